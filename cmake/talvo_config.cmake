@@ -1,0 +1,27 @@
+# Flags shared by every target of ours.
+add_library(talvo_config INTERFACE)
+target_compile_features(talvo_config INTERFACE cxx_std_20)
+target_compile_options(talvo_config INTERFACE
+    -Wall -Wextra -Wno-missing-field-initializers
+    $<$<BOOL:${TALVO_WERROR}>:-Werror>)
+target_compile_definitions(talvo_config INTERFACE
+    QT_STRICT_ITERATORS
+    QT_NO_URL_CAST_FROM_STRING)
+
+# Precompiled Qt headers for a target (each target builds its own).
+function(talvo_pch target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
+        <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+        <memory> <optional> <string> <vector>
+        ${ARGN})
+endfunction()
+
+# Adds the subfolders of the current folder that hold a CMakeLists.txt, in the given order.
+function(talvo_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

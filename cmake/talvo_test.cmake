@@ -1,0 +1,17 @@
+# talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s])
+# One Qt Test executable, registered with CTest, with a fixed environment.
+function(talvo_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE talvo_config Qt6::Test ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TALVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Africa/Douala;LANG=C.UTF-8;LC_ALL=C.UTF-8;${T_ENV}")
+endfunction()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <nlohmann/json_fwd.hpp>
+
+class Valeur;
+
+// Plain JSON for payloads kept on the device. Key order is kept; integers are written without a
+// fraction and doubles with one, so that they read back as they were. Values that plain JSON has
+// no form for are written as a one-key object:
+//   {"$horodatage":"2024-03-01T08:00:00.5Z"}  {"$octets":"base64"}  {"$reference":"path"}
+//   {"$geo":[lat,lng]}  {"$reel":"NaN"|"Infinity"|"-Infinity"}
+nlohmann::ordered_json versJsonSimple(const Valeur& v);
+Valeur depuisJsonSimple(const nlohmann::ordered_json& j);
+
+QByteArray versJsonTexte(const Valeur& v);
+// Throws ErreurValeur on malformed JSON.
+Valeur depuisJsonTexte(const QByteArray& texte);
