@@ -11,6 +11,8 @@ class Valeur;
 // no form for are written as a one-key object:
 //   {"$horodatage":"2024-03-01T08:00:00.5Z"}  {"$octets":"base64"}  {"$reference":"path"}
 //   {"$geo":[lat,lng]}  {"$reel":"NaN"|"Infinity"|"-Infinity"}
+// and the write sentinels {"$heureServeur":true} {"$increment":n} {"$union":[…]} {"$retrait":[…]}
+// {"$suppression":true}.
 nlohmann::ordered_json versJsonSimple(const Valeur& v);
 Valeur depuisJsonSimple(const nlohmann::ordered_json& j);
 
