@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Carte;
+
+// One currency of the referential `devises` (document id = the code).
+struct AppDevise {
+    QString code;
+    QString nom;
+    QString symbole;
+    QString positionSymbole = QStringLiteral("apres"); // "avant" or "apres"
+    int decimales = 0;
+    QString separateurMilliers = QStringLiteral(" ");
+    bool actif = true;
+
+    // From a document id and its fields, with the defaults of the Part for missing fields (nom and
+    // symbole default to the code). A field of the wrong type throws ErreurValeur.
+    static AppDevise depuisFirestore(const QString& id, const Carte& donnees);
+
+    // The currency's own fields, in this order: nom, symbole, position_symbole, decimales,
+    // separateur_milliers, actif (the writers add the audit fields; the seeding adds `code` first).
+    Carte versMap() const;
+
+    friend bool operator==(const AppDevise&, const AppDevise&) = default;
+};
+
+// The built-in currency used when a shop's currency cannot be found: XAF, "Franc CFA (BEAC)", "FCFA".
+AppDevise deviseParDefaut();
+
+// The four starting currencies written into an empty referential, in order: XAF, ECO, EUR, USD.
+QList<AppDevise> devisesDepart();
+// The document written by the seeding for one of them: code, then the fields of versMap.
+Carte documentDeviseDepart(const AppDevise& devise);
