@@ -194,6 +194,9 @@ void TestCalculTotaux::invariants()
                            tauxPossibles[alea.bounded(7)]});
         }
         const Nombre remise(alea.bounded(-100, 2000));
+        // Without lines there is no group and every total is 0 (checked elsewhere).
+        if (lignes.isEmpty())
+            continue;
         const QString mode = alea.bounded(2) ? QStringLiteral("ht") : QStringLiteral("ttc");
         const ResultatTotaux r = calculerTotaux(true, decimales, lignes, mode, remise);
         const auto mineures = [f](double x) {
