@@ -1,0 +1,20 @@
+#include "app/core/constants/reglages.h"
+
+namespace Reglages
+{
+
+const CleReglage<QString> hotePagesLegales{QStringLiteral("liens/hote_pages_legales"),
+                                           QStringLiteral("talvo.app")};
+const CleReglage<QString> baseLienWhatsapp{QStringLiteral("liens/base_lien_whatsapp"),
+                                           QStringLiteral("https://wa.me/")};
+const CleReglage<QString> domaineYoutube{QStringLiteral("youtube/domaine"), QStringLiteral("youtube.com")};
+const CleReglage<QString> hoteWebYoutube{QStringLiteral("youtube/hote_web"),
+                                         QStringLiteral("www.youtube.com")};
+const CleReglage<QString> domaineCourtYoutube{QStringLiteral("youtube/domaine_court"),
+                                              QStringLiteral("youtu.be")};
+const CleReglage<QStringList> hotesYoutubeAcceptes{
+    QStringLiteral("youtube/hotes_acceptes"),
+    {QStringLiteral("youtube.com"), QStringLiteral("www.youtube.com"), QStringLiteral("m.youtube.com"),
+     QStringLiteral("youtu.be"), QStringLiteral("www.youtube-nocookie.com")}};
+
+} // namespace Reglages

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The application's settings: one typed key per setting, with its stored name and its default.
+// Values are read from the application's QSettings; a missing value gives the default.
+template <typename T> struct CleReglage {
+    QString nom;
+    T defaut;
+};
+
+namespace Reglages
+{
+
+// Host of the legal pages (addresses use https).
+extern const CleReglage<QString> hotePagesLegales;
+// Click-to-chat base address of the messaging service; the number's digits follow it directly.
+extern const CleReglage<QString> baseLienWhatsapp;
+// Video site: main domain, main web host, short-link domain, and the accepted host forms.
+extern const CleReglage<QString> domaineYoutube;
+extern const CleReglage<QString> hoteWebYoutube;
+extern const CleReglage<QString> domaineCourtYoutube;
+extern const CleReglage<QStringList> hotesYoutubeAcceptes;
+
+} // namespace Reglages
+
+template <typename T> T lireReglage(const CleReglage<T>& cle)
+{
+    return QSettings().value(cle.nom, QVariant::fromValue(cle.defaut)).template value<T>();
+}

@@ -1,0 +1,8 @@
+#include "app/core/utils/recherche_utils.h"
+
+#include "app/core/utils/repli_accents.h"
+
+QString rechercheUtils::normaliserPourRecherche(const QString& texte)
+{
+    return replierAccents(texte, false);
+}

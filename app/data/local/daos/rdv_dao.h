@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/data/local/tables/rdv_table.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class TravailleurSqlite;
+
+// The statements of rdv_table, each answered by the cache's worker.
+class RdvDao final {
+public:
+    explicit RdvDao(TravailleurSqlite& travailleur);
+
+    // Inserts the row, or updates the given columns of the row with the same key.
+    QCoro::Task<> upsertRdv(const RdvTableCompanion& rdv) const;
+
+private:
+    TravailleurSqlite& m_travailleur;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+class Carte;
+class Horodatage;
+class Valeur;
+
+// Typed reads of document fields for the records. A null value counts as absent; a value of another
+// type throws ErreurValeur "<quoi> : le champ <cle> doit être ...".
+std::optional<QString> lireTexteOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
+QString lireTexte(const Carte& donnees, const QString& cle, const QString& defaut, const QString& quoi);
+std::optional<bool> lireBooleenOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
+std::optional<Horodatage>
+lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
+// A list of texts; an empty list when absent.
+QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QString& quoi);
+
+// The text form of a scalar: a text as it is, a number as texteNombre prints it, a boolean as
+// "true" or "false"; the default for null and for any other type.
+QString formeTexte(const Valeur& v, const QString& defaut = {});

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+struct AppUserProfile;
+
+// The legal documents, each a tile that opens its page of the legal host in the web browser. The
+// "Contrat Dealer" tile ("documentContratDealer") is shown only to an active network actor at the dealer
+// stage of its life cycle.
+class MentionsLegalesScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MentionsLegalesScreen)
+
+public:
+    explicit MentionsLegalesScreen(QWidget* parent = nullptr);
+
+    // The signed-in user's profile; null while it loads or when it is unknown.
+    void definirProfil(const AppUserProfile* profil);
+
+private:
+    QPushButton* m_contratDealer = nullptr;
+};
+
+// True for a known profile of a network actor whose status is "actif" and whose life-cycle status is
+// "dealer" (a missing one counts as "dealer").
+bool estDealerPourMentions(const AppUserProfile* profil);

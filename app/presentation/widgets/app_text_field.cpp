@@ -1,0 +1,63 @@
+#include "app/presentation/widgets/app_text_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/couleurs_app.h"
+
+AppTextField::AppTextField(const QString& libelle, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(6);
+
+    auto* titre = new QLabel(libelle, this);
+    titre->setObjectName(QStringLiteral("libelle"));
+    appliquerStyleTexte(titre, AppTextStyles::sousTitre());
+    disposition->addWidget(titre);
+
+    m_saisie = new QLineEdit(this);
+    m_saisie->setObjectName(QStringLiteral("saisie"));
+    disposition->addWidget(m_saisie);
+    titre->setBuddy(m_saisie);
+
+    m_erreur = new QLabel(this);
+    m_erreur->setObjectName(QStringLiteral("erreur"));
+    m_erreur->setWordWrap(true);
+    appliquerStyleTexte(m_erreur, AppTextStyles::texteLeger().avecCouleur(QColor(CouleursApp::erreur)));
+    m_erreur->hide();
+    disposition->addWidget(m_erreur);
+}
+
+QString AppTextField::texte() const
+{
+    return m_saisie->text();
+}
+
+void AppTextField::definirTexte(const QString& texte)
+{
+    m_saisie->setText(texte);
+}
+
+void AppTextField::definirIndication(const QString& indication)
+{
+    m_saisie->setPlaceholderText(indication);
+}
+
+void AppTextField::definirErreur(const std::optional<QString>& erreur)
+{
+    m_erreur->setText(erreur.value_or(QString()));
+    m_erreur->setVisible(erreur.has_value());
+    m_saisie->setProperty("erreur", erreur.has_value());
+    m_saisie->style()->unpolish(m_saisie);
+    m_saisie->style()->polish(m_saisie);
+}
+
+void AppTextField::definirSaisieMasquee(bool masquee)
+{
+    m_saisie->setEchoMode(masquee ? QLineEdit::Password : QLineEdit::Normal);
+}

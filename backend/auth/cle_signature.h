@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The HMAC-SHA256 key that signs ID tokens: the file "cle_jetons" of the data folder, created with
+// mode 0600 at first start. Throws Erreur when the file cannot be read or written or is malformed.
+QByteArray chargerOuCreerCleSignature(const QString& dossierDonnees);

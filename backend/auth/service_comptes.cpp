@@ -1,0 +1,465 @@
+#include "backend/auth/service_comptes.h"
+
+#include "backend/auth/depot_comptes.h"
+#include "backend/auth/erreur_comptes.h"
+#include "backend/auth/jetons_id.h"
+#include "backend/auth/cle_signature.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/erreur_sqlite.h"
+#include "platform/sqlite/transaction_sqlite.h"
+#include "platform/values/identifiant.h"
+#include "platform/values/json_texte.h"
+
+#include <sodium.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include <utility>
+
+namespace {
+
+constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+// Claims the token itself carries; custom claims may not use these names.
+const QStringList chargesStandard = {
+    QStringLiteral("iss"), QStringLiteral("aud"), QStringLiteral("sub"), QStringLiteral("iat"),
+    QStringLiteral("exp"), QStringLiteral("nbf"), QStringLiteral("jti"), QStringLiteral("nonce"),
+    QStringLiteral("azp"), QStringLiteral("acr"), QStringLiteral("amr"), QStringLiteral("cnf"),
+    QStringLiteral("auth_time"), QStringLiteral("firebase"), QStringLiteral("at_hash"), QStringLiteral("c_hash"),
+    QStringLiteral("user_id"), QStringLiteral("email"), QStringLiteral("email_verified"),
+    QStringLiteral("phone_number"), QStringLiteral("name"), QStringLiteral("picture"),
+};
+
+QByteArray aleatoire(int taille)
+{
+    QByteArray octets(taille, Qt::Uninitialized);
+    randombytes_buf(octets.data(), static_cast<size_t>(taille));
+    return octets;
+}
+
+QByteArray sha256(const QByteArray& donnees)
+{
+    QByteArray empreinte(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+    crypto_hash_sha256(reinterpret_cast<unsigned char*>(empreinte.data()),
+        reinterpret_cast<const unsigned char*>(donnees.constData()), static_cast<unsigned long long>(donnees.size()));
+    return empreinte;
+}
+
+// The code keyed by its session info, so the table alone does not give the code away.
+QByteArray empreinteCode(const QString& code, const QByteArray& infoSession)
+{
+    const QByteArray utf8 = code.toUtf8();
+    const QByteArray cle = sha256(infoSession);
+    QByteArray empreinte(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(empreinte.data()), crypto_generichash_BYTES,
+        reinterpret_cast<const unsigned char*>(utf8.constData()), static_cast<unsigned long long>(utf8.size()),
+        reinterpret_cast<const unsigned char*>(cle.constData()), static_cast<size_t>(cle.size()));
+    return empreinte;
+}
+
+QString normaliserEmail(const QString& email)
+{
+    return email.trimmed().toLower();
+}
+
+void validerEmail(const QString& email)
+{
+    static const QRegularExpression forme(QStringLiteral("^[^@\\s]+@[^@\\s]+$"));
+    if (email.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_EMAIL"));
+    if (!forme.match(email).hasMatch())
+        throw ErreurComptes(QStringLiteral("INVALID_EMAIL"));
+}
+
+void validerMotDePasse(const QString& motDePasse)
+{
+    if (motDePasse.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_PASSWORD"));
+    if (motDePasse.toUcs4().size() < 6)
+        throw ErreurComptes(QStringLiteral("WEAK_PASSWORD"), QStringLiteral("Password should be at least 6 characters"));
+}
+
+bool estValeurJsonSimple(const Valeur& v)
+{
+    switch (v.type()) {
+    case Valeur::Type::Nul:
+    case Valeur::Type::Booleen:
+    case Valeur::Type::Entier:
+    case Valeur::Type::Reel:
+    case Valeur::Type::Texte:
+        return true;
+    case Valeur::Type::Liste:
+        for (const Valeur& e : v.liste())
+            if (!estValeurJsonSimple(e))
+                return false;
+        return true;
+    case Valeur::Type::Carte:
+        for (const auto& [cle, e] : v.carte())
+            if (!estValeurJsonSimple(e))
+                return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+Liste listeDe(const QString& texte)
+{
+    return texte.isEmpty() ? Liste{} : Liste{Valeur(texte)};
+}
+
+}  // namespace
+
+ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres)
+    : m_parametres(std::move(parametres))
+{
+    if (sodium_init() < 0)
+        throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
+    QDir().mkpath(dossierDonnees);
+    ConnexionSqlite::Options options;
+    options.journalWal = true;
+    options.synchroneNormal = true;
+    m_connexion = std::make_unique<ConnexionSqlite>(QDir(dossierDonnees).filePath(QStringLiteral("comptes.sqlite")), options);
+    m_depot = std::make_unique<DepotComptes>(*m_connexion);
+    m_jetons = std::make_unique<JetonsId>(chargerOuCreerCleSignature(dossierDonnees), m_parametres.projet);
+    m_empreinteLeurre = hacherMotDePasse(QString::fromLatin1(aleatoire(16).toBase64()), m_parametres.limitesArgon2);
+}
+
+ServiceComptes::~ServiceComptes() = default;
+
+qint64 ServiceComptes::maintenantMs() const
+{
+    return m_parametres.horlogeMs ? m_parametres.horlogeMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+Compte ServiceComptes::creerCompte(const QString& emailBrut, const QString& motDePasse, const QString& nomAffiche)
+{
+    const QString email = normaliserEmail(emailBrut);
+    validerEmail(email);
+    validerMotDePasse(motDePasse);
+    if (m_depot->parEmail(email))
+        throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+    Compte c;
+    c.uid = genererIdDocument();
+    c.email = email;
+    c.nomAffiche = nomAffiche;
+    c.aMotDePasse = true;
+    c.creeLe = maintenantMs();
+    c.motDePasseModifieLe = c.creeLe;
+    const QByteArray empreinte = hacherMotDePasse(motDePasse, m_parametres.limitesArgon2);
+    try {
+        m_depot->inserer(c, empreinte);
+    } catch (const ErreurSqlite& e) {
+        if (e.estContrainte())
+            throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+        throw;
+    }
+    return c;
+}
+
+SessionCompte ServiceComptes::inscrire(const QString& email, const QString& motDePasse, const QString& nomAffiche)
+{
+    Compte c = creerCompte(email, motDePasse, nomAffiche);
+    c.derniereConnexion = maintenantMs();
+    m_depot->mettreAJour(c);
+    SessionCompte s = ouvrirSession(c, QStringLiteral("password"), c.derniereConnexion / 1000);
+    s.nouveauCompte = true;
+    return s;
+}
+
+SessionCompte ServiceComptes::lierEmail(const QString& jetonId, const QString& emailBrut, const QString& motDePasse)
+{
+    Identite identite;
+    Compte c = compteDuJeton(jetonId, &identite);
+    const QString email = normaliserEmail(emailBrut);
+    validerEmail(email);
+    validerMotDePasse(motDePasse);
+    const auto titulaire = m_depot->parEmail(email);
+    if (titulaire && titulaire->uid != c.uid)
+        throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+    c.email = email;
+    c.aMotDePasse = true;
+    c.motDePasseModifieLe = maintenantMs();
+    m_depot->mettreAJour(c, hacherMotDePasse(motDePasse, m_parametres.limitesArgon2));
+    return ouvrirSession(c, QStringLiteral("password"), identite.authTime);
+}
+
+SessionCompte ServiceComptes::connecter(const QString& emailBrut, const QString& motDePasse)
+{
+    const auto c = m_depot->parEmail(normaliserEmail(emailBrut));
+    const QByteArray empreinte = c ? m_depot->empreinteMotDePasse(c->uid) : QByteArray();
+    const bool valide = verifierMotDePasse(empreinte.isEmpty() ? m_empreinteLeurre : empreinte, motDePasse);
+    if (!c || empreinte.isEmpty() || !valide)
+        throw ErreurComptes(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    if (c->desactive)
+        throw ErreurComptes(QStringLiteral("USER_DISABLED"));
+    Compte compte = *c;
+    compte.derniereConnexion = maintenantMs();
+    m_depot->mettreAJour(compte);
+    return ouvrirSession(compte, QStringLiteral("password"), compte.derniereConnexion / 1000);
+}
+
+void ServiceComptes::envoyerReinitialisation(const QString& emailBrut)
+{
+    const QString email = normaliserEmail(emailBrut);
+    if (email.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_EMAIL"));
+    if (!m_depot->parEmail(email))
+        return;
+    envoyer(QStringLiteral("reinitialisation_mot_de_passe"), email,
+        QStringLiteral("Une réinitialisation du mot de passe a été demandée pour le compte %1.").arg(email));
+}
+
+SessionCompte ServiceComptes::modifier(const QString& jetonId, const Modification& m)
+{
+    Identite identite;
+    Compte c = compteDuJeton(jetonId, &identite);
+    const qint64 maintenant = maintenantMs();
+    if ((m.email || m.motDePasse)
+        && maintenant / 1000 - identite.authTime > m_parametres.delaiReauthentificationSecondes)
+        throw ErreurComptes(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+    std::optional<QByteArray> empreinte;
+    if (m.email) {
+        const QString email = normaliserEmail(*m.email);
+        validerEmail(email);
+        const auto titulaire = m_depot->parEmail(email);
+        if (titulaire && titulaire->uid != c.uid)
+            throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+        c.email = email;
+    }
+    if (m.motDePasse) {
+        validerMotDePasse(*m.motDePasse);
+        empreinte = hacherMotDePasse(*m.motDePasse, m_parametres.limitesArgon2);
+        c.aMotDePasse = true;
+        c.motDePasseModifieLe = maintenant;
+        c.valideDepuis = maintenant / 1000;
+    }
+    if (m.nomAffiche)
+        c.nomAffiche = *m.nomAffiche;
+    TransactionSqlite transaction(*m_connexion);
+    m_depot->mettreAJour(c, empreinte);
+    if (m.motDePasse)
+        m_depot->supprimerJetonsDe(c.uid);
+    SessionCompte s = ouvrirSession(c, QStringLiteral("password"), identite.authTime);
+    transaction.valider();
+    return s;
+}
+
+Compte ServiceComptes::rechercher(const QString& jetonId)
+{
+    return compteDuJeton(jetonId);
+}
+
+void ServiceComptes::supprimer(const QString& jetonId)
+{
+    Identite identite;
+    const Compte c = compteDuJeton(jetonId, &identite);
+    if (maintenantMs() / 1000 - identite.authTime > m_parametres.delaiReauthentificationSecondes)
+        throw ErreurComptes(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+    m_depot->supprimer(c.uid);
+}
+
+SessionCompte ServiceComptes::rafraichir(const QString& jetonRafraichissement)
+{
+    if (jetonRafraichissement.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_REFRESH_TOKEN"));
+    const auto jeton = m_depot->jeton(sha256(jetonRafraichissement.toUtf8()));
+    if (!jeton)
+        throw ErreurComptes(QStringLiteral("INVALID_REFRESH_TOKEN"));
+    const auto c = m_depot->parUid(jeton->uid);
+    if (!c)
+        throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
+    if (c->desactive)
+        throw ErreurComptes(QStringLiteral("USER_DISABLED"));
+    return {*c, jetonPour(*c, jeton->fournisseur, jeton->authTime), jetonRafraichissement, false};
+}
+
+QString ServiceComptes::envoyerCodeTelephone(const QString& telephone)
+{
+    static const QRegularExpression e164(QStringLiteral("^\\+[1-9][0-9]{6,14}$"));
+    if (!e164.match(telephone).hasMatch())
+        throw ErreurComptes(QStringLiteral("INVALID_PHONE_NUMBER"), QStringLiteral("Invalid format."));
+    const QString code = QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
+    const QByteArray info = aleatoire(32).toBase64(base64Url);
+    m_depot->ajouterSessionTelephone(sha256(info),
+        {telephone, empreinteCode(code, info), maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000});
+    envoyer(QStringLiteral("code_sms"), telephone, QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
+    return QString::fromLatin1(info);
+}
+
+SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, const QString& code)
+{
+    if (infoSession.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_SESSION_INFO"));
+    if (code.isEmpty())
+        throw ErreurComptes(QStringLiteral("MISSING_CODE"));
+    const QByteArray info = infoSession.toUtf8();
+    const QByteArray cle = sha256(info);
+    const auto session = m_depot->sessionTelephone(cle);
+    if (!session)
+        throw ErreurComptes(QStringLiteral("INVALID_SESSION_INFO"));
+    const qint64 maintenant = maintenantMs();
+    if (session->expireLe <= maintenant) {
+        m_depot->supprimerSessionTelephone(cle);
+        throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
+    }
+    const QByteArray recue = empreinteCode(code, info);
+    if (recue.size() != session->empreinteCode.size()
+        || sodium_memcmp(recue.constData(), session->empreinteCode.constData(), static_cast<size_t>(recue.size())) != 0)
+        throw ErreurComptes(QStringLiteral("INVALID_CODE"));
+
+    TransactionSqlite transaction(*m_connexion);
+    m_depot->supprimerSessionTelephone(cle);
+    auto existant = m_depot->parTelephone(session->telephone);
+    const bool nouveau = !existant;
+    Compte c;
+    if (existant) {
+        c = *existant;
+    } else {
+        c.uid = genererIdDocument();
+        c.telephone = session->telephone;
+        c.creeLe = maintenant;
+        m_depot->inserer(c, {});
+    }
+    if (c.desactive) {
+        transaction.valider();
+        throw ErreurComptes(QStringLiteral("USER_DISABLED"));
+    }
+    c.derniereConnexion = maintenant;
+    m_depot->mettreAJour(c);
+    SessionCompte s = ouvrirSession(c, QStringLiteral("phone"), maintenant / 1000);
+    s.nouveauCompte = nouveau;
+    transaction.valider();
+    return s;
+}
+
+Identite ServiceComptes::verifierJeton(const QString& jetonId)
+{
+    Identite identite;
+    compteDuJeton(jetonId, &identite);
+    return identite;
+}
+
+bool ServiceComptes::estValide(const QString& uid, qint64 iat)
+{
+    const auto c = m_depot->parUid(uid);
+    return c && !c->desactive && iat >= c->valideDepuis;
+}
+
+Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite)
+{
+    if (jetonId.isEmpty())
+        throw ErreurComptes(QStringLiteral("INVALID_ID_TOKEN"));
+    Carte charges;
+    try {
+        charges = m_jetons->verifier(jetonId, maintenantMs() / 1000);
+    } catch (const ErreurJetonId& e) {
+        throw ErreurComptes(e.refus() == JetonsId::Refus::Expire ? QStringLiteral("TOKEN_EXPIRED")
+                                                                 : QStringLiteral("INVALID_ID_TOKEN"));
+    }
+    const auto c = m_depot->parUid(charges.valeur(QStringLiteral("sub")).versTexte());
+    if (!c)
+        throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
+    if (c->desactive)
+        throw ErreurComptes(QStringLiteral("USER_DISABLED"));
+    if (charges.valeur(QStringLiteral("iat")).versEntier() < c->valideDepuis)
+        throw ErreurComptes(QStringLiteral("TOKEN_EXPIRED"));
+    if (identite) {
+        identite->uid = c->uid;
+        identite->email = charges.valeur(QStringLiteral("email")).versTexte();
+        identite->telephone = charges.valeur(QStringLiteral("phone_number")).versTexte();
+        identite->authTime = charges.valeur(QStringLiteral("auth_time")).versEntier();
+        identite->expiration = charges.valeur(QStringLiteral("exp")).versEntier();
+        identite->emission = charges.valeur(QStringLiteral("iat")).versEntier();
+        identite->revendications = {};
+        for (const auto& [cle, v] : charges)
+            if (!chargesStandard.contains(cle))
+                identite->revendications.inserer(cle, v);
+    }
+    return *c;
+}
+
+QString ServiceComptes::jetonPour(const Compte& c, const QString& fournisseur, qint64 authTime)
+{
+    const qint64 iat = maintenantMs() / 1000;
+    Carte charges = c.revendications;
+    if (!c.nomAffiche.isEmpty())
+        charges.inserer(QStringLiteral("name"), c.nomAffiche);
+    charges.inserer(QStringLiteral("auth_time"), authTime);
+    charges.inserer(QStringLiteral("user_id"), c.uid);
+    charges.inserer(QStringLiteral("sub"), c.uid);
+    charges.inserer(QStringLiteral("iat"), iat);
+    charges.inserer(QStringLiteral("exp"), iat + m_parametres.dureeJetonSecondes);
+    if (!c.email.isEmpty()) {
+        charges.inserer(QStringLiteral("email"), c.email);
+        charges.inserer(QStringLiteral("email_verified"), false);
+    }
+    if (!c.telephone.isEmpty())
+        charges.inserer(QStringLiteral("phone_number"), c.telephone);
+    Carte identites;
+    if (!c.email.isEmpty())
+        identites.inserer(QStringLiteral("email"), listeDe(c.email));
+    if (!c.telephone.isEmpty())
+        identites.inserer(QStringLiteral("phone"), listeDe(c.telephone));
+    charges.inserer(QStringLiteral("firebase"),
+        Carte{{QStringLiteral("identities"), identites}, {QStringLiteral("sign_in_provider"), fournisseur}});
+    return m_jetons->signer(std::move(charges));
+}
+
+SessionCompte ServiceComptes::ouvrirSession(Compte c, const QString& fournisseur, qint64 authTime)
+{
+    const QString rafraichissement = QString::fromLatin1(aleatoire(32).toBase64(base64Url));
+    m_depot->ajouterJeton(sha256(rafraichissement.toUtf8()), {c.uid, maintenantMs() / 1000, authTime, fournisseur});
+    QString jeton = jetonPour(c, fournisseur, authTime);
+    return {std::move(c), std::move(jeton), rafraichissement, false};
+}
+
+void ServiceComptes::envoyer(const QString& genre, const QString& destinataire, const QString& contenu)
+{
+    m_depot->ajouterMessage({0, genre, destinataire, contenu, maintenantMs()});
+    qInfo().noquote() << QStringLiteral("Message %1 envoyé à %2").arg(genre, destinataire);
+}
+
+void ServiceComptes::definirRevendications(const QString& uid, const Carte& revendications)
+{
+    auto c = m_depot->parUid(uid);
+    if (!c)
+        throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
+    for (const auto& [cle, v] : revendications) {
+        if (chargesStandard.contains(cle))
+            throw ErreurComptes(QStringLiteral("FORBIDDEN_CLAIM"), cle);
+        if (!estValeurJsonSimple(v))
+            throw ErreurComptes(QStringLiteral("INVALID_CLAIMS"));
+    }
+    if (versJsonTexte(revendications).size() > 1000)
+        throw ErreurComptes(QStringLiteral("CLAIMS_TOO_LARGE"));
+    c->revendications = revendications;
+    m_depot->mettreAJour(*c);
+}
+
+void ServiceComptes::desactiver(const QString& uid, bool desactive)
+{
+    auto c = m_depot->parUid(uid);
+    if (!c)
+        throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
+    c->desactive = desactive;
+    m_depot->mettreAJour(*c);
+}
+
+std::optional<Compte> ServiceComptes::compte(const QString& uid)
+{
+    return m_depot->parUid(uid);
+}
+
+QList<Compte> ServiceComptes::comptes()
+{
+    return m_depot->tous();
+}
+
+QList<MessageSortant> ServiceComptes::boiteEnvoi()
+{
+    return m_depot->messages();
+}

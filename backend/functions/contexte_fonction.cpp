@@ -1,0 +1,33 @@
+#include "backend/functions/contexte_fonction.h"
+
+#include "backend/store/magasin_documents.h"
+
+#include <utility>
+
+ContexteFonction::ContexteFonction(const Identite* appelant,
+    const QString& projet,
+    MagasinDocuments& magasin,
+    ServiceComptes& comptes,
+    QByteArray transaction)
+    : m_appelant(appelant)
+    , m_projet(projet)
+    , m_magasin(magasin)
+    , m_comptes(comptes)
+    , m_transaction(std::move(transaction))
+{
+}
+
+std::optional<DocumentStocke> ContexteFonction::lire(const QString& chemin)
+{
+    return m_magasin.lire(m_projet, chemin, m_transaction);
+}
+
+ResultatRequete ContexteFonction::executer(const RequeteStructuree& requete)
+{
+    return m_magasin.executer(m_projet, requete, m_transaction);
+}
+
+void ContexteFonction::ecrire(Ecriture ecriture)
+{
+    m_ecritures.append(std::move(ecriture));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "backend/store/document_stocke.h"
+#include "backend/store/ecriture.h"
+#include "backend/store/moteur_requetes.h"
+#include "backend/store/requete_structuree.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct Identite;
+class MagasinDocuments;
+class ServiceComptes;
+
+// What a server function works with: its caller (nullptr when nobody is signed in), the store
+// through one transaction (reads are checked at commit, writes are kept and committed together when
+// the function returns) and the accounts service. Valid only while the function runs.
+class ContexteFonction final {
+public:
+    ContexteFonction(const Identite* appelant,
+        const QString& projet,
+        MagasinDocuments& magasin,
+        ServiceComptes& comptes,
+        QByteArray transaction);
+
+    const Identite* appelant() const { return m_appelant; }
+    const QString& projet() const { return m_projet; }
+    ServiceComptes& comptes() { return m_comptes; }
+
+    std::optional<DocumentStocke> lire(const QString& chemin);
+    ResultatRequete executer(const RequeteStructuree& requete);
+    void ecrire(Ecriture ecriture);
+
+    const QList<Ecriture>& ecritures() const { return m_ecritures; }
+
+private:
+    const Identite* m_appelant;
+    QString m_projet;
+    MagasinDocuments& m_magasin;
+    ServiceComptes& m_comptes;
+    QByteArray m_transaction;
+    QList<Ecriture> m_ecritures;
+};

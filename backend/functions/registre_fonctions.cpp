@@ -1,0 +1,46 @@
+#include "backend/functions/registre_fonctions.h"
+
+#include "backend/functions/contexte_fonction.h"
+#include "backend/rules/regles_acces.h"
+#include "backend/store/erreur_backend.h"
+#include "backend/store/magasin_documents.h"
+
+#include <utility>
+
+void RegistreFonctions::enregistrer(const QString& nom, Fonction fonction, Acces acces)
+{
+    m_fonctions.insert(nom, {std::move(fonction), acces});
+}
+
+Valeur RegistreFonctions::appeler(const QString& nom,
+    const Identite* appelant,
+    const Valeur& donnees,
+    const QString& projet,
+    MagasinDocuments& magasin,
+    ServiceComptes& comptes) const
+{
+    const auto it = m_fonctions.constFind(nom);
+    if (it == m_fonctions.constEnd())
+        throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Fonction inconnue : %1").arg(nom));
+    if (!ReglesAcces::peutAppeler(appelant, it->acces == Acces::Public))
+        throw ErreurBackend(CodeStatut::NonAuthentifie, QStringLiteral("Unauthenticated"));
+    constexpr int essais = 5;
+    for (int essai = 1;; ++essai) {
+        const QByteArray transaction = magasin.commencerTransaction(projet, false);
+        ContexteFonction contexte(appelant, projet, magasin, comptes, transaction);
+        Valeur resultat;
+        try {
+            resultat = it->fonction(contexte, donnees);
+        } catch (...) {
+            magasin.annulerTransaction(projet, transaction);
+            throw;
+        }
+        try {
+            magasin.valider(projet, contexte.ecritures(), transaction);
+            return resultat;
+        } catch (const ErreurBackend& e) {
+            if (e.statut() != CodeStatut::Abandonne || essai == essais)
+                throw;
+        }
+    }
+}

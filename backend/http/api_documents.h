@@ -1,0 +1,43 @@
+#pragma once
+
+#include "backend/http/requete_http.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ControleAcces;
+class MagasinDocuments;
+struct Appelant;
+
+// The document REST v1 protocol under /v1/projects/{P}/databases/(default)/documents: GET, PATCH,
+// POST (create), DELETE, list, and the verbs :commit, :batchGet, :beginTransaction, :rollback,
+// :runQuery, :runAggregationQuery; plus the emulator's wipe of a project
+// (DELETE /emulator/v1/projects/{P}/databases/(default)/documents).
+// Paths of any depth are dispatched here, not by Qt's pattern router. Failures are thrown as
+// ErreurBackend; the server turns them into answers.
+class ApiDocuments final {
+public:
+    ApiDocuments(MagasinDocuments& magasin, ControleAcces& acces);
+
+    bool concerne(const RequeteHttp& requete) const;
+    ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant);
+
+    struct Cible;  // the project, the path and the verb of one request
+
+private:
+
+    ReponseHttp lire(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp lister(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp modifier(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp creer(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp supprimer(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp valider(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp lireLot(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp commencer(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp annuler(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp executerRequete(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    ReponseHttp executerAgregation(const Cible& c, const RequeteHttp& r, const Appelant& a);
+
+    MagasinDocuments& m_magasin;
+    ControleAcces& m_acces;
+};

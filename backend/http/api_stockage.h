@@ -1,0 +1,23 @@
+#pragma once
+
+#include "backend/http/api_http.h"
+
+class ControleAccesRegles;
+class StockageFichiers;
+
+// The storage objects of the v0 API under /v0/b/{bucket}/o: upload (media or multipart, with ?name=),
+// metadata (GET), download (GET ?alt=media, with ?token= or the caller's rights) and delete. The
+// project whose rules apply is the bucket's first label ("talvo-dev.appspot.com" → "talvo-dev").
+class ApiStockage final : public ApiHttp {
+public:
+    ApiStockage(StockageFichiers& stockage, ControleAccesRegles& acces);
+
+    bool concerne(const RequeteHttp& requete) const override;
+    ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant) override;
+
+private:
+    void verifierAcces(const Appelant& appelant, const QString& bucket, const QString& nom) const;
+
+    StockageFichiers& m_stockage;
+    ControleAccesRegles& m_acces;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class ConnexionEcoute;
+class ControleAccesRegles;
+class MagasinDocuments;
+class QWebSocket;
+class ServiceComptes;
+struct RequeteHttp;
+
+// The listen channel: WebSocket connections on /ecoute/v1/projects/{P}/databases/(default)/documents,
+// each fed with the store's change feed in commit order. Every intervalleVerificationMs the open
+// connections are checked against their accounts. Owns the connections; the store, the accounts and
+// the access control must outlive it.
+class CanalEcoute final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CanalEcoute)
+
+public:
+    CanalEcoute(MagasinDocuments& magasin,
+        ServiceComptes& comptes,
+        ControleAccesRegles& acces,
+        int intervalleVerificationMs,
+        QObject* parent = nullptr);
+    ~CanalEcoute() override;
+
+    // A WebSocket upgrade on the channel's path.
+    static bool concerne(const RequeteHttp& requete);
+    void accueillir(std::unique_ptr<QWebSocket> socket);
+
+private:
+    MagasinDocuments& m_magasin;
+    ServiceComptes& m_comptes;
+    ControleAccesRegles& m_acces;
+    std::vector<ConnexionEcoute*> m_connexions;  // children of this object
+    QTimer m_verification;
+    int m_abonnement = 0;
+};

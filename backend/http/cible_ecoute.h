@@ -1,0 +1,53 @@
+#pragma once
+
+#include "backend/store/document_stocke.h"
+#include "backend/store/flux_modifications.h"
+#include "backend/store/requete_structuree.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class MagasinDocuments;
+
+// One change of a target's result.
+struct ChangementEcoute {
+    enum class Genre {
+        Ajoute,
+        Modifie,
+        Supprime,
+    };
+    Genre genre = Genre::Ajoute;
+    QString chemin;
+    std::optional<DocumentStocke> document;  // Ajoute, Modifie: the document as it now is
+    Horodatage date;                         // Supprime: when it left the result
+};
+
+// What a listen connection follows: one document, or the result of a query on a parent. It keeps the
+// update time of each document it has sent, and gives the changes of a commit from there. Queries
+// are evaluated by the store itself.
+class CibleEcoute final {
+public:
+    static CibleEcoute document(QString chemin);
+    static CibleEcoute requete(RequeteStructuree requete);
+
+    bool estRequete() const { return m_requete.has_value(); }
+    const QString& chemin() const { return m_chemin; }
+    const RequeteStructuree& requeteStructuree() const { return *m_requete; }
+
+    // The whole current result, as additions.
+    QList<ChangementEcoute> initialiser(MagasinDocuments& magasin, const QString& projet);
+    // The changes that the commit made to the result (empty when it did not touch it).
+    QList<ChangementEcoute> actualiser(MagasinDocuments& magasin, const ValidationPubliee& validation);
+
+private:
+    bool concerne(const QString& chemin) const;
+    QList<ChangementEcoute> comparer(const QList<DocumentStocke>& resultat, const Horodatage& date);
+    QList<DocumentStocke> resultat(MagasinDocuments& magasin, const QString& projet) const;
+
+    QString m_chemin;
+    std::optional<RequeteStructuree> m_requete;
+    QHash<QString, qint64> m_envoyes;  // path -> microseconds of its update time
+};

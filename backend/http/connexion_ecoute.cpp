@@ -1,0 +1,265 @@
+#include "backend/http/connexion_ecoute.h"
+
+#include "backend/auth/erreur_comptes.h"
+#include "backend/auth/service_comptes.h"
+#include "backend/http/codec_rest.h"
+#include "backend/http/controle_acces_regles.h"
+#include "backend/rules/regles_acces.h"
+#include "backend/store/chemin_document.h"
+#include "backend/store/erreur_backend.h"
+#include "backend/store/magasin_documents.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+using Json = nlohmann::ordered_json;
+
+Q_LOGGING_CATEGORY(lcEcoute, "talvo.backend.ecoute")
+
+namespace {
+
+const char* nomGenre(ChangementEcoute::Genre genre)
+{
+    switch (genre) {
+    case ChangementEcoute::Genre::Ajoute: return "ajoute";
+    case ChangementEcoute::Genre::Modifie: return "modifie";
+    case ChangementEcoute::Genre::Supprime: return "supprime";
+    }
+    return "";
+}
+
+QByteArray texte(const Json& j)
+{
+    return QByteArray::fromStdString(j.dump());
+}
+
+QString texteMembre(const Json& m, const char* nom)
+{
+    const auto it = m.find(nom);
+    if (it == m.end() || !it->is_string())
+        refuserArgument(QStringLiteral("« %1 » : un texte est attendu.").arg(QLatin1String(nom)));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+}  // namespace
+
+ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
+    QString projet,
+    MagasinDocuments& magasin,
+    ServiceComptes& comptes,
+    ControleAccesRegles& acces,
+    QObject* parent)
+    : QObject(parent)
+    , m_socket(std::move(socket))
+    , m_projet(std::move(projet))
+    , m_magasin(magasin)
+    , m_comptes(comptes)
+    , m_acces(acces)
+{
+    m_expiration.setSingleShot(true);
+    connect(&m_expiration, &QTimer::timeout, this, [this] { fermer(QStringLiteral("Jeton d'identité expiré.")); });
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ConnexionEcoute::onMessage);
+    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
+        m_cibles.clear();
+        m_identite.reset();
+        emit terminee();
+    });
+}
+
+ConnexionEcoute::~ConnexionEcoute()
+{
+    m_socket->disconnect(this);
+}
+
+void ConnexionEcoute::ecrire(const QByteArray& json)
+{
+    m_socket->sendTextMessage(QString::fromUtf8(json));
+}
+
+void ConnexionEcoute::fermer(const QString& message)
+{
+    if (m_fermee)
+        return;
+    m_fermee = true;
+    m_expiration.stop();
+    m_cibles.clear();
+    m_identite.reset();
+    ecrire(texte({{"type", "erreur"}, {"status", "UNAUTHENTICATED"}, {"message", message.toStdString()}}));
+    m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("UNAUTHENTICATED"));
+}
+
+void ConnexionEcoute::erreurCible(qint64 numero, const QString& statut, const QString& message)
+{
+    m_cibles.erase(numero);
+    Json e = {{"type", "erreur"}, {"cible", numero}, {"status", statut.toStdString()}, {"message", message.toStdString()}};
+    ecrire(texte(e));
+}
+
+void ConnexionEcoute::onMessage(const QString& message)
+{
+    if (m_fermee)
+        return;
+    std::optional<qint64> numero;
+    try {
+        const Json m = Json::parse(message.toStdString());
+        if (!m.is_object())
+            refuserArgument(QStringLiteral("Un objet JSON est attendu."));
+        const QString type = texteMembre(m, "type");
+        if (type == QLatin1String("jeton")) {
+            authentifier(texteMembre(m, "jeton"));
+            return;
+        }
+        if (!m_identite) {
+            fermer(QStringLiteral("Authentification requise : le premier message porte le jeton."));
+            return;
+        }
+        const auto cible = m.find("cible");
+        if (cible == m.end() || !cible->is_number_integer())
+            refuserArgument(QStringLiteral("« cible » : un entier est attendu."));
+        numero = cible->get<qint64>();
+        if (type == QLatin1String("retirer")) {
+            m_cibles.erase(*numero);
+            return;
+        }
+        if (type != QLatin1String("ajouter"))
+            refuserArgument(QStringLiteral("Type de message inconnu : %1").arg(type));
+        if (m_cibles.count(*numero))
+            refuserArgument(QStringLiteral("La cible %1 est déjà suivie.").arg(*numero));
+        if (m.contains("document")) {
+            const QString chemin = cheminDepuisNom(m_projet, texteMembre(m, "document"));
+            if (chemin.split(QLatin1Char('/')).size() % 2 != 0)
+                refuserArgument(QStringLiteral("« %1 » n'est pas un document.").arg(chemin));
+            ajouter(*numero, CibleEcoute::document(chemin));
+            return;
+        }
+        const QString nomParent = texteMembre(m, "parent");
+        const QString parent = nomParent == racineDocuments(m_projet) ? QString() : cheminDepuisNom(m_projet, nomParent);
+        const auto requete = m.find("structuredQuery");
+        if (requete == m.end())
+            refuserArgument(QStringLiteral("Une cible a « document » ou « parent » et « structuredQuery »."));
+        ajouter(*numero, CibleEcoute::requete(codec_rest::requete(*requete, parent)));
+    } catch (const ErreurBackend& e) {
+        if (numero)
+            erreurCible(*numero, nomStatut(e.statut()), e.message());
+        else
+            ecrire(texte({{"type", "erreur"}, {"status", nomStatut(e.statut()).toStdString()}, {"message", e.message().toStdString()}}));
+    } catch (const Json::exception& e) {
+        ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", std::string("JSON invalide : ") + e.what()}}));
+    } catch (const std::exception& e) {
+        qCWarning(lcEcoute) << "message d'écoute :" << e.what();
+        if (numero)
+            erreurCible(*numero, QStringLiteral("INTERNAL"), QStringLiteral("Erreur interne."));
+    }
+}
+
+void ConnexionEcoute::authentifier(const QString& jeton)
+{
+    Identite identite;
+    try {
+        identite = m_comptes.verifierJeton(jeton);
+    } catch (const ErreurComptes&) {
+        fermer(QStringLiteral("Jeton d'identité invalide ou expiré."));
+        return;
+    }
+    if (m_identite && m_identite->uid != identite.uid) {
+        fermer(QStringLiteral("Le jeton renouvelé est celui d'un autre compte."));
+        return;
+    }
+    m_identite = identite;
+    const qint64 reste = identite.expiration * 1000 - m_comptes.maintenantMs();
+    m_expiration.start(static_cast<int>(std::clamp<qint64>(reste, 0, std::numeric_limits<int>::max())));
+    ecrire(texte({{"type", "authentifie"}, {"uid", identite.uid.toStdString()}, {"expiration", identite.expiration}}));
+}
+
+void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
+{
+    auto& suivie = m_cibles.emplace(numero, std::move(cible)).first->second;
+    const Horodatage date = m_magasin.maintenant();
+    envoyer(numero, suivie, suivie.initialiser(m_magasin, m_projet), date);
+}
+
+void ConnexionEcoute::envoyer(qint64 numero, CibleEcoute& cible, const QList<ChangementEcoute>& changements, const Horodatage& date)
+{
+    const ReglesAcces regles = m_acces.regles(m_projet);
+    const Identite* appelant = &*m_identite;
+    bool permis = true;
+    if (cible.estRequete()) {
+        const RequeteStructuree& q = cible.requeteStructuree();
+        const auto decision = regles.peutInterroger(appelant, q.parent, q.collectionId, q.descendants);
+        permis = decision != ReglesAcces::DecisionRequete::Refusee;
+        if (decision == ReglesAcces::DecisionRequete::ParDocument)
+            for (const ChangementEcoute& c : changements) {
+                if (!c.document)
+                    continue;
+                const auto entier = q.selection ? m_magasin.lire(m_projet, c.chemin) : c.document;
+                permis = permis && regles.peutLire(appelant, c.chemin, entier ? std::optional<Carte>(entier->champs) : std::nullopt);
+            }
+    } else {
+        const auto doc = m_magasin.lire(m_projet, cible.chemin());
+        permis = regles.peutLire(appelant, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);
+    }
+    if (!permis) {
+        erreurCible(numero, QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Missing or insufficient permissions."));
+        return;
+    }
+    const std::string lecture = codec_rest::texteHorodatage(date).toStdString();
+    Json liste = Json::array();
+    for (const ChangementEcoute& c : changements) {
+        Json e = Json::object();
+        e["genre"] = nomGenre(c.genre);
+        if (c.document) {
+            std::optional<QList<CheminChamp>> masque;
+            if (cible.estRequete())
+                masque = cible.requeteStructuree().selection;
+            e["document"] = codec_rest::document(m_projet, *c.document, masque);
+        } else {
+            e["nom"] = nomDocument(m_projet, c.chemin).toStdString();
+            e["updateTime"] = codec_rest::texteHorodatage(c.date).toStdString();
+        }
+        liste.push_back(std::move(e));
+    }
+    ecrire(texte({{"type", "changements"}, {"cible", numero}, {"changements", liste}, {"readTime", lecture}}));
+    ecrire(texte({{"type", "courant"}, {"cible", numero}, {"readTime", lecture}}));
+}
+
+void ConnexionEcoute::publier(const ValidationPubliee& validation)
+{
+    if (!m_identite || m_fermee)
+        return;
+    QList<qint64> numeros;
+    for (const auto& [numero, cible] : m_cibles)
+        numeros.append(numero);
+    for (const qint64 numero : numeros) {
+        const auto it = m_cibles.find(numero);
+        if (it == m_cibles.end())
+            continue;
+        try {
+            const QList<ChangementEcoute> changements = it->second.actualiser(m_magasin, validation);
+            if (!changements.isEmpty())
+                envoyer(numero, it->second, changements, validation.date);
+        } catch (const std::exception& e) {
+            qCWarning(lcEcoute) << "cible" << numero << ":" << e.what();
+            erreurCible(numero, QStringLiteral("INTERNAL"), QStringLiteral("Erreur interne."));
+        }
+    }
+}
+
+void ConnexionEcoute::verifierCompte()
+{
+    if (!m_identite || m_fermee)
+        return;
+    try {
+        if (m_identite->expiration * 1000 <= m_comptes.maintenantMs())
+            fermer(QStringLiteral("Jeton d'identité expiré."));
+        else if (!m_comptes.estValide(m_identite->uid, m_identite->emission))
+            fermer(QStringLiteral("Compte désactivé ou jeton révoqué."));
+    } catch (const std::exception& e) {
+        qCWarning(lcEcoute) << "vérification du compte :" << e.what();
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "backend/auth/identite.h"
+#include "backend/http/cible_ecoute.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class ControleAccesRegles;
+class MagasinDocuments;
+class QWebSocket;
+class ServiceComptes;
+struct ValidationPubliee;
+
+// One client of the listen channel, for one project (message format in backend/http/README.md).
+// Owns its socket; keeps its caller and targets only while the socket is open. Emits terminee once
+// the socket has closed, after which the owner deletes it.
+class ConnexionEcoute final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConnexionEcoute)
+
+public:
+    ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
+        QString projet,
+        MagasinDocuments& magasin,
+        ServiceComptes& comptes,
+        ControleAccesRegles& acces,
+        QObject* parent = nullptr);
+    ~ConnexionEcoute() override;
+
+    const QString& projet() const { return m_projet; }
+    // Sends each target the changes of the commit.
+    void publier(const ValidationPubliee& validation);
+    // Closes the connection when its token has expired or its account is disabled or revoked.
+    void verifierCompte();
+
+signals:
+    void terminee();
+
+private:
+    void onMessage(const QString& texte);
+    void authentifier(const QString& jeton);
+    void ajouter(qint64 numero, CibleEcoute cible);
+    // Sends the changes when the caller may read them; otherwise removes the target with an error.
+    void envoyer(qint64 numero, CibleEcoute& cible, const QList<ChangementEcoute>& changements, const Horodatage& date);
+    void erreurCible(qint64 numero, const QString& statut, const QString& message);
+    void fermer(const QString& message);
+    void ecrire(const QByteArray& json);
+
+    std::unique_ptr<QWebSocket> m_socket;
+    QString m_projet;
+    MagasinDocuments& m_magasin;
+    ServiceComptes& m_comptes;
+    ControleAccesRegles& m_acces;
+    std::optional<Identite> m_identite;
+    std::map<qint64, CibleEcoute> m_cibles;
+    QTimer m_expiration;
+    bool m_fermee = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backend/store/document_stocke.h"
+#include "backend/store/requete_structuree.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct Identite;
+struct RequeteHttp;
+
+// Who sent a request, as resolved once per request by the HTTP layer.
+struct Appelant {
+    enum class Genre {
+        Anonyme,         // no Authorization header
+        Administrateur,  // "Bearer owner", as the hosted emulators accept
+        Utilisateur,     // an ID token (verified by the accounts issue)
+    };
+    Genre genre = Genre::Anonyme;
+    QByteArray jeton;  // the bearer token as sent
+    QString uid;
+    std::shared_ptr<const Identite> identite;  // the verified ID token, none when anonymous
+};
+
+// The seam for access control: the HTTP layer resolves the caller of every request here, then asks
+// before each read, query and write. This first version only resolves the caller and allows
+// everything; the accounts and rules issues replace the bodies (ID tokens, claims, rules per path).
+// A refusal throws ErreurBackend PERMISSION_DENIED or UNAUTHENTICATED.
+class ControleAcces {
+public:
+    virtual ~ControleAcces() = default;
+
+    virtual Appelant resoudre(const RequeteHttp& requete);
+    virtual void verifierLecture(const Appelant& appelant, const QString& projet, const QString& chemin);
+    virtual void verifierRequete(const Appelant& appelant, const QString& projet, const RequeteStructuree& requete);
+    virtual void verifierEcriture(const Appelant& appelant,
+        const QString& projet,
+        const QString& chemin,
+        const std::optional<DocumentStocke>& avant,
+        const std::optional<DocumentStocke>& apres);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <optional>
+
+class QHttpServerRequest;
+
+// One HTTP request as the backend's APIs see it: the method, the path split into percent-decoded
+// segments, the query parameters, the headers and the body.
+struct RequeteHttp {
+    QByteArray methode;     // "GET", "POST", ...
+    QStringList segments;   // "/v1/projects/P" gives {"v1", "projects", "P"}
+    QUrlQuery parametres;
+    QList<QPair<QByteArray, QByteArray>> entetes;
+    QByteArray corps;
+
+    static RequeteHttp depuis(const QHttpServerRequest& requete);
+
+    QByteArray entete(const QByteArray& nom) const;  // case-insensitive, empty when absent
+    QStringList valeursParametre(const QString& cle) const;
+    std::optional<QString> parametre(const QString& cle) const;
+};
+
+struct ReponseHttp {
+    int code = 200;
+    QByteArray corps;
+    QByteArray typeContenu = "application/json; charset=utf-8";
+};

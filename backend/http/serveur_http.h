@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backend/http/controle_acces.h"
+
+#include <QAbstractHttpServer>
+
+#include <memory>
+#include <vector>
+
+class ApiDocuments;
+class ApiHttp;
+class CanalEcoute;
+class MagasinDocuments;
+struct ReponseHttp;
+struct RequeteHttp;
+
+// The backend's HTTP server: one port for every API. Each request is handled in handleRequest, where
+// the caller is resolved once (ControleAcces), the request goes to the API whose paths it has, and
+// any failure is turned into the protocol's error answer (reponse_erreur.h). The document paths
+// have any depth, so they are dispatched here rather than by Qt's pattern router. The WebSocket
+// listen channel joins here in a later issue (a WebSocket upgrade on its path, answered by
+// returning true without writing).
+// Owns the access control and the APIs; the store belongs to the caller and must outlive it.
+class ServeurHttp final : public QAbstractHttpServer {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServeurHttp)
+
+public:
+    static constexpr qsizetype tailleMaxCorps = 10 * 1024 * 1024;
+
+    explicit ServeurHttp(MagasinDocuments& magasin,
+        std::unique_ptr<ControleAcces> acces = {},
+        QObject* parent = nullptr);
+    ~ServeurHttp() override;
+
+    ReponseHttp repondre(const RequeteHttp& requete);
+    // A further API, asked after the document API, in the order added.
+    void ajouterApi(std::unique_ptr<ApiHttp> api);
+    // The WebSocket listen channel, given the upgrades on its path.
+    void definirCanalEcoute(std::unique_ptr<CanalEcoute> canal);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    std::unique_ptr<ControleAcces> m_acces;
+    std::unique_ptr<ApiDocuments> m_documents;
+    std::vector<std::unique_ptr<ApiHttp>> m_apis;
+    std::unique_ptr<CanalEcoute> m_ecoute;
+};

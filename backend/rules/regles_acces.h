@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct Identite;
+
+// Reads a document of the request's project for the rules (none when absent).
+using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemin)>;
+
+// Who may read, query and write which document, which storage object and which function. The caller
+// is the verified identity of the request (nullptr when nobody is signed in); claims come from it only.
+// Server functions and triggers write through the store directly and are not subject to these rules.
+//
+// - Signed-in required everywhere, except the functions marked public.
+// - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
+//   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
+//   (claim supra_admin or admin_delegue).
+// - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
+//   server functions, its uid may only change derniere_connexion.
+// - reseau/{id}: read by the uid the document names and by administrators; collaborateurs_dealer/{uid}:
+//   read by that uid and administrators.
+// - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
+class ReglesAcces final {
+public:
+    enum class DecisionRequete {
+        Autorisee,
+        ParDocument,  // allowed when every document of the result may be read
+        Refusee,
+    };
+
+    explicit ReglesAcces(LecteurDocuments lecteur);
+
+    bool peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const;
+    DecisionRequete peutInterroger(const Identite* appelant, const QString& parent, const QString& collectionId,
+        bool descendants) const;
+    // A write that turns avant into apres (none: the document is absent before or after).
+    bool peutEcrire(const Identite* appelant,
+        const QString& chemin,
+        const std::optional<Carte>& avant,
+        const std::optional<Carte>& apres) const;
+    bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
+    static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
+
+private:
+    bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;
+    bool estProprietaire(const Identite& appelant, const QString& boutiqueId) const;
+    bool peutEcrireBoutique(const Identite& appelant,
+        const QStringList& segments,
+        const std::optional<Carte>& avant,
+        const std::optional<Carte>& apres) const;
+
+    LecteurDocuments m_lecteur;
+};

@@ -1,0 +1,54 @@
+#include "backend/serveur_backend.h"
+
+#include <QDir>
+
+#include "backend/http/serveur_http.h"
+#include "platform/values/erreur.h"
+
+ServeurBackend::ServeurBackend(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+ServeurBackend::~ServeurBackend()
+{
+    m_http.reset();
+    m_services.reset();
+    m_magasin.reset();
+}
+
+QString ServeurBackend::fichierDocuments(const QString& dossierDonnees)
+{
+    return QDir(dossierDonnees).filePath(QStringLiteral("documents.sqlite"));
+}
+
+quint16 ServeurBackend::demarrer()
+{
+    MagasinDocuments::Options o;
+    o.horloge = m_options.horloge;
+    if (m_options.dossierDonnees.isEmpty()) {
+        o.fichier = QStringLiteral(":memory:");
+    } else {
+        if (!QDir().mkpath(m_options.dossierDonnees))
+            throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(m_options.dossierDonnees));
+        o.fichier = fichierDocuments(m_options.dossierDonnees);
+    }
+    m_magasin = std::make_unique<MagasinDocuments>(o);
+    m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
+    m_http = m_services->creerServeurHttp();
+    m_port = m_http->listen(m_options.adresse, m_options.port);
+    if (m_port == 0)
+        throw Erreur(QStringLiteral("Impossible d'écouter sur %1:%2.")
+                         .arg(m_options.adresse.toString(), QString::number(m_options.port)));
+    return m_port;
+}
+
+QUrl ServeurBackend::url() const
+{
+    QUrl u;
+    u.setScheme(QStringLiteral("http"));
+    u.setHost(m_options.adresse.toString());
+    u.setPort(m_port);
+    return u;
+}

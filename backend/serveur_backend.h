@@ -1,0 +1,50 @@
+#pragma once
+
+#include "backend/services_backend.h"
+#include "backend/store/magasin_documents.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class ControleAcces;
+class ServeurHttp;
+
+// The whole backend on the thread that creates it: the document store (its file in the data folder)
+// and the HTTP server on one port. Owns both; the server is destroyed before the store.
+class ServeurBackend final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServeurBackend)
+
+public:
+    struct Options {
+        QString dossierDonnees;  // created when missing; empty keeps the documents in memory
+        QHostAddress adresse = QHostAddress(QHostAddress::LocalHost);
+        quint16 port = 0;        // 0: a free port, read back with port()
+        MagasinDocuments::Horloge horloge;
+        ParametresServices services;  // accounts, storage, functions, listen channel
+    };
+
+    explicit ServeurBackend(Options options, QObject* parent = nullptr);
+    ~ServeurBackend() override;
+
+    // Opens the store and listens; throws Erreur when either fails. Gives the bound port.
+    quint16 demarrer();
+
+    quint16 port() const { return m_port; }
+    QUrl url() const;  // http://127.0.0.1:port
+    MagasinDocuments& magasin() { return *m_magasin; }
+    ServicesBackend& services() { return *m_services; }
+
+    static QString fichierDocuments(const QString& dossierDonnees);
+
+private:
+    Options m_options;
+    std::unique_ptr<MagasinDocuments> m_magasin;
+    std::unique_ptr<ServicesBackend> m_services;
+    std::unique_ptr<ServeurHttp> m_http;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,42 @@
+#include "backend/services_backend.h"
+
+#include "backend/auth/service_comptes.h"
+#include "backend/http/api_comptes.h"
+#include "backend/http/api_fonctions.h"
+#include "backend/http/api_stockage.h"
+#include "backend/http/canal_ecoute.h"
+#include "backend/http/controle_acces_regles.h"
+#include "backend/http/serveur_http.h"
+#include "backend/storage/stockage_fichiers.h"
+
+#include <QTemporaryDir>
+
+#include <utility>
+
+ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossierDonnees, ParametresServices parametres)
+    : m_magasin(magasin)
+    , m_parametres(std::move(parametres))
+{
+    QString dossier = dossierDonnees;
+    if (dossier.isEmpty()) {
+        m_dossierTemporaire = std::make_unique<QTemporaryDir>();
+        dossier = m_dossierTemporaire->path();
+    }
+    m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
+    m_stockage = std::make_unique<StockageFichiers>(dossier);
+}
+
+ServicesBackend::~ServicesBackend() = default;
+
+std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
+{
+    auto acces = std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
+    ControleAccesRegles& regles = *acces;
+    auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));
+    http->ajouterApi(std::make_unique<ApiComptes>(*m_comptes));
+    http->ajouterApi(std::make_unique<ApiStockage>(*m_stockage, regles));
+    http->ajouterApi(std::make_unique<ApiFonctions>(m_fonctions, m_magasin, *m_comptes));
+    http->definirCanalEcoute(std::make_unique<CanalEcoute>(
+        m_magasin, *m_comptes, regles, m_parametres.intervalleVerificationEcouteMs));
+    return http;
+}

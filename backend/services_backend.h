@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backend/auth/parametres_comptes.h"
+#include "backend/functions/registre_fonctions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class MagasinDocuments;
+class QTemporaryDir;
+class ServeurHttp;
+class ServiceComptes;
+class StockageFichiers;
+
+struct ParametresServices {
+    ParametresComptes comptes;
+    // Open listen connections are checked this often against their account (disabled, revoked).
+    int intervalleVerificationEcouteMs = 30000;
+    // A bearer token that grants every document operation without rules; empty: none (the default).
+    QByteArray jetonAdministrateur;
+};
+
+// The services beside the document store: accounts, file storage and server functions, with the
+// HTTP server that serves them all under the access rules. Data in the data folder (a temporary
+// folder when it is empty). Owns the services; the store belongs to the caller and must outlive it,
+// and the HTTP server it makes must be destroyed before it.
+class ServicesBackend final {
+public:
+    ServicesBackend(MagasinDocuments& magasin, const QString& dossierDonnees, ParametresServices parametres);
+    ~ServicesBackend();
+    ServicesBackend(const ServicesBackend&) = delete;
+    ServicesBackend& operator=(const ServicesBackend&) = delete;
+
+    // The HTTP server with the document API, the accounts, storage and callable endpoints and the
+    // listen channel.
+    std::unique_ptr<ServeurHttp> creerServeurHttp();
+
+    ServiceComptes& comptes() { return *m_comptes; }
+    StockageFichiers& stockage() { return *m_stockage; }
+    RegistreFonctions& fonctions() { return m_fonctions; }
+
+private:
+    MagasinDocuments& m_magasin;
+    ParametresServices m_parametres;
+    std::unique_ptr<QTemporaryDir> m_dossierTemporaire;
+    std::unique_ptr<ServiceComptes> m_comptes;
+    std::unique_ptr<StockageFichiers> m_stockage;
+    RegistreFonctions m_fonctions;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "backend/storage/objet_stocke.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ConnexionSqlite;
+
+// Objects on disk under "stockage/" of the data folder, with their metadata in stockage.sqlite.
+// A file's name on disk is the hash of its bucket and name with its generation, never the name
+// itself. A write puts the new file in place before the metadata points to it, so a failure leaves
+// the previous object whole. Invalid names throw ErreurBackend INVALID_ARGUMENT. One thread at a time.
+class StockageFichiers final {
+public:
+    explicit StockageFichiers(const QString& dossierDonnees);
+    ~StockageFichiers();
+    StockageFichiers(const StockageFichiers&) = delete;
+    StockageFichiers& operator=(const StockageFichiers&) = delete;
+
+    // Refuses an empty name, a name over 1024 bytes, a leading "/", a "." or ".." segment, an empty
+    // segment, a backslash or a control character.
+    static void validerNom(const QString& nom);
+
+    // Creates or replaces the object; a replaced object keeps its download tokens.
+    ObjetStocke ecrire(const QString& bucket, const QString& nom, const QByteArray& contenu, const DescriptionObjet& description);
+    std::optional<ObjetStocke> lire(const QString& bucket, const QString& nom);
+    QByteArray contenu(const ObjetStocke& objet);
+    bool supprimer(const QString& bucket, const QString& nom);
+
+    // The token is one of the object's download tokens.
+    static bool jetonValide(const ObjetStocke& objet, const QString& jeton);
+
+private:
+    QString cheminFichier(const ObjetStocke& objet) const;
+
+    QString m_dossierObjets;
+    std::unique_ptr<ConnexionSqlite> m_connexion;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+// One stored document: its path relative to the project's documents root, its fields and its times
+// (microseconds). modification changes on every write; creation is kept while the document exists.
+struct DocumentStocke {
+    QString chemin;
+    Carte champs;
+    Horodatage creation;
+    Horodatage modification;
+};

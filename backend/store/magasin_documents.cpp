@@ -1,0 +1,223 @@
+#include "backend/store/magasin_documents.h"
+
+#include <QRandomGenerator>
+
+#include <chrono>
+
+#include "backend/store/application_ecritures.h"
+#include "backend/store/chemin_document.h"
+#include "backend/store/depot_documents.h"
+#include "backend/store/erreur_backend.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/transaction_sqlite.h"
+
+MagasinDocuments::MagasinDocuments(Options options)
+    : m_options(std::move(options))
+{
+    ConnexionSqlite::Options o;
+    o.journalWal = m_options.fichier != QLatin1String(":memory:");
+    o.synchroneNormal = true;
+    m_connexion = std::make_unique<ConnexionSqlite>(m_options.fichier, o);
+    m_depot = std::make_unique<DepotDocuments>(*m_connexion);
+    m_derniereDateUs = m_depot->derniereModificationUs();
+}
+
+MagasinDocuments::~MagasinDocuments() = default;
+
+qint64 MagasinDocuments::maintenantUs() const
+{
+    if (m_options.horloge)
+        return m_options.horloge().microsecondes();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Horodatage MagasinDocuments::maintenant()
+{
+    return Horodatage::depuisMicrosecondes(std::max(maintenantUs(), m_derniereDateUs));
+}
+
+Horodatage MagasinDocuments::prochaineDate()
+{
+    // Strictly increasing, so that updateTime changes on every write even within one microsecond.
+    const qint64 us = std::max(maintenantUs(), m_derniereDateUs + 1);
+    return Horodatage::depuisMicrosecondes(us);
+}
+
+void MagasinDocuments::purgerTransactions()
+{
+    const qint64 maintenantMs = maintenantUs() / 1000;
+    for (auto it = m_transactions.begin(); it != m_transactions.end();) {
+        if (it->expirationMs < maintenantMs)
+            it = m_transactions.erase(it);
+        else
+            ++it;
+    }
+}
+
+MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const QString& projet, const QByteArray& id)
+{
+    purgerTransactions();
+    auto it = m_transactions.find(id);
+    if (it == m_transactions.end() || it->projet != projet)
+        refuserArgument(QStringLiteral("La transaction indiquée a expiré ou n'est plus valide."));
+    it->expirationMs = maintenantUs() / 1000 + m_options.dureeTransactionMs;
+    return *it;
+}
+
+void MagasinDocuments::noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc)
+{
+    if (t && !t->versionsLues.contains(chemin))
+        t->versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
+}
+
+std::optional<DocumentStocke> MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByteArray& transaction)
+{
+    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
+    std::optional<DocumentStocke> doc = m_depot->lire(projet, chemin);
+    noterLecture(t, chemin, doc);
+    return doc;
+}
+
+ResultatRequete MagasinDocuments::executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction)
+{
+    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
+    MoteurRequetes moteur(*m_depot, projet);
+    ResultatRequete r = moteur.executer(requete);
+    if (t)
+        for (const DocumentStocke& d : r.documents)
+            noterLecture(t, d.chemin, d);
+    return r;
+}
+
+Carte MagasinDocuments::agreger(const QString& projet,
+    const RequeteStructuree& requete,
+    const QList<Agregation>& agregations,
+    const QByteArray& transaction)
+{
+    if (!transaction.isEmpty())
+        transactionValide(projet, transaction);
+    MoteurRequetes moteur(*m_depot, projet);
+    return moteur.agreger(requete, agregations);
+}
+
+QByteArray MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule)
+{
+    purgerTransactions();
+    QByteArray id(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), 4);
+    TransactionOuverte t;
+    t.projet = projet;
+    t.lectureSeule = lectureSeule;
+    t.expirationMs = maintenantUs() / 1000 + m_options.dureeTransactionMs;
+    m_transactions.insert(id, t);
+    return id;
+}
+
+void MagasinDocuments::annulerTransaction(const QString& projet, const QByteArray& transaction)
+{
+    transactionValide(projet, transaction);
+    m_transactions.remove(transaction);
+}
+
+ResultatValidation MagasinDocuments::valider(const QString& projet,
+    const QList<Ecriture>& ecritures,
+    const QByteArray& transaction,
+    const VerificateurEcriture& verificateur)
+{
+    std::optional<TransactionOuverte> lue;
+    if (!transaction.isEmpty()) {
+        lue = transactionValide(projet, transaction);
+        m_transactions.remove(transaction);  // a commit ends its transaction, whatever the outcome
+        if (lue->lectureSeule && !ecritures.isEmpty())
+            refuserArgument(QStringLiteral("Une transaction en lecture seule ne peut pas écrire."));
+    }
+    for (const Ecriture& e : ecritures) {
+        if (e.genre == Ecriture::Genre::MiseAJour)
+            validerChamps(e.champs);
+    }
+
+    TransactionSqlite tx(*m_connexion, TransactionSqlite::Genre::Immediate);
+    if (lue) {
+        for (auto it = lue->versionsLues.cbegin(); it != lue->versionsLues.cend(); ++it) {
+            if (m_depot->versionDe(projet, it.key()).value_or(0) != it.value())
+                throw ErreurBackend(CodeStatut::Abandonne,
+                    QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
+                        .arg(nomDocument(projet, it.key())));
+        }
+    }
+
+    const Horodatage date = prochaineDate();
+    const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());
+    QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
+    QHash<QString, std::optional<DocumentStocke>> origines;  // state before it
+    QStringList ordre;
+    ResultatValidation res;
+    res.dateValidation = date;
+
+    for (const Ecriture& e : ecritures) {
+        if (!etat.contains(e.chemin)) {
+            std::optional<DocumentStocke> d = m_depot->lire(projet, e.chemin);
+            etat.insert(e.chemin, d);
+            origines.insert(e.chemin, d);
+        }
+        const std::optional<DocumentStocke> avant = etat.value(e.chemin);
+        verifierPrecondition(e.precondition, avant, nomDocument(projet, e.chemin));
+        ResultatEcriture r;
+        switch (e.genre) {
+        case Ecriture::Genre::Verification:
+            break;
+        case Ecriture::Genre::Suppression:
+            etat.insert(e.chemin, std::nullopt);
+            if (!ordre.contains(e.chemin))
+                ordre.push_back(e.chemin);
+            break;
+        case Ecriture::Genre::MiseAJour:
+        case Ecriture::Genre::Transformation: {
+            DocumentStocke apres;
+            apres.chemin = e.chemin;
+            apres.champs = champsApresMiseAJour(avant, e);
+            r.avecTransformations = !e.transformations.isEmpty();
+            for (const Transformation& t : e.transformations)
+                r.resultatsTransformations.push_back(appliquerTransformation(apres.champs, t, heureServeur));
+            if (r.avecTransformations)
+                validerChamps(apres.champs);
+            apres.creation = avant ? avant->creation : date;
+            apres.modification = date;
+            r.dateModification = date;
+            etat.insert(e.chemin, apres);
+            if (!ordre.contains(e.chemin))
+                ordre.push_back(e.chemin);
+            break;
+        }
+        }
+        if (verificateur && e.genre != Ecriture::Genre::Verification)
+            verificateur(e.chemin, avant, etat.value(e.chemin));
+        res.resultats.push_back(r);
+    }
+
+    ValidationPubliee publiee;
+    publiee.projet = projet;
+    publiee.date = date;
+    for (const QString& chemin : ordre) {
+        const std::optional<DocumentStocke>& final = etat[chemin];
+        if (final)
+            m_depot->ecrire(projet, *final);
+        else
+            m_depot->supprimer(projet, chemin);
+        const std::optional<DocumentStocke>& origine = origines[chemin];
+        if (origine || final)
+            publiee.modifications.push_back(Modification{chemin, origine, final});
+    }
+    tx.valider();
+    m_derniereDateUs = date.microsecondes();
+    m_flux.publier(publiee);
+    return res;
+}
+
+void MagasinDocuments::viderProjet(const QString& projet)
+{
+    TransactionSqlite tx(*m_connexion);
+    m_depot->viderProjet(projet);
+    tx.valider();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "backend/store/document_stocke.h"
+#include "backend/store/ecriture.h"
+#include "backend/store/flux_modifications.h"
+#include "backend/store/moteur_requetes.h"
+#include "backend/store/requete_structuree.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ConnexionSqlite;
+class DepotDocuments;
+
+// The document store: the only reader and writer of the documents database file (SQLite, WAL).
+// Commits are serialised and each is one SQLite transaction: all its writes apply or none.
+// Transactions of the protocol are optimistic: a commit fails with ABORTED when a document read in its
+// transaction changed since it was read. Every commit is published on the change feed afterwards.
+// Not thread-safe: it lives on the server's thread and is used there only.
+class MagasinDocuments final {
+public:
+    using Horloge = std::function<Horodatage()>;
+    // Called for each write of a commit, inside its transaction, with the document before and after
+    // (none when absent); throwing refuses the whole commit. The access rules plug in here.
+    using VerificateurEcriture = std::function<void(const QString& chemin,
+        const std::optional<DocumentStocke>& avant, const std::optional<DocumentStocke>& apres)>;
+
+    struct Options {
+        QString fichier;                  // the SQLite file; ":memory:" for a private database
+        Horloge horloge;                  // now; the system clock when empty
+        qint64 dureeTransactionMs = 270000;  // an unused transaction expires after this
+    };
+
+    explicit MagasinDocuments(Options options);
+    ~MagasinDocuments();
+    MagasinDocuments(const MagasinDocuments&) = delete;
+    MagasinDocuments& operator=(const MagasinDocuments&) = delete;
+
+    // Reads; with a transaction id, the versions read are remembered for its commit.
+    std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
+    ResultatRequete executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
+    Carte agreger(const QString& projet,
+        const RequeteStructuree& requete,
+        const QList<Agregation>& agregations,
+        const QByteArray& transaction = {});
+
+    // Applies the writes in order, atomically. With a transaction id, checks what it read first and
+    // ends it, whatever the outcome.
+    ResultatValidation valider(const QString& projet,
+        const QList<Ecriture>& ecritures,
+        const QByteArray& transaction = {},
+        const VerificateurEcriture& verificateur = {});
+
+    QByteArray commencerTransaction(const QString& projet, bool lectureSeule);
+    void annulerTransaction(const QString& projet, const QByteArray& transaction);
+
+    // Read time of an answer: now, never before the last commit.
+    Horodatage maintenant();
+    void viderProjet(const QString& projet);
+
+    FluxModifications& flux() { return m_flux; }
+
+private:
+    struct TransactionOuverte {
+        QString projet;
+        bool lectureSeule = false;
+        QHash<QString, qint64> versionsLues;  // path -> microseconds of its last write, 0 when absent
+        qint64 expirationMs = 0;
+    };
+
+    TransactionOuverte& transactionValide(const QString& projet, const QByteArray& id);
+    void noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc);
+    void purgerTransactions();
+    Horodatage prochaineDate();
+    qint64 maintenantUs() const;
+
+    Options m_options;
+    std::unique_ptr<ConnexionSqlite> m_connexion;
+    std::unique_ptr<DepotDocuments> m_depot;
+    FluxModifications m_flux;
+    QHash<QByteArray, TransactionOuverte> m_transactions;
+    qint64 m_derniereDateUs = 0;
+};

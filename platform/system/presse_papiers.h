@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The text of the system clipboard (a QGuiApplication must exist).
+void copierTexte(const QString& texte);
+QString texteCopie();

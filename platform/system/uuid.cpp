@@ -1,0 +1,8 @@
+#include "platform/system/uuid.h"
+
+#include <QUuid>
+
+QString uuidV4()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ServeurBackend;
+class ServeurEmbarque;
+
+using JsonTest = nlohmann::ordered_json;
+
+struct ReponseServices {
+    int code = 0;
+    QByteArray brut;
+    QByteArray typeContenu;
+    JsonTest json;
+    QString message() const;  // error.message, or empty
+    QString statut() const;   // error.status, or empty
+};
+
+struct SessionTest {
+    QString uid;
+    QString jeton;
+    QString rafraichissement;
+};
+
+// The real backend in-process (low argon2 limits, a clock the test can move forward, a short listen
+// check) and a Qt Network client for its accounts, storage, callable and document endpoints.
+class ClientServices {
+public:
+    ClientServices();
+    ~ClientServices();
+
+    ServeurEmbarque& serveur() { return *m_serveur; }
+    QString racine() const;  // http://127.0.0.1:port
+    const QString& dossierDonnees() const { return m_dossier; }
+    // Moves the accounts' clock forward.
+    void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
+    // Runs on the server's thread.
+    void surServeur(const std::function<void(ServeurBackend&)>& travail);
+
+    ReponseServices envoyer(const QByteArray& methode,
+        const QString& chemin,
+        const QByteArray& corps = {},
+        const QList<QPair<QByteArray, QByteArray>>& entetes = {});
+    ReponseServices postJson(const QString& chemin, const JsonTest& corps, const QString& jeton = {});
+    ReponseServices comptes(const QString& verbe, const JsonTest& corps);  // accounts:{verbe}
+
+    SessionTest inscrire(const QString& email, const QString& motDePasse = QStringLiteral("secret1"));
+    SessionTest connecter(const QString& email, const QString& motDePasse = QStringLiteral("secret1"));
+    QString rafraichir(const QString& rafraichissement);  // the new ID token, empty on failure
+
+    // Document REST of the project, as the holder of the token (none: anonymous).
+    ReponseServices document(const QByteArray& methode, const QString& projet, const QString& suffixe,
+        const QString& jeton, const JsonTest& corps = nullptr);
+
+    // Creates boutiques/{id} owned by the session's account.
+    bool creerBoutique(const SessionTest& proprietaire, const QString& id, const QString& projet = QStringLiteral("talvo-dev"));
+    static JsonTest texteRest(const QString& texte) { return {{"stringValue", texte.toStdString()}}; }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);
+    QString m_dossier;
+    std::unique_ptr<ServeurEmbarque> m_serveur;
+    QNetworkAccessManager m_reseau;
+};

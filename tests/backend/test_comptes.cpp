@@ -1,0 +1,331 @@
+#include "client_services.h"
+
+#include "backend/auth/jetons_id.h"
+#include "backend/auth/service_comptes.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "platform/values/erreur.h"
+#include "platform/values/valeur.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestComptes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void inscriptionConnexionEtLectureRest();
+    void refusDeConnexion_data();
+    void refusDeConnexion();
+    void refusDInscription_data();
+    void refusDInscription();
+    void reinitialisationDansLaBoiteDEnvoi();
+    void codeTelephonePuisLiaisonEmail();
+    void codeTelephoneRefuse();
+    void revendicationsDansLeJetonSuivant();
+    void revendicationsInterdites();
+    void jetonsRefuses_data();
+    void jetonsRefuses();
+    void compteDesactive();
+    void changementDeMotDePasse();
+    void rechercheEtSuppression();
+    void cleDeSignatureProtegee();
+
+private:
+    std::unique_ptr<ClientServices> m_client;
+    int m_numero = 0;
+    QString email() { return QStringLiteral("compte%1@boutique.fr").arg(++m_numero); }
+    ReponseServices lireUtilisateur(const SessionTest& s)
+    {
+        return m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + s.uid, s.jeton);
+    }
+};
+
+void TestComptes::init()
+{
+    m_client = std::make_unique<ClientServices>();
+}
+
+void TestComptes::inscriptionConnexionEtLectureRest()
+{
+    const QString adresse = email();
+    const SessionTest inscrit = m_client->inscrire(adresse);
+    QVERIFY(!inscrit.uid.isEmpty());
+    const SessionTest connecte = m_client->connecter(adresse.toUpper());
+    QCOMPARE(connecte.uid, inscrit.uid);
+
+    auto ecrit = m_client->document("PATCH", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + connecte.uid,
+        connecte.jeton, {{"fields", {{"nom", {{"stringValue", "Awa"}}}}}});
+    QCOMPARE(ecrit.code, 200);
+    const auto lu = lireUtilisateur(connecte);
+    QCOMPARE(lu.code, 200);
+    QVERIFY(lu.json["fields"]["nom"]["stringValue"] == "Awa");
+
+    const QString renouvele = m_client->rafraichir(connecte.rafraichissement);
+    QVERIFY(!renouvele.isEmpty());
+    QCOMPARE(lireUtilisateur({connecte.uid, renouvele, {}}).code, 200);
+    QVERIFY(m_client->rafraichir(QStringLiteral("inconnu")).isEmpty());
+}
+
+void TestComptes::refusDeConnexion_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("motDePasse");
+    QTest::newRow("mauvais mot de passe") << "connu@boutique.fr" << "mauvais";
+    QTest::newRow("e-mail inconnu") << "inconnu@boutique.fr" << "secret1";
+    QTest::newRow("mot de passe vide") << "connu@boutique.fr" << "";
+}
+
+void TestComptes::refusDeConnexion()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, motDePasse);
+    QVERIFY(!m_client->inscrire(QStringLiteral("connu@boutique.fr")).uid.isEmpty());
+    const auto r = m_client->comptes(QStringLiteral("signInWithPassword"),
+        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    QCOMPARE(r.code, 400);
+    QCOMPARE(r.message(), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QVERIFY(r.json["error"]["code"] == 400);
+    QVERIFY(r.json["error"]["errors"][0]["message"] == "INVALID_LOGIN_CREDENTIALS");
+}
+
+void TestComptes::refusDInscription_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("motDePasse");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("mot de passe faible") << "neuf@boutique.fr" << "12345" << "WEAK_PASSWORD : Password should be at least 6 characters";
+    QTest::newRow("e-mail pris") << "Pris@Boutique.fr" << "secret1" << "EMAIL_EXISTS";
+    QTest::newRow("e-mail invalide") << "sans-arobase" << "secret1" << "INVALID_EMAIL";
+    QTest::newRow("e-mail manquant") << "" << "secret1" << "MISSING_EMAIL";
+    QTest::newRow("mot de passe manquant") << "neuf@boutique.fr" << "" << "MISSING_PASSWORD";
+}
+
+void TestComptes::refusDInscription()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, motDePasse);
+    QFETCH(QString, message);
+    QVERIFY(!m_client->inscrire(QStringLiteral("pris@boutique.fr")).uid.isEmpty());
+    const auto r = m_client->comptes(QStringLiteral("signUp"),
+        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    QCOMPARE(r.code, 400);
+    QCOMPARE(r.message(), message);
+    int comptes = 0;
+    m_client->surServeur([&](ServeurBackend& s) { comptes = static_cast<int>(s.services().comptes().comptes().size()); });
+    QCOMPARE(comptes, 1);
+}
+
+void TestComptes::reinitialisationDansLaBoiteDEnvoi()
+{
+    const QString adresse = email();
+    m_client->inscrire(adresse);
+    auto r = m_client->comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", adresse.toStdString()}});
+    QCOMPARE(r.code, 200);
+    QCOMPARE(QString::fromStdString(r.json["email"]), adresse);
+    r = m_client->comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", "inconnu@boutique.fr"}});
+    QCOMPARE(r.code, 200);
+
+    QList<MessageSortant> messages;
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].genre, QStringLiteral("reinitialisation_mot_de_passe"));
+    QCOMPARE(messages[0].destinataire, adresse);
+}
+
+void TestComptes::codeTelephonePuisLiaisonEmail()
+{
+    auto envoi = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+237690000001"}});
+    QCOMPARE(envoi.code, 200);
+    const std::string session = envoi.json["sessionInfo"];
+
+    QList<MessageSortant> messages;
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].genre, QStringLiteral("code_sms"));
+    QCOMPARE(messages[0].destinataire, QStringLiteral("+237690000001"));
+    const QString code = messages[0].contenu.right(6);
+
+    auto entree = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", code.toStdString()}});
+    QCOMPARE(entree.code, 200);
+    QVERIFY(entree.json["isNewUser"] == true);
+    QVERIFY(entree.json["phoneNumber"] == "+237690000001");
+    const QString uid = QString::fromStdString(entree.json["localId"]);
+    const QString jeton = QString::fromStdString(entree.json["idToken"]);
+
+    // The code serves once.
+    auto encore = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", code.toStdString()}});
+    QCOMPARE(encore.message(), QStringLiteral("INVALID_SESSION_INFO"));
+
+    auto lien = m_client->comptes(QStringLiteral("signUp"),
+        {{"idToken", jeton.toStdString()}, {"email", "client@talvo.fr"}, {"password", "secret1"}, {"returnSecureToken", true}});
+    QCOMPARE(lien.code, 200);
+    QCOMPARE(QString::fromStdString(lien.json["localId"]), uid);
+    QCOMPARE(m_client->connecter(QStringLiteral("client@talvo.fr")).uid, uid);
+
+    // A second sign-in with the phone finds the same account.
+    m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+237690000001"}});
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    QCOMPARE(messages.size(), 2);
+    m_client->surServeur([&](ServeurBackend& s) {
+        const auto c = s.services().comptes().compte(uid);
+        QVERIFY(c && c->email == QStringLiteral("client@talvo.fr") && c->telephone == QStringLiteral("+237690000001"));
+    });
+}
+
+void TestComptes::codeTelephoneRefuse()
+{
+    auto r = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "690 00 00 01"}});
+    QCOMPARE(r.message(), QStringLiteral("INVALID_PHONE_NUMBER : Invalid format."));
+    const std::string session = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+33612345678"}})
+                                    .json["sessionInfo"];
+    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", "abcdef"}});
+    QCOMPARE(r.message(), QStringLiteral("INVALID_CODE"));
+    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}});
+    QCOMPARE(r.message(), QStringLiteral("MISSING_CODE"));
+    m_client->avancerHorloge(601);
+    QList<MessageSortant> messages;
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+        {{"sessionInfo", session}, {"code", messages.back().contenu.right(6).toStdString()}});
+    QCOMPARE(r.message(), QStringLiteral("SESSION_EXPIRED"));
+}
+
+void TestComptes::revendicationsDansLeJetonSuivant()
+{
+    const SessionTest s = m_client->inscrire(email());
+    m_client->surServeur([&](ServeurBackend& b) {
+        b.services().comptes().definirRevendications(s.uid, Carte{{QStringLiteral("supra_admin"), true}});
+    });
+    Carte avant, apres;
+    const QString renouvele = m_client->rafraichir(s.rafraichissement);
+    m_client->surServeur([&](ServeurBackend& b) {
+        const qint64 maintenant = b.services().comptes().maintenantMs() / 1000;
+        avant = b.services().comptes().jetons().verifier(s.jeton, maintenant);
+        apres = b.services().comptes().jetons().verifier(renouvele, maintenant);
+    });
+    QVERIFY(!avant.contient(QStringLiteral("supra_admin")));
+    QCOMPARE(apres.valeur(QStringLiteral("supra_admin")), Valeur(true));
+    QCOMPARE(apres.valeur(QStringLiteral("sub")), Valeur(s.uid));
+    QCOMPARE(apres.valeur(QStringLiteral("aud")), Valeur("talvo-dev"));
+    QCOMPARE(apres.valeur(QStringLiteral("iss")), Valeur("https://securetoken.google.com/talvo-dev"));
+    QCOMPARE(apres.valeur(QStringLiteral("exp")).versEntier() - apres.valeur(QStringLiteral("iat")).versEntier(), 3600);
+}
+
+void TestComptes::revendicationsInterdites()
+{
+    const SessionTest s = m_client->inscrire(email());
+    QStringList refus;
+    m_client->surServeur([&](ServeurBackend& b) {
+        for (const Carte& c : {Carte{{QStringLiteral("sub"), "autre"}}, Carte{{QStringLiteral("email"), "x@y.fr"}},
+                 Carte{{QStringLiteral("long"), QString(1001, QLatin1Char('x'))}}}) {
+            try {
+                b.services().comptes().definirRevendications(s.uid, c);
+            } catch (const Erreur& e) {
+                refus.append(e.message());
+            }
+        }
+    });
+    QCOMPARE(refus, QStringList({"FORBIDDEN_CLAIM : sub", "FORBIDDEN_CLAIM : email", "CLAIMS_TOO_LARGE"}));
+}
+
+void TestComptes::jetonsRefuses_data()
+{
+    QTest::addColumn<QString>("cas");
+    QTest::newRow("expiré") << "expire";
+    QTest::newRow("contenu modifié") << "modifie";
+    QTest::newRow("signé par une autre clé") << "autreCle";
+    QTest::newRow("sans signature") << "nonSigne";
+    QTest::newRow("jeton administrateur des émulateurs") << "owner";
+}
+
+void TestComptes::jetonsRefuses()
+{
+    QFETCH(QString, cas);
+    const SessionTest s = m_client->inscrire(email());
+    QString jeton = s.jeton;
+    const QStringList parties = s.jeton.split(QLatin1Char('.'));
+    if (cas == QLatin1String("expire")) {
+        m_client->avancerHorloge(3601);
+    } else if (cas == QLatin1String("modifie")) {
+        QByteArray charges = QByteArray::fromBase64(parties[1].toLatin1(), QByteArray::Base64UrlEncoding);
+        charges.replace("\"sub\":\"", "\"sub\":\"x");
+        jeton = parties[0] + QLatin1Char('.') + QString::fromLatin1(charges.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+            + QLatin1Char('.') + parties[2];
+    } else if (cas == QLatin1String("autreCle")) {
+        jeton = JetonsId(QByteArray(32, 'k'), QStringLiteral("talvo-dev"))
+                    .signer(Carte{{QStringLiteral("sub"), s.uid}, {QStringLiteral("iat"), 0},
+                        {QStringLiteral("exp"), Valeur(qint64(4102444800))}});
+    } else if (cas == QLatin1String("nonSigne")) {
+        jeton = QStringLiteral("eyJhbGciOiJub25lIn0.") + parties[1] + QLatin1Char('.');
+    } else {
+        jeton = QStringLiteral("owner");
+    }
+    const auto r = m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + s.uid, jeton);
+    QCOMPARE(r.code, 401);
+    QCOMPARE(r.statut(), QStringLiteral("UNAUTHENTICATED"));
+}
+
+void TestComptes::compteDesactive()
+{
+    const QString adresse = email();
+    const SessionTest s = m_client->inscrire(adresse);
+    m_client->surServeur([&](ServeurBackend& b) { b.services().comptes().desactiver(s.uid, true); });
+    QCOMPARE(lireUtilisateur(s).statut(), QStringLiteral("UNAUTHENTICATED"));
+    auto r = m_client->comptes(QStringLiteral("signInWithPassword"), {{"email", adresse.toStdString()}, {"password", "secret1"}});
+    QCOMPARE(r.message(), QStringLiteral("USER_DISABLED"));
+    QVERIFY(m_client->rafraichir(s.rafraichissement).isEmpty());
+}
+
+void TestComptes::changementDeMotDePasse()
+{
+    const QString adresse = email();
+    const SessionTest s = m_client->inscrire(adresse);
+    m_client->avancerHorloge(301);
+    auto r = m_client->comptes(QStringLiteral("update"), {{"idToken", s.jeton.toStdString()}, {"password", "nouveau1"}});
+    QCOMPARE(r.message(), QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+
+    const SessionTest recent = m_client->connecter(adresse);
+    r = m_client->comptes(QStringLiteral("update"),
+        {{"idToken", recent.jeton.toStdString()}, {"password", "nouveau1"}, {"returnSecureToken", true}});
+    QCOMPARE(r.code, 200);
+    QVERIFY(!std::string(r.json["idToken"]).empty());
+    QVERIFY(m_client->connecter(adresse).uid.isEmpty());
+    QCOMPARE(m_client->connecter(adresse, QStringLiteral("nouveau1")).uid, s.uid);
+    // Refresh tokens issued before the change are revoked.
+    QVERIFY(m_client->rafraichir(recent.rafraichissement).isEmpty());
+    QVERIFY(!m_client->rafraichir(QString::fromStdString(r.json["refreshToken"])).isEmpty());
+}
+
+void TestComptes::rechercheEtSuppression()
+{
+    const QString adresse = email();
+    const SessionTest s = m_client->inscrire(adresse);
+    auto r = m_client->comptes(QStringLiteral("update"), {{"idToken", s.jeton.toStdString()}, {"displayName", "Awa Diop"}});
+    QCOMPARE(r.code, 200);
+    r = m_client->comptes(QStringLiteral("lookup"), {{"idToken", s.jeton.toStdString()}});
+    QCOMPARE(r.code, 200);
+    QVERIFY(r.json["users"][0]["localId"] == s.uid.toStdString());
+    QVERIFY(r.json["users"][0]["email"] == adresse.toStdString());
+    QVERIFY(r.json["users"][0]["displayName"] == "Awa Diop");
+    QVERIFY(!r.json["users"][0].contains("passwordHash"));
+
+    r = m_client->comptes(QStringLiteral("delete"), {{"idToken", s.jeton.toStdString()}});
+    QCOMPARE(r.code, 200);
+    QCOMPARE(m_client->comptes(QStringLiteral("lookup"), {{"idToken", s.jeton.toStdString()}}).message(), QStringLiteral("USER_NOT_FOUND"));
+    QVERIFY(m_client->connecter(adresse).uid.isEmpty());
+    QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
+}
+
+void TestComptes::cleDeSignatureProtegee()
+{
+    QFile cle(m_client->dossierDonnees() + QStringLiteral("/cle_jetons"));
+    QVERIFY(cle.exists());
+    QCOMPARE(cle.size(), 32);
+    QCOMPARE(cle.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+}
+
+QTEST_GUILESS_MAIN(TestComptes)
+#include "test_comptes.moc"

@@ -1,0 +1,18 @@
+#include "tests/support/capture_ecran.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+QString capturerEcran(QWidget* widget, const QString& nom)
+{
+    if (!widget->isVisible()) {
+        widget->show();
+    }
+    const QDir dossier(QStringLiteral(TALVO_BINARY_DIR "/screens"));
+    if (!dossier.mkpath(QStringLiteral("."))) {
+        return {};
+    }
+    const QString chemin = dossier.filePath(nom + QStringLiteral(".png"));
+    return widget->grab().save(chemin, "PNG") ? chemin : QString();
+}
