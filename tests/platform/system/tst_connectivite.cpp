@@ -70,8 +70,9 @@ private slots:
         auto a = flux.ecouter([](const QList<TypeConnexion>&) { });
         delete source;
         a.annuler();
-        auto b = flux.ecouter([](const QList<TypeConnexion>&) { });
-        QVERIFY(!b.actif());
+        int recus = 0;
+        auto b = flux.ecouter([&](const QList<TypeConnexion>&) { ++recus; }); // listening to nothing
+        QCOMPARE(recus, 0);
     }
 
     void sourceSysteme()
