@@ -46,6 +46,8 @@ void verifier(const QKeychain::Job& job, Issue issue, const QString& operation)
         return;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
+    // What qtkeychain reports on Linux when no secret service answers on D-Bus ("Unknown error").
+    case QKeychain::OtherError:
         throw ErreurTrousseauIndisponible(
             QStringLiteral("Aucun trousseau disponible (%1) : %2").arg(operation, job.errorString()));
     default:
@@ -179,37 +181,35 @@ StockageSecuriseTrousseau::StockageSecuriseTrousseau(QString service, int delaiR
 
 QCoro::Task<std::optional<QString>> StockageSecuriseTrousseau::lire(QString cle)
 {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(cle);
-    const Issue issue = co_await executer(job, m_delai);
-    if (issue == Issue::Terminee && job.error() == QKeychain::EntryNotFound) {
+    // The jobs delete themselves (later) once finished: the wait resumes inside their finished signal.
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(cle);
+    const Issue issue = co_await executer(*job, m_delai);
+    if (issue == Issue::Terminee && job->error() == QKeychain::EntryNotFound) {
         co_return std::nullopt;
     }
-    verifier(job, issue, QStringLiteral("lecture"));
-    co_return job.textData();
+    verifier(*job, issue, QStringLiteral("lecture"));
+    co_return job->textData();
 }
 
 QCoro::Task<> StockageSecuriseTrousseau::ecrire(QString cle, QString valeur)
 {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(cle);
-    job.setTextData(valeur);
-    const Issue issue = co_await executer(job, m_delai);
-    verifier(job, issue, QStringLiteral("écriture"));
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(cle);
+    job->setTextData(valeur);
+    const Issue issue = co_await executer(*job, m_delai);
+    verifier(*job, issue, QStringLiteral("écriture"));
 }
 
 QCoro::Task<> StockageSecuriseTrousseau::supprimer(QString cle)
 {
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(cle);
-    const Issue issue = co_await executer(job, m_delai);
-    if (issue == Issue::Terminee && job.error() == QKeychain::EntryNotFound) {
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(cle);
+    const Issue issue = co_await executer(*job, m_delai);
+    if (issue == Issue::Terminee && job->error() == QKeychain::EntryNotFound) {
         co_return;
     }
-    verifier(job, issue, QStringLiteral("suppression"));
+    verifier(*job, issue, QStringLiteral("suppression"));
 }
 
 // ---- Avec repli ----

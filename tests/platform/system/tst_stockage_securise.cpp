@@ -150,6 +150,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise, relancer(QCoro::waitFor(erreurDe(s.lire(QStringLiteral("k"))))));
         QVERIFY(!s.surRepli());
     }
+
+    void cheminDeProductionSansBlocage()
+    {
+        // The store the application uses, on whatever this machine has: a keychain that answers, or the
+        // file once no keychain answers (within the delay). Either way the value comes back.
+        QTemporaryDir dossier;
+        StockageSecuriseAvecRepli s(
+            std::make_unique<StockageSecuriseTrousseau>(QStringLiteral("talvo-tests"), 2000),
+            std::make_unique<StockageSecuriseFichier>(dossier.filePath(QStringLiteral("f.json"))));
+        const QString cle = QStringLiteral("tst_stockage_securise_") + QString::number(QCoreApplication::applicationPid());
+        auto ecriture = QCoro::waitFor(erreurDe(s.ecrire(cle, QStringLiteral("valeur"))));
+        if (ecriture.exception) {
+            QSKIP("le trousseau de cette machine refuse l'écriture");
+        }
+        QCOMPARE(lire(s, cle), std::optional<QString>(QStringLiteral("valeur")));
+        QCoro::waitFor(s.supprimer(cle));
+        QCOMPARE(lire(s, cle), std::nullopt);
+        qInfo("stockage utilisé : %s", s.surRepli() ? "fichier de repli" : "trousseau");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStockageSecurise)
