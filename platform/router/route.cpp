@@ -2,7 +2,8 @@
 
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 QStringList segments(const QString& chemin)
 {

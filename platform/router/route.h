@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <QStringList>
-
 #include <any>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,11 +21,7 @@ struct EtatNavigation {
 
     QString parametre(const QString& nom) const { return parametres.value(nom); }
     // The extra object when it is exactly of type T, otherwise none.
-    template <typename T>
-    const T* extraDe() const
-    {
-        return std::any_cast<T>(&extra);
-    }
+    template <typename T> const T* extraDe() const { return std::any_cast<T>(&extra); }
     bool aExtra() const { return extra.has_value(); }
 };
 

@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-namespace {
+namespace
+{
 constexpr int limiteRedirections = 10;
 }
 
-Routeur::Routeur(std::vector<Route> routes, QString emplacementInitial, Redirection redirection, QObject* parent)
+Routeur::Routeur(std::vector<Route> routes,
+                 QString emplacementInitial,
+                 Redirection redirection,
+                 QObject* parent)
     : QObject(parent)
     , m_routes(std::move(routes))
     , m_initial(std::move(emplacementInitial))

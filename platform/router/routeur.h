@@ -5,7 +5,8 @@
 //
 //     Routeur r({{"/login", [](const EtatNavigation&) { return new LoginScreen; }},
 //                {"/vente/nouvelle", construireVente, /*portail*/ true},
-//                {"/vente/:venteId", [](const EtatNavigation& e) { return new VenteDetail(e.parametre("venteId")); }}},
+//                {"/vente/:venteId", [](const EtatNavigation& e) { return new
+//                VenteDetail(e.parametre("venteId")); }}},
 //               "/login", redirection);
 //     r.rafraichirSur(&profileRefresh, &ProfileRouterRefresh::changed);
 //     layout->addWidget(r.hote());
@@ -17,21 +18,22 @@
 // Ownership: the router owns the screens it built (they are children of the host). The host belongs to
 // the router until it is put in a parent widget, which then owns it.
 
-#include "platform/router/route.h"
-#include "platform/state/flux.h"
-
-#include <QObject>
-#include <QPointer>
-
 #include <any>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <QObject>
+#include <QPointer>
+
+#include "platform/router/route.h"
+#include "platform/state/flux.h"
+
 class QStackedWidget;
 class QWidget;
 
-class Routeur final : public QObject {
+class Routeur final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Routeur)
 
@@ -41,7 +43,9 @@ public:
     // Wraps the screen of a gated route (the application's active-shop gate).
     using EnveloppePortail = std::function<QWidget*(QWidget* ecran, const EtatNavigation&)>;
 
-    Routeur(std::vector<Route> routes, QString emplacementInitial, Redirection redirection = {},
+    Routeur(std::vector<Route> routes,
+            QString emplacementInitial,
+            Redirection redirection = {},
             QObject* parent = nullptr);
     ~Routeur() override;
 
@@ -67,20 +71,21 @@ public:
 
     // Runs the redirect again on the current location, and goes where it says.
     void rafraichir();
-    template <typename Emetteur, typename Signal>
-    void rafraichirSur(Emetteur* emetteur, Signal signal)
+    template <typename Emetteur, typename Signal> void rafraichirSur(Emetteur* emetteur, Signal signal)
     {
         connect(emetteur, signal, this, [this]() { rafraichir(); });
     }
-    template <typename F>
-    void rafraichirSurFlux(const F& flux)
+    template <typename F> void rafraichirSurFlux(const F& flux)
     {
         m_abonnements.push_back(flux.ecouter([this](const auto&) { rafraichir(); }));
     }
 
     void definirEnveloppePortail(EnveloppePortail enveloppe) { m_enveloppe = std::move(enveloppe); }
     // What is shown for a location that matches no route (a plain text by default).
-    void definirPageInconnue(std::function<QWidget*(const EtatNavigation&)> page) { m_inconnue = std::move(page); }
+    void definirPageInconnue(std::function<QWidget*(const EtatNavigation&)> page)
+    {
+        m_inconnue = std::move(page);
+    }
     const std::vector<Route>& routes() const { return m_routes; }
 
 signals:

@@ -2,9 +2,15 @@
 
 #include <utility>
 
-Abonnement::Abonnement(std::function<void()> arret) : m_arret(std::move(arret)) { }
+Abonnement::Abonnement(std::function<void()> arret)
+    : m_arret(std::move(arret))
+{
+}
 
-Abonnement::Abonnement(Abonnement&& autre) noexcept : m_arret(std::exchange(autre.m_arret, {})) { }
+Abonnement::Abonnement(Abonnement&& autre) noexcept
+    : m_arret(std::exchange(autre.m_arret, {}))
+{
+}
 
 Abonnement& Abonnement::operator=(Abonnement&& autre) noexcept
 {

@@ -4,7 +4,8 @@
 
 // Handle of a running subscription (a stream listened to, a provider watched). Destroying it, or calling
 // annuler(), stops the subscription; nothing is delivered afterwards. Move-only.
-class Abonnement {
+class Abonnement
+{
 public:
     Abonnement() = default;
     explicit Abonnement(std::function<void()> arret);

@@ -6,7 +6,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
-namespace {
+namespace
+{
 
 void avertir(const char* ou)
 {
@@ -200,8 +201,8 @@ bool NoeudBase::estActif() const
 
 bool NoeudBase::estLiberable() const
 {
-    return m_cle->options().liberationAuto && m_ecouteurs.empty() && m_dependants.empty() && m_gardes <= 0
-           && !m_enCalcul;
+    return m_cle->options().liberationAuto && m_ecouteurs.empty() && m_dependants.empty() && m_gardes <= 0 &&
+           !m_enCalcul;
 }
 
 void NoeudBase::terminerCalcul()
@@ -301,7 +302,8 @@ void Ref::invaliderSoiMeme() const
 
 // ---- Conteneur ----
 
-Conteneur::Conteneur(std::vector<Surcharge> surcharges, QObject* parent) : QObject(parent)
+Conteneur::Conteneur(std::vector<Surcharge> surcharges, QObject* parent)
+    : QObject(parent)
 {
     for (auto& s : surcharges) {
         m_surcharges.insert_or_assign(s.cible, std::move(s));
@@ -446,8 +448,8 @@ void Conteneur::propager()
         auto candidats = std::exchange(m_candidats, {});
         for (auto& [seq, faible] : candidats) {
             auto n = faible.lock();
-            if (n && m_noeuds.contains(&n->definition()) && m_noeuds.at(&n->definition()) == n
-                && n->estLiberable()) {
+            if (n && m_noeuds.contains(&n->definition()) && m_noeuds.at(&n->definition()) == n &&
+                n->estLiberable()) {
                 n->liberer();
             }
         }

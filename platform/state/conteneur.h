@@ -25,8 +25,8 @@
 //
 // Using them:
 //
-//     Conteneur c;                                      // or Conteneur c({p.surchargerParValeur(v)}) in tests
-//     auto id = c.lire(activeBoutiqueIdProvider);       // read (computes if needed)
+//     Conteneur c;                                      // or Conteneur c({p.surchargerParValeur(v)}) in
+//     tests auto id = c.lire(activeBoutiqueIdProvider);       // read (computes if needed)
 //     c.ecrire(activeBoutiqueIdProvider, QString("b1")); // settable state: notifies at once
 //     Abonnement a = c.ecouter(p, [](const V& v) {...}, /*immediat*/ true);
 //     c.invalider(currentUserProfileProvider);          // recomputed at next read / next propagation
@@ -45,15 +45,6 @@
 // Everything runs on the thread of the container (the UI thread). The container owns every node; the
 // definitions are shared by the handles; an Abonnement may outlive the container.
 
-#include "platform/state/etat_async.h"
-#include "platform/state/flux.h"
-#include "platform/state/noeud.h"
-
-#include <QObject>
-#include <QPointer>
-
-#include <QCoroTask>
-
 #include <any>
 #include <functional>
 #include <map>
@@ -63,37 +54,52 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include "platform/state/etat_async.h"
+#include "platform/state/flux.h"
+#include "platform/state/noeud.h"
+
 // Replaces a provider (or a whole family) in one container; made by the handles' surchargerPar* methods.
 struct Surcharge {
     const void* cible = nullptr;
     std::function<std::shared_ptr<const DefinitionBase>(const DefinitionBase& cle)> remplacant;
 };
 
-class ProviderBase {
+class ProviderBase
+{
 public:
     const std::shared_ptr<const DefinitionBase>& definition() const { return m_def; }
     const QString& nom() const { return m_def->nom(); }
     friend bool operator==(const ProviderBase& a, const ProviderBase& b) { return a.m_def == b.m_def; }
 
 protected:
-    explicit ProviderBase(std::shared_ptr<const DefinitionBase> def) : m_def(std::move(def)) { }
+    explicit ProviderBase(std::shared_ptr<const DefinitionBase> def)
+        : m_def(std::move(def))
+    {
+    }
     std::shared_ptr<const DefinitionBase> m_def;
 };
 
 // Plain provider: the value of type V computed by its factory.
-template <typename V>
-class Provider : public ProviderBase {
+template <typename V> class Provider : public ProviderBase
+{
 public:
     using Valeur = V;
-    explicit Provider(std::shared_ptr<const DefinitionBase> def) : ProviderBase(std::move(def)) { }
+    explicit Provider(std::shared_ptr<const DefinitionBase> def)
+        : ProviderBase(std::move(def))
+    {
+    }
 
     Surcharge surchargerParValeur(V v) const;
     Surcharge surchargerPar(std::function<V(Ref&)> fabrique) const;
 };
 
 // Settable state: its factory gives the initial value; Conteneur::ecrire / modifier set it.
-template <typename T>
-class ProviderEtat : public Provider<T> {
+template <typename T> class ProviderEtat : public Provider<T>
+{
 public:
     using Provider<T>::Provider;
     Surcharge surchargerParValeur(T v) const; // stays settable, v is the initial value
@@ -101,22 +107,22 @@ public:
 };
 
 // Future or stream provider: the value is EtatAsync<T>.
-template <typename T>
-class ProviderAsync : public Provider<EtatAsync<T>> {
+template <typename T> class ProviderAsync : public Provider<EtatAsync<T>>
+{
 public:
     using Donnee = T;
     using Provider<EtatAsync<T>>::Provider;
 };
 
-template <typename T>
-class ProviderFutur : public ProviderAsync<T> {
+template <typename T> class ProviderFutur : public ProviderAsync<T>
+{
 public:
     using ProviderAsync<T>::ProviderAsync;
     Surcharge surchargerPar(std::function<QCoro::Task<T>(Ref)> fabrique) const;
 };
 
-template <typename T>
-class ProviderFlux : public ProviderAsync<T> {
+template <typename T> class ProviderFlux : public ProviderAsync<T>
+{
 public:
     using ProviderAsync<T>::ProviderAsync;
     Surcharge surchargerPar(std::function<Flux<T>(Ref&)> fabrique) const;
@@ -124,19 +130,20 @@ public:
 
 // Given to a provider's factory: reads and watches other providers for this computation.
 // Copyable; a copy kept by a coroutine stays safe after the computation ended (it then reads only).
-class Ref {
+class Ref
+{
 public:
     Ref(std::weak_ptr<NoeudBase> noeud, quint64 generation, Conteneur& conteneur);
 
     // The provider's value; this provider is recomputed when it changes.
-    template <typename V>
-    V watch(const Provider<V>& p) const;
+    template <typename V> V watch(const Provider<V>& p) const;
     // The provider's value, without depending on it.
-    template <typename V>
-    V read(const Provider<V>& p) const;
+    template <typename V> V read(const Provider<V>& p) const;
     // Listens to a provider for as long as this computation lasts.
     template <typename V>
-    void ecouter(const Provider<V>& p, std::type_identity_t<std::function<void(const V&)>> rappel, bool immediat = false) const;
+    void ecouter(const Provider<V>& p,
+                 std::type_identity_t<std::function<void(const V&)>> rappel,
+                 bool immediat = false) const;
     // Runs when this computation ends (recomputation or release), before its subscriptions stop.
     void surLiberation(std::function<void()> rappel) const;
     // Keeps a subscription for as long as this computation lasts.
@@ -158,35 +165,33 @@ private:
 };
 
 // A QObject (without signals) so that QPointer can follow it and the propagation can be queued on it.
-class Conteneur final : public QObject {
+class Conteneur final : public QObject
+{
     Q_DISABLE_COPY_MOVE(Conteneur)
 
 public:
     explicit Conteneur(std::vector<Surcharge> surcharges = {}, QObject* parent = nullptr);
     ~Conteneur() override;
 
-    template <typename V>
-    V lire(const Provider<V>& p);
+    template <typename V> V lire(const Provider<V>& p);
 
     // Calls rappel with each new value (and at once with the current one when immediat). Keeps the
     // provider alive while the Abonnement lives.
     template <typename V>
-    Abonnement ecouter(const Provider<V>& p, std::type_identity_t<std::function<void(const V&)>> rappel, bool immediat = false);
+    Abonnement ecouter(const Provider<V>& p,
+                       std::type_identity_t<std::function<void(const V&)>> rappel,
+                       bool immediat = false);
 
-    template <typename T>
-    void ecrire(const ProviderEtat<T>& p, T valeur);
-    template <typename T, typename F>
-    void modifier(const ProviderEtat<T>& p, F f); // valeur = f(valeur)
+    template <typename T> void ecrire(const ProviderEtat<T>& p, T valeur);
+    template <typename T, typename F> void modifier(const ProviderEtat<T>& p, F f); // valeur = f(valeur)
 
     // The value is recomputed at the next read, or at the next propagation when something watches it.
     void invalider(const ProviderBase& p);
 
     // The first state of a future or stream provider that is not loading: its data, or its error thrown.
-    template <typename T>
-    QCoro::Task<T> attendre(const ProviderAsync<T>& p);
+    template <typename T> QCoro::Task<T> attendre(const ProviderAsync<T>& p);
     // The provider's values as a stream (the current one first).
-    template <typename V>
-    Flux<V> flux(const Provider<V>& p);
+    template <typename V> Flux<V> flux(const Provider<V>& p);
 
     // Whether the provider holds a value in this container (not yet made, or released, otherwise).
     bool contient(const ProviderBase& p) const;
@@ -197,8 +202,7 @@ public:
 
     // Internal (used by the nodes and by Ref).
     NoeudBase& noeud(const std::shared_ptr<const DefinitionBase>& def);
-    template <typename V>
-    NoeudT<V>& noeudT(const Provider<V>& p)
+    template <typename V> NoeudT<V>& noeudT(const Provider<V>& p)
     {
         return static_cast<NoeudT<V>&>(noeud(p.definition()));
     }
@@ -224,8 +228,8 @@ private:
 
 // ---- Node kinds (internal) ----
 
-template <typename T>
-class NoeudValeur : public NoeudT<T> {
+template <typename T> class NoeudValeur : public NoeudT<T>
+{
 public:
     NoeudValeur(Conteneur& c, std::shared_ptr<const DefinitionBase> cle, std::function<T(Ref&)> f)
         : NoeudT<T>(c, std::move(cle))
@@ -247,8 +251,8 @@ private:
     std::function<T(Ref&)> m_fabrique;
 };
 
-template <typename T>
-class NoeudEtat : public NoeudValeur<T> {
+template <typename T> class NoeudEtat : public NoeudValeur<T>
+{
 public:
     using NoeudValeur<T>::NoeudValeur;
     void ecrire(T v)
@@ -258,8 +262,8 @@ public:
     }
 };
 
-template <typename T>
-class NoeudAsync : public NoeudT<EtatAsync<T>> {
+template <typename T> class NoeudAsync : public NoeudT<EtatAsync<T>>
+{
 public:
     NoeudAsync(Conteneur& c, std::shared_ptr<const DefinitionBase> cle, bool garder)
         : NoeudT<EtatAsync<T>>(c, std::move(cle))
@@ -290,10 +294,13 @@ private:
     bool m_garder = false;
 };
 
-template <typename T>
-class NoeudFlux : public NoeudAsync<T> {
+template <typename T> class NoeudFlux : public NoeudAsync<T>
+{
 public:
-    NoeudFlux(Conteneur& c, std::shared_ptr<const DefinitionBase> cle, bool garder, std::function<Flux<T>(Ref&)> f)
+    NoeudFlux(Conteneur& c,
+              std::shared_ptr<const DefinitionBase> cle,
+              bool garder,
+              std::function<Flux<T>(Ref&)> f)
         : NoeudAsync<T>(c, std::move(cle), garder)
         , m_fabrique(std::move(f))
     {
@@ -327,8 +334,8 @@ private:
     std::function<Flux<T>(Ref&)> m_fabrique;
 };
 
-template <typename T>
-class NoeudFutur : public NoeudAsync<T> {
+template <typename T> class NoeudFutur : public NoeudAsync<T>
+{
 public:
     NoeudFutur(Conteneur& c,
                std::shared_ptr<const DefinitionBase> cle,
@@ -377,8 +384,8 @@ private:
 
 // ---- Definitions (internal) ----
 
-template <typename T>
-class DefinitionValeur : public DefinitionBase {
+template <typename T> class DefinitionValeur : public DefinitionBase
+{
 public:
     DefinitionValeur(QString nom, OptionsProvider o, std::function<T(Ref&)> f, bool modifiable)
         : DefinitionBase(std::move(nom), o)
@@ -386,7 +393,8 @@ public:
         , m_modifiable(modifiable)
     {
     }
-    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c, std::shared_ptr<const DefinitionBase> cle) const override
+    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c,
+                                          std::shared_ptr<const DefinitionBase> cle) const override
     {
         if (m_modifiable) {
             return std::make_shared<NoeudEtat<T>>(c, std::move(cle), m_fabrique);
@@ -399,15 +407,16 @@ private:
     bool m_modifiable;
 };
 
-template <typename T>
-class DefinitionFlux : public DefinitionBase {
+template <typename T> class DefinitionFlux : public DefinitionBase
+{
 public:
     DefinitionFlux(QString nom, OptionsProvider o, std::function<Flux<T>(Ref&)> f)
         : DefinitionBase(std::move(nom), o)
         , m_fabrique(std::move(f))
     {
     }
-    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c, std::shared_ptr<const DefinitionBase> cle) const override
+    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c,
+                                          std::shared_ptr<const DefinitionBase> cle) const override
     {
         return std::make_shared<NoeudFlux<T>>(c, std::move(cle), options().garderDonneesAuRechargement,
                                               m_fabrique);
@@ -417,15 +426,16 @@ private:
     std::function<Flux<T>(Ref&)> m_fabrique;
 };
 
-template <typename T>
-class DefinitionFutur : public DefinitionBase {
+template <typename T> class DefinitionFutur : public DefinitionBase
+{
 public:
     DefinitionFutur(QString nom, OptionsProvider o, std::function<QCoro::Task<T>(Ref)> f)
         : DefinitionBase(std::move(nom), o)
         , m_fabrique(std::move(f))
     {
     }
-    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c, std::shared_ptr<const DefinitionBase> cle) const override
+    std::shared_ptr<NoeudBase> creerNoeud(Conteneur& c,
+                                          std::shared_ptr<const DefinitionBase> cle) const override
     {
         return std::make_shared<NoeudFutur<T>>(c, std::move(cle), options().garderDonneesAuRechargement,
                                                m_fabrique);
@@ -436,35 +446,30 @@ private:
 };
 
 // How each kind of handle is made from a factory (used by the makers and the families).
-template <typename H>
-struct GenreProvider;
+template <typename H> struct GenreProvider;
 
-template <typename T>
-struct GenreProvider<Provider<T>> {
+template <typename T> struct GenreProvider<Provider<T>> {
     using Fabrique = std::function<T(Ref&)>;
     static std::shared_ptr<DefinitionBase> definition(QString nom, OptionsProvider o, Fabrique f)
     {
         return std::make_shared<DefinitionValeur<T>>(std::move(nom), o, std::move(f), false);
     }
 };
-template <typename T>
-struct GenreProvider<ProviderEtat<T>> {
+template <typename T> struct GenreProvider<ProviderEtat<T>> {
     using Fabrique = std::function<T(Ref&)>;
     static std::shared_ptr<DefinitionBase> definition(QString nom, OptionsProvider o, Fabrique f)
     {
         return std::make_shared<DefinitionValeur<T>>(std::move(nom), o, std::move(f), true);
     }
 };
-template <typename T>
-struct GenreProvider<ProviderFlux<T>> {
+template <typename T> struct GenreProvider<ProviderFlux<T>> {
     using Fabrique = std::function<Flux<T>(Ref&)>;
     static std::shared_ptr<DefinitionBase> definition(QString nom, OptionsProvider o, Fabrique f)
     {
         return std::make_shared<DefinitionFlux<T>>(std::move(nom), o, std::move(f));
     }
 };
-template <typename T>
-struct GenreProvider<ProviderFutur<T>> {
+template <typename T> struct GenreProvider<ProviderFutur<T>> {
     using Fabrique = std::function<QCoro::Task<T>(Ref)>;
     static std::shared_ptr<DefinitionBase> definition(QString nom, OptionsProvider o, Fabrique f)
     {
@@ -472,9 +477,9 @@ struct GenreProvider<ProviderFutur<T>> {
     }
 };
 
-namespace detail_etat {
-template <typename H>
-Surcharge surchargeDe(const ProviderBase& p, typename GenreProvider<H>::Fabrique f)
+namespace detail_etat
+{
+template <typename H> Surcharge surchargeDe(const ProviderBase& p, typename GenreProvider<H>::Fabrique f)
 {
     return Surcharge{p.definition().get(), [f](const DefinitionBase& cle) {
                          return std::shared_ptr<const DefinitionBase>(
@@ -485,26 +490,22 @@ Surcharge surchargeDe(const ProviderBase& p, typename GenreProvider<H>::Fabrique
 
 // ---- Makers ----
 
-template <typename F>
-auto provider(QString nom, F f, OptionsProvider o = {})
+template <typename F> auto provider(QString nom, F f, OptionsProvider o = {})
 {
     using T = std::decay_t<std::invoke_result_t<F&, Ref&>>;
     return Provider<T>(GenreProvider<Provider<T>>::definition(std::move(nom), o, std::move(f)));
 }
-template <typename F>
-auto providerEtat(QString nom, F initial, OptionsProvider o = {})
+template <typename F> auto providerEtat(QString nom, F initial, OptionsProvider o = {})
 {
     using T = std::decay_t<std::invoke_result_t<F&, Ref&>>;
     return ProviderEtat<T>(GenreProvider<ProviderEtat<T>>::definition(std::move(nom), o, std::move(initial)));
 }
-template <typename F>
-auto providerFlux(QString nom, F f, OptionsProvider o = {})
+template <typename F> auto providerFlux(QString nom, F f, OptionsProvider o = {})
 {
     using T = typename std::decay_t<std::invoke_result_t<F&, Ref&>>::Type;
     return ProviderFlux<T>(GenreProvider<ProviderFlux<T>>::definition(std::move(nom), o, std::move(f)));
 }
-template <typename F>
-auto providerFutur(QString nom, F f, OptionsProvider o = {})
+template <typename F> auto providerFutur(QString nom, F f, OptionsProvider o = {})
 {
     using T = typename std::decay_t<std::invoke_result_t<F&, Ref>>::value_type;
     return ProviderFutur<T>(GenreProvider<ProviderFutur<T>>::definition(std::move(nom), o, std::move(f)));
@@ -512,8 +513,8 @@ auto providerFutur(QString nom, F f, OptionsProvider o = {})
 
 // A family: one provider of kind H per argument of type A (A needs operator<). famille(arg) gives the
 // same provider for equal arguments. The factory takes (Ref&, const A&) (Ref by value for futures).
-template <typename H, typename A>
-class Famille {
+template <typename H, typename A> class Famille
+{
 public:
     using FabriqueMembre = std::function<typename GenreProvider<H>::Fabrique(const A&)>;
 
@@ -535,15 +536,14 @@ public:
     }
 
     // Replaces every member in one container; f has the shape of the family's factory.
-    template <typename F>
-    Surcharge surchargerPar(F f) const
+    template <typename F> Surcharge surchargerPar(F f) const
     {
-        return Surcharge{m_d.get(), [f](const DefinitionBase& cle) {
-                             const A argument = std::any_cast<A>(cle.argument);
-                             return std::shared_ptr<const DefinitionBase>(GenreProvider<H>::definition(
-                                 cle.nom(), cle.options(),
-                                 [f, argument](auto&& ref) { return f(ref, argument); }));
-                         }};
+        return Surcharge{
+            m_d.get(), [f](const DefinitionBase& cle) {
+                const A argument = std::any_cast<A>(cle.argument);
+                return std::shared_ptr<const DefinitionBase>(GenreProvider<H>::definition(
+                    cle.nom(), cle.options(), [f, argument](auto&& ref) { return f(ref, argument); }));
+            }};
     }
 
     const QString& nom() const { return m_d->nom; }
@@ -558,9 +558,9 @@ private:
     std::shared_ptr<Donnees> m_d;
 };
 
-namespace detail_etat {
-template <typename H, typename A, typename F>
-Famille<H, A> familleDe(QString nom, F f, OptionsProvider o)
+namespace detail_etat
+{
+template <typename H, typename A, typename F> Famille<H, A> familleDe(QString nom, F f, OptionsProvider o)
 {
     return Famille<H, A>(std::move(nom), o, [f](const A& argument) {
         return typename GenreProvider<H>::Fabrique([f, argument](auto&& ref) { return f(ref, argument); });
@@ -568,26 +568,22 @@ Famille<H, A> familleDe(QString nom, F f, OptionsProvider o)
 }
 } // namespace detail_etat
 
-template <typename A, typename F>
-auto famille(QString nom, F f, OptionsProvider o = {})
+template <typename A, typename F> auto famille(QString nom, F f, OptionsProvider o = {})
 {
     using T = std::decay_t<std::invoke_result_t<F&, Ref&, const A&>>;
     return detail_etat::familleDe<Provider<T>, A>(std::move(nom), std::move(f), o);
 }
-template <typename A, typename F>
-auto familleEtat(QString nom, F f, OptionsProvider o = {})
+template <typename A, typename F> auto familleEtat(QString nom, F f, OptionsProvider o = {})
 {
     using T = std::decay_t<std::invoke_result_t<F&, Ref&, const A&>>;
     return detail_etat::familleDe<ProviderEtat<T>, A>(std::move(nom), std::move(f), o);
 }
-template <typename A, typename F>
-auto familleFlux(QString nom, F f, OptionsProvider o = {})
+template <typename A, typename F> auto familleFlux(QString nom, F f, OptionsProvider o = {})
 {
     using T = typename std::decay_t<std::invoke_result_t<F&, Ref&, const A&>>::Type;
     return detail_etat::familleDe<ProviderFlux<T>, A>(std::move(nom), std::move(f), o);
 }
-template <typename A, typename F>
-auto familleFutur(QString nom, F f, OptionsProvider o = {})
+template <typename A, typename F> auto familleFutur(QString nom, F f, OptionsProvider o = {})
 {
     using T = typename std::decay_t<std::invoke_result_t<F&, Ref, const A&>>::value_type;
     return detail_etat::familleDe<ProviderFutur<T>, A>(std::move(nom), std::move(f), o);
@@ -595,23 +591,19 @@ auto familleFutur(QString nom, F f, OptionsProvider o = {})
 
 // ---- Template bodies ----
 
-template <typename V>
-Surcharge Provider<V>::surchargerParValeur(V v) const
+template <typename V> Surcharge Provider<V>::surchargerParValeur(V v) const
 {
     return detail_etat::surchargeDe<Provider<V>>(*this, [v](Ref&) { return v; });
 }
-template <typename V>
-Surcharge Provider<V>::surchargerPar(std::function<V(Ref&)> fabrique) const
+template <typename V> Surcharge Provider<V>::surchargerPar(std::function<V(Ref&)> fabrique) const
 {
     return detail_etat::surchargeDe<Provider<V>>(*this, std::move(fabrique));
 }
-template <typename T>
-Surcharge ProviderEtat<T>::surchargerParValeur(T v) const
+template <typename T> Surcharge ProviderEtat<T>::surchargerParValeur(T v) const
 {
     return detail_etat::surchargeDe<ProviderEtat<T>>(*this, [v](Ref&) { return v; });
 }
-template <typename T>
-Surcharge ProviderEtat<T>::surchargerPar(std::function<T(Ref&)> initial) const
+template <typename T> Surcharge ProviderEtat<T>::surchargerPar(std::function<T(Ref&)> initial) const
 {
     return detail_etat::surchargeDe<ProviderEtat<T>>(*this, std::move(initial));
 }
@@ -620,14 +612,12 @@ Surcharge ProviderFutur<T>::surchargerPar(std::function<QCoro::Task<T>(Ref)> fab
 {
     return detail_etat::surchargeDe<ProviderFutur<T>>(*this, std::move(fabrique));
 }
-template <typename T>
-Surcharge ProviderFlux<T>::surchargerPar(std::function<Flux<T>(Ref&)> fabrique) const
+template <typename T> Surcharge ProviderFlux<T>::surchargerPar(std::function<Flux<T>(Ref&)> fabrique) const
 {
     return detail_etat::surchargeDe<ProviderFlux<T>>(*this, std::move(fabrique));
 }
 
-template <typename V>
-V Ref::watch(const Provider<V>& p) const
+template <typename V> V Ref::watch(const Provider<V>& p) const
 {
     auto n = noeudActuel();
     if (!n) {
@@ -639,22 +629,22 @@ V Ref::watch(const Provider<V>& p) const
     return dep.valeur();
 }
 
-template <typename V>
-V Ref::read(const Provider<V>& p) const
+template <typename V> V Ref::read(const Provider<V>& p) const
 {
     return m_conteneur->lire(p);
 }
 
 template <typename V>
-void Ref::ecouter(const Provider<V>& p, std::type_identity_t<std::function<void(const V&)>> rappel, bool immediat) const
+void Ref::ecouter(const Provider<V>& p,
+                  std::type_identity_t<std::function<void(const V&)>> rappel,
+                  bool immediat) const
 {
     if (auto n = noeudActuel()) {
         n->conserver(m_conteneur->ecouter(p, std::move(rappel), immediat));
     }
 }
 
-template <typename V>
-V Conteneur::lire(const Provider<V>& p)
+template <typename V> V Conteneur::lire(const Provider<V>& p)
 {
     auto& n = noeudT(p);
     auto garde = n.shared_from_this();
@@ -663,7 +653,9 @@ V Conteneur::lire(const Provider<V>& p)
 }
 
 template <typename V>
-Abonnement Conteneur::ecouter(const Provider<V>& p, std::type_identity_t<std::function<void(const V&)>> rappel, bool immediat)
+Abonnement Conteneur::ecouter(const Provider<V>& p,
+                              std::type_identity_t<std::function<void(const V&)>> rappel,
+                              bool immediat)
 {
     auto& n = noeudT(p);
     n.actualiser();
@@ -687,8 +679,7 @@ Abonnement Conteneur::ecouter(const Provider<V>& p, std::type_identity_t<std::fu
     });
 }
 
-template <typename T>
-void Conteneur::ecrire(const ProviderEtat<T>& p, T valeur)
+template <typename T> void Conteneur::ecrire(const ProviderEtat<T>& p, T valeur)
 {
     auto* n = dynamic_cast<NoeudEtat<T>*>(&noeud(p.definition()));
     if (!n) {
@@ -697,14 +688,12 @@ void Conteneur::ecrire(const ProviderEtat<T>& p, T valeur)
     n->ecrire(std::move(valeur));
 }
 
-template <typename T, typename F>
-void Conteneur::modifier(const ProviderEtat<T>& p, F f)
+template <typename T, typename F> void Conteneur::modifier(const ProviderEtat<T>& p, F f)
 {
     ecrire(p, T(f(lire(p))));
 }
 
-template <typename V>
-Flux<V> Conteneur::flux(const Provider<V>& p)
+template <typename V> Flux<V> Conteneur::flux(const Provider<V>& p)
 {
     QPointer<Conteneur> c(this);
     return Flux<V>([c, p](typename Flux<V>::Observateur o) {
@@ -715,8 +704,7 @@ Flux<V> Conteneur::flux(const Provider<V>& p)
     });
 }
 
-template <typename T>
-QCoro::Task<T> Conteneur::attendre(const ProviderAsync<T>& p)
+template <typename T> QCoro::Task<T> Conteneur::attendre(const ProviderAsync<T>& p)
 {
     Flux<EtatAsync<T>> etats =
         flux<EtatAsync<T>>(p).filtrer([](const EtatAsync<T>& e) { return !e.enChargement(); });

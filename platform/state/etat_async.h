@@ -7,8 +7,8 @@
 // The value of a future or stream provider: loading, data or error. Loading and error may carry the
 // previous data (reload after an invalidation, failure after a first value); aDonnee() then says so and
 // valeur() gives it, while enChargement() / aErreur() still tell the state.
-template <typename T>
-class EtatAsync {
+template <typename T> class EtatAsync
+{
 public:
     enum class Genre { Chargement, Donnee, Erreur };
 
@@ -53,8 +53,7 @@ public:
         return m_donnee.value();
     }
 
-    friend bool operator==(const EtatAsync& a, const EtatAsync& b)
-        requires requires(const T& x) { x == x; }
+    friend bool operator==(const EtatAsync& a, const EtatAsync& b) requires requires(const T& x) { x == x; }
     {
         return a.m_genre == b.m_genre && a.m_donnee == b.m_donnee && a.m_erreur == b.m_erreur;
     }

@@ -11,11 +11,6 @@
 //
 // Emetteur<T> (below) is a hot source that many listeners share; it is how a class publishes a Flux.
 
-#include "platform/state/abonnement.h"
-#include "platform/values/erreur.h"
-
-#include <QCoroTask>
-
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -26,14 +21,20 @@
 #include <utility>
 #include <vector>
 
+#include <QCoroTask>
+
+#include "platform/state/abonnement.h"
+#include "platform/values/erreur.h"
+
 // A stream that ended before giving the value that was awaited.
-class ErreurFluxTermine : public Erreur {
+class ErreurFluxTermine : public Erreur
+{
 public:
     using Erreur::Erreur;
 };
 
-template <typename T>
-class Flux {
+template <typename T> class Flux
+{
 public:
     using Type = T;
 
@@ -45,8 +46,14 @@ public:
     };
     using Source = std::function<Abonnement(Observateur)>;
 
-    Flux() : m_source([](Observateur) { return Abonnement(); }) { }
-    explicit Flux(Source source) : m_source(std::move(source)) { }
+    Flux()
+        : m_source([](Observateur) { return Abonnement(); })
+    {
+    }
+    explicit Flux(Source source)
+        : m_source(std::move(source))
+    {
+    }
 
     // Starts the source. The callbacks are called on the thread that delivers (the UI thread here).
     Abonnement ecouter(std::function<void(const T&)> surValeur,
@@ -86,8 +93,7 @@ public:
     // The first value; throws the stream's error, or ErreurFluxTermine when it ends without a value.
     QCoro::Task<T> premier() const { return premierDe(*this); }
 
-    template <typename F>
-    auto map(F f) const -> Flux<std::invoke_result_t<F, const T&>>
+    template <typename F> auto map(F f) const -> Flux<std::invoke_result_t<F, const T&>>
     {
         using R = std::invoke_result_t<F, const T&>;
         Flux source = *this;
@@ -96,8 +102,7 @@ public:
         });
     }
 
-    template <typename P>
-    Flux filtrer(P garder) const
+    template <typename P> Flux filtrer(P garder) const
     {
         Flux source = *this;
         return Flux([source, garder](Observateur o) {
@@ -130,8 +135,7 @@ public:
 
     // For each value, listens to the stream f(value) instead of the previous one (switch map). Ends when
     // this stream and the current inner stream have ended.
-    template <typename F>
-    auto basculer(F f) const -> std::invoke_result_t<F, const T&>
+    template <typename F> auto basculer(F f) const -> std::invoke_result_t<F, const T&>
     {
         using FR = std::invoke_result_t<F, const T&>;
         using R = typename FR::Type;
@@ -321,8 +325,8 @@ auto combiner(Flux<A> fa, Flux<B> fb, F f) -> Flux<std::invoke_result_t<F, const
 
 // A hot source shared by its listeners: emettre() delivers to everyone listening at that moment.
 // The Emetteur must outlive nothing: listeners of a destroyed Emetteur simply receive nothing more.
-template <typename T>
-class Emetteur {
+template <typename T> class Emetteur
+{
 public:
     Emetteur() = default;
     Emetteur(const Emetteur&) = delete;
@@ -373,8 +377,7 @@ private:
         bool termine = false;
     };
 
-    template <typename G>
-    void pourChacun(G g) const
+    template <typename G> void pourChacun(G g) const
     {
         // A listener may stop itself or others while being called: go over a copy of the ids.
         std::vector<quint64> ids;

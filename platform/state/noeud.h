@@ -3,10 +3,6 @@
 // Internal to the state container (conteneur.h): the definitions of providers and the nodes that hold
 // their values inside one Conteneur. Application code includes conteneur.h, never this file directly.
 
-#include "platform/state/abonnement.h"
-
-#include <QString>
-
 #include <any>
 #include <exception>
 #include <functional>
@@ -15,6 +11,10 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+#include <QString>
+
+#include "platform/state/abonnement.h"
 
 class Conteneur;
 class NoeudBase;
@@ -29,9 +29,14 @@ struct OptionsProvider {
 
 // What a provider is: its name, its options and how to make its node. Immutable, shared by the handles;
 // its address is the provider's identity in every container.
-class DefinitionBase {
+class DefinitionBase
+{
 public:
-    DefinitionBase(QString nom, OptionsProvider options) : m_nom(std::move(nom)), m_options(options) { }
+    DefinitionBase(QString nom, OptionsProvider options)
+        : m_nom(std::move(nom))
+        , m_options(options)
+    {
+    }
     virtual ~DefinitionBase() = default;
 
     // cle is the provider the node stands for (this definition, or the one it overrides).
@@ -52,7 +57,8 @@ private:
 
 // A provider's state in one container: value, dependencies both ways, listeners and what the current
 // computation holds (disposal hooks, subscriptions).
-class NoeudBase : public std::enable_shared_from_this<NoeudBase> {
+class NoeudBase : public std::enable_shared_from_this<NoeudBase>
+{
 public:
     NoeudBase(Conteneur& conteneur, std::shared_ptr<const DefinitionBase> cle);
     NoeudBase(const NoeudBase&) = delete;
@@ -114,8 +120,8 @@ private:
 };
 
 // Node of a provider whose value has the type V.
-template <typename V>
-class NoeudT : public NoeudBase {
+template <typename V> class NoeudT : public NoeudBase
+{
 public:
     using NoeudBase::NoeudBase;
 

@@ -8,34 +8,32 @@
 //         m_titre->setText(l.watch(nomBoutiqueProvider));
 //     });
 
-#include "platform/state/conteneur.h"
-
-#include <QPointer>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 
+#include <QPointer>
+
+#include "platform/state/conteneur.h"
+
 class Observation;
 
 // Given to an Observation's builder.
-class Lecteur {
+class Lecteur
+{
 public:
     // The value; the builder runs again when it changes.
-    template <typename V>
-    V watch(const Provider<V>& p);
+    template <typename V> V watch(const Provider<V>& p);
     // The value, without watching it.
-    template <typename V>
-    V read(const Provider<V>& p)
-    {
-        return m_conteneur.lire(p);
-    }
+    template <typename V> V read(const Provider<V>& p) { return m_conteneur.lire(p); }
     Conteneur& conteneur() const { return m_conteneur; }
 
 private:
     friend class Observation;
-    Lecteur(Observation& observation, Conteneur& conteneur) : m_observation(observation), m_conteneur(conteneur)
+    Lecteur(Observation& observation, Conteneur& conteneur)
+        : m_observation(observation)
+        , m_conteneur(conteneur)
     {
     }
 
@@ -44,7 +42,8 @@ private:
     std::set<const DefinitionBase*> m_vus;
 };
 
-class Observation final {
+class Observation final
+{
 public:
     Observation(Conteneur& conteneur, std::function<void(Lecteur&)> construire);
     Observation(const Observation&) = delete;
@@ -68,8 +67,7 @@ private:
     int m_constructions = 0;
 };
 
-template <typename V>
-V Lecteur::watch(const Provider<V>& p)
+template <typename V> V Lecteur::watch(const Provider<V>& p)
 {
     const DefinitionBase* cle = p.definition().get();
     m_vus.insert(cle);

@@ -12,8 +12,6 @@
 // LecturesPartagees<K, T> keeps one pending read per key: a second caller for the same key while the
 // first read runs shares it; once finished, the next call starts a new read.
 
-#include <QCoroTask>
-
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -23,11 +21,14 @@
 #include <utility>
 #include <vector>
 
-template <typename T>
-class TachePartagee {
+#include <QCoroTask>
+
+template <typename T> class TachePartagee
+{
 public:
     TachePartagee() = default;
-    explicit TachePartagee(QCoro::Task<T> tache) : m_etat(std::make_shared<Etat>())
+    explicit TachePartagee(QCoro::Task<T> tache)
+        : m_etat(std::make_shared<Etat>())
     {
         conduire(std::move(tache), m_etat);
     }
@@ -66,7 +67,7 @@ private:
             std::shared_ptr<Etat> etat;
             bool await_ready() const noexcept { return etat->fini; }
             void await_suspend(std::coroutine_handle<> h) { etat->attentes.push_back(h); }
-            void await_resume() const noexcept { }
+            void await_resume() const noexcept {}
         };
         Attente attente{etat}; // named: see Flux::premierDe
         co_await attente;
@@ -79,8 +80,8 @@ private:
     std::shared_ptr<Etat> m_etat;
 };
 
-template <typename K, typename T>
-class LecturesPartagees {
+template <typename K, typename T> class LecturesPartagees
+{
 public:
     // The pending read for the key, or a new one started by lancer().
     QCoro::Task<T> lire(const K& cle, const std::function<QCoro::Task<T>()>& lancer)

@@ -14,15 +14,16 @@
 //         }
 //     };
 
-#include "platform/state/observation.h"
-
-#include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
-class VueObservatrice : public QWidget {
+#include <QWidget>
+
+#include "platform/state/observation.h"
+
+class VueObservatrice : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -35,7 +36,8 @@ protected:
     // Declares a part; returns it (its rebuild count is there for tests).
     Observation& partie(std::function<void(Lecteur&)> construire);
     template <typename V>
-    Observation& observer(const Provider<V>& p, std::type_identity_t<std::function<void(const V&)>> construire)
+    Observation& observer(const Provider<V>& p,
+                          std::type_identity_t<std::function<void(const V&)>> construire)
     {
         return partie([p, construire](Lecteur& l) { construire(l.watch(p)); });
     }

@@ -56,7 +56,8 @@ QString nomTypeConnexion(TypeConnexion type)
     return {};
 }
 
-SourceConnectiviteQt::SourceConnectiviteQt(QObject* parent) : SourceConnectivite(parent)
+SourceConnectiviteQt::SourceConnectiviteQt(QObject* parent)
+    : SourceConnectivite(parent)
 {
     if (QNetworkInformation::loadDefaultBackend()) {
         m_info = QNetworkInformation::instance();

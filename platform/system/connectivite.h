@@ -4,11 +4,11 @@
 // connection. A SourceConnectivite emits the reports (SourceConnectiviteQt from QNetworkInformation,
 // SourceConnectiviteManuelle in tests); fluxConnectivite() turns a source into a Flux.
 
-#include "platform/state/flux.h"
-
 #include <QList>
 #include <QNetworkInformation>
 #include <QObject>
+
+#include "platform/state/flux.h"
 
 enum class TypeConnexion { Wifi, Ethernet, Mobile, Bluetooth, Autre, Aucune };
 
@@ -20,7 +20,8 @@ std::optional<QList<TypeConnexion>> typesConnexion(QNetworkInformation::Reachabi
 bool estEnLigne(const QList<TypeConnexion>& types);
 QString nomTypeConnexion(TypeConnexion type);
 
-class SourceConnectivite : public QObject {
+class SourceConnectivite : public QObject
+{
     Q_OBJECT
 
 public:
@@ -31,7 +32,8 @@ signals:
 };
 
 // Reports of the system (QNetworkInformation's default backend). Without a backend it reports nothing.
-class SourceConnectiviteQt final : public SourceConnectivite {
+class SourceConnectiviteQt final : public SourceConnectivite
+{
     Q_OBJECT
 
 public:
@@ -45,7 +47,8 @@ private:
 };
 
 // Reports given by hand (tests).
-class SourceConnectiviteManuelle final : public SourceConnectivite {
+class SourceConnectiviteManuelle final : public SourceConnectivite
+{
     Q_OBJECT
 
 public:

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/values/horodatage.h"
-
 #include <QDateTime>
 
+#include "platform/values/horodatage.h"
+
 // Where "now" is read. The application holds one Horloge (injected); tests use HorlogeFixe.
-class Horloge {
+class Horloge
+{
 public:
     virtual ~Horloge() = default;
     // Now, to the nanosecond the system gives.
@@ -17,10 +18,17 @@ public:
 };
 
 // A clock that shows the time it was given.
-class HorlogeFixe final : public Horloge {
+class HorlogeFixe final : public Horloge
+{
 public:
-    explicit HorlogeFixe(Horodatage instant) : m_instant(instant) { }
-    explicit HorlogeFixe(const QDateTime& instant) : m_instant(Horodatage::depuisQDateTime(instant)) { }
+    explicit HorlogeFixe(Horodatage instant)
+        : m_instant(instant)
+    {
+    }
+    explicit HorlogeFixe(const QDateTime& instant)
+        : m_instant(Horodatage::depuisQDateTime(instant))
+    {
+    }
 
     Horodatage maintenant() const override { return m_instant; }
     void fixer(Horodatage instant) { m_instant = instant; }

@@ -3,7 +3,8 @@
 #include <QDesktopServices>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 std::function<bool(const QUrl&)>& ouvreur()
 {
@@ -15,13 +16,14 @@ std::function<bool(const QUrl&)>& ouvreur()
 
 bool lienAutorise(const QUrl& lien)
 {
-    static const QStringList schemas{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                     QStringLiteral("tel"),  QStringLiteral("sms"),   QStringLiteral("whatsapp")};
+    static const QStringList schemas{QStringLiteral("http"),   QStringLiteral("https"),
+                                     QStringLiteral("mailto"), QStringLiteral("tel"),
+                                     QStringLiteral("sms"),    QStringLiteral("whatsapp")};
     if (!lien.isValid() || !schemas.contains(lien.scheme().toLower())) {
         return false;
     }
-    const bool web = lien.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-                     || lien.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const bool web = lien.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+                     lien.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     return !web || !lien.host().isEmpty();
 }
 

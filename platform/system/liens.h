@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QUrl>
-
 #include <functional>
+
+#include <QUrl>
 
 // Opening links in the browser or the messaging application. Only http, https, mailto, tel and the
 // messaging links (sms, whatsapp) are opened; anything else is refused.

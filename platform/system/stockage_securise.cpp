@@ -8,12 +8,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <qt6keychain/keychain.h>
 
 #include "platform/state/flux.h"
 
-namespace {
+namespace
+{
 
 constexpr QFile::Permissions proprietaireSeul = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -27,7 +27,8 @@ QCoro::Task<Issue> executer(QKeychain::Job& job, int delaiMs)
         QObject::connect(&job, &QKeychain::Job::finished, &job, [&fin]() { fin.emettre(Issue::Terminee); });
     QTimer minuterie;
     minuterie.setSingleShot(true);
-    QObject::connect(&minuterie, &QTimer::timeout, &minuterie, [&fin]() { fin.emettre(Issue::DelaiDepasse); });
+    QObject::connect(&minuterie, &QTimer::timeout, &minuterie,
+                     [&fin]() { fin.emettre(Issue::DelaiDepasse); });
     minuterie.start(delaiMs);
     QCoro::Task<Issue> attente = fin.flux().premier(); // listening before the start
     job.start();
@@ -39,7 +40,8 @@ QCoro::Task<Issue> executer(QKeychain::Job& job, int delaiMs)
 void verifier(const QKeychain::Job& job, Issue issue, const QString& operation)
 {
     if (issue == Issue::DelaiDepasse) {
-        throw ErreurTrousseauIndisponible(QStringLiteral("Le trousseau du système ne répond pas (%1).").arg(operation));
+        throw ErreurTrousseauIndisponible(
+            QStringLiteral("Le trousseau du système ne répond pas (%1).").arg(operation));
     }
     switch (job.error()) {
     case QKeychain::NoError:
@@ -89,12 +91,15 @@ QCoro::Task<> StockageSecuriseMemoire::supprimer(QString cle)
 
 // ---- Fichier ----
 
-StockageSecuriseFichier::StockageSecuriseFichier(QString chemin) : m_chemin(std::move(chemin)) { }
+StockageSecuriseFichier::StockageSecuriseFichier(QString chemin)
+    : m_chemin(std::move(chemin))
+{
+}
 
 QString StockageSecuriseFichier::cheminParDefaut()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/stockage_securise.json");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/stockage_securise.json");
 }
 
 QHash<QString, QString> StockageSecuriseFichier::charger() const
@@ -105,8 +110,8 @@ QHash<QString, QString> StockageSecuriseFichier::charger() const
         return valeurs;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        throw ErreurStockageSecurise(
-            QStringLiteral("Stockage sécurisé : lecture de %1 impossible : %2").arg(m_chemin, f.errorString()));
+        throw ErreurStockageSecurise(QStringLiteral("Stockage sécurisé : lecture de %1 impossible : %2")
+                                         .arg(m_chemin, f.errorString()));
     }
     QJsonParseError erreur;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &erreur);
@@ -116,7 +121,8 @@ QHash<QString, QString> StockageSecuriseFichier::charger() const
     const QJsonObject objet = doc.object();
     for (auto it = objet.begin(); it != objet.end(); ++it) {
         if (!it.value().isString()) {
-            throw ErreurStockageSecurise(QStringLiteral("Stockage sécurisé : %1 est illisible.").arg(m_chemin));
+            throw ErreurStockageSecurise(
+                QStringLiteral("Stockage sécurisé : %1 est illisible.").arg(m_chemin));
         }
         valeurs.insert(it.key(), it.value().toString());
     }
@@ -127,7 +133,8 @@ void StockageSecuriseFichier::enregistrer(const QHash<QString, QString>& valeurs
 {
     const QString dossier = QFileInfo(m_chemin).absolutePath();
     if (!QDir().mkpath(dossier)) {
-        throw ErreurStockageSecurise(QStringLiteral("Stockage sécurisé : dossier %1 impossible à créer.").arg(dossier));
+        throw ErreurStockageSecurise(
+            QStringLiteral("Stockage sécurisé : dossier %1 impossible à créer.").arg(dossier));
     }
     QJsonObject objet;
     for (auto it = valeurs.begin(); it != valeurs.end(); ++it) {
@@ -135,14 +142,14 @@ void StockageSecuriseFichier::enregistrer(const QHash<QString, QString>& valeurs
     }
     QSaveFile f(m_chemin);
     if (!f.open(QIODevice::WriteOnly)) {
-        throw ErreurStockageSecurise(
-            QStringLiteral("Stockage sécurisé : écriture de %1 impossible : %2").arg(m_chemin, f.errorString()));
+        throw ErreurStockageSecurise(QStringLiteral("Stockage sécurisé : écriture de %1 impossible : %2")
+                                         .arg(m_chemin, f.errorString()));
     }
     f.setPermissions(proprietaireSeul); // the temporary file, before anything is written in it
     f.write(QJsonDocument(objet).toJson(QJsonDocument::Compact));
     if (!f.commit()) {
-        throw ErreurStockageSecurise(
-            QStringLiteral("Stockage sécurisé : écriture de %1 impossible : %2").arg(m_chemin, f.errorString()));
+        throw ErreurStockageSecurise(QStringLiteral("Stockage sécurisé : écriture de %1 impossible : %2")
+                                         .arg(m_chemin, f.errorString()));
     }
     QFile::setPermissions(m_chemin, proprietaireSeul);
 }

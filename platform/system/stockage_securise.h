@@ -9,28 +9,30 @@
 // no keychain answers, a file in the application-data folder readable by the user only (mode 0600).
 // StockageSecuriseMemoire is for tests.
 
-#include "platform/values/erreur.h"
-
-#include <QHash>
-#include <QString>
-
-#include <QCoroTask>
-
 #include <memory>
 #include <optional>
 
-class ErreurStockageSecurise : public Erreur {
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include "platform/values/erreur.h"
+
+class ErreurStockageSecurise : public Erreur
+{
 public:
     using Erreur::Erreur;
 };
 
 // No keychain service answers on this machine.
-class ErreurTrousseauIndisponible : public ErreurStockageSecurise {
+class ErreurTrousseauIndisponible : public ErreurStockageSecurise
+{
 public:
     using ErreurStockageSecurise::ErreurStockageSecurise;
 };
 
-class StockageSecurise {
+class StockageSecurise
+{
 public:
     virtual ~StockageSecurise() = default;
     // The value, or none when the key is absent; throws ErreurStockageSecurise when the read fails.
@@ -41,7 +43,8 @@ public:
 };
 
 // In memory, with failure seams for tests.
-class StockageSecuriseMemoire final : public StockageSecurise {
+class StockageSecuriseMemoire final : public StockageSecurise
+{
 public:
     QCoro::Task<std::optional<QString>> lire(QString cle) override;
     QCoro::Task<> ecrire(QString cle, QString valeur) override;
@@ -58,7 +61,8 @@ private:
 };
 
 // A JSON file of keys and values, mode 0600, written atomically.
-class StockageSecuriseFichier final : public StockageSecurise {
+class StockageSecuriseFichier final : public StockageSecurise
+{
 public:
     explicit StockageSecuriseFichier(QString chemin = cheminParDefaut());
 
@@ -78,7 +82,8 @@ private:
 };
 
 // The system keychain through qtkeychain, under one service name.
-class StockageSecuriseTrousseau final : public StockageSecurise {
+class StockageSecuriseTrousseau final : public StockageSecurise
+{
 public:
     explicit StockageSecuriseTrousseau(QString service, int delaiReponseMs = 5000);
 
@@ -92,9 +97,11 @@ private:
 };
 
 // The first store, and the second for the rest of the run once the first says that no keychain answers.
-class StockageSecuriseAvecRepli final : public StockageSecurise {
+class StockageSecuriseAvecRepli final : public StockageSecurise
+{
 public:
-    StockageSecuriseAvecRepli(std::unique_ptr<StockageSecurise> principal, std::unique_ptr<StockageSecurise> repli);
+    StockageSecuriseAvecRepli(std::unique_ptr<StockageSecurise> principal,
+                              std::unique_ptr<StockageSecurise> repli);
 
     QCoro::Task<std::optional<QString>> lire(QString cle) override;
     QCoro::Task<> ecrire(QString cle, QString valeur) override;

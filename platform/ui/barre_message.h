@@ -8,7 +8,8 @@
 class QLabel;
 class QTimer;
 
-class BarreMessage final : public QWidget {
+class BarreMessage final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BarreMessage)
 
@@ -38,5 +39,7 @@ private:
     Genre m_genre = Genre::Info;
 };
 
-void afficherMessage(QWidget* depuis, const QString& texte, BarreMessage::Genre genre = BarreMessage::Genre::Info,
+void afficherMessage(QWidget* depuis,
+                     const QString& texte,
+                     BarreMessage::Genre genre = BarreMessage::Genre::Info,
                      int dureeMs = 4000);

@@ -18,17 +18,16 @@
 
 #include "platform/state/flux.h"
 
-namespace {
+namespace
+{
 
-template <typename T>
-std::deque<T>& prevues()
+template <typename T> std::deque<T>& prevues()
 {
     static std::deque<T> d;
     return d;
 }
 
-template <typename T>
-std::optional<T> prendre()
+template <typename T> std::optional<T> prendre()
 {
     auto& d = prevues<T>();
     if (d.empty()) {
@@ -57,8 +56,8 @@ std::function<void(const QString&)>& ouvreurDossier()
 QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
 {
     Emetteur<int> fin;
-    const auto finie =
-        QObject::connect(dialogue, &QDialog::finished, dialogue, [&fin](int resultat) { fin.emettre(resultat); });
+    const auto finie = QObject::connect(dialogue, &QDialog::finished, dialogue,
+                                        [&fin](int resultat) { fin.emettre(resultat); });
     const auto detruite = QObject::connect(dialogue, &QObject::destroyed, dialogue,
                                            [&fin]() { fin.emettre(QDialog::Rejected); });
     QPointer<QDialog> vivant(dialogue);
@@ -146,9 +145,10 @@ QCoro::Task<std::optional<QString>> partagerFichier(QWidget* parent, QString che
     if (auto prevue = prendre<EnregistrementPrevu>()) {
         destination = prevue->chemin;
     } else {
-        QPointer<QFileDialog> dialogue = new QFileDialog(
-            parent, QStringLiteral("Enregistrer le fichier"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + source.fileName());
+        QPointer<QFileDialog> dialogue =
+            new QFileDialog(parent, QStringLiteral("Enregistrer le fichier"),
+                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                QLatin1Char('/') + source.fileName());
         dialogue->setObjectName(QStringLiteral("dialoguePartage"));
         dialogue->setAcceptMode(QFileDialog::AcceptSave);
         dialogue->setFileMode(QFileDialog::AnyFile);

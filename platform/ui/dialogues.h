@@ -7,14 +7,13 @@
 //         co_return;
 //     QPointer<MonEcran> moi(this); ... check moi after every co_await.
 
-#include "platform/values/erreur.h"
-
-#include <QString>
-
-#include <QCoroTask>
-
 #include <functional>
 #include <optional>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "platform/values/erreur.h"
 
 class QWidget;
 
@@ -32,10 +31,12 @@ QCoro::Task<bool> demanderConfirmation(QWidget* parent, OptionsConfirmation opti
 void prevoirReponseConfirmation(bool reponse);
 
 // An image file chosen by the user (PNG, JPEG, WebP, BMP), or none.
-QCoro::Task<std::optional<QString>> choisirImage(QWidget* parent, QString titre = QStringLiteral("Choisir une image"));
+QCoro::Task<std::optional<QString>> choisirImage(QWidget* parent,
+                                                 QString titre = QStringLiteral("Choisir une image"));
 void prevoirImageChoisie(std::optional<QString> chemin);
 
-class ErreurPartage : public Erreur {
+class ErreurPartage : public Erreur
+{
 public:
     using Erreur::Erreur;
 };

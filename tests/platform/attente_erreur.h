@@ -5,17 +5,16 @@
 //
 //     QVERIFY_THROWS_EXCEPTION(ErreurX, relancer(QCoro::waitFor(erreurDe(tache()))));
 
-#include <QCoroTask>
-
 #include <exception>
+
+#include <QCoroTask>
 
 // (A Task<std::exception_ptr> cannot be made with QCoro 0.8: the exception is wrapped.)
 struct ErreurCapturee {
     std::exception_ptr exception;
 };
 
-template <typename T>
-QCoro::Task<ErreurCapturee> erreurDe(QCoro::Task<T> tache)
+template <typename T> QCoro::Task<ErreurCapturee> erreurDe(QCoro::Task<T> tache)
 {
     ErreurCapturee r;
     try {

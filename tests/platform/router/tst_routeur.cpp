@@ -1,10 +1,11 @@
-#include "platform/router/routeur.h"
-
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 
-namespace {
+#include "platform/router/routeur.h"
+
+namespace
+{
 
 struct AppDevis {
     QString numero;
@@ -27,7 +28,8 @@ QString texte(QWidget* w)
 }
 
 // Emits when the session changes (stands for ProfileRouterRefresh).
-class Rafraichissement final : public QObject {
+class Rafraichissement final : public QObject
+{
     Q_OBJECT
 signals:
     void change();
@@ -37,7 +39,8 @@ std::vector<Route> table()
 {
     return {
         {QStringLiteral("/login"), [](const EtatNavigation&) { return ecran(QStringLiteral("login")); }},
-        {QStringLiteral("/dashboard"), [](const EtatNavigation&) { return ecran(QStringLiteral("dashboard")); }, true},
+        {QStringLiteral("/dashboard"),
+         [](const EtatNavigation&) { return ecran(QStringLiteral("dashboard")); }, true},
         {QStringLiteral("/vente/nouvelle"),
          [](const EtatNavigation& e) {
              // Extra by type: each accepted type fills its own argument, anything else none.
@@ -50,21 +53,27 @@ std::vector<Route> table()
              return ecran(QStringLiteral("venteNouvelle"), source);
          }},
         {QStringLiteral("/vente/:venteId"),
-         [](const EtatNavigation& e) { return ecran(QStringLiteral("venteDetail"), e.parametre(QStringLiteral("venteId"))); }},
+         [](const EtatNavigation& e) {
+             return ecran(QStringLiteral("venteDetail"), e.parametre(QStringLiteral("venteId")));
+         }},
         {QStringLiteral("/articles/:articleId/lots/:lotId"),
          [](const EtatNavigation& e) {
-             return ecran(QStringLiteral("lot"), e.parametre(QStringLiteral("articleId")) + QLatin1Char('|')
-                                                     + e.parametre(QStringLiteral("lotId")));
+             return ecran(QStringLiteral("lot"), e.parametre(QStringLiteral("articleId")) + QLatin1Char('|') +
+                                                     e.parametre(QStringLiteral("lotId")));
          }},
         {QStringLiteral("/clients/:clientId"),
-         [](const EtatNavigation& e) { return ecran(QStringLiteral("client"), e.parametre(QStringLiteral("clientId"))); }},
-        {QStringLiteral("/clients/nouveau"), [](const EtatNavigation&) { return ecran(QStringLiteral("jamais")); }},
+         [](const EtatNavigation& e) {
+             return ecran(QStringLiteral("client"), e.parametre(QStringLiteral("clientId")));
+         }},
+        {QStringLiteral("/clients/nouveau"),
+         [](const EtatNavigation&) { return ecran(QStringLiteral("jamais")); }},
     };
 }
 
 } // namespace
 
-class TestRouteur : public QObject {
+class TestRouteur : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -73,14 +82,30 @@ private slots:
         QTest::addColumn<QString>("emplacement");
         QTest::addColumn<QString>("objet");
         QTest::addColumn<QString>("texte");
-        QTest::newRow("littéral avant paramètre") << "/vente/nouvelle" << "venteNouvelle" << "vide";
-        QTest::newRow("paramètre") << "/vente/V-42" << "venteDetail" << "V-42";
-        QTest::newRow("paramètre décodé") << "/vente/a%20b" << "venteDetail" << "a b";
-        QTest::newRow("deux paramètres") << "/articles/A1/lots/L7" << "lot" << "A1|L7";
-        QTest::newRow("premier de la table") << "/clients/nouveau" << "client" << "nouveau";
-        QTest::newRow("requête ignorée") << "/vente/V-1?x=2" << "venteDetail" << "V-1";
-        QTest::newRow("inconnu") << "/nulle-part" << "pageIntrouvable" << "Page introuvable : /nulle-part";
-        QTest::newRow("trop de segments") << "/login/x" << "pageIntrouvable" << "Page introuvable : /login/x";
+        QTest::newRow("littéral avant paramètre") << "/vente/nouvelle"
+                                                  << "venteNouvelle"
+                                                  << "vide";
+        QTest::newRow("paramètre") << "/vente/V-42"
+                                   << "venteDetail"
+                                   << "V-42";
+        QTest::newRow("paramètre décodé") << "/vente/a%20b"
+                                          << "venteDetail"
+                                          << "a b";
+        QTest::newRow("deux paramètres") << "/articles/A1/lots/L7"
+                                         << "lot"
+                                         << "A1|L7";
+        QTest::newRow("premier de la table") << "/clients/nouveau"
+                                             << "client"
+                                             << "nouveau";
+        QTest::newRow("requête ignorée") << "/vente/V-1?x=2"
+                                         << "venteDetail"
+                                         << "V-1";
+        QTest::newRow("inconnu") << "/nulle-part"
+                                 << "pageIntrouvable"
+                                 << "Page introuvable : /nulle-part";
+        QTest::newRow("trop de segments") << "/login/x"
+                                          << "pageIntrouvable"
+                                          << "Page introuvable : /login/x";
     }
     void correspondance()
     {
@@ -116,16 +141,17 @@ private slots:
     {
         bool connecte = false;
         std::vector<QString> vus;
-        Routeur r(table(), QStringLiteral("/dashboard"), [&](const EtatNavigation& e) -> std::optional<QString> {
-            vus.push_back(e.emplacement);
-            if (!connecte && e.emplacement != QStringLiteral("/login")) {
-                return QStringLiteral("/login");
-            }
-            if (connecte && e.emplacement == QStringLiteral("/login")) {
-                return QStringLiteral("/dashboard");
-            }
-            return std::nullopt;
-        });
+        Routeur r(table(), QStringLiteral("/dashboard"),
+                  [&](const EtatNavigation& e) -> std::optional<QString> {
+                      vus.push_back(e.emplacement);
+                      if (!connecte && e.emplacement != QStringLiteral("/login")) {
+                          return QStringLiteral("/login");
+                      }
+                      if (connecte && e.emplacement == QStringLiteral("/login")) {
+                          return QStringLiteral("/dashboard");
+                      }
+                      return std::nullopt;
+                  });
         r.demarrer();
         QCOMPARE(r.emplacement(), QStringLiteral("/login"));
         QCOMPARE(vus, (std::vector<QString>{QStringLiteral("/dashboard"), QStringLiteral("/login")}));
@@ -185,7 +211,7 @@ private slots:
         QVERIFY(!r.peutRevenir());
         QCOMPARE(r.hote()->count(), 1);
         QTRY_VERIFY(dashboard.isNull()); // the replaced screens are deleted
-        r.pop(); // nothing under the last screen
+        r.pop();                         // nothing under the last screen
         QCOMPARE(r.emplacement(), QStringLiteral("/vente/V2"));
     }
 
@@ -202,7 +228,8 @@ private slots:
         r.pop();
         QCOMPARE(r.ecranCourant()->objectName(), QStringLiteral("dashboard"));
         r.go(QStringLiteral("/login"));
-        QCOMPARE(emplacements, (std::vector<QString>{QStringLiteral("/dashboard"), QStringLiteral("/login")}));
+        QCOMPARE(emplacements,
+                 (std::vector<QString>{QStringLiteral("/dashboard"), QStringLiteral("/login")}));
     }
 
     void portailEnveloppeLEcran()

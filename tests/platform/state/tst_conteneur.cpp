@@ -1,13 +1,14 @@
-#include "platform/state/conteneur.h"
-#include "tests/platform/attente_erreur.h"
+#include <stdexcept>
 
 #include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
+#include "platform/state/conteneur.h"
+#include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 // Providers of the tests, declared as the application declares its own.
 int g_calculsDouble = 0;
@@ -16,15 +17,14 @@ inline const auto doubleProvider = provider(QStringLiteral("doubleProvider"), []
     ++g_calculsDouble;
     return ref.watch(compteurProvider) * 2;
 });
-inline const auto quadrupleProvider = provider(QStringLiteral("quadrupleProvider"),
-                                               [](Ref& ref) { return ref.watch(doubleProvider) * 2; });
-inline const auto pariteProvider = provider(QStringLiteral("pariteProvider"),
-                                            [](Ref& ref) { return ref.watch(compteurProvider) % 2 == 0; });
+inline const auto quadrupleProvider =
+    provider(QStringLiteral("quadrupleProvider"), [](Ref& ref) { return ref.watch(doubleProvider) * 2; });
+inline const auto pariteProvider =
+    provider(QStringLiteral("pariteProvider"), [](Ref& ref) { return ref.watch(compteurProvider) % 2 == 0; });
 
 int g_calculsHorloge = 0;
-inline const auto instantProvider = provider(QStringLiteral("instantProvider"), [](Ref&) {
-    return ++g_calculsHorloge;
-});
+inline const auto instantProvider =
+    provider(QStringLiteral("instantProvider"), [](Ref&) { return ++g_calculsHorloge; });
 
 std::vector<QString> g_journal;
 inline const auto sourceAutoProvider = provider(
@@ -56,15 +56,15 @@ inline const auto tvaProvider = famille<QString>(
         return boutique == QStringLiteral("b1") ? 18.0 : 19.25;
     },
     OptionsProvider{.liberationAuto = true});
-inline const auto nomFamilleProvider = familleEtat<int>(QStringLiteral("nomFamilleProvider"), [](Ref&, const int& n) {
-    return QString::number(n);
-});
+inline const auto nomFamilleProvider = familleEtat<int>(
+    QStringLiteral("nomFamilleProvider"), [](Ref&, const int& n) { return QString::number(n); });
 
 Emetteur<QString>* g_emetteur = nullptr;
-inline const auto profilProvider = providerFlux(QStringLiteral("profilProvider"),
-                                                [](Ref&) { return g_emetteur->flux(); });
+inline const auto profilProvider =
+    providerFlux(QStringLiteral("profilProvider"), [](Ref&) { return g_emetteur->flux(); });
 inline const auto profilGardeProvider = providerFlux(
-    QStringLiteral("profilGardeProvider"), [](Ref&) { return g_emetteur->flux(); },
+    QStringLiteral("profilGardeProvider"),
+    [](Ref&) { return g_emetteur->flux(); },
     OptionsProvider{.garderDonneesAuRechargement = true});
 
 QCoro::Task<int> apres(int ms, int valeur)
@@ -81,13 +81,13 @@ QCoro::Task<int> apres(int ms, int valeur)
 
 int g_valeurFutur = 5;
 int g_delaiFutur = 10;
-inline const auto boutiqueProvider = providerFutur(QStringLiteral("boutiqueProvider"), [](Ref) {
-    return apres(g_delaiFutur, g_valeurFutur);
-});
+inline const auto boutiqueProvider =
+    providerFutur(QStringLiteral("boutiqueProvider"), [](Ref) { return apres(g_delaiFutur, g_valeurFutur); });
 
 } // namespace
 
-class TestConteneur : public QObject {
+class TestConteneur : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -113,9 +113,8 @@ private slots:
     {
         Conteneur c;
         std::vector<int> recus;
-        auto a = c.ecouter(quadrupleProvider, std::function<void(const int&)>([&](const int& v) {
-                               recus.push_back(v);
-                           }));
+        auto a = c.ecouter(quadrupleProvider,
+                           std::function<void(const int&)>([&](const int& v) { recus.push_back(v); }));
         QCOMPARE(c.lire(quadrupleProvider), 4);
         c.ecrire(compteurProvider, 3);
         // The dependants are recomputed at the next propagation (from the event loop)...
@@ -132,7 +131,8 @@ private slots:
     {
         Conteneur c;
         int notifications = 0;
-        auto a = c.ecouter(pariteProvider, std::function<void(const bool&)>([&](const bool&) { ++notifications; }));
+        auto a = c.ecouter(pariteProvider,
+                           std::function<void(const bool&)>([&](const bool&) { ++notifications; }));
         c.ecrire(compteurProvider, 3); // still odd
         c.propager();
         QCOMPARE(notifications, 0);
@@ -148,10 +148,8 @@ private slots:
     {
         Conteneur c;
         std::vector<int> recus;
-        auto a = c.ecouter(compteurProvider, std::function<void(const int&)>([&](const int& v) {
-                               recus.push_back(v);
-                           }),
-                           true);
+        auto a = c.ecouter(compteurProvider,
+                           std::function<void(const int&)>([&](const int& v) { recus.push_back(v); }), true);
         c.modifier(compteurProvider, [](int v) { return v + 1; });
         QCOMPARE(recus, (std::vector<int>{1, 2})); // a write notifies its own listeners at once
         a.annuler();
@@ -174,9 +172,8 @@ private slots:
     {
         Conteneur c;
         std::vector<int> recus;
-        auto a = c.ecouter(instantProvider, std::function<void(const int&)>([&](const int& v) {
-                               recus.push_back(v);
-                           }));
+        auto a = c.ecouter(instantProvider,
+                           std::function<void(const int&)>([&](const int& v) { recus.push_back(v); }));
         c.invalider(instantProvider);
         QVERIFY(recus.empty()); // not at once
         QTRY_COMPARE(recus, std::vector<int>{2});
@@ -195,7 +192,7 @@ private slots:
     {
         Conteneur c;
         {
-            auto a = c.ecouter(vueAutoProvider, std::function<void(const int&)>([](const int&) { }));
+            auto a = c.ecouter(vueAutoProvider, std::function<void(const int&)>([](const int&) {}));
             QCOMPARE(c.lire(vueAutoProvider), 11);
             QVERIFY(c.contient(vueAutoProvider));
             QVERIFY(c.contient(sourceAutoProvider));
@@ -205,9 +202,9 @@ private slots:
         QVERIFY(!c.contient(vueAutoProvider));
         QVERIFY(!c.contient(sourceAutoProvider));
         // Disposal order: the released provider first, then what it watched and nobody else does.
-        QCOMPARE(g_journal, (std::vector<QString>{QStringLiteral("calcul vue"), QStringLiteral("calcul source"),
-                                                  QStringLiteral("libération vue"),
-                                                  QStringLiteral("libération source")}));
+        QCOMPARE(g_journal, (std::vector<QString>{
+                                QStringLiteral("calcul vue"), QStringLiteral("calcul source"),
+                                QStringLiteral("libération vue"), QStringLiteral("libération source")}));
     }
 
     void lectureSeuleLibereAussi()
@@ -221,7 +218,7 @@ private slots:
     {
         Conteneur c;
         {
-            auto a = c.ecouter(doubleProvider, std::function<void(const int&)>([](const int&) { }));
+            auto a = c.ecouter(doubleProvider, std::function<void(const int&)>([](const int&) {}));
         }
         c.propager();
         QVERIFY(c.contient(doubleProvider));
@@ -264,7 +261,8 @@ private slots:
         Conteneur c;
         QVERIFY(tvaProvider(QStringLiteral("b1")) == tvaProvider(QStringLiteral("b1")));
         QVERIFY(!(tvaProvider(QStringLiteral("b1")) == tvaProvider(QStringLiteral("b2"))));
-        auto a = c.ecouter(tvaProvider(QStringLiteral("b1")), std::function<void(const double&)>([](const double&) { }));
+        auto a = c.ecouter(tvaProvider(QStringLiteral("b1")),
+                           std::function<void(const double&)>([](const double&) {}));
         QCOMPARE(c.lire(tvaProvider(QStringLiteral("b1"))), 18.0);
         QCOMPARE(c.lire(tvaProvider(QStringLiteral("b2"))), 19.25);
         c.propager();
@@ -283,8 +281,9 @@ private slots:
         g_emetteur = &e;
         Conteneur c;
         std::vector<EtatAsync<QString>::Genre> genres;
-        auto a = c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>(
-                                               [&](const EtatAsync<QString>& s) { genres.push_back(s.genre()); }),
+        auto a = c.ecouter(profilProvider,
+                           std::function<void(const EtatAsync<QString>&)>(
+                               [&](const EtatAsync<QString>& s) { genres.push_back(s.genre()); }),
                            true);
         QVERIFY(c.lire(profilProvider).enChargement());
         QVERIFY(!c.lire(profilProvider).aDonnee());
@@ -305,8 +304,10 @@ private slots:
         Emetteur<QString> e;
         g_emetteur = &e;
         Conteneur c;
-        auto a = c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) { }));
-        auto b = c.ecouter(profilGardeProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) { }));
+        auto a =
+            c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) {}));
+        auto b = c.ecouter(profilGardeProvider,
+                           std::function<void(const EtatAsync<QString>&)>([](const auto&) {}));
         e.emettre(QStringLiteral("alice"));
         QCOMPARE(e.nombreAbonnes(), 2);
         c.invalider(profilProvider);
@@ -368,7 +369,8 @@ private slots:
         Conteneur c({
             doubleProvider.surchargerParValeur(100),
             compteurProvider.surchargerParValeur(40),
-            tvaProvider.surchargerPar([](Ref&, const QString& b) { return b == QStringLiteral("b1") ? 1.0 : 2.0; }),
+            tvaProvider.surchargerPar(
+                [](Ref&, const QString& b) { return b == QStringLiteral("b1") ? 1.0 : 2.0; }),
             profilProvider.surchargerPar([&e](Ref&) { return e.flux(); }),
             boutiqueProvider.surchargerPar([](Ref) { return apres(1, 77); }),
         });
@@ -378,7 +380,8 @@ private slots:
         c.ecrire(compteurProvider, 41); // still settable
         QCOMPARE(c.lire(compteurProvider), 41);
         QCOMPARE(c.lire(tvaProvider(QStringLiteral("b2"))), 2.0);
-        auto a = c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) { }));
+        auto a =
+            c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) {}));
         e.emettre(QStringLiteral("test"));
         QCOMPARE(*c.lire(profilProvider).valeur(), QStringLiteral("test"));
         QCOMPARE(QCoro::waitFor(c.attendre(boutiqueProvider)), 77);
@@ -401,6 +404,31 @@ private slots:
         QCOMPARE(c.lire(p), 3);
     }
 
+    void garderEnVieEtEcouteDansUnCalcul()
+    {
+        std::vector<int> vus;
+        Abonnement garde;
+        auto p = provider(
+            QStringLiteral("gardeVieProvider"),
+            [&](Ref& ref) {
+                garde = ref.garderEnVie();
+                ref.ecouter(compteurProvider, [&](const int& v) { vus.push_back(v); });
+                return 0;
+            },
+            OptionsProvider{.liberationAuto = true});
+        Conteneur c;
+        c.lire(p);
+        c.propager();
+        QVERIFY(c.contient(p)); // kept alive although nothing watches it
+        c.ecrire(compteurProvider, 8);
+        QCOMPARE(vus, std::vector<int>{8});
+        garde.annuler();
+        c.propager();
+        QVERIFY(!c.contient(p));
+        c.ecrire(compteurProvider, 9); // its listening ended with it
+        QCOMPARE(vus, std::vector<int>{8});
+    }
+
     void destructionArreteTout()
     {
         Emetteur<QString> e;
@@ -408,7 +436,8 @@ private slots:
         Abonnement survivant;
         {
             Conteneur c;
-            survivant = c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) { }));
+            survivant =
+                c.ecouter(profilProvider, std::function<void(const EtatAsync<QString>&)>([](const auto&) {}));
             QCOMPARE(e.nombreAbonnes(), 1);
         }
         QCOMPARE(e.nombreAbonnes(), 0);

@@ -1,14 +1,15 @@
-#include "platform/state/flux.h"
-#include "platform/state/tache_partagee.h"
-#include "tests/platform/attente_erreur.h"
+#include <stdexcept>
 
 #include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
+#include "platform/state/flux.h"
+#include "platform/state/tache_partagee.h"
+#include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 QCoro::Task<int> apres(int ms, int valeur)
 {
@@ -27,7 +28,8 @@ QCoro::Task<int> echecApres(int ms)
 
 } // namespace
 
-class TestFlux : public QObject {
+class TestFlux : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -36,7 +38,7 @@ private slots:
         std::vector<int> recu;
         bool fini = false;
         auto a = Flux<int>::valeurs({1, 2, 3}).ecouter([&](const int& v) { recu.push_back(v); }, {},
-                                                        [&]() { fini = true; });
+                                                       [&]() { fini = true; });
         QCOMPARE(recu, (std::vector<int>{1, 2, 3}));
         QVERIFY(fini);
     }
@@ -85,7 +87,8 @@ private slots:
         for (int v : {1, 1, -5, 2, 2, 1}) {
             e.emettre(v);
         }
-        QCOMPARE(recu, (std::vector<QString>{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("10")}));
+        QCOMPARE(recu,
+                 (std::vector<QString>{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("10")}));
     }
 
     void combinerAttendLesDeux()
@@ -101,7 +104,8 @@ private slots:
         b.emettre(QStringLiteral("x"));
         a.emettre(2);
         b.emettre(QStringLiteral("y"));
-        QCOMPARE(recu, (std::vector<QString>{QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("y2")}));
+        QCOMPARE(recu,
+                 (std::vector<QString>{QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("y2")}));
     }
 
     void basculerSuitLeDernier()

@@ -1,21 +1,26 @@
-#include "platform/state/vue_observatrice.h"
-
 #include <QLabel>
 #include <QTest>
 
-namespace {
+#include "platform/state/vue_observatrice.h"
 
-inline const auto titreProvider = providerEtat(QStringLiteral("titreProvider"), [](Ref&) { return QStringLiteral("Accueil"); });
+namespace
+{
+
+inline const auto titreProvider =
+    providerEtat(QStringLiteral("titreProvider"), [](Ref&) { return QStringLiteral("Accueil"); });
 inline const auto badgeProvider = providerEtat(QStringLiteral("badgeProvider"), [](Ref&) { return 0; });
 inline const auto autreProvider = providerEtat(QStringLiteral("autreProvider"), [](Ref&) { return 0; });
 inline const auto longueurProvider = provider(
-    QStringLiteral("longueurProvider"), [](Ref& ref) { return int(ref.watch(titreProvider).size()); },
+    QStringLiteral("longueurProvider"),
+    [](Ref& ref) { return int(ref.watch(titreProvider).size()); },
     OptionsProvider{.liberationAuto = true});
 
 // A view with two parts: the title and the badge.
-class VueEssai final : public VueObservatrice {
+class VueEssai final : public VueObservatrice
+{
 public:
-    explicit VueEssai(Conteneur& c) : VueObservatrice(c)
+    explicit VueEssai(Conteneur& c)
+        : VueObservatrice(c)
     {
         m_titre = new QLabel(this);
         m_titre->setObjectName(QStringLiteral("titre"));
@@ -23,8 +28,8 @@ public:
         m_badge->setObjectName(QStringLiteral("badge"));
         partieTitre = &observer(titreProvider, [this](const QString& t) { m_titre->setText(t); });
         partieBadge = &partie([this](Lecteur& l) {
-            m_badge->setText(QString::number(l.watch(badgeProvider)) + QLatin1Char('/')
-                             + QString::number(l.watch(longueurProvider)));
+            m_badge->setText(QString::number(l.watch(badgeProvider)) + QLatin1Char('/') +
+                             QString::number(l.watch(longueurProvider)));
         });
     }
     Observation* partieTitre = nullptr;
@@ -37,7 +42,8 @@ private:
 
 } // namespace
 
-class TestVueObservatrice : public QObject {
+class TestVueObservatrice : public QObject
+{
     Q_OBJECT
 
 private slots:

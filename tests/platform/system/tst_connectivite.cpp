@@ -1,12 +1,13 @@
-#include "platform/system/connectivite.h"
-
 #include <QTest>
+
+#include "platform/system/connectivite.h"
 
 using R = QNetworkInformation::Reachability;
 using M = QNetworkInformation::TransportMedium;
 Q_DECLARE_METATYPE(std::optional<QList<TypeConnexion>>)
 
-class TestConnectivite : public QObject {
+class TestConnectivite : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -16,12 +17,16 @@ private slots:
         QTest::addColumn<M>("support");
         QTest::addColumn<std::optional<QList<TypeConnexion>>>("attendu");
         using L = QList<TypeConnexion>;
-        QTest::newRow("déconnecté") << R::Disconnected << M::WiFi << std::optional<L>(L{TypeConnexion::Aucune});
+        QTest::newRow("déconnecté") << R::Disconnected << M::WiFi
+                                    << std::optional<L>(L{TypeConnexion::Aucune});
         QTest::newRow("wifi") << R::Online << M::WiFi << std::optional<L>(L{TypeConnexion::Wifi});
-        QTest::newRow("ethernet local") << R::Local << M::Ethernet << std::optional<L>(L{TypeConnexion::Ethernet});
+        QTest::newRow("ethernet local")
+            << R::Local << M::Ethernet << std::optional<L>(L{TypeConnexion::Ethernet});
         QTest::newRow("mobile") << R::Site << M::Cellular << std::optional<L>(L{TypeConnexion::Mobile});
-        QTest::newRow("bluetooth") << R::Online << M::Bluetooth << std::optional<L>(L{TypeConnexion::Bluetooth});
-        QTest::newRow("support inconnu") << R::Online << M::Unknown << std::optional<L>(L{TypeConnexion::Autre});
+        QTest::newRow("bluetooth") << R::Online << M::Bluetooth
+                                   << std::optional<L>(L{TypeConnexion::Bluetooth});
+        QTest::newRow("support inconnu")
+            << R::Online << M::Unknown << std::optional<L>(L{TypeConnexion::Autre});
         QTest::newRow("accessibilité inconnue") << R::Unknown << M::WiFi << std::optional<L>();
     }
     void rapportsQt()
@@ -37,10 +42,11 @@ private slots:
         QTest::addColumn<QList<TypeConnexion>>("types");
         QTest::addColumn<bool>("enLigne");
         QTest::newRow("aucune seule") << QList<TypeConnexion>{TypeConnexion::Aucune} << false;
-        QTest::newRow("aucune avec wifi") << QList<TypeConnexion>{TypeConnexion::Wifi, TypeConnexion::Aucune} << false;
+        QTest::newRow("aucune avec wifi")
+            << QList<TypeConnexion>{TypeConnexion::Wifi, TypeConnexion::Aucune} << false;
         QTest::newRow("wifi") << QList<TypeConnexion>{TypeConnexion::Wifi} << true;
-        QTest::newRow("ethernet et mobile") << QList<TypeConnexion>{TypeConnexion::Ethernet, TypeConnexion::Mobile}
-                                            << true;
+        QTest::newRow("ethernet et mobile")
+            << QList<TypeConnexion>{TypeConnexion::Ethernet, TypeConnexion::Mobile} << true;
     }
     void enLigne()
     {
@@ -55,7 +61,9 @@ private slots:
         std::vector<bool> drapeaux;
         source.signaler({TypeConnexion::Wifi}); // before listening: not received
         {
-            auto a = fluxConnectivite(&source).map(&estEnLigne).ecouter([&](const bool& b) { drapeaux.push_back(b); });
+            auto a = fluxConnectivite(&source).map(&estEnLigne).ecouter([&](const bool& b) {
+                drapeaux.push_back(b);
+            });
             source.signaler({TypeConnexion::Aucune});
             source.signaler({TypeConnexion::Ethernet});
         }
@@ -67,7 +75,7 @@ private slots:
     {
         auto* source = new SourceConnectiviteManuelle;
         auto flux = fluxConnectivite(source);
-        auto a = flux.ecouter([](const QList<TypeConnexion>&) { });
+        auto a = flux.ecouter([](const QList<TypeConnexion>&) {});
         delete source;
         a.annuler();
         int recus = 0;

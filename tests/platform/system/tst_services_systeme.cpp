@@ -1,9 +1,3 @@
-#include "platform/system/dossiers.h"
-#include "platform/system/horloge.h"
-#include "platform/system/liens.h"
-#include "platform/system/presse_papiers.h"
-#include "platform/system/uuid.h"
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -12,7 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestServicesSysteme : public QObject {
+#include "platform/system/dossiers.h"
+#include "platform/system/horloge.h"
+#include "platform/system/liens.h"
+#include "platform/system/presse_papiers.h"
+#include "platform/system/uuid.h"
+
+class TestServicesSysteme : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -1,17 +1,19 @@
-#include "platform/system/stockage_securise.h"
-#include "tests/platform/attente_erreur.h"
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+#include "platform/system/stockage_securise.h"
+#include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 // A keychain that never answers, or answers with a failure.
-class TrousseauEssai final : public StockageSecurise {
+class TrousseauEssai final : public StockageSecurise
+{
 public:
     bool indisponible = true;
     int appels = 0;
@@ -51,7 +53,8 @@ std::optional<QString> lire(StockageSecurise& s, const QString& cle)
 
 } // namespace
 
-class TestStockageSecurise : public QObject {
+class TestStockageSecurise : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -69,7 +72,8 @@ private slots:
             StockageSecuriseFichier s(chemin);
             QCOMPARE(lire(s, QStringLiteral("appareil_id")), std::nullopt); // no file yet: absent
             QCoro::waitFor(s.ecrire(QStringLiteral("appareil_id"), QStringLiteral("3f1c-é")));
-            QCoro::waitFor(s.ecrire(QStringLiteral("premier_chargement_effectue_b1"), QStringLiteral("true")));
+            QCoro::waitFor(
+                s.ecrire(QStringLiteral("premier_chargement_effectue_b1"), QStringLiteral("true")));
             QCoro::waitFor(s.ecrire(QStringLiteral("appareil_id"), QStringLiteral("autre")));
         }
         StockageSecuriseFichier relu(chemin); // another instance: a later start
@@ -87,7 +91,8 @@ private slots:
         const QString chemin = dossier.filePath(QStringLiteral("stockage.json"));
         StockageSecuriseFichier s(chemin);
         QCoro::waitFor(s.ecrire(QStringLiteral("k"), QStringLiteral("v")));
-        struct stat st {};
+        struct stat st {
+        };
         QCOMPARE(::stat(QFile::encodeName(chemin).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
@@ -114,15 +119,18 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("{pas du json");
         f.close();
-        QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise, relancer(QCoro::waitFor(erreurDe(s.lire(QStringLiteral("k"))))));
-        // A store that cannot be read is not overwritten either.
         QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise,
-                                 relancer(QCoro::waitFor(erreurDe(s.ecrire(QStringLiteral("k"), QStringLiteral("x"))))));
+                                 relancer(QCoro::waitFor(erreurDe(s.lire(QStringLiteral("k"))))));
+        // A store that cannot be read is not overwritten either.
+        QVERIFY_THROWS_EXCEPTION(
+            ErreurStockageSecurise,
+            relancer(QCoro::waitFor(erreurDe(s.ecrire(QStringLiteral("k"), QStringLiteral("x"))))));
 
         StockageSecuriseMemoire m;
         QCOMPARE(lire(m, QStringLiteral("k")), std::nullopt);
         m.echouerLectures(true);
-        QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise, relancer(QCoro::waitFor(erreurDe(m.lire(QStringLiteral("k"))))));
+        QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise,
+                                 relancer(QCoro::waitFor(erreurDe(m.lire(QStringLiteral("k"))))));
     }
 
     void repliQuandAucunTrousseau()
@@ -130,8 +138,8 @@ private slots:
         QTemporaryDir dossier;
         auto trousseau = std::make_unique<TrousseauEssai>();
         auto* t = trousseau.get();
-        StockageSecuriseAvecRepli s(std::move(trousseau),
-                                    std::make_unique<StockageSecuriseFichier>(dossier.filePath(QStringLiteral("f.json"))));
+        StockageSecuriseAvecRepli s(std::move(trousseau), std::make_unique<StockageSecuriseFichier>(
+                                                              dossier.filePath(QStringLiteral("f.json"))));
         QCOMPARE(lire(s, QStringLiteral("k")), std::nullopt);
         QVERIFY(s.surRepli());
         QCoro::waitFor(s.ecrire(QStringLiteral("k"), QStringLiteral("v")));
@@ -145,9 +153,10 @@ private slots:
         QTemporaryDir dossier;
         auto trousseau = std::make_unique<TrousseauEssai>();
         trousseau->indisponible = false;
-        StockageSecuriseAvecRepli s(std::move(trousseau),
-                                    std::make_unique<StockageSecuriseFichier>(dossier.filePath(QStringLiteral("f.json"))));
-        QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise, relancer(QCoro::waitFor(erreurDe(s.lire(QStringLiteral("k"))))));
+        StockageSecuriseAvecRepli s(std::move(trousseau), std::make_unique<StockageSecuriseFichier>(
+                                                              dossier.filePath(QStringLiteral("f.json"))));
+        QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise,
+                                 relancer(QCoro::waitFor(erreurDe(s.lire(QStringLiteral("k"))))));
         QVERIFY(!s.surRepli());
     }
 
@@ -159,7 +168,8 @@ private slots:
         StockageSecuriseAvecRepli s(
             std::make_unique<StockageSecuriseTrousseau>(QStringLiteral("talvo-tests"), 2000),
             std::make_unique<StockageSecuriseFichier>(dossier.filePath(QStringLiteral("f.json"))));
-        const QString cle = QStringLiteral("tst_stockage_securise_") + QString::number(QCoreApplication::applicationPid());
+        const QString cle =
+            QStringLiteral("tst_stockage_securise_") + QString::number(QCoreApplication::applicationPid());
         auto ecriture = QCoro::waitFor(erreurDe(s.ecrire(cle, QStringLiteral("valeur"))));
         if (ecriture.exception) {
             QSKIP("le trousseau de cette machine refuse l'écriture");

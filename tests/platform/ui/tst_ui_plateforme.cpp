@@ -1,6 +1,3 @@
-#include "platform/ui/barre_message.h"
-#include "platform/ui/dialogues.h"
-
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -8,7 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestUiPlateforme : public QObject {
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
+
+class TestUiPlateforme : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -40,7 +41,8 @@ private slots:
         prevoirReponseConfirmation(true);
         prevoirReponseConfirmation(false);
         QCOMPARE(QCoro::waitFor(demanderConfirmation(&parent, {.titre = QStringLiteral("Supprimer")})), true);
-        QCOMPARE(QCoro::waitFor(demanderConfirmation(&parent, {.titre = QStringLiteral("Supprimer")})), false);
+        QCOMPARE(QCoro::waitFor(demanderConfirmation(&parent, {.titre = QStringLiteral("Supprimer")})),
+                 false);
         QVERIFY(!parent.findChild<QDialog*>());
     }
 
@@ -108,7 +110,8 @@ private slots:
     {
         prevoirImageChoisie(QStringLiteral("/tmp/logo.png"));
         prevoirImageChoisie(std::nullopt);
-        QCOMPARE(QCoro::waitFor(choisirImage(nullptr)), std::optional<QString>(QStringLiteral("/tmp/logo.png")));
+        QCOMPARE(QCoro::waitFor(choisirImage(nullptr)),
+                 std::optional<QString>(QStringLiteral("/tmp/logo.png")));
         QCOMPARE(QCoro::waitFor(choisirImage(nullptr)), std::nullopt);
     }
 };
