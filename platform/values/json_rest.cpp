@@ -124,7 +124,9 @@ Valeur depuisJsonRest(const ordered_json& j)
 {
     if (!j.is_object() || j.size() != 1)
         refuser(QStringLiteral("Valeur typée invalide : un objet à une seule clé est attendu."));
-    const auto& [cle, contenu] = *j.items().begin();
+    const auto premier = j.begin();
+    const std::string& cle = premier.key();
+    const ordered_json& contenu = premier.value();
     if (cle == "nullValue") {
         if (contenu.is_null() || (contenu.is_string() && contenu.get<std::string>() == "NULL_VALUE"))
             return Valeur();

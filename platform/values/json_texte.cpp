@@ -66,7 +66,9 @@ std::optional<Valeur> lireFormeTypee(const ordered_json& j)
 {
     if (j.size() != 1)
         return std::nullopt;
-    const auto& [cle, contenu] = *j.items().begin();
+    const auto premier = j.begin();
+    const std::string& cle = premier.key();
+    const ordered_json& contenu = premier.value();
     if (cle.empty() || cle[0] != '$')
         return std::nullopt;
     auto texte = [&contenu]() {

@@ -1,9 +1,7 @@
 #include "platform/values/texte_nombre.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 
 QString texteNombre(double x)
 {
@@ -16,35 +14,31 @@ QString texteNombre(double x)
 
     // Shortest round-trip digits, then laid out in decimal or exponent form.
     char tampon[64];
-    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::scientific).ptr;
-    const std::string sci(tampon, fin);
-    const auto posE = sci.find('e');
-    std::string chiffres = sci.substr(0, posE);
-    chiffres.erase(std::remove(chiffres.begin(), chiffres.end(), '.'), chiffres.end());
-    const int exposant = std::stoi(sci.substr(posE + 1));
-
-    std::string texte;
     const double absolu = std::fabs(x);
+    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, absolu, std::chars_format::scientific).ptr;
+    const QLatin1String sci(tampon, static_cast<qsizetype>(fin - tampon));
+    const qsizetype posE = sci.indexOf(QLatin1Char('e'));
+    QString chiffres = QString(sci.left(posE)).remove(QLatin1Char('.'));
+    const int exposant = QString(sci.mid(posE + 1)).toInt();
+    const qsizetype n = chiffres.size();
+
+    QString texte;
     if (absolu >= 1e-6 && absolu < 1e21) {
-        const int n = static_cast<int>(chiffres.size());
-        if (exposant < 0) {
-            texte = "0." + std::string(static_cast<size_t>(-exposant - 1), '0') + chiffres;
-        } else if (exposant + 1 >= n) {
-            texte = chiffres + std::string(static_cast<size_t>(exposant + 1 - n), '0') + ".0";
-        } else {
-            texte = chiffres.substr(0, static_cast<size_t>(exposant + 1)) + "."
-                + chiffres.substr(static_cast<size_t>(exposant + 1));
-        }
+        if (exposant < 0)
+            texte = QLatin1String("0.") + QString(-exposant - 1, QLatin1Char('0')) + chiffres;
+        else if (exposant + 1 >= n)
+            texte = chiffres + QString(exposant + 1 - n, QLatin1Char('0')) + QLatin1String(".0");
+        else
+            texte = chiffres.left(exposant + 1) + QLatin1Char('.') + chiffres.mid(exposant + 1);
     } else {
-        texte = chiffres.substr(0, 1);
-        if (chiffres.size() > 1)
-            texte += "." + chiffres.substr(1);
-        texte += exposant < 0 ? "e-" : "e+";
-        texte += std::to_string(std::abs(exposant));
+        texte = chiffres.left(1);
+        if (n > 1)
+            texte += QLatin1Char('.') + chiffres.mid(1);
+        texte += (exposant < 0 ? QLatin1String("e-") : QLatin1String("e+")) + QString::number(std::abs(exposant));
     }
     if (x < 0)
-        texte.insert(texte.begin(), '-');
-    return QString::fromLatin1(texte.data(), static_cast<qsizetype>(texte.size()));
+        texte.prepend(QLatin1Char('-'));
+    return texte;
 }
 
 QString texteNombre(qint64 n)

@@ -207,7 +207,7 @@ void TestRequetes::decalageLimiteSelection()
     QCOMPARE(r.json[0]["skippedResults"].get<int>(), 5);
     r = c.runQuery(parse(QStringLiteral(R"({"from":[{"collectionId":"articles"}],"limit":0})")));
     QCOMPARE(ClientTest::ids(r), QString());
-    // The application asks for one more than it shows (Part 2.101): the limit is applied after the order.
+    // The application asks for one more than it shows: the limit is applied after the order.
     r = c.runQuery(parse(QStringLiteral(R"({"from":[{"collectionId":"articles"}],"orderBy":[{"field":{"fieldPath":"s"},"direction":"DESCENDING"}],"limit":3})")));
     QCOMPARE(ClientTest::ids(r), QStringLiteral("f,e,d"));
     // select: filters still see every field; the answer holds the chosen ones.
