@@ -1,5 +1,6 @@
 // talvo-serveur: the stand-in backend as a program.
 //   talvo-serveur serve --port P --data DIR [--host ADDRESS]
+//   talvo-serveur ADMIN-COMMAND --data DIR ...   (commandes_admin.h)
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "backend/commandes_admin.h"
 #include "backend/serveur_backend.h"
 #include "platform/values/erreur.h"
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("talvo-serveur"));
+    if (argc > 1 && estCommandeAdmin(QString::fromLocal8Bit(argv[1])))
+        return executerCommandeAdmin(QCoreApplication::arguments());
 
     QCommandLineParser parseur;
     parseur.setApplicationDescription(QStringLiteral("Backend de Talvo : base de documents (REST v1) sur une adresse locale."));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
+
 class Carte;
 
 // ID tokens: JWTs signed with HMAC-SHA256 ("HS256") under the server's key.

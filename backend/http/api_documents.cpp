@@ -141,7 +141,7 @@ ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
         if (r.methode != "DELETE" || s.size() != 7 || s[2] != QLatin1String("projects") || s[4] != QLatin1String("databases")
             || s[5] != QLatin1String("(default)") || s[6] != QLatin1String("documents") || s[3].isEmpty())
             introuvable(QStringLiteral("Adresse inconnue."));
-        if (a.genre != Appelant::Genre::Administrateur && a.genre != Appelant::Genre::Anonyme)
+        if (a.genre != Appelant::Genre::Administrateur)
             throw ErreurBackend(CodeStatut::PermissionRefusee, QStringLiteral("Réservé à l'administrateur."));
         m_magasin.viderProjet(s[3]);
         return json(Json::object());

@@ -22,8 +22,7 @@ DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
 {
     DocumentStocke d;
     d.chemin = r.texte(premiere);
-    const QByteArray json = r.texteUtf8(premiere + 1);
-    d.champs = champsDepuisJsonRest(nlohmann::ordered_json::parse(json.constData(), json.constData() + json.size()));
+    d.champs = DepotDocuments::decoderChamps(r.texteUtf8(premiere + 1));
     d.creation = Horodatage::depuisMicrosecondes(r.entier(premiere + 2));
     d.modification = Horodatage::depuisMicrosecondes(r.entier(premiere + 3));
     return d;
@@ -58,6 +57,26 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
 QByteArray DepotDocuments::encoderChamps(const Carte& champs)
 {
     return QByteArray::fromStdString(champsVersJsonRest(champs).dump());
+}
+
+Carte DepotDocuments::decoderChamps(const QByteArray& json)
+{
+    return champsDepuisJsonRest(nlohmann::ordered_json::parse(json.constData(), json.constData() + json.size()));
+}
+
+QString DepotDocuments::cheminJson(const QStringList& segments)
+{
+    QString chemin = QStringLiteral("$");
+    bool premier = true;
+    for (const QString& s : segments) {
+        if (s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\\')))
+            return {};
+        if (!premier)
+            chemin += QStringLiteral(".mapValue.fields");
+        chemin += QStringLiteral(".\"") + s + QLatin1Char('"');
+        premier = false;
+    }
+    return chemin;
 }
 
 std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const QString& chemin)
@@ -124,9 +143,17 @@ void DepotDocuments::parcourir(const QString& projet,
     const QString& collectionId,
     bool descendants,
     const QList<Prefiltre>& prefiltres,
-    const std::function<void(DocumentStocke&&)>& visiteur)
+    const QStringList& cheminsExtraits,
+    const std::function<void(Ligne&&)>& visiteur)
 {
-    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents WHERE projet = ?1 AND collection = ?2");
+    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us");
+    // Parameters: 1 to 3 for the rows, then the prefilters, then the extracted paths.
+    int nParametres = 4;
+    for (const Prefiltre& p : prefiltres)
+        nParametres += p.genre == Prefiltre::Genre::Nombre ? 4 : 2;
+    for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
+        sql += QStringLiteral(", json_extract(champs, ?%1)").arg(nParametres + i);
+    sql += QStringLiteral(" FROM documents WHERE projet = ?1 AND collection = ?2");
     if (!descendants)
         sql += QStringLiteral(" AND parent = ?3");
     else if (!parent.isEmpty())
@@ -177,6 +204,16 @@ void DepotDocuments::parcourir(const QString& projet,
             break;
         }
     }
-    while (r.etape())
-        visiteur(lireLigne(r, 0));
+    for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
+        r.lier(n + int(i), cheminsExtraits[i]);
+    while (r.etape()) {
+        Ligne l;
+        l.chemin = r.texte(0);
+        l.champsJson = r.texteUtf8(1);
+        l.creation = Horodatage::depuisMicrosecondes(r.entier(2));
+        l.modification = Horodatage::depuisMicrosecondes(r.entier(3));
+        for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
+            l.extraits.push_back(r.estNul(4 + int(i)) ? QByteArray() : r.texteUtf8(4 + int(i)));
+        visiteur(std::move(l));
+    }
 }

@@ -31,6 +31,16 @@ public:
         std::optional<qint64> entier;  // the number when it is a whole number
     };
 
+    // A row as read by parcourir: the fields still in their JSON text, and the typed JSON of the
+    // requested fields (a null QByteArray when the document lacks it).
+    struct Ligne {
+        QString chemin;
+        QByteArray champsJson;
+        Horodatage creation;
+        Horodatage modification;
+        QList<QByteArray> extraits;
+    };
+
     explicit DepotDocuments(ConnexionSqlite& connexion);
 
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin);
@@ -41,17 +51,22 @@ public:
     void viderProjet(const QString& projet);
 
     // The documents of one collection (parent, collectionId), or of every collection named
-    // collectionId at any depth under parent when descendants is true.
+    // collectionId at any depth under parent when descendants is true. cheminsExtraits are JSON paths
+    // (as in Prefiltre) of fields that SQL extracts, so that a row need not be decoded to be tested.
     void parcourir(const QString& projet,
         const QString& parent,
         const QString& collectionId,
         bool descendants,
         const QList<Prefiltre>& prefiltres,
-        const std::function<void(DocumentStocke&&)>& visiteur);
+        const QStringList& cheminsExtraits,
+        const std::function<void(Ligne&&)>& visiteur);
 
     qint64 derniereModificationUs();
 
     static QByteArray encoderChamps(const Carte& champs);
+    static Carte decoderChamps(const QByteArray& json);
+    // "$.\"a\".mapValue.fields.\"b\"" for a.b; empty when a segment holds a quote or a backslash.
+    static QString cheminJson(const QStringList& segments);
 
 private:
     ConnexionSqlite& m_connexion;

@@ -5,10 +5,13 @@
 #include <limits>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/store/chemin_document.h"
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/values/comparaison.h"
+#include "platform/values/json_rest.h"
 
 namespace {
 
@@ -51,16 +54,9 @@ void collecterPrefiltres(const Filtre& f, QList<DepotDocuments::Prefiltre>& out)
     }
     if (f.genre != Filtre::Genre::Champ || f.operateur != Filtre::Operateur::Egal || f.champ.estNom())
         return;
-    QString chemin = QStringLiteral("$");
-    bool premier = true;
-    for (const QString& s : f.champ.segments) {
-        if (s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\\')))
-            return;
-        if (!premier)
-            chemin += QStringLiteral(".mapValue.fields");
-        chemin += QStringLiteral(".\"") + s + QLatin1Char('"');
-        premier = false;
-    }
+    const QString chemin = DepotDocuments::cheminJson(f.champ.segments);
+    if (chemin.isEmpty())
+        return;
     DepotDocuments::Prefiltre p;
     p.cheminJson = chemin;
     const Valeur& v = f.valeur;
@@ -90,9 +86,20 @@ void collecterPrefiltres(const Filtre& f, QList<DepotDocuments::Prefiltre>& out)
 }
 
 struct Ligne {
-    DocumentStocke doc;
+    DocumentStocke doc;  // fields: only the extracted ones until the row is kept
+    QByteArray champsJson;
     std::vector<Valeur> cles;
 };
+
+void collecterChamps(const Filtre& f, QList<QStringList>& champs)
+{
+    if (f.genre == Filtre::Genre::Composite) {
+        for (const Filtre& s : f.sousFiltres)
+            collecterChamps(s, champs);
+    } else if (!f.champ.estNom() && !champs.contains(f.champ.segments)) {
+        champs.push_back(f.champ.segments);
+    }
+}
 
 int comparerCles(const std::vector<Valeur>& a, const std::vector<Valeur>& b, const QList<Tri>& tris, qsizetype n)
 {
@@ -288,12 +295,45 @@ ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requeteBrute)
     if (requete.filtre)
         collecterPrefiltres(*requete.filtre, prefiltres);
 
+    // The fields that the filter and the order read are extracted by SQL; a row is decoded in full
+    // only when it is part of the answer (or when a field path cannot be written as a JSON path).
+    QList<QStringList> champs;
+    if (requete.filtre)
+        collecterChamps(*requete.filtre, champs);
+    for (const Tri& t : tris)
+        if (!t.champ.estNom() && !champs.contains(t.champ.segments))
+            champs.push_back(t.champ.segments);
+    QStringList cheminsJson;
+    bool complet = false;
+    for (const QStringList& c : champs) {
+        const QString j = DepotDocuments::cheminJson(c);
+        complet = complet || j.isEmpty();
+        cheminsJson.push_back(j);
+    }
+    if (complet)
+        cheminsJson.clear();
+
     std::vector<Ligne> lignes;
-    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants, prefiltres,
-        [&](DocumentStocke&& doc) {
+    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants, prefiltres, cheminsJson,
+        [&](DepotDocuments::Ligne&& brute) {
+            Ligne l;
+            l.doc.chemin = std::move(brute.chemin);
+            l.doc.creation = brute.creation;
+            l.doc.modification = brute.modification;
+            if (complet) {
+                l.doc.champs = DepotDocuments::decoderChamps(brute.champsJson);
+            } else {
+                for (qsizetype i = 0; i < champs.size(); ++i) {
+                    const QByteArray& j = brute.extraits[i];
+                    if (!j.isNull())
+                        l.doc.champs.definirChemin(champs[i],
+                            depuisJsonRest(nlohmann::ordered_json::parse(j.constData(), j.constData() + j.size())));
+                }
+                l.champsJson = std::move(brute.champsJson);
+            }
+            const DocumentStocke& doc = l.doc;
             if (requete.filtre && !correspond(*requete.filtre, doc))
                 return;
-            Ligne l;
             l.cles.reserve(size_t(tris.size()));
             for (const Tri& t : tris) {
                 Valeur tampon;
@@ -312,7 +352,6 @@ ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requeteBrute)
                 if (requete.fin->avant ? c >= 0 : c > 0)
                     return;
             }
-            l.doc = std::move(doc);
             lignes.push_back(std::move(l));
         });
 
@@ -334,6 +373,8 @@ ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requeteBrute)
     res.documents.reserve(qsizetype(fin - debut));
     for (size_t i = debut; i < fin; ++i) {
         DocumentStocke& d = lignes[i].doc;
+        if (!complet)
+            d.champs = DepotDocuments::decoderChamps(lignes[i].champsJson);
         if (requete.selection) {
             Carte choisis;
             for (const CheminChamp& c : *requete.selection) {

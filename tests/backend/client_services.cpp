@@ -23,12 +23,12 @@ QString ReponseServices::statut() const
     return {};
 }
 
-ClientServices::ClientServices()
+ClientServices::ClientServices(const QString& dossierDonnees)
 {
     static QTemporaryDir dossier;
     static int numero = 0;
     ServeurBackend::Options o;
-    m_dossier = dossier.filePath(QStringLiteral("donnees-%1").arg(++numero));
+    m_dossier = dossierDonnees.isEmpty() ? dossier.filePath(QStringLiteral("donnees-%1").arg(++numero)) : dossierDonnees;
     o.dossierDonnees = m_dossier;
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
     o.services.comptes.horlogeMs = [decalage = m_decalageMs] { return QDateTime::currentMSecsSinceEpoch() + decalage->load(); };

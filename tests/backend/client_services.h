@@ -36,7 +36,8 @@ struct SessionTest {
 // check) and a Qt Network client for its accounts, storage, callable and document endpoints.
 class ClientServices {
 public:
-    ClientServices();
+    // dossier: the data folder, a new temporary one when empty.
+    explicit ClientServices(const QString& dossier = {});
     ~ClientServices();
 
     ServeurEmbarque& serveur() { return *m_serveur; }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+// The admin commands of talvo-serveur, run locally on a data folder (the server may be running):
+//   creer-compte --data D --email E [--nom N]        (the password is read from the standard input)
+//   revendications --data D --uid U [--definir JSON] [--retirer NOM]...
+//   desactiver-compte --data D --uid U [--reactiver]
+//   lister-comptes --data D
+//   boite-envoi --data D
+bool estCommandeAdmin(const QString& commande);
+// arguments: the program's arguments (the program name first). Gives the exit code.
+int executerCommandeAdmin(const QStringList& arguments);

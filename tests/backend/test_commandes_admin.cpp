@@ -1,0 +1,77 @@
+#include "client_services.h"
+
+#include "backend/auth/jetons_id.h"
+#include "backend/auth/service_comptes.h"
+#include "backend/serveur_backend.h"
+#include "platform/values/valeur.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// talvo-serveur's admin commands, run as a separate program on the data folder of a running server.
+class TestCommandesAdmin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void comptesRevendicationsEtBoiteEnvoi();
+
+private:
+    QString commande(const QStringList& arguments, const QByteArray& entree = {}, int* code = nullptr);
+
+    QTemporaryDir m_dossier;
+};
+
+QString TestCommandesAdmin::commande(const QStringList& arguments, const QByteArray& entree, int* code)
+{
+    QProcess p;
+    p.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), QStringList(arguments) << QStringLiteral("--data") << m_dossier.path());
+    p.write(entree);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    if (code)
+        *code = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void TestCommandesAdmin::comptesRevendicationsEtBoiteEnvoi()
+{
+    ClientServices client(m_dossier.path());
+    const QString uid = commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")}, "secret12\n");
+    QCOMPARE(uid.size(), 20);
+    int code = 0;
+    commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")}, "secret12\n", &code);
+    QCOMPARE(code, 1);
+
+    const SessionTest avant = client.connecter(QStringLiteral("chef@talvo.fr"), QStringLiteral("secret12"));
+    QCOMPARE(avant.uid, uid);
+    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid, QStringLiteral("--definir"),
+                 QStringLiteral(R"({"supra_admin":true,"essai":1})")}),
+        QStringLiteral(R"({"supra_admin":true,"essai":1})"));
+    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid, QStringLiteral("--retirer"), QStringLiteral("essai")}),
+        QStringLiteral(R"({"supra_admin":true})"));
+
+    const QString jeton = client.rafraichir(avant.rafraichissement);
+    Carte charges;
+    client.surServeur([&](ServeurBackend& b) {
+        charges = b.services().comptes().jetons().verifier(jeton, b.services().comptes().maintenantMs() / 1000);
+    });
+    QCOMPARE(charges.valeur(QStringLiteral("supra_admin")), Valeur(true));
+    QVERIFY(!charges.contient(QStringLiteral("essai")));
+
+    client.comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", "chef@talvo.fr"}});
+    const QStringList envoi = commande({QStringLiteral("boite-envoi")}).split(QLatin1Char('\t'));
+    QCOMPARE(envoi.size(), 5);
+    QCOMPARE(envoi[2], QStringLiteral("reinitialisation_mot_de_passe"));
+    QCOMPARE(envoi[3], QStringLiteral("chef@talvo.fr"));
+
+    commande({QStringLiteral("desactiver-compte"), QStringLiteral("--uid"), uid});
+    QCOMPARE(commande({QStringLiteral("lister-comptes")}),
+        uid + QStringLiteral("\tchef@talvo.fr\t\tdesactive\t{\"supra_admin\":true}"));
+    QVERIFY(client.rafraichir(avant.rafraichissement).isEmpty());
+    const auto refus = client.comptes(QStringLiteral("signInWithPassword"), {{"email", "chef@talvo.fr"}, {"password", "secret12"}});
+    QCOMPARE(refus.message(), QStringLiteral("USER_DISABLED"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandesAdmin)
+#include "test_commandes_admin.moc"

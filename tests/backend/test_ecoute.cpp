@@ -1,0 +1,207 @@
+#include "client_services.h"
+
+#include "backend/auth/service_comptes.h"
+#include "backend/serveur_backend.h"
+
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+
+const std::string racine = "projects/talvo-dev/databases/(default)/documents";
+
+// A listen client: every message received, and whether the server closed.
+class EcouteTest : public QObject {
+public:
+    explicit EcouteTest(const QString& adresseServeur)
+    {
+        connect(&m_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& texte) { messages.append(JsonTest::parse(texte.toStdString())); });
+        connect(&m_socket, &QWebSocket::disconnected, this, [this] { fermee = true; });
+        QUrl url(adresseServeur);
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/ecoute/v1/projects/talvo-dev/databases/(default)/documents"));
+        m_socket.open(url);
+    }
+
+    bool ouverte() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void envoyer(const JsonTest& message) { m_socket.sendTextMessage(QString::fromStdString(message.dump())); }
+    void authentifier(const QString& jeton) { envoyer({{"type", "jeton"}, {"jeton", jeton.toStdString()}}); }
+
+    // "changements" messages summed up as "genre:id,…", "courant" as "courant", errors as "erreur:STATUS".
+    QStringList resume(int cible) const
+    {
+        QStringList r;
+        for (const JsonTest& m : messages) {
+            if (!m.contains("cible") || m["cible"] != cible)
+                continue;
+            if (m["type"] == "courant") {
+                r.append(QStringLiteral("courant"));
+            } else if (m["type"] == "erreur") {
+                r.append(QStringLiteral("erreur:") + QString::fromStdString(m["status"]));
+            } else {
+                QStringList changements;
+                for (const JsonTest& c : m["changements"]) {
+                    const std::string nom = c.contains("document") ? c["document"]["name"] : c["nom"];
+                    changements.append(QString::fromStdString(c["genre"]) + QLatin1Char(':')
+                        + QString::fromStdString(nom.substr(nom.rfind('/') + 1)));
+                }
+                r.append(changements.join(QLatin1Char(',')));
+            }
+        }
+        return r;
+    }
+    QString dernierType() const { return messages.isEmpty() ? QString() : QString::fromStdString(messages.back()["type"]); }
+
+    QList<JsonTest> messages;
+    bool fermee = false;
+
+private:
+    QWebSocket m_socket;
+};
+
+JsonTest champsArticle(bool actif, qint64 prix)
+{
+    return {{"fields", {{"actif", {{"booleanValue", actif}}}, {"prix", {{"integerValue", std::to_string(prix)}}}}}};
+}
+
+}  // namespace
+
+class TestEcoute : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void requeteResultatPuisChangementsDansLOrdre();
+    void documentResultatPuisChangements();
+    void cibleRefusee();
+    void jetonRequisRenouveleEtExpire();
+    void compteDesactiveFerme();
+
+private:
+    ReponseServices ecrire(const QString& chemin, const JsonTest& corps)
+    {
+        return m_client->document("PATCH", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton, corps);
+    }
+    ReponseServices supprimer(const QString& chemin)
+    {
+        return m_client->document("DELETE", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton);
+    }
+    std::unique_ptr<EcouteTest> ouvrir(const SessionTest& session);
+
+    std::unique_ptr<ClientServices> m_client;
+    SessionTest m_proprietaire;
+};
+
+void TestEcoute::init()
+{
+    m_client = std::make_unique<ClientServices>();
+    m_proprietaire = m_client->inscrire(QStringLiteral("ecoute@boutique.fr"));
+    QVERIFY(m_client->creerBoutique(m_proprietaire, QStringLiteral("s1")));
+}
+
+std::unique_ptr<EcouteTest> TestEcoute::ouvrir(const SessionTest& session)
+{
+    auto e = std::make_unique<EcouteTest>(m_client->racine());
+    [&] { QTRY_VERIFY(e->ouverte()); }();
+    e->authentifier(session.jeton);
+    [&] { QTRY_COMPARE(e->dernierType(), QStringLiteral("authentifie")); }();
+    return e;
+}
+
+void TestEcoute::requeteResultatPuisChangementsDansLOrdre()
+{
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 10)).code, 200);
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/z"), champsArticle(false, 5)).code, 200);
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"parent", racine + "/boutiques/s1"},
+        {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}},
+                                {"where", {{"fieldFilter", {{"field", {{"fieldPath", "actif"}}}, {"op", "EQUAL"}, {"value", {{"booleanValue", true}}}}}}}}}});
+    QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant"}));
+
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(true, 20)).code, 200);
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 11)).code, 200);
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/z"), champsArticle(false, 6)).code, 200);  // outside the query
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/clients/c"), champsArticle(true, 1)).code, 200);   // another collection
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(false, 20)).code, 200);
+    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/a")).code, 200);
+    QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "ajoute:b", "courant", "modifie:a", "courant", "supprime:b",
+                                   "courant", "supprime:a", "courant"}));
+    const JsonTest& modifie = e->messages[e->messages.size() - 6];
+    QVERIFY(modifie["changements"][0]["document"]["fields"]["prix"]["integerValue"] == "11");
+    QVERIFY(modifie["changements"][0]["document"].contains("updateTime"));
+
+    e->envoyer({{"type", "retirer"}, {"cible", 1}});
+    e->envoyer({{"type", "ajouter"}, {"cible", 2}, {"document", racine + "/boutiques/s1/articles/d"}});
+    QTRY_COMPARE(e->resume(2), QStringList({"", "courant"}));
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/d"), champsArticle(true, 1)).code, 200);
+    QTRY_COMPARE(e->resume(2), QStringList({"", "courant", "ajoute:d", "courant"}));
+    QCOMPARE(e->resume(1).size(), 10);  // a removed target hears nothing more
+}
+
+void TestEcoute::documentResultatPuisChangements()
+{
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    e->envoyer({{"type", "ajouter"}, {"cible", 7}, {"document", racine + "/boutiques/s1/articles/x"}});
+    QTRY_COMPARE(e->resume(7), QStringList({"", "courant"}));
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 1)).code, 200);
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/y"), champsArticle(true, 1)).code, 200);
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 2)).code, 200);
+    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/x")).code, 200);
+    QTRY_COMPARE(e->resume(7), QStringList({"", "courant", "ajoute:x", "courant", "modifie:x", "courant", "supprime:x", "courant"}));
+}
+
+void TestEcoute::cibleRefusee()
+{
+    const SessionTest autre = m_client->inscrire(QStringLiteral("autre@boutique.fr"));
+    auto e = ouvrir(autre);
+    QVERIFY(!QTest::currentTestFailed());
+    e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1"}});
+    e->envoyer({{"type", "ajouter"}, {"cible", 2}, {"parent", racine + "/boutiques/s1"},
+        {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}}}}});
+    e->envoyer({{"type", "ajouter"}, {"cible", 3}, {"parent", racine},
+        {"structuredQuery", {{"from", {{{"collectionId", "boutiques"}}}}}}});
+    e->envoyer({{"type", "ajouter"}, {"cible", 4}, {"document", racine + "/utilisateurs/" + autre.uid.toStdString()}});
+    QTRY_COMPARE(e->resume(4), QStringList({"", "courant"}));
+    QCOMPARE(e->resume(1), QStringList({"erreur:PERMISSION_DENIED"}));
+    QCOMPARE(e->resume(2), QStringList({"erreur:PERMISSION_DENIED"}));
+    QCOMPARE(e->resume(3), QStringList({"erreur:PERMISSION_DENIED"}));
+    QVERIFY(!e->fermee);
+}
+
+void TestEcoute::jetonRequisRenouveleEtExpire()
+{
+    auto sansJeton = std::make_unique<EcouteTest>(m_client->racine());
+    QTRY_VERIFY(sansJeton->ouverte());
+    sansJeton->envoyer({{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1"}});
+    QTRY_VERIFY(sansJeton->fermee);
+    QCOMPARE(sansJeton->dernierType(), QStringLiteral("erreur"));
+
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    m_client->avancerHorloge(1800);
+    const QString renouvele = m_client->rafraichir(m_proprietaire.rafraichissement);
+    e->authentifier(renouvele);
+    QTRY_COMPARE(e->messages.size(), 2);
+    m_client->avancerHorloge(1900);  // past the first token's expiry, within the second's
+    e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1"}});
+    QTRY_COMPARE(e->resume(1), QStringList({"ajoute:s1", "courant"}));
+    QVERIFY(!e->fermee);
+    m_client->avancerHorloge(1800);
+    QTRY_VERIFY(e->fermee);
+    QVERIFY(e->messages.back()["status"] == "UNAUTHENTICATED");
+}
+
+void TestEcoute::compteDesactiveFerme()
+{
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    m_client->surServeur([&](ServeurBackend& s) { s.services().comptes().desactiver(m_proprietaire.uid, true); });
+    QTRY_VERIFY(e->fermee);
+    QVERIFY(e->messages.back()["status"] == "UNAUTHENTICATED");
+}
+
+QTEST_GUILESS_MAIN(TestEcoute)
+#include "test_ecoute.moc"
