@@ -23,7 +23,11 @@ QString texteSelection(const QString& table, const QStringList& colonnes)
 
 void lierValeur(RequeteSqlite& requete, int index, const ValeurSql& valeur)
 {
-    std::visit([&](const auto& v) { requete.lier(index, v); }, valeur);
+    // A text value is text even when empty: NULL comes only from the null alternative.
+    if (const auto* texte = std::get_if<QString>(&valeur))
+        requete.lierTexteUtf8(index, texte->toUtf8());
+    else
+        std::visit([&](const auto& v) { requete.lier(index, v); }, valeur);
 }
 
 void ecrireUpsert(ConnexionSqlite& connexion,
