@@ -1,6 +1,7 @@
 #include "platform/values/json_texte.h"
 
 #include "platform/values/erreur.h"
+#include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
 #include <nlohmann/json.hpp>
@@ -11,17 +12,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-
-std::string versStd(const QString& s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-QString depuisStd(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 ordered_json marque(const char* cle, ordered_json contenu)
 {
