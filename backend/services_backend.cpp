@@ -1,6 +1,8 @@
 #include "backend/services_backend.h"
 
 #include "backend/auth/service_comptes.h"
+#include "backend/functions/fonctions_reseau.h"
+#include "backend/functions/fonctions_stock.h"
 #include "backend/http/api_comptes.h"
 #include "backend/http/api_fonctions.h"
 #include "backend/http/api_stockage.h"
@@ -24,6 +26,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossi
     }
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
     m_stockage = std::make_unique<StockageFichiers>(dossier);
+    enregistrerFonctionsReseau(m_fonctions);
+    enregistrerFonctionsStock(m_fonctions);
 }
 
 ServicesBackend::~ServicesBackend() = default;

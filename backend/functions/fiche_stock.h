@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The stock document of one article (boutiques/{b}/stocks/{articleId}), changed in memory by a server
+// function and written back whole in its transaction. Quantities stay integers while every operand is
+// one. Fields: qte_totale, qte_disponible, par_emplacement (location id → quantity) and lots, a list of
+// maps with the short keys num_lot, qte, date_exp, emplacement_id, num_serie, numero_bl. A lot is
+// named by its fields other than qte and emplacement_id (its identity); lots left at 0 are kept.
+class FicheStock final {
+public:
+    // A quantity taken from a location, with the identity of the lot it came from (none: outside lots).
+    struct Part {
+        std::optional<Carte> lot;
+        Valeur quantite;
+    };
+
+    // champs: the stored fields, an empty map when the article has no stock document.
+    explicit FicheStock(Carte champs);
+
+    Valeur quantiteDisponible() const;
+    Valeur quantiteA(const QString& emplacementId) const;
+
+    // Adds the quantity to qte_totale and qte_disponible.
+    void ajouterAuxTotaux(const Valeur& quantite);
+    // Takes it from both; throws FAILED_PRECONDITION when qte_disponible holds less.
+    void retirerDesTotaux(const Valeur& quantite);
+    // Adds the quantity at the location and, with a lot identity, to the lot of that identity there
+    // (a new lot entry when there is none).
+    void ajouter(const QString& emplacementId, const Valeur& quantite, const std::optional<Carte>& lot);
+    // Takes the quantity from the location: with a lot number, from the lots of that number there in
+    // stored order; without one, from the stock outside any lot first, then from the lots without number.
+    // Throws FAILED_PRECONDITION, naming what is available, when the location or the lots hold less.
+    QList<Part> retirer(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite);
+
+    const Carte& champs() const { return m_champs; }
+
+private:
+    Carte m_champs;
+};
+
+// A quantity for a message: whole numbers without decimals, others in their shortest form.
+QString texteQuantite(const Valeur& quantite);

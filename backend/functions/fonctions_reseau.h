@@ -1,0 +1,6 @@
+#pragma once
+
+class RegistreFonctions;
+
+// The network actors' functions: marquerInformationsLuesReseau.
+void enregistrerFonctionsReseau(RegistreFonctions& registre);

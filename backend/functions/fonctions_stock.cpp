@@ -1,0 +1,207 @@
+#include "backend/functions/fonctions_stock.h"
+
+#include "backend/functions/arguments_fonction.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_boutique.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/fiche_stock.h"
+#include "backend/functions/mouvement_stock.h"
+#include "backend/functions/registre_fonctions.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString moduleStock = QStringLiteral("stock");
+const QString messageSansArticle = QStringLiteral("Sélectionnez un article.");
+const QString messageSansStock = QStringLiteral("Aucun stock disponible pour cet article.");
+
+QString cheminStock(const QString& boutiqueId, const QString& articleId)
+{
+    return QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId);
+}
+
+QString identifiantBoutique(const ArgumentsFonction& arguments)
+{
+    return arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+}
+
+// The article's stock document; with exiger, refuses an article that has none.
+FicheStock lireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, bool exiger)
+{
+    auto document = contexte.lire(cheminStock(boutiqueId, articleId));
+    if (!document && exiger)
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, messageSansStock);
+    return FicheStock(document ? document->champs : Carte());
+}
+
+void ecrireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, const FicheStock& fiche)
+{
+    Ecriture e;
+    e.chemin = cheminStock(boutiqueId, articleId);
+    e.champs = fiche.champs();
+    contexte.ecrire(std::move(e));
+}
+
+// The expiry date sent as the ISO 8601 text of a local midnight, without zone.
+std::optional<Horodatage> dateExpiration(const ArgumentsFonction& arguments)
+{
+    const auto texte = arguments.texteOptionnel(QStringLiteral("dateExpiration"));
+    if (!texte)
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(*texte, Qt::ISODateWithMs);
+    if (!date.isValid())
+        refuserArgument(QStringLiteral("Argument « dateExpiration » invalide, attendu : une date ISO 8601."));
+    return Horodatage::depuisQDateTime(date);
+}
+
+// The lot of an entry, when any lot data is given: its identity in the stock document's short keys.
+std::optional<Carte> lotEntree(const ArgumentsFonction& arguments)
+{
+    Carte lot;
+    if (const auto numLot = arguments.texteOptionnel(QStringLiteral("numLot")))
+        lot.inserer(QStringLiteral("num_lot"), *numLot);
+    if (const auto date = dateExpiration(arguments))
+        lot.inserer(QStringLiteral("date_exp"), *date);
+    if (const auto numSerie = arguments.texteOptionnel(QStringLiteral("numSerie")))
+        lot.inserer(QStringLiteral("num_serie"), *numSerie);
+    if (const auto numeroBl = arguments.texteOptionnel(QStringLiteral("numeroBl")))
+        lot.inserer(QStringLiteral("numero_bl"), *numeroBl);
+    return lot.estVide() ? std::nullopt : std::optional<Carte>(std::move(lot));
+}
+
+Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = identifiantBoutique(arguments);
+    const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
+    const Valeur quantite =
+        arguments.quantite(QStringLiteral("quantite"), QStringLiteral("La quantité doit être un nombre positif."));
+    const QString emplacementId = arguments.identifiant(
+        QStringLiteral("emplacementId"), QStringLiteral("Sélectionnez un emplacement de destination."));
+    arguments.choix(QStringLiteral("modePaiement"),
+        {QStringLiteral("liquide_caisse"), QStringLiteral("virement_bancaire"), QStringLiteral("credit_fournisseur"),
+            QStringLiteral("administration")});
+    for (const Valeur& charge : arguments.liste(QStringLiteral("chargesLiees")))
+        if (!charge.estTexte())
+            refuserArgument(QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
+    arguments.texte(QStringLiteral("appareilId"));
+    const bool avecPrix = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride")).has_value()
+        || arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride")).has_value();
+    const std::optional<Carte> lot = lotEntree(arguments);
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    droits.exiger(moduleStock, QStringLiteral("enregistrer_entree_rapide"),
+        QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock."));
+    if (avecPrix)
+        droits.exiger(moduleStock, QStringLiteral("voir_modifier_prix_achat_entree_rapide"),
+            QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide."));
+    if (!contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId)))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Article introuvable."));
+
+    FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
+    fiche.ajouterAuxTotaux(quantite);
+    fiche.ajouter(emplacementId, quantite, lot);
+    ecrireFiche(contexte, boutiqueId, articleId, fiche);
+
+    MouvementStock mouvement{QStringLiteral("entree_rapide"), articleId, quantite};
+    mouvement.emplacementDestId = emplacementId;
+    mouvement.numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
+    mouvement.notes = arguments.texteOptionnel(QStringLiteral("notes"));
+    journaliserMouvement(contexte, boutiqueId, mouvement);
+    return {};
+}
+
+Valeur enregistrerSortieStock(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = identifiantBoutique(arguments);
+    const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
+    const QString motif = arguments.choix(
+        QStringLiteral("motif"), {QStringLiteral("casse"), QStringLiteral("peremption"), QStringLiteral("autre")});
+    const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
+    arguments.texte(QStringLiteral("appareilId"));
+    const Liste& repartition = arguments.liste(QStringLiteral("repartition"));
+    if (repartition.empty())
+        refuserArgument(QStringLiteral("La répartition ne contient aucune quantité à sortir."));
+    struct Prelevement {
+        QString emplacementId;
+        std::optional<QString> numLot;
+        Valeur quantite;
+    };
+    QList<Prelevement> prelevements;
+    for (const Valeur& entree : repartition) {
+        if (!entree.estCarte())
+            refuserArgument(QStringLiteral("Argument « repartition » invalide, attendu : une liste de cartes."));
+        const ArgumentsFonction part(entree);
+        part.entierOptionnel(QStringLiteral("date_expiration"));
+        prelevements.append({part.identifiant(QStringLiteral("emplacement_id"),
+                                 QStringLiteral("Chaque entrée de la répartition doit indiquer son emplacement.")),
+            part.texteOptionnel(QStringLiteral("num_lot")),
+            part.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."))});
+    }
+
+    DroitsBoutique(contexte, boutiqueId)
+        .exiger(moduleStock, QStringLiteral("enregistrer_sortie_stock"),
+            QStringLiteral("Vous n'avez pas la permission d'enregistrer une sortie de stock."));
+
+    FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, true);
+    for (const Prelevement& p : prelevements) {
+        fiche.retirer(p.emplacementId, p.numLot, p.quantite);
+        fiche.retirerDesTotaux(p.quantite);
+        MouvementStock mouvement{QStringLiteral("casse"), articleId, p.quantite};
+        mouvement.emplacementSourceId = p.emplacementId;
+        mouvement.numLot = p.numLot;
+        mouvement.motif = motif;
+        mouvement.notes = notes;
+        journaliserMouvement(contexte, boutiqueId, mouvement);
+    }
+    ecrireFiche(contexte, boutiqueId, articleId, fiche);
+    return {};
+}
+
+Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = identifiantBoutique(arguments);
+    const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
+    const QString source = arguments.identifiant(
+        QStringLiteral("emplacementSourceId"), QStringLiteral("Sélectionnez un emplacement source."));
+    const QString destination = arguments.identifiant(
+        QStringLiteral("emplacementDestId"), QStringLiteral("Sélectionnez un emplacement destination."));
+    const Valeur quantite = arguments.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."));
+    const auto numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
+    arguments.texte(QStringLiteral("appareilId"));
+    if (source == destination)
+        refuserArgument(QStringLiteral("L'emplacement destination doit être différent de l'emplacement source."));
+
+    DroitsBoutique(contexte, boutiqueId)
+        .exiger(moduleStock, QStringLiteral("transfert_intra_boutique"),
+            QStringLiteral("Vous n'avez pas la permission de faire un transfert intra-boutique."));
+
+    FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, true);
+    const Valeur disponible = fiche.quantiteA(source);
+    if (disponible.versReel() < quantite.versReel())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+            QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible à la source (%2).")
+                .arg(QString::number(quantite.versReel(), 'f', 0), QString::number(disponible.versReel(), 'f', 0)));
+    for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite))
+        fiche.ajouter(destination, part.quantite, part.lot);
+    ecrireFiche(contexte, boutiqueId, articleId, fiche);
+
+    MouvementStock mouvement{QStringLiteral("transfert_intra"), articleId, quantite};
+    mouvement.emplacementSourceId = source;
+    mouvement.emplacementDestId = destination;
+    mouvement.numLot = numLot;
+    journaliserMouvement(contexte, boutiqueId, mouvement);
+    return {};
+}
+
+}  // namespace
+
+void enregistrerFonctionsStock(RegistreFonctions& registre)
+{
+    registre.enregistrer(QStringLiteral("enregistrerEntreeRapide"), enregistrerEntreeRapide);
+    registre.enregistrer(QStringLiteral("enregistrerSortieStock"), enregistrerSortieStock);
+    registre.enregistrer(QStringLiteral("enregistrerTransfertIntraBoutique"), enregistrerTransfertIntraBoutique);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class RegistreFonctions;
+
+// The stock postings: enregistrerEntreeRapide, enregistrerSortieStock and
+// enregistrerTransfertIntraBoutique. Each checks the caller's right in the shop, changes the article's
+// stock document and journals its movements in its one transaction.
+void enregistrerFonctionsStock(RegistreFonctions& registre);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+#include <optional>
+
+class ContexteFonction;
+
+// One entry of the stock journal boutiques/{b}/mouvements_stock, written by the server functions
+// that change a stock document.
+struct MouvementStock {
+    QString type;  // entree_rapide, casse, transfert_intra, ...
+    QString articleId;
+    Valeur qte;
+    std::optional<QString> emplacementSourceId;
+    std::optional<QString> emplacementDestId;
+    std::optional<QString> numLot;
+    std::optional<QString> documentLieId;
+    std::optional<QString> documentType;
+    std::optional<QString> motif;
+    std::optional<QString> notes;
+};
+
+// Adds the movement under a new id, stamped with the server time (horodatage) and the caller's uid
+// (employe_id); absent texts are written as null.
+void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement);
