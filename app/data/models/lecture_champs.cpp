@@ -1,5 +1,6 @@
 #include "app/data/models/lecture_champs.h"
 
+#include "app/core/utils/nombre.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_nombre.h"
 #include "platform/values/valeur.h"
@@ -70,6 +71,47 @@ QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QStr
         textes.append(element.versTexte());
     }
     return textes;
+}
+
+std::optional<Nombre> lireNombreOptionnel(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return std::nullopt;
+    if (!v->estNombre())
+        typeInattendu(quoi, cle, QStringLiteral("un nombre"));
+    return Nombre::depuisValeur(*v);
+}
+
+Nombre lireNombre(const Carte& donnees, const QString& cle, Nombre defaut, const QString& quoi)
+{
+    return lireNombreOptionnel(donnees, cle, quoi).value_or(defaut);
+}
+
+Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return {};
+    if (!v->estCarte())
+        typeInattendu(quoi, cle, QStringLiteral("une table"));
+    return v->carte();
+}
+
+QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return {};
+    if (!v->estListe())
+        typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
+    QList<Carte> cartes;
+    for (const Valeur& element : v->liste()) {
+        if (!element.estCarte())
+            typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
+        cartes.append(element.carte());
+    }
+    return cartes;
 }
 
 QString formeTexte(const Valeur& v, const QString& defaut)

@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class Carte;
 class Horodatage;
+class Nombre;
 class Valeur;
 
 // Typed reads of document fields for the records. A null value counts as absent; a value of another
@@ -18,6 +20,13 @@ std::optional<Horodatage>
 lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
 // A list of texts; an empty list when absent.
 QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QString& quoi);
+// An integer or a real, kept as stored.
+std::optional<Nombre> lireNombreOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
+Nombre lireNombre(const Carte& donnees, const QString& cle, Nombre defaut, const QString& quoi);
+// A map; an empty map when absent.
+Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi);
+// A list of maps; an empty list when absent.
+QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi);
 
 // The text form of a scalar: a text as it is, a number as texteNombre prints it, a boolean as
 // "true" or "false"; the default for null and for any other type.

@@ -1,0 +1,23 @@
+#include "app/data/models/ecriture_champs.h"
+
+#include "app/core/utils/nombre.h"
+#include "platform/values/valeur.h"
+
+Valeur texteOuNul(const std::optional<QString>& texte)
+{
+    return texte ? Valeur(*texte) : Valeur();
+}
+
+Valeur nombreOuNul(const std::optional<Nombre>& nombre)
+{
+    return nombre ? nombre->versValeur() : Valeur();
+}
+
+Valeur listeDeCartes(const QList<Carte>& cartes)
+{
+    Liste liste;
+    liste.reserve(static_cast<std::size_t>(cartes.size()));
+    for (const Carte& carte : cartes)
+        liste.emplace_back(carte);
+    return Valeur(std::move(liste));
+}
