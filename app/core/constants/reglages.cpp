@@ -16,5 +16,8 @@ const CleReglage<QStringList> hotesYoutubeAcceptes{
     QStringLiteral("youtube/hotes_acceptes"),
     {QStringLiteral("youtube.com"), QStringLiteral("www.youtube.com"), QStringLiteral("m.youtube.com"),
      QStringLiteral("youtu.be"), QStringLiteral("www.youtube-nocookie.com")}};
+const CleReglage<QString> hoteRest{QStringLiteral("rest/hote"), QStringLiteral("http://127.0.0.1:8080")};
+const CleReglage<QString> projetBackend{QStringLiteral("rest/projet"), QStringLiteral("talvo-dev")};
+const CleReglage<QString> regionFonctions{QStringLiteral("rest/region"), QStringLiteral("us-central1")};
 
 } // namespace Reglages

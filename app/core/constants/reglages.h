@@ -24,6 +24,11 @@ extern const CleReglage<QString> domaineYoutube;
 extern const CleReglage<QString> hoteWebYoutube;
 extern const CleReglage<QString> domaineCourtYoutube;
 extern const CleReglage<QStringList> hotesYoutubeAcceptes;
+// Backend REST root (scheme, host, port); the embedded backend's address replaces it at start-up.
+extern const CleReglage<QString> hoteRest;
+// Backend project identifier and server functions' region.
+extern const CleReglage<QString> projetBackend;
+extern const CleReglage<QString> regionFonctions;
 
 } // namespace Reglages
 

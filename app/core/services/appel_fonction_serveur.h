@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/core/services/erreur_fonction_serveur.h"
+#include "platform/values/valeur.h"
+
+#include <qcoro/qcorotask.h>
+
+// Server functions called by name as the signed-in user, with no time limit.
+namespace CloudFunctionsRestService
+{
+// Fails with CloudFunctionRestException, Erreur "Utilisateur non authentifié." or a network ErreurCommitRest.
+QCoro::Task<Carte> call(QString nom, Carte arguments);
+} // namespace CloudFunctionsRestService
+
+namespace AppelFonctionServeur
+{
+// Every failure reaches the caller as ErreurFonctionServeur.
+QCoro::Task<Carte> appeler(QString nom,
+    Carte arguments,
+    QString avertissementIncertain = ErreurFonctionServeur::avertissementStock);
+} // namespace AppelFonctionServeur

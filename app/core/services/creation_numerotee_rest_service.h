@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+class Horloge;
+
+// A document numbered prefix-year-sequence from a shared counter document, in one atomic commit.
+namespace CreationNumeroteeRestService
+{
+inline constexpr std::chrono::milliseconds delaiReprise{2000};
+
+// Gives the number written into the document; fails with ErreurFonctionServeur.
+// horloge: the device clock whose local year starts the number (the system clock when null).
+QCoro::Task<QString> creer(QString appareilId,
+    QString champNumero,
+    QString cheminCollection,
+    QString cheminCompteur,
+    QString documentId,
+    Carte donnees,
+    QString prefixe,
+    const Horloge* horloge = nullptr);
+} // namespace CreationNumeroteeRestService

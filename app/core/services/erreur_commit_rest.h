@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/values/erreur.h"
+
+#include <optional>
+
+// Failure of a request of the document REST client: the answer's code and status, or no answer.
+class ErreurCommitRest : public Erreur {
+public:
+    ErreurCommitRest(std::optional<int> codeHttp, std::optional<QString> statut, QString message, bool reseau);
+
+    const std::optional<int>& codeHttp() const { return m_codeHttp; }
+    const std::optional<QString>& statut() const { return m_statut; }
+    bool reseau() const { return m_reseau; }
+
+    bool estSession() const;
+    bool estPermission() const;
+    bool estDejaExistant() const;
+    bool estConflitVersion() const;
+    QString detail() const;
+    QString texte() const;
+
+private:
+    std::optional<int> m_codeHttp;
+    std::optional<QString> m_statut;
+    bool m_reseau = false;
+};

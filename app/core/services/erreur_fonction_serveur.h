@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/values/erreur.h"
+
+#include <optional>
+
+// Raw failure of a server-function call: the answer's status and message.
+class CloudFunctionRestException : public Erreur {
+public:
+    CloudFunctionRestException(QString statut, QString message);
+    const QString& statut() const { return m_statut; }
+    QString texte() const;
+
+private:
+    QString m_statut;
+};
+
+// A failure shown to the user: normalised code, French message, and whether the effect is uncertain.
+class ErreurFonctionServeur : public Erreur {
+public:
+    static const QString avertissementStock;
+    static const QString avertissementPaiements;
+    static const QString avertissementCreation;
+
+    ErreurFonctionServeur(QString code, QString message, bool reseau, QString avertissement);
+    static ErreurFonctionServeur depuis(const QString& code,
+        const std::optional<QString>& message = std::nullopt,
+        const QString& avertissement = avertissementStock);
+    static QString normaliserCode(const QString& code);
+
+    const QString& code() const { return m_code; }
+    bool reseau() const { return m_reseau; }
+    const QString& avertissement() const { return m_avertissement; }
+    // The message, followed by the warning when the effect is uncertain.
+    QString texte() const;
+
+private:
+    QString m_code;
+    bool m_reseau = false;
+    QString m_avertissement;
+};

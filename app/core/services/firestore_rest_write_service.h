@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <qcoro/qcorotask.h>
+
+// Plain document creation over REST: no precondition, no server-time field, no time limit.
+namespace FirestoreRestWriteService
+{
+// Gives the id the server gave the new document.
+QCoro::Task<QString> creerDocument(QString cheminCollection, Carte donnees);
+} // namespace FirestoreRestWriteService
