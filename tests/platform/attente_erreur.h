@@ -6,6 +6,7 @@
 //     QVERIFY_THROWS_EXCEPTION(ErreurX, relancer(QCoro::waitFor(erreurDe(tache()))));
 
 #include <exception>
+#include <optional>
 
 #include <QCoroTask>
 
@@ -30,4 +31,18 @@ inline void relancer(const ErreurCapturee& e)
     if (e.exception) {
         std::rethrow_exception(e.exception);
     }
+}
+
+// Waits for the task and gives its result, rethrowing its exception here.
+template <typename T> T attendre(QCoro::Task<T> tache)
+{
+    std::optional<T> valeur;
+    auto garder = [](QCoro::Task<T> t, std::optional<T>* v) -> QCoro::Task<void> { *v = co_await std::move(t); };
+    relancer(QCoro::waitFor(erreurDe(garder(std::move(tache), &valeur))));
+    return std::move(*valeur);
+}
+
+inline void attendre(QCoro::Task<void> tache)
+{
+    relancer(QCoro::waitFor(erreurDe(std::move(tache))));
 }

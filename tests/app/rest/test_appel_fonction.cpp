@@ -1,6 +1,6 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/configuration_rest.h"
-#include "attente.h"
+#include "tests/platform/attente_erreur.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"

@@ -2,7 +2,7 @@
 #include "app/core/services/registre_listes_rest.h"
 #include "app/presentation/widgets/bandeaux_liste_rest.h"
 #include "app/presentation/widgets/pied_voir_plus.h"
-#include "attente.h"
+#include "tests/platform/attente_erreur.h"
 
 #include <qcoro/qcorotimer.h>
 

@@ -5,7 +5,7 @@
 #include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/core/services/firestore_rest_write_service.h"
 #include "app/core/services/remboursement_rest_service.h"
-#include "attente.h"
+#include "tests/platform/attente_erreur.h"
 #include "proxy_coupure.h"
 #include "platform/system/horloge.h"
 #include "tests/backend/client_services.h"

@@ -3,7 +3,7 @@
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
-#include "attente.h"
+#include "tests/platform/attente_erreur.h"
 #include "capture_requetes.h"
 #include "tests/backend/client_services.h"
 #include "platform/values/erreur.h"
