@@ -1,0 +1,95 @@
+#include "platform/cloud/base_documents.h"
+
+#include "platform/cloud/erreur_cloud.h"
+
+#include <utility>
+
+namespace {
+
+void refuserCache()
+{
+    throw ErreurCloud(QStringLiteral("unavailable"),
+        QStringLiteral("Aucune copie locale n'est tenue : la lecture depuis le cache est impossible."));
+}
+
+}  // namespace
+
+BaseDocuments::BaseDocuments(const OptionsCloud& options, TransportHttp& transport, ClientDocumentsRest::FournisseurJeton jeton)
+    : m_client(options, transport, jeton)
+    , m_ecoute(options, m_client, jeton)
+{
+}
+
+QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, SourceLecture source)
+{
+    if (source == SourceLecture::Cache) {
+        refuserCache();
+    }
+    const auto lu = co_await m_client.lire(document.chemin());
+    co_return InstantaneDocument(std::move(document), lu.has_value(), lu ? lu->champs : Carte());
+}
+
+QCoro::Task<InstantaneRequete> BaseDocuments::lire(RequeteCloud requete, SourceLecture source)
+{
+    if (source == SourceLecture::Cache) {
+        refuserCache();
+    }
+    const auto lus = co_await m_client.executer(requete);
+    InstantaneRequete resultat;
+    for (const DocumentDistant& d : lus) {
+        InstantaneDocument doc(RefDocument(d.chemin), true, d.champs);
+        resultat.changements.push_back(
+            {ChangementDocument::Genre::Ajoute, doc, -1, static_cast<int>(resultat.documents.size())});
+        resultat.documents.push_back(std::move(doc));
+    }
+    co_return resultat;
+}
+
+QCoro::Task<qint64> BaseDocuments::compter(RequeteCloud requete)
+{
+    co_return co_await m_client.compter(requete);
+}
+
+QCoro::Task<> BaseDocuments::ecrire(EcritureCloud ecriture)
+{
+    std::vector<EcritureCloud> ecritures;
+    ecritures.push_back(std::move(ecriture));
+    co_await m_ecoute.ecrire(std::move(ecritures));
+}
+
+QCoro::Task<> BaseDocuments::definir(RefDocument document, Carte champs)
+{
+    co_await ecrire(EcritureCloud(EcritureCloud::Genre::Definir, document.chemin(), std::move(champs)));
+}
+
+QCoro::Task<> BaseDocuments::fusionner(RefDocument document, Carte champs)
+{
+    co_await ecrire(EcritureCloud(EcritureCloud::Genre::Fusionner, document.chemin(), std::move(champs)));
+}
+
+QCoro::Task<> BaseDocuments::mettreAJour(RefDocument document, Carte champs)
+{
+    co_await ecrire(EcritureCloud(EcritureCloud::Genre::MettreAJour, document.chemin(), std::move(champs)));
+}
+
+QCoro::Task<> BaseDocuments::supprimer(RefDocument document)
+{
+    co_await ecrire(EcritureCloud(EcritureCloud::Genre::Supprimer, document.chemin()));
+}
+
+QCoro::Task<RefDocument> BaseDocuments::ajouter(RefCollection collection, Carte champs)
+{
+    RefDocument document = collection.nouveauDocument();
+    co_await ecrire(EcritureCloud(EcritureCloud::Genre::Definir, document.chemin(), std::move(champs)));
+    co_return document;
+}
+
+LotEcritures BaseDocuments::lot()
+{
+    return LotEcritures([this](std::vector<EcritureCloud> ecritures) { return m_ecoute.ecrire(std::move(ecritures)); });
+}
+
+QCoro::Task<> BaseDocuments::executerTransaction(std::function<QCoro::Task<>(TransactionCloud&)> fonction)
+{
+    co_await ::executerTransaction(m_client, std::move(fonction));
+}

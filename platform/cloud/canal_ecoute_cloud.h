@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/cloud/client_documents_rest.h"
+#include "platform/values/horodatage.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class ErreurCloud;
+class QTimer;
+class QWebSocket;
+
+// The listen channel: one WebSocket for the kit, opened with the first target and kept while there
+// are targets. The ID token is its first message and is renewed before it expires. A dropped
+// connection is reported to every target (coupure) and opened again; the targets are then added
+// again and get their whole result anew.
+class CanalEcouteCloud final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CanalEcouteCloud)
+
+public:
+    struct Cible {
+        // A server change: a document entered or changed (champs), or left the result (none).
+        std::function<void(const QString& chemin, const std::optional<Carte>& champs)> changement;
+        // The target is current as of this time (after its first result and after each change).
+        std::function<void(const Horodatage& lecture)> courant;
+        // The connection dropped; the target is added again when it comes back.
+        std::function<void(const ErreurCloud& erreur)> coupure;
+        // The target was refused or failed; it is removed.
+        std::function<void(const ErreurCloud& erreur)> echec;
+    };
+
+    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent = nullptr);
+    ~CanalEcouteCloud() override;
+
+    // ajout: the "ajouter" message without its cible. Gives the target's number.
+    int ajouter(nlohmann::ordered_json ajout, Cible cible);
+    void retirer(int numero);
+    // The signed-in user changed: the connection is opened again with the new token.
+    void renouvelerSession();
+
+private:
+    void ouvrir();
+    QCoro::Task<> authentifier();
+    void surMessage(const QString& texte);
+    void surFermeture();
+    void envoyer(const nlohmann::ordered_json& message);
+    void envoyerAjout(int numero);
+
+    struct Entree;
+
+    QUrl m_url;
+    QString m_racineNoms;
+    ClientDocumentsRest::FournisseurJeton m_jeton;
+    std::unique_ptr<QWebSocket> m_socket;
+    QTimer* m_reprise = nullptr;
+    QTimer* m_renouvellement = nullptr;
+    std::map<int, std::unique_ptr<Entree>> m_cibles;
+    int m_suivante = 1;
+    int m_delaiRepriseMs = 100;
+    bool m_authentifie = false;
+};

@@ -1,0 +1,153 @@
+#include "platform/cloud/client_documents_rest.h"
+
+#include "platform/cloud/ecriture_cloud.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/options_cloud.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/cloud/transport_http.h"
+#include "platform/values/json_rest.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json lireJson(const QByteArray& corps)
+{
+    Json j = Json::parse(corps.constData(), corps.constData() + corps.size(), nullptr, false);
+    if (j.is_discarded()) {
+        throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("Réponse illisible du serveur."));
+    }
+    return j;
+}
+
+QByteArray texteJson(const Json& j)
+{
+    return QByteArray::fromStdString(j.dump());
+}
+
+// A path below the documents root, each segment percent-encoded.
+QString encoderChemin(const QString& chemin)
+{
+    QStringList segments;
+    for (const QString& s : chemin.split(QLatin1Char('/'))) {
+        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(s)));
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+}  // namespace
+
+ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton)
+    : m_transport(transport)
+    , m_jeton(std::move(jeton))
+    , m_racineNoms(QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projet))
+{
+    QString base = options.urlBackend.toString(QUrl::StripTrailingSlash);
+    m_urlRacine = base + QStringLiteral("/v1/") + m_racineNoms;
+}
+
+QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray corps)
+{
+    TransportHttp::Entetes entetes{{"Content-Type", "application/json"}};
+    const QString jeton = co_await m_jeton();
+    if (!jeton.isEmpty()) {
+        entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
+    }
+    const ReponseCloud r = co_await m_transport.envoyer(
+        std::move(methode), QUrl::fromEncoded((m_urlRacine + suffixe).toUtf8()), std::move(corps), std::move(entetes));
+    if (!r.reussie()) {
+        throw erreurDepuisReponse(r);
+    }
+    co_return r.corps;
+}
+
+QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString chemin, QString transaction)
+{
+    QString suffixe = QLatin1Char('/') + encoderChemin(chemin);
+    if (!transaction.isEmpty()) {
+        suffixe += QStringLiteral("?transaction=") + QString::fromLatin1(QUrl::toPercentEncoding(transaction));
+    }
+    try {
+        const Json j = lireJson(co_await envoyer("GET", suffixe));
+        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte()};
+    } catch (const ErreurCloud& e) {
+        if (e.code() != QLatin1String("not-found")) {
+            throw;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(const RequeteCloud& requete, QString transaction)
+{
+    Json corps = {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}};
+    if (!transaction.isEmpty()) {
+        corps["transaction"] = transaction.toStdString();
+    }
+    const QString parent = requete.cheminParent().isEmpty() ? QString() : QLatin1Char('/') + encoderChemin(requete.cheminParent());
+    const bool inverser = requete.limiteAuxDerniers();
+    const Json reponse = lireJson(co_await envoyer("POST", parent + QStringLiteral(":runQuery"), texteJson(corps)));
+    std::vector<DocumentDistant> documents;
+    const std::string prefixe = m_racineNoms.toStdString() + "/";
+    for (const Json& element : reponse) {
+        if (!element.contains("document")) {
+            continue;
+        }
+        const Json& d = element["document"];
+        const std::string nom = d["name"].get<std::string>();
+        documents.push_back({QString::fromStdString(nom.substr(prefixe.size())),
+            d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte()});
+    }
+    if (inverser) {
+        std::reverse(documents.begin(), documents.end());
+    }
+    co_return documents;
+}
+
+QCoro::Task<qint64> ClientDocumentsRest::compter(const RequeteCloud& requete)
+{
+    const Json corps = {{"structuredAggregationQuery",
+        {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}, {"aggregations", Json::array({{{"alias", "n"}, {"count", Json::object()}}})}}}};
+    const QString parent = requete.cheminParent().isEmpty() ? QString() : QLatin1Char('/') + encoderChemin(requete.cheminParent());
+    const Json reponse = lireJson(co_await envoyer("POST", parent + QStringLiteral(":runAggregationQuery"), texteJson(corps)));
+    for (const Json& element : reponse) {
+        if (element.contains("result")) {
+            co_return depuisJsonRest(element["result"]["aggregateFields"]["n"]).versEntier();
+        }
+    }
+    throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("Le serveur n'a pas donné de compte."));
+}
+
+QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString transaction)
+{
+    Json writes = Json::array();
+    for (const EcritureCloud& e : ecritures) {
+        writes.push_back(e.versJsonCommit(m_racineNoms));
+    }
+    Json corps = {{"writes", writes}};
+    if (!transaction.isEmpty()) {
+        corps["transaction"] = transaction.toStdString();
+    }
+    const Json reponse = lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps)));
+    co_return Horodatage::depuisRfc3339(QString::fromStdString(reponse.value("commitTime", std::string())));
+}
+
+QCoro::Task<QString> ClientDocumentsRest::commencerTransaction()
+{
+    const Json corps = {{"options", {{"readWrite", Json::object()}}}};
+    const Json j = lireJson(co_await envoyer("POST", QStringLiteral(":beginTransaction"), texteJson(corps)));
+    co_return QString::fromStdString(j.value("transaction", std::string()));
+}
+
+QCoro::Task<> ClientDocumentsRest::annulerTransaction(QString transaction)
+{
+    const QByteArray corps = texteJson({{"transaction", transaction.toStdString()}});
+    co_await envoyer("POST", QStringLiteral(":rollback"), corps);
+}

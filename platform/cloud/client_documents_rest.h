@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class RequeteCloud;
+class TransportHttp;
+struct EcritureCloud;
+struct OptionsCloud;
+
+// A document as the backend gave it: its path below the documents root and its fields.
+struct DocumentDistant {
+    QString chemin;
+    Carte champs;
+};
+
+// The one place where the kit's document reads, queries and commits go to the backend (document
+// REST v1). Requests carry the signed-in user's ID token when there is one.
+class ClientDocumentsRest final {
+public:
+    using FournisseurJeton = std::function<QCoro::Task<QString>()>;
+
+    ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton);
+
+    const QString& racineNoms() const { return m_racineNoms; }
+
+    // None when the document does not exist.
+    QCoro::Task<std::optional<DocumentDistant>> lire(QString chemin, QString transaction = {});
+    QCoro::Task<std::vector<DocumentDistant>> executer(const RequeteCloud& requete, QString transaction = {});
+    QCoro::Task<qint64> compter(const RequeteCloud& requete);
+    // Gives the commit time.
+    QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {});
+    QCoro::Task<QString> commencerTransaction();
+    QCoro::Task<> annulerTransaction(QString transaction);
+
+private:
+    QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps = {});
+
+    TransportHttp& m_transport;
+    FournisseurJeton m_jeton;
+    QString m_racineNoms;  // projects/P/databases/(default)/documents
+    QString m_urlRacine;   // http://host:port/v1/ + m_racineNoms
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class TransportHttp;
+struct OptionsCloud;
+
+// Callable server functions, by name, as the signed-in user. A refusal throws ErreurCloud with the
+// function's status, message and details. The transport must outlive it.
+class FonctionsCloud final {
+public:
+    using FournisseurJeton = std::function<QCoro::Task<QString>()>;
+
+    FonctionsCloud(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton);
+
+    QCoro::Task<Valeur> appeler(QString nom, Valeur donnees = {});
+
+private:
+    TransportHttp& m_transport;
+    FournisseurJeton m_jeton;
+    QString m_urlBase;  // http://host:port/{project}/{region}/
+};

@@ -1,0 +1,20 @@
+#include "platform/cloud/kit_cloud.h"
+
+#include <utility>
+
+KitCloud::KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise)
+    : m_options(std::move(options))
+    , m_transport(m_options.delaiReseauMs)
+    , m_auth(m_options, m_transport, stockageSecurise)
+    , m_documents(m_options, m_transport, [this] { return m_auth.jetonId(); })
+    , m_stockage(m_options, m_transport, [this] { return m_auth.jetonId(); })
+    , m_fonctions(m_options, m_transport, [this] { return m_auth.jetonId(); })
+{
+    m_suiviUtilisateur = m_auth.fluxEtat().ecouter([this](const std::optional<UtilisateurCloud>& u) {
+        const QString uid = u ? u->uid : QString();
+        if (uid != m_uid) {
+            m_uid = uid;
+            m_documents.changerUtilisateur();
+        }
+    });
+}

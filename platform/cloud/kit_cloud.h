@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/fonctions_cloud.h"
+#include "platform/cloud/options_cloud.h"
+#include "platform/cloud/stockage_cloud.h"
+#include "platform/cloud/transport_http.h"
+
+class StockageSecurise;
+
+// The client kit of one backend project: accounts, documents, storage and functions, sharing one
+// HTTP transport and the signed-in user's ID token. The secure storage must outlive the kit.
+class KitCloud final {
+public:
+    KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise);
+    KitCloud(const KitCloud&) = delete;
+    KitCloud& operator=(const KitCloud&) = delete;
+
+    const OptionsCloud& options() const { return m_options; }
+    AuthentificationCloud& auth() { return m_auth; }
+    BaseDocuments& documents() { return m_documents; }
+    StockageCloud& stockage() { return m_stockage; }
+    FonctionsCloud& fonctions() { return m_fonctions; }
+
+private:
+    OptionsCloud m_options;
+    TransportHttp m_transport;
+    AuthentificationCloud m_auth;
+    BaseDocuments m_documents;
+    StockageCloud m_stockage;
+    FonctionsCloud m_fonctions;
+    Abonnement m_suiviUtilisateur;  // tells the listeners when the user changes
+    QString m_uid;
+};

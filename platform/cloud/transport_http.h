@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class ErreurCloud;
+class QNetworkAccessManager;
+
+struct ReponseCloud {
+    int codeHttp = 0;
+    QByteArray corps;
+    bool reussie() const { return codeHttp >= 200 && codeHttp < 300; }
+};
+
+// Every HTTP request of the kit. A request the backend does not answer (refused connection, no
+// answer within the delay) throws ErreurCloud "unavailable" marked as a network failure; any answer,
+// whatever its status, is returned.
+class TransportHttp final {
+public:
+    using Entetes = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit TransportHttp(int delaiMs);
+    ~TransportHttp();
+    TransportHttp(const TransportHttp&) = delete;
+    TransportHttp& operator=(const TransportHttp&) = delete;
+
+    QCoro::Task<ReponseCloud> envoyer(QByteArray methode, QUrl url, QByteArray corps = {}, Entetes entetes = {});
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_reseau;
+    int m_delaiMs;
+};
+
+// The typed error of a refusal {"error":{"status","message","details"}} (documents, functions); the
+// HTTP status decides when the body has no status.
+ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/cloud/options_cloud.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class Carte;
+class KitCloud;
+class ServeurEmbarque;
+class StockageSecurise;
+
+// The real backend in-process (low password-hashing limits, its own data folder) and kits that talk
+// to it, each one a "device" with its own secure storage unless one is given.
+class BackendTestCloud {
+public:
+    BackendTestCloud();
+    ~BackendTestCloud();
+
+    ServeurEmbarque& serveur() { return *m_serveur; }
+    OptionsCloud options() const;
+    std::unique_ptr<KitCloud> nouveauKit(StockageSecurise& stockage) const;
+    // A new e-mail for this run ("n3@essai.fr").
+    QString nouvelEmail();
+    // Stops the backend, then starts it again on the same port with the same data.
+    void arreter();
+    void redemarrer();
+    // Moves the accounts' clock forward.
+    void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
+    // The code of the last SMS sent to the number (empty when none).
+    QString dernierCodeSms(const QString& telephone);
+    // Replaces the custom claims of an account, as the admin command does.
+    void definirRevendications(const QString& uid, const Carte& revendications);
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);
+    std::unique_ptr<ServeurEmbarque> m_serveur;
+    QString m_dossier;
+    quint16 m_port = 0;
+    int m_compteur = 0;
+};
