@@ -4,6 +4,6 @@
 #include <QIcon>
 #include <QString>
 
-// An icon of the application's set (resources/icons: "recherche", "scanner", "calendrier", "fleche_bas",
+// An icon of the application's set (resources/icons: "actualiser", "recherche", "scanner", "calendrier", "fleche_bas",
 // "lien_externe", "plus") drawn in one colour, at the given opacity, for every mode of the icon.
 QIcon iconeApp(const QString& nom, const QColor& couleur, qreal opacite = 1.0);
