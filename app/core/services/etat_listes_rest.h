@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 struct EtatListePaginee {
@@ -51,6 +52,19 @@ private:
 };
 
 // Base of the list holders kept by the registry.
+// The current items (or the stored error) first, then every later publication.
+template <typename T>
+Flux<QList<T>> fluxDepuisCourant(std::optional<QList<T>> elements, std::exception_ptr erreur, Flux<QList<T>> suite)
+{
+    return Flux<QList<T>>([elements, erreur, suite](typename Flux<QList<T>>::Observateur o) {
+        if (elements)
+            o.valeur(*elements);
+        else if (erreur)
+            o.erreur(erreur);
+        return suite.ecouter(o.valeur, o.erreur, o.fin);
+    });
+}
+
 class SourceListeRest {
 public:
     virtual ~SourceListeRest() = default;

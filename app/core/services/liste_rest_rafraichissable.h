@@ -28,16 +28,7 @@ public:
 
     Flux<QList<T>> flux() const
     {
-        const std::optional<QList<T>> elements = m_elements;
-        const std::exception_ptr erreur = m_erreur;
-        const Flux<QList<T>> suite = m_emetteur.flux();
-        return Flux<QList<T>>([elements, erreur, suite](typename Flux<QList<T>>::Observateur o) {
-            if (elements)
-                o.valeur(*elements);
-            else if (erreur)
-                o.erreur(erreur);
-            return suite.ecouter(o.valeur, o.erreur, o.fin);
-        });
+        return fluxDepuisCourant(m_elements, m_erreur, m_emetteur.flux());
     }
     const ValeurEcoutable<EtatListeRest>& etat() const { return m_etat; }
     const std::optional<QList<T>>& elements() const { return m_elements; }
