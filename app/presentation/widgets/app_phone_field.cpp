@@ -8,6 +8,7 @@
 
 #include "app/core/theme/app_text_styles.h"
 #include "app/presentation/widgets/drapeau_pays.h"
+#include "app/presentation/widgets/libelle_champ.h"
 
 namespace
 {
@@ -38,14 +39,8 @@ EtatInitial etatInitial(const AppCountry& paysInitial, const QString& valeurInit
 AppPhoneField::AppPhoneField(const AppCountry& paysInitial, const QString& valeurInitiale, QWidget* parent)
     : QWidget(parent)
 {
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(6);
-
-    auto* titre = new QLabel(QStringLiteral("Téléphone"), this);
-    titre->setObjectName(QStringLiteral("libelle"));
-    appliquerStyleTexte(titre, AppTextStyles::sousTitre());
-    disposition->addWidget(titre);
+    QLabel* titre = nullptr;
+    auto* disposition = dispositionChamp(this, QStringLiteral("Téléphone"), &titre);
 
     auto* ligne = new QHBoxLayout;
     ligne->setSpacing(8);

@@ -7,18 +7,13 @@
 
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
+#include "app/presentation/widgets/libelle_champ.h"
 
 AppTextField::AppTextField(const QString& libelle, QWidget* parent)
     : QWidget(parent)
 {
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(6);
-
-    auto* titre = new QLabel(libelle, this);
-    titre->setObjectName(QStringLiteral("libelle"));
-    appliquerStyleTexte(titre, AppTextStyles::sousTitre());
-    disposition->addWidget(titre);
+    QLabel* titre = nullptr;
+    auto* disposition = dispositionChamp(this, libelle, &titre);
 
     m_saisie = new QLineEdit(this);
     m_saisie->setObjectName(QStringLiteral("saisie"));

@@ -8,6 +8,7 @@
 
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
+#include "app/presentation/widgets/libelle_champ.h"
 #include "app/presentation/widgets/icones_app.h"
 
 using CouleursApp::nomCss;
@@ -15,14 +16,8 @@ using CouleursApp::nomCss;
 SearchSelectField::SearchSelectField(const QString& libelle, QWidget* parent)
     : QWidget(parent)
 {
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(6);
-
-    auto* titre = new QLabel(libelle, this);
-    titre->setObjectName(QStringLiteral("libelle"));
-    appliquerStyleTexte(titre, AppTextStyles::sousTitre());
-    disposition->addWidget(titre);
+    QLabel* titre = nullptr;
+    auto* disposition = dispositionChamp(this, libelle, &titre);
 
     m_boite = new QPushButton(this);
     m_boite->setObjectName(QStringLiteral("boite"));

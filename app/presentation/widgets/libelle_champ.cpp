@@ -1,0 +1,20 @@
+#include "app/presentation/widgets/libelle_champ.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/theme/app_text_styles.h"
+
+QVBoxLayout* dispositionChamp(QWidget* champ, const QString& libelle, QLabel** titre)
+{
+    auto* disposition = new QVBoxLayout(champ);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(6);
+
+    auto* etiquette = new QLabel(libelle, champ);
+    etiquette->setObjectName(QStringLiteral("libelle"));
+    appliquerStyleTexte(etiquette, AppTextStyles::sousTitre());
+    disposition->addWidget(etiquette);
+    *titre = etiquette;
+    return disposition;
+}
