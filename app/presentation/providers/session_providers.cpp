@@ -1,0 +1,27 @@
+#include "app/presentation/providers/session_providers.h"
+
+#include "app/core/session/contexte_application.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/connectivite.h"
+
+const Provider<AuthentificationCloud*> firebaseAuthProvider =
+    provider(QStringLiteral("firebaseAuthProvider"),
+             [](Ref&) { return &contexteApplication().kit->auth(); });
+
+const Provider<BaseDocuments*> firestoreProvider =
+    provider(QStringLiteral("firestoreProvider"),
+             [](Ref&) { return &contexteApplication().kit->documents(); });
+
+const ProviderFlux<std::optional<UtilisateurCloud>> authStateProvider =
+    providerFlux(QStringLiteral("authStateProvider"),
+                 [](Ref& ref) { return ref.watch(firebaseAuthProvider)->fluxEtat(); });
+
+const ProviderFlux<bool> connectivityStreamProvider =
+    providerFlux(QStringLiteral("connectivityStreamProvider"), [](Ref&) {
+        return fluxConnectivite(contexteApplication().connectivite)
+            .map([](const QList<TypeConnexion>& types) { return estEnLigne(types); });
+    });
+
+const Provider<bool> estEnLigneProvider = provider(QStringLiteral("estEnLigneProvider"), [](Ref& ref) {
+    return ref.watch(connectivityStreamProvider).valeur().value_or(true);
+});
