@@ -1,0 +1,41 @@
+#include "app/core/session/attente_profil.h"
+
+#include <chrono>
+
+#include <QCoroTimer>
+
+#include "app/presentation/providers/current_user_profile_provider.h"
+#include "platform/system/horloge.h"
+
+namespace
+{
+
+constexpr qint64 delaiNanosecondes = 10'000'000'000;
+constexpr std::chrono::milliseconds intervalle(150);
+
+qint64 nanosecondes(const Horodatage& h)
+{
+    return h.secondes() * 1'000'000'000 + h.nanosecondes();
+}
+
+} // namespace
+
+QCoro::Task<AppUserProfile> attendreProfilAvec(LecteurProfil lecteur, QString uid, const Horloge* horloge)
+{
+    const Horloge& h = horloge ? *horloge : Horloge::systeme();
+    const qint64 echeance = nanosecondes(h.maintenant()) + delaiNanosecondes;
+    while (nanosecondes(h.maintenant()) < echeance) {
+        const std::optional<AppUserProfile> profil = lecteur();
+        if (profil && profil->uid == uid)
+            co_return *profil;
+        co_await QCoro::sleepFor(intervalle);
+    }
+    throw ErreurDelaiProfil(QStringLiteral("Profil de l'utilisateur connecté introuvable."));
+}
+
+QCoro::Task<AppUserProfile> attendreProfilDe(Conteneur& conteneur, QString uid)
+{
+    Conteneur* c = &conteneur;
+    LecteurProfil lecteur = [c]() { return profilCourant(c->lire(currentUserProfileProvider)); };
+    co_return co_await attendreProfilAvec(std::move(lecteur), std::move(uid));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "app/data/models/app_user_profile.h"
+#include "platform/values/erreur.h"
+
+class Conteneur;
+class Horloge;
+
+// The profile wait after a sign-in ran out of time.
+class ErreurDelaiProfil : public Erreur
+{
+public:
+    using Erreur::Erreur;
+};
+
+// Reads the current profile value (none while loading or failed).
+using LecteurProfil = std::function<std::optional<AppUserProfile>()>;
+
+// Polls the reader every 150 ms until it gives the profile of that uid; after 10 seconds of the clock
+// (the system's when none is given), fails with ErreurDelaiProfil "Profil de l'utilisateur connecté
+// introuvable.".
+QCoro::Task<AppUserProfile>
+attendreProfilAvec(LecteurProfil lecteur, QString uid, const Horloge* horloge = nullptr);
+// The same over currentUserProfileProvider of that container, which must outlive the wait.
+QCoro::Task<AppUserProfile> attendreProfilDe(Conteneur& conteneur, QString uid);

@@ -1,0 +1,10 @@
+#include "app/data/models/app_boutique_resume.h"
+
+#include "app/data/models/lecture_champs.h"
+#include "platform/values/valeur.h"
+
+AppBoutiqueResume AppBoutiqueResume::depuisFirestore(const QString& id, const Carte& donnees)
+{
+    return {id, lireTexte(donnees, QStringLiteral("nom_enc"), QStringLiteral("Boutique"),
+                          QStringLiteral("Boutique"))};
+}

@@ -1,0 +1,375 @@
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "app/core/services/auth_service.h"
+#include "app/core/services/current_user_service.h"
+#include "app/core/session/attente_profil.h"
+#include "app/data/repositories/user_repository.h"
+#include "app/presentation/providers/auth_service_provider.h"
+#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/presentation/providers/user_providers.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
+#include "session_backend.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
+
+Q_DECLARE_METATYPE(Valeur)
+
+namespace
+{
+
+// A clock that moves two seconds forward at each reading.
+class HorlogeRapide final : public Horloge
+{
+public:
+    Horodatage maintenant() const override
+    {
+        m_secondes += 2;
+        return Horodatage(m_secondes, 0);
+    }
+
+private:
+    mutable qint64 m_secondes = 1'000'000;
+};
+
+Liste textes(const QStringList& valeurs)
+{
+    Liste l;
+    for (const QString& v : valeurs)
+        l.emplace_back(v);
+    return l;
+}
+
+Carte fiche(const QString& boutiqueId, const QString& clientId)
+{
+    return Carte{{QStringLiteral("boutique_id"), boutiqueId}, {QStringLiteral("client_id"), clientId}};
+}
+
+std::optional<AppUserProfile> profilDe(Conteneur& c)
+{
+    return profilCourant(c.lire(currentUserProfileProvider));
+}
+
+} // namespace
+
+class TestResolutionProfil final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void typeDeCompte_data();
+    void typeDeCompte();
+    void suitLeDocumentDecisif();
+    void documentSupprimeNeRelancePasLaResolution();
+    void collaborateurSansPuisAvecDocument();
+    void valeursTardivesApresDeconnexionIgnorees();
+    void attenteProfil();
+    void authService();
+    void documentsUtilisateur();
+
+private:
+    // Seeds the sources named for uid (utilisateur, employe, client, reseau, collaborateur).
+    void semerSources(const QString& uid, const QStringList& sources);
+
+    std::unique_ptr<SessionBackend> m_s;
+};
+
+void TestResolutionProfil::initTestCase()
+{
+    m_s = std::make_unique<SessionBackend>();
+}
+
+void TestResolutionProfil::cleanup()
+{
+    if (m_s->kit().auth().utilisateurActuel())
+        m_s->deconnecter();
+}
+
+void TestResolutionProfil::semerSources(const QString& uid, const QStringList& sources)
+{
+    if (sources.contains(QLatin1String("utilisateur"))) {
+        const Carte copie{{QStringLiteral("supra_admin"), true}, {QStringLiteral("admin_delegue"), true}};
+        m_s->semer(
+            QStringLiteral("utilisateurs/") + uid,
+            Carte{{QStringLiteral("boutiques_ids"), textes({QStringLiteral("p1"), QStringLiteral("p2")})},
+                  {QStringLiteral("custom_claims"), copie}});
+    }
+    if (sources.contains(QLatin1String("employe"))) {
+        m_s->semer(QStringLiteral("boutiques/e1-%1/employes/%1").arg(uid),
+                   Carte{{QStringLiteral("uid"), uid},
+                         {QStringLiteral("boutiques_ids"), textes({QStringLiteral("e1-") + uid})}});
+    }
+    if (sources.contains(QLatin1String("client"))) {
+        m_s->semer(
+            QStringLiteral("comptes_clients/") + uid,
+            Carte{{QStringLiteral("fiches_liees"), Liste{fiche(QStringLiteral("c2"), QStringLiteral("x")),
+                                                         fiche(QStringLiteral("c1"), QStringLiteral("y"))}}});
+    }
+    if (sources.contains(QLatin1String("reseau"))) {
+        m_s->semer(
+            QStringLiteral("reseau/acteur-") + uid,
+            Carte{{QStringLiteral("uid"), uid}, {QStringLiteral("type"), QStringLiteral("distributeur")}});
+    }
+    if (sources.contains(QLatin1String("collaborateur"))) {
+        m_s->semer(QStringLiteral("collaborateurs_dealer/") + uid,
+                   Carte{{QStringLiteral("nom"), QStringLiteral("Awa")}});
+    }
+}
+
+void TestResolutionProfil::typeDeCompte_data()
+{
+    QTest::addColumn<QString>("revendication");
+    QTest::addColumn<Valeur>("valeurRevendication");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("typeAttendu"); // -1: no profile
+    QTest::addColumn<QStringList>("boutiquesAttendues");
+
+    const QString aucune;
+    const Valeur vrai(true);
+    const auto t = [](AppTypeCompte type) { return static_cast<int>(type); };
+    const QStringList proprio = {QStringLiteral("p1"), QStringLiteral("p2")};
+
+    QTest::newRow("proprietaire, custom_claims du document sans effet")
+        << aucune << vrai << QStringList{"utilisateur"} << t(AppTypeCompte::proprietaire) << proprio;
+    QTest::newRow("employe") << aucune << vrai << QStringList{"employe"} << t(AppTypeCompte::employe)
+                             << QStringList{"e1-"};
+    QTest::newRow("client, boutiques dans l'ordre des fiches")
+        << aucune << vrai << QStringList{"client"} << t(AppTypeCompte::client) << QStringList{"c2", "c1"};
+    QTest::newRow("supraAdmin sans boutiques malgré son document")
+        << QStringLiteral("supra_admin") << vrai << QStringList{"utilisateur"} << t(AppTypeCompte::supraAdmin)
+        << QStringList();
+    QTest::newRow("adminDelegue") << QStringLiteral("admin_delegue") << vrai << QStringList{"utilisateur"}
+                                  << t(AppTypeCompte::adminDelegue) << QStringList();
+    QTest::newRow("reseau") << aucune << vrai << QStringList{"reseau"} << t(AppTypeCompte::reseau)
+                            << QStringList();
+    QTest::newRow("collaborateurDealer")
+        << QStringLiteral("collaborateur_dealer") << vrai << QStringList{"collaborateur", "utilisateur"}
+        << t(AppTypeCompte::collaborateurDealer) << QStringList();
+    QTest::newRow("reseau avant proprietaire") << aucune << vrai << QStringList{"reseau", "utilisateur"}
+                                               << t(AppTypeCompte::reseau) << QStringList();
+    QTest::newRow("proprietaire avant employe") << aucune << vrai << QStringList{"utilisateur", "employe"}
+                                                << t(AppTypeCompte::proprietaire) << proprio;
+    QTest::newRow("employe avant client") << aucune << vrai << QStringList{"employe", "client"}
+                                          << t(AppTypeCompte::employe) << QStringList{"e1-"};
+    QTest::newRow("revendication texte ignorée")
+        << QStringLiteral("admin_delegue") << Valeur(QStringLiteral("true")) << QStringList{"utilisateur"}
+        << t(AppTypeCompte::proprietaire) << proprio;
+    QTest::newRow("revendication fausse ignorée")
+        << QStringLiteral("supra_admin") << Valeur(false) << QStringList{"reseau"} << t(AppTypeCompte::reseau)
+        << QStringList();
+    QTest::newRow("aucune source") << aucune << vrai << QStringList() << -1 << QStringList();
+}
+
+void TestResolutionProfil::typeDeCompte()
+{
+    QFETCH(QString, revendication);
+    QFETCH(Valeur, valeurRevendication);
+    QFETCH(QStringList, sources);
+    QFETCH(int, typeAttendu);
+    QFETCH(QStringList, boutiquesAttendues);
+
+    Carte revendications;
+    if (!revendication.isEmpty())
+        revendications.inserer(revendication, valeurRevendication);
+    const QString uid = m_s->connecterNouveauCompte(revendications);
+    semerSources(uid, sources);
+    for (QString& b : boutiquesAttendues) {
+        if (b.endsWith(QLatin1Char('-')))
+            b += uid;
+    }
+
+    Conteneur c;
+    const std::optional<AppUserProfile> profil = attendre(c.attendre(currentUserProfileProvider));
+    if (typeAttendu < 0) {
+        QVERIFY(!profil);
+        return;
+    }
+    QVERIFY(profil);
+    QCOMPARE(profil->uid, uid);
+    QCOMPARE(static_cast<int>(profil->typeCompte), typeAttendu);
+    QCOMPARE(profil->boutiquesIds, boutiquesAttendues);
+    if (profil->typeCompte == AppTypeCompte::reseau) {
+        QCOMPARE(profil->statutReseau, std::optional<QString>(QStringLiteral("actif")));
+        QCOMPARE(profil->positionReseau, std::optional<QString>(QStringLiteral("distributeur")));
+    }
+    if (profil->typeCompte == AppTypeCompte::client)
+        QCOMPARE(profil->fichesLiees.size(), 2);
+    if (profil->typeCompte == AppTypeCompte::collaborateurDealer) {
+        QVERIFY(profil->collaborateurDealer);
+        QCOMPARE(profil->collaborateurDealer->nom, QStringLiteral("Awa"));
+    }
+}
+
+void TestResolutionProfil::suitLeDocumentDecisif()
+{
+    const QString uid = m_s->connecterNouveauCompte();
+    semerSources(uid, {QStringLiteral("utilisateur")});
+    Conteneur c;
+    QCOMPARE(attendre(c.attendre(currentUserProfileProvider))->boutiquesIds,
+             (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
+
+    const Horodatage lue(1'700'000'000, 0);
+    m_s->semer(QStringLiteral("utilisateurs/") + uid,
+               Carte{{QStringLiteral("boutiques_ids"), textes({QStringLiteral("p3")})},
+                     {QStringLiteral("derniere_info_lue"), lue}});
+    QTRY_COMPARE(profilDe(c).value_or(AppUserProfile()).boutiquesIds, QStringList{QStringLiteral("p3")});
+    QCOMPARE(profilDe(c)->derniereInfoLue, std::optional<Horodatage>(lue));
+
+    // A field of the wrong type makes the provider fail.
+    m_s->semer(QStringLiteral("utilisateurs/") + uid,
+               Carte{{QStringLiteral("boutiques_ids"), QStringLiteral("p4")}});
+    QTRY_VERIFY(c.lire(currentUserProfileProvider).aErreur());
+}
+
+void TestResolutionProfil::documentSupprimeNeRelancePasLaResolution()
+{
+    const QString uid = m_s->connecterNouveauCompte();
+    semerSources(uid, {QStringLiteral("utilisateur"), QStringLiteral("employe")});
+    Conteneur c;
+    QCOMPARE(attendre(c.attendre(currentUserProfileProvider))->typeCompte, AppTypeCompte::proprietaire);
+
+    m_s->effacer(QStringLiteral("utilisateurs/") + uid);
+    QTRY_VERIFY(c.lire(currentUserProfileProvider).aDonnee() && !profilDe(c));
+
+    // The employee document does not take over until the provider is rebuilt.
+    m_s->semer(QStringLiteral("boutiques/e1-%1/employes/%1").arg(uid),
+               Carte{{QStringLiteral("uid"), uid}, {QStringLiteral("nom"), QStringLiteral("modifié")}});
+    QTest::qWait(300);
+    QVERIFY(!profilDe(c));
+    c.invalider(currentUserProfileProvider);
+    QTRY_COMPARE(profilDe(c).value_or(AppUserProfile()).typeCompte, AppTypeCompte::employe);
+}
+
+void TestResolutionProfil::collaborateurSansPuisAvecDocument()
+{
+    const QString uid = m_s->connecterNouveauCompte(Carte{{QStringLiteral("collaborateur_dealer"), true}});
+    Conteneur c;
+    const std::optional<AppUserProfile> sans = attendre(c.attendre(currentUserProfileProvider));
+    QVERIFY(sans);
+    QCOMPARE(sans->typeCompte, AppTypeCompte::collaborateurDealer);
+    QVERIFY(!sans->collaborateurDealer);
+
+    semerSources(uid, {QStringLiteral("collaborateur")});
+    QTRY_VERIFY(profilDe(c) && profilDe(c)->collaborateurDealer);
+    QCOMPARE(profilDe(c)->collaborateurDealer->id, uid);
+}
+
+void TestResolutionProfil::valeursTardivesApresDeconnexionIgnorees()
+{
+    const QString uid = m_s->connecterNouveauCompte();
+    semerSources(uid, {QStringLiteral("utilisateur")});
+    Conteneur c;
+    const std::optional<AppUserProfile> avant = attendre(c.attendre(currentUserProfileProvider));
+    QVERIFY(avant);
+
+    m_s->deconnecter();
+    m_s->semer(QStringLiteral("utilisateurs/") + uid,
+               Carte{{QStringLiteral("boutiques_ids"), textes({QStringLiteral("tardive")})}});
+    QTest::qWait(500);
+    const EtatAsync<std::optional<AppUserProfile>> etat = c.lire(currentUserProfileProvider);
+    QVERIFY(!etat.aErreur());
+    QCOMPARE(profilDe(c), avant);
+
+    // Rebuilt, the provider follows the new state: nobody is signed in.
+    c.invalider(currentUserProfileProvider);
+    QTRY_VERIFY(c.lire(currentUserProfileProvider).aDonnee() && !profilDe(c));
+}
+
+void TestResolutionProfil::attenteProfil()
+{
+    AppUserProfile attendu = AppUserProfile::administrateur(QStringLiteral("u1"), AppTypeCompte::supraAdmin);
+    const HorlogeRapide horloge;
+    QElapsedTimer chrono;
+    chrono.start();
+    QCOMPARE(
+        attendre(attendreProfilAvec([&] { return std::optional(attendu); }, QStringLiteral("u1"), &horloge)),
+        attendu);
+    QVERIFY(chrono.elapsed() < 100);
+
+    // Another user's profile the whole time: the clock's 10 seconds run out.
+    const ErreurCapturee e = QCoro::waitFor(
+        erreurDe(attendreProfilAvec([&] { return std::optional(attendu); }, QStringLiteral("u2"), &horloge)));
+    QVERIFY(e.exception);
+    QVERIFY_THROWS_EXCEPTION(ErreurDelaiProfil, relancer(e));
+    try {
+        relancer(e);
+    } catch (const ErreurDelaiProfil& erreur) {
+        QCOMPARE(erreur.message(), QStringLiteral("Profil de l'utilisateur connecté introuvable."));
+    }
+
+    // Through the provider, once the sign-in's profile is resolved.
+    const QString uid = m_s->connecterNouveauCompte();
+    semerSources(uid, {QStringLiteral("reseau")});
+    Conteneur c;
+    QCOMPARE(attendre(attendreProfilDe(c, uid)).typeCompte, AppTypeCompte::reseau);
+}
+
+void TestResolutionProfil::authService()
+{
+    Conteneur c;
+    AuthService& auth = *c.lire(authServiceProvider);
+    const ErreurCapturee sansUtilisateur = QCoro::waitFor(
+        erreurDe(auth.changerMotDePasse(SessionBackend::motDePasse, QStringLiteral("nouveau1"))));
+    try {
+        relancer(sansUtilisateur);
+        QFAIL("changerMotDePasse sans utilisateur a réussi");
+    } catch (const Erreur& erreur) {
+        QCOMPARE(erreur.message(), QStringLiteral("Aucun utilisateur connecté."));
+    }
+
+    const QString email = m_s->backend().nouvelEmail();
+    const QString uid = attendre(auth.inscrire(email, SessionBackend::motDePasse));
+    QCOMPARE(m_s->kit().auth().utilisateurActuel()->uid, uid);
+    QVERIFY_THROWS_EXCEPTION(ErreurAuthCloud, attendre(auth.changerMotDePasse(QStringLiteral("faux000"),
+                                                                              QStringLiteral("nouveau1"))));
+    attendre(auth.changerMotDePasse(SessionBackend::motDePasse, QStringLiteral("nouveau1")));
+    attendre(auth.deconnecter());
+    QVERIFY(!m_s->kit().auth().utilisateurActuel());
+    QVERIFY_THROWS_EXCEPTION(ErreurAuthCloud, attendre(auth.connecter(email, SessionBackend::motDePasse)));
+    attendre(auth.connecter(email, QStringLiteral("nouveau1")));
+    QCOMPARE(m_s->kit().auth().utilisateurActuel()->uid, uid);
+}
+
+void TestResolutionProfil::documentsUtilisateur()
+{
+    Conteneur c;
+    const QString uid = m_s->connecterNouveauCompte();
+    attendre(c.lire(userRepositoryProvider)
+                 ->creerProfilProprietaire(QStringLiteral("a@b.fr"), QStringLiteral("Awa"),
+                                           QStringLiteral("+237600000000"), uid));
+    const Carte ecrit = m_s->lireStocke(QStringLiteral("utilisateurs/") + uid).value();
+    QStringList cles = ecrit.cles();
+    cles.sort();
+    QCOMPARE(cles, (QStringList{"boutiques_ids", "consentement_rgpd", "custom_claims", "date_creation",
+                                "derniere_connexion", "email", "nom", "telephone", "type_compte"}));
+    QCOMPARE(ecrit.valeur(QStringLiteral("type_compte")), Valeur(QStringLiteral("proprietaire")));
+    QVERIFY(ecrit.valeur(QStringLiteral("date_creation")).estHorodatage());
+    QCOMPARE(
+        ecrit.valeur(QStringLiteral("consentement_rgpd")).carte().valeur(QStringLiteral("version_texte")),
+        Valeur(QStringLiteral("[À REMPLACER PAR LE TEXTE LÉGAL DÉFINITIF] v0")));
+
+    // An employee of three shops: one batch updates the three employee documents.
+    const QStringList boutiques = {QStringLiteral("b1-") + uid, QStringLiteral("b2-") + uid,
+                                   QStringLiteral("b3-") + uid};
+    for (const QString& b : boutiques)
+        m_s->semer(QStringLiteral("boutiques/%1/employes/%2").arg(b, uid),
+                   Carte{{QStringLiteral("uid"), uid}});
+    AppUserProfile employe = AppUserProfile::administrateur(uid, AppTypeCompte::employe);
+    employe.boutiquesIds = boutiques;
+    attendre(c.lire(currentUserServiceProvider)->mettreAJourDerniereConnexion(employe));
+    attendre(c.lire(currentUserServiceProvider)->marquerInformationsLues(employe));
+    for (const QString& b : boutiques) {
+        const Carte e = m_s->lireStocke(QStringLiteral("boutiques/%1/employes/%2").arg(b, uid)).value();
+        QVERIFY(e.valeur(QStringLiteral("derniere_connexion")).estHorodatage());
+        QVERIFY(e.valeur(QStringLiteral("derniere_info_lue")).estHorodatage());
+        QCOMPARE(e.valeur(QStringLiteral("uid")), Valeur(uid));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestResolutionProfil)
+#include "test_resolution_profil.moc"
