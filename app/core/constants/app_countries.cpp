@@ -1,6 +1,6 @@
 #include "app/core/constants/app_countries.h"
 
-#include "app/core/utils/drapeau_emoji.h"
+#include "platform/reference/drapeau_emoji.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "app/data/models/app_devise.h"
 
+#include "platform/reference/devises_depart.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
@@ -60,32 +61,13 @@ Carte AppDevise::versMap() const
 
 AppDevise deviseParDefaut()
 {
-    return AppDevise{QStringLiteral("XAF"),
-                     QStringLiteral("Franc CFA (BEAC)"),
-                     QStringLiteral("FCFA"),
-                     QStringLiteral("apres"),
-                     0,
-                     QStringLiteral(" "),
-                     true};
+    return devisesDepart().constFirst();
 }
 
 QList<AppDevise> devisesDepart()
 {
-    return {
-        deviseParDefaut(),
-        AppDevise{QStringLiteral("ECO"), QStringLiteral("Eco (CEDEAO)"), QStringLiteral("ECO"),
-                  QStringLiteral("apres"), 0, QStringLiteral(" "), true},
-        AppDevise{QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), QStringLiteral("apres"),
-                  2, QStringLiteral(" "), true},
-        AppDevise{QStringLiteral("USD"), QStringLiteral("Dollar américain"), QStringLiteral("$"),
-                  QStringLiteral("avant"), 2, QStringLiteral(","), true},
-    };
-}
-
-Carte documentDeviseDepart(const AppDevise& devise)
-{
-    Carte c{{QStringLiteral("code"), Valeur(devise.code)}};
-    for (const auto& [cle, valeur] : devise.versMap())
-        c.inserer(cle, valeur);
-    return c;
+    QList<AppDevise> devises;
+    for (const Carte& document : documentsDevisesDepart())
+        devises.append(AppDevise::depuisFirestore(document.valeur(QStringLiteral("code")).versTexte(), document));
+    return devises;
 }

@@ -20,16 +20,15 @@ struct AppDevise {
     static AppDevise depuisFirestore(const QString& id, const Carte& donnees);
 
     // The currency's own fields, in this order: nom, symbole, position_symbole, decimales,
-    // separateur_milliers, actif (the writers add the audit fields; the seeding adds `code` first).
+    // separateur_milliers, actif (the writers add the audit fields).
     Carte versMap() const;
 
     friend bool operator==(const AppDevise&, const AppDevise&) = default;
 };
 
-// The built-in currency used when a shop's currency cannot be found: XAF, "Franc CFA (BEAC)", "FCFA".
+// The built-in currency used when a shop's currency cannot be found: XAF, "Franc CFA (BEAC)", "FCFA",
+// the first of the starting currencies.
 AppDevise deviseParDefaut();
 
-// The four starting currencies written into an empty referential, in order: XAF, ECO, EUR, USD.
+// The starting currencies of an empty referential, in order: XAF, ECO, EUR, USD.
 QList<AppDevise> devisesDepart();
-// The document written by the seeding for one of them: code, then the fields of versMap.
-Carte documentDeviseDepart(const AppDevise& devise);

@@ -1,7 +1,7 @@
 #include "app/domain/pays/documents_pays.h"
 
-#include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/saisie_pays.h"
+#include "platform/reference/pays_depart.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -64,19 +64,8 @@ QList<std::pair<QString, Carte>> documentsPaysDepart(const QSet<QString>& codesE
                                                      const QString& auteurId,
                                                      const std::optional<QString>& appareilId)
 {
-    QList<std::pair<QString, Carte>> documents;
-    for (const PaysDepart& p : paysDepartAbsents(codesExistants)) {
-        Carte champs{
-            {QStringLiteral("code"), Valeur(p.code)},
-            {QStringLiteral("nom"), Valeur(p.nom)},
-            {QStringLiteral("indicatif"), Valeur(p.indicatif)},
-            {QStringLiteral("drapeau"), Valeur(p.drapeau)},
-        };
-        if (codesDevises.contains(p.deviseCode))
-            champs.inserer(QStringLiteral("devise_code_defaut"), p.deviseCode);
-        ajouterReglages(champs, QStringLiteral("fr"), false, true);
+    QList<std::pair<QString, Carte>> documents = documentsPaysDepart(codesExistants, codesDevises);
+    for (auto& [code, champs] : documents)
         ajouterAuteur(champs, auteurId, appareilId);
-        documents.append({p.code, std::move(champs)});
-    }
     return documents;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/utils/devise_utils.h"
 #include "app/data/models/app_devise.h"
+#include "platform/reference/devises_depart.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
@@ -172,7 +173,7 @@ void TestDevise::depart()
     QCOMPARE(xaf.nom, QStringLiteral("Franc CFA (BEAC)"));
     QCOMPARE(xaf.symbole, QStringLiteral("FCFA"));
 
-    const Carte doc = documentDeviseDepart(liste[2]);
+    const Carte doc = documentsDevisesDepart().at(2);
     QCOMPARE(doc.cles(), (QStringList{"code", "nom", "symbole", "position_symbole", "decimales",
                                       "separateur_milliers", "actif"}));
     QVERIFY(doc.valeur(QStringLiteral("code")) == Valeur("EUR"));

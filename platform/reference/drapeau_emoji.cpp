@@ -1,4 +1,4 @@
-#include "app/core/utils/drapeau_emoji.h"
+#include "platform/reference/drapeau_emoji.h"
 
 QString drapeauEmoji(QStringView codeIso)
 {

@@ -1,0 +1,34 @@
+#include "app/data/models/app_entree_journal.h"
+
+#include "app/data/models/lecture_champs.h"
+#include "platform/values/horodatage.h"
+
+namespace
+{
+
+const QString quoi = QStringLiteral("Entrée du journal");
+
+std::optional<Carte> lireCarteOptionnelle(const Carte& donnees, const QString& cle)
+{
+    if (donnees.valeur(cle).estNul())
+        return std::nullopt;
+    return lireCarte(donnees, cle, quoi);
+}
+
+} // namespace
+
+AppEntreeJournal AppEntreeJournal::depuisFirestore(const QString& id, const Carte& donnees)
+{
+    lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoi);
+
+    AppEntreeJournal e;
+    e.id = id;
+    e.typeAction = lireTexte(donnees, QStringLiteral("type_action"), QString(), quoi);
+    e.description = lireTexte(donnees, QStringLiteral("description"), QString(), quoi);
+    e.auteurNom = lireTexte(donnees, QStringLiteral("auteur_nom"), QStringLiteral("Utilisateur"), quoi);
+    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date"), quoi))
+        e.date = date->versQDateTimeLocale();
+    e.donneesAvant = lireCarteOptionnelle(donnees, QStringLiteral("donnees_avant"));
+    e.donneesApres = lireCarteOptionnelle(donnees, QStringLiteral("donnees_apres"));
+    return e;
+}

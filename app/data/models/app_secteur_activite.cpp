@@ -1,0 +1,13 @@
+#include "app/data/models/app_secteur_activite.h"
+
+#include "app/data/models/lecture_champs.h"
+
+AppSecteurActivite AppSecteurActivite::depuisFirestore(const QString& id, const Carte& donnees)
+{
+    const QString quoi = QStringLiteral("Secteur d'activité");
+    AppSecteurActivite s;
+    s.id = id;
+    s.nom = lireTexte(donnees, QStringLiteral("nom"), id, quoi);
+    s.actif = lireBooleenOptionnel(donnees, QStringLiteral("actif"), quoi).value_or(true);
+    return s;
+}

@@ -1,0 +1,48 @@
+#include "app/data/repositories/config_tva_repository.h"
+
+#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/journal_activite.h"
+#include "platform/cloud/base_documents.h"
+
+namespace
+{
+
+RefDocument documentBoutique(const BaseDocuments& documents, const QString& boutiqueId)
+{
+    return documents.collection(QStringLiteral("boutiques")).document(boutiqueId);
+}
+
+} // namespace
+
+ConfigTvaRepository::ConfigTvaRepository(BaseDocuments& documents)
+    : m_documents(documents)
+{
+}
+
+Flux<AppConfigTva> ConfigTvaRepository::ecouterConfigTva(const QString& boutiqueId) const
+{
+    return convertirFlux(m_documents.ecouter(documentBoutique(m_documents, boutiqueId)),
+                         [](const InstantaneDocument& boutique) {
+                             return AppConfigTva::depuisValeur(boutique.champ(QStringLiteral("config_tva")));
+                         });
+}
+
+QCoro::Task<> ConfigTvaRepository::definirConfigTva(
+    AppConfigTva nouvelle, QString auteurNom, QString auteurUid, AppConfigTva precedente, QString boutiqueId)
+{
+    if (nouvelle.texteComparaison() == precedente.texteComparaison())
+        co_return;
+
+    Carte champs;
+    for (const auto& [cle, valeur] : nouvelle.versFirestore())
+        champs.inserer(QStringLiteral("config_tva.") + cle, valeur);
+    ajouterChampsAudit(champs, auteurUid);
+
+    LotEcritures lot = m_documents.lot();
+    lot.mettreAJour(documentBoutique(m_documents, boutiqueId), std::move(champs));
+    enregistrerActiviteJournal(m_documents, lot, boutiqueId, QStringLiteral("modification_parametres_tva"),
+                               QStringLiteral("A modifié les paramètres de TVA"), auteurUid, auteurNom,
+                               nouvelle.versFirestore(), precedente.versFirestore());
+    co_await lot.valider();
+}

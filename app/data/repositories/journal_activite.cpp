@@ -1,0 +1,41 @@
+#include "app/data/repositories/journal_activite.h"
+
+#include "app/core/session/appareil_id_service.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/utilisateur_cloud.h"
+
+void enregistrerActiviteJournal(BaseDocuments& documents,
+                                LotEcritures& lot,
+                                const QString& boutiqueId,
+                                const QString& typeAction,
+                                const QString& description,
+                                const QString& auteurId,
+                                const QString& auteurNom,
+                                const Carte& donneesApres,
+                                const std::optional<Carte>& donneesAvant)
+{
+    const RefDocument entree = documents.collection(QStringLiteral("boutiques"))
+                                   .document(boutiqueId)
+                                   .collection(QStringLiteral("journal_activite"))
+                                   .nouveauDocument();
+    lot.definir(entree,
+                Carte{
+                    {QStringLiteral("type_action"), Valeur(typeAction)},
+                    {QStringLiteral("description"), Valeur(description)},
+                    {QStringLiteral("auteur_id"), Valeur(auteurId)},
+                    {QStringLiteral("auteur_nom"), Valeur(auteurNom)},
+                    {QStringLiteral("date"), Valeur(Sentinelle::heureServeur())},
+                    {QStringLiteral("donnees_avant"), donneesAvant ? Valeur(*donneesAvant) : Valeur()},
+                    {QStringLiteral("donnees_apres"), Valeur(donneesApres)},
+                    {QStringLiteral("appareil_id"), Valeur(AppareilIdService::identifiantOuInconnu())},
+                });
+}
+
+QString nomAuteurJournal(const UtilisateurCloud& utilisateur)
+{
+    if (!utilisateur.nomAffiche.isEmpty())
+        return utilisateur.nomAffiche;
+    if (!utilisateur.email.isEmpty())
+        return utilisateur.email;
+    return QStringLiteral("Utilisateur");
+}
