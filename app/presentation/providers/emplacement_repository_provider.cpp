@@ -1,0 +1,13 @@
+#include "app/presentation/providers/emplacement_repository_provider.h"
+
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/repositories/emplacement_repository.h"
+#include "app/presentation/providers/offline_aware_write_service_provider.h"
+#include "app/presentation/providers/session_providers.h"
+
+const Provider<std::shared_ptr<EmplacementRepository>> emplacementRepositoryProvider =
+    provider(QStringLiteral("emplacementRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<EmplacementRepository>(*ref.watch(firestoreProvider),
+                                                       ref.watch(offlineAwareWriteServiceProvider),
+                                                       ref.watch(appDatabaseProvider));
+    });

@@ -1,0 +1,13 @@
+#include "app/presentation/providers/fournisseur_repository_provider.h"
+
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/repositories/fournisseur_repository.h"
+#include "app/presentation/providers/offline_aware_write_service_provider.h"
+#include "app/presentation/providers/session_providers.h"
+
+const Provider<std::shared_ptr<FournisseurRepository>> fournisseurRepositoryProvider =
+    provider(QStringLiteral("fournisseurRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<FournisseurRepository>(*ref.watch(firestoreProvider),
+                                                       ref.watch(offlineAwareWriteServiceProvider),
+                                                       ref.watch(appDatabaseProvider));
+    });

@@ -1,0 +1,7 @@
+#include "app/presentation/providers/offline_aware_write_service_provider.h"
+
+#include "app/core/sync/offline_aware_write_service.h"
+
+const Provider<std::shared_ptr<OfflineAwareWriteService>> offlineAwareWriteServiceProvider =
+    provider(QStringLiteral("offlineAwareWriteServiceProvider"),
+             [](Ref& ref) { return std::make_shared<OfflineAwareWriteService>(ref.conteneur()); });

@@ -1,0 +1,54 @@
+#include "tests/app/sync/environnement_sync.h"
+
+#include "app/core/session/contexte_application.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/state/conteneur.h"
+#include "tests/platform/attente_erreur.h"
+
+EnvironnementSync::EnvironnementSync()
+    : m_backend(std::make_unique<BackendTestCloud>())
+{
+    m_kit = m_backend->nouveauKit(m_stockage);
+    m_autre = m_backend->nouveauKit(m_stockageAutre);
+    const QString email = m_backend->nouvelEmail();
+    m_uid = attendre(m_kit->auth().inscrire(email, QStringLiteral("secret1"))).uid;
+    attendre(m_autre->auth().connecter(email, QStringLiteral("secret1")));
+    definirContexteApplication({m_kit.get(), &m_stockage, &m_connectivite});
+}
+
+EnvironnementSync::~EnvironnementSync() = default;
+
+QString EnvironnementSync::nouvelleBoutique()
+{
+    const QString id = QStringLiteral("boutique%1").arg(++m_boutiques);
+    Carte boutique;
+    boutique.inserer(QStringLiteral("nom"), id);
+    boutique.inserer(QStringLiteral("proprietaire_uid"), m_uid);
+    boutique.inserer(QStringLiteral("membres_ids"), Liste{Valeur(m_uid)});
+    attendre(
+        m_kit->documents().definir(m_kit->documents().document(QStringLiteral("boutiques/") + id), boutique));
+    return id;
+}
+
+std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur()
+{
+    const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
+    std::vector<Surcharge> surcharges;
+    surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
+        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+    }));
+    return std::make_unique<Conteneur>(std::move(surcharges));
+}
+
+std::shared_ptr<AppDatabase> EnvironnementSync::database(Conteneur& conteneur)
+{
+    return conteneur.lire(appDatabaseProvider);
+}
+
+void EnvironnementSync::definirEnLigne(bool enLigne)
+{
+    m_connectivite.signaler({enLigne ? TypeConnexion::Wifi : TypeConnexion::Aucune});
+}

@@ -1,0 +1,342 @@
+#include <memory>
+#include <optional>
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/core/session/appareil_id_service.h"
+#include "app/core/session/arret_synchronisation.h"
+#include "app/core/sync/firestore_sync_service.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/articles_dao.h"
+#include "app/data/local/daos/categories_dao.h"
+#include "app/data/local/daos/clients_dao.h"
+#include "app/data/local/daos/emplacements_dao.h"
+#include "app/data/local/daos/fournisseurs_dao.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/local/daos/stocks_dao.h"
+#include "app/data/local/daos/unites_dao.h"
+#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/presentation/providers/firestore_sync_service_provider.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/state/conteneur.h"
+#include "platform/values/json_texte.h"
+#include "tests/app/sync/environnement_sync.h"
+#include "tests/platform/attente_erreur.h"
+
+namespace
+{
+// The ids of a table's rows of one shop, sorted.
+template <typename D> QStringList ids(const QList<D>& lignes)
+{
+    QStringList l;
+    for (const D& d : lignes)
+        l.append(d.id);
+    l.sort();
+    return l;
+}
+
+template <typename T> T lire(const Flux<T>& flux)
+{
+    return attendre(flux.premier());
+}
+
+// Stops the mirror the way the session reset's "synchronisation" step does.
+const Provider<int> arretProvider = provider(QStringLiteral("arretEssai"), [](Ref& ref) {
+    arreterSynchronisation(ref);
+    return 0;
+});
+} // namespace
+
+class TestMiroir : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void remplitLesSeptTables();
+    void suitLesChangementsDUnAutreClient();
+    void garderLesCreationsLocalesEnAttente();
+    void changementDeBoutiqueAnnuleLesEcoutes();
+    void arretParLaReinitialisation();
+    void erreursJournaliseesLignesGardees();
+
+private:
+    void ecrire(const QString& chemin, Carte champs);
+    void supprimer(const QString& chemin);
+    void demarrer(const QString& boutique);
+    AppDatabase& db() { return *m_env->database(*m_conteneur); }
+
+    std::unique_ptr<EnvironnementSync> m_env;
+    std::unique_ptr<Conteneur> m_conteneur;
+    QString m_boutique;
+};
+
+void TestMiroir::initTestCase()
+{
+    m_env = std::make_unique<EnvironnementSync>();
+    AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
+}
+
+void TestMiroir::init()
+{
+    m_conteneur = m_env->nouveauConteneur();
+    m_boutique = m_env->nouvelleBoutique();
+}
+
+void TestMiroir::cleanup()
+{
+    m_conteneur.reset();
+}
+
+void TestMiroir::ecrire(const QString& chemin, Carte champs)
+{
+    BaseDocuments& d = m_env->autreClient().documents();
+    attendre(
+        d.definir(d.document(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin)), std::move(champs)));
+}
+
+void TestMiroir::supprimer(const QString& chemin)
+{
+    BaseDocuments& d = m_env->autreClient().documents();
+    attendre(d.supprimer(d.document(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin))));
+}
+
+void TestMiroir::demarrer(const QString& boutique)
+{
+    m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    m_conteneur->lire(demarrerSyncProvider);
+}
+
+void TestMiroir::remplitLesSeptTables()
+{
+    Carte infos;
+    infos.inserer(QStringLiteral("nom"), QStringLiteral("Savon"));
+    infos.inserer(QStringLiteral("prix_vente_ht"), 500);
+    infos.inserer(QStringLiteral("tarifs"), Carte{{QStringLiteral("vip"), 450}});
+    Carte article;
+    article.inserer(QStringLiteral("type"), QStringLiteral("physique"));
+    article.inserer(QStringLiteral("infos_generales"), infos);
+    ecrire(QStringLiteral("articles/a1"), article);
+    ecrire(QStringLiteral("articles/a2"),
+           Carte{{QStringLiteral("type"), QStringLiteral("service")},
+                 {QStringLiteral("config_service"), Carte{{QStringLiteral("duree_execution_minutes"), 45}}}});
+    ecrire(QStringLiteral("emplacements/e1"), Carte{{QStringLiteral("site"), QStringLiteral("Douala")},
+                                                    {QStringLiteral("bay"), QStringLiteral("B2")}});
+    ecrire(QStringLiteral("fournisseurs/f1"),
+           Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Sodeca")}});
+    ecrire(QStringLiteral("categories/c1"), Carte{{QStringLiteral("nom"), QStringLiteral("Hygiène")}});
+    ecrire(QStringLiteral("unites/u1"), Carte{{QStringLiteral("nom"), QStringLiteral("carton")}});
+    ecrire(QStringLiteral("clients/k1"), Carte{{QStringLiteral("nom"), QStringLiteral("Mbarga")}});
+    const Horodatage expiration =
+        Horodatage::depuisMillisecondes(1767222000500); // 2026-01-01 00:00:00.5 local
+    Carte lot{{QStringLiteral("num_lot"), QStringLiteral("L1")},
+              {QStringLiteral("qte"), 4},
+              {QStringLiteral("date_exp"), expiration}};
+    ecrire(QStringLiteral("stocks/a1"), Carte{{QStringLiteral("qte_totale"), 4},
+                                              {QStringLiteral("par_emplacement"), Valeur()},
+                                              {QStringLiteral("lots"), Liste{Valeur(lot)}}});
+    // A stock row keeps the dates it holds.
+    StocksTableCompanion ancien;
+    ancien.articleId = QStringLiteral("a1");
+    ancien.boutiqueId = m_boutique;
+    ancien.derniereEntree = std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1700000000));
+    attendre(db().stocksDao().upsertStock(ancien));
+
+    demarrer(m_boutique);
+
+    QTRY_COMPARE(ids(lire(db().articlesDao().ecouterArticles(m_boutique))),
+                 QStringList({QStringLiteral("a1"), QStringLiteral("a2")}));
+    QTRY_COMPARE(ids(lire(db().emplacementsDao().ecouterEmplacements(m_boutique))),
+                 QStringList{QStringLiteral("e1")});
+    QTRY_COMPARE(ids(lire(db().fournisseursDao().ecouterFournisseurs(m_boutique))),
+                 QStringList{QStringLiteral("f1")});
+    QTRY_COMPARE(ids(lire(db().categoriesDao().ecouterCategories(m_boutique))),
+                 QStringList{QStringLiteral("c1")});
+    QTRY_COMPARE(ids(lire(db().unitesDao().ecouterUnites(m_boutique))), QStringList{QStringLiteral("u1")});
+    QTRY_COMPARE(ids(lire(db().clientsDao().ecouterClients(m_boutique))), QStringList{QStringLiteral("k1")});
+    QTRY_VERIFY(lire(db().stocksDao().ecouterStockArticle(QStringLiteral("a1")))->qteTotale == 4.0);
+
+    QList<ArticlesTableData> articles = lire(db().articlesDao().ecouterArticles(m_boutique));
+    std::sort(articles.begin(), articles.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    const ArticlesTableData& savon = articles[0];
+    QCOMPARE(savon.nom, QStringLiteral("Savon"));
+    QCOMPARE(savon.statut, QStringLiteral("actif"));
+    QCOMPARE(savon.prixVenteHt, 500.0);
+    QCOMPARE(savon.tarifsJson, std::optional<QString>(QStringLiteral("{\"vip\":450}")));
+    QCOMPARE(savon.configStockJson,
+             std::optional<QString>(QStringLiteral(
+                 "{\"unite_base\":\"pièce\",\"conditionnements\":[],\"seuil_min\":null,\"seuil_max\":null,"
+                 "\"lot_commande\":null,\"delai_reappro\":null,\"emplacement_prefere_id\":null}")));
+    QVERIFY(savon.configAchatJson.has_value());
+    QVERIFY(!savon.configServiceJson && !savon.composantsJson);
+    QVERIFY(savon.modifTimestamp.has_value());
+    const ArticlesTableData& service = articles[1];
+    QVERIFY(!service.configStockJson && service.configAchatJson && !service.composantsJson);
+    QVERIFY(service.configServiceJson->contains(QStringLiteral("\"duree_execution_minutes\":45")));
+
+    const EmplacementsTableData e = lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).first();
+    QCOMPARE(e.site, QStringLiteral("Douala"));
+    QCOMPARE(e.bay, std::optional<QString>(QStringLiteral("B2")));
+    QCOMPARE(e.row, std::nullopt);
+    QCOMPARE(e.statut, QStringLiteral("actif"));
+    const ClientsTableData k = lire(db().clientsDao().ecouterClients(m_boutique)).first();
+    QCOMPARE(k.statut, QStringLiteral("actif"));
+    QCOMPARE(k.pointsFidelite, 0.0);
+    QCOMPARE(lire(db().unitesDao().ecouterUnites(m_boutique)).first().nom, QStringLiteral("carton"));
+
+    const StocksTableData s = *lire(db().stocksDao().ecouterStockArticle(QStringLiteral("a1")));
+    QCOMPARE(s.boutiqueId, m_boutique);
+    QCOMPARE(s.parEmplacementJson, std::nullopt);
+    QCOMPARE(s.lotsJson, std::optional<QString>(QStringLiteral(
+                             "[{\"num_lot\":\"L1\",\"qte\":4,\"date_exp\":\"2026-01-01T00:00:00.500\"}]")));
+    QCOMPARE(s.derniereEntree, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1700000000)));
+}
+
+void TestMiroir::suitLesChangementsDUnAutreClient()
+{
+    ecrire(QStringLiteral("fournisseurs/f1"),
+           Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Sodeca")}});
+    ecrire(QStringLiteral("fournisseurs/f2"),
+           Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Alucam")}});
+    ecrire(QStringLiteral("clients/k1"), Carte{{QStringLiteral("nom"), QStringLiteral("Mbarga")}});
+    demarrer(m_boutique);
+    QTRY_COMPARE(ids(lire(db().fournisseursDao().ecouterFournisseurs(m_boutique))),
+                 QStringList({QStringLiteral("f1"), QStringLiteral("f2")}));
+    QTRY_COMPARE(lire(db().clientsDao().ecouterClients(m_boutique)).size(), 1);
+    // Starting the same shop again keeps the running listeners.
+    demarrer(m_boutique);
+    m_conteneur->lire(firestoreSyncServiceProvider)->demarrerToutesLesSync(m_boutique);
+
+    ecrire(QStringLiteral("fournisseurs/f1"),
+           Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Sodeca SA")},
+                 {QStringLiteral("statut"), QStringLiteral("inactif")}});
+    supprimer(QStringLiteral("fournisseurs/f2"));
+    ecrire(QStringLiteral("fournisseurs/f3"),
+           Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Chococam")}});
+    QTRY_COMPARE(ids(lire(db().fournisseursDao().ecouterFournisseurs(m_boutique))),
+                 QStringList({QStringLiteral("f1"), QStringLiteral("f3")}));
+    QTRY_COMPARE(lire(db().fournisseursDao().ecouterFournisseurs(m_boutique)).first().statut,
+                 QStringLiteral("inactif"));
+    const QList<FournisseursTableData> f = lire(db().fournisseursDao().ecouterFournisseurs(m_boutique));
+    QCOMPARE(std::find_if(f.begin(), f.end(), [](const auto& l) { return l.id == QLatin1String("f1"); })
+                 ->raisonSociale,
+             QStringLiteral("Sodeca SA"));
+
+    // An emptied collection deletes every row of the shop.
+    supprimer(QStringLiteral("clients/k1"));
+    QTRY_VERIFY(lire(db().clientsDao().ecouterClients(m_boutique)).isEmpty());
+
+    // Quick successive snapshots: the table ends equal to the last one.
+    for (int i = 0; i < 12; ++i)
+        ecrire(QStringLiteral("clients/r%1").arg(i), Carte{{QStringLiteral("nom"), QStringLiteral("R")}});
+    for (int i = 0; i < 12; i += 2)
+        supprimer(QStringLiteral("clients/r%1").arg(i));
+    const QStringList restants{QStringLiteral("r1"), QStringLiteral("r11"), QStringLiteral("r3"),
+                               QStringLiteral("r5"), QStringLiteral("r7"),  QStringLiteral("r9")};
+    QTRY_COMPARE_WITH_TIMEOUT(ids(lire(db().clientsDao().ecouterClients(m_boutique))), restants, 30000);
+    QTest::qWait(300);
+    QCOMPARE(ids(lire(db().clientsDao().ecouterClients(m_boutique))), restants);
+}
+
+void TestMiroir::garderLesCreationsLocalesEnAttente()
+{
+    for (const QString& id : {QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("LOCAL-0f1e2d3c-2")}) {
+        CategoriesTableCompanion c;
+        c.id = id;
+        c.boutiqueId = m_boutique;
+        c.nom = QStringLiteral("locale");
+        attendre(db().categoriesDao().upsertCategorie(c));
+    }
+    const QString payload = QString::fromUtf8(versJsonTexte(
+        Carte{{QStringLiteral("collection_cible"), QStringLiteral("categories")},
+              {QStringLiteral("operation"), QStringLiteral("creation")},
+              {QStringLiteral("id_local_temporaire"), QStringLiteral("LOCAL-0f1e2d3c-1")},
+              {QStringLiteral("utilise_id_predefini"), false},
+              {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("locale")}}}}));
+    attendre(db().operationsEnAttenteDao().ajouterOperation(QStringLiteral("appareil"), m_boutique, payload,
+                                                            TypeOperationEnAttente::creationDocument));
+    ecrire(QStringLiteral("categories/c1"), Carte{{QStringLiteral("nom"), QStringLiteral("Hygiène")}});
+
+    demarrer(m_boutique);
+    QTRY_COMPARE(ids(lire(db().categoriesDao().ecouterCategories(m_boutique))),
+                 QStringList({QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("c1")}));
+}
+
+void TestMiroir::changementDeBoutiqueAnnuleLesEcoutes()
+{
+    const QString a = m_boutique;
+    ecrire(QStringLiteral("unites/u1"), Carte{{QStringLiteral("nom"), QStringLiteral("kg")}});
+    demarrer(a);
+    QTRY_COMPARE(ids(lire(db().unitesDao().ecouterUnites(a))), QStringList{QStringLiteral("u1")});
+
+    m_boutique = m_env->nouvelleBoutique();
+    const QString b = m_boutique;
+    ecrire(QStringLiteral("unites/u2"), Carte{{QStringLiteral("nom"), QStringLiteral("litre")}});
+    demarrer(b);
+    m_conteneur->propager();
+    QCOMPARE(m_conteneur->lire(firestoreSyncServiceProvider)->boutiqueSynchronisee(),
+             std::optional<QString>(b));
+    QTRY_COMPARE(ids(lire(db().unitesDao().ecouterUnites(b))), QStringList{QStringLiteral("u2")});
+
+    // Shop A is no longer followed; its rows stay.
+    m_boutique = a;
+    ecrire(QStringLiteral("unites/u3"), Carte{{QStringLiteral("nom"), QStringLiteral("sac")}});
+    m_boutique = b;
+    ecrire(QStringLiteral("unites/u4"), Carte{{QStringLiteral("nom"), QStringLiteral("boîte")}});
+    QTRY_COMPARE(ids(lire(db().unitesDao().ecouterUnites(b))),
+                 QStringList({QStringLiteral("u2"), QStringLiteral("u4")}));
+    QTest::qWait(200);
+    QCOMPARE(ids(lire(db().unitesDao().ecouterUnites(a))), QStringList{QStringLiteral("u1")});
+}
+
+void TestMiroir::arretParLaReinitialisation()
+{
+    ecrire(QStringLiteral("emplacements/e1"), Carte{{QStringLiteral("site"), QStringLiteral("Yaoundé")}});
+    demarrer(m_boutique);
+    QTRY_COMPARE(lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).size(), 1);
+
+    m_conteneur->lire(arretProvider);
+    QCOMPARE(m_conteneur->lire(firestoreSyncServiceProvider)->boutiqueSynchronisee(), std::nullopt);
+    supprimer(QStringLiteral("emplacements/e1"));
+    QTest::qWait(300);
+    QCOMPARE(lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).size(), 1);
+
+    // Started again for the same shop, the mirror follows it again.
+    m_conteneur->lire(firestoreSyncServiceProvider)->demarrerToutesLesSync(m_boutique);
+    QTRY_VERIFY(lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).isEmpty());
+}
+
+void TestMiroir::erreursJournaliseesLignesGardees()
+{
+    ecrire(QStringLiteral("articles/a1"), Carte{{QStringLiteral("infos_generales"),
+                                                 Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}}}});
+    ecrire(QStringLiteral("clients/k1"), Carte{{QStringLiteral("nom"), QStringLiteral("Mbarga")}});
+    demarrer(m_boutique);
+    QTRY_COMPARE(lire(db().articlesDao().ecouterArticles(m_boutique)).size(), 1);
+    QTRY_COMPARE(lire(db().clientsDao().ecouterClients(m_boutique)).size(), 1);
+
+    // An article that cannot be read fails its snapshot: nothing of it is written or deleted.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                         "^\\[FirestoreSyncService\\] Erreur sync articles: .+")));
+    ecrire(QStringLiteral("articles/a2"),
+           Carte{{QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), 12}}}});
+    // A client that cannot be read stops its snapshot there; the next snapshot is applied in full.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                         "^\\[FirestoreSyncService\\] Erreur sync clients: .+")));
+    ecrire(QStringLiteral("clients/k0"), Carte{{QStringLiteral("nom"), true}});
+    QTest::qWait(500);
+    QCOMPARE(ids(lire(db().articlesDao().ecouterArticles(m_boutique))), QStringList{QStringLiteral("a1")});
+    QCOMPARE(ids(lire(db().clientsDao().ecouterClients(m_boutique))), QStringList{QStringLiteral("k1")});
+
+    supprimer(QStringLiteral("clients/k0"));
+    supprimer(QStringLiteral("clients/k1"));
+    QTRY_VERIFY(lire(db().clientsDao().ecouterClients(m_boutique)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestMiroir)
+#include "test_miroir.moc"
