@@ -19,5 +19,11 @@ const CleReglage<QStringList> hotesYoutubeAcceptes{
 const CleReglage<QString> hoteRest{QStringLiteral("rest/hote"), QStringLiteral("http://127.0.0.1:8080")};
 const CleReglage<QString> projetBackend{QStringLiteral("rest/projet"), QStringLiteral("talvo-dev")};
 const CleReglage<QString> regionFonctions{QStringLiteral("rest/region"), QStringLiteral("us-central1")};
+const CleReglage<QString> cleApiWeb{QStringLiteral("backend/cle_api_web"), QString()};
+const CleReglage<QString> bucketStockage{QStringLiteral("backend/bucket_stockage"),
+                                         QStringLiteral("talvo-dev.appspot.com")};
+const CleReglage<QString> versionTexteConsentement{
+    QStringLiteral("consentement/version_texte"),
+    QStringLiteral("[À REMPLACER PAR LE TEXTE LÉGAL DÉFINITIF] v0")};
 
 } // namespace Reglages

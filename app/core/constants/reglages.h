@@ -29,6 +29,11 @@ extern const CleReglage<QString> hoteRest;
 // Backend project identifier and server functions' region.
 extern const CleReglage<QString> projetBackend;
 extern const CleReglage<QString> regionFonctions;
+// The backend's web API key (sent with the account requests; none by default) and file-storage bucket.
+extern const CleReglage<QString> cleApiWeb;
+extern const CleReglage<QString> bucketStockage;
+// Version of the legal text recorded with the data-protection consent given at registration.
+extern const CleReglage<QString> versionTexteConsentement;
 
 } // namespace Reglages
 
