@@ -109,7 +109,7 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
     mouvement.notes = arguments.texteOptionnel(QStringLiteral("notes"));
     journaliserMouvement(contexte, boutiqueId, mouvement);
-    return {};
+    return Carte();
 }
 
 Valeur enregistrerSortieStock(ContexteFonction& contexte, const Valeur& donnees)
@@ -157,7 +157,7 @@ Valeur enregistrerSortieStock(ContexteFonction& contexte, const Valeur& donnees)
         journaliserMouvement(contexte, boutiqueId, mouvement);
     }
     ecrireFiche(contexte, boutiqueId, articleId, fiche);
-    return {};
+    return Carte();
 }
 
 Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeur& donnees)
@@ -194,7 +194,7 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
     mouvement.emplacementDestId = destination;
     mouvement.numLot = numLot;
     journaliserMouvement(contexte, boutiqueId, mouvement);
-    return {};
+    return Carte();
 }
 
 }  // namespace

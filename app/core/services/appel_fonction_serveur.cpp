@@ -23,14 +23,14 @@ QString texteMembre(const Json& objet, const char* cle, const QString& defaut)
 namespace CloudFunctionsRestService
 {
 
-QCoro::Task<Carte> call(QString nom, Carte arguments)
+QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
 {
     const QString jeton = co_await ConfigurationRest::jeton();
     if (jeton.isNull())
         throw Erreur(QStringLiteral("Utilisateur non authentifié."));
     const Json corps = {{"data", versJsonSimple(Valeur(std::move(arguments)))}};
     const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
-        jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()), std::nullopt);
+        jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()), std::nullopt, std::move(entetes));
     const Json lu = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
     if (lu.is_discarded() || !lu.is_object())
         throw ErreurValeur(QStringLiteral("Réponse de la fonction illisible."));
@@ -54,10 +54,10 @@ QCoro::Task<Carte> call(QString nom, Carte arguments)
 namespace AppelFonctionServeur
 {
 
-QCoro::Task<Carte> appeler(QString nom, Carte arguments, QString avertissementIncertain)
+QCoro::Task<Carte> appeler(QString nom, Carte arguments, QString avertissementIncertain, EntetesRest entetes)
 {
     try {
-        co_return co_await CloudFunctionsRestService::call(std::move(nom), std::move(arguments));
+        co_return co_await CloudFunctionsRestService::call(std::move(nom), std::move(arguments), std::move(entetes));
     } catch (const ErreurFonctionServeur&) {
         throw;
     } catch (const CloudFunctionRestException& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/firestore_rest_commit_service.h"
 #include "platform/values/valeur.h"
 
 #include <qcoro/qcorotask.h>
@@ -9,7 +10,7 @@
 namespace CloudFunctionsRestService
 {
 // Fails with CloudFunctionRestException, Erreur "Utilisateur non authentifié." or a network ErreurCommitRest.
-QCoro::Task<Carte> call(QString nom, Carte arguments);
+QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes = {});
 } // namespace CloudFunctionsRestService
 
 namespace AppelFonctionServeur
@@ -17,5 +18,6 @@ namespace AppelFonctionServeur
 // Every failure reaches the caller as ErreurFonctionServeur.
 QCoro::Task<Carte> appeler(QString nom,
     Carte arguments,
-    QString avertissementIncertain = ErreurFonctionServeur::avertissementStock);
+    QString avertissementIncertain = ErreurFonctionServeur::avertissementStock,
+    EntetesRest entetes = {});
 } // namespace AppelFonctionServeur

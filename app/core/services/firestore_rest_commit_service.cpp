@@ -111,24 +111,28 @@ namespace FirestoreRestCommitService
 QCoro::Task<ReponseRest> envoyer(QByteArray methode,
     QUrl adresse,
     QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai)
+    std::optional<std::chrono::milliseconds> delai,
+    EntetesRest entetes)
 {
     const QString jeton = co_await ConfigurationRest::jeton();
     if (jeton.isNull())
         throw ErreurCommitRest(401, QStringLiteral("UNAUTHENTICATED"), QStringLiteral("utilisateur non connecté"), false);
-    co_return co_await envoyerAvecJeton(jeton, std::move(methode), std::move(adresse), std::move(corps), delai);
+    co_return co_await envoyerAvecJeton(jeton, std::move(methode), std::move(adresse), std::move(corps), delai, std::move(entetes));
 }
 
 QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
     QByteArray methode,
     QUrl adresse,
     QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai)
+    std::optional<std::chrono::milliseconds> delai,
+    EntetesRest entetes)
 {
     QNetworkAccessManager reseau;
     QNetworkRequest requete(adresse);
     requete.setRawHeader("Authorization", "Bearer " + jeton.toUtf8());
     requete.setRawHeader("Content-Type", "application/json");
+    for (const auto& [nom, valeur] : entetes)
+        requete.setRawHeader(nom, valeur);
     std::unique_ptr<QNetworkReply> reponse(reseau.sendCustomRequest(requete, methode, corps));
     const bool fini = co_await qCoro(reponse.get()).waitForFinished(delai.value_or(std::chrono::milliseconds(-1)));
     if (!fini) {
@@ -226,11 +230,11 @@ QCoro::Task<DocumentRestLu> lire(QString chemin)
     co_return lu;
 }
 
-QCoro::Task<void> valider(Json writes)
+QCoro::Task<void> valider(Json writes, EntetesRest entetes)
 {
     const Json corps = {{"writes", std::move(writes)}};
     const ReponseRest reponse = co_await envoyer("POST", QUrl(ConfigurationRest::adresseDocuments() + QStringLiteral(":commit")),
-        QByteArray::fromStdString(corps.dump()));
+        QByteArray::fromStdString(corps.dump()), delaiRequete, std::move(entetes));
     if (reponse.code != 200)
         throw depuisReponse(reponse);
 }

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +22,9 @@ struct DocumentRestLu {
     std::optional<QString> dateMiseAJour;
     Carte champs;
 };
+
+// Extra request headers (name, value), sent as they are.
+using EntetesRest = QList<std::pair<QByteArray, QByteArray>>;
 
 struct ReponseRest {
     int code = 0;
@@ -37,13 +41,15 @@ inline constexpr std::chrono::milliseconds delaiRequete{30000};
 QCoro::Task<ReponseRest> envoyer(QByteArray methode,
     QUrl adresse,
     QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai = delaiRequete);
+    std::optional<std::chrono::milliseconds> delai = delaiRequete,
+    EntetesRest entetes = {});
 // The same, with a token already taken (a null token is sent as an empty one).
 QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
     QByteArray methode,
     QUrl adresse,
     QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai);
+    std::optional<std::chrono::milliseconds> delai,
+    EntetesRest entetes = {});
 ErreurCommitRest depuisReponse(const ReponseRest& reponse);
 QString nettoyerRaison(const std::optional<QString>& texte);
 
@@ -53,7 +59,7 @@ nlohmann::ordered_json versValeur(const Valeur& valeur);
 QCoro::Task<DocumentRestLu> lire(QString chemin);
 
 // writes: a JSON list of writes, applied all together or not at all.
-QCoro::Task<void> valider(nlohmann::ordered_json writes);
+QCoro::Task<void> valider(nlohmann::ordered_json writes, EntetesRest entetes = {});
 nlohmann::ordered_json ecritureCreation(const QStringList& champsHeureServeur, const QString& chemin, const Carte& donnees);
 nlohmann::ordered_json ecritureMiseAJour(const QString& chemin, const Carte& donnees, const QString& dateMiseAJour);
 QString genererId();

@@ -25,8 +25,9 @@ void ProxyCoupure::relier(QTcpSocket* client)
     amont->connectToHost(m_cible.host(), static_cast<quint16>(m_cible.port()));
     connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper] {
         const QByteArray donnees = client->readAll();
-        if (donnees.contains(":commit ")) {
+        if (donnees.contains(":commit "))
             ++m_commits;
+        if (donnees.contains(m_marque)) {
             if (m_aPerdre > 0) {
                 --m_aPerdre;
                 *couper = true;

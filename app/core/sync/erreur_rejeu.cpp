@@ -1,0 +1,24 @@
+#include "app/core/sync/erreur_rejeu.h"
+
+#include "app/core/services/erreur_commit_rest.h"
+#include "app/core/services/erreur_fonction_serveur.h"
+#include "platform/cloud/erreur_cloud.h"
+
+QString texteEchecRejeu(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const ErreurFonctionServeur& e) {
+        return e.texte();
+    } catch (const ErreurCommitRest& e) {
+        return e.texte();
+    } catch (const ErreurCloud& e) {
+        return QStringLiteral("[%1] %2").arg(e.code(), e.message());
+    } catch (const Erreur& e) {
+        return QStringLiteral("Exception: ") + e.message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception: erreur inconnue");
+    }
+}

@@ -1,0 +1,139 @@
+#include "app/core/sync/rejeu_operations.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QUrl>
+#include <qcoro/qcorotimer.h>
+
+#include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/sync/date_iso.h"
+#include "app/core/sync/ecritures_rejeu.h"
+#include "app/core/sync/erreur_rejeu.h"
+#include "app/core/sync/identifiants_rejeu.h"
+#include "app/core/sync/operation_rejouee.h"
+#include "platform/cloud/stockage_cloud.h"
+
+using EcrituresRejeu::Condition;
+using Json = nlohmann::ordered_json;
+
+namespace
+{
+
+Json uneEcriture(const QString& chemin,
+                 const Carte& champs,
+                 Condition condition,
+                 const QStringList& heureServeur)
+{
+    Json ecritures = Json::array();
+    ecritures.push_back(EcrituresRejeu::ecriture(chemin, champs, condition, heureServeur));
+    return ecritures;
+}
+
+// The payload, each line's expiry date text read as a timestamp.
+Carte documentReception(const Carte& payload)
+{
+    Carte document = payload;
+    Valeur& lignes = document[QStringLiteral("lignes")];
+    if (!lignes.estListe())
+        return document;
+    for (Valeur& ligne : lignes.listeModifiable()) {
+        if (!ligne.estCarte())
+            continue;
+        Valeur& date = ligne.carteModifiable()[QStringLiteral("date_expiration")];
+        if (date.estTexte())
+            date = lireDateIso(date.versTexte());
+    }
+    return document;
+}
+
+Json ecrituresReception(const QString& chemin, const Carte& payload)
+{
+    return uneEcriture(chemin, documentReception(payload), Condition::Inexistant,
+                       {QStringLiteral("date_reception"), QStringLiteral("modif_timestamp")});
+}
+
+Json ecrituresValidation(const QString& chemin, const Carte& payload)
+{
+    const Carte champs{{QStringLiteral("statut"), QStringLiteral("valide")},
+                       {QStringLiteral("appareil_id"), payload.valeur(QStringLiteral("appareil_id"))},
+                       {QStringLiteral("auteur_id"), payload.valeur(QStringLiteral("auteur_id"))},
+                       {QStringLiteral("total_ecart_valorise_enc"),
+                        payload.valeur(QStringLiteral("total_ecart_valorise_estime"))}};
+    return uneEcriture(chemin, champs, Condition::Existant,
+                       {QStringLiteral("date_validation"), QStringLiteral("modif_timestamp")});
+}
+
+Json ecrituresSignature(const QString& chemin, const QUrl& adresse, const Valeur& horodatage)
+{
+    if (!horodatage.estEntier())
+        throw ErreurRejeu(
+            QStringLiteral("Le champ « horodatage » de l'opération n'est pas un nombre de millisecondes."));
+    const Carte champs{
+        {QStringLiteral("signature_url"), adresse.toString()},
+        {QStringLiteral("signature_date"), Horodatage::depuisMillisecondes(horodatage.versEntier())}};
+    return uneEcriture(chemin, champs, Condition::Existant, {});
+}
+
+QByteArray imageSignature(const Valeur& base64)
+{
+    const auto decodee = QByteArray::fromBase64Encoding(base64.versTexte().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!base64.estTexte() || !decodee)
+        throw ErreurRejeu(QStringLiteral("L'image de la signature n'est pas en Base64."));
+    return *decodee;
+}
+
+} // namespace
+
+namespace RejeuOperations
+{
+
+QCoro::Task<> appelerFonctionStock(QString nomFonction, OperationRejouee operation)
+{
+    co_await AppelFonctionServeur::appeler(std::move(nomFonction), operation.payload,
+                                           ErreurFonctionServeur::avertissementStock,
+                                           IdentifiantsRejeu::entetes(operation.idOperation));
+}
+
+QCoro::Task<> rejouerReception(OperationRejouee operation)
+{
+    const QString chemin = QStringLiteral("boutiques/") + operation.boutiqueId +
+                           QStringLiteral("/receptions/") +
+                           IdentifiantsRejeu::idDocumentDerive(operation.idOperation);
+    co_await EcrituresRejeu::validerCreation(
+        ecrituresReception(chemin, operation.payload),
+        IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("reception")));
+}
+
+QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation)
+{
+    const QString chemin =
+        QStringLiteral("boutiques/") + operation.boutiqueId + QStringLiteral("/inventaires/") +
+        IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("inventaire_id"));
+    co_await FirestoreRestCommitService::valider(
+        ecrituresValidation(chemin, operation.payload),
+        IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("validation")));
+    co_await QCoro::sleepFor(attenteValidationInventaire);
+    const std::optional<Carte> relu = co_await FirestoreRestLectureService::lireDocument(chemin);
+    if (relu && relu->valeur(QStringLiteral("statut")) == Valeur(QStringLiteral("en_cours")))
+        throw ErreurRejeu(texteValidationRejetee);
+}
+
+QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage)
+{
+    const QString document =
+        QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
+        IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("collection_cible")) +
+        QLatin1Char('/') + IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("document_id"));
+    const QString fichier = document + QStringLiteral("/signature.png");
+    co_await stockage.televerser(fichier,
+                                 imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
+                                 QStringLiteral("image/png"));
+    const QUrl adresse = co_await stockage.adresseTelechargement(fichier);
+    co_await FirestoreRestCommitService::valider(
+        ecrituresSignature(document, adresse, operation.payload.valeur(QStringLiteral("horodatage"))),
+        IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("signature")));
+}
+
+} // namespace RejeuOperations

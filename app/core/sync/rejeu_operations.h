@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class StockageCloud;
+struct OperationRejouee;
+
+// Replay of the stock postings, receptions, inventory validations and signatures.
+namespace RejeuOperations
+{
+inline constexpr std::chrono::seconds attenteValidationInventaire{3};
+inline const QString texteValidationRejetee = QStringLiteral(
+    "Validation rejetée : le stock a changé depuis la création de cette session (une réception, une entrée "
+    "rapide, ou un autre inventaire a modifié le stock entretemps). Annulez cette session et recréez-en une "
+    "nouvelle avec un stock théorique à jour.");
+
+// The payload is the function's argument map, unchanged.
+QCoro::Task<> appelerFonctionStock(QString nomFonction, OperationRejouee operation);
+QCoro::Task<> rejouerReception(OperationRejouee operation);
+QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation);
+QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage);
+} // namespace RejeuOperations

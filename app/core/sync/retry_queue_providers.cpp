@@ -1,0 +1,51 @@
+#include "app/core/sync/retry_queue_providers.h"
+
+#include "app/core/session/contexte_application.h"
+#include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/presentation/providers/session_providers.h"
+#include "platform/cloud/kit_cloud.h"
+
+namespace
+{
+
+std::optional<QString> uidConnecte(const EtatAsync<std::optional<UtilisateurCloud>>& etat)
+{
+    if (!etat.valeur() || !*etat.valeur())
+        return std::nullopt;
+    return (*etat.valeur())->uid;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<const GestionnairesRejeu>> gestionnairesRejeuProvider =
+    provider(QStringLiteral("gestionnairesRejeuProvider"),
+             [](Ref&) { return std::make_shared<const GestionnairesRejeu>(); });
+
+const Provider<std::shared_ptr<RetryQueueService>> retryQueueServiceProvider =
+    provider(QStringLiteral("retryQueueServiceProvider"), [](Ref& ref) {
+        return std::make_shared<RetryQueueService>(ref.watch(appDatabaseProvider),
+                                                   contexteApplication().kit->stockage(),
+                                                   *ref.watch(gestionnairesRejeuProvider));
+    });
+
+const Provider<std::monostate> demarrerRejeuProvider =
+    provider(QStringLiteral("demarrerRejeuProvider"), [](Ref& ref) {
+        const std::optional<QString> uid = uidConnecte(ref.watch(authStateProvider));
+        const std::optional<QString> boutique = ref.watch(activeBoutiqueIdProvider);
+        auto enLigneAvant = std::make_shared<bool>(ref.read(estEnLigneProvider));
+        ref.ecouter(estEnLigneProvider, [ref, enLigneAvant](bool enLigne) {
+            const bool retour = enLigne && !*enLigneAvant;
+            *enLigneAvant = enLigne;
+            if (!retour)
+                return;
+            const std::optional<QString> uidActuel = uidConnecte(ref.read(authStateProvider));
+            const std::optional<QString> boutiqueActive = ref.read(activeBoutiqueIdProvider);
+            if (uidActuel && boutiqueActive)
+                ref.read(retryQueueServiceProvider)->demarrer(*boutiqueActive, *uidActuel);
+        });
+        if (*enLigneAvant && uid && boutique)
+            ref.read(retryQueueServiceProvider)->demarrer(*boutique, *uid);
+        return std::monostate{};
+    });

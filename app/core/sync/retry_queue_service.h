@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "app/core/sync/operation_rejouee.h"
+
+class AppDatabase;
+class StockageCloud;
+struct OperationsEnAttenteTableData;
+
+// Sends the queued operations of one shop and one user to the backend, oldest first, one at a time.
+// A request that comes during a run is kept (the last one wins) and run when the current run ends.
+//
+// Ownership: shared with its runs, which keep it alive until they end; the database and the storage
+// client must outlive it.
+class RetryQueueService final : public std::enable_shared_from_this<RetryQueueService>
+{
+public:
+    static inline const QString texteSansGestionnaire = QStringLiteral(
+        "En attente : l'envoi de ce type d'opération n'est pas encore possible sur cet appareil.");
+
+    // gestionnaires: the replays of the types that other features own, by type.
+    RetryQueueService(std::shared_ptr<AppDatabase> database,
+                      StockageCloud& stockage,
+                      GestionnairesRejeu gestionnaires);
+
+    // Completes when this run, and the run it may chain, have ended.
+    QCoro::Task<> traiterFile(QString boutiqueId, QString uid);
+    // Starts a run without waiting for it; its failure is dropped.
+    void demarrer(const QString& boutiqueId, const QString& uid);
+
+private:
+    QCoro::Task<> traiterUneOperation(OperationsEnAttenteTableData operation);
+    // True when a modification met a conflict and was not written.
+    QCoro::Task<bool> rejouer(OperationsEnAttenteTableData ligne);
+
+    std::shared_ptr<AppDatabase> m_database;
+    StockageCloud& m_stockage;
+    GestionnairesRejeu m_gestionnaires;
+    bool m_occupe = false;
+    std::optional<std::pair<QString, QString>> m_demande;
+};
