@@ -1,19 +1,14 @@
 #include "app/main.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+
+#include "app/core/demarrage/demarrage_application.h"
 
 int lancerTalvo(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvo"));
-    QMainWindow fenetre;
-    fenetre.setWindowTitle(QStringLiteral("TALVO"));
-    auto* cadre = new QLabel(QStringLiteral("TALVO"), &fenetre);
-    cadre->setAlignment(Qt::AlignCenter);
-    fenetre.setCentralWidget(cadre);
-    fenetre.resize(1280, 720);
-    fenetre.show();
-    return application.exec();
+    DemarrageApplication demarrage(OptionsDemarrage::depuisEnvironnement());
+    QCoro::connect(demarrage.demarrer(), &application, [] {});
+    return QApplication::exec();
 }

@@ -2,12 +2,16 @@
 
 #include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
+#include "backend/semis_references.h"
+#include "backend/serveur_backend.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -16,7 +20,7 @@ namespace {
 
 const QStringList commandes = {
     QStringLiteral("creer-compte"), QStringLiteral("revendications"), QStringLiteral("desactiver-compte"),
-    QStringLiteral("lister-comptes"), QStringLiteral("boite-envoi"),
+    QStringLiteral("lister-comptes"), QStringLiteral("boite-envoi"), QStringLiteral("semer-references"),
 };
 
 QString date(qint64 ms)
@@ -24,8 +28,24 @@ QString date(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// The starting lists into the empty reference collections of the project, in the data folder's store.
+int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
+{
+    const QString dossier = p.value(QStringLiteral("data"));
+    if (!QDir().mkpath(dossier))
+        throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(dossier));
+    MagasinDocuments::Options options;
+    options.fichier = ServeurBackend::fichierDocuments(dossier);
+    MagasinDocuments magasin(options);
+    const int ecrits = semerReferencesSiVides(magasin, p.value(QStringLiteral("projet")));
+    sortie << ecrits << Qt::endl;
+    return 0;
+}
+
 int executer(const QString& commande, const QCommandLineParser& p, QTextStream& sortie)
 {
+    if (commande == QLatin1String("semer-references"))
+        return semerReferences(p, sortie);
     ServiceComptes comptes(p.value(QStringLiteral("data")), ParametresComptes{});
     const QString uid = p.value(QStringLiteral("uid"));
     if (commande == QLatin1String("creer-compte")) {
@@ -81,6 +101,8 @@ int executerCommandeAdmin(const QStringList& arguments)
         {QStringLiteral("definir"), QStringLiteral("Revendications à poser (objet JSON)."), QStringLiteral("json")},
         {QStringLiteral("retirer"), QStringLiteral("Revendication à retirer."), QStringLiteral("nom")},
         {QStringLiteral("reactiver"), QStringLiteral("Réactive le compte au lieu de le désactiver.")},
+        {QStringLiteral("projet"), QStringLiteral("Projet des documents (talvo-dev par défaut)."), QStringLiteral("projet"),
+            QStringLiteral("talvo-dev")},
     });
     p.process(arguments);
     QTextStream erreurs(stderr);

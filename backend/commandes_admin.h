@@ -8,6 +8,7 @@
 //   desactiver-compte --data D --uid U [--reactiver]
 //   lister-comptes --data D
 //   boite-envoi --data D
+//   semer-references --data D [--projet P]            (fills the empty reference collections)
 bool estCommandeAdmin(const QString& commande);
 // arguments: the program's arguments (the program name first). Gives the exit code.
 int executerCommandeAdmin(const QStringList& arguments);

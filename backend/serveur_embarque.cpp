@@ -1,5 +1,7 @@
 #include "backend/serveur_embarque.h"
 
+#include "backend/semis_references.h"
+
 #include <QThread>
 
 #include <exception>
@@ -69,4 +71,11 @@ void ServeurEmbarque::executer(const std::function<void(ServeurBackend&)>& trava
         Qt::BlockingQueuedConnection);
     if (echec)
         std::rethrow_exception(echec);
+}
+
+int ServeurEmbarque::semerReferencesSiVides(const QString& projet)
+{
+    int ecrits = 0;
+    executer([&](ServeurBackend& serveur) { ecrits = ::semerReferencesSiVides(serveur.magasin(), projet); });
+    return ecrits;
 }

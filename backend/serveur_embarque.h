@@ -26,6 +26,9 @@ public:
     // Runs the function on the server's thread and waits for it (subscribing to the change feed,
     // reading the store directly in tests). Its exception is rethrown here.
     void executer(const std::function<void(ServeurBackend&)>& travail);
+    // Writes the starting lists into the project's empty reference collections (semis_references.h);
+    // gives the number of documents written.
+    int semerReferencesSiVides(const QString& projet);
 
 private:
     struct ArretFil {

@@ -1,6 +1,7 @@
 #include "backend/services_backend.h"
 
 #include "backend/auth/service_comptes.h"
+#include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
 #include "backend/http/api_comptes.h"
@@ -26,6 +27,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossi
     }
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
     m_stockage = std::make_unique<StockageFichiers>(dossier);
+    enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsReseau(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);
 }

@@ -27,6 +27,11 @@ ResultatRequete ContexteFonction::executer(const RequeteStructuree& requete)
     return m_magasin.executer(m_projet, requete, m_transaction);
 }
 
+QList<DocumentStocke> ContexteFonction::descendants(const QString& cheminDocument)
+{
+    return m_magasin.descendants(m_projet, cheminDocument, m_transaction);
+}
+
 void ContexteFonction::ecrire(Ecriture ecriture)
 {
     m_ecritures.append(std::move(ecriture));

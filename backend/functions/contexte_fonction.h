@@ -32,6 +32,8 @@ public:
 
     std::optional<DocumentStocke> lire(const QString& chemin);
     ResultatRequete executer(const RequeteStructuree& requete);
+    // Every document below the document, at any depth.
+    QList<DocumentStocke> descendants(const QString& cheminDocument);
     void ecrire(Ecriture ecriture);
 
     const QList<Ecriture>& ecritures() const { return m_ecritures; }

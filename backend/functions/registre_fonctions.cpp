@@ -1,5 +1,6 @@
 #include "backend/functions/registre_fonctions.h"
 
+#include "backend/auth/identite.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/rules/regles_acces.h"
 #include "backend/store/erreur_backend.h"
@@ -17,7 +18,9 @@ Valeur RegistreFonctions::appeler(const QString& nom,
     const Valeur& donnees,
     const QString& projet,
     MagasinDocuments& magasin,
-    ServiceComptes& comptes) const
+    ServiceComptes& comptes,
+    const QString& idOperation,
+    const std::function<QByteArray(const Valeur&)>& reponse) const
 {
     const auto it = m_fonctions.constFind(nom);
     if (it == m_fonctions.constEnd())
@@ -36,7 +39,9 @@ Valeur RegistreFonctions::appeler(const QString& nom,
             throw;
         }
         try {
-            magasin.valider(projet, contexte.ecritures(), transaction);
+            const OperationIdentifiee operation{
+                appelant ? appelant->uid : QString(), idOperation, [&](const ResultatValidation&) { return reponse(resultat); }};
+            magasin.valider(projet, contexte.ecritures(), transaction, {}, idOperation.isEmpty() ? nullptr : &operation);
             return resultat;
         } catch (const ErreurBackend& e) {
             if (e.statut() != CodeStatut::Abandonne || essai == essais)

@@ -26,13 +26,16 @@ public:
 
     // Runs the function in one store transaction and commits its writes; a commit that fails with
     // ABORTED runs the function again, up to 5 times. Throws ErreurBackend: NOT_FOUND for an unknown
-    // name, UNAUTHENTICATED when a signed-in caller is required and missing.
+    // name, UNAUTHENTICATED when a signed-in caller is required and missing. With an operation id,
+    // reponse(result) is recorded in that commit (the caller answers a repeated id from the store).
     Valeur appeler(const QString& nom,
         const Identite* appelant,
         const Valeur& donnees,
         const QString& projet,
         MagasinDocuments& magasin,
-        ServiceComptes& comptes) const;
+        ServiceComptes& comptes,
+        const QString& idOperation = {},
+        const std::function<QByteArray(const Valeur&)>& reponse = {}) const;
 
 private:
     struct Entree {

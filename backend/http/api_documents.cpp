@@ -2,6 +2,7 @@
 
 #include "backend/http/codec_rest.h"
 #include "backend/http/controle_acces.h"
+#include "backend/http/id_operation.h"
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
@@ -24,6 +25,30 @@ ReponseHttp json(const Json& j)
     ReponseHttp r;
     r.corps = QByteArray::fromStdString(j.dump());
     return r;
+}
+
+// The answer of :commit.
+Json reponseCommit(const ResultatValidation& res)
+{
+    Json reponse = Json::object();
+    if (!res.resultats.isEmpty()) {
+        Json resultats = Json::array();
+        for (const ResultatEcriture& er : res.resultats) {
+            Json o = Json::object();
+            if (er.dateModification)
+                o["updateTime"] = codec_rest::texteHorodatage(*er.dateModification).toStdString();
+            if (er.avecTransformations) {
+                Json tr = Json::array();
+                for (const Valeur& v : er.resultatsTransformations)
+                    tr.push_back(versJsonRest(v));
+                o["transformResults"] = tr;
+            }
+            resultats.push_back(o);
+        }
+        reponse["writeResults"] = resultats;
+    }
+    reponse["commitTime"] = codec_rest::texteHorodatage(res.dateValidation).toStdString();
+    return reponse;
 }
 
 [[noreturn]] void introuvable(const QString& message)
@@ -327,29 +352,22 @@ ReponseHttp ApiDocuments::valider(const Cible& c, const RequeteHttp& r, const Ap
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
         transaction = decoderTransaction(codec_rest::texte(*t, "commit.transaction"));
+    const std::optional<QString> id = idOperation(r);
+    if (id) {
+        if (const std::optional<QByteArray> dejaDonnee = m_magasin.reponseOperation(c.projet, a.uid, *id)) {
+            ReponseHttp reponse;
+            reponse.corps = *dejaDonnee;
+            return reponse;
+        }
+    }
+    const OperationIdentifiee operation{a.uid, id.value_or(QString()),
+        [](const ResultatValidation& res) { return QByteArray::fromStdString(reponseCommit(res).dump()); }};
     const ResultatValidation res = m_magasin.valider(c.projet, ecritures, transaction,
         [&](const QString& chemin, const auto& avant, const auto& apres) {
             m_acces.verifierEcriture(a, c.projet, chemin, avant, apres);
-        });
-    Json reponse = Json::object();
-    if (!res.resultats.isEmpty()) {
-        Json resultats = Json::array();
-        for (const ResultatEcriture& er : res.resultats) {
-            Json o = Json::object();
-            if (er.dateModification)
-                o["updateTime"] = codec_rest::texteHorodatage(*er.dateModification).toStdString();
-            if (er.avecTransformations) {
-                Json tr = Json::array();
-                for (const Valeur& v : er.resultatsTransformations)
-                    tr.push_back(versJsonRest(v));
-                o["transformResults"] = tr;
-            }
-            resultats.push_back(o);
-        }
-        reponse["writeResults"] = resultats;
-    }
-    reponse["commitTime"] = codec_rest::texteHorodatage(res.dateValidation).toStdString();
-    return json(reponse);
+        },
+        id ? &operation : nullptr);
+    return json(reponseCommit(res));
 }
 
 ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Appelant& a)

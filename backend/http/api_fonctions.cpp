@@ -3,8 +3,10 @@
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/http/controle_acces.h"
+#include "backend/http/id_operation.h"
 #include "backend/http/json_appel.h"
 #include "backend/http/reponse_erreur.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/values/valeur.h"
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,19 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
     const QByteArray type = r.entete("content-type").split(';').front().trimmed().toLower();
     if (type != "application/json")
         return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
+    std::optional<QString> id;
+    try {
+        id = idOperation(r);
+    } catch (const ErreurBackend& e) {
+        return erreur(e.statut(), e.message());
+    }
+    if (id) {
+        if (const std::optional<QByteArray> dejaDonnee = m_magasin.reponseOperation(projet, appelant.uid, *id)) {
+            ReponseHttp deja;
+            deja.corps = *dejaDonnee;
+            return deja;
+        }
+    }
     Valeur donnees;
     try {
         const Json corps = Json::parse(r.corps.toStdString());
@@ -75,8 +90,14 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
         return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
     }
     try {
-        const Valeur resultat = m_registre.appeler(nom, appelant.identite.get(), donnees, projet, m_magasin, m_comptes);
-        return reponse(200, Json{{"result", versJsonAppel(resultat)}});
+        const auto corpsReponse = [](const Valeur& resultat) {
+            return QByteArray::fromStdString(Json{{"result", versJsonAppel(resultat)}}.dump());
+        };
+        const Valeur resultat = m_registre.appeler(
+            nom, appelant.identite.get(), donnees, projet, m_magasin, m_comptes, id.value_or(QString()), corpsReponse);
+        ReponseHttp ok;
+        ok.corps = corpsReponse(resultat);
+        return ok;
     } catch (const ErreurFonction& e) {
         return erreur(e.statut(), e.message(), e.details());
     } catch (const ErreurBackend& e) {

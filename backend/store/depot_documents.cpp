@@ -129,6 +129,19 @@ void DepotDocuments::viderProjet(const QString& projet)
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ?")).lierTout(projet).executer();
 }
 
+QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)
+{
+    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+        "SELECT chemin, champs, creation_us, modification_us FROM documents"
+        " WHERE projet = ?1 AND (parent = ?2 OR (parent >= ?2 || '/' AND parent < ?2 || '0')) ORDER BY chemin"));
+    r.lierTout(projet, cheminDocument);
+    QList<DocumentStocke> documents;
+    while (r.etape())
+        documents.append(lireLigne(r, 0));
+    r.reinitialiser();
+    return documents;
+}
+
 qint64 DepotDocuments::derniereModificationUs()
 {
     RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("SELECT coalesce(max(modification_us), 0) FROM documents"));

@@ -61,6 +61,9 @@ public:
         const QStringList& cheminsExtraits,
         const std::function<void(Ligne&&)>& visiteur);
 
+    // Every document below a document, in its subcollections at any depth, ordered by path.
+    QList<DocumentStocke> descendants(const QString& projet, const QString& cheminDocument);
+
     qint64 derniereModificationUs();
 
     static QByteArray encoderChamps(const Carte& champs);

@@ -8,6 +8,7 @@
 #include "backend/store/chemin_document.h"
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
+#include "backend/store/operations_appliquees.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
 
@@ -19,6 +20,7 @@ MagasinDocuments::MagasinDocuments(Options options)
     o.synchroneNormal = true;
     m_connexion = std::make_unique<ConnexionSqlite>(m_options.fichier, o);
     m_depot = std::make_unique<DepotDocuments>(*m_connexion);
+    m_operations = std::make_unique<OperationsAppliquees>(*m_connexion);
     m_derniereDateUs = m_depot->derniereModificationUs();
 }
 
@@ -90,6 +92,16 @@ ResultatRequete MagasinDocuments::executer(const QString& projet, const RequeteS
     return r;
 }
 
+QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction)
+{
+    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
+    QList<DocumentStocke> documents = m_depot->descendants(projet, cheminDocument);
+    if (t)
+        for (const DocumentStocke& d : documents)
+            noterLecture(t, d.chemin, d);
+    return documents;
+}
+
 Carte MagasinDocuments::agreger(const QString& projet,
     const RequeteStructuree& requete,
     const QList<Agregation>& agregations,
@@ -123,7 +135,8 @@ void MagasinDocuments::annulerTransaction(const QString& projet, const QByteArra
 ResultatValidation MagasinDocuments::valider(const QString& projet,
     const QList<Ecriture>& ecritures,
     const QByteArray& transaction,
-    const VerificateurEcriture& verificateur)
+    const VerificateurEcriture& verificateur,
+    const OperationIdentifiee* operation)
 {
     std::optional<TransactionOuverte> lue;
     if (!transaction.isEmpty()) {
@@ -209,6 +222,8 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
         if (origine || final)
             publiee.modifications.push_back(Modification{chemin, origine, final});
     }
+    if (operation)
+        m_operations->enregistrer(projet, operation->appelant, operation->id, operation->reponse(res), date.microsecondes());
     tx.valider();
     m_derniereDateUs = date.microsecondes();
     m_flux.publier(publiee);
@@ -219,5 +234,11 @@ void MagasinDocuments::viderProjet(const QString& projet)
 {
     TransactionSqlite tx(*m_connexion);
     m_depot->viderProjet(projet);
+    m_operations->viderProjet(projet);
     tx.valider();
+}
+
+std::optional<QByteArray> MagasinDocuments::reponseOperation(const QString& projet, const QString& appelant, const QString& id)
+{
+    return m_operations->reponse(projet, appelant, id);
 }

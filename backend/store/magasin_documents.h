@@ -16,6 +16,15 @@
 
 class ConnexionSqlite;
 class DepotDocuments;
+class OperationsAppliquees;
+
+// An operation identified by its client: applied once, its answer recorded in the commit that
+// applies it and given again for a repeated id of the same caller.
+struct OperationIdentifiee {
+    QString appelant;  // uid, empty for an unauthenticated or administrative caller
+    QString id;
+    std::function<QByteArray(const ResultatValidation&)> reponse;  // the answer to record
+};
 
 // The document store: the only reader and writer of the documents database file (SQLite, WAL).
 // Commits are serialised and each is one SQLite transaction: all its writes apply or none.
@@ -44,17 +53,23 @@ public:
     // Reads; with a transaction id, the versions read are remembered for its commit.
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
     ResultatRequete executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
+    // Every document below a document (its subcollections at any depth), ordered by path.
+    QList<DocumentStocke> descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction = {});
     Carte agreger(const QString& projet,
         const RequeteStructuree& requete,
         const QList<Agregation>& agregations,
         const QByteArray& transaction = {});
 
     // Applies the writes in order, atomically. With a transaction id, checks what it read first and
-    // ends it, whatever the outcome.
+    // ends it, whatever the outcome. With an operation, records its id and answer in the same commit
+    // (an id already recorded refuses the commit: ask reponseOperation first).
     ResultatValidation valider(const QString& projet,
         const QList<Ecriture>& ecritures,
         const QByteArray& transaction = {},
-        const VerificateurEcriture& verificateur = {});
+        const VerificateurEcriture& verificateur = {},
+        const OperationIdentifiee* operation = nullptr);
+    // The answer recorded for an operation already applied, none when it was not.
+    std::optional<QByteArray> reponseOperation(const QString& projet, const QString& appelant, const QString& id);
 
     QByteArray commencerTransaction(const QString& projet, bool lectureSeule);
     void annulerTransaction(const QString& projet, const QByteArray& transaction);
@@ -82,6 +97,7 @@ private:
     Options m_options;
     std::unique_ptr<ConnexionSqlite> m_connexion;
     std::unique_ptr<DepotDocuments> m_depot;
+    std::unique_ptr<OperationsAppliquees> m_operations;
     FluxModifications m_flux;
     QHash<QByteArray, TransactionOuverte> m_transactions;
     qint64 m_derniereDateUs = 0;

@@ -11,21 +11,35 @@
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/values/comparaison.h"
+#include "platform/values/condition_champ.h"
 #include "platform/values/json_rest.h"
 
 namespace {
 
-bool estNaN(const Valeur& v)
+// The field condition of a leaf filter (composite operators have none).
+OperateurCondition condition(Filtre::Operateur op)
 {
-    return v.estReel() && std::isnan(v.versReel());
-}
-
-bool contientEnBase(const Liste& l, const Valeur& v)
-{
-    for (const Valeur& e : l)
-        if (egalesEnBase(e, v))
-            return true;
-    return false;
+    using Op = Filtre::Operateur;
+    switch (op) {
+    case Op::Egal: return OperateurCondition::Egal;
+    case Op::Different: return OperateurCondition::Different;
+    case Op::Inferieur: return OperateurCondition::Inferieur;
+    case Op::InferieurOuEgal: return OperateurCondition::InferieurOuEgal;
+    case Op::Superieur: return OperateurCondition::Superieur;
+    case Op::SuperieurOuEgal: return OperateurCondition::SuperieurOuEgal;
+    case Op::TableauContient: return OperateurCondition::TableauContient;
+    case Op::Dans: return OperateurCondition::Dans;
+    case Op::TableauContientUnDe: return OperateurCondition::TableauContientUnDe;
+    case Op::PasDans: return OperateurCondition::PasDans;
+    case Op::EstNul: return OperateurCondition::EstNul;
+    case Op::EstNaN: return OperateurCondition::EstNaN;
+    case Op::NEstPasNul: return OperateurCondition::NEstPasNul;
+    case Op::NEstPasNaN: return OperateurCondition::NEstPasNaN;
+    case Op::Et:
+    case Op::Ou:
+        break;
+    }
+    return OperateurCondition::Egal;
 }
 
 void collecterInegalites(const Filtre& f, QList<CheminChamp>& champs)
@@ -117,19 +131,7 @@ int comparerCles(const std::vector<Valeur>& a, const std::vector<Valeur>& b, con
 
 bool Filtre::estInegalite() const
 {
-    switch (operateur) {
-    case Operateur::Inferieur:
-    case Operateur::InferieurOuEgal:
-    case Operateur::Superieur:
-    case Operateur::SuperieurOuEgal:
-    case Operateur::Different:
-    case Operateur::PasDans:
-    case Operateur::NEstPasNul:
-    case Operateur::NEstPasNaN:
-        return true;
-    default:
-        return false;
-    }
+    return genre != Genre::Composite && estConditionInegalite(condition(operateur));
 }
 
 MoteurRequetes::MoteurRequetes(DepotDocuments& depot, const QString& projet)
@@ -184,57 +186,7 @@ bool MoteurRequetes::correspond(const Filtre& f, const DocumentStocke& doc) cons
         return false;
     }
     Valeur tampon;
-    const Valeur* v = valeurDe(doc, f.champ, tampon);
-    if (f.genre == Filtre::Genre::Unaire) {
-        switch (f.operateur) {
-        case Op::EstNul: return v && v->estNul();
-        case Op::EstNaN: return v && estNaN(*v);
-        case Op::NEstPasNul: return v && !v->estNul();
-        case Op::NEstPasNaN: return v && !v->estNul() && !estNaN(*v);
-        default: return false;
-        }
-    }
-    if (!v)
-        return false;  // every field filter needs the field to exist
-    const Valeur& op = f.valeur;
-    switch (f.operateur) {
-    case Op::Egal:
-        return classeDeType(*v) == classeDeType(op) && egalesEnBase(*v, op);
-    case Op::Different:
-        return !v->estNul() && !egalesEnBase(*v, op);
-    case Op::Inferieur:
-    case Op::InferieurOuEgal:
-    case Op::Superieur:
-    case Op::SuperieurOuEgal: {
-        // Ranges match values of the operand's type class only; NaN is never in a range.
-        if (classeDeType(*v) != classeDeType(op) || estNaN(*v) || estNaN(op))
-            return false;
-        const int c = comparerValeurs(*v, op);
-        switch (f.operateur) {
-        case Op::Inferieur: return c < 0;
-        case Op::InferieurOuEgal: return c <= 0;
-        case Op::Superieur: return c > 0;
-        default: return c >= 0;
-        }
-    }
-    case Op::TableauContient:
-        return v->estListe() && contientEnBase(v->liste(), op);
-    case Op::Dans:
-        return contientEnBase(op.liste(), *v);
-    case Op::TableauContientUnDe:
-        if (!v->estListe())
-            return false;
-        for (const Valeur& e : op.liste())
-            if (contientEnBase(v->liste(), e))
-                return true;
-        return false;
-    case Op::PasDans:
-        if (contientEnBase(op.liste(), Valeur(nullptr)))
-            return false;
-        return !v->estNul() && !contientEnBase(op.liste(), *v);
-    default:
-        return false;
-    }
+    return satisfaitCondition(valeurDe(doc, f.champ, tampon), condition(f.operateur), f.valeur);
 }
 
 QList<Tri> MoteurRequetes::ordreComplet(const RequeteStructuree& requete) const

@@ -6,7 +6,7 @@
 
 namespace {
 
-Valeur resoudre(const Valeur* actuelle, const Valeur& v)
+Valeur resoudre(const Valeur* actuelle, const Valeur& v, const std::optional<Horodatage>& heureServeur)
 {
     if (!v.estSentinelle()) {
         return v;
@@ -14,6 +14,7 @@ Valeur resoudre(const Valeur* actuelle, const Valeur& v)
     const Sentinelle& s = v.sentinelle();
     switch (s.genre) {
     case Sentinelle::Genre::HeureServeur:
+        return heureServeur ? Valeur(Horodatage::depuisMillisecondes(heureServeur->millisecondes())) : Valeur();
     case Sentinelle::Genre::Suppression:
         return {};
     case Sentinelle::Genre::Increment:
@@ -54,17 +55,17 @@ Valeur resoudre(const Valeur* actuelle, const Valeur& v)
     return {};
 }
 
-void poser(Carte& document, const QStringList& chemin, const Valeur& v)
+void poser(Carte& document, const QStringList& chemin, const Valeur& v, const std::optional<Horodatage>& heure)
 {
     if (v.estSentinelle() && v.sentinelle().genre == Sentinelle::Genre::Suppression) {
         document.retirerChemin(chemin);
         return;
     }
-    document.definirChemin(chemin, resoudre(document.trouverChemin(chemin), v));
+    document.definirChemin(chemin, resoudre(document.trouverChemin(chemin), v, heure));
 }
 
 // Merge: maps are merged level by level, other values replace.
-void fusionner(Carte& document, const QStringList& prefixe, const Carte& champs)
+void fusionner(Carte& document, const QStringList& prefixe, const Carte& champs, const std::optional<Horodatage>& heure)
 {
     for (const auto& [cle, v] : champs) {
         QStringList chemin = prefixe;
@@ -74,28 +75,29 @@ void fusionner(Carte& document, const QStringList& prefixe, const Carte& champs)
             if (!actuelle || !actuelle->estCarte()) {
                 document.definirChemin(chemin, Carte());
             }
-            fusionner(document, chemin, v.carte());
+            fusionner(document, chemin, v.carte(), heure);
         } else {
-            poser(document, chemin, v);
+            poser(document, chemin, v, heure);
         }
     }
 }
 
 }  // namespace
 
-std::optional<Carte> appliquerLocalement(const std::optional<Carte>& document, const EcritureCloud& ecriture)
+std::optional<Carte> appliquerLocalement(
+    const std::optional<Carte>& document, const EcritureCloud& ecriture, const std::optional<Horodatage>& heure)
 {
     switch (ecriture.genre) {
     case EcritureCloud::Genre::Supprimer:
         return std::nullopt;
     case EcritureCloud::Genre::Definir: {
         Carte resultat;
-        fusionner(resultat, {}, ecriture.champs);
+        fusionner(resultat, {}, ecriture.champs, heure);
         return resultat;
     }
     case EcritureCloud::Genre::Fusionner: {
         Carte resultat = document.value_or(Carte());
-        fusionner(resultat, {}, ecriture.champs);
+        fusionner(resultat, {}, ecriture.champs, heure);
         return resultat;
     }
     case EcritureCloud::Genre::MettreAJour: {
@@ -104,7 +106,7 @@ std::optional<Carte> appliquerLocalement(const std::optional<Carte>& document, c
         }
         Carte resultat = *document;
         for (const auto& [cle, v] : ecriture.champs) {
-            poser(resultat, decouperCheminChamp(cle), v);
+            poser(resultat, decouperCheminChamp(cle), v, heure);
         }
         return resultat;
     }

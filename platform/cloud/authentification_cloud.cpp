@@ -80,9 +80,13 @@ QCoro::Task<UtilisateurCloud> AuthentificationCloud::ouvrirSession(QString jeton
     const UtilisateurCloud utilisateur = utilisateurDepuisRevendications(revendications);
     m_jetonId = jetonId;
     m_expiration = revendications.valeur(QStringLiteral("exp")).versEntier();
-    if (rafraichissement != m_rafraichissement) {
+    if (rafraichissement != m_rafraichissement || m_utilisateur != utilisateur) {
         m_rafraichissement = rafraichissement;
-        co_await m_stockage.ecrire(m_cleStockage, rafraichissement);
+        // The user's identity is kept with the refresh token, for a start offline.
+        const Json garde = {{"jeton", s(rafraichissement)},
+            {"utilisateur", {{"uid", s(utilisateur.uid)}, {"email", s(utilisateur.email)},
+                {"telephone", s(utilisateur.telephone)}, {"nomAffiche", s(utilisateur.nomAffiche)}}}};
+        co_await m_stockage.ecrire(m_cleStockage, QString::fromStdString(garde.dump()));
     }
     if (m_utilisateur != utilisateur) {
         m_utilisateur = utilisateur;
@@ -108,16 +112,35 @@ QCoro::Task<> AuthentificationCloud::restaurer()
     if (!garde || garde->isEmpty()) {
         co_return;
     }
-    m_rafraichissement = *garde;
+    // The kept session: {"jeton", "utilisateur"}, or the bare refresh token.
+    const Json session = Json::parse(garde->toStdString(), nullptr, false);
+    const bool complete = session.is_object() && session.contains("jeton") && session["jeton"].is_string();
+    m_rafraichissement = complete ? texte(session, "jeton") : *garde;
     bool refusee = false;
+    bool injoignable = false;
     try {
         co_await rafraichir();
     } catch (const ErreurAuthCloud&) {
         refusee = true;
+    } catch (const ErreurCloud& e) {
+        if (!e.estEchecReseau()) {
+            throw;
+        }
+        injoignable = true;
     }
     if (refusee) {
         oublierSession();
         co_await m_stockage.supprimer(m_cleStockage);
+    }
+    if (injoignable) {
+        // Offline, the kept user is signed in again (its token is refreshed once the backend answers).
+        const Json j = complete && session.contains("utilisateur") ? session["utilisateur"] : Json();
+        if (!m_utilisateur && j.is_object() && !texte(j, "uid").isEmpty()) {
+            m_utilisateur = UtilisateurCloud{texte(j, "uid"), texte(j, "email"), texte(j, "telephone"), texte(j, "nomAffiche")};
+            m_changements.emettre(m_utilisateur);
+        }
+        throw ErreurCloud(QStringLiteral("unavailable"),
+            QStringLiteral("Le serveur est injoignable : la session est reprise hors ligne."), {}, true);
     }
 }
 
@@ -214,7 +237,8 @@ QCoro::Task<QString> AuthentificationCloud::rafraichir()
             const QByteArray corps = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(soi->m_rafraichissement);
             const Json r = co_await soi->appeler(soi->m_urlJeton, corps, "application/x-www-form-urlencoded");
             co_await soi->ouvrirSession(texte(r, "id_token"), texte(r, "refresh_token"));
-            co_return soi->m_jetonId;
+            // A copy: QCoro moves from an lvalue given to co_return.
+            co_return QString(soi->m_jetonId);
         }(this));
     }
     co_return co_await m_rafraichissementEnCours.attendre();
@@ -229,7 +253,7 @@ QCoro::Task<QString> AuthentificationCloud::jetonId(bool forcer)
     if (forcer || m_jetonId.isEmpty() || m_expiration - maintenant < margeRafraichissementS) {
         co_return co_await rafraichir();
     }
-    co_return m_jetonId;
+    co_return QString(m_jetonId);
 }
 
 QCoro::Task<Carte> AuthentificationCloud::revendications(bool forcer)

@@ -18,15 +18,16 @@ class TransportHttp;
 struct OptionsCloud;
 
 // The accounts of the project: sign-up, sign-in (e-mail and password, phone code), sign-out, the
-// account's changes and its ID token. The refresh token is kept in the secure storage so that the
-// session survives a restart (restaurer()). Refusals throw ErreurAuthCloud with the kit's code;
+// account's changes and its ID token. The refresh token (with the user's identity, for a start
+// offline) is kept in the secure storage so that the session survives a restart (restaurer()). Refusals throw ErreurAuthCloud with the kit's code;
 // an unreachable backend throws ErreurCloud "unavailable". The transport and storage must outlive it.
 class AuthentificationCloud final {
 public:
     AuthentificationCloud(const OptionsCloud& options, TransportHttp& transport, StockageSecurise& stockage);
 
     // Resumes the session kept in the secure storage, if any. A kept session that the backend
-    // refuses is forgotten; an unreachable backend throws and keeps it.
+    // refuses is forgotten; an unreachable backend throws and keeps it, and the kept user is then
+    // the signed-in user (its ID token comes once the backend answers).
     QCoro::Task<> restaurer();
 
     // The signed-in user or none: the current state on listening, then every change.

@@ -6,6 +6,17 @@
 
 namespace {
 
+[[noreturn]] void horsLigne()
+{
+    throw ErreurCloud(QStringLiteral("unavailable"), QStringLiteral("Le serveur est injoignable : l'appareil est hors ligne."), {}, true);
+}
+
+[[noreturn]] void absentDuCache(const QString& chemin)
+{
+    throw ErreurCloud(QStringLiteral("unavailable"),
+        QStringLiteral("Le document %1 n'est pas dans la copie locale.").arg(chemin));
+}
+
 void refuserCache()
 {
     throw ErreurCloud(QStringLiteral("unavailable"),
@@ -20,33 +31,82 @@ BaseDocuments::BaseDocuments(const OptionsCloud& options, TransportHttp& transpo
 {
 }
 
-QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, SourceLecture source)
+bool BaseDocuments::depuisCopie(SourceLecture source) const
 {
-    if (source == SourceLecture::Cache) {
+    if (source == SourceLecture::Cache && !m_ecoute.aCopieLocale()) {
         refuserCache();
     }
-    const auto lu = co_await m_client.lire(document.chemin());
-    co_return InstantaneDocument(std::move(document), lu.has_value(), lu ? lu->champs : Carte());
+    if (!m_ecoute.enLigne() && source == SourceLecture::Serveur) {
+        horsLigne();
+    }
+    if (!m_ecoute.enLigne() && !m_ecoute.aCopieLocale()) {
+        horsLigne();
+    }
+    return source == SourceLecture::Cache || !m_ecoute.enLigne();
+}
+
+QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, SourceLecture source)
+{
+    if (!depuisCopie(source)) {
+        std::optional<DocumentDistant> lu;
+        bool injoignable = false;
+        try {
+            lu = co_await m_client.lire(document.chemin());
+        } catch (const ErreurCloud& e) {
+            if (!e.estEchecReseau() || source == SourceLecture::Serveur || !m_ecoute.aCopieLocale()) {
+                throw;
+            }
+            injoignable = true;
+        }
+        if (!injoignable) {
+            if (lu) {
+                m_ecoute.enregistrerLus({*lu});
+            } else {
+                m_ecoute.enregistrerLus({}, {document.chemin()});
+            }
+            co_return InstantaneDocument(std::move(document), lu.has_value(), lu ? lu->champs : Carte());
+        }
+    }
+    std::optional<InstantaneDocument> local = m_ecoute.lireLocal(document);
+    if (!local) {
+        absentDuCache(document.chemin());
+    }
+    co_return std::move(*local);
 }
 
 QCoro::Task<InstantaneRequete> BaseDocuments::lire(RequeteCloud requete, SourceLecture source)
 {
-    if (source == SourceLecture::Cache) {
-        refuserCache();
+    if (!depuisCopie(source)) {
+        std::vector<DocumentDistant> lus;
+        bool injoignable = false;
+        try {
+            lus = co_await m_client.executer(requete);
+        } catch (const ErreurCloud& e) {
+            if (!e.estEchecReseau() || source == SourceLecture::Serveur || !m_ecoute.aCopieLocale()) {
+                throw;
+            }
+            injoignable = true;
+        }
+        if (!injoignable) {
+            m_ecoute.enregistrerLus(lus);
+            InstantaneRequete resultat;
+            for (const DocumentDistant& d : lus) {
+                InstantaneDocument doc(RefDocument(d.chemin), true, d.champs);
+                resultat.changements.push_back(
+                    {ChangementDocument::Genre::Ajoute, doc, -1, static_cast<int>(resultat.documents.size())});
+                resultat.documents.push_back(std::move(doc));
+            }
+            co_return resultat;
+        }
     }
-    const auto lus = co_await m_client.executer(requete);
-    InstantaneRequete resultat;
-    for (const DocumentDistant& d : lus) {
-        InstantaneDocument doc(RefDocument(d.chemin), true, d.champs);
-        resultat.changements.push_back(
-            {ChangementDocument::Genre::Ajoute, doc, -1, static_cast<int>(resultat.documents.size())});
-        resultat.documents.push_back(std::move(doc));
-    }
-    co_return resultat;
+    co_return m_ecoute.lireLocal(requete);
 }
 
 QCoro::Task<qint64> BaseDocuments::compter(RequeteCloud requete)
 {
+    if (!m_ecoute.enLigne()) {
+        horsLigne();
+    }
     co_return co_await m_client.compter(requete);
 }
 
@@ -91,5 +151,8 @@ LotEcritures BaseDocuments::lot()
 
 QCoro::Task<> BaseDocuments::executerTransaction(std::function<QCoro::Task<>(TransactionCloud&)> fonction)
 {
+    if (!m_ecoute.enLigne()) {
+        horsLigne();
+    }
     co_await ::executerTransaction(m_client, std::move(fonction));
 }

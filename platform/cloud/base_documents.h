@@ -12,12 +12,16 @@
 
 #include <functional>
 
-// Where a one-shot read is answered. There is no local copy yet: Cache fails with "unavailable",
-// Defaut and Serveur ask the backend.
+// Where a one-shot read is answered. Defaut asks the backend and, offline (the connectivity flag,
+// or the backend unreachable), the local copy; Serveur fails with "unavailable" offline; Cache reads
+// the local copy only. Without a local copy, Cache fails with "unavailable". A document the copy
+// knows nothing of fails with "unavailable"; a query is answered with what the copy holds.
 enum class SourceLecture { Defaut, Serveur, Cache };
 
 // The documents of one project: reads, queries, listeners, writes, batches and transactions.
-// Failures throw ErreurCloud. Writes outside transactions show in the listeners at once.
+// Failures throw ErreurCloud. Writes outside transactions show in the listeners at once; with a
+// local copy they are kept and sent when the backend is reachable (see EcouteDocuments).
+// Counting and transactions need the backend: offline they fail with "unavailable".
 class BaseDocuments final {
 public:
     BaseDocuments(const OptionsCloud& options, TransportHttp& transport, ClientDocumentsRest::FournisseurJeton jeton);
@@ -41,12 +45,19 @@ public:
     Flux<InstantaneRequete> ecouter(const RequeteCloud& requete) { return m_ecoute.ecouter(requete); }
 
     // The signed-in user changed (the kit calls it).
-    void changerUtilisateur() { m_ecoute.changerUtilisateur(); }
+    void changerUtilisateur(const QString& uid) { m_ecoute.changerUtilisateur(uid); }
+    // The application's connectivity flag (the kit's).
+    void definirEnLigne(bool enLigne) { m_ecoute.definirEnLigne(enLigne); }
+    // Queued writes that the backend refused (already withdrawn from the listeners).
+    Flux<EcritureRefusee> ecrituresRefusees() const { return m_ecoute.ecrituresRefusees(); }
 
     LotEcritures lot();
     QCoro::Task<> executerTransaction(std::function<QCoro::Task<>(TransactionCloud&)> fonction);
 
 private:
+    // Whether a read with this source is answered from the local copy without asking the backend;
+    // throws when it can be answered nowhere.
+    bool depuisCopie(SourceLecture source) const;
     QCoro::Task<> ecrire(EcritureCloud ecriture);
 
     ClientDocumentsRest m_client;

@@ -95,9 +95,28 @@ void CanalEcouteCloud::renouvelerSession()
     }
 }
 
+void CanalEcouteCloud::definirActif(bool actif)
+{
+    if (actif == m_actif) {
+        return;
+    }
+    m_actif = actif;
+    if (!actif) {
+        m_reprise->stop();
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+            m_socket.release()->deleteLater();
+            surFermeture();
+        }
+    } else if (!m_socket) {
+        ouvrir();
+    }
+}
+
 void CanalEcouteCloud::ouvrir()
 {
-    if (m_cibles.empty()) {
+    if (m_cibles.empty() || !m_actif) {
         return;
     }
     m_authentifie = false;
@@ -200,11 +219,11 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
     if (type == QLatin1String("changements")) {
         for (const Json& c : m.value("changements", Json::array())) {
             if (texte(c, "genre") == QLatin1String("supprime")) {
-                cible.changement(QString::fromStdString(c["nom"].get<std::string>().substr(prefixe.size())), std::nullopt);
+                cible.changement(QString::fromStdString(c["nom"].get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
             } else {
                 const Json& d = c["document"];
                 cible.changement(QString::fromStdString(d["name"].get<std::string>().substr(prefixe.size())),
-                    d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte());
+                    d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(), dateModification(d));
             }
         }
     } else if (type == QLatin1String("courant")) {
@@ -227,7 +246,7 @@ void CanalEcouteCloud::surFermeture()
     for (const Cible& c : cibles) {
         c.coupure(erreur);
     }
-    if (!m_cibles.empty()) {
+    if (!m_cibles.empty() && m_actif) {
         m_reprise->start(m_delaiRepriseMs);
         m_delaiRepriseMs = std::min(m_delaiRepriseMs * 2, delaiRepriseMaxMs);
     }

@@ -27,8 +27,10 @@ class CanalEcouteCloud final : public QObject {
 
 public:
     struct Cible {
-        // A server change: a document entered or changed (champs), or left the result (none).
-        std::function<void(const QString& chemin, const std::optional<Carte>& champs)> changement;
+        // A server change: a document entered or changed (champs, with its updateTime), or left the
+        // result (none).
+        std::function<void(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification)>
+            changement;
         // The target is current as of this time (after its first result and after each change).
         std::function<void(const Horodatage& lecture)> courant;
         // The connection dropped; the target is added again when it comes back.
@@ -45,6 +47,9 @@ public:
     void retirer(int numero);
     // The signed-in user changed: the connection is opened again with the new token.
     void renouvelerSession();
+    // Inactive (the application says it is offline): the connection is closed, reported to the
+    // targets as a drop, and not opened again until it is active.
+    void definirActif(bool actif);
 
 private:
     void ouvrir();
@@ -66,4 +71,5 @@ private:
     int m_suivante = 1;
     int m_delaiRepriseMs = 100;
     bool m_authentifie = false;
+    bool m_actif = true;
 };

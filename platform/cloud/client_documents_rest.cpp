@@ -44,6 +44,15 @@ QString encoderChemin(const QString& chemin)
 
 }  // namespace
 
+std::optional<Horodatage> dateModification(const Json& document)
+{
+    const auto it = document.find("updateTime");
+    if (it == document.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return Horodatage::depuisRfc3339(QString::fromStdString(it->get<std::string>()));
+}
+
 ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton)
     : m_transport(transport)
     , m_jeton(std::move(jeton))
@@ -53,9 +62,12 @@ ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options, TransportH
     m_urlRacine = base + QStringLiteral("/v1/") + m_racineNoms;
 }
 
-QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray corps)
+QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray idOperation)
 {
     TransportHttp::Entetes entetes{{"Content-Type", "application/json"}};
+    if (!idOperation.isEmpty()) {
+        entetes.append({"X-Talvo-Id-Operation", idOperation});
+    }
     const QString jeton = co_await m_jeton();
     if (!jeton.isEmpty()) {
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
@@ -76,7 +88,7 @@ QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString ch
     }
     try {
         const Json j = lireJson(co_await envoyer("GET", suffixe));
-        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte()};
+        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte(), dateModification(j)};
     } catch (const ErreurCloud& e) {
         if (e.code() != QLatin1String("not-found")) {
             throw;
@@ -103,7 +115,7 @@ QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(const Re
         const Json& d = element["document"];
         const std::string nom = d["name"].get<std::string>();
         documents.push_back({QString::fromStdString(nom.substr(prefixe.size())),
-            d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte()});
+            d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(), dateModification(d)});
     }
     if (inverser) {
         std::reverse(documents.begin(), documents.end());
@@ -125,7 +137,7 @@ QCoro::Task<qint64> ClientDocumentsRest::compter(const RequeteCloud& requete)
     throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("Le serveur n'a pas donné de compte."));
 }
 
-QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString transaction)
+QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString transaction, QString idOperation)
 {
     Json writes = Json::array();
     for (const EcritureCloud& e : ecritures) {
@@ -135,7 +147,7 @@ QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> 
     if (!transaction.isEmpty()) {
         corps["transaction"] = transaction.toStdString();
     }
-    const Json reponse = lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps)));
+    const Json reponse = lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps), idOperation.toUtf8()));
     co_return Horodatage::depuisRfc3339(QString::fromStdString(reponse.value("commitTime", std::string())));
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoroTask>
 
 #include <functional>
@@ -20,7 +22,11 @@ struct OptionsCloud;
 struct DocumentDistant {
     QString chemin;
     Carte champs;
+    std::optional<Horodatage> modification;  // updateTime
 };
+
+// The updateTime of a Document resource, none when it has none.
+std::optional<Horodatage> dateModification(const nlohmann::ordered_json& document);
 
 // The one place where the kit's document reads, queries and commits go to the backend (document
 // REST v1). Requests carry the signed-in user's ID token when there is one.
@@ -36,13 +42,14 @@ public:
     QCoro::Task<std::optional<DocumentDistant>> lire(QString chemin, QString transaction = {});
     QCoro::Task<std::vector<DocumentDistant>> executer(const RequeteCloud& requete, QString transaction = {});
     QCoro::Task<qint64> compter(const RequeteCloud& requete);
-    // Gives the commit time.
-    QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {});
+    // Gives the commit time. With an operation id (header X-Talvo-Id-Operation), the backend applies
+    // the commit once and answers a repeated id with the first answer.
+    QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {}, QString idOperation = {});
     QCoro::Task<QString> commencerTransaction();
     QCoro::Task<> annulerTransaction(QString transaction);
 
 private:
-    QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps = {});
+    QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps = {}, QByteArray idOperation = {});
 
     TransportHttp& m_transport;
     FournisseurJeton m_jeton;

@@ -2,10 +2,13 @@
 
 #include "platform/cloud/application_locale.h"
 #include "platform/cloud/canal_ecoute_cloud.h"
+#include "platform/cloud/copie_locale.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 
 #include <nlohmann/json.hpp>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -31,14 +34,23 @@ struct EcouteDocuments::Vue {
 
 EcouteDocuments::EcouteDocuments(const OptionsCloud& options, ClientDocumentsRest& client, ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(client)
+    , m_dossierCopie(options.dossierCopieLocale)
+    , m_projet(options.projet)
+    , m_tailleMaxCopie(options.tailleMaxCopieLocale)
+    , m_reessai(std::make_unique<QTimer>())
 {
+    m_reessai->setSingleShot(true);
+    QObject::connect(m_reessai.get(), &QTimer::timeout, m_reessai.get(), [this] { lancerEnvoi(); });
     QUrl url = options.urlBackend;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ecoute/v1/") + client.racineNoms());
     m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton));
 }
 
-EcouteDocuments::~EcouteDocuments() = default;
+EcouteDocuments::~EcouteDocuments()
+{
+    *m_vivant = false;
+}
 
 std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<RefDocument> document, std::optional<RequeteCloud> requete)
 {
@@ -49,7 +61,7 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     m_vues.emplace(vue->id, vue);
     std::weak_ptr<Vue> faible = vue;
     CanalEcouteCloud::Cible cible;
-    cible.changement = [faible](const QString& chemin, const std::optional<Carte>& champs) {
+    cible.changement = [this, faible](const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification) {
         if (auto v = faible.lock()) {
             if (v->coupee) {
                 v->serveur.clear();
@@ -59,6 +71,10 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
                 v->serveur.insert_or_assign(chemin, *champs);
             } else {
                 v->serveur.erase(chemin);
+            }
+            // Leaving a query's result says nothing of the document itself.
+            if (m_copie && (champs || v->document)) {
+                m_copie->enregistrer(chemin, champs, modification);
             }
         }
     };
@@ -70,15 +86,24 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
             }
             v->lecture = lecture;
             v->horsLigne = false;
+            if (m_copie && v->requete) {
+                std::vector<QString> chemins;
+                for (const auto& [chemin, champs] : v->serveur) {
+                    chemins.push_back(chemin);
+                }
+                m_copie->enregistrerResultat(*v->requete, m_client.racineNoms(), chemins);
+            }
             publier(*v);
             oublierConfirmees();
+            evincer();
+            lancerEnvoi();
         }
     };
     cible.coupure = [this, faible](const ErreurCloud&) {
         if (auto v = faible.lock()) {
             v->coupee = true;
             v->horsLigne = true;
-            if (v->lecture) {
+            if (v->lecture || m_copie) {
                 publier(*v);
             }
         }
@@ -121,6 +146,10 @@ Flux<InstantaneDocument> EcouteDocuments::ecouter(const RefDocument& document)
         auto vue = ouvrirVue(document, std::nullopt);
         vue->surDocument = o.valeur;
         vue->surErreur = o.erreur;
+        if (m_copie && !m_enLigne) {
+            vue->horsLigne = true;
+            publier(*vue);
+        }
         return Abonnement([this, id = vue->id] { fermerVue(id); });
     });
 }
@@ -131,42 +160,69 @@ Flux<InstantaneRequete> EcouteDocuments::ecouter(const RequeteCloud& requete)
         auto vue = ouvrirVue(std::nullopt, requete);
         vue->surRequete = o.valeur;
         vue->surErreur = o.erreur;
+        if (m_copie && !m_enLigne) {
+            vue->horsLigne = true;
+            publier(*vue);
+        }
         return Abonnement([this, id = vue->id] { fermerVue(id); });
     });
 }
 
-void EcouteDocuments::publier(Vue& vue)
+std::set<QString> EcouteDocuments::appliquerEnAttente(
+    Documents& documents, const std::optional<Horodatage>& lecture, bool local, const RequeteCloud* requete)
 {
-    if (!vue.lecture) {
-        return;
-    }
-    // The backend's result with the writes it does not include yet.
-    std::map<QString, std::optional<Carte>> documents;
-    for (const auto& [chemin, champs] : vue.serveur) {
-        documents.emplace(chemin, champs);
-    }
-    if (vue.document && !documents.contains(vue.document->chemin())) {
-        documents.emplace(vue.document->chemin(), std::nullopt);
-    }
-    std::map<QString, bool> enAttente;
+    std::set<QString> enAttente;
     for (const EnAttente& a : m_enAttente) {
-        if (a.validation && *a.validation <= *vue.lecture) {
+        // A confirmed write is in the copy, and in a result read after it.
+        if (a.validation && (local || (lecture && *a.validation <= *lecture))) {
             continue;
         }
         for (const EcritureCloud& e : a.ecritures) {
-            const auto it = documents.find(e.chemin);
-            if (it != documents.end()) {
-                std::optional<Carte> apres = appliquerLocalement(it->second, e);
-                // A confirmed write that changes nothing here is already in the backend's result: the
-                // backend sends nothing for it.
-                if (!a.validation || apres != it->second) {
-                    enAttente[e.chemin] = true;
+            auto it = documents.find(e.chemin);
+            if (it == documents.end()) {
+                if (!m_copie || a.validation || !requete || !requete->couvre(e.chemin)) {
+                    continue;
                 }
-                it->second = std::move(apres);
+                const auto tenu = m_copie->lire(e.chemin);
+                it = documents.emplace(e.chemin, tenu ? tenu->champs : std::nullopt).first;
             }
+            std::optional<Carte> apres = appliquerLocalement(it->second, e);
+            // A confirmed write that changes nothing here is already in the backend's result: the
+            // backend sends nothing for it.
+            if (!a.validation || apres != it->second) {
+                enAttente.insert(e.chemin);
+            }
+            it->second = std::move(apres);
         }
     }
-    MetadonneesInstantane meta{vue.horsLigne, !enAttente.empty()};
+    return enAttente;
+}
+
+void EcouteDocuments::publier(Vue& vue)
+{
+    const bool local = m_copie && (vue.horsLigne || !m_enLigne);
+    if (!local && !vue.lecture) {
+        return;
+    }
+    // The backend's result (or the local copy's) with the writes it does not include yet.
+    Documents documents;
+    if (local && vue.document) {
+        const auto tenu = m_copie->lire(vue.document->chemin());
+        documents.emplace(vue.document->chemin(), tenu ? tenu->champs : std::nullopt);
+    } else if (local) {
+        for (CopieLocale::DocumentLocal& d : m_copie->candidats(*vue.requete, m_client.racineNoms())) {
+            documents.emplace(d.chemin, std::move(d.champs));
+        }
+    } else {
+        for (const auto& [chemin, champs] : vue.serveur) {
+            documents.emplace(chemin, champs);
+        }
+        if (vue.document && !documents.contains(vue.document->chemin())) {
+            documents.emplace(vue.document->chemin(), std::nullopt);
+        }
+    }
+    const std::set<QString> enAttente = appliquerEnAttente(documents, vue.lecture, local, vue.requete ? &*vue.requete : nullptr);
+    MetadonneesInstantane meta{vue.horsLigne || local, !enAttente.empty()};
     if (vue.document) {
         const auto& champs = documents.at(vue.document->chemin());
         InstantaneDocument doc(*vue.document, champs.has_value(), champs.value_or(Carte()), meta);
@@ -183,13 +239,19 @@ void EcouteDocuments::publier(Vue& vue)
     std::vector<InstantaneDocument> liste;
     for (const auto& [chemin, champs] : documents) {
         if (champs) {
-            liste.emplace_back(RefDocument(chemin), true, *champs, MetadonneesInstantane{vue.horsLigne, enAttente.contains(chemin)});
+            liste.emplace_back(RefDocument(chemin), true, *champs, MetadonneesInstantane{meta.depuisCache, enAttente.contains(chemin)});
         }
     }
     const RequeteCloud& requete = *vue.requete;
-    std::sort(liste.begin(), liste.end(), [&requete](const InstantaneDocument& a, const InstantaneDocument& b) {
-        return requete.comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
-    });
+    if (m_copie) {
+        liste = requete.evaluer(std::move(liste), m_client.racineNoms());
+        meta.ecrituresEnAttente = std::any_of(
+            liste.begin(), liste.end(), [](const InstantaneDocument& d) { return d.metadonnees().ecrituresEnAttente; });
+    } else {
+        std::sort(liste.begin(), liste.end(), [&requete](const InstantaneDocument& a, const InstantaneDocument& b) {
+            return requete.comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
+        });
+    }
     InstantaneRequete instantane{liste, {}, meta};
     const auto indexDans = [](const std::vector<InstantaneDocument>& l, const QString& chemin) {
         for (size_t i = 0; i < l.size(); ++i) {
@@ -222,9 +284,27 @@ void EcouteDocuments::publier(Vue& vue)
     vue.surRequete(instantane);
 }
 
-void EcouteDocuments::changerUtilisateur()
+void EcouteDocuments::changerUtilisateur(const QString& uid)
 {
     m_canal->renouvelerSession();
+    ouvrirCopie(uid);
+}
+
+void EcouteDocuments::definirEnLigne(bool enLigne)
+{
+    if (enLigne == m_enLigne) {
+        return;
+    }
+    m_enLigne = enLigne;
+    if (!enLigne) {
+        m_reessai->stop();
+        for (auto& [cle, v] : m_vues) {
+            v->horsLigne = true;
+        }
+    }
+    m_canal->definirActif(enLigne);
+    publierTout();
+    lancerEnvoi();
 }
 
 void EcouteDocuments::publierTout()
@@ -246,6 +326,10 @@ void EcouteDocuments::oublierConfirmees()
             return false;
         }
         for (const auto& [cle, v] : m_vues) {
+            // With a copy, a listener answered from it reads confirmed writes there.
+            if (m_copie && v->horsLigne) {
+                continue;
+            }
             if (!v->lecture || *v->lecture < *a.validation) {
                 return false;
             }
@@ -254,7 +338,82 @@ void EcouteDocuments::oublierConfirmees()
     });
 }
 
-QCoro::Task<> EcouteDocuments::ecrire(std::vector<EcritureCloud> ecritures)
+std::optional<InstantaneDocument> EcouteDocuments::lireLocal(const RefDocument& document)
+{
+    const auto tenu = m_copie->lire(document.chemin());
+    Documents documents;
+    documents.emplace(document.chemin(), tenu ? tenu->champs : std::nullopt);
+    const std::set<QString> enAttente = appliquerEnAttente(documents, std::nullopt, true, nullptr);
+    if (!tenu && enAttente.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<Carte>& champs = documents.at(document.chemin());
+    return InstantaneDocument(document, champs.has_value(), champs.value_or(Carte()), {true, !enAttente.empty()});
+}
+
+InstantaneRequete EcouteDocuments::lireLocal(const RequeteCloud& requete)
+{
+    Documents documents;
+    for (CopieLocale::DocumentLocal& d : m_copie->candidats(requete, m_client.racineNoms())) {
+        documents.emplace(d.chemin, std::move(d.champs));
+    }
+    const std::set<QString> enAttente = appliquerEnAttente(documents, std::nullopt, true, &requete);
+    std::vector<InstantaneDocument> liste;
+    for (const auto& [chemin, champs] : documents) {
+        if (champs) {
+            liste.emplace_back(RefDocument(chemin), true, *champs, MetadonneesInstantane{true, enAttente.contains(chemin)});
+        }
+    }
+    InstantaneRequete resultat;
+    resultat.documents = requete.evaluer(std::move(liste), m_client.racineNoms());
+    for (size_t i = 0; i < resultat.documents.size(); ++i) {
+        resultat.changements.push_back({ChangementDocument::Genre::Ajoute, resultat.documents[i], -1, static_cast<int>(i)});
+    }
+    resultat.metadonnees = {true, !enAttente.empty()};
+    return resultat;
+}
+
+void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documents, const std::vector<QString>& absents)
+{
+    if (!m_copie) {
+        return;
+    }
+    for (const DocumentDistant& d : documents) {
+        m_copie->enregistrer(d.chemin, d.champs, d.modification);
+    }
+    for (const QString& chemin : absents) {
+        m_copie->enregistrer(chemin, std::nullopt, std::nullopt);
+    }
+    evincer();
+}
+
+// Documents listened to or waiting to be sent stay.
+void EcouteDocuments::evincer()
+{
+    if (!m_copie || m_copie->taille() <= m_tailleMaxCopie) {
+        return;
+    }
+    std::set<QString> proteges;
+    for (const auto& [cle, v] : m_vues) {
+        if (v->document) {
+            proteges.insert(v->document->chemin());
+        }
+        for (const auto& [chemin, champs] : v->serveur) {
+            proteges.insert(chemin);
+        }
+        for (const InstantaneDocument& d : v->publies) {
+            proteges.insert(d.chemin());
+        }
+    }
+    for (const EnAttente& a : m_enAttente) {
+        for (const EcritureCloud& e : a.ecritures) {
+            proteges.insert(e.chemin);
+        }
+    }
+    m_copie->evincer(proteges);
+}
+
+QCoro::Task<> EcouteDocuments::ecrireDirectement(std::vector<EcritureCloud> ecritures)
 {
     const quint64 id = m_suivant++;
     EnAttente nouvelle;

@@ -2,6 +2,7 @@
 
 #include "platform/cloud/client_documents_rest.h"
 #include "platform/cloud/ecriture_cloud.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/state/flux.h"
@@ -10,15 +11,32 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CanalEcouteCloud;
+class CopieLocale;
+class QTimer;
+struct IssueEcriture;
 struct OptionsCloud;
+
+// A queued write that the backend refused: it was withdrawn from the local copy and the listeners.
+struct EcritureRefusee {
+    std::vector<EcritureCloud> ecritures;
+    ErreurCloud erreur;
+};
 
 // Listeners of documents and queries on the listen channel, and the kit's own writes shown in them
 // at once (marked as pending) until the backend's result includes them. Writes that fail are
-// withdrawn from the listeners. A pending write changes the documents a listener already holds (or
-// the one document it follows); a document it does not hold appears once the backend confirms.
+// withdrawn from the listeners.
+//
+// Without a local copy folder, a pending write changes the documents a listener already holds (or
+// the one document it follows), and a document it does not hold appears once the backend confirms.
+// With one, the signed-in user's copy (CopieLocale) keeps what the backend sent and the queue of
+// writes: a write is queued on disk first, then sent in order (with its operation id, so that the
+// backend applies it once however often it is sent); offline (the connectivity flag, or the backend
+// unreachable) listeners are answered from the copy with the queue applied, the query evaluated
+// here. The queue is sent again at the next start. Queue sending lives in envoi_ecritures.cpp.
 class EcouteDocuments final {
 public:
     EcouteDocuments(const OptionsCloud& options, ClientDocumentsRest& client, ClientDocumentsRest::FournisseurJeton jeton);
@@ -26,35 +44,81 @@ public:
     EcouteDocuments(const EcouteDocuments&) = delete;
     EcouteDocuments& operator=(const EcouteDocuments&) = delete;
 
-    // After a connection drop, a listener gets its last documents again marked as from the cache
-    // (the drop is reported there), then the backend's result when the connection is back.
+    // After a connection drop, a listener gets its documents again marked as from the cache (the
+    // drop is reported there), then the backend's result when the connection is back.
     // A refusal (permission-denied, ...) is the stream's error.
     Flux<InstantaneDocument> ecouter(const RefDocument& document);
     Flux<InstantaneRequete> ecouter(const RequeteCloud& requete);
 
-    // The signed-in user changed: listeners continue under the new identity (or are refused).
-    void changerUtilisateur();
+    // The signed-in user changed (empty: nobody): listeners continue under the new identity (or are
+    // refused) and the user's local copy is opened. Calls still waiting on the previous user's
+    // queued writes end with "cancelled"; those writes stay queued for that user.
+    void changerUtilisateur(const QString& uid);
 
-    // Commits the writes together, shown in the listeners while they are sent.
+    // The application's connectivity flag. Offline: no network attempt for listeners and the queue.
+    void definirEnLigne(bool enLigne);
+    bool enLigne() const { return m_enLigne; }
+    bool aCopieLocale() const { return static_cast<bool>(m_copie); }
+
+    // Commits the writes together, shown in the listeners while they are sent. With a local copy
+    // the call ends once the backend applied them (or refused them), however long that takes.
     QCoro::Task<> ecrire(std::vector<EcritureCloud> ecritures);
+
+    // From the local copy with the queued writes applied (only with a local copy). None when the
+    // copy knows nothing of the document.
+    std::optional<InstantaneDocument> lireLocal(const RefDocument& document);
+    InstantaneRequete lireLocal(const RequeteCloud& requete);
+    // Documents the backend gave to a one-shot read (none: absent), kept in the local copy.
+    void enregistrerLus(const std::vector<DocumentDistant>& documents, const std::vector<QString>& absents = {});
+
+    // Queued writes refused by the backend, also when nobody awaits them any more.
+    Flux<EcritureRefusee> ecrituresRefusees() const { return m_refus.flux(); }
 
 private:
     struct EnAttente {
         quint64 id = 0;
+        qint64 numero = 0;  // in the local copy's queue; 0 when sent at once
+        QString idOperation;
         std::vector<EcritureCloud> ecritures;
         std::optional<Horodatage> validation;  // commit time once confirmed
+        std::shared_ptr<IssueEcriture> issue;  // the awaiting call, if any
     };
     struct Vue;
+    using Documents = std::map<QString, std::optional<Carte>>;
 
     std::shared_ptr<Vue> ouvrirVue(std::optional<RefDocument> document, std::optional<RequeteCloud> requete);
     void fermerVue(quint64 id);
     void publier(Vue& vue);
     void publierTout();
     void oublierConfirmees();
+    // Applies the writes not in documents' version yet (all the unconfirmed ones when local);
+    // with a query, a write may bring in a document of its collection. Gives the paths they changed.
+    std::set<QString> appliquerEnAttente(Documents& documents, const std::optional<Horodatage>& lecture, bool local,
+        const RequeteCloud* requete);
+    void evincer();
+
+    QCoro::Task<> ecrireDirectement(std::vector<EcritureCloud> ecritures);
+    void ouvrirCopie(const QString& uid);
+    void lancerEnvoi();
+    QCoro::Task<> envoyerFile();
+    void confirmer(quint64 id, const Horodatage& validation);
+    void refuser(quint64 id, const ErreurCloud& erreur);
 
     ClientDocumentsRest& m_client;
     std::unique_ptr<CanalEcouteCloud> m_canal;
     std::vector<EnAttente> m_enAttente;
     std::map<quint64, std::shared_ptr<Vue>> m_vues;
     quint64 m_suivant = 1;
+
+    QString m_dossierCopie;
+    QString m_projet;
+    qint64 m_tailleMaxCopie = 0;
+    std::unique_ptr<CopieLocale> m_copie;
+    bool m_enLigne = true;
+    bool m_envoiEnCours = false;
+    quint64 m_generation = 0;  // changes with the user's copy: a send of a previous one is ignored
+    int m_delaiReessaiMs = 0;
+    std::unique_ptr<QTimer> m_reessai;
+    Emetteur<EcritureRefusee> m_refus;
+    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
 };

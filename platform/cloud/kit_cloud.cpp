@@ -14,7 +14,7 @@ KitCloud::KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise)
         const QString uid = u ? u->uid : QString();
         if (uid != m_uid) {
             m_uid = uid;
-            m_documents.changerUtilisateur();
+            m_documents.changerUtilisateur(uid);
         }
     });
 }

@@ -10,7 +10,8 @@
 class StockageSecurise;
 
 // The client kit of one backend project: accounts, documents, storage and functions, sharing one
-// HTTP transport and the signed-in user's ID token. The secure storage must outlive the kit.
+// HTTP transport and the signed-in user's ID token. The secure storage must outlive the kit. With
+// OptionsCloud::dossierCopieLocale, the documents keep a local copy per signed-in user.
 class KitCloud final {
 public:
     KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise);
@@ -22,6 +23,11 @@ public:
     BaseDocuments& documents() { return m_documents; }
     StockageCloud& stockage() { return m_stockage; }
     FonctionsCloud& fonctions() { return m_fonctions; }
+
+    // The connectivity flag given by the application (online at first). Offline, documents are
+    // answered from the local copy at once and writes are queued, with no network attempt; the kit
+    // also falls back on the copy by itself when the backend does not answer.
+    void definirEnLigne(bool enLigne) { m_documents.definirEnLigne(enLigne); }
 
 private:
     OptionsCloud m_options;

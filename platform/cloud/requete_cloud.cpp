@@ -276,24 +276,20 @@ Json RequeteCloud::versStructuredQuery(const QString& racineNoms) const
 
 int RequeteCloud::comparer(const QString& cheminA, const Carte& a, const QString& cheminB, const Carte& b) const
 {
-    for (const Tri& t : m_tris) {
-        const QStringList chemin = decouperCheminChamp(t.champ);
-        const Valeur* va = a.trouverChemin(chemin);
-        const Valeur* vb = b.trouverChemin(chemin);
-        const int c = comparerValeurs(va ? *va : Valeur(), vb ? *vb : Valeur());
+    const std::vector<Tri> tris = trisComplets();
+    for (const Tri& t : tris) {
+        int c = 0;
+        if (t.champ == QLatin1String("__name__")) {
+            c = comparerValeurs(Valeur(ReferenceDocument{cheminA}), Valeur(ReferenceDocument{cheminB}));
+        } else {
+            const QStringList chemin = decouperCheminChamp(t.champ);
+            const Valeur* va = a.trouverChemin(chemin);
+            const Valeur* vb = b.trouverChemin(chemin);
+            c = comparerValeurs(va ? *va : Valeur(), vb ? *vb : Valeur());
+        }
         if (c != 0) {
             return t.descendant ? -c : c;
         }
     }
-    const QStringList sa = cheminA.split(QLatin1Char('/'));
-    const QStringList sb = cheminB.split(QLatin1Char('/'));
-    int c = 0;
-    for (qsizetype i = 0; c == 0 && i < std::min(sa.size(), sb.size()); ++i) {
-        c = QString::compare(sa[i], sb[i]);
-    }
-    if (c == 0) {
-        c = static_cast<int>(sa.size() - sb.size());
-    }
-    const bool descendant = !m_tris.empty() && m_tris.back().descendant;
-    return descendant ? -c : c;
+    return 0;
 }

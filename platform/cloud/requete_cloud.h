@@ -65,14 +65,24 @@ public:
 
     // The parent of the REST query, relative to the documents root (empty: the root).
     const QString& cheminParent() const { return m_parent; }
+    const QString& idCollection() const { return m_idCollection; }
     bool estGroupe() const { return m_groupe; }
     bool limiteAuxDerniers() const { return m_auxDerniers; }
     // The structuredQuery of :runQuery; racineNoms is "projects/P/databases/(default)/documents".
     // With limiterAuxDerniers, the ordering is reversed here and the caller reverses the result.
     nlohmann::ordered_json versStructuredQuery(const QString& racineNoms) const;
-    // Order of two documents in the result: the ordered fields, then the path in the direction of
-    // the last order. Negative, 0 or positive.
+    // Order of two documents in the result, the backend's full order: the ordered fields, then the
+    // fields of inequality filters, then the path, in the direction of the last order. Negative, 0 or
+    // positive.
     int comparer(const QString& cheminA, const Carte& a, const QString& cheminB, const Carte& b) const;
+
+    // Local evaluation with the backend's semantics (evaluation_locale.cpp). racineNoms is
+    // "projects/P/databases/(default)/documents", for the __name__ field.
+    // Whether the document belongs to the collection (or collection group) the query reads.
+    bool couvre(const QString& cheminDocument) const;
+    bool correspond(const QString& chemin, const Carte& champs, const QString& racineNoms) const;
+    // The query's result among these documents: filters, ordered fields present, order, cursors, limit.
+    std::vector<InstantaneDocument> evaluer(std::vector<InstantaneDocument> documents, const QString& racineNoms) const;
 
 private:
     struct Tri {
@@ -87,6 +97,8 @@ private:
 
     RequeteCloud() = default;
     Curseur curseurDepuis(const InstantaneDocument& document, bool inclus) const;
+    std::vector<Tri> trisComplets() const;
+    int comparerAuCurseur(const QString& chemin, const Carte& champs, const Curseur& curseur, const QString& racineNoms) const;
 
     QString m_parent;
     QString m_idCollection;

@@ -11,8 +11,11 @@
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/data/models/app_user_profile.h"
+#include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "platform/state/observation.h"
+#include "platform/system/liens.h"
 
 namespace
 {
@@ -98,6 +101,17 @@ MentionsLegalesScreen::MentionsLegalesScreen(QWidget* parent)
 
     definirProfil(nullptr);
 }
+
+MentionsLegalesScreen::MentionsLegalesScreen(Conteneur& conteneur, QWidget* parent)
+    : MentionsLegalesScreen(parent)
+{
+    m_profil = std::make_unique<Observation>(conteneur, [this](Lecteur& l) {
+        const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
+        definirProfil(profil ? &*profil : nullptr);
+    });
+}
+
+MentionsLegalesScreen::~MentionsLegalesScreen() = default;
 
 void MentionsLegalesScreen::definirProfil(const AppUserProfile* profil)
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
+class Conteneur;
+class Observation;
 class QPushButton;
 struct AppUserProfile;
 
@@ -15,12 +19,16 @@ class MentionsLegalesScreen final : public QWidget
 
 public:
     explicit MentionsLegalesScreen(QWidget* parent = nullptr);
+    // Follows the signed-in user's profile (currentUserProfileProvider).
+    explicit MentionsLegalesScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~MentionsLegalesScreen() override;
 
     // The signed-in user's profile; null while it loads or when it is unknown.
     void definirProfil(const AppUserProfile* profil);
 
 private:
     QPushButton* m_contratDealer = nullptr;
+    std::unique_ptr<Observation> m_profil;
 };
 
 // True for a known profile of a network actor whose status is "actif" and whose life-cycle status is

@@ -27,6 +27,7 @@ public:
     // Stops the backend, then starts it again on the same port with the same data.
     void arreter();
     void redemarrer();
+    bool enMarche() const { return static_cast<bool>(m_serveur); }
     // Moves the accounts' clock forward.
     void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
     // The code of the last SMS sent to the number (empty when none).

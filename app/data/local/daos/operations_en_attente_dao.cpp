@@ -113,6 +113,20 @@ Flux<int> OperationsEnAttenteDao::compterOperationsVisibles(const QString& bouti
     });
 }
 
+Flux<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationsVisibles(
+    const QString& boutiqueId) const
+{
+    return requeteSurveillee<QList<Operation>>(m_database.travailleur(), {nomTable()}, [boutiqueId](ConnexionSqlite& c) {
+        RequeteSqlite& r = c.requeteEnCache(selection()
+            + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"statut\" IN ('en_attente', 'echec', 'conflit')"));
+        r.lier(1, boutiqueId);
+        QList<Operation> lignes;
+        while (r.etape())
+            lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
+        return lignes;
+    });
+}
+
 Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationParId(qint64 id) const
 {
     return requeteSurveillee<std::optional<Operation>>(m_database.travailleur(), {nomTable()}, [id](ConnexionSqlite& c) {

@@ -38,6 +38,8 @@ public:
 
     // The shop's rows that are not being sent.
     Flux<int> compterOperationsVisibles(const QString& boutiqueId) const;
+    // Those rows themselves, in the table's own order.
+    Flux<QList<Operation>> ecouterOperationsVisibles(const QString& boutiqueId) const;
     Flux<std::optional<Operation>> ecouterOperationParId(qint64 id) const;
     // The first row of the shop, of that type, whose payload holds the id as text anywhere.
     Flux<std::optional<Operation>> ecouterCreationPourDocument(const QString& boutiqueId,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class Carte;
+
+// What a new shop is created with.
+struct NouvelleBoutique {
+    QString nom;
+    QString secteurId;
+    QString deviseCode;
+    QString langue;
+    QString paysNom;
+    QString paysCode;
+    QString proprietaireUid;
+    std::optional<QString> region;
+    std::optional<QString> ville;
+    std::optional<QString> adressePrecise;
+};
+
+// The fields of boutiques/{id} at creation: the name trimmed, the owner as sole member and author,
+// date_creation the server time; region, ville and adresse_precise trimmed, null when empty.
+Carte documentCreationBoutique(const NouvelleBoutique& boutique);

@@ -1,0 +1,10 @@
+#include "app/presentation/providers/boutique_repository_provider.h"
+
+#include "app/data/repositories/boutique_repository.h"
+#include "app/presentation/providers/session_providers.h"
+#include "platform/system/horloge.h"
+
+const Provider<std::shared_ptr<BoutiqueRepository>> boutiqueRepositoryProvider =
+    provider(QStringLiteral("boutiqueRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<BoutiqueRepository>(*ref.watch(firestoreProvider), Horloge::systeme());
+    });

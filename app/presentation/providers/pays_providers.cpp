@@ -1,0 +1,33 @@
+#include "app/presentation/providers/pays_providers.h"
+
+#include "app/data/repositories/pays_repository.h"
+#include "app/domain/pays/liste_pays.h"
+#include "app/domain/pays/pays_depart.h"
+#include "app/presentation/providers/session_providers.h"
+
+const Provider<std::shared_ptr<PaysRepository>> paysRepositoryProvider =
+    provider(QStringLiteral("paysRepositoryProvider"),
+             [](Ref& ref) { return std::make_shared<PaysRepository>(*ref.watch(firestoreProvider)); });
+
+const ProviderFlux<QList<AppPays>> paysReferentielProvider =
+    providerFlux(QStringLiteral("paysReferentielProvider"), [](Ref& ref) {
+        const Flux<QList<AppPays>> pays = ref.watch(paysRepositoryProvider)->ecouterPays();
+        return Flux<QList<AppPays>>([pays](Flux<QList<AppPays>>::Observateur o) {
+            return pays.ecouter(
+                [o](const QList<AppPays>& liste) {
+                    o.valeur(liste.isEmpty() ? paysDepartEnAppPays() : liste);
+                },
+                [o](std::exception_ptr) {
+                    o.valeur(paysDepartEnAppPays());
+                    o.fin();
+                },
+                o.fin);
+        });
+    });
+
+const Provider<QList<AppPays>> paysActifsProvider =
+    provider(QStringLiteral("paysActifsProvider"), [](Ref& ref) {
+        const EtatAsync<QList<AppPays>> referentiel = ref.watch(paysReferentielProvider);
+        return paysActifsOuRepli(referentiel.enChargement() || referentiel.aErreur() ? std::nullopt
+                                                                                     : referentiel.valeur());
+    });

@@ -1,0 +1,35 @@
+#include "app/presentation/screens/cold_start_loading_screen.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+
+ColdStartLoadingScreen::ColdStartLoadingScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("coldStartLoadingScreen"));
+    setAutoFillBackground(true);
+    QPalette fond = palette();
+    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
+    setPalette(fond);
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setSpacing(16);
+    colonne->addStretch(1);
+    colonne->addWidget(indicateurProgression(this, QStringLiteral("indicateurPremierChargement")), 0,
+                       Qt::AlignHCenter);
+    auto* titre = new QLabel(QStringLiteral("Préparation de votre espace..."), this);
+    titre->setObjectName(QStringLiteral("textePreparation"));
+    titre->setAlignment(Qt::AlignCenter);
+    appliquerStyleTexte(titre, AppTextStyles::sousTitre());
+    colonne->addWidget(titre);
+    auto* detail = new QLabel(QStringLiteral("Premier chargement sur cet appareil"), this);
+    detail->setObjectName(QStringLiteral("textePremierChargement"));
+    detail->setAlignment(Qt::AlignCenter);
+    appliquerStyleTexte(detail, AppTextStyles::texteLeger());
+    colonne->addWidget(detail);
+    colonne->addStretch(1);
+}

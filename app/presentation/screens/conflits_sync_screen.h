@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include "app/data/models/app_employe.h"
+#include "platform/state/vue_observatrice.h"
+
+struct AppConflitSync;
+class Carte;
+class Observation;
+class QLabel;
+
+// The active shop's unresolved sync conflicts, for the users allowed to resolve them: one card per
+// conflict ("conflit_<id>") with both versions side by side, the differing fields marked, and the
+// buttons "garderServeur" and "garderLocale" (a busy indicator while that conflict is being resolved).
+// Without the right: "Conflits" and "— Accès restreint —" ("accesRestreint"). Opened on top of the
+// current screen.
+class ConflitsSyncScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConflitsSyncScreen)
+
+public:
+    explicit ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+
+private:
+    void construire(Lecteur& l);
+    QWidget* carte(const AppConflitSync& conflit, QWidget* parent);
+    QWidget* blocVersion(const QString& nom,
+                         const QString& titre,
+                         QRgb couleur,
+                         const Carte& version,
+                         const QSet<QString>& differentes,
+                         QWidget* parent);
+    QCoro::Task<> chargerEmployes();
+    QCoro::Task<> resoudre(AppConflitSync conflit, bool garderLocale);
+
+    QLabel* m_titre = nullptr;
+    QPointer<QWidget> m_corps;
+    Observation* m_observation = nullptr;
+    QList<AppEmploye> m_employes;
+    std::optional<QString> m_enCours;
+};

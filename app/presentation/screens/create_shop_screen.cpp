@@ -1,0 +1,305 @@
+#include "app/presentation/screens/create_shop_screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/core/session/contexte_application.h"
+#include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/couleurs_app.h"
+#include "app/data/repositories/boutique_repository.h"
+#include "app/data/repositories/devise_repository.h"
+#include "app/data/repositories/document_boutique.h"
+#include "app/data/repositories/secteur_activite_repository.h"
+#include "app/domain/pays/selection_pays.h"
+#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/boutique_repository_provider.h"
+#include "app/presentation/providers/devise_repository_provider.h"
+#include "app/presentation/providers/pays_providers.h"
+#include "app/presentation/providers/secteur_activite_repository_provider.h"
+#include "app/presentation/providers/session_providers.h"
+#include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/catalogue_racine_field.h"
+#include "app/presentation/widgets/dialogue_recherche.h"
+#include "app/presentation/widgets/libelle_champ.h"
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/ui/barre_message.h"
+
+namespace
+{
+
+QComboBox* liste(const QString& nom, const QString& titre, QWidget* parent, QVBoxLayout* colonne)
+{
+    auto* champ = new QWidget(parent);
+    QLabel* entete = nullptr;
+    QVBoxLayout* disposition = dispositionChamp(champ, titre, &entete);
+    auto* boite = new QComboBox(champ);
+    boite->setObjectName(nom);
+    disposition->addWidget(boite);
+    colonne->addWidget(champ);
+    return boite;
+}
+
+AppTextField* champTexte(const QString& nom,
+                         const QString& libelle,
+                         const QString& indication,
+                         QWidget* parent,
+                         QVBoxLayout* colonne)
+{
+    auto* champ = new AppTextField(libelle, parent);
+    champ->setObjectName(nom);
+    champ->definirIndication(indication);
+    colonne->addWidget(champ);
+    return champ;
+}
+
+} // namespace
+
+CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+{
+    setObjectName(QStringLiteral("createShopScreen"));
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(new BarreApplication(QStringLiteral("Créer votre boutique"), this));
+
+    auto* defilement = new QScrollArea(this);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    auto* contenu = new QWidget(defilement);
+    auto* colonne = new QVBoxLayout(contenu);
+    colonne->setContentsMargins(24, 24, 24, 24);
+    colonne->setSpacing(12);
+    defilement->setWidget(contenu);
+    disposition->addWidget(defilement, 1);
+
+    auto* titre = new QLabel(QStringLiteral("Informations de la boutique"), contenu);
+    appliquerStyleTexte(titre, AppTextStyles::titre());
+    colonne->addWidget(titre);
+
+    m_nom = champTexte(QStringLiteral("champNom"), QStringLiteral("Nom de la boutique"),
+                       QStringLiteral("Ex : Boutique Marché Central"), contenu, colonne);
+    m_secteur = new CatalogueRacineField(QStringLiteral("Secteur d'activité"),
+                                         QStringLiteral("Rechercher un secteur..."), contenu);
+    m_secteur->setObjectName(QStringLiteral("champSecteur"));
+    connect(m_secteur, &CatalogueRacineField::secteurChoisi, this, [this](const QString& id) {
+        m_secteurId = id;
+        m_secteur->definirSecteurId(id);
+    });
+    colonne->addWidget(m_secteur);
+
+    m_listePays = liste(QStringLiteral("listePays"), QStringLiteral("Pays"), contenu, colonne);
+    connect(m_listePays, &QComboBox::activated, this, [this](int index) {
+        m_paysCode = m_listePays->itemData(index).toString();
+        m_deviseCode.reset();
+        m_langue.reset();
+        afficherChoix();
+    });
+
+    m_region = champTexte(QStringLiteral("champRegion"), QStringLiteral("Région"),
+                          QStringLiteral("Optionnel"), contenu, colonne);
+    m_ville = champTexte(QStringLiteral("champVille"), QStringLiteral("Ville"), QStringLiteral("Optionnel"),
+                         contenu, colonne);
+    m_adresse = champTexte(QStringLiteral("champAdresse"), QStringLiteral("Adresse précise"),
+                           QStringLiteral("Optionnel — rue, quartier..."), contenu, colonne);
+
+    m_listeDevises = liste(QStringLiteral("listeDevises"), QStringLiteral("Devise"), contenu, colonne);
+    m_chargementDevises = new QProgressBar(m_listeDevises->parentWidget());
+    m_chargementDevises->setObjectName(QStringLiteral("chargementDevises"));
+    m_chargementDevises->setRange(0, 0);
+    m_chargementDevises->setTextVisible(false);
+    m_chargementDevises->setMaximumHeight(4);
+    m_listeDevises->parentWidget()->layout()->addWidget(m_chargementDevises);
+    connect(m_listeDevises, &QComboBox::activated, this, [this](int index) {
+        m_deviseCode = m_listeDevises->itemData(index).toString();
+        afficherChoix();
+    });
+
+    m_listeLangues = liste(QStringLiteral("listeLangues"), QStringLiteral("Langue"), contenu, colonne);
+    m_listeLangues->addItem(QStringLiteral("Français"), QStringLiteral("fr"));
+    m_listeLangues->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    connect(m_listeLangues, &QComboBox::activated, this, [this](int index) {
+        m_langue = m_listeLangues->itemData(index).toString();
+        afficherChoix();
+    });
+
+    m_codeParrainage =
+        champTexte(QStringLiteral("champCodeParrainage"), QStringLiteral("Code de parrainage"),
+                   QStringLiteral("Optionnel — fourni par votre dealer ou une boutique"), contenu, colonne);
+
+    m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
+    colonne->addWidget(m_erreur);
+    m_action = new BoutonOuProgression(
+        QStringLiteral("Créer ma boutique"), [this] { QCoro::connect(creerLaBoutique(), this, [] {}); },
+        contenu);
+    colonne->addWidget(m_action);
+    colonne->addStretch(1);
+
+    observer(paysActifsProvider, [this](const QList<AppPays>& pays) {
+        m_pays = pays;
+        const QSignalBlocker bloqueur(m_listePays);
+        m_listePays->clear();
+        for (const AppPays& p : pays)
+            m_listePays->addItem(p.nom, p.code);
+        afficherChoix();
+    });
+
+    QPointer<CreateShopScreen> moi(this);
+    m_secteurs = conteneur.lire(secteurActiviteRepositoryProvider)
+                     ->ecouterSecteurs()
+                     .ecouter([moi](const QList<AppSecteurActivite>& secteurs) {
+                         if (!moi)
+                             return;
+                         QList<AppSecteurActivite> actifs;
+                         for (const AppSecteurActivite& s : secteurs)
+                             if (s.actif)
+                                 actifs.append(s);
+                         moi->m_secteur->definirSecteurs(actifs);
+                     });
+    m_devises = conteneur.lire(deviseRepositoryProvider)
+                    ->ecouterDevises()
+                    .ecouter([moi](const QList<AppDevise>& devises) {
+                        if (!moi)
+                            return;
+                        moi->m_devisesActives.clear();
+                        moi->m_codesDevisesActives.clear();
+                        for (const AppDevise& d : devises) {
+                            if (d.actif) {
+                                moi->m_devisesActives.append(d);
+                                moi->m_codesDevisesActives.insert(d.code);
+                            }
+                        }
+                        const QSignalBlocker bloqueur(moi->m_listeDevises);
+                        moi->m_listeDevises->clear();
+                        for (const AppDevise& d : std::as_const(moi->m_devisesActives))
+                            moi->m_listeDevises->addItem(d.code + QStringLiteral(" — ") + d.nom, d.code);
+                        moi->afficherChoix();
+                    });
+    afficherChoix();
+}
+
+std::optional<AppPays> CreateShopScreen::paysEffectif() const
+{
+    return ::paysEffectif(m_pays, m_paysCode.value_or(QString()));
+}
+
+QString CreateShopScreen::langueEffective() const
+{
+    return m_langue.value_or(langueInitiale(paysEffectif()));
+}
+
+QString CreateShopScreen::deviseEffective() const
+{
+    const QString devise = m_deviseCode.value_or(deviseInitiale(paysEffectif(), m_codesDevisesActives));
+    if (!m_devisesActives.isEmpty() && !m_codesDevisesActives.contains(devise))
+        return m_devisesActives.constFirst().code;
+    return devise;
+}
+
+void CreateShopScreen::afficherChoix()
+{
+    const std::optional<AppPays> pays = paysEffectif();
+    {
+        const QSignalBlocker bloqueur(m_listePays);
+        m_listePays->setCurrentIndex(pays ? m_listePays->findData(pays->code) : -1);
+    }
+    {
+        const QSignalBlocker bloqueur(m_listeDevises);
+        m_listeDevises->setCurrentIndex(m_listeDevises->findData(deviseEffective()));
+    }
+    {
+        const QSignalBlocker bloqueur(m_listeLangues);
+        m_listeLangues->setCurrentIndex(m_listeLangues->findData(langueEffective()));
+    }
+    const bool devisesConnues = !m_devisesActives.isEmpty();
+    m_listeDevises->setVisible(devisesConnues);
+    m_chargementDevises->setVisible(!devisesConnues);
+}
+
+void CreateShopScreen::definirOccupe(bool occupe)
+{
+    m_occupe = occupe;
+    for (QWidget* saisie :
+         std::initializer_list<QWidget*>{m_nom, m_secteur, m_listePays, m_region, m_ville, m_adresse,
+                                         m_listeDevises, m_listeLangues, m_codeParrainage})
+        saisie->setEnabled(!occupe);
+    m_action->definirOccupe(occupe);
+}
+
+QCoro::Task<> CreateShopScreen::creerLaBoutique()
+{
+    if (m_occupe)
+        co_return;
+    const QString nom = m_nom->texte().trimmed();
+    if (nom.isEmpty() || !m_secteurId) {
+        definirMessage(m_erreur, QStringLiteral("Le nom et le secteur sont obligatoires."));
+        co_return;
+    }
+    QPointer<CreateShopScreen> moi(this);
+    Conteneur& c = conteneur();
+    definirOccupe(true);
+    definirMessage(m_erreur, std::nullopt);
+    const QString codeParrain = m_codeParrainage->texte().trimmed();
+
+    std::optional<QString> boutiqueId;
+    std::exception_ptr echec;
+    try {
+        const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
+        if (!utilisateur)
+            throw Erreur(QStringLiteral("Aucun utilisateur connecté."));
+        const std::optional<AppPays> pays = paysEffectif();
+        if (!pays)
+            throw Erreur(QStringLiteral("Aucun pays disponible."));
+        NouvelleBoutique boutique;
+        boutique.nom = nom;
+        boutique.secteurId = *m_secteurId;
+        boutique.deviseCode = deviseEffective();
+        boutique.langue = langueEffective();
+        boutique.paysNom = pays->nom;
+        boutique.paysCode = pays->code;
+        boutique.proprietaireUid = utilisateur->uid;
+        boutique.region = m_region->texte();
+        boutique.ville = m_ville->texte();
+        boutique.adressePrecise = m_adresse->texte();
+        const std::shared_ptr<BoutiqueRepository> boutiques = c.lire(boutiqueRepositoryProvider);
+        boutiqueId = co_await boutiques->creerBoutique(std::move(boutique));
+        c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(*boutiqueId));
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (echec) {
+        if (moi) {
+            definirMessage(m_erreur,
+                           QStringLiteral("Erreur lors de la création : ") + descriptionEchec(echec));
+            definirOccupe(false);
+        }
+        co_return;
+    }
+
+    std::optional<QString> echecParrainage;
+    if (!codeParrain.isEmpty()) {
+        try {
+            Carte arguments{{QStringLiteral("boutiqueId"), *boutiqueId},
+                            {QStringLiteral("codeParrain"), codeParrain}};
+            co_await contexteApplication().kit->fonctions().appeler(QStringLiteral("associerParrainage"),
+                                                                    Valeur(std::move(arguments)));
+        } catch (...) {
+            echecParrainage = messageEchec(std::current_exception());
+        }
+    }
+    if (!moi)
+        co_return;
+    if (echecParrainage)
+        afficherMessage(this, QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
+    definirOccupe(false);
+    c.lire(appRouterProvider)->go(QStringLiteral("/dashboard"));
+}

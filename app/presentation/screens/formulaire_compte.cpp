@@ -1,0 +1,99 @@
+#include "app/presentation/screens/formulaire_compte.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "platform/values/erreur.h"
+
+BoutonOuProgression::BoutonOuProgression(const QString& libelle,
+                                         std::function<void()> action,
+                                         QWidget* parent)
+    : QWidget(parent)
+{
+    m_pile = new QStackedLayout(this);
+    m_pile->setContentsMargins(0, 0, 0, 0);
+    m_bouton = new PrimaryButton(libelle, std::move(action), this);
+    m_bouton->setObjectName(QStringLiteral("boutonPrincipal"));
+    m_pile->addWidget(m_bouton);
+
+    auto* cadre = new QWidget(this);
+    auto* disposition = new QVBoxLayout(cadre);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    m_indicateur = new QProgressBar(cadre);
+    m_indicateur->setObjectName(QStringLiteral("indicateurOccupe"));
+    m_indicateur->setRange(0, 0);
+    m_indicateur->setTextVisible(false);
+    m_indicateur->setMaximumHeight(6);
+    disposition->addWidget(m_indicateur, 0, Qt::AlignVCenter);
+    m_pile->addWidget(cadre);
+}
+
+void BoutonOuProgression::definirOccupe(bool occupe)
+{
+    m_pile->setCurrentIndex(occupe ? 1 : 0);
+}
+
+bool BoutonOuProgression::occupe() const
+{
+    return m_pile->currentIndex() == 1;
+}
+
+QLabel* ligneMessage(const QString& nom, QRgb couleur, QWidget* parent)
+{
+    auto* ligne = new QLabel(parent);
+    ligne->setObjectName(nom);
+    ligne->setWordWrap(true);
+    ligne->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(couleur)));
+    ligne->setVisible(false);
+    return ligne;
+}
+
+QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent)
+{
+    auto* lien = new QPushButton(texte, parent);
+    lien->setObjectName(nom);
+    lien->setFlat(true);
+    lien->setCursor(Qt::PointingHandCursor);
+    lien->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; color: %1; padding: 4px; }"
+                       "QPushButton:disabled { color: %2; }")
+            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::texteEstompe)));
+    return lien;
+}
+
+void definirMessage(QLabel* ligne, const std::optional<QString>& texte)
+{
+    ligne->setText(texte.value_or(QString()));
+    ligne->setVisible(texte.has_value());
+}
+
+QString descriptionEchec(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const Erreur& e) {
+        return QStringLiteral("Exception: ") + e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception inconnue");
+    }
+}
+
+QString messageEchec(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const Erreur& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}

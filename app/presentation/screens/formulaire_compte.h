@@ -1,0 +1,48 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+
+class PrimaryButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+
+// The shared pieces of the account screens' forms.
+
+// The main button of a form ("boutonPrincipal"); while busy a progress indicator ("indicateurOccupe")
+// stands in its place.
+class BoutonOuProgression final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BoutonOuProgression)
+
+public:
+    BoutonOuProgression(const QString& libelle, std::function<void()> action, QWidget* parent = nullptr);
+
+    PrimaryButton* bouton() const { return m_bouton; }
+    void definirOccupe(bool occupe);
+    bool occupe() const;
+
+private:
+    QStackedLayout* m_pile = nullptr;
+    PrimaryButton* m_bouton = nullptr;
+    QProgressBar* m_indicateur = nullptr;
+};
+
+// A message line (hidden while empty) in the given colour, word-wrapped.
+QLabel* ligneMessage(const QString& nom, QRgb couleur, QWidget* parent);
+// A flat text button drawn as a link in the primary colour.
+QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent);
+// Shows the text, or hides the line for none.
+void definirMessage(QLabel* ligne, const std::optional<QString>& texte);
+
+// The failure's own message (the exception's text for an error not of the system).
+QString messageEchec(std::exception_ptr erreur);
+// What a failure without a message of its own shows after the screen's prefix: "Exception: " and the
+// message for the system's errors, the exception's text otherwise.
+QString descriptionEchec(std::exception_ptr erreur);

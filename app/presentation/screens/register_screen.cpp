@@ -1,0 +1,245 @@
+#include "app/presentation/screens/register_screen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/core/constants/app_countries.h"
+#include "app/core/services/auth_service.h"
+#include "app/core/session/deconnexion.h"
+#include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/couleurs_app.h"
+#include "app/core/utils/pages_legales.h"
+#include "app/data/repositories/user_repository.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/auth_service_provider.h"
+#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/presentation/providers/user_providers.h"
+#include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/widgets/app_phone_field.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/router/routeur.h"
+
+QString messageErreurInscription(const QString& code, const QString& message)
+{
+    if (code == QLatin1String("email-already-in-use"))
+        return QStringLiteral("Cet email est déjà utilisé.");
+    if (code == QLatin1String("invalid-email"))
+        return QStringLiteral("Email invalide.");
+    if (code == QLatin1String("weak-password"))
+        return QStringLiteral("Mot de passe trop faible (6 caractères min).");
+    return QStringLiteral("Erreur : ") + message;
+}
+
+RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
+    : QWidget(parent)
+    , m_conteneur(conteneur)
+{
+    setObjectName(QStringLiteral("registerScreen"));
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(new BarreApplication(QStringLiteral("Inscription"), this));
+
+    auto* defilement = new QScrollArea(this);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    auto* contenu = new QWidget(defilement);
+    auto* colonne = new QVBoxLayout(contenu);
+    colonne->setContentsMargins(24, 24, 24, 24);
+    colonne->setSpacing(12);
+    defilement->setWidget(contenu);
+    disposition->addWidget(defilement, 1);
+
+    auto* titre = new QLabel(QStringLiteral("Créer votre compte"), contenu);
+    appliquerStyleTexte(titre, AppTextStyles::titre());
+    colonne->addWidget(titre);
+
+    m_email = new AppTextField(QStringLiteral("Email"), contenu);
+    m_email->setObjectName(QStringLiteral("champEmail"));
+    m_email->definirIndication(QStringLiteral("exemple@email.com"));
+    colonne->addWidget(m_email);
+    m_motDePasse = new AppTextField(QStringLiteral("Mot de passe"), contenu);
+    m_motDePasse->setObjectName(QStringLiteral("champMotDePasse"));
+    m_motDePasse->definirIndication(QStringLiteral("6 caractères minimum"));
+    m_motDePasse->definirSaisieMasquee(true);
+    colonne->addWidget(m_motDePasse);
+    m_nom = new AppTextField(QStringLiteral("Nom complet"), contenu);
+    m_nom->setObjectName(QStringLiteral("champNom"));
+    m_nom->definirIndication(QStringLiteral("Votre nom"));
+    colonne->addWidget(m_nom);
+    m_telephone = new AppPhoneField(AppCountry::liste().constFirst(), QString(), contenu);
+    m_telephone->setObjectName(QStringLiteral("champTelephone"));
+    connect(m_telephone, &AppPhoneField::numeroModifie, this,
+            [this](const QString& numero) { m_valeurTelephone = numero; });
+    colonne->addWidget(m_telephone);
+
+    auto* ligneAcceptation = new QHBoxLayout;
+    m_acceptation = new QCheckBox(contenu);
+    m_acceptation->setObjectName(QStringLiteral("caseAcceptation"));
+    connect(m_acceptation, &QCheckBox::toggled, this, [this] { mettreAJour(); });
+    ligneAcceptation->addWidget(m_acceptation, 0, Qt::AlignTop);
+    const QString lien = QStringLiteral("<a href=\"%1\" style=\"color:%2;\">%3</a>");
+    const QString couleur = CouleursApp::nomCss(CouleursApp::primaire);
+    m_texteAcceptation = new QLabel(QStringLiteral("J'accepte les ") +
+                                        lien.arg(QStringLiteral("/legal/cgu.html"), couleur,
+                                                 QStringLiteral("Conditions Générales d'Utilisation")) +
+                                        QStringLiteral(" et la ") +
+                                        lien.arg(QStringLiteral("/legal/confidentialite.html"), couleur,
+                                                 QStringLiteral("Politique de Confidentialité")),
+                                    contenu);
+    m_texteAcceptation->setObjectName(QStringLiteral("texteAcceptation"));
+    m_texteAcceptation->setWordWrap(true);
+    m_texteAcceptation->setTextFormat(Qt::RichText);
+    connect(m_texteAcceptation, &QLabel::linkActivated, this,
+            [](const QString& chemin) { ouvrirPageLegale(chemin); });
+    ligneAcceptation->addWidget(m_texteAcceptation, 1);
+    colonne->addLayout(ligneAcceptation);
+
+    m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
+    colonne->addWidget(m_erreur);
+
+    m_action = new BoutonOuProgression(QStringLiteral("S'inscrire"), {}, contenu);
+    colonne->addWidget(m_action);
+
+    m_reprise = new QWidget(contenu);
+    m_reprise->setObjectName(QStringLiteral("reprise"));
+    auto* boutonsReprise = new QHBoxLayout(m_reprise);
+    boutonsReprise->setContentsMargins(0, 0, 0, 0);
+    auto* reessayer = new PrimaryButton(
+        QStringLiteral("Réessayer"), [this] { QCoro::connect(ecrireProfil(), this, [] {}); }, m_reprise);
+    reessayer->setObjectName(QStringLiteral("boutonReessayer"));
+    boutonsReprise->addWidget(reessayer);
+    auto* deconnecter = new SecondaryButton(
+        QStringLiteral("Se déconnecter"), [this] { QCoro::connect(seDeconnecter(), this, [] {}); },
+        m_reprise);
+    deconnecter->setObjectName(QStringLiteral("boutonDeconnecter"));
+    boutonsReprise->addWidget(deconnecter);
+    colonne->addWidget(m_reprise);
+
+    m_lienConnexion =
+        lienTexte(QStringLiteral("lienConnexion"), QStringLiteral("Déjà un compte ? Se connecter"), contenu);
+    connect(m_lienConnexion, &QPushButton::clicked, this,
+            [this] { m_conteneur.lire(appRouterProvider)->go(QStringLiteral("/login")); });
+    colonne->addWidget(m_lienConnexion, 0, Qt::AlignCenter);
+    colonne->addStretch(1);
+
+    mettreAJour();
+}
+
+void RegisterScreen::mettreAJour()
+{
+    const bool enReprise = m_profilAEcrire.has_value();
+    const bool saisie = !m_occupe && !enReprise;
+    m_email->setEnabled(saisie);
+    m_motDePasse->setEnabled(saisie);
+    m_nom->setEnabled(saisie);
+    m_telephone->setEnabled(saisie);
+    m_acceptation->setEnabled(saisie);
+    m_lienConnexion->setEnabled(saisie);
+    m_action->setVisible(!enReprise);
+    m_reprise->setVisible(enReprise && !m_occupe);
+    m_action->definirOccupe(m_occupe);
+    if (m_acceptation->isChecked())
+        m_action->bouton()->definirAction([this] { QCoro::connect(sInscrire(), this, [] {}); });
+    else
+        m_action->bouton()->definirAction({});
+}
+
+QCoro::Task<> RegisterScreen::sInscrire()
+{
+    if (!m_acceptation->isChecked() || m_occupe)
+        co_return;
+    QPointer<RegisterScreen> moi(this);
+    m_occupe = true;
+    definirMessage(m_erreur, std::nullopt);
+    mettreAJour();
+
+    const QString email = m_email->texte().trimmed();
+    std::optional<QString> uid;
+    std::optional<QString> erreur;
+    try {
+        const std::shared_ptr<AuthService> auth = m_conteneur.lire(authServiceProvider);
+        uid = co_await auth->inscrire(email, m_motDePasse->texte());
+    } catch (const ErreurAuthCloud& e) {
+        erreur = messageErreurInscription(e.code(), e.message());
+    } catch (...) {
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    if (!uid) {
+        definirMessage(m_erreur, erreur);
+        mettreAJour();
+        co_return;
+    }
+    m_profilAEcrire = ProfilAEcrire{email, m_nom->texte().trimmed(), m_valeurTelephone.trimmed(), *uid};
+    co_await ecrireProfil();
+}
+
+QCoro::Task<> RegisterScreen::ecrireProfil()
+{
+    if (!m_profilAEcrire || m_occupe)
+        co_return;
+    QPointer<RegisterScreen> moi(this);
+    Conteneur& conteneur = m_conteneur;
+    const ProfilAEcrire profil = *m_profilAEcrire;
+    m_occupe = true;
+    definirMessage(m_erreur, std::nullopt);
+    mettreAJour();
+
+    std::exception_ptr echec;
+    try {
+        const std::shared_ptr<UserRepository> utilisateurs = conteneur.lire(userRepositoryProvider);
+        co_await utilisateurs->creerProfilProprietaire(profil.email, profil.nom, profil.telephone,
+                                                       profil.uid);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    if (echec) {
+        definirMessage(m_erreur,
+                       QStringLiteral("Le compte a été créé, mais l'enregistrement du profil a échoué : ") +
+                           descriptionEchec(echec));
+        mettreAJour();
+        co_return;
+    }
+    m_profilAEcrire.reset();
+    mettreAJour();
+    // The profile may have been resolved before the document existed: resolve it again.
+    conteneur.invalider(currentUserProfileProvider);
+    conteneur.lire(appRouterProvider)->go(QStringLiteral("/creation-boutique"));
+}
+
+QCoro::Task<> RegisterScreen::seDeconnecter()
+{
+    if (m_occupe)
+        co_return;
+    QPointer<RegisterScreen> moi(this);
+    m_occupe = true;
+    mettreAJour();
+    std::exception_ptr echec;
+    try {
+        co_await deconnecterProprement(m_conteneur);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    if (echec)
+        definirMessage(m_erreur, QStringLiteral("Erreur : ") + descriptionEchec(echec));
+    else {
+        m_profilAEcrire.reset();
+        definirMessage(m_erreur, std::nullopt);
+    }
+    mettreAJour();
+}

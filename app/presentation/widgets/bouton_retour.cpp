@@ -1,0 +1,29 @@
+#include "app/presentation/widgets/bouton_retour.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "platform/router/routeur.h"
+
+void ajouterBoutonRetour(BarreApplication* barre, Conteneur& conteneur)
+{
+    auto* retour = new QToolButton(barre);
+    retour->setObjectName(QStringLiteral("boutonRetour"));
+    retour->setIcon(barre->style()->standardIcon(QStyle::SP_ArrowBack));
+    retour->setToolTip(QStringLiteral("Retour"));
+    retour->setAutoRaise(true);
+    QPointer<Conteneur> c(&conteneur);
+    QObject::connect(retour, &QToolButton::clicked, barre, [c] {
+        if (!c)
+            return;
+        const auto routeur = c->lire(appRouterProvider);
+        if (routeur->peutRevenir())
+            routeur->pop();
+    });
+    if (auto* disposition = qobject_cast<QBoxLayout*>(barre->layout()))
+        disposition->insertWidget(0, retour);
+}

@@ -1,0 +1,125 @@
+#include "backend/functions/fonctions_boutique.h"
+
+#include "backend/auth/identite.h"
+#include "backend/functions/arguments_fonction.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/registre_fonctions.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString champParrainDealer = QStringLiteral("dealer_parrain_id");
+const QString champParrainBoutique = QStringLiteral("parrain_boutique_id");
+
+// Subcollections of a shop that a reset keeps: the history of its platform credit and of its wallet.
+const QStringList collectionsConservees = {
+    QStringLiteral("mouvements_credits_talvo"),
+    QStringLiteral("mouvements_wallet"),
+};
+
+QString cheminBoutique(const QString& boutiqueId)
+{
+    return QStringLiteral("boutiques/") + boutiqueId;
+}
+
+// The shop document, when the caller is its owner.
+Carte boutiqueDuProprietaire(ContexteFonction& contexte, const QString& boutiqueId, const QString& refus)
+{
+    const auto boutique = contexte.lire(cheminBoutique(boutiqueId));
+    if (!boutique)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Boutique introuvable."));
+    if (boutique->champs.valeur(QStringLiteral("proprietaire_uid")) != Valeur(contexte.appelant()->uid))
+        throw ErreurFonction(CodeStatut::PermissionRefusee, refus);
+    return boutique->champs;
+}
+
+bool aUnTexte(const Carte& champs, const QString& cle)
+{
+    const Valeur& v = champs.valeur(cle);
+    return v.estTexte() && !v.versTexte().isEmpty();
+}
+
+// The first document of the collection whose code_parrain is the code as typed or in capitals.
+std::optional<DocumentStocke> titulaireDuCode(ContexteFonction& contexte, const QString& collection, const QString& code)
+{
+    RequeteStructuree requete;
+    requete.collectionId = collection;
+    Filtre filtre;
+    filtre.champ = CheminChamp{{QStringLiteral("code_parrain")}, QStringLiteral("code_parrain")};
+    filtre.operateur = Filtre::Operateur::Dans;
+    filtre.valeur = Liste{Valeur(code), Valeur(code.toUpper())};
+    requete.filtre = filtre;
+    requete.limite = 1;
+    ResultatRequete resultat = contexte.executer(requete);
+    if (resultat.documents.isEmpty())
+        return std::nullopt;
+    return resultat.documents.front();
+}
+
+// Sets the shop's sponsor from a referral code: a network actor's code (reseau) gives
+// dealer_parrain_id, another shop's code gives parrain_boutique_id. A shop keeps its first sponsor.
+Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString code = arguments.texte(QStringLiteral("codeParrain")).trimmed();
+    if (code.isEmpty())
+        refuserArgument(QStringLiteral("Saisissez un code de parrainage."));
+
+    const Carte boutique = boutiqueDuProprietaire(
+        contexte, boutiqueId, QStringLiteral("Seul le propriétaire de la boutique peut indiquer son parrain."));
+    if (aUnTexte(boutique, champParrainDealer) || aUnTexte(boutique, champParrainBoutique))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Cette boutique a déjà un parrain."));
+
+    QString champ = champParrainDealer;
+    auto parrain = titulaireDuCode(contexte, QStringLiteral("reseau"), code);
+    if (!parrain) {
+        champ = champParrainBoutique;
+        parrain = titulaireDuCode(contexte, QStringLiteral("boutiques"), code);
+    }
+    if (!parrain)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Code de parrainage inconnu."));
+    const QString parrainId = parrain->chemin.section(QLatin1Char('/'), -1);
+    if (champ == champParrainBoutique && parrainId == boutiqueId)
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Une boutique ne peut pas être son propre parrain."));
+
+    Ecriture e;
+    e.chemin = cheminBoutique(boutiqueId);
+    e.champs.inserer(champ, parrainId);
+    e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    return {};
+}
+
+// Deletes every document below the shop except the credit and wallet histories. The shop document
+// itself (name, billing information, plan and add-ons, balances, settings) is left as it is.
+Valeur reinitialiserBoutique(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    boutiqueDuProprietaire(
+        contexte, boutiqueId, QStringLiteral("Seul le propriétaire de la boutique peut la réinitialiser."));
+
+    const QString chemin = cheminBoutique(boutiqueId);
+    for (const DocumentStocke& document : contexte.descendants(chemin)) {
+        const QString collection = document.chemin.mid(chemin.size() + 1).section(QLatin1Char('/'), 0, 0);
+        if (collectionsConservees.contains(collection))
+            continue;
+        Ecriture e;
+        e.genre = Ecriture::Genre::Suppression;
+        e.chemin = document.chemin;
+        contexte.ecrire(std::move(e));
+    }
+    return {};
+}
+
+}  // namespace
+
+void enregistrerFonctionsBoutique(RegistreFonctions& registre)
+{
+    registre.enregistrer(QStringLiteral("associerParrainage"), associerParrainage);
+    registre.enregistrer(QStringLiteral("reinitialiserBoutique"), reinitialiserBoutique);
+}

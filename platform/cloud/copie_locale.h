@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/cloud/ecriture_cloud.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class ConnexionSqlite;
+class RequeteCloud;
+
+// The kit's persistent local copy for one user and project (one SQLite file): the documents as the
+// backend last gave them, with their updateTime, the result of each listened query, and the ordered
+// queue of writes not yet confirmed. Each change is one SQLite transaction, so a crash leaves either
+// the state before it or after it. Writes are never applied to the stored documents before the
+// backend confirms them: what the user sees is the stored documents with the queue applied on top.
+class CopieLocale final {
+public:
+    struct DocumentLocal {
+        QString chemin;
+        std::optional<Carte> champs;  // none: known to be absent
+        std::optional<Horodatage> modification;
+    };
+    struct EcrituresEnAttente {
+        qint64 numero = 0;  // order of the queue
+        QString idOperation;
+        std::vector<EcritureCloud> ecritures;
+    };
+
+    // Throws ErreurCloud "internal" when the file cannot be opened.
+    CopieLocale(const QString& fichier, qint64 tailleMax);
+    ~CopieLocale();
+    CopieLocale(const CopieLocale&) = delete;
+    CopieLocale& operator=(const CopieLocale&) = delete;
+
+    // The file of a user's copy in the folder; the uid and project never become a path themselves.
+    static QString fichierPour(const QString& dossier, const QString& projet, const QString& uid);
+
+    // None when the copy knows nothing of the document.
+    std::optional<DocumentLocal> lire(const QString& chemin);
+    // A document as the backend gave it (none: absent). A version older than the one held is ignored.
+    void enregistrer(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification);
+    // The documents that may answer the query: those of its last result when it was listened to,
+    // otherwise every existing document of its collection (or collection group).
+    std::vector<DocumentLocal> candidats(const RequeteCloud& requete, const QString& racineNoms);
+    void enregistrerResultat(const RequeteCloud& requete, const QString& racineNoms, const std::vector<QString>& chemins);
+
+    // Gives the write's number in the queue.
+    qint64 mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures);
+    std::vector<EcrituresEnAttente> enAttente();
+    // The backend applied the queued writes at this time: they leave the queue and the documents
+    // they wrote take their result, together.
+    void confirmer(qint64 numero, const std::vector<EcritureCloud>& ecritures, const Horodatage& validation);
+    // The backend refused them: they leave the queue.
+    void retirer(qint64 numero);
+
+    // Past the size limit, removes the least recently used documents that are not protected.
+    void evincer(const std::set<QString>& proteges);
+    qint64 taille() const { return m_taille; }
+
+private:
+    void ecrireDocument(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification);
+
+    std::unique_ptr<ConnexionSqlite> m_connexion;
+    qint64 m_tailleMax = 0;
+    qint64 m_taille = 0;  // bytes of the stored documents' fields
+    qint64 m_acces = 0;   // last use stamp
+};

@@ -1,0 +1,213 @@
+// EcouteDocuments' queue of writes: queued in the local copy, sent in order, confirmed or refused.
+
+#include "platform/cloud/ecoute_documents.h"
+
+#include "platform/cloud/copie_locale.h"
+#include "platform/sqlite/erreur_sqlite.h"
+#include "platform/system/uuid.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <coroutine>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcEnvoiEcritures, "talvo.cloud.ecritures")
+
+namespace {
+
+constexpr int delaiReessaiInitialMs = 200;
+constexpr int delaiReessaiMaxMs = 5000;
+
+}  // namespace
+
+// The outcome of a queued write, for the call that awaits it.
+struct IssueEcriture {
+    bool finie = false;
+    std::exception_ptr erreur;
+    std::coroutine_handle<> attente;
+
+    void terminer(std::exception_ptr e)
+    {
+        finie = true;
+        erreur = std::move(e);
+        if (const auto h = std::exchange(attente, {})) {
+            h.resume();
+        }
+    }
+};
+
+namespace {
+
+struct AttenteIssue {
+    std::shared_ptr<IssueEcriture> issue;
+
+    bool await_ready() const noexcept { return issue->finie; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { issue->attente = h; }
+    void await_resume() const
+    {
+        if (issue->erreur) {
+            std::rethrow_exception(issue->erreur);
+        }
+    }
+};
+
+}  // namespace
+
+QCoro::Task<> EcouteDocuments::ecrire(std::vector<EcritureCloud> ecritures)
+{
+    if (!m_copie) {
+        co_await ecrireDirectement(std::move(ecritures));
+        co_return;
+    }
+    // A malformed write is refused now, never queued.
+    for (const EcritureCloud& e : ecritures) {
+        e.versJsonCommit(m_client.racineNoms());
+    }
+    EnAttente nouvelle;
+    nouvelle.id = m_suivant++;
+    nouvelle.idOperation = uuidV4();
+    try {
+        nouvelle.numero = m_copie->mettreEnAttente(nouvelle.idOperation, ecritures);
+    } catch (const ErreurSqlite& e) {
+        throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("L'écriture n'a pas pu être mise en attente : %1").arg(e.message()));
+    }
+    nouvelle.ecritures = std::move(ecritures);
+    auto issue = std::make_shared<IssueEcriture>();
+    nouvelle.issue = issue;
+    m_enAttente.push_back(std::move(nouvelle));
+    publierTout();
+    lancerEnvoi();
+    AttenteIssue attente{issue};
+    co_await attente;
+}
+
+void EcouteDocuments::ouvrirCopie(const QString& uid)
+{
+    if (m_dossierCopie.isEmpty()) {
+        return;
+    }
+    ++m_generation;
+    m_envoiEnCours = false;
+    m_reessai->stop();
+    std::vector<std::shared_ptr<IssueEcriture>> interrompues;
+    std::erase_if(m_enAttente, [&interrompues](const EnAttente& a) {
+        if (a.numero != 0 && a.issue) {
+            interrompues.push_back(a.issue);
+        }
+        return a.numero != 0;
+    });
+    m_copie.reset();
+    if (!uid.isEmpty()) {
+        try {
+            m_copie = std::make_unique<CopieLocale>(CopieLocale::fichierPour(m_dossierCopie, m_projet, uid), m_tailleMaxCopie);
+            for (CopieLocale::EcrituresEnAttente& e : m_copie->enAttente()) {
+                m_enAttente.push_back({m_suivant++, e.numero, e.idOperation, std::move(e.ecritures), std::nullopt, nullptr});
+            }
+        } catch (const Erreur& e) {
+            qCWarning(lcEnvoiEcritures) << "copie locale indisponible :" << e.message();
+            m_copie.reset();
+        }
+    }
+    publierTout();
+    lancerEnvoi();
+    const auto erreur = std::make_exception_ptr(ErreurCloud(QStringLiteral("cancelled"),
+        QStringLiteral("L'utilisateur a changé : l'écriture reste en attente et sera envoyée à sa prochaine connexion.")));
+    for (const auto& issue : interrompues) {
+        issue->terminer(erreur);
+    }
+}
+
+void EcouteDocuments::lancerEnvoi()
+{
+    if (!m_copie || !m_enLigne || m_envoiEnCours) {
+        return;
+    }
+    const bool aEnvoyer = std::any_of(
+        m_enAttente.begin(), m_enAttente.end(), [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
+    if (aEnvoyer) {
+        m_envoiEnCours = true;
+        envoyerFile();
+    }
+}
+
+QCoro::Task<> EcouteDocuments::envoyerFile()
+{
+    const std::shared_ptr<bool> vivant = m_vivant;
+    const quint64 generation = m_generation;
+    while (m_enLigne) {
+        const auto it = std::find_if(
+            m_enAttente.begin(), m_enAttente.end(), [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
+        if (it == m_enAttente.end()) {
+            break;
+        }
+        const quint64 id = it->id;
+        const QString idOperation = it->idOperation;
+        std::vector<EcritureCloud> ecritures = it->ecritures;
+        std::optional<Horodatage> validation;
+        std::optional<ErreurCloud> refus;
+        try {
+            validation = co_await m_client.valider(std::move(ecritures), {}, idOperation);
+        } catch (const ErreurCloud& e) {
+            if (!e.estEchecReseau()) {
+                refus = e;
+            }
+        } catch (const Erreur& e) {
+            refus = ErreurCloud(QStringLiteral("internal"), e.message());
+        }
+        if (!*vivant || generation != m_generation) {
+            co_return;
+        }
+        try {
+            if (validation) {
+                confirmer(id, *validation);
+            } else if (refus) {
+                refuser(id, *refus);
+            } else {
+                // Unreachable: tried again later, in the same order.
+                m_reessai->start(m_delaiReessaiMs);
+                m_delaiReessaiMs = std::min(std::max(m_delaiReessaiMs, delaiReessaiInitialMs) * 2, delaiReessaiMaxMs);
+                break;
+            }
+        } catch (const Erreur& e) {
+            qCWarning(lcEnvoiEcritures) << "copie locale :" << e.message();
+            break;
+        }
+        // The awaiting call ran: it may have ended the kit or changed the user.
+        if (!*vivant || generation != m_generation) {
+            co_return;
+        }
+        m_delaiReessaiMs = delaiReessaiInitialMs;
+    }
+    m_envoiEnCours = false;
+}
+
+void EcouteDocuments::confirmer(quint64 id, const Horodatage& validation)
+{
+    const auto it = std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
+    m_copie->confirmer(it->numero, it->ecritures, validation);
+    it->validation = validation;
+    const std::shared_ptr<IssueEcriture> issue = std::exchange(it->issue, nullptr);
+    publierTout();
+    oublierConfirmees();
+    if (issue) {
+        issue->terminer(nullptr);
+    }
+}
+
+void EcouteDocuments::refuser(quint64 id, const ErreurCloud& erreur)
+{
+    const auto it = std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
+    m_copie->retirer(it->numero);
+    EcritureRefusee refusee{std::move(it->ecritures), erreur};
+    const std::shared_ptr<IssueEcriture> issue = it->issue;
+    m_enAttente.erase(it);
+    publierTout();
+    m_refus.emettre(refusee);
+    if (issue) {
+        issue->terminer(std::make_exception_ptr(erreur));
+    }
+}

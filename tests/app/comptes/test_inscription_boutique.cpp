@@ -1,0 +1,361 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "app/data/repositories/user_repository.h"
+#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/presentation/providers/user_providers.h"
+#include "app/presentation/screens/create_shop_screen.h"
+#include "app/presentation/screens/register_screen.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "environnement_comptes.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/router/routeur.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/capture_ecran.h"
+
+namespace
+{
+
+QString texteDe(QWidget* racine, const QString& nom)
+{
+    auto* ligne = racine->findChild<QLabel*>(nom);
+    return ligne && ligne->isVisible() ? ligne->text() : QString();
+}
+
+} // namespace
+
+class TestInscriptionBoutique final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void inscriptionPuisCreation();
+    void erreursInscription_data();
+    void erreursInscription();
+    void ecritureProfilEchouee();
+    void champsObligatoires_data();
+    void champsObligatoires();
+    void paysReinitialiseDeviseEtLangue();
+    void parrainage_data();
+    void parrainage();
+
+private:
+    // A signed-in owner without shop, shown the shop creation screen.
+    CreateShopScreen* ouvrirCreation(ApplicationEssai& app, QString* uid = nullptr);
+    QString secteurNomme(const QString& nom);
+    QStringList boutiquesDe(const QString& uid);
+
+    std::unique_ptr<EnvironnementComptes> m_env;
+};
+
+void TestInscriptionBoutique::initTestCase()
+{
+    m_env = std::make_unique<EnvironnementComptes>();
+}
+
+void TestInscriptionBoutique::cleanup()
+{
+    m_env->deconnecter();
+}
+
+QString TestInscriptionBoutique::secteurNomme(const QString& nom)
+{
+    for (const QString& id : m_env->idsDe(QStringLiteral("secteurs_activite")))
+        if (m_env->lireStocke(QStringLiteral("secteurs_activite/") + id)->valeur(QStringLiteral("nom")) ==
+            Valeur(nom))
+            return id;
+    return QString();
+}
+
+QStringList TestInscriptionBoutique::boutiquesDe(const QString& uid)
+{
+    QStringList ids;
+    const Valeur liste =
+        m_env->lireStocke(QStringLiteral("utilisateurs/") + uid)->valeur(QStringLiteral("boutiques_ids"));
+    for (const Valeur& v : liste.liste())
+        ids.append(v.versTexte());
+    return ids;
+}
+
+CreateShopScreen* TestInscriptionBoutique::ouvrirCreation(ApplicationEssai& app, QString* uid)
+{
+    const auto [email, nouveau] = m_env->nouveauCompte(QStringLiteral("secret1"));
+    attendre(m_env->kit().auth().connecter(email, QStringLiteral("secret1")));
+    attendre(app.conteneur()
+                 .lire(userRepositoryProvider)
+                 ->creerProfilProprietaire(email, QStringLiteral("Awa"), QString(), nouveau));
+    if (uid)
+        *uid = nouveau;
+    app.routeur().go(QStringLiteral("/creation-boutique"));
+    CreateShopScreen* ecran = nullptr;
+    [&] { QTRY_VERIFY((ecran = app.ecran<CreateShopScreen>())); }();
+    return ecran;
+}
+
+void TestInscriptionBoutique::inscriptionPuisCreation()
+{
+    ApplicationEssai app;
+    QTRY_COMPARE(app.emplacement(), QStringLiteral("/login"));
+    cliquerSur(app.ecranCourant(), QStringLiteral("lienInscription"));
+    QTRY_VERIFY(app.ecran<RegisterScreen>());
+    RegisterScreen* inscription = app.ecran<RegisterScreen>();
+
+    const QString email = m_env->backend().nouvelEmail();
+    saisirDans(inscription, QStringLiteral("champEmail"), QStringLiteral("  ") + email + QStringLiteral(" "));
+    saisirDans(inscription, QStringLiteral("champMotDePasse"), QStringLiteral(" secret1 "));
+    saisirDans(inscription, QStringLiteral("champNom"), QStringLiteral("  Awa Ndiaye "));
+
+    // The button has an action only while the box is ticked.
+    auto* bouton = inscription->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"));
+    QVERIFY(!bouton->aUneAction());
+    cliquerSur(inscription, QStringLiteral("caseAcceptation"));
+    QVERIFY(bouton->aUneAction());
+    cliquerSur(inscription, QStringLiteral("caseAcceptation"));
+    QVERIFY(!bouton->aUneAction());
+    cliquerSur(inscription, QStringLiteral("caseAcceptation"));
+    capturerEcran(&app.fenetre(), QStringLiteral("comptes_inscription"));
+    QPointer<RegisterScreen> garde(inscription);
+    cliquerSur(inscription, QStringLiteral("boutonPrincipal"));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(app.emplacement() == QStringLiteral("/creation-boutique"),
+                              qPrintable(garde ? texteDe(garde, QStringLiteral("erreur")) : QString()),
+                              10000);
+    const QString uid = m_env->kit().auth().utilisateurActuel()->uid;
+    const Carte utilisateur = m_env->lireStocke(QStringLiteral("utilisateurs/") + uid).value();
+    QCOMPARE(utilisateur.valeur(QStringLiteral("email")), Valeur(email));
+    QCOMPARE(utilisateur.valeur(QStringLiteral("nom")), Valeur(QStringLiteral("Awa Ndiaye")));
+    QCOMPARE(utilisateur.valeur(QStringLiteral("telephone")), Valeur(QString()));
+    QCOMPARE(utilisateur.valeur(QStringLiteral("consentement_rgpd"))
+                 .carte()
+                 .valeur(QStringLiteral("version_texte")),
+             Valeur(QStringLiteral("[À REMPLACER PAR LE TEXTE LÉGAL DÉFINITIF] v0")));
+
+    CreateShopScreen* creation = nullptr;
+    QTRY_VERIFY((creation = app.ecran<CreateShopScreen>()));
+    auto* pays = creation->findChild<QComboBox*>(QStringLiteral("listePays"));
+    auto* devises = creation->findChild<QComboBox*>(QStringLiteral("listeDevises"));
+    auto* langues = creation->findChild<QComboBox*>(QStringLiteral("listeLangues"));
+    QTRY_COMPARE(pays->currentText(), QStringLiteral("Cameroun"));
+    QTRY_COMPARE(devises->currentData().toString(), QStringLiteral("XAF"));
+    QCOMPARE(langues->currentData().toString(), QStringLiteral("fr"));
+    saisirDans(creation, QStringLiteral("champNom"), QStringLiteral("  Boutique Marché Central "));
+    choisirSecteur(creation, QStringLiteral("champSecteur"), QStringLiteral("Beauté & bien-être"));
+    capturerEcran(&app.fenetre(), QStringLiteral("comptes_creation_boutique"));
+    cliquerSur(creation, QStringLiteral("boutonPrincipal"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
+    const std::optional<QString> active = app.conteneur().lire(activeBoutiqueIdProvider);
+    QVERIFY(active);
+    QCOMPARE(boutiquesDe(uid), QStringList{*active});
+    const Carte boutique = m_env->lireStocke(QStringLiteral("boutiques/") + *active).value();
+    QCOMPARE(boutique.valeur(QStringLiteral("nom_enc")), Valeur(QStringLiteral("Boutique Marché Central")));
+    QCOMPARE(boutique.valeur(QStringLiteral("secteur_id")),
+             Valeur(secteurNomme(QStringLiteral("Beauté & bien-être"))));
+    QCOMPARE(boutique.valeur(QStringLiteral("devise_code")), Valeur(QStringLiteral("XAF")));
+    QCOMPARE(boutique.valeur(QStringLiteral("langue")), Valeur(QStringLiteral("fr")));
+    QCOMPARE(boutique.valeur(QStringLiteral("pays")), Valeur(QStringLiteral("Cameroun")));
+    QCOMPARE(boutique.valeur(QStringLiteral("pays_code")), Valeur(QStringLiteral("CM")));
+    for (const char* champ : {"region", "ville", "adresse_precise"}) {
+        QVERIFY2(boutique.contient(QString::fromLatin1(champ)), champ);
+        QVERIFY2(boutique.valeur(QString::fromLatin1(champ)).estNul(), champ);
+    }
+    QCOMPARE(boutique.valeur(QStringLiteral("proprietaire_uid")), Valeur(uid));
+    QCOMPARE(boutique.valeur(QStringLiteral("membres_ids")), Valeur(Liste{Valeur(uid)}));
+    QVERIFY(boutique.valeur(QStringLiteral("date_creation")).estHorodatage());
+
+    // The password was kept with its spaces.
+    m_env->deconnecter();
+    QVERIFY(
+        QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(email, QStringLiteral("secret1")))).exception);
+    attendre(m_env->kit().auth().connecter(email, QStringLiteral(" secret1 ")));
+}
+
+void TestInscriptionBoutique::erreursInscription_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("motDePasse");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("email déjà utilisé") << "deja@essai.fr"
+                                        << "secret1"
+                                        << "Cet email est déjà utilisé.";
+    QTest::newRow("mot de passe faible") << ""
+                                         << "12345"
+                                         << "Mot de passe trop faible (6 caractères min).";
+    QTest::newRow("email invalide") << "pas-un-email"
+                                    << "secret1"
+                                    << "Email invalide.";
+}
+
+void TestInscriptionBoutique::erreursInscription()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, motDePasse);
+    QFETCH(QString, attendu);
+    if (email == QLatin1String("deja@essai.fr"))
+        email = m_env->nouveauCompte(QStringLiteral("secret1")).first;
+    if (email.isEmpty())
+        email = m_env->backend().nouvelEmail();
+    ApplicationEssai app;
+    app.routeur().go(QStringLiteral("/register"));
+    RegisterScreen* ecran = nullptr;
+    QTRY_VERIFY((ecran = app.ecran<RegisterScreen>()));
+    saisirDans(ecran, QStringLiteral("champEmail"), email);
+    saisirDans(ecran, QStringLiteral("champMotDePasse"), motDePasse);
+    cliquerSur(ecran, QStringLiteral("caseAcceptation"));
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QCOMPARE(app.emplacement(), QStringLiteral("/register"));
+    QVERIFY(!m_env->kit().auth().utilisateurActuel());
+    // The fields keep what was typed.
+    QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champEmail"))->texte(), email);
+}
+
+void TestInscriptionBoutique::ecritureProfilEchouee()
+{
+    ApplicationEssai app;
+    app.routeur().go(QStringLiteral("/register"));
+    RegisterScreen* ecran = nullptr;
+    QTRY_VERIFY((ecran = app.ecran<RegisterScreen>()));
+    // The backend goes away as soon as the account exists, before the user document is written.
+    Abonnement coupure =
+        m_env->kit().auth().fluxEtat().ecouter([this](const std::optional<UtilisateurCloud>& u) {
+            if (u)
+                m_env->backend().arreter();
+        });
+    const QString email = m_env->backend().nouvelEmail();
+    saisirDans(ecran, QStringLiteral("champEmail"), email);
+    saisirDans(ecran, QStringLiteral("champMotDePasse"), QStringLiteral("secret1"));
+    saisirDans(ecran, QStringLiteral("champNom"), QStringLiteral("Awa"));
+    cliquerSur(ecran, QStringLiteral("caseAcceptation"));
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        texteDe(ecran, QStringLiteral("erreur"))
+            .startsWith(QStringLiteral("Le compte a été créé, mais l'enregistrement du profil "
+                                       "a échoué : ")),
+        20000);
+    coupure.annuler();
+    QCOMPARE(app.emplacement(), QStringLiteral("/register"));
+    QVERIFY(ecran->findChild<QWidget*>(QStringLiteral("reprise"))->isVisible());
+    QVERIFY(!ecran->findChild<AppTextField*>(QStringLiteral("champEmail"))->isEnabled());
+    capturerEcran(&app.fenetre(), QStringLiteral("comptes_inscription_reprise"));
+    const QString uid = m_env->kit().auth().utilisateurActuel()->uid;
+
+    m_env->backend().redemarrer();
+    cliquerSur(ecran, QStringLiteral("boutonReessayer"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/creation-boutique"), 10000);
+    QCOMPARE(m_env->lireStocke(QStringLiteral("utilisateurs/") + uid)->valeur(QStringLiteral("nom")),
+             Valeur(QStringLiteral("Awa")));
+}
+
+void TestInscriptionBoutique::champsObligatoires_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<bool>("avecSecteur");
+    QTest::newRow("nom blanc") << "   " << true;
+    QTest::newRow("sans secteur") << "Chez Awa" << false;
+}
+
+void TestInscriptionBoutique::champsObligatoires()
+{
+    QFETCH(QString, nom);
+    QFETCH(bool, avecSecteur);
+    ApplicationEssai app;
+    QString uid;
+    CreateShopScreen* ecran = ouvrirCreation(app, &uid);
+    QVERIFY(ecran);
+    saisirDans(ecran, QStringLiteral("champNom"), nom);
+    if (avecSecteur)
+        choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Santé"));
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    QCOMPARE(texteDe(ecran, QStringLiteral("erreur")),
+             QStringLiteral("Le nom et le secteur sont obligatoires."));
+    QTest::qWait(200);
+    QVERIFY(boutiquesDe(uid).isEmpty());
+    QCOMPARE(app.emplacement(), QStringLiteral("/creation-boutique"));
+}
+
+void TestInscriptionBoutique::paysReinitialiseDeviseEtLangue()
+{
+    ApplicationEssai app;
+    CreateShopScreen* ecran = ouvrirCreation(app);
+    QVERIFY(ecran);
+    auto* pays = ecran->findChild<QComboBox*>(QStringLiteral("listePays"));
+    auto* devises = ecran->findChild<QComboBox*>(QStringLiteral("listeDevises"));
+    auto* langues = ecran->findChild<QComboBox*>(QStringLiteral("listeLangues"));
+    QTRY_VERIFY(devises->findData(QStringLiteral("USD")) >= 0);
+    devises->setCurrentIndex(devises->findData(QStringLiteral("USD")));
+    emit devises->activated(devises->currentIndex());
+    langues->setCurrentIndex(langues->findData(QStringLiteral("en")));
+    emit langues->activated(langues->currentIndex());
+    QCOMPARE(devises->currentData().toString(), QStringLiteral("USD"));
+
+    pays->setCurrentIndex(pays->findData(QStringLiteral("FR")));
+    emit pays->activated(pays->currentIndex());
+    QCOMPARE(devises->currentData().toString(), QStringLiteral("EUR"));
+    QCOMPARE(langues->currentData().toString(), QStringLiteral("fr"));
+    // Senegal's XOF is not among the active currencies: XAF.
+    pays->setCurrentIndex(pays->findData(QStringLiteral("SN")));
+    emit pays->activated(pays->currentIndex());
+    QCOMPARE(devises->currentData().toString(), QStringLiteral("XAF"));
+
+    saisirDans(ecran, QStringLiteral("champNom"), QStringLiteral("Dakar Shop"));
+    saisirDans(ecran, QStringLiteral("champVille"), QStringLiteral(" Dakar "));
+    choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Services"));
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
+    const Carte boutique =
+        m_env->lireStocke(QStringLiteral("boutiques/") + *app.conteneur().lire(activeBoutiqueIdProvider))
+            .value();
+    QCOMPARE(boutique.valeur(QStringLiteral("pays_code")), Valeur(QStringLiteral("SN")));
+    QCOMPARE(boutique.valeur(QStringLiteral("pays")), Valeur(QStringLiteral("Sénégal")));
+    QCOMPARE(boutique.valeur(QStringLiteral("devise_code")), Valeur(QStringLiteral("XAF")));
+    QCOMPARE(boutique.valeur(QStringLiteral("ville")), Valeur(QStringLiteral("Dakar")));
+    QVERIFY(boutique.valeur(QStringLiteral("region")).estNul());
+}
+
+void TestInscriptionBoutique::parrainage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code inconnu") << "INCONNU9"
+                                  << "Boutique créée, mais parrainage échoué : Code de parrainage inconnu.";
+    QTest::newRow("code d'une boutique") << " PARRAIN42 "
+                                         << "";
+    QTest::newRow("sans code") << ""
+                               << "";
+}
+
+void TestInscriptionBoutique::parrainage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    m_env->semer(QStringLiteral("boutiques/parrain42"),
+                 Carte{{QStringLiteral("nom_enc"), QStringLiteral("Marraine")},
+                       {QStringLiteral("proprietaire_uid"), QStringLiteral("autre")},
+                       {QStringLiteral("code_parrain"), QStringLiteral("PARRAIN42")}});
+    ApplicationEssai app;
+    CreateShopScreen* ecran = ouvrirCreation(app);
+    QVERIFY(ecran);
+    saisirDans(ecran, QStringLiteral("champNom"), QStringLiteral("Filleule"));
+    saisirDans(ecran, QStringLiteral("champCodeParrainage"), code);
+    choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Artisanat"));
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
+    QCOMPARE(messageBarre(&app.fenetre()), message);
+    const std::optional<QString> active = app.conteneur().lire(activeBoutiqueIdProvider);
+    QVERIFY(active);
+    const Carte boutique = m_env->lireStocke(QStringLiteral("boutiques/") + *active).value();
+    QCOMPARE(boutique.valeur(QStringLiteral("nom_enc")), Valeur(QStringLiteral("Filleule")));
+    if (code.trimmed() == QLatin1String("PARRAIN42"))
+        QCOMPARE(boutique.valeur(QStringLiteral("parrain_boutique_id")), Valeur(QStringLiteral("parrain42")));
+    else
+        QVERIFY(!boutique.contient(QStringLiteral("parrain_boutique_id")));
+}
+
+QTEST_MAIN(TestInscriptionBoutique)
+#include "test_inscription_boutique.moc"
