@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "app/data/models/app_secteur_activite.h"
+#include "app/presentation/widgets/dialogue_recherche.h"
 
-class DialogueRecherche;
 class QLabel;
 class QPushButton;
 
