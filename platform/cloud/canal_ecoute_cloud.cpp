@@ -214,10 +214,14 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
     if (it == m_cibles.end()) {
         return;
     }
-    const Cible& cible = it->second->cible;
+    // A copy: a listener stopped from its own callback removes the target while it runs.
+    const Cible cible = it->second->cible;
     const std::string prefixe = m_racineNoms.toStdString() + "/";
     if (type == QLatin1String("changements")) {
         for (const Json& c : m.value("changements", Json::array())) {
+            if (!m_cibles.count(numero)) {
+                return;
+            }
             if (texte(c, "genre") == QLatin1String("supprime")) {
                 cible.changement(QString::fromStdString(c["nom"].get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
             } else {

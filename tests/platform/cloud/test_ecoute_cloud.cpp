@@ -56,6 +56,7 @@ private slots:
     void cibleRefuseeEstUneErreur();
     void coupureSignaleePuisReprise();
     void deconnexionArreteLesEcoutes();
+    void arretDepuisSaPropreLivraison();
 
 private:
     std::unique_ptr<BackendTestCloud> m_backend;
@@ -210,6 +211,18 @@ void TestEcouteCloud::deconnexionArreteLesEcoutes()
     attendre(autre->auth().deconnecter());
     QTRY_VERIFY(recu.erreur.has_value());
     QCOMPARE(recu.erreur->code(), QStringLiteral("unauthenticated"));
+}
+
+void TestEcouteCloud::arretDepuisSaPropreLivraison()
+{
+    BaseDocuments& d = m_kit->documents();
+    const RefCollection c = d.collection(m_collection);
+    attendre(d.definir(c.document(QStringLiteral("a")), {{QStringLiteral("rang"), 1}}));
+    // premier() stops listening from inside the delivery of the first snapshot.
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(ids(attendre(d.ecouter(RequeteCloud(c)).premier())), QStringLiteral("a"));
+        QVERIFY(attendre(d.ecouter(c.document(QStringLiteral("a"))).premier()).existe());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEcouteCloud)
