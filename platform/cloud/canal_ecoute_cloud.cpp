@@ -120,6 +120,12 @@ void CanalEcouteCloud::ouvrir()
         return;
     }
     m_authentifie = false;
+    if (m_socket) {
+        // Its destruction would report a closing to surFermeture, which would drop the new socket.
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket.release()->deleteLater();
+    }
     m_socket = std::make_unique<QWebSocket>();
     connect(m_socket.get(), &QWebSocket::connected, this, [this] { authentifier(); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &CanalEcouteCloud::surMessage);

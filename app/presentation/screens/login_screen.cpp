@@ -115,6 +115,16 @@ void LoginScreen::definirErreur(const std::optional<QString>& erreur)
     definirMessage(m_erreur, erreur);
 }
 
+namespace
+{
+// A sign-in that waited may find another account signed in meanwhile: that one is left alone.
+bool toujoursConnecte(Conteneur& conteneur, const QString& uid)
+{
+    const std::optional<UtilisateurCloud> actuel = conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
+    return !uid.isEmpty() && actuel && actuel->uid == uid;
+}
+} // namespace
+
 QCoro::Task<> LoginScreen::seConnecter()
 {
     QPointer<LoginScreen> moi(this);
@@ -125,6 +135,7 @@ QCoro::Task<> LoginScreen::seConnecter()
     std::exception_ptr echec;
     std::optional<QString> erreurRefus;
     std::optional<QString> destination;
+    QString uid;
     try {
         const std::shared_ptr<AuthService> auth = conteneur.lire(authServiceProvider);
         co_await auth->connecter(m_email->texte().trimmed(), m_motDePasse->texte());
@@ -132,10 +143,12 @@ QCoro::Task<> LoginScreen::seConnecter()
             conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
         if (!utilisateur)
             throw ErreurDelaiProfil(QStringLiteral("Utilisateur connecté introuvable."));
-        const AppUserProfile profil = co_await attendreProfilDe(conteneur, utilisateur->uid);
+        uid = utilisateur->uid;
+        const AppUserProfile profil = co_await attendreProfilDe(conteneur, uid);
         const AppTypeCompte type = profil.typeCompte;
         if (type == AppTypeCompte::client) {
-            co_await deconnecterProprement(conteneur);
+            if (toujoursConnecte(conteneur, uid))
+                co_await deconnecterProprement(conteneur);
             erreurRefus =
                 QStringLiteral("Ce compte est un compte client — utilisez l'écran de connexion client.");
         } else if (type == AppTypeCompte::reseau) {
@@ -145,7 +158,8 @@ QCoro::Task<> LoginScreen::seConnecter()
             const Valeur statut =
                 acteur.existe() ? acteur.donnees().valeur(QStringLiteral("statut")) : Valeur();
             if (!statut.estTexte() || statut.versTexte() != QLatin1String("actif")) {
-                co_await deconnecterProprement(conteneur);
+                if (toujoursConnecte(conteneur, uid))
+                    co_await deconnecterProprement(conteneur);
                 erreurRefus = QStringLiteral("Ce compte a été désactivé.");
             } else {
                 destination = QStringLiteral("/reseau");
@@ -172,11 +186,13 @@ QCoro::Task<> LoginScreen::seConnecter()
             echec = nullptr;
         }
     }
-    if (echec) {
+    if (echec && toujoursConnecte(conteneur, uid)) {
         try {
             co_await deconnecterProprement(conteneur);
         } catch (...) {
         }
+    }
+    if (echec) {
         erreurRefus = QStringLiteral("Profil introuvable. Vérifiez votre connexion internet puis réessayez.");
     }
     if (!moi)
