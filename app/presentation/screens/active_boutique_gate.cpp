@@ -44,7 +44,6 @@ QWidget* pageTexte(const QString& nom, const QString& texte, const StyleTexte& s
 
 ActiveBoutiqueGate::ActiveBoutiqueGate(Conteneur& conteneur, QWidget* ecran, QWidget* parent)
     : VueObservatrice(conteneur, parent)
-    , m_ecran(ecran)
 {
     setObjectName(QStringLiteral("activeBoutiqueGate"));
     m_pile = new QStackedLayout(this);

@@ -26,8 +26,6 @@ class ActiveBoutiqueGate final : public VueObservatrice
 public:
     ActiveBoutiqueGate(Conteneur& conteneur, QWidget* ecran, QWidget* parent = nullptr);
 
-    QWidget* ecran() const { return m_ecran; }
-
 private:
     void construire(Lecteur& l);
     void construireSansBoutique(Lecteur& l);
@@ -41,5 +39,4 @@ private:
     QWidget* m_pageWarmup = nullptr;
     QPointer<QWidget> m_pageSansBoutique;
     QString m_clePage;
-    QPointer<QWidget> m_ecran;
 };

@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/core/theme/app_theme.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
@@ -15,6 +19,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
 Q_DECLARE_METATYPE(Carte)
@@ -119,6 +124,7 @@ void TestDashboard::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("test_dashboard"));
+    AppTheme::appliquer();
     m_env = std::make_unique<EnvironnementBoutique>();
 }
 
@@ -172,6 +178,10 @@ void TestDashboard::proprietaire()
     s.semer(QStringLiteral("utilisateurs/") + uid,
             Carte{{QStringLiteral("boutiques_ids"), listeTextes({boutique, refusee})}});
     auto c = m_env->nouveauConteneur();
+    attendre(c->lire(appDatabaseProvider)
+                 ->operationsEnAttenteDao()
+                 .ajouterOperation(QStringLiteral("appareil"), boutique, QStringLiteral("{}"),
+                                   QStringLiteral("entree_rapide")));
     QWidget fenetre;
     fenetre.resize(480, 900);
     auto* portail = new ActiveBoutiqueGate(*c, new DashboardScreen(*c), &fenetre);
@@ -188,6 +198,9 @@ void TestDashboard::proprietaire()
     QTRY_COMPARE(affichees(dashboard), attendu);
     // The dashboard records the shop's activity.
     QTRY_VERIFY(s.lireStocke(QStringLiteral("boutiques/") + boutique)->trouver(QStringLiteral("derniere_connexion")));
+    QTRY_VERIFY(blocVisible(dashboard, QStringLiteral("badgeOperations")));
+    QCOMPARE(qobject_cast<QAbstractButton*>(blocVisible(dashboard, QStringLiteral("badgeOperations")))->text(),
+             QStringLiteral("1 action en attente"));
     QVERIFY(!capturerEcran(&fenetre, QStringLiteral("dashboard_proprietaire")).isEmpty());
 
     // An entry opens its screen on top of the dashboard.
