@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_retour.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
@@ -110,19 +110,12 @@ void ConflitsSyncScreen::construire(Lecteur& l)
         ajouter(texteCentre(QStringLiteral("aucunConflit"), QStringLiteral("Aucune modification en désaccord."), this));
         return;
     }
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* liste = new QWidget(defilement);
-    liste->setObjectName(QStringLiteral("listeConflits"));
-    auto* cartes = new QVBoxLayout(liste);
-    cartes->setContentsMargins(16, 16, 16, 16);
-    cartes->setSpacing(16);
+    const ColonneDefilante liste = colonneDefilante(this, 16, 16);
+    liste.contenu->setObjectName(QStringLiteral("listeConflits"));
     for (const AppConflitSync& conflit : *conflits)
-        cartes->addWidget(carte(conflit, liste));
-    cartes->addStretch(1);
-    defilement->setWidget(liste);
-    ajouter(defilement);
+        liste.colonne->addWidget(carte(conflit, liste.contenu));
+    liste.colonne->addStretch(1);
+    ajouter(liste.zone);
 }
 
 QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* parent)

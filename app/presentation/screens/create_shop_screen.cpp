@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -24,8 +23,8 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/catalogue_racine_field.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/libelle_champ.h"
 #include "platform/cloud/authentification_cloud.h"
@@ -67,20 +66,9 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("createShopScreen"));
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(0);
-    disposition->addWidget(new BarreApplication(QStringLiteral("Créer votre boutique"), this));
-
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    auto* colonne = new QVBoxLayout(contenu);
-    colonne->setContentsMargins(24, 24, 24, 24);
-    colonne->setSpacing(12);
-    defilement->setWidget(contenu);
-    disposition->addWidget(defilement, 1);
+    const ColonneDefilante page = ecranAvecBarre(this, QStringLiteral("Créer votre boutique"));
+    QWidget* contenu = page.contenu;
+    QVBoxLayout* colonne = page.colonne;
 
     auto* titre = new QLabel(QStringLiteral("Informations de la boutique"), contenu);
     appliquerStyleTexte(titre, AppTextStyles::titre());

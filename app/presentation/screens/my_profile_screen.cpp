@@ -1,7 +1,6 @@
 #include "app/presentation/screens/my_profile_screen.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/services/auth_service.h"
@@ -11,7 +10,7 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/state/conteneur.h"
@@ -45,19 +44,9 @@ MyProfileScreen::MyProfileScreen(Conteneur& conteneur, QWidget* parent)
     , m_conteneur(conteneur)
 {
     setObjectName(QStringLiteral("myProfileScreen"));
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(0);
-    disposition->addWidget(new BarreApplication(QStringLiteral("Mon profil"), this));
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    auto* colonne = new QVBoxLayout(contenu);
-    colonne->setContentsMargins(24, 24, 24, 24);
-    colonne->setSpacing(12);
-    defilement->setWidget(contenu);
-    disposition->addWidget(defilement, 1);
+    const ColonneDefilante page = ecranAvecBarre(this, QStringLiteral("Mon profil"));
+    QWidget* contenu = page.contenu;
+    QVBoxLayout* colonne = page.colonne;
 
     auto* compte = new QLabel(QStringLiteral("Compte"), contenu);
     appliquerStyleTexte(compte, AppTextStyles::titre());

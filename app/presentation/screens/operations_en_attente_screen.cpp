@@ -1,7 +1,6 @@
 #include "app/presentation/screens/operations_en_attente_screen.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
@@ -12,6 +11,7 @@
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_retour.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/ligne_operation.h"
 
@@ -60,19 +60,12 @@ void OperationsEnAttenteScreen::construire(Lecteur& l)
         appliquerStyleTexte(vide, AppTextStyles::texteCourant());
         m_corps = vide;
     } else {
-        auto* defilement = new QScrollArea(this);
-        defilement->setWidgetResizable(true);
-        defilement->setFrameShape(QFrame::NoFrame);
-        auto* liste = new QWidget(defilement);
-        liste->setObjectName(QStringLiteral("listeOperations"));
-        auto* cartes = new QVBoxLayout(liste);
-        cartes->setContentsMargins(16, 16, 16, 16);
-        cartes->setSpacing(12);
+        const ColonneDefilante liste = colonneDefilante(this, 16, 12);
+        liste.contenu->setObjectName(QStringLiteral("listeOperations"));
         for (const OperationsEnAttenteTableData& ligne : *lignes)
-            cartes->addWidget(new LigneOperation(conteneur(), ligne, *boutique, liste));
-        cartes->addStretch(1);
-        defilement->setWidget(liste);
-        m_corps = defilement;
+            liste.colonne->addWidget(new LigneOperation(conteneur(), ligne, *boutique, liste.contenu));
+        liste.colonne->addStretch(1);
+        m_corps = liste.zone;
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(m_corps, 1);
 }

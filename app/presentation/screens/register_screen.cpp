@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
@@ -21,7 +20,7 @@
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/router/routeur.h"
@@ -42,20 +41,9 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     , m_conteneur(conteneur)
 {
     setObjectName(QStringLiteral("registerScreen"));
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(0);
-    disposition->addWidget(new BarreApplication(QStringLiteral("Inscription"), this));
-
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    auto* colonne = new QVBoxLayout(contenu);
-    colonne->setContentsMargins(24, 24, 24, 24);
-    colonne->setSpacing(12);
-    defilement->setWidget(contenu);
-    disposition->addWidget(defilement, 1);
+    const ColonneDefilante page = ecranAvecBarre(this, QStringLiteral("Inscription"));
+    QWidget* contenu = page.contenu;
+    QVBoxLayout* colonne = page.colonne;
 
     auto* titre = new QLabel(QStringLiteral("Créer votre compte"), contenu);
     appliquerStyleTexte(titre, AppTextStyles::titre());

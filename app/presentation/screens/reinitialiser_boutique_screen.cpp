@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
@@ -56,15 +56,9 @@ QFrame* encadre(const QString& nom, QRgb teinte, const QString& titre, const QSt
 
 QWidget* page(QWidget* parent, QVBoxLayout** colonne)
 {
-    auto* defilement = new QScrollArea(parent);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    *colonne = new QVBoxLayout(contenu);
-    (*colonne)->setContentsMargins(24, 24, 24, 24);
-    (*colonne)->setSpacing(16);
-    defilement->setWidget(contenu);
-    return defilement;
+    const ColonneDefilante c = colonneDefilante(parent, 24, 16);
+    *colonne = c.colonne;
+    return c.zone;
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#include "app/presentation/widgets/colonne_defilante.h"
+
+#include <QVBoxLayout>
+
+#include "app/presentation/widgets/barre_application.h"
+
+ColonneDefilante colonneDefilante(QWidget* parent, int marge, int espacement)
+{
+    ColonneDefilante c;
+    c.zone = new QScrollArea(parent);
+    c.zone->setWidgetResizable(true);
+    c.zone->setFrameShape(QFrame::NoFrame);
+    c.contenu = new QWidget(c.zone);
+    c.colonne = new QVBoxLayout(c.contenu);
+    c.colonne->setContentsMargins(marge, marge, marge, marge);
+    c.colonne->setSpacing(espacement);
+    c.zone->setWidget(c.contenu);
+    return c;
+}
+
+ColonneDefilante ecranAvecBarre(QWidget* ecran, const QString& titre, int marge, int espacement)
+{
+    auto* disposition = new QVBoxLayout(ecran);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(new BarreApplication(titre, ecran));
+    ColonneDefilante c = colonneDefilante(ecran, marge, espacement);
+    disposition->addWidget(c.zone, 1);
+    return c;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+// A frameless scroll area holding one vertical column of widgets.
+struct ColonneDefilante {
+    QScrollArea* zone = nullptr;
+    QWidget* contenu = nullptr;  // the scrolled widget, parent of the column's widgets
+    QVBoxLayout* colonne = nullptr;
+};
+
+ColonneDefilante colonneDefilante(QWidget* parent, int marge, int espacement);
+
+// The usual screen: a title bar, then a scrolled column taking the rest of the height.
+ColonneDefilante ecranAvecBarre(QWidget* ecran, const QString& titre, int marge = 24, int espacement = 12);
