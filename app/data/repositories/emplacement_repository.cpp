@@ -8,6 +8,7 @@
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/data/models/lecture_champs.h"
+#include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/system/horloge.h"
@@ -127,9 +128,7 @@ QCoro::Task<> EmplacementRepository::changerStatut(QString auteurUid,
 {
     Carte champs;
     champs.inserer(QStringLiteral("statut"), statut);
-    champs.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    champs.inserer(QStringLiteral("auteur_id"), auteurUid);
-    champs.inserer(QStringLiteral("modif_timestamp"), Sentinelle::heureServeur());
+    ajouterChampsAudit(champs, auteurUid);
     const RefDocument document =
         m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId);
     QCoro::Task<> ecriture = m_documents.mettreAJour(document, std::move(champs));

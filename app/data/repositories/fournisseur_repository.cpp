@@ -8,6 +8,7 @@
 #include "app/data/local/daos/fournisseurs_dao.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/data/models/lecture_champs.h"
+#include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 
@@ -129,9 +130,7 @@ QCoro::Task<> FournisseurRepository::changerStatut(QString auteurUid,
 {
     Carte champs;
     champs.inserer(QStringLiteral("statut"), statut);
-    champs.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    champs.inserer(QStringLiteral("auteur_id"), auteurUid);
-    champs.inserer(QStringLiteral("modif_timestamp"), Sentinelle::heureServeur());
+    ajouterChampsAudit(champs, auteurUid);
     const RefDocument document =
         m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
     QCoro::Task<> ecriture = m_documents.mettreAJour(document, std::move(champs));
