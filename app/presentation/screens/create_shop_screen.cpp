@@ -233,6 +233,9 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         co_return;
     }
     QPointer<CreateShopScreen> moi(this);
+    // The redirect may replace this screen as soon as the profile lists the new shop; the message
+    // bar belongs to the window and outlives it.
+    QPointer<QWidget> fenetre(window());
     Conteneur& c = conteneur();
     definirOccupe(true);
     definirMessage(m_erreur, std::nullopt);
@@ -284,10 +287,10 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
             echecParrainage = messageEchec(std::current_exception());
         }
     }
+    if (echecParrainage && fenetre)
+        afficherMessage(fenetre, QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
     if (!moi)
         co_return;
-    if (echecParrainage)
-        afficherMessage(this, QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
     definirOccupe(false);
     c.lire(appRouterProvider)->go(QStringLiteral("/dashboard"));
 }

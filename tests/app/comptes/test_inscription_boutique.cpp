@@ -149,8 +149,9 @@ void TestInscriptionBoutique::inscriptionPuisCreation()
     cliquerSur(creation, QStringLiteral("boutonPrincipal"));
 
     QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
+    // The redirect may reach the dashboard before the creation has set the active shop.
+    QTRY_VERIFY(app.conteneur().lire(activeBoutiqueIdProvider));
     const std::optional<QString> active = app.conteneur().lire(activeBoutiqueIdProvider);
-    QVERIFY(active);
     QCOMPARE(boutiquesDe(uid), QStringList{*active});
     const Carte boutique = m_env->lireStocke(QStringLiteral("boutiques/") + *active).value();
     QCOMPARE(boutique.valeur(QStringLiteral("nom_enc")), Valeur(QStringLiteral("Boutique Marché Central")));
@@ -308,6 +309,7 @@ void TestInscriptionBoutique::paysReinitialiseDeviseEtLangue()
     choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Services"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
+    QTRY_VERIFY(app.conteneur().lire(activeBoutiqueIdProvider));
     const Carte boutique =
         m_env->lireStocke(QStringLiteral("boutiques/") + *app.conteneur().lire(activeBoutiqueIdProvider))
             .value();
@@ -346,14 +348,16 @@ void TestInscriptionBoutique::parrainage()
     choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Artisanat"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 10000);
-    QCOMPARE(messageBarre(&app.fenetre()), message);
-    const std::optional<QString> active = app.conteneur().lire(activeBoutiqueIdProvider);
-    QVERIFY(active);
-    const Carte boutique = m_env->lireStocke(QStringLiteral("boutiques/") + *active).value();
-    QCOMPARE(boutique.valeur(QStringLiteral("nom_enc")), Valeur(QStringLiteral("Filleule")));
+    // The redirect may reach the dashboard while the creation still sets the shop and its sponsor.
+    QTRY_VERIFY(app.conteneur().lire(activeBoutiqueIdProvider));
+    const QString chemin = QStringLiteral("boutiques/") + *app.conteneur().lire(activeBoutiqueIdProvider);
     if (code.trimmed() == QLatin1String("PARRAIN42"))
-        QCOMPARE(boutique.valeur(QStringLiteral("parrain_boutique_id")), Valeur(QStringLiteral("parrain42")));
-    else
+        QTRY_COMPARE(m_env->lireStocke(chemin)->valeur(QStringLiteral("parrain_boutique_id")),
+                     Valeur(QStringLiteral("parrain42")));
+    QTRY_COMPARE(messageBarre(&app.fenetre()), message);
+    const Carte boutique = m_env->lireStocke(chemin).value();
+    QCOMPARE(boutique.valeur(QStringLiteral("nom_enc")), Valeur(QStringLiteral("Filleule")));
+    if (code.trimmed() != QLatin1String("PARRAIN42"))
         QVERIFY(!boutique.contient(QStringLiteral("parrain_boutique_id")));
 }
 
