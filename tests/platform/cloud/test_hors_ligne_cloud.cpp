@@ -13,26 +13,6 @@
 
 namespace {
 
-template <typename T>
-struct Recu {
-    std::vector<T> valeurs;
-    std::optional<ErreurCloud> erreur;
-    Abonnement abonnement;
-
-    void ecouter(const Flux<T>& flux)
-    {
-        abonnement = flux.ecouter([this](const T& v) { valeurs.push_back(v); },
-            [this](std::exception_ptr e) {
-                try {
-                    std::rethrow_exception(e);
-                } catch (const ErreurCloud& x) {
-                    erreur = x;
-                }
-            });
-    }
-    const T& dernier() const { return valeurs.back(); }
-};
-
 QString ids(const InstantaneRequete& r);
 
 // The ids of the last result, "-" before the first one.
