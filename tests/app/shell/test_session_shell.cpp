@@ -131,10 +131,15 @@ void TestSessionShell::compteDesactiveDeconnecteApresDeuxSecondes()
     racine.show();
     const std::shared_ptr<Routeur> routeur = conteneur.lire(appRouterProvider);
 
+    // Timed from the navigation itself, not from when the poll below notices it.
+    QElapsedTimer depuis;
+    QObject::connect(routeur.get(), &Routeur::emplacementChange, &racine, [&depuis](const QString& e) {
+        if (e == u"/compte-desactive"_s)
+            depuis.start();
+    });
     m_s->connecter(uid);
     QTRY_COMPARE(routeur->emplacement(), u"/compte-desactive"_s);
-    QElapsedTimer depuis;
-    depuis.start();
+    QVERIFY(depuis.isValid());
     auto* ecran = racine.findChild<QWidget*>(u"compteDesactiveScreen"_s);
     QVERIFY(ecran && ecran->isVisible());
     QCOMPARE(ecran->findChild<QLabel*>(u"texteCompteDesactive"_s)->text(), u"Ce compte a été désactivé."_s);
