@@ -5,6 +5,7 @@
 #include "backend/semis_references.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/verrou_donnees.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
@@ -34,6 +35,11 @@ int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
     const QString dossier = p.value(QStringLiteral("data"));
     if (!QDir().mkpath(dossier))
         throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(dossier));
+    // Its listeners would not see documents written behind its back.
+    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(dossier);
+    if (!verrou)
+        throw Erreur(QStringLiteral("Un serveur utilise ce dossier de données : arrêtez-le d'abord (il sème "
+                                    "lui-même les listes de référence vides à son démarrage)."));
     MagasinDocuments::Options options;
     options.fichier = ServeurBackend::fichierDocuments(dossier);
     MagasinDocuments magasin(options);
@@ -88,10 +94,40 @@ bool estCommandeAdmin(const QString& commande)
     return commandes.contains(commande);
 }
 
+QString texteAide()
+{
+    return QStringLiteral(
+        "Usage : talvo-serveur COMMANDE [options]\n"
+        "\n"
+        "Backend de Talvo : base de documents, comptes, fichiers et fonctions du serveur.\n"
+        "\n"
+        "Commandes :\n"
+        "  serve              Démarre le serveur ; sème les listes de référence vides au démarrage.\n"
+        "      --data DOSSIER     Dossier des données (obligatoire).\n"
+        "      --port P           Port d'écoute (8080 par défaut ; 0 : un port libre).\n"
+        "      --host ADRESSE     Adresse d'écoute (127.0.0.1 par défaut).\n"
+        "      --projet P         Projet des listes de référence (talvo-dev par défaut).\n"
+        "  semer-references   Remplit les collections de référence vides (serveur arrêté).\n"
+        "      --data DOSSIER     Dossier des données (obligatoire).\n"
+        "      --projet P         Projet des documents (talvo-dev par défaut).\n"
+        "  creer-compte       Crée un compte (mot de passe lu sur l'entrée standard).\n"
+        "      --data DOSSIER --email E [--nom N]\n"
+        "  revendications     Lit ou modifie les revendications d'un compte.\n"
+        "      --data DOSSIER --uid U [--definir JSON] [--retirer NOM]...\n"
+        "  desactiver-compte  Désactive un compte (--reactiver : le réactive).\n"
+        "      --data DOSSIER --uid U [--reactiver]\n"
+        "  lister-comptes     Liste les comptes.\n"
+        "      --data DOSSIER\n"
+        "  boite-envoi        Liste les messages envoyés (e-mails, codes).\n"
+        "      --data DOSSIER\n"
+        "\n"
+        "  -h, --help         Affiche cette aide.\n");
+}
+
 int executerCommandeAdmin(const QStringList& arguments)
 {
     QCommandLineParser p;
-    p.addHelpOption();
+    p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide.")});
     p.addPositionalArgument(QStringLiteral("commande"), commandes.join(QStringLiteral(", ")));
     p.addOptions({
         {QStringLiteral("data"), QStringLiteral("Dossier des données."), QStringLiteral("dossier")},
@@ -106,6 +142,10 @@ int executerCommandeAdmin(const QStringList& arguments)
     });
     p.process(arguments);
     QTextStream erreurs(stderr);
+    if (p.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << texteAide();
+        return 0;
+    }
     const QStringList positionnels = p.positionalArguments();
     if (positionnels.size() != 1 || !estCommandeAdmin(positionnels.front()) || !p.isSet(QStringLiteral("data"))) {
         erreurs << "usage : talvo-serveur " << commandes.join(QLatin1Char('|')) << " --data DOSSIER [options]" << Qt::endl;

@@ -8,7 +8,10 @@
 //   desactiver-compte --data D --uid U [--reactiver]
 //   lister-comptes --data D
 //   boite-envoi --data D
-//   semer-references --data D [--projet P]            (fills the empty reference collections)
+//   semer-references --data D [--projet P]            (fills the empty reference collections; refused
+//                                                      while a server holds the data folder)
 bool estCommandeAdmin(const QString& commande);
+// The help of the whole program (every command with its options), in French.
+QString texteAide();
 // arguments: the program's arguments (the program name first). Gives the exit code.
 int executerCommandeAdmin(const QStringList& arguments);

@@ -1,16 +1,21 @@
 // talvo-serveur: the stand-in backend as a program.
-//   talvo-serveur serve --port P --data DIR [--host ADDRESS]
+//   talvo-serveur serve --port P --data DIR [--host ADDRESS] [--projet P]
 //   talvo-serveur ADMIN-COMMAND --data DIR ...   (commandes_admin.h)
+// A serving process holds the data folder's lock and seeds the empty reference collections first.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "backend/commandes_admin.h"
+#include "backend/semis_references.h"
 #include "backend/serveur_backend.h"
+#include "backend/verrou_donnees.h"
 #include "platform/values/erreur.h"
 
 namespace {
@@ -26,12 +31,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("talvo-serveur"));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(texteAide().toUtf8().constData(), stdout);
+            return 0;
+        }
+    }
     if (argc > 1 && estCommandeAdmin(QString::fromLocal8Bit(argv[1])))
         return executerCommandeAdmin(QCoreApplication::arguments());
 
     QCommandLineParser parseur;
-    parseur.setApplicationDescription(QStringLiteral("Backend de Talvo : base de documents (REST v1) sur une adresse locale."));
-    parseur.addHelpOption();
     parseur.addPositionalArgument(QStringLiteral("commande"), QStringLiteral("serve"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port d'écoute (0 : un port libre)."),
         QStringLiteral("port"), QStringLiteral("8080"));
@@ -39,12 +48,16 @@ int main(int argc, char** argv)
         QStringLiteral("dossier"));
     const QCommandLineOption hote(QStringLiteral("host"), QStringLiteral("Adresse d'écoute (127.0.0.1 par défaut)."),
         QStringLiteral("adresse"), QStringLiteral("127.0.0.1"));
-    parseur.addOptions({port, donnees, hote});
+    const QCommandLineOption projet(QStringLiteral("projet"),
+        QStringLiteral("Projet des listes de référence (talvo-dev par défaut)."), QStringLiteral("projet"),
+        QStringLiteral("talvo-dev"));
+    parseur.addOptions({port, donnees, hote, projet});
     parseur.process(app);
 
     const QStringList args = parseur.positionalArguments();
     if (args.size() != 1 || args.front() != QLatin1String("serve")) {
-        std::fprintf(stderr, "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE]\n");
+        std::fprintf(stderr, "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE] [--projet P]\n"
+                             "(talvo-serveur --help : toutes les commandes)\n");
         return 2;
     }
     if (!parseur.isSet(donnees)) {
@@ -63,9 +76,21 @@ int main(int argc, char** argv)
     options.dossierDonnees = parseur.value(donnees);
     options.adresse = adresse;
     options.port = static_cast<quint16>(numero);
+    if (!QDir().mkpath(options.dossierDonnees)) {
+        std::fprintf(stderr, "talvo-serveur : impossible de créer le dossier de données.\n");
+        return 1;
+    }
+    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(options.dossierDonnees);
+    if (!verrou) {
+        std::fprintf(stderr, "talvo-serveur : un autre serveur utilise déjà ce dossier de données.\n");
+        return 1;
+    }
     ServeurBackend serveur(options);
     try {
         serveur.demarrer();
+        const int semes = semerReferencesSiVides(serveur.magasin(), parseur.value(projet));
+        if (semes > 0)
+            std::printf("talvo-serveur : %d documents de référence semés\n", semes);
     } catch (const Erreur& e) {
         std::fprintf(stderr, "talvo-serveur : %s\n", e.message().toUtf8().constData());
         return 1;

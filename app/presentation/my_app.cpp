@@ -9,6 +9,7 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/bandeau_cookies_widget.h"
 #include "app/presentation/widgets/bandeau_erreur_session.h"
+#include "app/presentation/widgets/navigation_retour.h"
 #include "platform/router/routeur.h"
 
 MyApp::MyApp(Conteneur& conteneur, QWidget* parent)
@@ -24,6 +25,7 @@ MyApp::MyApp(Conteneur& conteneur, QWidget* parent)
     auto* erreur = new BandeauErreurSession(conteneur, this);
     pile->addWidget(cookies, 0, 0, Qt::AlignTop);
     pile->addWidget(erreur, 0, 0, Qt::AlignBottom);
+    installerNavigationRetour(conteneur, this);
 
     partie([this, pile, cookies, erreur](Lecteur& l) {
         l.watch(gardienSessionProvider);

@@ -2,6 +2,7 @@
 
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/joignabilite.h"
 #include "platform/values/json_rest.h"
 
 #include <nlohmann/json.hpp>
@@ -34,11 +35,16 @@ struct CanalEcouteCloud::Entree {
     Cible cible;
 };
 
-CanalEcouteCloud::CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent)
+CanalEcouteCloud::CanalEcouteCloud(QUrl url,
+                                   QString racineNoms,
+                                   ClientDocumentsRest::FournisseurJeton jeton,
+                                   Joignabilite& joignabilite,
+                                   QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_racineNoms(std::move(racineNoms))
     , m_jeton(std::move(jeton))
+    , m_joignabilite(&joignabilite)
     , m_reprise(new QTimer(this))
     , m_renouvellement(new QTimer(this))
 {
@@ -130,6 +136,11 @@ void CanalEcouteCloud::ouvrir()
     connect(m_socket.get(), &QWebSocket::connected, this, [this] { authentifier(); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &CanalEcouteCloud::surMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &CanalEcouteCloud::surFermeture);
+    connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+        if (m_joignabilite) {
+            m_joignabilite->signalerEchec();
+        }
+    });
     m_socket->open(m_url);
 }
 
@@ -196,6 +207,9 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
     if (type == QLatin1String("authentifie")) {
         const bool premier = !m_authentifie;
         m_authentifie = true;
+        if (m_joignabilite) {
+            m_joignabilite->signalerReponse();
+        }
         m_delaiRepriseMs = 100;
         const qint64 restant = m.value("expiration", qint64(0)) - QDateTime::currentSecsSinceEpoch() - margeRenouvellementS;
         m_renouvellement->start(static_cast<int>(std::clamp<qint64>(restant, 1, 3600) * 1000));

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -14,13 +15,15 @@
 #include <memory>
 
 class ErreurCloud;
+class Joignabilite;
 class QTimer;
 class QWebSocket;
 
 // The listen channel: one WebSocket for the kit, opened with the first target and kept while there
 // are targets. The ID token is its first message and is renewed before it expires. A dropped
 // connection is reported to every target (coupure) and opened again; the targets are then added
-// again and get their whole result anew.
+// again and get their whole result anew. A connection that fails or drops by the network's doing tells
+// the reachability that the backend does not answer; an accepted token tells it that it does.
 class CanalEcouteCloud final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanalEcouteCloud)
@@ -39,7 +42,11 @@ public:
         std::function<void(const ErreurCloud& erreur)> echec;
     };
 
-    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent = nullptr);
+    CanalEcouteCloud(QUrl url,
+                     QString racineNoms,
+                     ClientDocumentsRest::FournisseurJeton jeton,
+                     Joignabilite& joignabilite,
+                     QObject* parent = nullptr);
     ~CanalEcouteCloud() override;
 
     // ajout: the "ajouter" message without its cible. Gives the target's number.
@@ -64,6 +71,7 @@ private:
     QUrl m_url;
     QString m_racineNoms;
     ClientDocumentsRest::FournisseurJeton m_jeton;
+    QPointer<Joignabilite> m_joignabilite;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer* m_reprise = nullptr;
     QTimer* m_renouvellement = nullptr;

@@ -37,6 +37,7 @@ public:
     ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton);
 
     const QString& racineNoms() const { return m_racineNoms; }
+    TransportHttp& transport() const { return m_transport; }
 
     // None when the document does not exist.
     QCoro::Task<std::optional<DocumentDistant>> lire(QString chemin, QString transaction = {});

@@ -5,6 +5,7 @@
 #include "platform/cloud/copie_locale.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
+#include "platform/cloud/transport_http.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,8 @@ EcouteDocuments::EcouteDocuments(const OptionsCloud& options, ClientDocumentsRes
     QUrl url = options.urlBackend;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ecoute/v1/") + client.racineNoms());
-    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton));
+    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton),
+                                                 client.transport().joignabilite());
 }
 
 EcouteDocuments::~EcouteDocuments()

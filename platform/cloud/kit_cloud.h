@@ -23,11 +23,13 @@ public:
     BaseDocuments& documents() { return m_documents; }
     StockageCloud& stockage() { return m_stockage; }
     FonctionsCloud& fonctions() { return m_fonctions; }
+    // Whether the backend answers the kit (requests, listen channel, probe while it does not).
+    Joignabilite& joignabilite() { return m_transport.joignabilite(); }
 
     // The connectivity flag given by the application (online at first). Offline, documents are
-    // answered from the local copy at once and writes are queued, with no network attempt; the kit
-    // also falls back on the copy by itself when the backend does not answer.
-    void definirEnLigne(bool enLigne) { m_documents.definirEnLigne(enLigne); }
+    // answered from the local copy at once and writes are queued, with no network attempt; the same
+    // holds while the backend does not answer (its reachability), from the moment the kit learns it.
+    void definirEnLigne(bool enLigne);
 
 private:
     OptionsCloud m_options;
@@ -36,6 +38,10 @@ private:
     BaseDocuments m_documents;
     StockageCloud m_stockage;
     FonctionsCloud m_fonctions;
+    void appliquerEnLigne();
+
     Abonnement m_suiviUtilisateur;  // tells the listeners when the user changes
+    Abonnement m_suiviJoignabilite;
     QString m_uid;
+    bool m_enLigneApplication = true;
 };

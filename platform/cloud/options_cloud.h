@@ -12,6 +12,7 @@ struct OptionsCloud {
     QString cleApi;            // sent as ?key= to the accounts endpoints
     QString region = QStringLiteral("europe-west1");  // of the callable functions
     int delaiReseauMs = 30000; // a request with no answer by then fails with "unavailable"
+    int intervalleSondeMs = 3000; // while the backend does not answer, how often it is asked again
     // Folder of the persistent local copy (one SQLite file per signed-in user and project); empty:
     // nothing is kept on disk, reads from the cache fail and writes are sent at once.
     QString dossierCopieLocale;

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <QCoroNetworkReply>
 
@@ -25,13 +26,35 @@ QCoro::Task<ReponseCloud> TransportHttp::envoyer(QByteArray methode, QUrl url, Q
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
         m_reseau->sendCustomRequest(requete, methode, corps), [](QNetworkReply* r) { r->deleteLater(); });
+    QPointer<Joignabilite> joignabilite(&m_joignabilite);
     co_await reponse.get();
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (joignabilite) {
+        if (statut.isValid()) {
+            joignabilite->signalerReponse();
+        } else {
+            joignabilite->signalerEchec();
+        }
+    }
     if (!statut.isValid()) {
         throw ErreurCloud(QStringLiteral("unavailable"),
             QStringLiteral("Le serveur est injoignable (%1).").arg(reponse->errorString()), {}, true);
     }
     co_return ReponseCloud{statut.toInt(), reponse->readAll()};
+}
+
+void TransportHttp::definirSonde(QUrl url, int intervalleMs)
+{
+    m_joignabilite.definirSonde([this, url] { QCoro::connect(sonder(url), &m_joignabilite, [] {}); }, intervalleMs);
+}
+
+QCoro::Task<> TransportHttp::sonder(QUrl url)
+{
+    try {
+        co_await envoyer(QByteArrayLiteral("GET"), url);
+    } catch (const ErreurCloud&) {
+        // Still unreachable: envoyer() has said so.
+    }
 }
 
 ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse)

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "platform/cloud/joignabilite.h"
+
 class ErreurCloud;
 class QNetworkAccessManager;
 
@@ -20,7 +22,7 @@ struct ReponseCloud {
 
 // Every HTTP request of the kit. A request the backend does not answer (refused connection, no
 // answer within the delay) throws ErreurCloud "unavailable" marked as a network failure; any answer,
-// whatever its status, is returned.
+// whatever its status, is returned. Both outcomes feed the backend's reachability.
 class TransportHttp final {
 public:
     using Entetes = QList<QPair<QByteArray, QByteArray>>;
@@ -32,9 +34,16 @@ public:
 
     QCoro::Task<ReponseCloud> envoyer(QByteArray methode, QUrl url, QByteArray corps = {}, Entetes entetes = {});
 
+    Joignabilite& joignabilite() { return m_joignabilite; }
+    // While the backend is unreachable, a GET on this address every intervalleMs tells when it answers.
+    void definirSonde(QUrl url, int intervalleMs);
+
 private:
+    QCoro::Task<> sonder(QUrl url);
+
     std::unique_ptr<QNetworkAccessManager> m_reseau;
     int m_delaiMs;
+    Joignabilite m_joignabilite;
 };
 
 // The typed error of a refusal {"error":{"status","message","details"}} (documents, functions); the

@@ -99,6 +99,7 @@ void Routeur::empiler(std::optional<EtatNavigation> etat, QWidget* ecran)
     m_hote->addWidget(ecran);
     m_hote->setCurrentWidget(ecran);
     m_pile.push_back(Entree{std::move(etat), ecran});
+    emit pileChangee();
 }
 
 void Routeur::viderPile()
@@ -185,6 +186,7 @@ void Routeur::pop()
         if (m_pile.back().ecran) {
             m_hote->setCurrentWidget(m_pile.back().ecran);
         }
+        emit pileChangee();
         signalerSiChange(avant);
     });
 }

@@ -90,6 +90,8 @@ public:
 
 signals:
     void emplacementChange(const QString& emplacement);
+    // A screen or page was put on top of the stack or taken off it (ecranCourant() is the new top).
+    void pileChangee();
 
 private:
     struct Entree {

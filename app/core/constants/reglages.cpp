@@ -25,5 +25,9 @@ const CleReglage<QString> bucketStockage{QStringLiteral("backend/bucket_stockage
 const CleReglage<QString> versionTexteConsentement{
     QStringLiteral("consentement/version_texte"),
     QStringLiteral("[À REMPLACER PAR LE TEXTE LÉGAL DÉFINITIF] v0")};
+const CleReglage<int> delaiReponseServeurMs{QStringLiteral("backend/delai_reponse_ms"), 15000};
+const CleReglage<QRect> geometrieFenetre{QStringLiteral("fenetre/geometrie"), QRect()};
+const CleReglage<bool> fenetreMaximisee{QStringLiteral("fenetre/maximisee"), false};
+const CleReglage<QString> derniereBoutique{QStringLiteral("session/derniere_boutique"), QString()};
 
 } // namespace Reglages

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,22 @@ extern const CleReglage<QString> cleApiWeb;
 extern const CleReglage<QString> bucketStockage;
 // Version of the legal text recorded with the data-protection consent given at registration.
 extern const CleReglage<QString> versionTexteConsentement;
+// How long a request to the backend may go unanswered before it fails as "server unreachable".
+extern const CleReglage<int> delaiReponseServeurMs;
+// The main window's last geometry (none stored: an empty rectangle) and whether it was maximised.
+extern const CleReglage<QRect> geometrieFenetre;
+extern const CleReglage<bool> fenetreMaximisee;
+// The shop last chosen, chosen again at the next start when it is still accessible.
+extern const CleReglage<QString> derniereBoutique;
 
 } // namespace Reglages
 
 template <typename T> T lireReglage(const CleReglage<T>& cle)
 {
     return QSettings().value(cle.nom, QVariant::fromValue(cle.defaut)).template value<T>();
+}
+
+template <typename T> void ecrireReglage(const CleReglage<T>& cle, const T& valeur)
+{
+    QSettings().setValue(cle.nom, QVariant::fromValue(valeur));
 }

@@ -10,6 +10,7 @@
 #include "app/core/session/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/my_app.h"
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/screens/erreur_demarrage_screen.h"
@@ -127,6 +128,7 @@ QCoro::Task<> DemarrageApplication::preparer()
     options.cleApi = lireReglage(Reglages::cleApiWeb);
     options.region = lireReglage(Reglages::regionFonctions);
     options.dossierCopieLocale = dossierDonneesApplication() + QStringLiteral("/copie_locale");
+    options.delaiReseauMs = lireReglage(Reglages::delaiReponseServeurMs);
     m_kit = std::make_unique<KitCloud>(options, *m_stockage);
     KitCloud* kit = m_kit.get();
     ConfigurationRest::definirRacine(url);
@@ -151,6 +153,7 @@ QCoro::Task<> DemarrageApplication::preparer()
     contexte.kit = kit;
     contexte.stockage = m_stockage.get();
     contexte.connectivite = m_connectivite.get();
+    contexte.backendEmbarque = m_serveur != nullptr;
     definirContexteApplication(contexte);
 
     try {
@@ -174,6 +177,5 @@ QCoro::Task<> DemarrageApplication::preparer()
 void DemarrageApplication::afficher(std::unique_ptr<QWidget> fenetre)
 {
     m_fenetre = std::move(fenetre);
-    m_fenetre->resize(1280, 800);
-    m_fenetre->show();
+    ouvrirFenetrePrincipale(m_fenetre.get());
 }

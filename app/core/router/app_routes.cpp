@@ -1,6 +1,7 @@
 #include "app/core/router/app_routes.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
@@ -10,6 +11,7 @@
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/widgets/barre_application.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +49,14 @@ std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteAppli
 
 QWidget* cadreEmplacement(const EtatNavigation& etat)
 {
-    auto* cadre = new QLabel(etat.emplacement);
+    auto* cadre = new QWidget;
     cadre->setObjectName(u"cadreEmplacement"_s);
-    cadre->setAlignment(Qt::AlignCenter);
+    auto* disposition = new QVBoxLayout(cadre);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(new BarreApplication(QString(), cadre));
+    auto* texte = new QLabel(etat.emplacement, cadre);
+    texte->setObjectName(u"texteCadreEmplacement"_s);
+    texte->setAlignment(Qt::AlignCenter);
+    disposition->addWidget(texte, 1);
     return cadre;
 }

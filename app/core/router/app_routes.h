@@ -16,5 +16,6 @@ inline const QString emplacementInitialApplication = QStringLiteral("/login");
 const std::vector<RouteApplication>& tableRoutes();
 // A table as the router takes it, its builders given the container.
 std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteApplication>& table = tableRoutes());
-// What a location that no route matches shows: a plain frame naming the location.
+// What a location that no route matches shows: a frame with an empty title bar, naming the location
+// ("texteCadreEmplacement").
 QWidget* cadreEmplacement(const EtatNavigation& etat);

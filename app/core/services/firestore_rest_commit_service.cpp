@@ -1,5 +1,6 @@
 #include "app/core/services/firestore_rest_commit_service.h"
 
+#include "app/core/constants/reglages.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 
@@ -134,7 +135,8 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
     for (const auto& [nom, valeur] : entetes)
         requete.setRawHeader(nom, valeur);
     std::unique_ptr<QNetworkReply> reponse(reseau.sendCustomRequest(requete, methode, corps));
-    const bool fini = co_await qCoro(reponse.get()).waitForFinished(delai.value_or(std::chrono::milliseconds(-1)));
+    const bool fini = co_await qCoro(reponse.get())
+                          .waitForFinished(delai.value_or(std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))));
     if (!fini) {
         reponse->abort();
         throw ErreurCommitRest(std::nullopt, std::nullopt, QStringLiteral("délai dépassé"), true);

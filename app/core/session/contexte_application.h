@@ -10,6 +10,7 @@ struct ContexteApplication {
     KitCloud* kit = nullptr;
     StockageSecurise* stockage = nullptr;
     SourceConnectivite* connectivite = nullptr;
+    bool backendEmbarque = false; // in-process: it always answers
 };
 
 void definirContexteApplication(ContexteApplication contexte);

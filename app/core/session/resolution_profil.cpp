@@ -3,6 +3,7 @@
 #include "app/core/utils/flux_conversion.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/erreur_cloud.h"
 
 namespace
 {
@@ -43,7 +44,15 @@ Flux<ProfilOptionnel> suivreRequete(BaseDocuments& base,
 QCoro::Task<Flux<ProfilOptionnel>>
 sourceDecisive(BaseDocuments* base, AuthentificationCloud* auth, QString uid)
 {
-    const Carte revendications = co_await auth->revendications();
+    Carte revendications;
+    try {
+        revendications = co_await auth->revendications();
+    } catch (const ErreurCloud& e) {
+        // A session resumed while the backend does not answer has no ID token yet: its profile comes
+        // from the kit's local copy of the documents.
+        if (!e.estEchecReseau())
+            throw;
+    }
     if (revendicationVraie(revendications, QStringLiteral("supra_admin")))
         co_return Flux<ProfilOptionnel>::valeur(
             AppUserProfile::administrateur(uid, AppTypeCompte::supraAdmin));

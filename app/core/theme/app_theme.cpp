@@ -87,7 +87,14 @@ QString reglesChampsSaisie()
                .arg(avec(QStringLiteral(":disabled")), nomCss(CouleursApp::fond)) +
            QStringLiteral(
                "QComboBox::drop-down { border: none; width: 24px; }\n"
-               "QComboBox::down-arrow { image: url(:/icones/fleche_bas.svg); width: 18px; height: 18px; }\n");
+               "QComboBox::down-arrow { image: url(:/icones/fleche_bas.svg); width: 18px; height: 18px; }\n") +
+           // A list popup that shows up to maxVisibleItems rows (ten), its highlighted entry readable.
+           QStringLiteral("QComboBox { combobox-popup: 0; }\n"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; outline: none;"
+                          " selection-background-color: %3; selection-color: %1; }\n"
+                          "QComboBox QAbstractItemView::item { min-height: 28px; padding: 2px 8px; }\n"
+                          "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }\n")
+               .arg(nomCss(CouleursApp::surface), nomCss(CouleursApp::texte), nomCss(CouleursApp::primaire));
 }
 
 } // namespace

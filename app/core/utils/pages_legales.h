@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QUrl>
+
 class QString;
 
-// Opens a path of the legal-pages host (a setting) in the web browser; nothing happens when the
-// address does not parse or the system cannot open it.
-void ouvrirPageLegale(const QString& chemin);
+// The https address of a path of the legal-pages host (a setting); empty when it does not parse.
+QUrl adressePageLegale(const QString& chemin);

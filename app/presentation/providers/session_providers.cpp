@@ -22,6 +22,13 @@ const ProviderFlux<bool> connectivityStreamProvider =
             .map([](const QList<TypeConnexion>& types) { return estEnLigne(types); });
     });
 
+const ProviderFlux<bool> joignabiliteServeurProvider =
+    providerFlux(QStringLiteral("joignabiliteServeurProvider"), [](Ref&) {
+        const ContexteApplication& contexte = contexteApplication();
+        return contexte.backendEmbarque ? Flux<bool>::valeur(true) : contexte.kit->joignabilite().flux();
+    });
+
 const Provider<bool> estEnLigneProvider = provider(QStringLiteral("estEnLigneProvider"), [](Ref& ref) {
-    return ref.watch(connectivityStreamProvider).valeur().value_or(true);
+    return ref.watch(connectivityStreamProvider).valeur().value_or(true)
+           && ref.watch(joignabiliteServeurProvider).valeur().value_or(true);
 });

@@ -16,5 +16,8 @@ extern const Provider<BaseDocuments*> firestoreProvider;
 extern const ProviderFlux<std::optional<UtilisateurCloud>> authStateProvider;
 // One online flag per report of the connectivity monitor.
 extern const ProviderFlux<bool> connectivityStreamProvider;
-// The last flag reported; online until the first report, kept when the stream fails.
+// Whether the backend answers the kit; always with the embedded backend.
+extern const ProviderFlux<bool> joignabiliteServeurProvider;
+// Online when the last network report is not "none" and the backend answers; online until the first
+// report, the last state kept when a stream fails.
 extern const Provider<bool> estEnLigneProvider;

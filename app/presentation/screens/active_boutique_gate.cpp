@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/core/constants/reglages.h"
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/theme/app_text_styles.h"
@@ -62,10 +63,13 @@ ActiveBoutiqueGate::ActiveBoutiqueGate(Conteneur& conteneur, QWidget* ecran, QWi
 
 void ActiveBoutiqueGate::construire(Lecteur& l)
 {
-    if (!l.watch(activeBoutiqueIdProvider)) {
+    const std::optional<QString> active = l.watch(activeBoutiqueIdProvider);
+    if (!active) {
         construireSansBoutique(l);
         return;
     }
+    m_derniereBoutiqueEssayee = true;
+    ecrireReglage(Reglages::derniereBoutique, *active);
     // In this order, within one build.
     l.watch(demarrerSyncProvider);
     l.watch(demarrerRejeuProvider);
@@ -121,22 +125,36 @@ void ActiveBoutiqueGate::construireSansBoutique(Lecteur& l)
         return;
     }
     if (acces.boutiques.size() == 1) {
-        const QString id = acces.boutiques.front().id;
-        afficherSansBoutique(QStringLiteral("choix automatique ") + id, [this, id] {
-            // After the current frame, so that the active shop does not change during this build.
-            QPointer<Conteneur> c(&conteneur());
-            QTimer::singleShot(0, this, [c, id] {
-                if (c)
-                    c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(id));
-            });
-            return pageChargement(this);
-        });
+        choisirApres(QStringLiteral("choix automatique "), acces.boutiques.front().id);
         return;
+    }
+    if (!m_derniereBoutiqueEssayee) {
+        m_derniereBoutiqueEssayee = true;
+        const QString derniere = lireReglage(Reglages::derniereBoutique);
+        for (const AppBoutiqueResume& b : acces.boutiques) {
+            if (b.id == derniere) {
+                choisirApres(QStringLiteral("dernier choix "), derniere);
+                return;
+            }
+        }
     }
     QString cle = QStringLiteral("liste %1").arg(acces.nombreRefusees);
     for (const AppBoutiqueResume& b : acces.boutiques)
         cle += QLatin1Char(' ') + b.id + QLatin1Char('=') + b.nom;
     afficherSansBoutique(cle, [this, acces] { return listeChoix(acces.boutiques, acces.nombreRefusees); });
+}
+
+void ActiveBoutiqueGate::choisirApres(const QString& cle, const QString& id)
+{
+    afficherSansBoutique(cle + id, [this, id] {
+        // After the current frame, so that the active shop does not change during this build.
+        QPointer<Conteneur> c(&conteneur());
+        QTimer::singleShot(0, this, [c, id] {
+            if (c)
+                c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(id));
+        });
+        return pageChargement(this);
+    });
 }
 
 QWidget* ActiveBoutiqueGate::listeChoix(const QList<AppBoutiqueResume>& boutiques, int nombreRefusees)

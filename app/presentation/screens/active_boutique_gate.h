@@ -13,7 +13,8 @@ class QStackedLayout;
 
 // Stands in front of a shop screen. Without an active shop: the accessible shops ("indicateurChargement"
 // while they load, "erreurBoutiques", EcranAccesSuspendu, "aucuneBoutique", the automatic choice of a
-// single shop, or the list "choixBoutique" with a line "boutique_<id>" per shop and "texteRetraits").
+// single shop, or the list "choixBoutique" with a line "boutique_<id>" per shop and "texteRetraits";
+// the shop chosen last, kept in the settings, is chosen again the first time the list would show).
 // With one: starts the mirror, the replay and the warm-up for it, then shows the warm-up screen during
 // the warm-up's first phase and otherwise OfflineBanner above the screen.
 //
@@ -33,10 +34,13 @@ private:
     // no faire: none.
     void afficherSansBoutique(const QString& cle, const std::function<QWidget*()>& faire);
     QWidget* listeChoix(const QList<AppBoutiqueResume>& boutiques, int nombreRefusees);
+    // The active shop changes to that one after the current build; a loading page stands meanwhile.
+    void choisirApres(const QString& cle, const QString& id);
 
     QStackedLayout* m_pile = nullptr;
     QWidget* m_pageBoutique = nullptr;
     QWidget* m_pageWarmup = nullptr;
     QPointer<QWidget> m_pageSansBoutique;
     QString m_clePage;
+    bool m_derniereBoutiqueEssayee = false;
 };

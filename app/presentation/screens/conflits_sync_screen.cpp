@@ -18,7 +18,6 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/bouton_retour.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -52,7 +51,6 @@ ConflitsSyncScreen::ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent)
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreApplication(QString(), this);
-    ajouterBoutonRetour(barre, conteneur);
     m_titre = barre->findChild<QLabel*>(QStringLiteral("titreBarre"));
     colonne->addWidget(barre);
     m_observation = &partie([this](Lecteur& l) { construire(l); });

@@ -232,6 +232,10 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         definirMessage(m_erreur, QStringLiteral("Le nom et le secteur sont obligatoires."));
         co_return;
     }
+    if (const std::optional<QString> refus = refusHorsLigne(conteneur())) {
+        definirMessage(m_erreur, refus);
+        co_return;
+    }
     QPointer<CreateShopScreen> moi(this);
     // The redirect may replace this screen as soon as the profile lists the new shop; the message
     // bar belongs to the window and outlives it.

@@ -25,6 +25,7 @@
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
 #include "platform/router/routeur.h"
+#include "platform/ui/barre_message.h"
 
 namespace
 {
@@ -186,7 +187,17 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
         case EntreeDashboard::Genre::changerBoutique: {
             auto* bouton = new SecondaryButton(
                 e.libelle,
-                [this] { conteneur().ecrire(activeBoutiqueIdProvider, std::optional<QString>()); }, bloc);
+                [this] {
+                    const EtatAsync<QList<AppBoutiqueResume>> liste = conteneur().lire(accessibleBoutiquesProvider);
+                    if (liste.valeur() && liste.valeur()->size() == 1) {
+                        afficherMessage(this, QStringLiteral("« %1 » est votre seule boutique : il n'y en a pas "
+                                                             "d'autre à choisir.")
+                                                  .arg(liste.valeur()->front().nom));
+                        return;
+                    }
+                    conteneur().ecrire(activeBoutiqueIdProvider, std::optional<QString>());
+                },
+                bloc);
             bouton->setObjectName(QStringLiteral("changerBoutique"));
             colonne->addWidget(bouton);
             break;

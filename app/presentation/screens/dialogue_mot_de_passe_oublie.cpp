@@ -36,10 +36,12 @@ DialogueMotDePasseOublie::DialogueMotDePasseOublie(const QString& email, QWidget
     boutons->addStretch(1);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
     annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+    annuler->setAutoDefault(false);
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     boutons->addWidget(annuler);
     auto* envoyer = new QPushButton(QStringLiteral("Envoyer"), this);
     envoyer->setObjectName(QStringLiteral("boutonEnvoyer"));
+    envoyer->setDefault(true);
     connect(envoyer, &QPushButton::clicked, this, &DialogueMotDePasseOublie::envoyer);
     boutons->addWidget(envoyer);
     disposition->addLayout(boutons);

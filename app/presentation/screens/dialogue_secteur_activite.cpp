@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
@@ -58,6 +59,7 @@ DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurA
     auto* confirmer = new PrimaryButton(
         secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), [this] { valider(); }, this);
     confirmer->setObjectName(QStringLiteral("valider"));
+    connect(m_nom->saisie(), &QLineEdit::returnPressed, this, [this] { valider(); });
     boutons->addWidget(confirmer);
     disposition->addLayout(boutons);
 }

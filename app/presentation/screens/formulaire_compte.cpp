@@ -1,12 +1,15 @@
 #include "app/presentation/screens/formulaire_compte.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/core/services/echec_reseau.h"
 #include "app/core/theme/couleurs_app.h"
+#include "app/presentation/providers/session_providers.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/values/erreur.h"
 
@@ -31,6 +34,21 @@ BoutonOuProgression::BoutonOuProgression(const QString& libelle,
     m_indicateur->setMaximumHeight(6);
     disposition->addWidget(m_indicateur, 0, Qt::AlignVCenter);
     m_pile->addWidget(cadre);
+}
+
+void BoutonOuProgression::showEvent(QShowEvent* evenement)
+{
+    QWidget::showEvent(evenement);
+    // The form around it is built by the time it shows.
+    if (m_toucheEntreeReliee || !parentWidget())
+        return;
+    m_toucheEntreeReliee = true;
+    for (QLineEdit* saisie : parentWidget()->findChildren<QLineEdit*>()) {
+        connect(saisie, &QLineEdit::returnPressed, this, [this] {
+            if (isVisible() && !occupe() && m_bouton->isEnabled())
+                m_bouton->click();
+        });
+    }
 }
 
 void BoutonOuProgression::definirOccupe(bool occupe)
@@ -72,8 +90,19 @@ void definirMessage(QLabel* ligne, const std::optional<QString>& texte)
     ligne->setVisible(texte.has_value());
 }
 
+std::optional<QString> refusHorsLigne(Conteneur& conteneur)
+{
+    if (conteneur.lire(estEnLigneProvider)) {
+        return std::nullopt;
+    }
+    return messageServeurInjoignable;
+}
+
 QString descriptionEchec(std::exception_ptr erreur)
 {
+    if (std::optional<QString> reseau = messageEchecReseau(erreur)) {
+        return *reseau;
+    }
     try {
         std::rethrow_exception(erreur);
     } catch (const Erreur& e) {
@@ -87,6 +116,9 @@ QString descriptionEchec(std::exception_ptr erreur)
 
 QString messageEchec(std::exception_ptr erreur)
 {
+    if (std::optional<QString> reseau = messageEchecReseau(erreur)) {
+        return *reseau;
+    }
     try {
         std::rethrow_exception(erreur);
     } catch (const Erreur& e) {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class Conteneur;
 class PrimaryButton;
 class QLabel;
 class QProgressBar;
@@ -15,7 +16,7 @@ class QStackedLayout;
 // The shared pieces of the account screens' forms.
 
 // The main button of a form ("boutonPrincipal"); while busy a progress indicator ("indicateurOccupe")
-// stands in its place.
+// stands in its place. Enter in a text input of the form (the parent's) clicks it.
 class BoutonOuProgression final : public QWidget
 {
     Q_OBJECT
@@ -28,10 +29,14 @@ public:
     void definirOccupe(bool occupe);
     bool occupe() const;
 
+protected:
+    void showEvent(QShowEvent* evenement) override;
+
 private:
     QStackedLayout* m_pile = nullptr;
     PrimaryButton* m_bouton = nullptr;
     QProgressBar* m_indicateur = nullptr;
+    bool m_toucheEntreeReliee = false;
 };
 
 // A message line (hidden while empty) in the given colour, word-wrapped.
@@ -41,8 +46,14 @@ QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent
 // Shows the text, or hides the line for none.
 void definirMessage(QLabel* ligne, const std::optional<QString>& texte);
 
-// The failure's own message (the exception's text for an error not of the system).
+// What an online-only operation shows instead of starting while the backend does not answer; none
+// when online.
+std::optional<QString> refusHorsLigne(Conteneur& conteneur);
+
+// The failure's own message (the exception's text for an error not of the system); the French text of
+// messageEchecReseau() when the backend did not answer.
 QString messageEchec(std::exception_ptr erreur);
 // What a failure without a message of its own shows after the screen's prefix: "Exception: " and the
-// message for the system's errors, the exception's text otherwise.
+// message for the system's errors, the exception's text otherwise; the French text of
+// messageEchecReseau() when the backend did not answer.
 QString descriptionEchec(std::exception_ptr erreur);

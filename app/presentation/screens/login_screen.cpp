@@ -8,6 +8,7 @@
 
 #include "app/core/services/auth_service.h"
 #include "app/core/services/current_user_service.h"
+#include "app/core/services/echec_reseau.h"
 #include "app/core/session/attente_profil.h"
 #include "app/core/session/deconnexion.h"
 #include "app/core/theme/app_text_styles.h"
@@ -129,6 +130,10 @@ QCoro::Task<> LoginScreen::seConnecter()
 {
     QPointer<LoginScreen> moi(this);
     Conteneur& conteneur = m_conteneur;
+    if (const std::optional<QString> refus = refusHorsLigne(conteneur)) {
+        definirErreur(refus);
+        co_return;
+    }
     definirOccupe(true);
     definirErreur(std::nullopt);
 
@@ -175,6 +180,10 @@ QCoro::Task<> LoginScreen::seConnecter()
         echec = std::current_exception();
     }
 
+    if (std::optional<QString> reseau = messageEchecReseau(echec)) {
+        erreurRefus = reseau;
+        echec = nullptr;
+    }
     if (echec) {
         try {
             std::rethrow_exception(echec);

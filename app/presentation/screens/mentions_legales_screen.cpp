@@ -1,36 +1,21 @@
 #include "app/presentation/screens/mentions_legales_screen.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/core/constants/reglages.h"
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/lien_page_legale.h"
 #include "platform/state/observation.h"
-#include "platform/system/liens.h"
 
 namespace
 {
-
-void ouvrirDocument(const QString& chemin)
-{
-    QUrl adresse;
-    adresse.setScheme(QStringLiteral("https"));
-    adresse.setHost(lireReglage(Reglages::hotePagesLegales), QUrl::StrictMode);
-    adresse.setPath(chemin);
-    if (!adresse.isValid() || adresse.host().isEmpty()) {
-        return;
-    }
-    QDesktopServices::openUrl(adresse);
-}
 
 QPushButton* tuile(const QString& nom, const QString& texte, const QString& chemin, QWidget* parent)
 {
@@ -54,7 +39,7 @@ QPushButton* tuile(const QString& nom, const QString& texte, const QString& chem
     icone->setPixmap(iconeApp(QStringLiteral("lien_externe"), QColor(CouleursApp::primaire)).pixmap(20, 20));
     icone->setAttribute(Qt::WA_TransparentForMouseEvents);
     contenu->addWidget(icone);
-    QObject::connect(bouton, &QPushButton::clicked, bouton, [chemin] { ouvrirDocument(chemin); });
+    QObject::connect(bouton, &QPushButton::clicked, bouton, [bouton, chemin] { ouvrirPageLegale(bouton, chemin); });
     return bouton;
 }
 

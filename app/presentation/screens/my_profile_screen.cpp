@@ -115,6 +115,10 @@ QCoro::Task<> MyProfileScreen::changerMotDePasse()
                        QStringLiteral("La confirmation ne correspond pas au nouveau mot de passe."));
         co_return;
     }
+    if (const std::optional<QString> refus = refusHorsLigne(m_conteneur)) {
+        definirMessage(m_erreur, refus);
+        co_return;
+    }
     QPointer<MyProfileScreen> moi(this);
     definirOccupe(true);
     definirMessage(m_erreur, std::nullopt);

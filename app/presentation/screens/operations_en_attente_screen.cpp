@@ -10,7 +10,6 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/bouton_retour.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/ligne_operation.h"
@@ -38,7 +37,6 @@ OperationsEnAttenteScreen::OperationsEnAttenteScreen(Conteneur& conteneur, QWidg
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreApplication(QStringLiteral("Actions en attente"), this);
-    ajouterBoutonRetour(barre, conteneur);
     colonne->addWidget(barre);
     partie([this](Lecteur& l) { construire(l); });
 }

@@ -8,10 +8,10 @@
 
 #include "app/core/constants/app_countries.h"
 #include "app/core/services/auth_service.h"
+#include "app/core/services/echec_reseau.h"
 #include "app/core/session/deconnexion.h"
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
-#include "app/core/utils/pages_legales.h"
 #include "app/data/repositories/user_repository.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/auth_service_provider.h"
@@ -20,6 +20,7 @@
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/lien_page_legale.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/erreur_cloud.h"
@@ -86,7 +87,7 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     m_texteAcceptation->setWordWrap(true);
     m_texteAcceptation->setTextFormat(Qt::RichText);
     connect(m_texteAcceptation, &QLabel::linkActivated, this,
-            [](const QString& chemin) { ouvrirPageLegale(chemin); });
+            [this](const QString& chemin) { ouvrirPageLegale(this, chemin); });
     ligneAcceptation->addWidget(m_texteAcceptation, 1);
     colonne->addLayout(ligneAcceptation);
 
@@ -144,6 +145,10 @@ QCoro::Task<> RegisterScreen::sInscrire()
 {
     if (!m_acceptation->isChecked() || m_occupe)
         co_return;
+    if (const std::optional<QString> refus = refusHorsLigne(m_conteneur)) {
+        definirMessage(m_erreur, refus);
+        co_return;
+    }
     QPointer<RegisterScreen> moi(this);
     m_occupe = true;
     definirMessage(m_erreur, std::nullopt);
@@ -158,6 +163,7 @@ QCoro::Task<> RegisterScreen::sInscrire()
     } catch (const ErreurAuthCloud& e) {
         erreur = messageErreurInscription(e.code(), e.message());
     } catch (...) {
+        erreur = messageEchecReseau(std::current_exception());
     }
     if (!moi)
         co_return;

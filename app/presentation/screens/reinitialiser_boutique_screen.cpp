@@ -265,6 +265,10 @@ QCoro::Task<> ReinitialiserBoutiqueScreen::reauthentifier()
         definirErreur(QStringLiteral("Le mot de passe est requis."));
         co_return;
     }
+    if (const std::optional<QString> refus = refusHorsLigne(conteneur())) {
+        definirErreur(refus);
+        co_return;
+    }
     QPointer<ReinitialiserBoutiqueScreen> moi(this);
     definirOccupe(true);
     definirErreur(std::nullopt);
@@ -299,6 +303,10 @@ QCoro::Task<> ReinitialiserBoutiqueScreen::confirmerEtReinitialiser()
         co_return;
     if (!m_nomBoutique || m_nomSaisi->texte().trimmed() != *m_nomBoutique) {
         definirErreur(QStringLiteral("Le nom saisi ne correspond pas exactement au nom de votre boutique."));
+        co_return;
+    }
+    if (const std::optional<QString> refus = refusHorsLigne(conteneur())) {
+        definirErreur(refus);
         co_return;
     }
     QPointer<ReinitialiserBoutiqueScreen> moi(this);

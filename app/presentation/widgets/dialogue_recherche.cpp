@@ -147,6 +147,8 @@ void DialogueRecherche::soumettre()
     }
     if (correspondances == 1) {
         fermerAvec(*trouve);
+    } else if (correspondances == 0 && m_resultatsFiltres.size() == 1) {
+        fermerAvec(m_resultatsFiltres.front().id);
     }
 }
 

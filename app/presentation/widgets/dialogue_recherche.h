@@ -18,7 +18,8 @@ class QPushButton;
 
 // The search dialog of SearchSelectField: a search input ("recherche"), the matching items
 // ("resultats"), "Aucun résultat." ("aucunResultat") and, when a creation is offered, the row "+ <label>"
-// ("creation"). It closes accepted with idChoisi() set, or rejected without. Opened with open().
+// ("creation"). It closes accepted with idChoisi() set, or rejected without. Opened with open(). Enter
+// picks the item whose name (or id) is the search text, else the only item left.
 class DialogueRecherche final : public QDialog
 {
     Q_OBJECT

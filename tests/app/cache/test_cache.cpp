@@ -1,5 +1,6 @@
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -140,7 +141,7 @@ private slots:
     void rechercheDansLeContenu();
     void ajoutRefuseUnContenuInvalide_data();
     void ajoutRefuseUnContenuInvalide();
-    void fichierDansLeDossierDesDocumentsEtProvider();
+    void fichierDansLeDossierDesDonneesEtProvider();
 
 private:
     QString chemin() const { return m_dossier->filePath(QStringLiteral("talvo_cache.sqlite")); }
@@ -619,14 +620,22 @@ void TestCache::ajoutRefuseUnContenuInvalide()
     QCOMPARE(QCoro::waitFor(file.compterOperationsVisibles(QStringLiteral("b1")).premier()), 0);
 }
 
-void TestCache::fichierDansLeDossierDesDocumentsEtProvider()
+// The cache lives in the application-data folder; one left in the documents folder by an earlier
+// version (with the unsent operations) is moved there.
+void TestCache::fichierDansLeDossierDesDonneesEtProvider()
 {
     QStandardPaths::setTestModeEnabled(true);
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", m_dossier->path().toUtf8());
-    const QString attendu = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+    const QString attendu = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
         + QStringLiteral("/talvo_cache.sqlite");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString ancien = documents + QStringLiteral("/talvo_cache.sqlite");
     QVERIFY(attendu.startsWith(m_dossier->path()));
+    QVERIFY(QDir().mkpath(documents));
+    QFile fichierAncien(ancien);
+    QVERIFY(fichierAncien.open(QIODevice::WriteOnly));
+    fichierAncien.close();
     std::shared_ptr<AppDatabase> db;
     {
         Conteneur conteneur;
@@ -636,6 +645,7 @@ void TestCache::fichierDansLeDossierDesDocumentsEtProvider()
         QVERIFY(!QFile::exists(attendu));
         declencherOuverture(*db);
         QVERIFY(QFile::exists(attendu));
+        QVERIFY(!QFile::exists(ancien));
     }
     // Closed with the container.
     QVERIFY_THROWS_EXCEPTION(Erreur, relancer(QCoro::waitFor(erreurDe(db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt)))));

@@ -261,7 +261,10 @@ QString affiche(Routeur& routeur)
         ecran = ecran->findChild<QWidget*>(u"ecranEssai"_s);
         return u"portail: "_s + qobject_cast<QLabel*>(ecran)->text();
     }
-    if (ecran->objectName() == u"ecranEssai" || ecran->objectName() == u"cadreEmplacement") {
+    if (ecran->objectName() == u"cadreEmplacement") {
+        return ecran->findChild<QLabel*>(u"texteCadreEmplacement"_s)->text();
+    }
+    if (ecran->objectName() == u"ecranEssai") {
         return qobject_cast<QLabel*>(ecran)->text();
     }
     return ecran->objectName();

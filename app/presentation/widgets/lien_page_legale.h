@@ -1,0 +1,9 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+// Opens a path of the legal-pages host in the browser. When no program opens it, its address is copied
+// to the clipboard and the message bar of depuis's window says so; an address that does not parse
+// does nothing.
+void ouvrirPageLegale(QWidget* depuis, const QString& chemin);

@@ -1,0 +1,9 @@
+#pragma once
+
+class Conteneur;
+class QWidget;
+
+// Back navigation for every screen of the application's router: a screen above the bottom of the
+// stack gets a back button at the start of its title bar, and Esc or Alt+Left in the window pops it.
+// fenetre: the root view holding the router's host.
+void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre);

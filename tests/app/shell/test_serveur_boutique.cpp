@@ -1,0 +1,235 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/core/demarrage/demarrage_application.h"
+#include "app/core/services/echec_reseau.h"
+#include "app/core/session/appareil_id_service.h"
+#include "app/core/session/contexte_application.h"
+#include "app/data/repositories/boutique_repository.h"
+#include "app/data/repositories/document_boutique.h"
+#include "app/data/repositories/user_repository.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/boutique_repository_provider.h"
+#include "app/presentation/providers/session_providers.h"
+#include "app/presentation/providers/user_providers.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/state/conteneur.h"
+#include "platform/system/connectivite.h"
+#include "platform/system/dossiers.h"
+#include "platform/system/stockage_securise.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int delaiDetectionMs = 15000;
+
+// A secure storage whose content outlives each start of the application (the kept session).
+class StockagePartage final : public StockageSecurise
+{
+public:
+    explicit StockagePartage(QHash<QString, QString>& valeurs)
+        : m_valeurs(valeurs)
+    {
+    }
+    QCoro::Task<std::optional<QString>> lire(QString cle) override
+    {
+        co_return m_valeurs.contains(cle) ? std::optional<QString>(m_valeurs.value(cle)) : std::nullopt;
+    }
+    QCoro::Task<> ecrire(QString cle, QString valeur) override
+    {
+        m_valeurs.insert(cle, valeur);
+        co_return;
+    }
+    QCoro::Task<> supprimer(QString cle) override
+    {
+        m_valeurs.remove(cle);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString>& m_valeurs;
+};
+
+} // namespace
+
+// The application against a shared talvo-serveur process that the test starts and stops: a fresh data
+// folder is seeded and takes a shop; the online state follows the server; a kept session survives a
+// start with the server down.
+class TestServeurBoutique final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void serveurArreteEtRepris();
+    void demarrageServeurArrete();
+
+private:
+    void demarrerServeur();
+    void arreterServeur();
+    void demarrerApplication();
+    bool enLigne() { return m_demarrage->conteneur()->lire(estEnLigneProvider); }
+    Routeur& routeur() { return *m_demarrage->conteneur()->lire(appRouterProvider); }
+    QWidget* banniere() { return m_demarrage->fenetre()->findChild<QWidget*>(u"offlineBanner"_s); }
+
+    QTemporaryDir m_dossier;
+    QProcess m_serveur;
+    quint16 m_port = 0;
+    QHash<QString, QString> m_stockage;
+    std::unique_ptr<DemarrageApplication> m_demarrage;
+};
+
+void TestServeurBoutique::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(u"talvo-test-serveur-boutique"_s);
+    definirDossierDocuments(m_dossier.filePath(u"documents"_s));
+    QSettings().clear();
+    QSettings().setValue(u"backend/delai_reponse_ms"_s, 4000);
+    AppareilIdService::definirPourTests(std::nullopt);
+}
+
+void TestServeurBoutique::cleanup()
+{
+    m_demarrage.reset();
+    arreterServeur();
+}
+
+void TestServeurBoutique::demarrerServeur()
+{
+    QStringList arguments{u"serve"_s, u"--data"_s, m_dossier.filePath(u"serveur"_s), u"--port"_s,
+                          QString::number(m_port)};
+    m_serveur.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_serveur.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), arguments);
+    QVERIFY(m_serveur.waitForStarted());
+    static const QRegularExpression ecoute(u"à l'écoute sur http://127\\.0\\.0\\.1:(\\d+)"_s);
+    QString sortie;
+    QTRY_VERIFY_WITH_TIMEOUT((sortie += QString::fromUtf8(m_serveur.readAllStandardOutput()), ecoute.match(sortie).hasMatch()),
+                             20000);
+    m_port = static_cast<quint16>(ecoute.match(sortie).captured(1).toUInt());
+}
+
+void TestServeurBoutique::arreterServeur()
+{
+    if (m_serveur.state() == QProcess::NotRunning)
+        return;
+    m_serveur.terminate();
+    QVERIFY(m_serveur.waitForFinished(10000));
+}
+
+void TestServeurBoutique::demarrerApplication()
+{
+    OptionsDemarrage o;
+    o.urlBackend = u"http://127.0.0.1:%1"_s.arg(m_port);
+    o.creerStockage = [this] { return std::unique_ptr<StockageSecurise>(new StockagePartage(m_stockage)); };
+    o.creerConnectivite = [] { return std::unique_ptr<SourceConnectivite>(new SourceConnectiviteManuelle); };
+    m_demarrage = std::make_unique<DemarrageApplication>(o);
+    attendre(m_demarrage->demarrer());
+    QCOMPARE(m_demarrage->fenetre()->objectName(), u"myApp"_s);
+}
+
+// Fresh folder: seeded at start, a shop is created on it; stopping the server takes the application
+// offline (banner, online-only screens say so at once), starting it again brings it back.
+void TestServeurBoutique::serveurArreteEtRepris()
+{
+    demarrerServeur();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    KitCloud* kit = contexteApplication().kit;
+    for (const QString& collection : {u"devises"_s, u"secteurs_activite"_s, u"pays"_s})
+        QVERIFY2(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(collection)))) > 0,
+                 qPrintable(collection));
+
+    Conteneur& c = *m_demarrage->conteneur();
+    const UtilisateurCloud utilisateur = attendre(kit->auth().inscrire(u"patron@essai.fr"_s, u"secret1"_s));
+    attendre(c.lire(userRepositoryProvider)
+                 ->creerProfilProprietaire(u"patron@essai.fr"_s, u"Patron"_s, u"+237690000000"_s, utilisateur.uid));
+    const InstantaneRequete secteurs =
+        attendre(kit->documents().lire(RequeteCloud(kit->documents().collection(u"secteurs_activite"_s)).limiter(1)));
+    NouvelleBoutique boutique;
+    boutique.nom = u"Chez Patron"_s;
+    boutique.secteurId = secteurs.documents.front().id();
+    boutique.deviseCode = u"XAF"_s;
+    boutique.langue = u"fr"_s;
+    boutique.paysNom = u"Cameroun"_s;
+    boutique.paysCode = u"CM"_s;
+    boutique.proprietaireUid = utilisateur.uid;
+    QVERIFY(!attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique)).isEmpty());
+    routeur().go(u"/dashboard"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s) &&
+                                 routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s)->isVisible(),
+                             20000);
+    QVERIFY(enLigne());
+    QVERIFY(banniere() && !banniere()->isVisible());
+
+    arreterServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(!enLigne(), delaiDetectionMs);
+    QTRY_VERIFY(banniere()->isVisible());
+    QVERIFY(!capturerEcran(m_demarrage->fenetre(), u"dashboard_hors_ligne"_s).isEmpty());
+
+    // An online-only operation says so at once and leaves the form usable.
+    routeur().push(u"/mon-profil"_s);
+    QWidget* profil = routeur().ecranCourant();
+    for (const QString& champ : {u"champAncien"_s, u"champNouveau"_s, u"champConfirmation"_s}) {
+        QWidget* conteneurChamp = profil->findChild<QWidget*>(champ);
+        QVERIFY2(conteneurChamp, qPrintable(champ));
+        QTest::keyClicks(conteneurChamp->findChild<QLineEdit*>(u"saisie"_s), u"secret2"_s);
+    }
+    QWidget* bouton = profil->findChild<QWidget*>(u"boutonPrincipal"_s);
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    QLabel* erreur = nullptr;
+    for (QLabel* ligne : profil->findChildren<QLabel*>(u"erreur"_s)) {
+        if (!qobject_cast<AppTextField*>(ligne->parentWidget()))
+            erreur = ligne;
+    }
+    QVERIFY(erreur && erreur->isVisible());
+    QCOMPARE(erreur->text(), messageServeurInjoignable);
+    QVERIFY(bouton->isVisible() && bouton->isEnabled());
+    routeur().pop();
+
+    demarrerServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
+    QTRY_VERIFY(!banniere()->isVisible());
+}
+
+// A kept session with the server down: the dashboard with the banner, not the sign-in; once the
+// server answers, the session goes on without signing in again.
+void TestServeurBoutique::demarrageServeurArrete()
+{
+    QVERIFY2(!m_stockage.isEmpty(), "la session du test précédent est gardée");
+    QVERIFY(m_port != 0);
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+    QTRY_VERIFY(banniere() && banniere()->isVisible());
+    QVERIFY(!enLigne());
+    QVERIFY(!capturerEcran(m_demarrage->fenetre(), u"demarrage_hors_ligne"_s).isEmpty());
+
+    demarrerServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
+    QTRY_VERIFY(!banniere()->isVisible());
+    KitCloud* kit = contexteApplication().kit;
+    QVERIFY(!attendre(kit->auth().jetonId()).isEmpty());
+    QVERIFY(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(u"boutiques"_s)))) >= 0);
+    QCOMPARE(routeur().emplacement(), u"/dashboard"_s);
+}
+
+QTEST_MAIN(TestServeurBoutique)
+#include "test_serveur_boutique.moc"
