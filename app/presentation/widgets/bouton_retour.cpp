@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 
 #include "app/presentation/providers/app_router_provider.h"
@@ -13,8 +12,9 @@ void ajouterBoutonRetour(BarreApplication* barre, Conteneur& conteneur)
 {
     auto* retour = new QToolButton(barre);
     retour->setObjectName(QStringLiteral("boutonRetour"));
-    retour->setIcon(barre->style()->standardIcon(QStyle::SP_ArrowBack));
-    retour->setToolTip(QStringLiteral("Retour"));
+    // Drawn in the bar's text colour (the style's arrow icon hardly shows on the primary colour).
+    retour->setText(QStringLiteral("←"));
+    retour->setToolTip(QStringLiteral("Retour (Échap)"));
     retour->setAutoRaise(true);
     QPointer<Conteneur> c(&conteneur);
     QObject::connect(retour, &QToolButton::clicked, barre, [c] {

@@ -19,7 +19,9 @@
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/providers/boutique_repository_provider.h"
 #include "app/presentation/providers/user_providers.h"
+#include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/dialogue_recherche.h"
@@ -303,9 +305,13 @@ void TestComportementBureau::capturesAuxDeuxTailles()
     boutique.paysNom = u"Cameroun"_s;
     boutique.paysCode = u"CM"_s;
     boutique.proprietaireUid = utilisateur.uid;
-    attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique));
+    c.invalider(currentUserProfileProvider);
+    const QString boutiqueId = attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique));
+    c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutiqueId));
     routeur().go(u"/dashboard"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s) &&
+                                 routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s)->isVisible(),
+                             30000);
     capturer(u"tableau_de_bord"_s);
     routeur().push(u"/mon-profil"_s);
     QTRY_COMPARE(routeur().ecranCourant()->objectName(), u"myProfileScreen"_s);

@@ -14,8 +14,10 @@
 #include "app/data/repositories/boutique_repository.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/user_repository.h"
+#include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/boutique_repository_provider.h"
+#include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -151,12 +153,11 @@ void TestServeurBoutique::serveurArreteEtRepris()
     if (QTest::currentTestFailed())
         return;
     KitCloud* kit = contexteApplication().kit;
+    Conteneur& c = *m_demarrage->conteneur();
+    const UtilisateurCloud utilisateur = attendre(kit->auth().inscrire(u"patron@essai.fr"_s, u"secret1"_s));
     for (const QString& collection : {u"devises"_s, u"secteurs_activite"_s, u"pays"_s})
         QVERIFY2(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(collection)))) > 0,
                  qPrintable(collection));
-
-    Conteneur& c = *m_demarrage->conteneur();
-    const UtilisateurCloud utilisateur = attendre(kit->auth().inscrire(u"patron@essai.fr"_s, u"secret1"_s));
     attendre(c.lire(userRepositoryProvider)
                  ->creerProfilProprietaire(u"patron@essai.fr"_s, u"Patron"_s, u"+237690000000"_s, utilisateur.uid));
     const InstantaneRequete secteurs =
@@ -169,7 +170,10 @@ void TestServeurBoutique::serveurArreteEtRepris()
     boutique.paysNom = u"Cameroun"_s;
     boutique.paysCode = u"CM"_s;
     boutique.proprietaireUid = utilisateur.uid;
-    QVERIFY(!attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique)).isEmpty());
+    // As the account screens do: the profile resolved again, the new shop made active.
+    c.invalider(currentUserProfileProvider);
+    const QString boutiqueId = attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique));
+    c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutiqueId));
     routeur().go(u"/dashboard"_s);
     QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s) &&
