@@ -15,6 +15,8 @@ class TestCommandesAdmin : public QObject {
 
 private slots:
     void comptesRevendicationsEtBoiteEnvoi();
+    void aideEnFrancais();
+    void semisRefuseSousUnServeur();
 
 private:
     QString commande(const QStringList& arguments, const QByteArray& entree = {}, int* code = nullptr);
@@ -71,6 +73,53 @@ void TestCommandesAdmin::comptesRevendicationsEtBoiteEnvoi()
     QVERIFY(client.rafraichir(avant.rafraichissement).isEmpty());
     const auto refus = client.comptes(QStringLiteral("signInWithPassword"), {{"email", "chef@talvo.fr"}, {"password", "secret12"}});
     QCOMPARE(refus.message(), QStringLiteral("USER_DISABLED"));
+}
+
+// --help lists every command with its options, in French, whatever comes first.
+void TestCommandesAdmin::aideEnFrancais()
+{
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--help")},
+                                         QStringList{QStringLiteral("serve"), QStringLiteral("--help")},
+                                         QStringList{QStringLiteral("semer-references"), QStringLiteral("-h")}}) {
+        QProcess p;
+        p.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), arguments);
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        const QString aide = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& attendu : {QStringLiteral("serve"), QStringLiteral("semer-references"), QStringLiteral("--port"),
+                 QStringLiteral("--host"), QStringLiteral("--data"), QStringLiteral("--projet"), QStringLiteral("Commandes :"),
+                 QStringLiteral("Affiche cette aide.")})
+            QVERIFY2(aide.contains(attendu), qPrintable(attendu));
+        QVERIFY(!aide.contains(QStringLiteral("Displays")));
+    }
+}
+
+// A serving process holds its data folder: semer-references says so and writes nothing; stopped, the
+// command runs (and finds the lists the server seeded at its start).
+void TestCommandesAdmin::semisRefuseSousUnServeur()
+{
+    QTemporaryDir dossier;
+    QProcess serveur;
+    serveur.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
+        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dossier.path()});
+    QVERIFY(serveur.waitForStarted());
+    QString sortie;
+    QTRY_VERIFY_WITH_TIMEOUT((sortie += QString::fromUtf8(serveur.readAllStandardOutput()), sortie.contains(QStringLiteral("à l'écoute"))),
+        20000);
+    QVERIFY(sortie.contains(QStringLiteral("documents de référence semés")));
+
+    QProcess semis;
+    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
+    QVERIFY(semis.waitForFinished());
+    QCOMPARE(semis.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(semis.readAllStandardError()).contains(QStringLiteral("Un serveur utilise ce dossier de données")));
+
+    serveur.terminate();
+    QVERIFY(serveur.waitForFinished());
+    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
+    QVERIFY(semis.waitForFinished());
+    QCOMPARE(semis.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(semis.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandesAdmin)

@@ -4,13 +4,29 @@
 
 #include "app/presentation/widgets/barre_application.h"
 
+namespace
+{
+
+// Never squeezed below its preferred height: a short window scrolls instead of crushing the fields.
+class ContenuDefilant final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override
+    {
+        return {QWidget::minimumSizeHint().width(), sizeHint().height()};
+    }
+};
+
+} // namespace
+
 ColonneDefilante colonneDefilante(QWidget* parent, int marge, int espacement)
 {
     ColonneDefilante c;
     c.zone = new QScrollArea(parent);
     c.zone->setWidgetResizable(true);
     c.zone->setFrameShape(QFrame::NoFrame);
-    c.contenu = new QWidget(c.zone);
+    c.contenu = new ContenuDefilant(c.zone);
     c.colonne = new QVBoxLayout(c.contenu);
     c.colonne->setContentsMargins(marge, marge, marge, marge);
     c.colonne->setSpacing(espacement);

@@ -4,7 +4,8 @@
 
 class QVBoxLayout;
 
-// A frameless scroll area holding one vertical column of widgets.
+// A frameless scroll area holding one vertical column of widgets, scrolled rather than squeezed when
+// the window is shorter than the column.
 struct ColonneDefilante {
     QScrollArea* zone = nullptr;
     QWidget* contenu = nullptr;  // the scrolled widget, parent of the column's widgets

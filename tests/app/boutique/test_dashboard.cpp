@@ -18,6 +18,7 @@
 #include "app/presentation/screens/entrees_dashboard.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/ui/barre_message.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -234,11 +235,13 @@ void TestDashboard::changerDeBoutique()
     portail.show();
     auto* dashboard = portail.findChild<DashboardScreen*>();
     QTRY_VERIFY(pret(dashboard, QStringLiteral("changerBoutique")));
+    // The only shop: nothing else to choose, the message bar says so.
     QTest::mouseClick(blocVisible(dashboard, QStringLiteral("changerBoutique")), Qt::LeftButton);
-    QCOMPARE(c->lire(activeBoutiqueIdProvider), std::nullopt);
-    QTRY_VERIFY(!dashboard->isVisible());
-    // The single shop is chosen again by the gate.
-    QTRY_COMPARE(c->lire(activeBoutiqueIdProvider), std::optional<QString>(boutique));
+    QCOMPARE(c->lire(activeBoutiqueIdProvider), std::optional<QString>(boutique));
+    auto* barre = portail.window()->findChild<BarreMessage*>();
+    QVERIFY(barre && barre->isVisible());
+    QCOMPARE(barre->texte(), QStringLiteral("« Unique » est votre seule boutique : il n'y en a pas d'autre à choisir."));
+    QVERIFY(dashboard->isVisible());
 
     // An active shop that is not among the accessible ones has no shop line.
     c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(QStringLiteral("rejointe-ailleurs")));

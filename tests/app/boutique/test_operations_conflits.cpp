@@ -24,6 +24,7 @@
 #include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "app/presentation/widgets/ligne_operation.h"
+#include "app/presentation/widgets/navigation_retour.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
@@ -243,6 +244,7 @@ void TestOperationsConflits::badgeEtLienOuvrentLeursEcrans()
     auto* disposition = new QVBoxLayout(&dashboard);
     disposition->addWidget(badge);
     disposition->addWidget(lien);
+    installerNavigationRetour(*m_c, &dashboard);
     dashboard.show();
     QTRY_VERIFY(pret(badge, QStringLiteral("badgeOperations")));
     QCOMPARE(texteDe(badge, QStringLiteral("badgeOperations")), QStringLiteral("1 action en attente"));

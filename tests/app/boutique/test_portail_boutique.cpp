@@ -189,6 +189,14 @@ void TestPortailBoutique::choixDansLaListe()
     c->ecrire(activeBoutiqueIdProvider, std::optional<QString>());
     QTRY_VERIFY(visible(&portail, QStringLiteral("choixBoutique")));
     QVERIFY(!ecran->isVisible());
+
+    // At the next start (a new container and gate), the shop chosen last is chosen again.
+    auto suivant = m_env->nouveauConteneur();
+    auto* ecranSuivant = new QLabel(QStringLiteral("écran"));
+    ActiveBoutiqueGate reprise(*suivant, ecranSuivant);
+    reprise.show();
+    QTRY_COMPARE(suivant->lire(activeBoutiqueIdProvider), std::optional<QString>(seconde));
+    QTRY_VERIFY(ecranSuivant->isVisible());
 }
 
 void TestPortailBoutique::accesSuspenduSeDeconnecte()

@@ -24,7 +24,6 @@
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/dialogue_recherche.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/router/routeur.h"
@@ -52,7 +51,6 @@ private slots:
     void retourSurPageEmpilee();
     void entreeConnecte();
     void entreeEnvoieMotDePasseOublie();
-    void entreeChoisitLeSeulResultat();
     void geometrieOuverture_data();
     void geometrieOuverture();
     void fenetreRestaureeBornee();
@@ -179,22 +177,6 @@ void TestComportementBureau::entreeEnvoieMotDePasseOublie()
     QCOMPARE(routeur().profondeur(), 1);
 }
 
-// Enter in a search-and-select list picks the only entry left; with several left it picks nothing.
-void TestComportementBureau::entreeChoisitLeSeulResultat()
-{
-    DialogueRecherche dialogue({{u"s1"_s, u"Boulangerie"_s}, {u"s2"_s, u"Boucherie"_s}, {u"s3"_s, u"Coiffure"_s}},
-                               {}, u"Créer"_s);
-    dialogue.open();
-    auto* recherche = dialogue.findChild<QLineEdit*>(u"recherche"_s);
-    QTest::keyClicks(recherche, u"bou"_s);
-    QTest::keyClick(recherche, Qt::Key_Return);
-    QVERIFY(dialogue.isVisible());
-    QTest::keyClicks(recherche, u"la"_s);
-    QTest::keyClick(recherche, Qt::Key_Return);
-    QCOMPARE(dialogue.result(), int(QDialog::Accepted));
-    QCOMPARE(dialogue.idChoisi(), std::optional<QString>(u"s1"_s));
-}
-
 void TestComportementBureau::geometrieOuverture_data()
 {
     QTest::addColumn<QRect>("enregistree");
@@ -270,8 +252,8 @@ bool boutonAtteignable(QWidget* fenetre, QWidget* ecran)
 
 } // namespace
 
-// Sign-in, dashboard and my profile at 1366×768 and at 1024×600, saved under build/screens/; each
-// form's main button can be reached.
+// Sign-in, registration, dashboard, my profile and shop creation at 1366×768 and at 1024×600, saved
+// under build/screens/; each form's main button can be reached.
 void TestComportementBureau::capturesAuxDeuxTailles()
 {
     const QList<QSize> tailles{QSize(1366, 768), QSize(1024, 600)};
@@ -287,6 +269,9 @@ void TestComportementBureau::capturesAuxDeuxTailles()
         }
     };
     capturer(u"connexion"_s);
+    routeur().go(u"/register"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/register"_s);
+    capturer(u"inscription"_s);
     if (QTest::currentTestFailed())
         return;
 
@@ -316,6 +301,10 @@ void TestComportementBureau::capturesAuxDeuxTailles()
     routeur().push(u"/mon-profil"_s);
     QTRY_COMPARE(routeur().ecranCourant()->objectName(), u"myProfileScreen"_s);
     capturer(u"mon_profil"_s);
+    routeur().pop();
+    routeur().push(u"/boutiques/nouvelle"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/boutiques/nouvelle"_s);
+    capturer(u"creation_boutique"_s);
     routeur().pop();
     attendre(kit->auth().deconnecter());
 }

@@ -122,7 +122,8 @@ void TestRecherche::soumission_data()
     QTest::newRow("nom exact, sans accent ni casse") << u" crème BRULEE "_s << u"a1"_s;
     QTest::newRow("id exact dont le nom ne correspond pas") << u"a3"_s << u"a3"_s;
     QTest::newRow("nom partage par deux articles") << u"café"_s << QString();
-    QTest::newRow("nom partiel") << u"thé"_s << QString();
+    QTest::newRow("nom partiel, seul restant") << u"thé"_s << u"a3"_s;
+    QTest::newRow("nom partiel, plusieurs restants") << u"ca"_s << QString();
     QTest::newRow("id en majuscules") << u"A3"_s << QString();
     QTest::newRow("blancs seuls") << u"  "_s << QString();
 }

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -19,6 +21,7 @@ private slots:
     void stylesTexte();
     void varianteSansToucherAuPartage();
     void palette();
+    void listeDeroulante();
 };
 
 void TestTheme::initTestCase()
@@ -107,6 +110,38 @@ void TestTheme::palette()
     QCOMPARE(theme.police.family(), QStringLiteral("Poppins"));
     QCOMPARE(theme.police.pixelSize(), 14);
     QCOMPARE(QApplication::palette().color(QPalette::Window).name(), QStringLiteral("#f3f4f6"));
+}
+
+// A combo's popup shows ten rows, and its highlighted entry draws its text in a colour of its own on
+// the highlight.
+void TestTheme::listeDeroulante()
+{
+    QComboBox combo;
+    for (int i = 0; i < 30; ++i)
+        combo.addItem(QStringLiteral("Pays numéro %1").arg(i));
+    combo.resize(300, 40);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    QAbstractItemView* vue = combo.view();
+    QTRY_VERIFY(vue->isVisible());
+    const int ligne = vue->visualRect(combo.model()->index(0, 0)).height();
+    QVERIFY(ligne > 0);
+    QCOMPARE(vue->viewport()->height() / ligne, 10);
+
+    vue->setCurrentIndex(combo.model()->index(0, 0));
+    const QImage image = vue->viewport()->grab().toImage();
+    const QRect rangee = vue->visualRect(combo.model()->index(0, 0));
+    const QColor fond(0x1e3a8a);
+    int clairs = 0;
+    for (int x = rangee.left(); x < rangee.right(); ++x) {
+        const QColor c = image.pixelColor(x, rangee.center().y());
+        if (c.lightness() > 200)
+            ++clairs;
+    }
+    QVERIFY2(image.pixelColor(rangee.right() - 2, rangee.center().y()) == fond, "surlignage aux couleurs du thème");
+    QVERIFY2(clairs > 0, "texte clair sur le surlignage");
+    combo.hidePopup();
 }
 
 QTEST_MAIN(TestTheme)
