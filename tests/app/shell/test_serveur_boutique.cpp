@@ -79,6 +79,7 @@ private slots:
     void cleanup();
     void serveurArreteEtRepris();
     void demarrageServeurArrete();
+    void connexionApresRetourDuServeur();
 
 private:
     void demarrerServeur();
@@ -233,6 +234,38 @@ void TestServeurBoutique::demarrageServeurArrete()
     QVERIFY(!attendre(kit->auth().jetonId()).isEmpty());
     QVERIFY(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(u"boutiques"_s)))) >= 0);
     QCOMPARE(routeur().emplacement(), u"/dashboard"_s);
+}
+
+// Signed out with the server down: the sign-in says the server cannot be reached; once it answers, the
+// first sign-in reaches the dashboard.
+void TestServeurBoutique::connexionApresRetourDuServeur()
+{
+    m_stockage.clear();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(routeur().emplacement(), u"/login"_s);
+    QWidget* connexion = routeur().ecranCourant();
+    QTest::keyClicks(connexion->findChild<QWidget*>(u"champEmail"_s)->findChild<QLineEdit*>(u"saisie"_s),
+                     u"patron@essai.fr"_s);
+    QLineEdit* motDePasse = connexion->findChild<QWidget*>(u"champMotDePasse"_s)->findChild<QLineEdit*>(u"saisie"_s);
+    QTest::keyClicks(motDePasse, u"secret1"_s);
+    QLabel* erreur = nullptr;
+    for (QLabel* ligne : connexion->findChildren<QLabel*>(u"erreur"_s)) {
+        if (!qobject_cast<AppTextField*>(ligne->parentWidget()))
+            erreur = ligne;
+    }
+    QVERIFY(erreur);
+    // Nothing has told yet that the server is down: the attempt finds it out.
+    QTest::keyClick(motDePasse, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(erreur->text(), messageServeurInjoignable, delaiDetectionMs);
+    QTRY_VERIFY(connexion->findChild<QWidget*>(u"boutonPrincipal"_s)->isVisible());
+    QVERIFY(!enLigne());
+
+    demarrerServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
+    QTest::keyClick(motDePasse, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
 }
 
 QTEST_MAIN(TestServeurBoutique)
