@@ -74,7 +74,9 @@ private:
         if (etat->erreur) {
             std::rethrow_exception(etat->erreur);
         }
-        co_return *etat->valeur;
+        // A copy: QCoro moves from an lvalue given to co_return, which would empty the value for the
+        // awaiters after the first.
+        co_return T(*etat->valeur);
     }
 
     std::shared_ptr<Etat> m_etat;

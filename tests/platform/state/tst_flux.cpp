@@ -20,6 +20,12 @@ QCoro::Task<int> apres(int ms, int valeur)
     co_return valeur;
 }
 
+QCoro::Task<QString> texteApres(int ms, QString texte)
+{
+    co_await apres(ms, 0);
+    co_return texte;
+}
+
 QCoro::Task<int> echecApres(int ms)
 {
     co_await apres(ms, 0);
@@ -162,6 +168,18 @@ private slots:
         QVERIFY(!partage.enCours(QStringLiteral("k")));
         QCOMPARE(QCoro::waitFor(partage.lire(QStringLiteral("k"), lancer)), 5);
         QCOMPARE(lectures, 2);
+    }
+
+    // Each awaiter gets its own copy of a value that moving would empty (the ID token of a refresh
+    // shared by every request waiting for it).
+    void tachePartageeCopiePourChacun()
+    {
+        TachePartagee<QString> t(texteApres(5, QStringLiteral("jeton")));
+        auto a = t.attendre();
+        auto b = t.attendre();
+        QCOMPARE(QCoro::waitFor(a), QStringLiteral("jeton"));
+        QCOMPARE(QCoro::waitFor(b), QStringLiteral("jeton"));
+        QCOMPARE(QCoro::waitFor(t.attendre()), QStringLiteral("jeton"));
     }
 
     void tachePartageeErreurPourTous()
