@@ -41,4 +41,6 @@ public:
         const QString& chemin,
         const std::optional<DocumentStocke>& avant,
         const std::optional<DocumentStocke>& apres);
+    // A transaction begun, or a commit without writes: no document to decide by.
+    virtual void verifierTransaction(const Appelant& appelant, const QString& projet);
 };
