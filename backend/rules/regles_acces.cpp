@@ -89,7 +89,9 @@ bool exigeChamp(const RequeteStructuree& q, std::initializer_list<Condition> con
 bool exigeDocument(const RequeteStructuree& q, const QString& chemin)
 {
     return q.filtre && exige(*q.filtre, [&](const Filtre& f) {
-        if (f.operateur != Filtre::Operateur::Egal || !f.champ.estNom() || (!f.valeur.estReference() && !f.valeur.estTexte()))
+        if (f.operateur != Filtre::Operateur::Egal || !f.champ.estNom())
+            return false;
+        if (!f.valeur.estReference() && !f.valeur.estTexte())
             return false;
         QString nom = f.valeur.estReference() ? f.valeur.versReference().chemin : f.valeur.versTexte();
         const QLatin1String racine("/documents/");
@@ -135,7 +137,8 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     const QStringList s = chemin.split(QLatin1Char('/'));
     if (s.size() < 2)
         return false;
-    if (s.size() >= 4 && s[s.size() - 2] == employes && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
+    const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
+    if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]);

@@ -97,7 +97,8 @@ void MagasinDocuments::verifierLectures(const QString& projet, const Transaction
 {
     const auto abandonner = [](const QString& quoi) {
         throw ErreurBackend(CodeStatut::Abandonne,
-            QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.").arg(quoi));
+            QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
+                .arg(quoi));
     };
     for (auto it = t.versionsLues.cbegin(); it != t.versionsLues.cend(); ++it)
         if (m_depot->versionDe(projet, it.key()).value_or(0) != it.value())

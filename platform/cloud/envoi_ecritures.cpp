@@ -174,7 +174,8 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
                 refus = e;
             }
             if (!refus) {
-                qCInfo(lcEnvoiEcritures) << "écriture" << idOperation << "gardée pour un nouvel essai :" << e.code() << e.message();
+                qCInfo(lcEnvoiEcritures) << "écriture" << idOperation << "gardée pour un nouvel essai :" << e.code()
+                                         << e.message();
             }
         } catch (const Erreur& e) {
             refus = ErreurCloud(QStringLiteral("internal"), e.message());

@@ -48,8 +48,11 @@ int ProxyCoupure::statutPour(const QByteArray& requete)
     if (m_statuts.isEmpty())
         return 0;
     const QByteArray nom = "x-talvo-id-operation:";
-    const qsizetype debut = requete.toLower().indexOf(nom);
-    const QByteArray id = debut < 0 ? QByteArray() : requete.mid(debut + nom.size(), requete.indexOf("\r\n", debut) - debut - nom.size()).trimmed();
+    QByteArray id;
+    if (const qsizetype debut = requete.toLower().indexOf(nom); debut >= 0) {
+        const qsizetype valeur = debut + nom.size();
+        id = requete.mid(valeur, requete.indexOf("\r\n", valeur) - valeur).trimmed();
+    }
     if (m_dejaEnEchec.contains(id))
         return 0;
     m_dejaEnEchec.insert(id);
