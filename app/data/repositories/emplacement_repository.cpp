@@ -137,7 +137,7 @@ QCoro::Task<> EmplacementRepository::changerStatut(QString auteurUid,
 
 Flux<QList<AppEmplacement>> EmplacementRepository::ecouterEmplacements(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppEmplacement>(m_documents, cheminEmplacements(boutiqueId),
+    return ecouterCollectionLisible<AppEmplacement>(m_documents, cheminEmplacements(boutiqueId),
                                              &AppEmplacement::depuisFirestore);
 }
 

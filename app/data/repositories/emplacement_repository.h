@@ -57,7 +57,8 @@ public:
     QCoro::Task<> desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
     QCoro::Task<> reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
 
-    // From the backend: one list per snapshot of the whole collection, all statuses.
+    // From the backend: one list per snapshot of the whole collection, all statuses; an unreadable
+    // document is logged and left out.
     Flux<QList<AppEmplacement>> ecouterEmplacements(const QString& boutiqueId) const;
     // From the cache, unsorted; works offline.
     Flux<QList<EmplacementsTableData>> ecouterEmplacementsAdaptatif(const QString& boutiqueId) const;

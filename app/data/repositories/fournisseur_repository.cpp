@@ -52,7 +52,7 @@ FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
 
 Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
+    return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
                                              &AppFournisseur::depuisFirestore);
 }
 

@@ -1,4 +1,8 @@
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "app/core/router/app_routes.h"
@@ -16,181 +20,200 @@ struct RouteAttendue {
     ArgumentsRoute arguments;
     QStringList typesExtra;
     bool drapeau;
+    QString ecran;
 };
 
 using A = ArgumentsRoute;
 
-// Every route of the application, in its order, with its gate and the way its screen takes its
-// arguments. Routes not yet registered are reported, not failed.
+// Every route of the application, in its order, with its gate, the way its screen takes its arguments
+// and the screen's class. A route whose screen is not written yet is reported, not failed.
 const std::vector<RouteAttendue>& routesAttendues()
 {
     static const std::vector<RouteAttendue> routes{
-        {u"/login"_s, Portail::sans, A::aucun, {}, false},
-        {u"/register"_s, Portail::sans, A::aucun, {}, false},
-        {u"/creation-boutique"_s, Portail::sans, A::aucun, {}, false},
-        {u"/boutiques/nouvelle"_s, Portail::sans, A::aucun, {}, false},
-        {u"/dashboard"_s, Portail::avec, A::aucun, {}, false},
-        {u"/mon-profil"_s, Portail::sans, A::aucun, {}, false},
-        {u"/compte-desactive"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reinitialiser-boutique"_s, Portail::sans, A::aucun, {}, false},
-        {u"/mentions-legales"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/devises"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/secteurs-activite"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/pays"_s, Portail::sans, A::aucun, {}, false},
-        {u"/articles"_s, Portail::avec, A::aucun, {}, false},
-        {u"/articles/nouveau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/articles/:articleId/edition"_s, Portail::sans, A::extra, {u"AppArticle"_s}, false},
-        {u"/demo-catalogue"_s, Portail::sans, A::aucun, {}, false},
+        {u"/login"_s, Portail::sans, A::aucun, {}, false, u"LoginScreen"_s},
+        {u"/register"_s, Portail::sans, A::aucun, {}, false, u"RegisterScreen"_s},
+        {u"/creation-boutique"_s, Portail::sans, A::aucun, {}, false, u"CreateShopScreen"_s},
+        {u"/boutiques/nouvelle"_s, Portail::sans, A::aucun, {}, false, u"CreateShopScreen"_s},
+        {u"/dashboard"_s, Portail::avec, A::aucun, {}, false, u"DashboardScreen"_s},
+        {u"/mon-profil"_s, Portail::sans, A::aucun, {}, false, u"MyProfileScreen"_s},
+        {u"/compte-desactive"_s, Portail::sans, A::aucun, {}, false, u"CompteDesactiveScreen"_s},
+        {u"/reinitialiser-boutique"_s, Portail::sans, A::aucun, {}, false, u"ReinitialiserBoutiqueScreen"_s},
+        {u"/mentions-legales"_s, Portail::sans, A::aucun, {}, false, u"MentionsLegalesScreen"_s},
+        {u"/admin/devises"_s, Portail::sans, A::aucun, {}, false, u"DevisesScreen"_s},
+        {u"/admin/secteurs-activite"_s, Portail::sans, A::aucun, {}, false, u"SecteursActiviteScreen"_s},
+        {u"/admin/pays"_s, Portail::sans, A::aucun, {}, false, u"PaysScreen"_s},
+        {u"/articles"_s, Portail::avec, A::aucun, {}, false, u"ArticlesListScreen"_s},
+        {u"/articles/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateArticleScreen"_s},
+        {u"/articles/:articleId/edition"_s, Portail::sans, A::extra, {u"AppArticle"_s}, false, u"CreateArticleScreen"_s},
+        {u"/demo-catalogue"_s, Portail::sans, A::aucun, {}, false, u"CatalogDemoScreen"_s},
         {u"/vente/nouvelle"_s,
          Portail::avec,
          A::extraParType,
          {u"AppDevis"_s, u"AppBonCommandeClient"_s, u"AppRdv"_s},
-         false},
-        {u"/vente/:venteId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/ventes"_s, Portail::avec, A::aucun, {}, false},
-        {u"/avoirs/:avoirId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/parametres-caisse"_s, Portail::avec, A::aucun, {}, false},
-        {u"/historique-sessions-caisse"_s, Portail::sans, A::aucun, {}, false},
-        {u"/sessions-caisse/:id"_s, Portail::sans, A::extra, {u"AppSessionCaisse"_s}, false},
-        {u"/facturation-impression"_s, Portail::avec, A::aucun, {}, false},
-        {u"/imprimante-thermique"_s, Portail::avec, A::aucun, {}, false},
-        {u"/emplacements"_s, Portail::avec, A::aucun, {}, false},
-        {u"/emplacements/nouveau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/emplacements/:emplacementId/edition"_s, Portail::sans, A::extra, {u"AppEmplacement"_s}, false},
-        {u"/entree-rapide"_s, Portail::avec, A::aucun, {}, false},
-        {u"/articles/:articleId/mouvements"_s, Portail::sans, A::extra, {u"QMap<QString, QString>"_s}, false},
-        {u"/articles/:articleId/lots"_s, Portail::sans, A::extra, {u"QMap<QString, QString>"_s}, false},
-        {u"/inventaires/nouveau"_s, Portail::avec, A::aucun, {}, false},
-        {u"/inventaires/:inventaireId/comptage"_s, Portail::sans, A::extra, {u"QString"_s}, false},
-        {u"/inventaires/:inventaireId/ecarts"_s, Portail::sans, A::extra, {u"QString"_s}, false},
-        {u"/inventaires"_s, Portail::avec, A::aucun, {}, false},
-        {u"/sortie-stock"_s, Portail::avec, A::aucun, {}, false},
-        {u"/transfert-intra"_s, Portail::avec, A::aucun, {}, false},
-        {u"/productions"_s, Portail::avec, A::aucun, {}, false},
-        {u"/productions/nouvelle"_s, Portail::avec, A::aucun, {}, false},
-        {u"/productions/:productionId"_s, Portail::avec, A::chemin, {}, false},
-        {u"/productions/:productionId/analyse"_s, Portail::avec, A::chemin, {}, false},
-        {u"/fournisseurs"_s, Portail::avec, A::aucun, {}, false},
-        {u"/fournisseurs/nouveau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans, A::extra, {u"AppFournisseur"_s}, false},
-        {u"/bons-commande"_s, Portail::avec, A::aucun, {}, false},
-        {u"/bons-commande/nouveau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/bons-commande/:bcId"_s, Portail::sans, A::extra, {u"AppBonCommande"_s}, false},
-        {u"/bons-commande/:bcId/reception"_s, Portail::sans, A::extra, {u"AppBonCommande"_s}, false},
-        {u"/receptions"_s, Portail::avec, A::aucun, {}, false},
-        {u"/receptions/:receptionId"_s, Portail::sans, A::extra, {u"AppReception"_s}, false},
-        {u"/reapprovisionnement"_s, Portail::avec, A::aucun, {}, false},
-        {u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec, A::chemin, {}, false},
-        {u"/dettes-fournisseurs"_s, Portail::avec, A::aucun, {}, false},
-        {u"/devis/nouveau"_s, Portail::avec, A::extraOuAucun, {u"AppDevis"_s}, false},
-        {u"/devis"_s, Portail::avec, A::aucun, {}, false},
-        {u"/devis/:devisId"_s, Portail::sans, A::chemin, {}, false},
+         false, u"CreateVenteScreen"_s},
+        {u"/vente/:venteId"_s, Portail::sans, A::chemin, {}, false, u"VenteDetailScreen"_s},
+        {u"/ventes"_s, Portail::avec, A::aucun, {}, false, u"VentesListScreen"_s},
+        {u"/avoirs/:avoirId"_s, Portail::sans, A::chemin, {}, false, u"AvoirDetailScreen"_s},
+        {u"/parametres-caisse"_s, Portail::avec, A::aucun, {}, false, u"ParametresCaisseScreen"_s},
+        {u"/historique-sessions-caisse"_s, Portail::sans, A::aucun, {}, false, u"HistoriqueSessionsCaisseScreen"_s},
+        {u"/sessions-caisse/:id"_s, Portail::sans, A::extra, {u"AppSessionCaisse"_s}, false, u"DetailSessionCaisseScreen"_s},
+        {u"/facturation-impression"_s, Portail::avec, A::aucun, {}, false, u"InfosFacturationScreen"_s},
+        {u"/imprimante-thermique"_s, Portail::avec, A::aucun, {}, false, u"AppairageImprimanteScreen"_s},
+        {u"/emplacements"_s, Portail::avec, A::aucun, {}, false, u"EmplacementsListScreen"_s},
+        {u"/emplacements/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateEmplacementScreen"_s},
+        {u"/emplacements/:emplacementId/edition"_s, Portail::sans, A::extra, {u"AppEmplacement"_s}, false, u"CreateEmplacementScreen"_s},
+        {u"/entree-rapide"_s, Portail::avec, A::aucun, {}, false, u"CreateEntreeRapideScreen"_s},
+        {u"/articles/:articleId/mouvements"_s, Portail::sans, A::extra, {u"QMap<QString, QString>"_s}, false, u"MouvementsStockScreen"_s},
+        {u"/articles/:articleId/lots"_s, Portail::sans, A::extra, {u"QMap<QString, QString>"_s}, false, u"LotsArticleScreen"_s},
+        {u"/inventaires/nouveau"_s, Portail::avec, A::aucun, {}, false, u"CreateInventaireScreen"_s},
+        {u"/inventaires/:inventaireId/comptage"_s, Portail::sans, A::extra, {u"QString"_s}, false, u"ComptageInventaireScreen"_s},
+        {u"/inventaires/:inventaireId/ecarts"_s, Portail::sans, A::extra, {u"QString"_s}, false, u"EcartsInventaireScreen"_s},
+        {u"/inventaires"_s, Portail::avec, A::aucun, {}, false, u"InventairesListScreen"_s},
+        {u"/sortie-stock"_s, Portail::avec, A::aucun, {}, false, u"CreateSortieStockScreen"_s},
+        {u"/transfert-intra"_s, Portail::avec, A::aucun, {}, false, u"CreateTransfertIntraScreen"_s},
+        {u"/productions"_s, Portail::avec, A::aucun, {}, false, u"ProductionsListScreen"_s},
+        {u"/productions/nouvelle"_s, Portail::avec, A::aucun, {}, false, u"CreateProductionScreen"_s},
+        {u"/productions/:productionId"_s, Portail::avec, A::chemin, {}, false, u"ProductionDetailScreen"_s},
+        {u"/productions/:productionId/analyse"_s, Portail::avec, A::chemin, {}, false, u"ProductionAnalyseScreen"_s},
+        {u"/fournisseurs"_s, Portail::avec, A::aucun, {}, false, u"FournisseursListScreen"_s},
+        {u"/fournisseurs/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateFournisseurScreen"_s},
+        {u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans, A::extra, {u"AppFournisseur"_s}, false, u"CreateFournisseurScreen"_s},
+        {u"/bons-commande"_s, Portail::avec, A::aucun, {}, false, u"BonsCommandeListScreen"_s},
+        {u"/bons-commande/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateBonCommandeScreen"_s},
+        {u"/bons-commande/:bcId"_s, Portail::sans, A::extra, {u"AppBonCommande"_s}, false, u"CreateBonCommandeScreen"_s},
+        {u"/bons-commande/:bcId/reception"_s, Portail::sans, A::extra, {u"AppBonCommande"_s}, false, u"CreateReceptionScreen"_s},
+        {u"/receptions"_s, Portail::avec, A::aucun, {}, false, u"ReceptionsListScreen"_s},
+        {u"/receptions/:receptionId"_s, Portail::sans, A::extra, {u"AppReception"_s}, false, u"ReceptionDetailScreen"_s},
+        {u"/reapprovisionnement"_s, Portail::avec, A::aucun, {}, false, u"ReapprovisionnementListScreen"_s},
+        {u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec, A::chemin, {}, false, u"DetteFournisseurScreen"_s},
+        {u"/dettes-fournisseurs"_s, Portail::avec, A::aucun, {}, false, u"DettesFournisseursListScreen"_s},
+        {u"/devis/nouveau"_s, Portail::avec, A::extraOuAucun, {u"AppDevis"_s}, false, u"CreateDevisScreen"_s},
+        {u"/devis"_s, Portail::avec, A::aucun, {}, false, u"DevisListScreen"_s},
+        {u"/devis/:devisId"_s, Portail::sans, A::chemin, {}, false, u"DevisDetailScreen"_s},
         {u"/bons-commande-clients/nouveau"_s,
          Portail::avec,
          A::extraParType,
          {u"AppBonCommandeClient"_s, u"AppDevis"_s, u"BcPrefillDemandeCatalogue"_s},
-         false},
-        {u"/bons-commande-clients"_s, Portail::avec, A::aucun, {}, false},
-        {u"/bons-commande-clients/:bcClientId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/clients/nouveau"_s, Portail::avec, A::extraParType, {u"ClientPrefillDemandeCatalogue"_s}, false},
-        {u"/clients"_s, Portail::avec, A::aucun, {}, false},
-        {u"/clients/:clientId"_s, Portail::avec, A::chemin, {}, false},
-        {u"/client/login"_s, Portail::sans, A::aucun, {}, false},
-        {u"/client/creer-compte"_s, Portail::sans, A::aucun, {}, false},
-        {u"/espace-client"_s, Portail::sans, A::aucun, {}, false},
-        {u"/creances"_s, Portail::avec, A::aucun, {}, false},
-        {u"/creances/:clientId"_s, Portail::avec, A::chemin, {}, false},
-        {u"/admin/liaison-clients"_s, Portail::sans, A::aucun, {}, false},
-        {u"/agenda-boutique"_s, Portail::avec, A::aucun, {}, false},
-        {u"/mon-agenda"_s, Portail::avec, A::aucun, {}, false},
+         false, u"CreateBcClientScreen"_s},
+        {u"/bons-commande-clients"_s, Portail::avec, A::aucun, {}, false, u"BonsCommandeClientsListScreen"_s},
+        {u"/bons-commande-clients/:bcClientId"_s, Portail::sans, A::chemin, {}, false, u"BcClientDetailScreen"_s},
+        {u"/clients/nouveau"_s, Portail::avec, A::extraParType, {u"ClientPrefillDemandeCatalogue"_s}, false, u"CreateClientScreen"_s},
+        {u"/clients"_s, Portail::avec, A::aucun, {}, false, u"ClientsListScreen"_s},
+        {u"/clients/:clientId"_s, Portail::avec, A::chemin, {}, false, u"CreateClientScreen"_s},
+        {u"/client/login"_s, Portail::sans, A::aucun, {}, false, u"ClientLoginScreen"_s},
+        {u"/client/creer-compte"_s, Portail::sans, A::aucun, {}, false, u"ClientCreerCompteScreen"_s},
+        {u"/espace-client"_s, Portail::sans, A::aucun, {}, false, u"EspaceClientScreen"_s},
+        {u"/creances"_s, Portail::avec, A::aucun, {}, false, u"CreancesListScreen"_s},
+        {u"/creances/:clientId"_s, Portail::avec, A::chemin, {}, false, u"CreanceDetailScreen"_s},
+        {u"/admin/liaison-clients"_s, Portail::sans, A::aucun, {}, false, u"AdminLiaisonClientsScreen"_s},
+        {u"/agenda-boutique"_s, Portail::avec, A::aucun, {}, false, u"AgendaBoutiqueScreen"_s},
+        {u"/mon-agenda"_s, Portail::avec, A::aucun, {}, false, u"AgendaEmployeScreen"_s},
         {u"/rdv/nouveau"_s,
          Portail::avec,
          A::extraParType,
          {u"QDateTime"_s, u"AppLigneForfaitDisponible"_s, u"RdvPrefillDemandeCatalogue"_s},
-         false},
-        {u"/indisponibilites"_s, Portail::avec, A::aucun, {}, false},
-        {u"/rdv/:rdvId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/contrats/nouveau"_s, Portail::avec, A::extraOuAucun, {u"AppRdv"_s}, false},
-        {u"/contrats"_s, Portail::avec, A::aucun, {}, false},
-        {u"/contrats/:contratId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/top-prestations"_s, Portail::avec, A::aucun, {}, false},
-        {u"/prestations"_s, Portail::avec, A::aucun, {}, false},
-        {u"/prestations/:prestationId"_s, Portail::avec, A::chemin, {}, false},
-        {u"/prestations/:prestationId/analyse"_s, Portail::avec, A::chemin, {}, false},
-        {u"/charges"_s, Portail::avec, A::aucun, {}, false},
-        {u"/charges/nouvelle"_s, Portail::avec, A::aucun, {}, false},
-        {u"/charges/:chargeId"_s, Portail::avec, A::extraOuAucun, {u"AppCharge"_s}, false},
-        {u"/finance"_s, Portail::avec, A::aucun, {}, false},
-        {u"/finance/analyse"_s, Portail::avec, A::aucun, {}, false},
-        {u"/pertes"_s, Portail::avec, A::aucun, {}, false},
-        {u"/articles-dormants"_s, Portail::avec, A::aucun, {}, false},
-        {u"/lots-peremption"_s, Portail::avec, A::aucun, {}, false},
-        {u"/objectifs"_s, Portail::avec, A::aucun, {}, false},
-        {u"/objectifs/nouveau"_s, Portail::avec, A::aucun, {}, false},
-        {u"/tresorerie/nouveau"_s, Portail::avec, A::aucun, {}, false},
-        {u"/tresorerie"_s, Portail::avec, A::aucun, {}, false},
-        {u"/employes"_s, Portail::avec, A::aucun, {}, false},
-        {u"/employes/nouveau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/employes/invitations-envoyees"_s, Portail::sans, A::aucun, {}, false},
-        {u"/employes/:employeId/edition"_s, Portail::sans, A::extra, {u"AppEmploye"_s}, false},
-        {u"/invitation-collaborateur/:invitationId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/journal-activite"_s, Portail::sans, A::aucun, {}, false},
-        {u"/notifications"_s, Portail::avec, A::aucun, {}, false},
-        {u"/informations"_s, Portail::sans, A::drapeau, {}, false},
-        {u"/reseau/informations"_s, Portail::sans, A::drapeau, {}, true},
-        {u"/centre-aide"_s, Portail::sans, A::drapeau, {}, false},
-        {u"/reseau/centre-aide"_s, Portail::sans, A::drapeau, {}, true},
-        {u"/admin/informations"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/centre-aide"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/forfaits"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/addons-forfait"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/assigner-forfait"_s, Portail::sans, A::aucun, {}, false},
-        {u"/mon-forfait"_s, Portail::avec, A::aucun, {}, false},
-        {u"/admin/recharger-credit-talvo"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/envoyer-credit-dette"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/dettes-credit-talvo"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/dettes-credit-talvo/:detteId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/mon-wallet-boutique"_s, Portail::avec, A::aucun, {}, false},
-        {u"/reseau/mes-dettes"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/mes-dettes/:detteId"_s, Portail::sans, A::chemin, {}, false},
-        {u"/reseau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/parrainage"_s, Portail::avec, A::aucun, {}, false},
-        {u"/config-reseau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/bareme"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/collaborateurs"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/collaborateurs/nouveau"_s, Portail::sans, A::aucun, {}, false},
+         false, u"CreateRdvScreen"_s},
+        {u"/indisponibilites"_s, Portail::avec, A::aucun, {}, false, u"IndisponibilitesScreen"_s},
+        {u"/rdv/:rdvId"_s, Portail::sans, A::chemin, {}, false, u"RdvDetailScreen"_s},
+        {u"/contrats/nouveau"_s, Portail::avec, A::extraOuAucun, {u"AppRdv"_s}, false, u"CreateContratScreen"_s},
+        {u"/contrats"_s, Portail::avec, A::aucun, {}, false, u"ContratsListScreen"_s},
+        {u"/contrats/:contratId"_s, Portail::sans, A::chemin, {}, false, u"ContratDetailScreen"_s},
+        {u"/top-prestations"_s, Portail::avec, A::aucun, {}, false, u"TopPrestationsScreen"_s},
+        {u"/prestations"_s, Portail::avec, A::aucun, {}, false, u"PrestationsListScreen"_s},
+        {u"/prestations/:prestationId"_s, Portail::avec, A::chemin, {}, false, u"PrestationDetailScreen"_s},
+        {u"/prestations/:prestationId/analyse"_s, Portail::avec, A::chemin, {}, false, u"PrestationAnalyseScreen"_s},
+        {u"/charges"_s, Portail::avec, A::aucun, {}, false, u"ChargesListScreen"_s},
+        {u"/charges/nouvelle"_s, Portail::avec, A::aucun, {}, false, u"CreateChargeScreen"_s},
+        {u"/charges/:chargeId"_s, Portail::avec, A::extraOuAucun, {u"AppCharge"_s}, false, u"CreateChargeScreen"_s},
+        {u"/finance"_s, Portail::avec, A::aucun, {}, false, u"TableauBordFinancierScreen"_s},
+        {u"/finance/analyse"_s, Portail::avec, A::aucun, {}, false, u"AnalyseFinanciereScreen"_s},
+        {u"/pertes"_s, Portail::avec, A::aucun, {}, false, u"PertesScreen"_s},
+        {u"/articles-dormants"_s, Portail::avec, A::aucun, {}, false, u"ArticlesDormantsScreen"_s},
+        {u"/lots-peremption"_s, Portail::avec, A::aucun, {}, false, u"LotsPeremptionScreen"_s},
+        {u"/objectifs"_s, Portail::avec, A::aucun, {}, false, u"ObjectifsListScreen"_s},
+        {u"/objectifs/nouveau"_s, Portail::avec, A::aucun, {}, false, u"CreateObjectifScreen"_s},
+        {u"/tresorerie/nouveau"_s, Portail::avec, A::aucun, {}, false, u"CreateMouvementTresorerieScreen"_s},
+        {u"/tresorerie"_s, Portail::avec, A::aucun, {}, false, u"TresorerieScreen"_s},
+        {u"/employes"_s, Portail::avec, A::aucun, {}, false, u"EmployeesListScreen"_s},
+        {u"/employes/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateEmployeeScreen"_s},
+        {u"/employes/invitations-envoyees"_s, Portail::sans, A::aucun, {}, false, u"InvitationsEnvoyeesScreen"_s},
+        {u"/employes/:employeId/edition"_s, Portail::sans, A::extra, {u"AppEmploye"_s}, false, u"EditEmployeeScreen"_s},
+        {u"/invitation-collaborateur/:invitationId"_s, Portail::sans, A::chemin, {}, false, u"InvitationCollaborateurScreen"_s},
+        {u"/journal-activite"_s, Portail::sans, A::aucun, {}, false, u"JournalActiviteScreen"_s},
+        {u"/notifications"_s, Portail::avec, A::aucun, {}, false, u"NotificationsScreen"_s},
+        {u"/informations"_s, Portail::sans, A::drapeau, {}, false, u"EspaceInformationsScreen"_s},
+        {u"/reseau/informations"_s, Portail::sans, A::drapeau, {}, true, u"EspaceInformationsScreen"_s},
+        {u"/centre-aide"_s, Portail::sans, A::drapeau, {}, false, u"CentreAideScreen"_s},
+        {u"/reseau/centre-aide"_s, Portail::sans, A::drapeau, {}, true, u"CentreAideScreen"_s},
+        {u"/admin/informations"_s, Portail::sans, A::aucun, {}, false, u"GestionInformationsScreen"_s},
+        {u"/admin/centre-aide"_s, Portail::sans, A::aucun, {}, false, u"GestionCentreAideScreen"_s},
+        {u"/admin/forfaits"_s, Portail::sans, A::aucun, {}, false, u"ForfaitsScreen"_s},
+        {u"/admin/addons-forfait"_s, Portail::sans, A::aucun, {}, false, u"AddonsForfaitScreen"_s},
+        {u"/admin/assigner-forfait"_s, Portail::sans, A::aucun, {}, false, u"AssignerForfaitScreen"_s},
+        {u"/mon-forfait"_s, Portail::avec, A::aucun, {}, false, u"MonForfaitScreen"_s},
+        {u"/admin/recharger-credit-talvo"_s, Portail::sans, A::aucun, {}, false, u"RechargerCreditTalvoScreen"_s},
+        {u"/admin/envoyer-credit-dette"_s, Portail::sans, A::aucun, {}, false, u"EnvoyerCreditDetteScreen"_s},
+        {u"/admin/dettes-credit-talvo"_s, Portail::sans, A::aucun, {}, false, u"DettesCreditTalvoScreen"_s},
+        {u"/admin/dettes-credit-talvo/:detteId"_s, Portail::sans, A::chemin, {}, false, u"DetailDetteCreditTalvoScreen"_s},
+        {u"/mon-wallet-boutique"_s, Portail::avec, A::aucun, {}, false, u"MonWalletBoutiqueScreen"_s},
+        {u"/reseau/mes-dettes"_s, Portail::sans, A::aucun, {}, false, u"MesDettesScreen"_s},
+        {u"/reseau/mes-dettes/:detteId"_s, Portail::sans, A::chemin, {}, false, u"DetailMaDetteScreen"_s},
+        {u"/reseau"_s, Portail::sans, A::aucun, {}, false, u"ReseauHomeScreen"_s},
+        {u"/parrainage"_s, Portail::avec, A::aucun, {}, false, u"ParrainageBoutiqueScreen"_s},
+        {u"/config-reseau"_s, Portail::sans, A::aucun, {}, false, u"ConfigReseauScreen"_s},
+        {u"/reseau/bareme"_s, Portail::sans, A::aucun, {}, false, u"BaremeReseauScreen"_s},
+        {u"/reseau/collaborateurs"_s, Portail::sans, A::aucun, {}, false, u"CollaborateursDealerListeScreen"_s},
+        {u"/reseau/collaborateurs/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CollaborateurDealerCreerScreen"_s},
         {u"/reseau/collaborateurs/:collaborateurId"_s,
          Portail::sans,
          A::extraParType,
          {u"AppCollaborateurDealer"_s},
-         false},
-        {u"/collaborateur-dealer"_s, Portail::sans, A::aucun, {}, false},
-        {u"/collaborateur-dealer/distribuer"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/candidatures-dealer"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/candidatures-dealer-reseau"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/parcours-dealer"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/dealers-valides"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/banque-questions"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/config-examen"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/validation-candidats"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/attente"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/contrat"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/preselectionne"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/examen"_s, Portail::sans, A::aucun, {}, false},
-        {u"/reseau/examen/resultat"_s, Portail::sans, A::extra, {u"QMap<QString, QVariant>"_s}, false},
-        {u"/admin"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/compte-administration"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/compte-supra-admin"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/toutes-les-boutiques"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/admins-delegues"_s, Portail::sans, A::aucun, {}, false},
-        {u"/centre-export"_s, Portail::sans, A::aucun, {}, false},
-        {u"/admin/centre-export"_s, Portail::sans, A::aucun, {}, false},
-        {u"/catalogue-public"_s, Portail::avec, A::aucun, {}, false},
-        {u"/commande-sur-place"_s, Portail::avec, A::aucun, {}, false},
-        {u"/demandes-catalogue"_s, Portail::avec, A::aucun, {}, false},
-        {u"/demandes-catalogue/:demandeId"_s, Portail::avec, A::chemin, {}, false},
+         false, u"CollaborateurDealerDetailScreen"_s},
+        {u"/collaborateur-dealer"_s, Portail::sans, A::aucun, {}, false, u"CollaborateurDealerAccueilScreen"_s},
+        {u"/collaborateur-dealer/distribuer"_s, Portail::sans, A::aucun, {}, false, u"CollaborateurDealerDistribuerScreen"_s},
+        {u"/admin/candidatures-dealer"_s, Portail::sans, A::aucun, {}, false, u"CandidaturesDealerScreen"_s},
+        {u"/admin/candidatures-dealer-reseau"_s, Portail::sans, A::aucun, {}, false, u"CandidaturesDealerReseauScreen"_s},
+        {u"/admin/parcours-dealer"_s, Portail::sans, A::aucun, {}, false, u"ConfigParcoursDealerScreen"_s},
+        {u"/admin/dealers-valides"_s, Portail::sans, A::aucun, {}, false, u"DealersValidesScreen"_s},
+        {u"/admin/banque-questions"_s, Portail::sans, A::aucun, {}, false, u"BanqueQuestionsExamenScreen"_s},
+        {u"/admin/config-examen"_s, Portail::sans, A::aucun, {}, false, u"ConfigExamenDealerScreen"_s},
+        {u"/admin/validation-candidats"_s, Portail::sans, A::aucun, {}, false, u"ValidationCandidatsScreen"_s},
+        {u"/reseau/attente"_s, Portail::sans, A::aucun, {}, false, u"EspaceAttenteReseauScreen"_s},
+        {u"/reseau/contrat"_s, Portail::sans, A::aucun, {}, false, u"ContratDealerScreen"_s},
+        {u"/reseau/preselectionne"_s, Portail::sans, A::aucun, {}, false, u"EspaceCandidatPreselectionneScreen"_s},
+        {u"/reseau/examen"_s, Portail::sans, A::aucun, {}, false, u"ExamenDealerScreen"_s},
+        {u"/reseau/examen/resultat"_s, Portail::sans, A::extra, {u"QMap<QString, QVariant>"_s}, false, u"ResultatExamenDealerScreen"_s},
+        {u"/admin"_s, Portail::sans, A::aucun, {}, false, u"AdminHomeScreen"_s},
+        {u"/admin/compte-administration"_s, Portail::sans, A::aucun, {}, false, u"CompteAdministrationScreen"_s},
+        {u"/admin/compte-supra-admin"_s, Portail::sans, A::aucun, {}, false, u"CompteSupraAdminScreen"_s},
+        {u"/admin/toutes-les-boutiques"_s, Portail::sans, A::aucun, {}, false, u"ToutesLesBoutiquesScreen"_s},
+        {u"/admin/admins-delegues"_s, Portail::sans, A::aucun, {}, false, u"AdminsDeleguesScreen"_s},
+        {u"/centre-export"_s, Portail::sans, A::aucun, {}, false, u"CentreExportScreen"_s},
+        {u"/admin/centre-export"_s, Portail::sans, A::aucun, {}, false, u"CentreExportAdminScreen"_s},
+        {u"/catalogue-public"_s, Portail::avec, A::aucun, {}, false, u"CataloguePublicScreen"_s},
+        {u"/commande-sur-place"_s, Portail::avec, A::aucun, {}, false, u"CommandeSurPlaceScreen"_s},
+        {u"/demandes-catalogue"_s, Portail::avec, A::aucun, {}, false, u"DemandesCatalogueListScreen"_s},
+        {u"/demandes-catalogue/:demandeId"_s, Portail::avec, A::chemin, {}, false, u"DemandeCatalogueDetailScreen"_s},
     };
     return routes;
+}
+
+// The classes declared by the screen headers of the source tree.
+QSet<QString> classesEcrans()
+{
+    static const QRegularExpression declaration(u"^class\\s+(\\w+)\\b[^;]*$"_s,
+                                                QRegularExpression::MultilineOption);
+    const QDir dossier(QStringLiteral(TALVO_SOURCE_DIR "/app/presentation/screens"));
+    QSet<QString> classes;
+    for (const QString& nom : dossier.entryList({u"*.h"_s}, QDir::Files)) {
+        QFile entete(dossier.filePath(nom));
+        if (!entete.open(QIODevice::ReadOnly))
+            continue;
+        const QString texte = QString::fromUtf8(entete.readAll());
+        for (auto it = declaration.globalMatch(texte); it.hasNext();)
+            classes.insert(it.next().captured(1));
+    }
+    return classes;
 }
 
 QString avecParametres(const QString& motif)
@@ -282,8 +305,9 @@ private slots:
     void pageSansRoute();
 };
 
-// Each registered route stands as listed (path, gate, arguments), in the listed order, and no
-// registered pattern catches the location of another listed route.
+// Each registered route stands as listed (path, gate, arguments), in the listed order, no registered
+// pattern catches the location of another listed route, and every route whose screen class exists is
+// registered.
 void TestTableRoutes::tableConforme()
 {
     const auto& attendues = routesAttendues();
@@ -306,19 +330,26 @@ void TestTableRoutes::tableConforme()
 
     Conteneur conteneur;
     const std::vector<Route> routes = routesPour(conteneur);
+    const QSet<QString> ecrans = classesEcrans();
+    QVERIFY2(ecrans.contains(u"LoginScreen"_s), "en-têtes des écrans introuvables");
     QStringList manquantes;
+    QStringList ecransSansRoute;
     for (const RouteAttendue& a : attendues) {
         if (auto c = trouverRoute(routes, avecParametres(a.motif))) {
             QCOMPARE(routes[size_t(c->indexRoute)].motif, a.motif);
         }
         if (!enregistrees.contains(a.motif)) {
             manquantes << a.motif;
+            if (ecrans.contains(a.ecran))
+                ecransSansRoute << u"%1 (%2)"_s.arg(a.motif, a.ecran);
         }
     }
     qInfo().noquote()
         << u"%1 routes sur 148 enregistrées : %2"_s.arg(enregistrees.size()).arg(enregistrees.join(u", "));
     qInfo().noquote()
         << u"Pas encore enregistrées (%1) : %2"_s.arg(manquantes.size()).arg(manquantes.join(u", "));
+    QVERIFY2(ecransSansRoute.isEmpty(),
+             qPrintable(u"écrans présents sans route : "_s + ecransSansRoute.join(u", ")));
 }
 
 void TestTableRoutes::navigation_data()
