@@ -64,7 +64,6 @@ public:
     Flux<QList<EmplacementsTableData>> ecouterEmplacementsAdaptatif(const QString& boutiqueId) const;
 
 private:
-    QCoro::Task<> changerStatut(QString auteurUid, QString boutiqueId, QString emplacementId, QString statut);
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification);
 
     BaseDocuments& m_documents;

@@ -58,7 +58,6 @@ public:
     QCoro::Task<> reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
 
 private:
-    QCoro::Task<> changerStatut(QString auteurUid, QString boutiqueId, QString fournisseurId, QString statut);
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
 
     BaseDocuments& m_documents;
