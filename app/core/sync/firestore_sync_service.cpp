@@ -89,8 +89,9 @@ TableMiroir tableMiroir(Database database,
         for (const InstantaneDocument& d : documents) {
             try {
                 lignes.push_back(ligne(d.id(), d.donnees(), boutiqueId, maintenant));
-            } catch (const ErreurValeur&) {
-                journaliser(collection, std::current_exception());
+            } catch (const ErreurValeur& e) {
+                qDebug().noquote() << QStringLiteral("[FirestoreSyncService] Erreur sync %1: document %2 ignoré : %3")
+                                          .arg(collection, d.id(), e.message());
             }
         }
         return (((*database).*dao)().*upsert)(std::move(lignes));
