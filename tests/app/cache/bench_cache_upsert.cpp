@@ -1,6 +1,6 @@
 // Run by hand: 10 000 article rows and 10 000 stock rows upserted in one transaction through the
 // access objects (one call per row, then one batch per table), against the same rows inserted by the
-// sqlite3 tool from a SQL file.
+// sqlite3 tool from a SQL file. Only the writes are timed: the rows and the SQL file are made before.
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -68,9 +68,9 @@ Lignes lignes()
 qint64 ligneParLigne(const QString& fichier)
 {
     auto db = ouvrir(fichier);
+    const Lignes l = lignes();
     QElapsedTimer chrono;
     chrono.start();
-    const Lignes l = lignes();
     std::vector<QCoro::Task<>> ecritures;
     ecritures.reserve(2 * nombreLignes);
     QCoro::waitFor(db->transaction([&]() {
@@ -88,9 +88,9 @@ qint64 ligneParLigne(const QString& fichier)
 qint64 parLots(const QString& fichier)
 {
     auto db = ouvrir(fichier);
+    Lignes l = lignes();
     QElapsedTimer chrono;
     chrono.start();
-    Lignes l = lignes();
     std::optional<QCoro::Task<>> articles;
     std::optional<QCoro::Task<>> stocks;
     QCoro::waitFor(db->transaction([&]() {
