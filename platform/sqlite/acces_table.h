@@ -103,7 +103,9 @@ QCoro::Task<> upsertLigne(TravailleurSqlite& travailleur, const DescriptionTable
 // Every row in one statement sent to the worker and one transaction there (nested in the one that is
 // open, if any): all or none.
 template <typename D, typename C>
-QCoro::Task<> upsertLignes(TravailleurSqlite& travailleur, const DescriptionTable<D, C>& table, std::vector<C> compagnons)
+QCoro::Task<> upsertLignes(TravailleurSqlite& travailleur,
+    const DescriptionTable<D, C>& table,
+    std::vector<C> compagnons)
 {
     const DescriptionTable<D, C>* t = &table;
     return travailleur.executer<void>([t, lignes = std::move(compagnons)](ConnexionSqlite& c) {

@@ -173,7 +173,8 @@ Horodatage decoderHorodatage(const QString& texte)
         secondes += zone.startsWith(QLatin1Char('+')) ? -decalage : decalage;
     }
     // The instant itself, in UTC, lies within the years 1 to 9999.
-    static const qint64 premiereSeconde = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    static const qint64 premiereSeconde =
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
     static const qint64 derniereSeconde =
         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()).toSecsSinceEpoch();
     if (secondes < premiereSeconde || secondes > derniereSeconde)

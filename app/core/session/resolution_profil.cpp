@@ -35,11 +35,12 @@ Flux<ProfilOptionnel> suivreRequete(BaseDocuments& base,
                                     const RequeteCloud& requete,
                                     std::function<AppUserProfile(const Carte&)> profil)
 {
-    return convertirChaqueValeur(base.ecouter(requete), [profil](const InstantaneRequete& r) -> ProfilOptionnel {
-        if (r.documents.empty())
-            return std::nullopt;
-        return profil(r.documents.front().donnees());
-    });
+    return convertirChaqueValeur(base.ecouter(requete),
+                                 [profil](const InstantaneRequete& r) -> ProfilOptionnel {
+                                     if (r.documents.empty())
+                                         return std::nullopt;
+                                     return profil(r.documents.front().donnees());
+                                 });
 }
 
 QCoro::Task<Flux<ProfilOptionnel>>

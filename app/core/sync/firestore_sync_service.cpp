@@ -67,7 +67,8 @@ void journaliser(const QString& nom, std::exception_ptr erreur)
 
 // The row of a document of the shop boutiqueId; throws ErreurValeur when the document cannot be read.
 template <typename C>
-using LigneDocument = C (*)(const QString& id, const Carte& donnees, const QString& boutiqueId, const QDateTime& maintenant);
+using LigneDocument =
+    C (*)(const QString& id, const Carte& donnees, const QString& boutiqueId, const QDateTime& maintenant);
 
 template <typename Dao, typename D, typename C>
 TableMiroir tableMiroir(Database database,
@@ -82,20 +83,22 @@ TableMiroir tableMiroir(Database database,
     const DescriptionTable<D, C>* t = &table;
     TableMiroir miroir;
     miroir.collection = collection;
-    miroir.ecrire = [database, collection, dao, upsert, ligne](const Documents& documents, const QString& boutiqueId) {
-        const QDateTime maintenant = database->maintenant();
-        std::vector<C> lignes;
-        lignes.reserve(documents.size());
-        for (const InstantaneDocument& d : documents) {
-            try {
-                lignes.push_back(ligne(d.id(), d.donnees(), boutiqueId, maintenant));
-            } catch (const ErreurValeur& e) {
-                qDebug().noquote() << QStringLiteral("[FirestoreSyncService] Erreur sync %1: document %2 ignoré : %3")
-                                          .arg(collection, d.id(), e.message());
+    miroir.ecrire =
+        [database, collection, dao, upsert, ligne](const Documents& documents, const QString& boutiqueId) {
+            const QDateTime maintenant = database->maintenant();
+            std::vector<C> lignes;
+            lignes.reserve(documents.size());
+            for (const InstantaneDocument& d : documents) {
+                try {
+                    lignes.push_back(ligne(d.id(), d.donnees(), boutiqueId, maintenant));
+                } catch (const ErreurValeur& e) {
+                    qDebug().noquote()
+                        << QStringLiteral("[FirestoreSyncService] Erreur sync %1: document %2 ignoré : %3")
+                               .arg(collection, d.id(), e.message());
+                }
             }
-        }
-        return (((*database).*dao)().*upsert)(std::move(lignes));
-    };
+            return (((*database).*dao)().*upsert)(std::move(lignes));
+        };
     miroir.cles = [database, t, cle](const QString& boutiqueId) {
         return database->travailleur().executer<QStringList>([t, cle, boutiqueId](ConnexionSqlite& c) {
             QStringList cles;
@@ -104,7 +107,9 @@ TableMiroir tableMiroir(Database database,
             return cles;
         });
     };
-    miroir.supprimer = [database, dao, supprimer](const QString& id) { return (((*database).*dao)().*supprimer)(id); };
+    miroir.supprimer = [database, dao, supprimer](const QString& id) {
+        return (((*database).*dao)().*supprimer)(id);
+    };
     return miroir;
 }
 
@@ -119,14 +124,16 @@ std::vector<TableMiroir> tablesMiroir(const Database& db)
             return ligneArticle(AppArticle::depuisFirestore(id, donnees), b, maintenant);
         }));
     tables.push_back(tableMiroir(
-        db, QStringLiteral("emplacements"), &AppDatabase::emplacementsDao, &EmplacementsDao::upsertEmplacements,
-        &EmplacementsDao::supprimerEmplacement, EmplacementsTable::description(), &EmplacementsTableData::id,
+        db, QStringLiteral("emplacements"), &AppDatabase::emplacementsDao,
+        &EmplacementsDao::upsertEmplacements, &EmplacementsDao::supprimerEmplacement,
+        EmplacementsTable::description(), &EmplacementsTableData::id,
         +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
             return ligneEmplacement(AppEmplacement::depuisFirestore(id, donnees), b);
         }));
     tables.push_back(tableMiroir(
-        db, QStringLiteral("fournisseurs"), &AppDatabase::fournisseursDao, &FournisseursDao::upsertFournisseurs,
-        &FournisseursDao::supprimerFournisseur, FournisseursTable::description(), &FournisseursTableData::id,
+        db, QStringLiteral("fournisseurs"), &AppDatabase::fournisseursDao,
+        &FournisseursDao::upsertFournisseurs, &FournisseursDao::supprimerFournisseur,
+        FournisseursTable::description(), &FournisseursTableData::id,
         +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
             return ligneFournisseur(AppFournisseur::depuisFirestore(id, donnees), b);
         }));
@@ -137,8 +144,8 @@ std::vector<TableMiroir> tablesMiroir(const Database& db)
             return ligneCategorie(AppCatalogItem::depuisFirestore(id, donnees), b);
         }));
     tables.push_back(tableMiroir(
-        db, QStringLiteral("unites"), &AppDatabase::unitesDao, &UnitesDao::upsertUnites, &UnitesDao::supprimerUnite,
-        UnitesTable::description(), &UnitesTableData::id,
+        db, QStringLiteral("unites"), &AppDatabase::unitesDao, &UnitesDao::upsertUnites,
+        &UnitesDao::supprimerUnite, UnitesTable::description(), &UnitesTableData::id,
         +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
             return ligneUnite(AppCatalogItem::depuisFirestore(id, donnees), b);
         }));
@@ -149,8 +156,8 @@ std::vector<TableMiroir> tablesMiroir(const Database& db)
             return ligneClient(id, donnees, b);
         }));
     tables.push_back(tableMiroir(
-        db, QStringLiteral("stocks"), &AppDatabase::stocksDao, &StocksDao::upsertStocks, &StocksDao::supprimerStock,
-        StocksTable::description(), &StocksTableData::articleId,
+        db, QStringLiteral("stocks"), &AppDatabase::stocksDao, &StocksDao::upsertStocks,
+        &StocksDao::supprimerStock, StocksTable::description(), &StocksTableData::articleId,
         +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
             return ligneStock(id, donnees, b);
         }));

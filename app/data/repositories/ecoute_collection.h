@@ -32,21 +32,22 @@ Flux<QList<T>> ecouterCollection(BaseDocuments& documents,
 // The same, except that a document that its record cannot be made from (ErreurValeur) is logged and
 // left out of its snapshot's list; the other documents keep flowing.
 template <typename T>
-Flux<QList<T>> ecouterCollectionLisible(BaseDocuments& documents,
-                                        const QString& chemin,
-                                        std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+Flux<QList<T>>
+ecouterCollectionLisible(BaseDocuments& documents,
+                         const QString& chemin,
+                         std::function<T(const QString& id, const Carte& donnees)> enregistrement)
 {
-    return ecouterCollection<std::optional<T>>(documents, chemin,
-                                               [chemin, enregistrement](const QString& id, const Carte& donnees) {
-                                                   try {
-                                                       return std::optional<T>(enregistrement(id, donnees));
-                                                   } catch (const ErreurValeur& e) {
-                                                       qWarning().noquote()
-                                                           << QStringLiteral("Document illisible ignoré (%1/%2) : %3")
-                                                                  .arg(chemin, id, e.message());
-                                                       return std::optional<T>();
-                                                   }
-                                               })
+    return ecouterCollection<std::optional<T>>(
+               documents, chemin,
+               [chemin, enregistrement](const QString& id, const Carte& donnees) {
+                   try {
+                       return std::optional<T>(enregistrement(id, donnees));
+                   } catch (const ErreurValeur& e) {
+                       qWarning().noquote() << QStringLiteral("Document illisible ignoré (%1/%2) : %3")
+                                                   .arg(chemin, id, e.message());
+                       return std::optional<T>();
+                   }
+               })
         .map([](const QList<std::optional<T>>& enregistrements) {
             QList<T> liste;
             for (const std::optional<T>& e : enregistrements) {

@@ -107,21 +107,23 @@ QCoro::Task<> EmplacementRepository::modifierEmplacement(QString auteurUid,
 QCoro::Task<>
 EmplacementRepository::desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return ecrireStatut(m_documents, m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
                         QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 EmplacementRepository::reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return ecrireStatut(m_documents, m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
                         QStringLiteral("actif"), std::move(auteurUid));
 }
 
 Flux<QList<AppEmplacement>> EmplacementRepository::ecouterEmplacements(const QString& boutiqueId) const
 {
     return ecouterCollectionLisible<AppEmplacement>(m_documents, cheminEmplacements(boutiqueId),
-                                             &AppEmplacement::depuisFirestore);
+                                                    &AppEmplacement::depuisFirestore);
 }
 
 Flux<QList<EmplacementsTableData>>

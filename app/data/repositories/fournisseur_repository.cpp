@@ -52,7 +52,7 @@ FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
 Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
 {
     return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
-                                             &AppFournisseur::depuisFirestore);
+                                                    &AppFournisseur::depuisFirestore);
 }
 
 Flux<QList<FournisseursTableData>>
@@ -109,14 +109,16 @@ QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
 QCoro::Task<>
 FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatut(m_documents, m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
                         QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatut(m_documents, m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
                         QStringLiteral("actif"), std::move(auteurUid));
 }
 

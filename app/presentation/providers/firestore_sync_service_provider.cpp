@@ -7,8 +7,8 @@
 
 const Provider<std::shared_ptr<FirestoreSyncService>> firestoreSyncServiceProvider =
     provider(QStringLiteral("firestoreSyncServiceProvider"), [](Ref& ref) {
-        auto service =
-            std::make_shared<FirestoreSyncService>(ref.watch(appDatabaseProvider), *ref.watch(firestoreProvider));
+        auto service = std::make_shared<FirestoreSyncService>(ref.watch(appDatabaseProvider),
+                                                              *ref.watch(firestoreProvider));
         ref.surLiberation([service]() { service->arreter(); });
         return service;
     });

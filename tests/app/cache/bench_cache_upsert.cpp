@@ -2,6 +2,10 @@
 // access objects (one call per row, then one batch per table), against the same rows inserted by the
 // sqlite3 tool from a SQL file. Only the writes are timed: the rows and the SQL file are made before.
 
+#include <cstdio>
+#include <optional>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -9,10 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <cstdio>
-#include <optional>
-#include <vector>
 
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     std::printf("objets d'accès, une ligne par appel : %lld ms (rapport %.2f)\n"
                 "objets d'accès, un lot par table : %lld ms (rapport %.2f)\n"
                 "sqlite3 (fichier SQL) : %lld ms\n",
-        static_cast<long long>(parLigne), rapport(parLigne), static_cast<long long>(lots), rapport(lots),
-        static_cast<long long>(outil));
+                static_cast<long long>(parLigne), rapport(parLigne), static_cast<long long>(lots),
+                rapport(lots), static_cast<long long>(outil));
     return 0;
 }

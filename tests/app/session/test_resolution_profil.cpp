@@ -58,7 +58,8 @@ QString resume(const std::optional<AppUserProfile>& profil)
 {
     if (!profil)
         return QStringLiteral("aucun");
-    return profil->boutiquesIds.join(QLatin1Char(',')) + QLatin1Char('|') + profil->positionReseau.value_or(QString());
+    return profil->boutiquesIds.join(QLatin1Char(',')) + QLatin1Char('|') +
+           profil->positionReseau.value_or(QString());
 }
 
 } // namespace
@@ -246,31 +247,34 @@ void TestResolutionProfil::repriseApresInstantaneMalType_data()
     QTest::addColumn<QString>("resumeCorrige");
 
     const auto boutiques = [](const QString& id) {
-        return Carte{{QStringLiteral("uid"), QStringLiteral("%1")}, {QStringLiteral("boutiques_ids"), textes({id})}};
+        return Carte{{QStringLiteral("uid"), QStringLiteral("%1")},
+                     {QStringLiteral("boutiques_ids"), textes({id})}};
     };
     Carte ecoutee = boutiques(QStringLiteral("p1"));
     ecoutee.inserer(QStringLiteral("derniere_info_lue"), QStringLiteral("hier"));
-    QTest::newRow("document du propriétaire") << QStringLiteral("utilisateurs/%1") << boutiques(QStringLiteral("p1"))
-                                               << ecoutee << boutiques(QStringLiteral("p2")) << QStringLiteral("p2|");
+    QTest::newRow("document du propriétaire")
+        << QStringLiteral("utilisateurs/%1") << boutiques(QStringLiteral("p1")) << ecoutee
+        << boutiques(QStringLiteral("p2")) << QStringLiteral("p2|");
     Carte employeMauvais = boutiques(QStringLiteral("e1"));
     employeMauvais.inserer(QStringLiteral("boutiques_ids"), QStringLiteral("e1"));
-    QTest::newRow("requête des employés") << QStringLiteral("boutiques/e1-%1/employes/%1")
-                                          << boutiques(QStringLiteral("e1")) << employeMauvais
-                                          << boutiques(QStringLiteral("e2")) << QStringLiteral("e2|");
+    QTest::newRow("requête des employés")
+        << QStringLiteral("boutiques/e1-%1/employes/%1") << boutiques(QStringLiteral("e1")) << employeMauvais
+        << boutiques(QStringLiteral("e2")) << QStringLiteral("e2|");
     const auto acteur = [](const Valeur& contrat, const QString& position) {
         return Carte{{QStringLiteral("uid"), QStringLiteral("%1")},
                      {QStringLiteral("contrat_dealer_requis"), contrat},
                      {QStringLiteral("position"), position}};
     };
-    QTest::newRow("requête du réseau") << QStringLiteral("reseau/acteur-%1") << acteur(Valeur(true), QStringLiteral("dealer"))
-                                       << acteur(Valeur(QStringLiteral("oui")), QStringLiteral("dealer"))
-                                       << acteur(Valeur(false), QStringLiteral("superdealer"))
-                                       << QStringLiteral("|superdealer");
+    QTest::newRow("requête du réseau")
+        << QStringLiteral("reseau/acteur-%1") << acteur(Valeur(true), QStringLiteral("dealer"))
+        << acteur(Valeur(QStringLiteral("oui")), QStringLiteral("dealer"))
+        << acteur(Valeur(false), QStringLiteral("superdealer")) << QStringLiteral("|superdealer");
     const auto client = [](const Valeur& fiches) { return Carte{{QStringLiteral("fiches_liees"), fiches}}; };
     QTest::newRow("document du client")
-        << QStringLiteral("comptes_clients/%1") << client(Liste{fiche(QStringLiteral("c1"), QStringLiteral("x"))})
-        << client(Valeur(QStringLiteral("c1"))) << client(Liste{fiche(QStringLiteral("c2"), QStringLiteral("y"))})
-        << QStringLiteral("c2|");
+        << QStringLiteral("comptes_clients/%1")
+        << client(Liste{fiche(QStringLiteral("c1"), QStringLiteral("x"))})
+        << client(Valeur(QStringLiteral("c1")))
+        << client(Liste{fiche(QStringLiteral("c2"), QStringLiteral("y"))}) << QStringLiteral("c2|");
 }
 
 // A followed snapshot whose fields have the wrong types is an error for that snapshot only: once the

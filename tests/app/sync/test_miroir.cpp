@@ -123,17 +123,19 @@ void TestMiroir::demarrer(const QString& boutique)
 
 QStringList TestMiroir::clesDe(const QString& collection)
 {
-    const QString cle = collection == QLatin1String("stocks") ? QStringLiteral("article_id") : QStringLiteral("id");
-    const QString sql =
-        QStringLiteral("SELECT \"%1\" FROM \"%2_table\" WHERE boutique_id = ? ORDER BY 1").arg(cle, collection);
-    return attendre(db().travailleur().executer<QStringList>([sql, boutique = m_boutique](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(sql);
-        r.lier(1, boutique);
-        QStringList cles;
-        while (r.etape())
-            cles.append(r.texte(0));
-        return cles;
-    }));
+    const QString cle =
+        collection == QLatin1String("stocks") ? QStringLiteral("article_id") : QStringLiteral("id");
+    const QString sql = QStringLiteral("SELECT \"%1\" FROM \"%2_table\" WHERE boutique_id = ? ORDER BY 1")
+                            .arg(cle, collection);
+    return attendre(
+        db().travailleur().executer<QStringList>([sql, boutique = m_boutique](ConnexionSqlite& c) {
+            RequeteSqlite& r = c.requeteEnCache(sql);
+            r.lier(1, boutique);
+            QStringList cles;
+            while (r.etape())
+                cles.append(r.texte(0));
+            return cles;
+        }));
 }
 
 void TestMiroir::remplitLesSeptTables()
@@ -367,16 +369,21 @@ void TestMiroir::documentIllisibleSautePuisCorrige_data()
     QTest::addColumn<QString>("collection");
     QTest::addColumn<Carte>("illisible");
     QTest::addColumn<Carte>("lisible");
-    const auto champ = [](const char* nom, const Valeur& valeur) { return Carte{{QString::fromUtf8(nom), valeur}}; };
-    QTest::newRow("articles") << QStringLiteral("articles") << champ("infos_generales", Carte{{QStringLiteral("nom"), 12}})
-                              << champ("infos_generales", Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}});
+    const auto champ = [](const char* nom, const Valeur& valeur) {
+        return Carte{{QString::fromUtf8(nom), valeur}};
+    };
+    QTest::newRow("articles") << QStringLiteral("articles")
+                              << champ("infos_generales", Carte{{QStringLiteral("nom"), 12}})
+                              << champ("infos_generales",
+                                       Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}});
     QTest::newRow("emplacements") << QStringLiteral("emplacements") << champ("site", 12)
                                   << champ("site", QStringLiteral("Douala"));
     QTest::newRow("fournisseurs") << QStringLiteral("fournisseurs") << champ("raison_sociale", false)
                                   << champ("raison_sociale", QStringLiteral("Sodis"));
     QTest::newRow("categories") << QStringLiteral("categories") << champ("nom", 3)
                                 << champ("nom", QStringLiteral("Boissons"));
-    QTest::newRow("unites") << QStringLiteral("unites") << champ("nom", 3) << champ("nom", QStringLiteral("kg"));
+    QTest::newRow("unites") << QStringLiteral("unites") << champ("nom", 3)
+                            << champ("nom", QStringLiteral("kg"));
     QTest::newRow("clients") << QStringLiteral("clients") << champ("nom", true)
                              << champ("nom", QStringLiteral("Mbarga"));
     QTest::newRow("stocks") << QStringLiteral("stocks") << champ("qte_totale", QStringLiteral("dix"))
@@ -394,18 +401,21 @@ void TestMiroir::documentIllisibleSautePuisCorrige()
     demarrer(m_boutique);
     QTRY_COMPARE(clesDe(collection), QStringList{QStringLiteral("d1")});
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+")
-                                                             .arg(collection)));
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+").arg(collection)));
     ecrire(collection + QStringLiteral("/d2"), illisible);
     ecrire(collection + QStringLiteral("/d3"), lisible);
     QTRY_COMPARE(clesDe(collection), (QStringList{QStringLiteral("d1"), QStringLiteral("d3")}));
 
     ecrire(collection + QStringLiteral("/d2"), lisible);
-    QTRY_COMPARE(clesDe(collection), (QStringList{QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")}));
+    QTRY_COMPARE(clesDe(collection),
+                 (QStringList{QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")}));
 
     // A mirrored document that becomes unreadable keeps its row as it was.
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+")
-                                                             .arg(collection)));
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+").arg(collection)));
     ecrire(collection + QStringLiteral("/d1"), illisible);
     ecrire(collection + QStringLiteral("/d4"), lisible);
     QTRY_COMPARE(clesDe(collection).size(), 4);

@@ -312,8 +312,8 @@ private slots:
         Flux<QString>::Observateur source;
         g_sourcePassagere = &source;
         Conteneur c;
-        auto a = c.ecouter(passagereProvider, std::function<void(const EtatAsync<QString>&)>(
-                                                  [](const EtatAsync<QString>&) {}));
+        auto a = c.ecouter(passagereProvider,
+                           std::function<void(const EtatAsync<QString>&)>([](const EtatAsync<QString>&) {}));
         source.valeur(QStringLiteral("alice"));
         source.erreurPassagere(std::make_exception_ptr(std::runtime_error("illisible")));
         QVERIFY(c.lire(passagereProvider).aErreur());
