@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/presentation/providers/current_user_profile_provider.h"
@@ -56,10 +57,7 @@ MentionsLegalesScreen::MentionsLegalesScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mentionsLegalesScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
