@@ -1,5 +1,7 @@
 #include "backend/store/depot_documents.h"
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include <QLoggingCategory>
@@ -285,16 +287,16 @@ void DepotDocuments::parcourirSql(const QString& sql, const QList<ParametreSql>&
 {
     RequeteSqlite& r = m_connexion.requeteEnCache(sql);
     lierParametres(r, parametres);
+    // Reset however the walk ends, so that no read stays open on the database.
+    const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(&r, [](RequeteSqlite* q) { q->reinitialiser(); });
     while (r.etape()) {
         Ligne l;
         l.chemin = r.texte(0);
         l.champsJson = r.texteUtf8(1);
         l.creation = Horodatage::depuisMicrosecondes(r.entier(2));
         l.modification = Horodatage::depuisMicrosecondes(r.entier(3));
-        if (!visiteur(std::move(l))) {
-            r.reinitialiser();
+        if (!visiteur(std::move(l)))
             return;
-        }
     }
 }
 
