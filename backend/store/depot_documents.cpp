@@ -1,5 +1,6 @@
 #include "backend/store/depot_documents.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@ namespace {
 
 // 1: documents; 2: the query index.
 constexpr int versionSchema = 2;
+constexpr size_t plansEnCache = 32;
 
 // The root's parent path is the empty text, never SQL NULL.
 QString nonNul(const QString& s)
@@ -68,6 +70,8 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
         migrerVersIndex();
     }
 }
+
+DepotDocuments::~DepotDocuments() = default;
 
 void DepotDocuments::creerIndex()
 {
@@ -283,9 +287,24 @@ void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>&
 
 }  // namespace
 
+RequeteSqlite& DepotDocuments::requetePlan(const QString& sql)
+{
+    auto it = std::find_if(m_plans.begin(), m_plans.end(), [&sql](const auto& p) { return p.first == sql; });
+    if (it != m_plans.end()) {
+        m_plans.splice(m_plans.begin(), m_plans, it);
+    } else {
+        m_plans.emplace_front(sql, std::make_unique<RequeteSqlite>(m_connexion.preparer(sql)));
+        if (m_plans.size() > plansEnCache)
+            m_plans.pop_back();
+    }
+    RequeteSqlite& r = *m_plans.front().second;
+    r.effacer();
+    return r;
+}
+
 void DepotDocuments::parcourirSql(const QString& sql, const QList<ParametreSql>& parametres, const std::function<bool(Ligne&&)>& visiteur)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(sql);
+    RequeteSqlite& r = requetePlan(sql);
     lierParametres(r, parametres);
     // Reset however the walk ends, so that no read stays open on the database.
     const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(&r, [](RequeteSqlite* q) { q->reinitialiser(); });
@@ -302,7 +321,7 @@ void DepotDocuments::parcourirSql(const QString& sql, const QList<ParametreSql>&
 
 qint64 DepotDocuments::entierSql(const QString& sql, const QList<ParametreSql>& parametres)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(sql);
+    RequeteSqlite& r = requetePlan(sql);
     lierParametres(r, parametres);
     const qint64 v = r.etape() ? r.entier(0) : 0;
     r.reinitialiser();

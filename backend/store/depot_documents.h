@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <list>
+#include <memory>
 #include <optional>
 #include <variant>
 
 class ConnexionSqlite;
+class RequeteSqlite;
 
 // The document rows in SQLite: one row per document, its fields in the typed REST JSON encoding, its
 // times in microseconds, and index columns for its parent path and collection id so that a query
@@ -33,6 +36,9 @@ public:
     using ParametreSql = std::variant<QString, QByteArray, qint64>;
 
     explicit DepotDocuments(ConnexionSqlite& connexion);
+    ~DepotDocuments();
+    DepotDocuments(const DepotDocuments&) = delete;
+    DepotDocuments& operator=(const DepotDocuments&) = delete;
 
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin);
     // Microseconds of the last write of the document, none when it does not exist.
@@ -68,6 +74,10 @@ private:
     void creerIndex();
     void indexer(const QString& projet, const QString& chemin, const Carte* champs);
     void migrerVersIndex();
+    RequeteSqlite& requetePlan(const QString& sql);
 
     ConnexionSqlite& m_connexion;
+    // The prepared statements of query plans, the last used first. Plans take as many shapes as the
+    // queries do, so only the most recent are kept.
+    std::list<std::pair<QString, std::unique_ptr<RequeteSqlite>>> m_plans;
 };

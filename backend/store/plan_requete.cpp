@@ -10,8 +10,9 @@ namespace {
 using Op = Filtre::Operateur;
 using Parametres = PlanRequete::Parametres;
 
-// SQLite joins at most 64 tables.
+// SQLite joins at most 64 tables; longer lists of values are left to the engine.
 constexpr qsizetype jointuresMax = 48;
+constexpr size_t valeursMax = 100;
 
 void conjonction(const Filtre& f, QList<const Filtre*>& feuilles, bool& reste)
 {
@@ -97,6 +98,8 @@ public:
     {
         if (f.champ.estNom()) {
             if (f.operateur == Op::Dans) {
+                if (f.valeur.liste().size() > valeursMax)
+                    return false;
                 Parametres cles;
                 for (const Valeur& e : f.valeur.liste()) {
                     const auto c = cleDeNom(e);
@@ -141,6 +144,8 @@ public:
             return true;
         case Op::Dans:
         case Op::PasDans: {
+            if (f.valeur.liste().size() > valeursMax)
+                return false;
             Parametres cles;
             for (const Valeur& e : f.valeur.liste()) {
                 if (f.operateur == Op::PasDans && e.estNul())

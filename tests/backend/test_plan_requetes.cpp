@@ -269,6 +269,10 @@ void TestPlanRequetes::planEtMoteur_data()
     QTest::newRow("v IS_NOT_NULL") << std::optional(champ("v", Op::NEstPasNul));
     QTest::newRow("v IS_NOT_NAN") << std::optional(champ("v", Op::NEstPasNaN));
     QTest::newRow("k IN [0, 2.0]") << std::optional(champ("k", Op::Dans, Valeur(Liste{Valeur(0), Valeur(2.0)})));
+    Liste beaucoup;
+    for (int i = 0; i < 150; ++i)
+        beaucoup.push_back(i % 2 ? Valeur(i / 50) : Valeur(QStringLiteral("v%1").arg(i)));
+    QTest::newRow("k IN 150 valeurs") << std::optional(champ("k", Op::Dans, Valeur(beaucoup)));
     QTest::newRow("v > 1") << std::optional(champ("v", Op::Superieur, Valeur(1)));
     QTest::newRow("v <= 3.0") << std::optional(champ("v", Op::InferieurOuEgal, Valeur(3.0)));
     QTest::newRow("v < NaN") << std::optional(champ("v", Op::Inferieur, Valeur(std::nan(""))));
