@@ -155,9 +155,9 @@ Filtre filtre(const Json& j)
     const QString o = op ? texte(*op, "compositeFilter.op") : QString();
     f.genre = Filtre::Genre::Composite;
     if (o == QLatin1String("AND"))
-        f.operateur = Filtre::Operateur::Et;
+        f.composition = Filtre::Composition::Et;
     else if (o == QLatin1String("OR"))
-        f.operateur = Filtre::Operateur::Ou;
+        f.composition = Filtre::Composition::Ou;
     else
         refuserArgument(QStringLiteral("compositeFilter : opérateur inconnu « %1 » (AND ou OR).").arg(o));
     const Json* fs = membre(cf, "filters");
