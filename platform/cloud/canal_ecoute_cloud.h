@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,7 +55,10 @@ public:
 private:
     void ouvrir();
     QCoro::Task<> authentifier();
+    // A message that cannot be handled (malformed, or a target's handler failed) fails its target.
     void surMessage(const QString& texte);
+    void traiterMessage(const nlohmann::ordered_json& m, int numero);
+    void echouerCible(int numero, std::exception_ptr cause);
     void surFermeture();
     void envoyer(const nlohmann::ordered_json& message);
     void envoyerAjout(int numero);

@@ -13,6 +13,7 @@
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/providers/session_providers.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 
@@ -156,6 +157,6 @@ const Provider<std::monostate> demarrerColdStartProvider =
     provider(QStringLiteral("demarrerColdStartProvider"), [](Ref& ref) {
         const std::optional<QString> boutiqueId = ref.watch(activeBoutiqueIdProvider);
         if (boutiqueId)
-            conduire(ref.read(coldStartControllerProvider), *boutiqueId);
+            lancerDetache(conduire(ref.read(coldStartControllerProvider), *boutiqueId));
         return std::monostate();
     });

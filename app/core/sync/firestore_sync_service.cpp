@@ -24,6 +24,7 @@
 #include "app/data/repositories/fournisseur_repository.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/sqlite/acces_table.h"
+#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -63,19 +64,6 @@ lecteurCles(Database database, const DescriptionTable<D, C>& table, QString D::*
             return cles;
         });
     };
-}
-
-QString texteErreur(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
 }
 
 void journaliser(const QString& nom, std::exception_ptr erreur)

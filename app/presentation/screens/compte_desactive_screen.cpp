@@ -13,6 +13,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 
 namespace
@@ -68,7 +69,7 @@ CompteDesactiveScreen::CompteDesactiveScreen(Conteneur& conteneur, QWidget* pare
     colonne->addWidget(texte);
     auto* retour = new PrimaryButton(
         QStringLiteral("Retour à la connexion"),
-        [this] { QCoro::connect(deconnecter(m_conteneur, this), this, [] {}); }, this);
+        [this] { lancerDetache(deconnecter(m_conteneur, this), this); }, this);
     retour->setObjectName(QStringLiteral("retourConnexion"));
     colonne->addWidget(retour, 0, Qt::AlignHCenter);
     colonne->addStretch(1);
@@ -84,7 +85,7 @@ void CompteDesactiveScreen::showEvent(QShowEvent* evenement)
     // Scheduled on the container: it runs even when the screen is gone by then.
     QTimer::singleShot(delaiDeconnexionMs, m_conteneur.data(),
                        [conteneur = m_conteneur, ecran = QPointer<CompteDesactiveScreen>(this)] {
-                           QCoro::connect(deconnecter(conteneur, ecran), conteneur.data(), [] {});
+                           lancerDetache(deconnecter(conteneur, ecran), conteneur.data());
                        });
 }
 

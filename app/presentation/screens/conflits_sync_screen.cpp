@@ -24,6 +24,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 
@@ -56,7 +57,7 @@ ConflitsSyncScreen::ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent)
     m_titre = barre->findChild<QLabel*>(QStringLiteral("titreBarre"));
     colonne->addWidget(barre);
     m_observation = &partie([this](Lecteur& l) { construire(l); });
-    QCoro::connect(chargerEmployes(), this, [] {});
+    lancerDetache(chargerEmployes(), this);
 }
 
 QCoro::Task<> ConflitsSyncScreen::chargerEmployes()
@@ -165,12 +166,12 @@ QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* paren
     }
     auto* serveur = new PrimaryButton(
         QStringLiteral("Garder la version actuelle (") + nomServeur + QStringLiteral(")"),
-        [this, conflit] { QCoro::connect(resoudre(conflit, false), this, [] {}); }, cadre);
+        [this, conflit] { lancerDetache(resoudre(conflit, false), this); }, cadre);
     serveur->setObjectName(QStringLiteral("garderServeur"));
     colonne->addWidget(serveur);
     auto* locale = new PrimaryButton(
         QStringLiteral("Garder l'autre version (") + nomLocale + QStringLiteral(")"),
-        [this, conflit] { QCoro::connect(resoudre(conflit, true), this, [] {}); }, cadre);
+        [this, conflit] { lancerDetache(resoudre(conflit, true), this); }, cadre);
     locale->setObjectName(QStringLiteral("garderLocale"));
     colonne->addWidget(locale);
     return cadre;

@@ -11,6 +11,7 @@
 #include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/libelle_champ.h"
+#include "platform/state/tache_detachee.h"
 
 using CouleursApp::nomCss;
 
@@ -62,7 +63,7 @@ CatalogueRacineField::CatalogueRacineField(const QString& libelle, const QString
 
     connect(m_boite, &QPushButton::clicked, this, [this] {
         if (!m_dialogue)
-            QCoro::connect(ouvrirDialogue(), this, [] {});
+            lancerDetache(ouvrirDialogue(), this);
     });
     mettreAJourBoite();
 }

@@ -10,6 +10,7 @@
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/widgets/libelle_champ.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "platform/state/tache_detachee.h"
 
 using CouleursApp::nomCss;
 
@@ -44,7 +45,7 @@ SearchSelectField::SearchSelectField(const QString& libelle, QWidget* parent)
 
     connect(m_boite, &QPushButton::clicked, this, [this] {
         if (!m_dialogue) {
-            QCoro::connect(ouvrirDialogue(), this, [] {});
+            lancerDetache(ouvrirDialogue(), this);
         }
     });
     mettreAJourBoite();
