@@ -3,12 +3,12 @@
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/texte_erreur.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -37,11 +37,13 @@ struct CanalEcouteCloud::Entree {
     Cible cible;
 };
 
-CanalEcouteCloud::CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent)
+CanalEcouteCloud::CanalEcouteCloud(
+    QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, const Horloge& horloge, QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_racineNoms(std::move(racineNoms))
     , m_jeton(std::move(jeton))
+    , m_horloge(horloge)
     , m_reprise(new QTimer(this))
     , m_renouvellement(new QTimer(this))
 {
@@ -230,7 +232,7 @@ void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
         const bool premier = !m_authentifie;
         m_authentifie = true;
         m_delaiRepriseMs = 100;
-        const qint64 restant = m.value("expiration", qint64(0)) - QDateTime::currentSecsSinceEpoch() - margeRenouvellementS;
+        const qint64 restant = m.value("expiration", qint64(0)) - m_horloge.maintenant().secondes() - margeRenouvellementS;
         m_renouvellement->start(static_cast<int>(std::clamp<qint64>(restant, 1, 3600) * 1000));
         if (premier) {
             for (const auto& [numero, entree] : m_cibles) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ErreurCloud;
+class Horloge;
 class QTimer;
 class QWebSocket;
 
@@ -40,7 +41,9 @@ public:
         std::function<void(const ErreurCloud& erreur)> echec;
     };
 
-    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent = nullptr);
+    // horloge: "now" of the token's expiry; it must outlive the channel.
+    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, const Horloge& horloge,
+        QObject* parent = nullptr);
     ~CanalEcouteCloud() override;
 
     // ajout: the "ajouter" message without its cible. Gives the target's number.
@@ -68,6 +71,7 @@ private:
     QUrl m_url;
     QString m_racineNoms;
     ClientDocumentsRest::FournisseurJeton m_jeton;
+    const Horloge& m_horloge;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer* m_reprise = nullptr;
     QTimer* m_renouvellement = nullptr;

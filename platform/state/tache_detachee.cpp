@@ -11,12 +11,15 @@
 namespace
 {
 
+int enCours = 0;
+
 QCoro::Task<> surveiller(QCoro::Task<> tache,
                          QPointer<const QObject> contexte,
                          bool lie,
                          QString nom,
                          std::function<void(std::exception_ptr)> signaler)
 {
+    ++enCours;
     try {
         co_await std::move(tache);
     } catch (...) {
@@ -25,6 +28,7 @@ QCoro::Task<> surveiller(QCoro::Task<> tache,
         if (signaler && (!lie || contexte))
             signaler(echec);
     }
+    --enCours;
 }
 
 } // namespace
@@ -33,4 +37,9 @@ void lancerDetache(QCoro::Task<> tache, const QObject* contexte, std::function<v
 {
     const QString nom = contexte ? QString::fromLatin1(contexte->metaObject()->className()) : QStringLiteral("sans contexte");
     surveiller(std::move(tache), contexte, contexte != nullptr, nom, std::move(signaler));
+}
+
+int tachesDetacheesEnCours()
+{
+    return enCours;
 }

@@ -13,3 +13,5 @@ class QObject;
 void lancerDetache(QCoro::Task<> tache,
                    const QObject* contexte = nullptr,
                    std::function<void(std::exception_ptr)> signaler = {});
+// The detached tasks that have not ended yet (a test waits for them before tearing down what they use).
+int tachesDetacheesEnCours();

@@ -152,7 +152,7 @@ private:
     void declencherOuverture(AppDatabase& db);
 
     std::unique_ptr<QTemporaryDir> m_dossier;
-    QDateTime m_maintenant;
+    HorlogeFixe m_horloge{Horodatage(1700000000, 0)};
     std::optional<QString> m_uid;
 };
 
@@ -166,14 +166,14 @@ void TestCache::init()
 {
     m_dossier = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dossier->isValid());
-    m_maintenant = QDateTime::fromSecsSinceEpoch(1700000000);
+    m_horloge.fixer(Horodatage(1700000000, 0));
     m_uid.reset();
 }
 
 std::unique_ptr<AppDatabase> TestCache::ouvrir(const QString& fichier)
 {
     const QString f = fichier.isEmpty() ? chemin() : fichier;
-    auto db = std::make_unique<AppDatabase>([f]() { return ConnexionSqlite(f); }, [this]() { return m_maintenant; });
+    auto db = std::make_unique<AppDatabase>([f]() { return ConnexionSqlite(f); }, m_horloge);
     db->definirLireUidCourant([this]() { return m_uid; });
     return db;
 }
@@ -469,7 +469,7 @@ void TestCache::fileFifoEtFiltreUid()
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
     auto ajouter = [&](qint64 secondes, std::optional<QString> uid, const QString& boutique = QStringLiteral("b1")) {
-        m_maintenant = QDateTime::fromSecsSinceEpoch(secondes);
+        m_horloge.fixer(Horodatage(secondes, 0));
         m_uid = std::move(uid);
         return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique, QStringLiteral("{\"n\":1}"),
             QStringLiteral("sortie_stock")));
@@ -644,3 +644,4 @@ void TestCache::fichierDansLeDossierDesDocumentsEtProvider()
 
 QTEST_GUILESS_MAIN(TestCache)
 #include "test_cache.moc"
+#include "platform/system/horloge.h"

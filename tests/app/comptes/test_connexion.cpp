@@ -5,6 +5,7 @@
 #include "app/presentation/screens/login_screen.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/state/tache_detachee.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
@@ -60,8 +61,10 @@ void TestConnexion::cleanup()
 
 void TestConnexion::cleanupTestCase()
 {
-    if (!m_retenues.empty())
-        QTest::qWait(11000);
+    // Their sign-ins may still await a profile: run their clocks past that wait, and let the sign-ins end.
+    for (const auto& app : m_retenues)
+        app->horloge().avancer(std::chrono::seconds(11));
+    QTRY_COMPARE(tachesDetacheesEnCours(), 0);
     m_retenues.clear();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "platform/system/horloge.h"
 
 FixtureRejeu::FixtureRejeu()
     : m_backend(std::make_unique<BackendTestCloud>())
@@ -66,7 +67,7 @@ void FixtureRejeu::rouvrirCache()
     if (m_database)
         m_database->fermer();
     const QString fichier = cheminCache();
-    m_database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+    m_database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     m_database->definirLireUidCourant([this]() { return m_uidCourant; });
 }
 

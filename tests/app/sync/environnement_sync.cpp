@@ -7,6 +7,7 @@
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/state/conteneur.h"
 #include "tests/platform/attente_erreur.h"
+#include "platform/system/horloge.h"
 
 EnvironnementSync::EnvironnementSync()
     : m_backend(std::make_unique<BackendTestCloud>())
@@ -38,7 +39,7 @@ std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur()
     const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
     std::vector<Surcharge> surcharges;
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
-        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     }));
     return std::make_unique<Conteneur>(std::move(surcharges));
 }

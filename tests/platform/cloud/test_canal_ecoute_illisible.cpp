@@ -1,5 +1,6 @@
 #include "platform/cloud/canal_ecoute_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/system/horloge.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,7 +79,8 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible()
     QFETCH(QString, reponse);
     QFETCH(bool, gestionnaireEchoue);
     PairEcoute pair(reponse);
-    CanalEcouteCloud canal(pair.url(), QStringLiteral("r"), []() -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); });
+    CanalEcouteCloud canal(pair.url(), QStringLiteral("r"), []() -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
+        Horloge::systeme());
 
     std::optional<QString> code;
     int changements = 0;
