@@ -14,7 +14,7 @@ namespace
 int enCours = 0;
 
 QCoro::Task<> surveiller(QCoro::Task<> tache,
-                         QPointer<const QObject> contexte,
+                         QPointer<QObject> contexte,
                          bool lie,
                          QString nom,
                          std::function<void(std::exception_ptr)> signaler)
@@ -36,7 +36,7 @@ QCoro::Task<> surveiller(QCoro::Task<> tache,
 void lancerDetache(QCoro::Task<> tache, const QObject* contexte, std::function<void(std::exception_ptr)> signaler)
 {
     const QString nom = contexte ? QString::fromLatin1(contexte->metaObject()->className()) : QStringLiteral("sans contexte");
-    surveiller(std::move(tache), contexte, contexte != nullptr, nom, std::move(signaler));
+    surveiller(std::move(tache), const_cast<QObject*>(contexte), contexte != nullptr, nom, std::move(signaler));
 }
 
 int tachesDetacheesEnCours()

@@ -1,3 +1,4 @@
+#include "platform/system/horloge.h"
 #include "tests/app/boutique/environnement_boutique.h"
 
 #include <QSettings>
@@ -12,7 +13,6 @@
 #include "platform/state/conteneur.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
-#include "platform/system/horloge.h"
 
 Liste listeTextes(const QStringList& textes)
 {

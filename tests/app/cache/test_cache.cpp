@@ -20,6 +20,7 @@
 #include "platform/sqlite/erreur_donnees_invalides.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -644,4 +645,3 @@ void TestCache::fichierDansLeDossierDesDocumentsEtProvider()
 
 QTEST_GUILESS_MAIN(TestCache)
 #include "test_cache.moc"
-#include "platform/system/horloge.h"

@@ -13,10 +13,10 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/system/connectivite.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_texte.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
-#include "platform/system/horloge.h"
 
 FixtureRejeu::FixtureRejeu()
     : m_backend(std::make_unique<BackendTestCloud>())

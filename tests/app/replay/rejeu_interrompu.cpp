@@ -13,9 +13,9 @@
 #include "app/data/local/connexion/app_database.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
-#include "platform/system/horloge.h"
 
 int main(int argc, char** argv)
 {

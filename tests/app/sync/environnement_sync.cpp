@@ -1,3 +1,4 @@
+#include "platform/system/horloge.h"
 #include "tests/app/sync/environnement_sync.h"
 
 #include "app/core/session/contexte_application.h"
@@ -7,7 +8,6 @@
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/state/conteneur.h"
 #include "tests/platform/attente_erreur.h"
-#include "platform/system/horloge.h"
 
 EnvironnementSync::EnvironnementSync()
     : m_backend(std::make_unique<BackendTestCloud>())

@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
