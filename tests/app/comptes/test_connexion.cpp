@@ -32,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void codesDuServeur_data();
     void codesDuServeur();
+    void serveurInjoignable();
     void proprietaire();
     void comptesRefuses_data();
     void comptesRefuses();
@@ -111,6 +112,21 @@ void TestConnexion::codesDuServeur()
     LoginScreen* ecran = seConnecter(app, email, motDePasse);
     QVERIFY(ecran);
     QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QVERIFY(!m_env->kit().auth().utilisateurActuel());
+    QCOMPARE(app.emplacement(), QStringLiteral("/login"));
+}
+
+void TestConnexion::serveurInjoignable()
+{
+    const QString email = m_env->nouveauCompte(QStringLiteral("secret1")).first;
+    ApplicationEssai app;
+    m_env->backend().arreter();
+    LoginScreen* ecran = seConnecter(app, email, QStringLiteral("secret1"));
+    QVERIFY(ecran);
+    // The failure is shown (it used to leave the screen silent), and the form can be sent again.
+    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : Le serveur est injoignable")));
+    QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
+    m_env->backend().redemarrer();
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     QCOMPARE(app.emplacement(), QStringLiteral("/login"));
 }
