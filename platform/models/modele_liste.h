@@ -94,9 +94,9 @@ public:
     // given to remplacer(), a failure sets Erreur and keeps the rows.
     void suivre(Flux<QList<T>> flux)
     {
-        m_abonnement = flux.ecouter(
-            [this](const QList<T>& lignes) { remplacer(lignes); },
-            [this](std::exception_ptr e) { definirEtat(Etat::Erreur, texteErreur(e)); });
+        m_abonnement =
+            flux.ecouter([this](const QList<T>& lignes) { remplacer(lignes); },
+                         [this](std::exception_ptr e) { definirEtat(Etat::Erreur, texteErreur(e)); });
     }
 
     void arreterSuivi() { m_abonnement.annuler(); }

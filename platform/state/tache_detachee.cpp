@@ -24,7 +24,8 @@ QCoro::Task<> surveiller(QCoro::Task<> tache,
         co_await std::move(tache);
     } catch (...) {
         const std::exception_ptr echec = std::current_exception();
-        qWarning().noquote() << QStringLiteral("Tâche détachée en échec (%1) : %2").arg(nom, texteErreur(echec));
+        qWarning().noquote()
+            << QStringLiteral("Tâche détachée en échec (%1) : %2").arg(nom, texteErreur(echec));
         if (signaler && (!lie || contexte))
             signaler(echec);
     }
@@ -33,10 +34,14 @@ QCoro::Task<> surveiller(QCoro::Task<> tache,
 
 } // namespace
 
-void lancerDetache(QCoro::Task<> tache, const QObject* contexte, std::function<void(std::exception_ptr)> signaler)
+void lancerDetache(QCoro::Task<> tache,
+                   const QObject* contexte,
+                   std::function<void(std::exception_ptr)> signaler)
 {
-    const QString nom = contexte ? QString::fromLatin1(contexte->metaObject()->className()) : QStringLiteral("sans contexte");
-    surveiller(std::move(tache), const_cast<QObject*>(contexte), contexte != nullptr, nom, std::move(signaler));
+    const QString nom =
+        contexte ? QString::fromLatin1(contexte->metaObject()->className()) : QStringLiteral("sans contexte");
+    surveiller(std::move(tache), const_cast<QObject*>(contexte), contexte != nullptr, nom,
+               std::move(signaler));
 }
 
 int tachesDetacheesEnCours()

@@ -34,12 +34,14 @@ int DelegueCarte::largeurCarte() const
     return std::max(0, m_vue->viewport()->width() - 2 * margeHorizontale);
 }
 
-void DelegueCarte::paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DelegueCarte::paint(QPainter* peintre,
+                         const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
 {
     if (m_vue->indexWidget(index))
         return;
-    const QRect carte(option.rect.left() + margeHorizontale, option.rect.top() + espacement / 2, largeurCarte(),
-                      option.rect.height() - espacement);
+    const QRect carte(option.rect.left() + margeHorizontale, option.rect.top() + espacement / 2,
+                      largeurCarte(), option.rect.height() - espacement);
     peintre->save();
     peintre->setRenderHint(QPainter::Antialiasing);
     QPainterPath contour;
@@ -63,10 +65,12 @@ QSize DelegueCarte::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
     return QSize(largeur, texte.height() + 2 * rembourrage + espacement);
 }
 
-void DelegueCarte::updateEditorGeometry(QWidget* editeur, const QStyleOptionViewItem& option, const QModelIndex&) const
+void DelegueCarte::updateEditorGeometry(QWidget* editeur,
+                                        const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const
 {
-    editeur->setGeometry(option.rect.left() + margeHorizontale, option.rect.top() + espacement / 2, largeurCarte(),
-                         option.rect.height() - espacement);
+    editeur->setGeometry(option.rect.left() + margeHorizontale, option.rect.top() + espacement / 2,
+                         largeurCarte(), option.rect.height() - espacement);
 }
 
 VueListeCartes::VueListeCartes(QWidget* parent, FabriqueCarte fabrique)
@@ -100,7 +104,9 @@ void VueListeCartes::setModel(QAbstractItemModel* modele)
                                construireLignes(premiere, derniere);
                        })
             << connect(modele, &QAbstractItemModel::dataChanged, this,
-                       [this](const QModelIndex& haut, const QModelIndex& bas) { construireLignes(haut.row(), bas.row()); })
+                       [this](const QModelIndex& haut, const QModelIndex& bas) {
+                           construireLignes(haut.row(), bas.row());
+                       })
             << connect(modele, &QAbstractItemModel::rowsMoved, this, &VueListeCartes::ordonnerCartes)
             << connect(modele, &QAbstractItemModel::modelReset, this, &VueListeCartes::reconstruireTout);
     reconstruireTout();

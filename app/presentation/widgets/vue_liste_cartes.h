@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include <QPointer>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 // The list of cards that screens show over a list model (ModeleListe, ModeleListeRest). Two kinds of rows:
@@ -24,14 +24,17 @@ class DelegueCarte final : public QStyledItemDelegate
 
 public:
     static constexpr int margeHorizontale = 16;
-    static constexpr int espacement = 12;   // between two cards
-    static constexpr int rembourrage = 12;  // inside a painted card
+    static constexpr int espacement = 12;  // between two cards
+    static constexpr int rembourrage = 12; // inside a painted card
 
     explicit DelegueCarte(QAbstractItemView* vue);
 
-    void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void
+    paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editeur, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editeur,
+                              const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
     // The row's size may have changed (its widget laid itself out again).
     void signalerTaille(const QModelIndex& index) { emit sizeHintChanged(index); }
 

@@ -42,8 +42,8 @@ QCoro::Task<PageRest<Vente>> pageVentes(QString parent, std::optional<Valeur> cu
         {.apres = curseur, .limite = taille, .triChamp = QStringLiteral("date")});
     PageRest<Vente> page;
     for (const DocumentRestListe& d : lu.documents)
-        page.elements.append(
-            {d.id, d.champs.valeur(QStringLiteral("date")).versHorodatage(), d.champs.valeur(QStringLiteral("total")).versEntier()});
+        page.elements.append({d.id, d.champs.valeur(QStringLiteral("date")).versHorodatage(),
+                              d.champs.valeur(QStringLiteral("total")).versEntier()});
     if (!page.elements.isEmpty())
         page.curseur = Valeur(page.elements.back().date);
     page.suite = lu.aSuite;
@@ -52,7 +52,8 @@ QCoro::Task<PageRest<Vente>> pageVentes(QString parent, std::optional<Valeur> cu
 
 Carte vente(int n, qint64 total)
 {
-    return Carte{{QStringLiteral("date"), Valeur(Horodatage(origine + n, 0))}, {QStringLiteral("total"), Valeur(total)}};
+    return Carte{{QStringLiteral("date"), Valeur(Horodatage(origine + n, 0))},
+                 {QStringLiteral("total"), Valeur(total)}};
 }
 
 // Counts what a model announced; a reset would lose the views' state, so none is expected.
@@ -120,11 +121,16 @@ void TestModelesListes::remplacementLigneALigne_data()
     QTest::addColumn<int>("retraits");
     QTest::addColumn<int>("changements");
     QTest::newRow("vide puis rempli") << QStringList{} << QStringList{"a1", "b1", "c1"} << 1 << 0 << 0;
-    QTest::newRow("ajouts en tête et en fin") << QStringList{"b1", "c1"} << QStringList{"a1", "b1", "c1", "d1"} << 2 << 0 << 0;
-    QTest::newRow("retraits voisins et isolé") << QStringList{"a1", "b1", "c1", "d1", "e1"} << QStringList{"c1", "e1"} << 0 << 2 << 0;
-    QTest::newRow("valeur changée") << QStringList{"a1", "b1", "c1"} << QStringList{"a1", "b2", "c1"} << 0 << 0 << 1;
-    QTest::newRow("ordre inversé") << QStringList{"a1", "b1", "c1"} << QStringList{"c1", "b1", "a1"} << 0 << 0 << 0;
-    QTest::newRow("tout à la fois") << QStringList{"a1", "b1", "c1", "d1"} << QStringList{"e1", "d2", "b1", "f1"} << 2 << 2 << 1;
+    QTest::newRow("ajouts en tête et en fin")
+        << QStringList{"b1", "c1"} << QStringList{"a1", "b1", "c1", "d1"} << 2 << 0 << 0;
+    QTest::newRow("retraits voisins et isolé")
+        << QStringList{"a1", "b1", "c1", "d1", "e1"} << QStringList{"c1", "e1"} << 0 << 2 << 0;
+    QTest::newRow("valeur changée") << QStringList{"a1", "b1", "c1"} << QStringList{"a1", "b2", "c1"} << 0
+                                    << 0 << 1;
+    QTest::newRow("ordre inversé") << QStringList{"a1", "b1", "c1"} << QStringList{"c1", "b1", "a1"} << 0 << 0
+                                   << 0;
+    QTest::newRow("tout à la fois") << QStringList{"a1", "b1", "c1", "d1"}
+                                    << QStringList{"e1", "d2", "b1", "f1"} << 2 << 2 << 1;
     QTest::newRow("tout retiré") << QStringList{"a1", "b1"} << QStringList{} << 0 << 1 << 0;
 }
 
@@ -136,8 +142,9 @@ void TestModelesListes::remplacementLigneALigne()
     QFETCH(int, retraits);
     QFETCH(int, changements);
     // Each text is the key (its first letter) and the value (the rest).
-    ModeleListe<QString> modele([](const QString& t) { return t.left(1); },
-                                [](const QString& t, int role) { return role == Qt::DisplayRole ? QVariant(t) : QVariant(); });
+    ModeleListe<QString> modele(
+        [](const QString& t) { return t.left(1); },
+        [](const QString& t, int role) { return role == Qt::DisplayRole ? QVariant(t) : QVariant(); });
     QAbstractItemModelTester testeur(&modele, QAbstractItemModelTester::FailureReportingMode::QtTest);
     modele.remplacer(avant);
     Annonces annonces(&modele);
@@ -157,8 +164,9 @@ void TestModelesListes::requeteSurveillee()
     const QString fichier = dossier.filePath(QStringLiteral("cache.sqlite"));
     AppDatabase base([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     const OperationsEnAttenteDao& dao = base.operationsEnAttenteDao();
-    ModeleListe<Operation> modele([](const Operation& o) { return QString::number(o.id); },
-                                  [](const Operation& o, int role) { return role == Qt::DisplayRole ? QVariant(o.type) : QVariant(); });
+    ModeleListe<Operation> modele(
+        [](const Operation& o) { return QString::number(o.id); },
+        [](const Operation& o, int role) { return role == Qt::DisplayRole ? QVariant(o.type) : QVariant(); });
     QAbstractItemModelTester testeur(&modele, QAbstractItemModelTester::FailureReportingMode::QtTest);
     Annonces annonces(&modele);
     QCOMPARE(modele.etat(), ModeleListeBase::Etat::Chargement);
@@ -167,7 +175,8 @@ void TestModelesListes::requeteSurveillee()
     QCOMPARE(modele.rowCount(), 0);
 
     const auto ajouter = [&](const QString& boutique) {
-        return attendre(dao.ajouterOperation(QStringLiteral("appareil-1"), boutique, QStringLiteral("{\"n\":1}"),
+        return attendre(dao.ajouterOperation(QStringLiteral("appareil-1"), boutique,
+                                             QStringLiteral("{\"n\":1}"),
                                              TypeOperationEnAttente::sortieStock));
     };
     const qint64 a = ajouter(QStringLiteral("b1"));
@@ -220,8 +229,11 @@ void TestModelesListes::listeRestPaginee()
     attendre(valider(ecritures));
 
     auto liste = std::make_shared<ListeRestPaginee<Vente>>(
-        [parent](std::optional<Valeur> curseur, int taille) { return pageVentes(parent, std::move(curseur), taille); },
-        [](const Vente& v) { return std::optional<Horodatage>(v.date); }, [](const Vente& v) { return v.id; });
+        [parent](std::optional<Valeur> curseur, int taille) {
+            return pageVentes(parent, std::move(curseur), taille);
+        },
+        [](const Vente& v) { return std::optional<Horodatage>(v.date); },
+        [](const Vente& v) { return v.id; });
     ModeleListeRest<Vente> modele(
         liste, [](const Vente& v) { return v.id; },
         [](const Vente& v, int role) { return role == Qt::DisplayRole ? QVariant(v.total) : QVariant(); });
@@ -246,9 +258,11 @@ void TestModelesListes::listeRestPaginee()
     const DocumentRestLu lu = attendre(lire(ventes + QStringLiteral("v55")));
     QVERIFY(lu.dateMiseAJour);
     attendre(valider(nlohmann::ordered_json::array(
-        {ecritureMiseAJour(ventes + QStringLiteral("v55"), Carte{{QStringLiteral("total"), Valeur(999)}}, *lu.dateMiseAJour),
-         nlohmann::ordered_json{
-             {"delete", (ConfigurationRest::racineRessources() + QLatin1Char('/') + ventes + QStringLiteral("v58")).toStdString()}},
+        {ecritureMiseAJour(ventes + QStringLiteral("v55"), Carte{{QStringLiteral("total"), Valeur(999)}},
+                           *lu.dateMiseAJour),
+         nlohmann::ordered_json{{"delete", (ConfigurationRest::racineRessources() + QLatin1Char('/') +
+                                            ventes + QStringLiteral("v58"))
+                                               .toStdString()}},
          ecritureCreation({}, ventes + QStringLiteral("v61"), vente(61, 61))})));
     annonces.vider();
     attendre(liste->actualiser());

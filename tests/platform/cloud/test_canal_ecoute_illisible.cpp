@@ -1,23 +1,23 @@
-#include "platform/cloud/canal_ecoute_cloud.h"
-#include "platform/cloud/erreur_cloud.h"
-#include "platform/system/horloge.h"
-
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 
 #include <QHostAddress>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#include <memory>
-#include <optional>
-#include <stdexcept>
+#include "platform/cloud/canal_ecoute_cloud.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/system/horloge.h"
 
 using Json = nlohmann::ordered_json;
 
 // The backend never sends a malformed message; this peer speaks the channel's protocol and answers the
 // first "ajouter" of a target with the message under test.
-class PairEcoute final : public QObject {
+class PairEcoute final : public QObject
+{
     Q_OBJECT
 
 public:
@@ -32,7 +32,8 @@ public:
             connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& texte) {
                 const Json m = Json::parse(texte.toStdString());
                 if (m["type"] == "jeton") {
-                    socket->sendTextMessage(QStringLiteral(R"({"type":"authentifie","expiration":4102444800})"));
+                    socket->sendTextMessage(
+                        QStringLiteral(R"({"type":"authentifie","expiration":4102444800})"));
                 } else if (m["type"] == "ajouter") {
                     socket->sendTextMessage(m_reponse.arg(m["cible"].get<int>()));
                 } else if (m["type"] == "retirer") {
@@ -51,7 +52,8 @@ private:
     QWebSocketServer m_serveur;
 };
 
-class TestCanalEcouteIllisible : public QObject {
+class TestCanalEcouteIllisible : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -66,7 +68,8 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible_data()
     QTest::newRow("nom d'un document supprimé qui n'est pas un texte")
         << R"({"type":"changements","cible":%1,"changements":[{"genre":"supprime","nom":12}]})" << false;
     QTest::newRow("document sans nom")
-        << R"({"type":"changements","cible":%1,"changements":[{"genre":"modifie","document":{"fields":{}}}]})" << false;
+        << R"({"type":"changements","cible":%1,"changements":[{"genre":"modifie","document":{"fields":{}}}]})"
+        << false;
     QTest::newRow("champs illisibles")
         << R"({"type":"changements","cible":%1,"changements":[{"genre":"modifie","document":{"name":"r/a","fields":{"x":{"integerValue":"douze"}}}}]})"
         << false;
@@ -79,7 +82,8 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible()
     QFETCH(QString, reponse);
     QFETCH(bool, gestionnaireEchoue);
     PairEcoute pair(reponse);
-    CanalEcouteCloud canal(pair.url(), QStringLiteral("r"), []() -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
+    CanalEcouteCloud canal(
+        pair.url(), QStringLiteral("r"), []() -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
         Horloge::systeme());
 
     std::optional<QString> code;

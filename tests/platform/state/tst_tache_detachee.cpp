@@ -43,12 +43,14 @@ private slots:
     {
         QFETCH(int, delaiMs);
         QFETCH(bool, erreurSysteme);
-        const std::exception_ptr echec = erreurSysteme ? std::make_exception_ptr(Erreur(QStringLiteral("écriture refusée")))
-                                                       : std::make_exception_ptr(std::runtime_error("écriture refusée"));
+        const std::exception_ptr echec =
+            erreurSysteme ? std::make_exception_ptr(Erreur(QStringLiteral("écriture refusée")))
+                          : std::make_exception_ptr(std::runtime_error("écriture refusée"));
         QObject contexte;
         QString signale;
         QTest::ignoreMessage(QtWarningMsg, "Tâche détachée en échec (QObject) : écriture refusée");
-        lancerDetache(echecApres(delaiMs, echec), &contexte, [&](std::exception_ptr e) { signale = texteErreur(e); });
+        lancerDetache(echecApres(delaiMs, echec), &contexte,
+                      [&](std::exception_ptr e) { signale = texteErreur(e); });
         QTRY_COMPARE(signale, QStringLiteral("écriture refusée"));
     }
 
@@ -57,15 +59,16 @@ private slots:
         auto contexte = std::make_unique<QObject>();
         bool signale = false;
         bool journalise = false;
-        lancerDetache(echecApres(5, std::make_exception_ptr(Erreur(QStringLiteral("perdue")))), contexte.get(),
-                      [&](std::exception_ptr) { signale = true; });
+        lancerDetache(echecApres(5, std::make_exception_ptr(Erreur(QStringLiteral("perdue")))),
+                      contexte.get(), [&](std::exception_ptr) { signale = true; });
         contexte.reset();
         static bool* vu = nullptr;
         vu = &journalise;
-        const QtMessageHandler precedent = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-            if (type == QtWarningMsg && m == QStringLiteral("Tâche détachée en échec (QObject) : perdue"))
-                *vu = true;
-        });
+        const QtMessageHandler precedent =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+                if (type == QtWarningMsg && m == QStringLiteral("Tâche détachée en échec (QObject) : perdue"))
+                    *vu = true;
+            });
         QTRY_VERIFY(journalise);
         qInstallMessageHandler(precedent);
         QVERIFY(!signale);
@@ -75,14 +78,15 @@ private slots:
     {
         QObject contexte;
         bool fini = false;
-        lancerDetache([](bool* f) -> QCoro::Task<> {
-            QTimer t;
-            t.setSingleShot(true);
-            t.start(1);
-            co_await t;
-            *f = true;
-        }(&fini),
-                      &contexte, [](std::exception_ptr) { QFAIL("aucun échec attendu"); });
+        lancerDetache(
+            [](bool* f) -> QCoro::Task<> {
+                QTimer t;
+                t.setSingleShot(true);
+                t.start(1);
+                co_await t;
+                *f = true;
+            }(&fini),
+            &contexte, [](std::exception_ptr) { QFAIL("aucun échec attendu"); });
         QTRY_VERIFY(fini);
     }
 };
