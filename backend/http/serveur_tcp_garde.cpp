@@ -24,7 +24,12 @@ public:
     {
         m_delai.setSingleShot(true);
         m_delai.setInterval(delaiInactiviteMs);
-        connect(&m_delai, &QTimer::timeout, this, [this] { m_socket->abort(); });
+        connect(&m_delai, &QTimer::timeout, this, [this] {
+            if (m_socket->bytesToWrite() > 0)
+                m_socket->abort();
+            else
+                m_socket->disconnectFromHost();
+        });
         m_delai.start();
     }
 
@@ -55,8 +60,12 @@ private:
     {
         qCWarning(lcTrame) << "requête refusée" << refus.codeHttp << "de" << m_socket->peerAddress().toString() << ":"
                            << refus.message;
-        // Qt's handler, connected to the same signal, must not read these bytes.
+        // Qt's handler, connected to the same signal, must not read these bytes. What the client
+        // still sends is read and dropped until the delay ends, so that a client busy sending its
+        // body gets to read the answer before the connection closes.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        connect(m_socket, &QTcpSocket::readyRead, this, &GardeConnexion::jeter);
+        jeter();
         const ReponseHttp r = reponseErreur(refus.codeHttp == 501 ? CodeStatut::NonImplemente : CodeStatut::ArgumentInvalide,
             refus.message, refus.codeHttp);
         QByteArray texte = "HTTP/1.1 " + QByteArray::number(refus.codeHttp) + ' ' + refus.raison + "\r\n";
@@ -64,8 +73,14 @@ private:
         texte += "Content-Length: " + QByteArray::number(r.corps.size()) + "\r\n";
         texte += "Connection: close\r\n\r\n" + r.corps;
         m_socket->write(texte);
-        m_socket->disconnectFromHost();
-        m_delai.start();  // a client that does not take the answer is cut off
+        m_delai.start();
+    }
+
+    void jeter()
+    {
+        if (m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        m_socket->skip(m_socket->bytesAvailable());
     }
 
     QTcpSocket* m_socket;

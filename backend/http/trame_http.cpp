@@ -104,7 +104,7 @@ std::optional<TrameHttp::Refus> TrameHttp::finirEntetes()
             if (!estChiffres(l) || l != longueurs.front())
                 return refus(400, "Bad Request", QStringLiteral("Content-Length invalide."));
         if (longueurs.front().size() > 18 || longueurs.front().toLongLong() > m_tailleMaxCorps)
-            return refus(413, "Payload Too Large",
+            return refus(400, "Bad Request",
                 QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(m_tailleMaxCorps));
         m_resteCorps = longueurs.front().toLongLong();
     }

@@ -12,6 +12,7 @@
 // (too many fields, a malformed name, an oversized field), after which the body is read as the next
 // request; so a block is refused here before Qt has read its end. A Transfer-Encoding is refused
 // (Qt's chunked reader frames loosely), and so are conflicting or malformed Content-Length fields.
+// A body over the size limit is refused as soon as its Content-Length is read.
 // After a WebSocket upgrade the bytes are no longer HTTP and are let through.
 class TrameHttp final {
 public:

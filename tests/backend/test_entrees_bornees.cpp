@@ -315,7 +315,7 @@ void TestEntreesBornees::tramesRefusees_data()
     QTest::newRow("Content-Length contradictoires") << debut + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc" << 400;
     QTest::newRow("Content-Length illisible") << debut + "Content-Length: +2\r\n\r\nab" << 400;
     QTest::newRow("Transfer-Encoding") << debut + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n" << 501;
-    QTest::newRow("corps au-delà de 10 Mio") << debut + "Content-Length: 20000000\r\n\r\n" << 413;
+    QTest::newRow("corps au-delà de 10 Mio") << debut + "Content-Length: 20000000\r\n\r\n" << 400;
     QTest::newRow("ligne de requête de 70 Kio") << "GET /" + QByteArray(70 * 1024, 'a') + " HTTP/1.1\r\n\r\n" << 431;
 }
 
