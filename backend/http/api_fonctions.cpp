@@ -88,6 +88,8 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
         donnees = depuisJsonAppel(corps["data"]);
     } catch (const ErreurValeur&) {
         return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
+    } catch (const Json::exception&) {
+        return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
     } catch (const ErreurBackend&) {
         return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
     }

@@ -192,6 +192,8 @@ void ConnexionEcoute::onMessage(const QString& message)
             ecrire(texte({{"type", "erreur"}, {"status", nomStatut(e.statut()).toStdString()}, {"message", e.message().toStdString()}}));
     } catch (const ErreurValeur& e) {
         ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", e.message().toStdString()}}));
+    } catch (const Json::exception& e) {
+        ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", std::string("JSON invalide : ") + e.what()}}));
     } catch (const std::exception& e) {
         qCWarning(lcEcoute) << "message d'écoute :" << e.what();
         if (numero)
