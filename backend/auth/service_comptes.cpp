@@ -232,13 +232,12 @@ QCoro::Task<SessionCompte> ServiceComptes::connecter(QString emailBrut, QString 
     m_hachage->leurre();  // started at the first sign-in, so that the first unknown e-mail need not wait for it
     const auto trouve = m_depot->parEmail(email);
     const QByteArray empreinte = trouve ? m_depot->empreinteMotDePasse(trouve->uid) : QByteArray();
-    const std::weak_ptr<int> vie = m_vie;
     bool valide = false;
     if (empreinte.isEmpty()) {
-        const QByteArray leurre = co_await attendre(vie, m_hachage->leurre());
-        co_await attendre(vie, m_hachage->verifier(leurre, motDePasse));
+        const QByteArray leurre = co_await attendre(m_vie, m_hachage->leurre());
+        co_await attendre(m_vie, m_hachage->verifier(leurre, motDePasse));
     } else {
-        valide = co_await attendre(vie, m_hachage->verifier(empreinte, motDePasse));
+        valide = co_await attendre(m_vie, m_hachage->verifier(empreinte, motDePasse));
     }
     // Read again after the wait: the account may have been changed or deleted meanwhile.
     const std::optional<Compte> c = valide ? m_depot->parEmail(email) : std::nullopt;

@@ -11,3 +11,6 @@ QString codeDepuisCodeHttp(int codeHttp);
 // The accounts service's message ("EMAIL_EXISTS", "WEAK_PASSWORD : …") → "email-already-in-use", ...;
 // an unknown message gives "internal-error".
 QString codeDepuisMessageComptes(const QString& message);
+// The text of a refusal of the accounts service: a French one for the refusals that no screen names
+// (too many attempts), the service's message otherwise.
+QString texteDepuisMessageComptes(const QString& message);
