@@ -1,7 +1,8 @@
 // Benchmark of sign-ins beside queries, run by hand:
-//   talvo-bench-connexions [--clients N] [--requetes R]
+//   talvo-bench-connexions [--clients N] [--fils F] [--requetes R]
 // One client runs a small :runQuery R times in a row, first alone (the reference), then while N
-// clients sign in over and over with the server's real argon2 limits. Prints the median, the 95th
+// clients sign in over and over with the server's real argon2 limits (F hashes at once, the
+// server's setting by default). Prints the median, the 95th
 // percentile and the maximum of the queries' latency in both runs, their ratio, and the sign-ins'.
 
 #include <nlohmann/json.hpp>
@@ -110,9 +111,11 @@ int main(int argc, char** argv)
     QCommandLineParser parseur;
     const QCommandLineOption optClients(QStringLiteral("clients"), QStringLiteral("Clients qui se connectent."),
         QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption optFils(QStringLiteral("fils"), QStringLiteral("Hachages calculés à la fois par le serveur."),
+        QStringLiteral("n"), QString::number(ParametresComptes{}.filsHachage));
     const QCommandLineOption optRequetes(QStringLiteral("requetes"), QStringLiteral("Requêtes mesurées par passe."),
         QStringLiteral("n"), QStringLiteral("200"));
-    parseur.addOptions({optClients, optRequetes});
+    parseur.addOptions({optClients, optFils, optRequetes});
     parseur.addHelpOption();
     parseur.process(app);
     const int clients = parseur.value(optClients).toInt();
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
     ServeurBackend::Options options;
     options.dossierDonnees = dossier.path();
     options.services.jetonAdministrateur = "owner";
+    options.services.comptes.filsHachage = parseur.value(optFils).toInt();
     ServeurEmbarque serveur(options);
     const QByteArray racine = serveur.url().toEncoded();
     const QByteArray documents = racine + "/v1/projects/bench/databases/(default)/documents";
