@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "backend/dossier_prive.h"
 #include "backend/http/serveur_http.h"
 #include "platform/values/erreur.h"
 
@@ -30,9 +31,9 @@ quint16 ServeurBackend::demarrer()
     if (m_options.dossierDonnees.isEmpty()) {
         o.fichier = QStringLiteral(":memory:");
     } else {
-        if (!QDir().mkpath(m_options.dossierDonnees))
-            throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(m_options.dossierDonnees));
+        creerDossierPrive(m_options.dossierDonnees);
         o.fichier = fichierDocuments(m_options.dossierDonnees);
+        preparerBasePrivee(o.fichier);
     }
     m_magasin = std::make_unique<MagasinDocuments>(o);
     m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);

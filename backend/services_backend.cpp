@@ -39,7 +39,7 @@ std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
     auto acces = std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
     ControleAccesRegles& regles = *acces;
     auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));
-    http->ajouterApi(std::make_unique<ApiComptes>(*m_comptes));
+    http->ajouterApiDifferee(std::make_unique<ApiComptes>(*m_comptes));
     http->ajouterApi(std::make_unique<ApiStockage>(*m_stockage, regles));
     http->ajouterApi(std::make_unique<ApiFonctions>(m_fonctions, m_magasin, *m_comptes));
     ParametresEcoute ecoute;

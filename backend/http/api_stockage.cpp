@@ -151,7 +151,9 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         const bool media = r.parametre(QStringLiteral("alt")) == QStringLiteral("media");
         const auto jeton = r.parametre(QStringLiteral("token"));
         const auto objet = m_stockage.lire(bucket, nom);
-        const bool parJeton = media && jeton && (!objet || StockageFichiers::jetonValide(*objet, *jeton));
+        // A token that matches nothing (no object, or not its token) falls back to the rules, so the
+        // answer does not tell a missing object from an existing one.
+        const bool parJeton = media && jeton && objet && StockageFichiers::jetonValide(*objet, *jeton);
         if (!parJeton)
             verifierAcces(appelant, bucket, nom);
         if (!objet)

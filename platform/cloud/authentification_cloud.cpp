@@ -62,7 +62,8 @@ QCoro::Task<Json> AuthentificationCloud::appeler(QString url, QByteArray corps, 
     if (!r.reussie()) {
         const QString message = j.is_object() && j.contains("error") ? texte(j["error"], "message") : QString();
         throw ErreurAuthCloud(codeDepuisMessageComptes(message),
-            message.isEmpty() ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp) : message);
+            message.isEmpty() ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp)
+                              : texteDepuisMessageComptes(message));
     }
     if (!j.is_object()) {
         throw ErreurAuthCloud(QStringLiteral("internal-error"), QStringLiteral("Réponse illisible du service des comptes."));
