@@ -83,7 +83,7 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible()
     QFETCH(bool, gestionnaireEchoue);
     PairEcoute pair(reponse);
     CanalEcouteCloud canal(
-        pair.url(), QStringLiteral("r"), []() -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
+        pair.url(), QStringLiteral("r"), [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
         Horloge::systeme());
 
     std::optional<QString> code;
