@@ -6,6 +6,8 @@
 #include "platform/values/erreur.h"
 #include "platform/values/json_rest.h"
 
+#include <nlohmann/json.hpp>
+
 namespace codec_rest {
 
 namespace {

@@ -116,22 +116,31 @@ QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId
     }
 }
 
+// Takes the snapshot that waits in the queue.
+InstantaneMiroir prendreSuivant(FileInstantanes& file)
+{
+    InstantaneMiroir instantane = std::move(*file.suivant);
+    file.suivant.reset();
+    return instantane;
+}
+
+// Applies the queue's snapshots until none waits. The snapshot goes from the queue straight into
+// appliquer's frame: GCC 12 at -O2 miscompiles a snapshot kept in this frame, reassigned after a
+// suspension and then moved into appliquer (the moved vector is read from registers that the
+// suspension lost).
 QCoro::Task<> appliquerEnOrdre(std::shared_ptr<FileInstantanes> file,
                                Database database,
                                TableMiroir table,
-                               QString boutiqueId,
-                               InstantaneMiroir premier)
+                               QString boutiqueId)
 {
     file->enCours = true;
-    std::optional<InstantaneMiroir> courant = std::move(premier);
-    while (courant) {
+    while (file->suivant) {
         try {
-            QCoro::Task<> application = appliquer(database, table, boutiqueId, std::move(*courant));
+            QCoro::Task<> application = appliquer(database, table, boutiqueId, prendreSuivant(*file));
             co_await std::move(application);
         } catch (...) {
             journaliser(table.nom, std::current_exception());
         }
-        courant = std::exchange(file->suivant, std::nullopt);
     }
     file->enCours = false;
 }
@@ -143,11 +152,9 @@ suivre(const Flux<InstantaneMiroir>& source, Database database, TableMiroir tabl
     const QString nom = table.nom;
     return source.ecouter(
         [file, database, table, boutiqueId](const InstantaneMiroir& instantane) {
-            if (file->enCours) {
-                file->suivant = instantane;
-                return;
-            }
-            appliquerEnOrdre(file, database, table, boutiqueId, instantane);
+            file->suivant = instantane;
+            if (!file->enCours)
+                appliquerEnOrdre(file, database, table, boutiqueId);
         },
         [nom](std::exception_ptr erreur) { journaliser(nom, erreur); });
 }
