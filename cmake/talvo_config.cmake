@@ -1,9 +1,11 @@
 # Flags shared by every target of ours.
 add_library(talvo_config INTERFACE)
 target_compile_features(talvo_config INTERFACE cxx_std_20)
+# At -O2 GCC 12 reports maybe-uninitialized false positives inside inlined library code (std::rotate
+# over a type holding a std::optional<QString>): there it stays a warning.
 target_compile_options(talvo_config INTERFACE
     -Wall -Wextra -Wno-missing-field-initializers
-    $<$<BOOL:${TALVO_WERROR}>:-Werror>)
+    $<$<BOOL:${TALVO_WERROR}>:-Werror $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>>)
 target_compile_definitions(talvo_config INTERFACE
     QT_STRICT_ITERATORS
     QT_NO_URL_CAST_FROM_STRING)
