@@ -69,6 +69,12 @@ QByteArray decoderTransaction(const QString& texte)
     return r.decoded;
 }
 
+// Who a transaction belongs to: the account, or the administrative caller.
+QString titulaire(const Appelant& a)
+{
+    return a.genre == Appelant::Genre::Administrateur ? QStringLiteral("#administrateur") : a.uid;
+}
+
 std::string encoderTransaction(const QByteArray& id)
 {
     return id.toBase64().toStdString();
@@ -133,6 +139,19 @@ bool lectureSeuleDesOptions(const Json* options)
 }
 
 }  // namespace
+
+QByteArray ApiDocuments::transactionDe(const Cible& c, const QString& texte, const Appelant& a)
+{
+    const QByteArray id = decoderTransaction(texte);
+    m_magasin.verifierTransaction(c.projet, id, titulaire(a));
+    return id;
+}
+
+QByteArray ApiDocuments::nouvelleTransaction(const Cible& c, const Json* options, const Appelant& a)
+{
+    m_acces.verifierTransaction(a, c.projet);
+    return m_magasin.commencerTransaction(c.projet, lectureSeuleDesOptions(options), titulaire(a));
+}
 
 ApiDocuments::ApiDocuments(MagasinDocuments& magasin, ControleAcces& acces)
     : m_magasin(magasin)
@@ -239,7 +258,7 @@ ReponseHttp ApiDocuments::lire(const Cible& c, const RequeteHttp& r, const Appel
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
     const auto transaction = r.parametre(QStringLiteral("transaction"));
     m_acces.verifierLecture(a, c.projet, c.chemin);
-    const auto doc = m_magasin.lire(c.projet, c.chemin, transaction ? decoderTransaction(*transaction) : QByteArray());
+    const auto doc = m_magasin.lire(c.projet, c.chemin, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     if (!doc)
         introuvable(QStringLiteral("Document « %1 » introuvable.").arg(nomDocument(c.projet, c.chemin)));
     return json(codec_rest::document(c.projet, *doc, masque));
@@ -266,7 +285,7 @@ ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const App
     }
     m_acces.verifierRequete(a, c.projet, q);
     const auto transaction = r.parametre(QStringLiteral("transaction"));
-    ResultatRequete res = m_magasin.executer(c.projet, q, transaction ? decoderTransaction(*transaction) : QByteArray());
+    ResultatRequete res = m_magasin.executer(c.projet, q, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
     Json reponse = Json::object();
     QString suivant;
@@ -353,7 +372,9 @@ ReponseHttp ApiDocuments::valider(const Cible& c, const RequeteHttp& r, const Ap
     }
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
-        transaction = decoderTransaction(codec_rest::texte(*t, "commit.transaction"));
+        transaction = transactionDe(c, codec_rest::texte(*t, "commit.transaction"), a);
+    if (ecritures.isEmpty())
+        m_acces.verifierTransaction(a, c.projet);
     const std::optional<QString> id = idOperation(r);
     if (id) {
         if (const std::optional<QByteArray> dejaDonnee = m_magasin.reponseOperation(c.projet, a.uid, *id)) {
@@ -396,9 +417,9 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
     Json reponse = Json::array();
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
-        transaction = decoderTransaction(codec_rest::texte(*t, "batchGet.transaction"));
+        transaction = transactionDe(c, codec_rest::texte(*t, "batchGet.transaction"), a);
     if (const Json* n = codec_rest::membre(corps, "newTransaction")) {
-        transaction = m_magasin.commencerTransaction(c.projet, lectureSeuleDesOptions(n));
+        transaction = nouvelleTransaction(c, n, a);
         Json e = Json::object();
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);
@@ -419,19 +440,19 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
     return json(reponse);
 }
 
-ReponseHttp ApiDocuments::commencer(const Cible& c, const RequeteHttp& r, const Appelant&)
+ReponseHttp ApiDocuments::commencer(const Cible& c, const RequeteHttp& r, const Appelant& a)
 {
     const Json corps = codec_rest::analyserCorps(r.corps);
     if (!corps.is_object())
         refuserArgument(QStringLiteral("beginTransaction : un objet est attendu."));
     codec_rest::verifierMembres(corps, {"options"}, "beginTransaction");
-    const QByteArray id = m_magasin.commencerTransaction(c.projet, lectureSeuleDesOptions(codec_rest::membre(corps, "options")));
+    const QByteArray id = nouvelleTransaction(c, codec_rest::membre(corps, "options"), a);
     Json reponse = Json::object();
     reponse["transaction"] = encoderTransaction(id);
     return json(reponse);
 }
 
-ReponseHttp ApiDocuments::annuler(const Cible& c, const RequeteHttp& r, const Appelant&)
+ReponseHttp ApiDocuments::annuler(const Cible& c, const RequeteHttp& r, const Appelant& a)
 {
     const Json corps = codec_rest::analyserCorps(r.corps);
     if (!corps.is_object())
@@ -440,7 +461,7 @@ ReponseHttp ApiDocuments::annuler(const Cible& c, const RequeteHttp& r, const Ap
     const Json* t = codec_rest::membre(corps, "transaction");
     if (!t)
         refuserArgument(QStringLiteral("rollback : transaction manque."));
-    m_magasin.annulerTransaction(c.projet, decoderTransaction(codec_rest::texte(*t, "rollback.transaction")));
+    m_magasin.annulerTransaction(c.projet, transactionDe(c, codec_rest::texte(*t, "rollback.transaction"), a));
     return json(Json::object());
 }
 
@@ -459,9 +480,9 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
     Json reponse = Json::array();
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
-        transaction = decoderTransaction(codec_rest::texte(*t, "runQuery.transaction"));
+        transaction = transactionDe(c, codec_rest::texte(*t, "runQuery.transaction"), a);
     if (const Json* n = codec_rest::membre(corps, "newTransaction")) {
-        transaction = m_magasin.commencerTransaction(c.projet, lectureSeuleDesOptions(n));
+        transaction = nouvelleTransaction(c, n, a);
         Json e = Json::object();
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);
@@ -510,9 +531,9 @@ ReponseHttp ApiDocuments::executerAgregation(const Cible& c, const RequeteHttp& 
     Json reponse = Json::array();
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
-        transaction = decoderTransaction(codec_rest::texte(*t, "runAggregationQuery.transaction"));
+        transaction = transactionDe(c, codec_rest::texte(*t, "runAggregationQuery.transaction"), a);
     if (const Json* n = codec_rest::membre(corps, "newTransaction")) {
-        transaction = m_magasin.commencerTransaction(c.projet, lectureSeuleDesOptions(n));
+        transaction = nouvelleTransaction(c, n, a);
         Json e = Json::object();
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);

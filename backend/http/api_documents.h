@@ -2,6 +2,8 @@
 
 #include "backend/http/requete_http.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     struct Cible;  // the project, the path and the verb of one request
 
 private:
+    // The transaction named by the request, open and the caller's (else the answer of an expired one).
+    QByteArray transactionDe(const Cible& c, const QString& texte, const Appelant& a);
+    // A transaction begun for the caller, with the options of beginTransaction or newTransaction.
+    QByteArray nouvelleTransaction(const Cible& c, const nlohmann::ordered_json* options, const Appelant& a);
 
     ReponseHttp lire(const Cible& c, const RequeteHttp& r, const Appelant& a);
     ReponseHttp lister(const Cible& c, const RequeteHttp& r, const Appelant& a);

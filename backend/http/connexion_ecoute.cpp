@@ -190,16 +190,7 @@ void ConnexionEcoute::envoyer(qint64 numero, CibleEcoute& cible, const QList<Cha
     const Identite* appelant = &*m_identite;
     bool permis = true;
     if (cible.estRequete()) {
-        const RequeteStructuree& q = cible.requeteStructuree();
-        const auto decision = regles.peutInterroger(appelant, q.parent, q.collectionId, q.descendants);
-        permis = decision != ReglesAcces::DecisionRequete::Refusee;
-        if (decision == ReglesAcces::DecisionRequete::ParDocument)
-            for (const ChangementEcoute& c : changements) {
-                if (!c.document)
-                    continue;
-                const auto entier = q.selection ? m_magasin.lire(m_projet, c.chemin) : c.document;
-                permis = permis && regles.peutLire(appelant, c.chemin, entier ? std::optional<Carte>(entier->champs) : std::nullopt);
-            }
+        permis = regles.peutInterroger(appelant, cible.requeteStructuree());
     } else {
         const auto doc = m_magasin.lire(m_projet, cible.chemin());
         permis = regles.peutLire(appelant, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);

@@ -29,3 +29,7 @@ void ControleAcces::verifierEcriture(const Appelant&,
     const std::optional<DocumentStocke>&)
 {
 }
+
+void ControleAcces::verifierTransaction(const Appelant&, const QString&)
+{
+}

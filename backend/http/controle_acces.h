@@ -17,7 +17,7 @@ struct Appelant {
     enum class Genre {
         Anonyme,         // no Authorization header
         Administrateur,  // "Bearer owner", as the hosted emulators accept
-        Utilisateur,     // an ID token (verified by the accounts issue)
+        Utilisateur,     // an ID token (verified by the subclass that knows the accounts)
     };
     Genre genre = Genre::Anonyme;
     QByteArray jeton;  // the bearer token as sent
@@ -26,8 +26,8 @@ struct Appelant {
 };
 
 // The seam for access control: the HTTP layer resolves the caller of every request here, then asks
-// before each read, query and write. This first version only resolves the caller and allows
-// everything; the accounts and rules issues replace the bodies (ID tokens, claims, rules per path).
+// before each read, query and write. This base only reads the bearer token and allows everything;
+// ControleAccesRegles verifies the ID tokens and decides by the access rules.
 // A refusal throws ErreurBackend PERMISSION_DENIED or UNAUTHENTICATED.
 class ControleAcces {
 public:
@@ -41,4 +41,6 @@ public:
         const QString& chemin,
         const std::optional<DocumentStocke>& avant,
         const std::optional<DocumentStocke>& apres);
+    // A transaction begun, or a commit without writes: no document to decide by.
+    virtual void verifierTransaction(const Appelant& appelant, const QString& projet);
 };

@@ -79,21 +79,8 @@ void ControleAccesRegles::verifierRequete(const Appelant& appelant, const QStrin
 {
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
-    const ReglesAcces r = regles(projet);
-    switch (r.peutInterroger(appelant.identite.get(), requete.parent, requete.collectionId, requete.descendants)) {
-    case ReglesAcces::DecisionRequete::Autorisee:
-        return;
-    case ReglesAcces::DecisionRequete::Refusee:
+    if (!regles(projet).peutInterroger(appelant.identite.get(), requete))
         refuser();
-    case ReglesAcces::DecisionRequete::ParDocument: {
-        RequeteStructuree entiere = requete;
-        entiere.selection.reset();
-        for (const DocumentStocke& d : m_magasin.executer(projet, entiere).documents)
-            if (!r.peutLire(appelant.identite.get(), d.chemin, d.champs))
-                refuser();
-        return;
-    }
-    }
 }
 
 void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
@@ -105,5 +92,11 @@ void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
     if (!regles(projet).peutEcrire(appelant.identite.get(), chemin, champsDe(avant), champsDe(apres)))
+        refuser();
+}
+
+void ControleAccesRegles::verifierTransaction(const Appelant& appelant, const QString&)
+{
+    if (appelant.genre != Appelant::Genre::Administrateur && !ReglesAcces::peutCommencerTransaction(appelant.identite.get()))
         refuser();
 }

@@ -26,6 +26,7 @@ public:
         const QString& chemin,
         const std::optional<DocumentStocke>& avant,
         const std::optional<DocumentStocke>& apres) override;
+    void verifierTransaction(const Appelant& appelant, const QString& projet) override;
 
     // The rules reading the documents of that project.
     ReglesAcces regles(const QString& projet) const;

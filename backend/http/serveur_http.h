@@ -18,8 +18,8 @@ struct RequeteHttp;
 // the caller is resolved once (ControleAcces), the request goes to the API whose paths it has, and
 // any failure is turned into the protocol's error answer (reponse_erreur.h). The document paths
 // have any depth, so they are dispatched here rather than by Qt's pattern router. The WebSocket
-// listen channel joins here in a later issue (a WebSocket upgrade on its path, answered by
-// returning true without writing).
+// listen channel is accepted here too (a WebSocket upgrade on its path, answered by returning true
+// without writing).
 // Owns the access control and the APIs; the store belongs to the caller and must outlive it.
 class ServeurHttp final : public QAbstractHttpServer {
     Q_OBJECT

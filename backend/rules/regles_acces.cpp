@@ -1,9 +1,13 @@
 #include "backend/rules/regles_acces.h"
 
 #include "backend/auth/identite.h"
+#include "backend/store/requete_structuree.h"
 
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -13,6 +17,7 @@ const QString utilisateurs = QStringLiteral("utilisateurs");
 const QString comptesClients = QStringLiteral("comptes_clients");
 const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
+const QString employes = QStringLiteral("employes");
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
@@ -20,12 +25,6 @@ const QStringList champsBackendBoutique = {
     QStringLiteral("solde_bancaire_enc"), QStringLiteral("code_parrain"), QStringLiteral("dealer_parrain_id"),
     QStringLiteral("parrain_boutique_id"),
 };
-
-bool estCollectionPrivee(const QString& collection)
-{
-    return collection == boutiques || collection == utilisateurs || collection == comptesClients
-        || collection == reseau || collection == collaborateursDealer;
-}
 
 const Valeur* champ(const std::optional<Carte>& document, const QString& nom)
 {
@@ -47,6 +46,63 @@ bool contientTexte(const Valeur& liste, const QString& texte)
     return false;
 }
 
+bool texteEgal(const Valeur* v, const QString& texte)
+{
+    return v && v->estTexte() && v->versTexte() == texte;
+}
+
+// Whether every document that the query's filter lets through meets the condition of one of its field
+// filters: the filter is such a field filter, an AND holding one, or an OR whose every branch holds one.
+bool exige(const Filtre& f, const std::function<bool(const Filtre&)>& condition)
+{
+    switch (f.genre) {
+    case Filtre::Genre::Champ:
+        return condition(f);
+    case Filtre::Genre::Unaire:
+        return false;
+    case Filtre::Genre::Composite:
+        break;
+    }
+    const auto tient = [&](const Filtre& s) { return exige(s, condition); };
+    if (f.operateur == Filtre::Operateur::Et)
+        return std::any_of(f.sousFiltres.begin(), f.sousFiltres.end(), tient);
+    return !f.sousFiltres.isEmpty() && std::all_of(f.sousFiltres.begin(), f.sousFiltres.end(), tient);
+}
+
+struct Condition {
+    QString champ;
+    Filtre::Operateur operateur;
+};
+
+// One of the conditions, `champ operateur valeur`, holds for every document of the query.
+bool exigeChamp(const RequeteStructuree& q, std::initializer_list<Condition> conditions, const Valeur& valeur)
+{
+    return q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+        return f.valeur == valeur && std::any_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
+            return f.operateur == c.operateur && f.champ.segments == QStringList{c.champ};
+        });
+    });
+}
+
+// __name__ == the document at chemin, its name written in full, as a path or as an id of the queried
+// collection.
+bool exigeDocument(const RequeteStructuree& q, const QString& chemin)
+{
+    return q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+        if (f.operateur != Filtre::Operateur::Egal || !f.champ.estNom())
+            return false;
+        if (!f.valeur.estReference() && !f.valeur.estTexte())
+            return false;
+        QString nom = f.valeur.estReference() ? f.valeur.versReference().chemin : f.valeur.versTexte();
+        const QLatin1String racine("/documents/");
+        if (nom.startsWith(QLatin1String("projects/")) && nom.contains(racine))
+            nom = nom.mid(nom.indexOf(racine) + racine.size());
+        else if (!nom.contains(QLatin1Char('/')))
+            nom = q.collectionId + QLatin1Char('/') + nom;
+        return nom == chemin;
+    });
+}
+
 }  // namespace
 
 ReglesAcces::ReglesAcces(LecteurDocuments lecteur) : m_lecteur(std::move(lecteur)) { }
@@ -55,7 +111,7 @@ bool ReglesAcces::estProprietaire(const Identite& appelant, const QString& bouti
 {
     const auto boutique = m_lecteur(boutiques + QLatin1Char('/') + boutiqueId);
     const Valeur* proprietaire = champ(boutique, QStringLiteral("proprietaire_uid"));
-    return proprietaire && proprietaire->estTexte() && proprietaire->versTexte() == appelant.uid;
+    return texteEgal(proprietaire, appelant.uid);
 }
 
 bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqueId) const
@@ -81,6 +137,9 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     const QStringList s = chemin.split(QLatin1Char('/'));
     if (s.size() < 2)
         return false;
+    const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
+    if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
+        return true;
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]);
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -92,25 +151,36 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
             return true;
         const auto acteur = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
         const Valeur* uid = champ(acteur, QStringLiteral("uid"));
-        return uid && uid->estTexte() && uid->versTexte() == appelant->uid;
+        return texteEgal(uid, appelant->uid);
     }
     return true;
 }
 
-ReglesAcces::DecisionRequete ReglesAcces::peutInterroger(
-    const Identite* appelant, const QString& parent, const QString& collectionId, bool descendants) const
+bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructuree& q) const
 {
     if (!appelant)
-        return DecisionRequete::Refusee;
-    if (descendants)
-        return DecisionRequete::ParDocument;
-    if (parent.isEmpty())
-        return estCollectionPrivee(collectionId) ? DecisionRequete::ParDocument : DecisionRequete::Autorisee;
-    if (parent.startsWith(reseau + QLatin1Char('/')))
-        return DecisionRequete::ParDocument;
-    // Below a document, the first two segments decide for every document of the collection.
-    return peutLire(appelant, parent + QLatin1Char('/') + collectionId, std::nullopt) ? DecisionRequete::Autorisee
-                                                                                     : DecisionRequete::Refusee;
+        return false;
+    // Below a document, its first two segments decide for every document under it.
+    if (!q.parent.isEmpty())
+        return peutLire(appelant, q.parent + QLatin1Char('/') + q.collectionId, std::nullopt);
+    const QString& c = q.collectionId;
+    const Valeur moi(appelant->uid);
+    // A collection group from the root reaches every shop: only the employee documents naming the caller.
+    if (q.descendants)
+        return c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
+    if (c == boutiques)
+        return appelant->estAdministrateur()
+            || exigeChamp(q,
+                {{QStringLiteral("proprietaire_uid"), Filtre::Operateur::Egal},
+                    {QStringLiteral("membres_ids"), Filtre::Operateur::TableauContient}},
+                moi);
+    if (c == reseau)
+        return appelant->estAdministrateur() || exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
+    if (c == collaborateursDealer)
+        return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
+    if (c == utilisateurs || c == comptesClients)
+        return exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
+    return true;
 }
 
 bool ReglesAcces::peutEcrire(const Identite* appelant,
@@ -193,4 +263,9 @@ bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom)
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)
 {
     return fonctionPublique || appelant;
+}
+
+bool ReglesAcces::peutCommencerTransaction(const Identite* appelant)
+{
+    return appelant;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct Identite;
+struct RequeteStructuree;
 
 // Reads a document of the request's project for the rules (none when absent).
 using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemin)>;
@@ -22,22 +23,19 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   (claim supra_admin or admin_delegue).
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
+// - A document of an employes collection is also read by the uid it names (field uid).
 // - reseau/{id}: read by the uid the document names and by administrators; collaborateurs_dealer/{uid}:
 //   read by that uid and administrators.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:
-    enum class DecisionRequete {
-        Autorisee,
-        ParDocument,  // allowed when every document of the result may be read
-        Refusee,
-    };
-
     explicit ReglesAcces(LecteurDocuments lecteur);
 
     bool peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const;
-    DecisionRequete peutInterroger(const Identite* appelant, const QString& parent, const QString& collectionId,
-        bool descendants) const;
+    // Rules are not filters: a query (its count and aggregations alike) is allowed when every document
+    // it could match may be read, judged from its path, its filters and the caller, never from the
+    // documents found, so that the answer tells nothing of what exists.
+    bool peutInterroger(const Identite* appelant, const RequeteStructuree& requete) const;
     // A write that turns avant into apres (none: the document is absent before or after).
     bool peutEcrire(const Identite* appelant,
         const QString& chemin,
@@ -45,6 +43,8 @@ public:
         const std::optional<Carte>& apres) const;
     bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
     static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
+    // A transaction, or a commit without writes, touches no document: signed in, as everywhere.
+    static bool peutCommencerTransaction(const Identite* appelant);
 
 private:
     bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
 
 #include "backend/store/application_ecritures.h"
@@ -11,6 +12,15 @@
 #include "backend/store/operations_appliquees.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
+
+namespace {
+
+[[noreturn]] void refuserTransactionInvalide()
+{
+    refuserArgument(QStringLiteral("La transaction indiquée a expiré ou n'est plus valide."));
+}
+
+}  // namespace
 
 MagasinDocuments::MagasinDocuments(Options options)
     : m_options(std::move(options))
@@ -62,7 +72,7 @@ MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const 
     purgerTransactions();
     auto it = m_transactions.find(id);
     if (it == m_transactions.end() || it->projet != projet)
-        refuserArgument(QStringLiteral("La transaction indiquée a expiré ou n'est plus valide."));
+        refuserTransactionInvalide();
     it->expirationMs = maintenantUs() / 1000 + m_options.dureeTransactionMs;
     return *it;
 }
@@ -71,6 +81,40 @@ void MagasinDocuments::noterLecture(TransactionOuverte* t, const QString& chemin
 {
     if (t && !t->versionsLues.contains(chemin))
         t->versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
+}
+
+MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& requete, const ResultatRequete& resultat)
+{
+    RequeteLue l;
+    l.requete = requete;
+    for (const DocumentStocke& d : resultat.documents)
+        l.documents.push_back({d.chemin, d.modification.microsecondes()});
+    l.ignores = resultat.ignores;
+    return l;
+}
+
+void MagasinDocuments::verifierLectures(const QString& projet, const TransactionOuverte& t)
+{
+    const auto abandonner = [](const QString& quoi) {
+        throw ErreurBackend(CodeStatut::Abandonne,
+            QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
+                .arg(quoi));
+    };
+    for (auto it = t.versionsLues.cbegin(); it != t.versionsLues.cend(); ++it)
+        if (m_depot->versionDe(projet, it.key()).value_or(0) != it.value())
+            abandonner(nomDocument(projet, it.key()));
+    // A document entering or leaving a query's range changes its result, not a document read.
+    for (const RequeteLue& l : t.requetesLues) {
+        bool change = false;
+        if (l.agregations.isEmpty()) {
+            const RequeteLue aPresent = lecture(l.requete, executer(projet, l.requete));
+            change = aPresent.documents != l.documents || aPresent.ignores != l.ignores;
+        } else {
+            change = agreger(projet, l.requete, l.agregations) != l.valeurs;
+        }
+        if (change)
+            abandonner(QStringLiteral("le résultat d'une requête sur « %1 »").arg(l.requete.collectionId));
+    }
 }
 
 std::optional<DocumentStocke> MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByteArray& transaction)
@@ -86,9 +130,11 @@ ResultatRequete MagasinDocuments::executer(const QString& projet, const RequeteS
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     MoteurRequetes moteur(*m_depot, projet);
     ResultatRequete r = moteur.executer(requete);
-    if (t)
+    if (t) {
         for (const DocumentStocke& d : r.documents)
             noterLecture(t, d.chemin, d);
+        t->requetesLues.push_back(lecture(requete, r));
+    }
     return r;
 }
 
@@ -107,23 +153,42 @@ Carte MagasinDocuments::agreger(const QString& projet,
     const QList<Agregation>& agregations,
     const QByteArray& transaction)
 {
-    if (!transaction.isEmpty())
-        transactionValide(projet, transaction);
+    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     MoteurRequetes moteur(*m_depot, projet);
-    return moteur.agreger(requete, agregations);
+    Carte valeurs = moteur.agreger(requete, agregations);
+    if (t) {
+        RequeteLue l;
+        l.requete = requete;
+        l.agregations = agregations;
+        l.valeurs = valeurs;
+        t->requetesLues.push_back(std::move(l));
+    }
+    return valeurs;
 }
 
-QByteArray MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule)
+QByteArray MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule, const QString& appelant)
 {
     purgerTransactions();
+    const auto ouvertes = std::count_if(m_transactions.cbegin(), m_transactions.cend(),
+        [&](const TransactionOuverte& t) { return t.appelant == appelant; });
+    if (ouvertes >= m_options.transactionsParAppelant)
+        throw ErreurBackend(CodeStatut::RessourceEpuisee,
+            QStringLiteral("Trop de transactions ouvertes : terminez-en ou attendez qu'elles expirent."));
     QByteArray id(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), 4);
     TransactionOuverte t;
     t.projet = projet;
+    t.appelant = appelant;
     t.lectureSeule = lectureSeule;
     t.expirationMs = maintenantUs() / 1000 + m_options.dureeTransactionMs;
     m_transactions.insert(id, t);
     return id;
+}
+
+void MagasinDocuments::verifierTransaction(const QString& projet, const QByteArray& transaction, const QString& appelant)
+{
+    if (transactionValide(projet, transaction).appelant != appelant)
+        refuserTransactionInvalide();
 }
 
 void MagasinDocuments::annulerTransaction(const QString& projet, const QByteArray& transaction)
@@ -151,14 +216,8 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     }
 
     TransactionSqlite tx(*m_connexion, TransactionSqlite::Genre::Immediate);
-    if (lue) {
-        for (auto it = lue->versionsLues.cbegin(); it != lue->versionsLues.cend(); ++it) {
-            if (m_depot->versionDe(projet, it.key()).value_or(0) != it.value())
-                throw ErreurBackend(CodeStatut::Abandonne,
-                    QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
-                        .arg(nomDocument(projet, it.key())));
-        }
-    }
+    if (lue)
+        verifierLectures(projet, *lue);
 
     const Horodatage date = prochaineDate();
     const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());

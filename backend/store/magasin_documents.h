@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -28,8 +29,10 @@ struct OperationIdentifiee {
 
 // The document store: the only reader and writer of the documents database file (SQLite, WAL).
 // Commits are serialised and each is one SQLite transaction: all its writes apply or none.
-// Transactions of the protocol are optimistic: a commit fails with ABORTED when a document read in its
-// transaction changed since it was read. Every commit is published on the change feed afterwards.
+// Transactions of the protocol are optimistic and serializable: a commit fails with ABORTED when
+// anything its transaction read changed since (a document's update time; a query's result or an
+// aggregation's values, run again at the commit). A transaction belongs to the caller that began it;
+// one unused for dureeTransactionMs expires. Every commit is published on the change feed afterwards.
 // Not thread-safe: it lives on the server's thread and is used there only.
 class MagasinDocuments final {
 public:
@@ -43,6 +46,7 @@ public:
         QString fichier;                  // the SQLite file; ":memory:" for a private database
         Horloge horloge;                  // now; the system clock when empty
         qint64 dureeTransactionMs = 270000;  // an unused transaction expires after this
+        int transactionsParAppelant = 100;   // open transactions of one caller at most
     };
 
     explicit MagasinDocuments(Options options);
@@ -71,8 +75,12 @@ public:
     // The answer recorded for an operation already applied, none when it was not.
     std::optional<QByteArray> reponseOperation(const QString& projet, const QString& appelant, const QString& id);
 
-    QByteArray commencerTransaction(const QString& projet, bool lectureSeule);
+    // appelant: who may use it (uid, empty for an administrative caller). Past the cap of open
+    // transactions of that caller, fails with RESOURCE_EXHAUSTED.
+    QByteArray commencerTransaction(const QString& projet, bool lectureSeule, const QString& appelant = {});
     void annulerTransaction(const QString& projet, const QByteArray& transaction);
+    // Throws the answer of an expired transaction unless the transaction is open and the caller's.
+    void verifierTransaction(const QString& projet, const QByteArray& transaction, const QString& appelant);
 
     // Read time of an answer: now, never before the last commit.
     Horodatage maintenant();
@@ -81,15 +89,28 @@ public:
     FluxModifications& flux() { return m_flux; }
 
 private:
+    // A query or an aggregation run in a transaction, with what it gave.
+    struct RequeteLue {
+        RequeteStructuree requete;
+        QList<Agregation> agregations;             // none: a query, its result below
+        QList<QPair<QString, qint64>> documents;  // path and microseconds of its last write
+        qint64 ignores = 0;
+        Carte valeurs;                            // an aggregation's values
+    };
     struct TransactionOuverte {
         QString projet;
+        QString appelant;
         bool lectureSeule = false;
         QHash<QString, qint64> versionsLues;  // path -> microseconds of its last write, 0 when absent
+        QList<RequeteLue> requetesLues;
         qint64 expirationMs = 0;
     };
 
     TransactionOuverte& transactionValide(const QString& projet, const QByteArray& id);
     void noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc);
+    static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);
+    // Throws ABORTED when something the transaction read changed since.
+    void verifierLectures(const QString& projet, const TransactionOuverte& t);
     void purgerTransactions();
     Horodatage prochaineDate();
     qint64 maintenantUs() const;

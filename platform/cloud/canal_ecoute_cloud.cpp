@@ -139,7 +139,7 @@ QCoro::Task<> CanalEcouteCloud::authentifier()
     QString jeton;
     bool obtenu = true;
     try {
-        jeton = co_await m_jeton();
+        jeton = co_await m_jeton(false);
     } catch (const ErreurCloud&) {
         obtenu = false;
         // The token could not be refreshed (backend unreachable): the connection fails and is resumed.

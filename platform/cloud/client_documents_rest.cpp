@@ -68,7 +68,7 @@ QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString
     if (!idOperation.isEmpty()) {
         entetes.append({"X-Talvo-Id-Operation", idOperation});
     }
-    const QString jeton = co_await m_jeton();
+    const QString jeton = co_await m_jeton(false);
     if (!jeton.isEmpty()) {
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
     }
@@ -162,4 +162,9 @@ QCoro::Task<> ClientDocumentsRest::annulerTransaction(QString transaction)
 {
     const QByteArray corps = texteJson({{"transaction", transaction.toStdString()}});
     co_await envoyer("POST", QStringLiteral(":rollback"), corps);
+}
+
+QCoro::Task<> ClientDocumentsRest::renouvelerJeton()
+{
+    co_await m_jeton(true);
 }

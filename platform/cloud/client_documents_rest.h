@@ -32,7 +32,8 @@ std::optional<Horodatage> dateModification(const nlohmann::ordered_json& documen
 // REST v1). Requests carry the signed-in user's ID token when there is one.
 class ClientDocumentsRest final {
 public:
-    using FournisseurJeton = std::function<QCoro::Task<QString>()>;
+    // The ID token, empty when nobody is signed in; renouveler asks the accounts service for a new one.
+    using FournisseurJeton = std::function<QCoro::Task<QString>(bool renouveler)>;
 
     ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton);
 
@@ -47,6 +48,8 @@ public:
     QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {}, QString idOperation = {});
     QCoro::Task<QString> commencerTransaction();
     QCoro::Task<> annulerTransaction(QString transaction);
+    // A new ID token for the next requests (the backend answered UNAUTHENTICATED).
+    QCoro::Task<> renouvelerJeton();
 
 private:
     QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps = {}, QByteArray idOperation = {});

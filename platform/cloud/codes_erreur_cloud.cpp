@@ -1,6 +1,7 @@
 #include "platform/cloud/codes_erreur_cloud.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -98,6 +99,16 @@ QString codeDepuisCodeHttp(int codeHttp)
     default:
         return QStringLiteral("unknown");
     }
+}
+
+bool estCodePassager(const QString& code)
+{
+    static const QStringList passagers = {
+        QStringLiteral("unavailable"), QStringLiteral("resource-exhausted"), QStringLiteral("internal"),
+        QStringLiteral("deadline-exceeded"), QStringLiteral("unknown"), QStringLiteral("cancelled"),
+        QStringLiteral("aborted"), QStringLiteral("unauthenticated"),
+    };
+    return passagers.contains(code);
 }
 
 QString codeDepuisMessageComptes(const QString& message)

@@ -8,6 +8,11 @@
 QString codeDepuisStatut(const QString& statut);
 // When the body has no status: from the HTTP status (400 → "invalid-argument", 409 → "aborted", ...).
 QString codeDepuisCodeHttp(int codeHttp);
+// Whether a write that the backend refused with this code is kept and tried again, as the hosted kits
+// decide: the backend busy, failing or too slow (unavailable, resource-exhausted, internal,
+// deadline-exceeded, unknown, cancelled), a conflict (aborted) and the token (unauthenticated, tried
+// with a new one). Every other code is permanent.
+bool estCodePassager(const QString& code);
 // The accounts service's message ("EMAIL_EXISTS", "WEAK_PASSWORD : …") → "email-already-in-use", ...;
 // an unknown message gives "internal-error".
 QString codeDepuisMessageComptes(const QString& message);

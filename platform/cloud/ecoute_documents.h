@@ -118,6 +118,7 @@ private:
     bool m_envoiEnCours = false;
     quint64 m_generation = 0;  // changes with the user's copy: a send of a previous one is ignored
     int m_delaiReessaiMs = 0;
+    bool m_jetonARenouveler = false;  // the backend answered UNAUTHENTICATED to the last send
     std::unique_ptr<QTimer> m_reessai;
     Emetteur<EcritureRefusee> m_refus;
     std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);

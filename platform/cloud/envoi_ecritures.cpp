@@ -2,6 +2,7 @@
 
 #include "platform/cloud/ecoute_documents.h"
 
+#include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/copie_locale.h"
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/system/uuid.h"
@@ -149,11 +150,32 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
         std::vector<EcritureCloud> ecritures = it->ecritures;
         std::optional<Horodatage> validation;
         std::optional<ErreurCloud> refus;
+        bool jetonPret = true;
+        if (std::exchange(m_jetonARenouveler, false)) {
+            try {
+                co_await m_client.renouvelerJeton();
+            } catch (const Erreur& e) {
+                // No new token (backend unreachable, account disabled): the write waits.
+                qCInfo(lcEnvoiEcritures) << "jeton non renouvelé :" << e.message();
+                jetonPret = false;
+                m_jetonARenouveler = true;
+            }
+        }
         try {
-            validation = co_await m_client.valider(std::move(ecritures), {}, idOperation);
+            if (jetonPret) {
+                validation = co_await m_client.valider(std::move(ecritures), {}, idOperation);
+            }
         } catch (const ErreurCloud& e) {
-            if (!e.estEchecReseau()) {
+            // A transient failure keeps the write queued, sent again with the same operation id: when the
+            // backend applied it before the answer was lost, it answers the repeat with its first answer.
+            if (e.code() == QLatin1String("unauthenticated")) {
+                m_jetonARenouveler = true;
+            } else if (!e.estEchecReseau() && !estCodePassager(e.code())) {
                 refus = e;
+            }
+            if (!refus) {
+                qCInfo(lcEnvoiEcritures) << "écriture" << idOperation << "gardée pour un nouvel essai :" << e.code()
+                                         << e.message();
             }
         } catch (const Erreur& e) {
             refus = ErreurCloud(QStringLiteral("internal"), e.message());
@@ -167,7 +189,7 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
             } else if (refus) {
                 refuser(id, *refus);
             } else {
-                // Unreachable: tried again later, in the same order.
+                // Unreachable or a transient refusal: tried again later, in the same order.
                 m_reessai->start(m_delaiReessaiMs);
                 m_delaiReessaiMs = std::min(std::max(m_delaiReessaiMs, delaiReessaiInitialMs) * 2, delaiReessaiMaxMs);
                 break;

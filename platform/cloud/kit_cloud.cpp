@@ -6,7 +6,7 @@ KitCloud::KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise)
     : m_options(std::move(options))
     , m_transport(m_options.delaiReseauMs)
     , m_auth(m_options, m_transport, stockageSecurise)
-    , m_documents(m_options, m_transport, [this] { return m_auth.jetonId(); })
+    , m_documents(m_options, m_transport, [this](bool renouveler) { return m_auth.jetonId(renouveler); })
     , m_stockage(m_options, m_transport, [this] { return m_auth.jetonId(); })
     , m_fonctions(m_options, m_transport, [this] { return m_auth.jetonId(); })
 {

@@ -36,31 +36,59 @@ void ecrireUpsert(ConnexionSqlite& connexion,
     const QStringList& requises,
     const std::vector<ValeurColonne>& valeurs)
 {
-    QStringList manquantes = requises;
-    for (const ValeurColonne& v : valeurs)
-        manquantes.removeAll(v.colonne);
-    if (!manquantes.isEmpty()) {
-        throw ErreurDonneesInvalides(QStringLiteral("Données invalides pour %1 : colonne(s) obligatoire(s) manquante(s) : %2.")
-                .arg(table, manquantes.join(QStringLiteral(", "))));
+    UpsertsEnSerie(connexion, table, cle, requises).ecrire(valeurs);
+}
+
+UpsertsEnSerie::UpsertsEnSerie(ConnexionSqlite& connexion, QString table, QString cle, QStringList requises)
+    : m_connexion(connexion)
+    , m_table(std::move(table))
+    , m_cle(std::move(cle))
+    , m_requises(std::move(requises))
+{
+}
+
+bool UpsertsEnSerie::memesColonnes(const std::vector<ValeurColonne>& valeurs) const
+{
+    if (!m_requete || qsizetype(valeurs.size()) != m_colonnes.size())
+        return false;
+    for (qsizetype i = 0; i < m_colonnes.size(); ++i) {
+        if (valeurs[size_t(i)].colonne != m_colonnes[i])
+            return false;
     }
-    QStringList colonnes;
-    QStringList parametres;
-    QStringList miseAJour;
-    for (const ValeurColonne& v : valeurs) {
-        colonnes << ident(v.colonne);
-        parametres << QStringLiteral("?");
-        if (v.colonne != cle)
-            miseAJour << ident(v.colonne) + QStringLiteral(" = excluded.") + ident(v.colonne);
+    return true;
+}
+
+void UpsertsEnSerie::ecrire(const std::vector<ValeurColonne>& valeurs)
+{
+    if (!memesColonnes(valeurs)) {
+        QStringList manquantes = m_requises;
+        for (const ValeurColonne& v : valeurs)
+            manquantes.removeAll(v.colonne);
+        if (!manquantes.isEmpty()) {
+            throw ErreurDonneesInvalides(QStringLiteral("Données invalides pour %1 : colonne(s) obligatoire(s) manquante(s) : %2.")
+                    .arg(m_table, manquantes.join(QStringLiteral(", "))));
+        }
+        m_colonnes.clear();
+        QStringList colonnes;
+        QStringList parametres;
+        QStringList miseAJour;
+        for (const ValeurColonne& v : valeurs) {
+            m_colonnes << v.colonne;
+            colonnes << ident(v.colonne);
+            parametres << QStringLiteral("?");
+            if (v.colonne != m_cle)
+                miseAJour << ident(v.colonne) + QStringLiteral(" = excluded.") + ident(v.colonne);
+        }
+        const QString conflit = miseAJour.isEmpty() ? QStringLiteral(" DO NOTHING")
+                                                    : QStringLiteral(" DO UPDATE SET ") + miseAJour.join(QStringLiteral(", "));
+        m_requete = &m_connexion.requeteEnCache(QStringLiteral("INSERT INTO ") + ident(m_table) + QStringLiteral(" (")
+            + colonnes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + parametres.join(QStringLiteral(", "))
+            + QStringLiteral(") ON CONFLICT(") + ident(m_cle) + QLatin1Char(')') + conflit);
     }
-    const QString conflit = miseAJour.isEmpty() ? QStringLiteral(" DO NOTHING")
-                                                : QStringLiteral(" DO UPDATE SET ") + miseAJour.join(QStringLiteral(", "));
-    RequeteSqlite& r = connexion.requeteEnCache(QStringLiteral("INSERT INTO ") + ident(table) + QStringLiteral(" (")
-        + colonnes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + parametres.join(QStringLiteral(", "))
-        + QStringLiteral(") ON CONFLICT(") + ident(cle) + QLatin1Char(')') + conflit);
     int i = 0;
     for (const ValeurColonne& v : valeurs)
-        lierValeur(r, ++i, v.valeur);
-    r.executer();
+        lierValeur(*m_requete, ++i, v.valeur);
+    m_requete->executer();
 }
 
 int supprimerParCle(ConnexionSqlite& connexion, const QString& table, const QString& cle, const QString& valeur)

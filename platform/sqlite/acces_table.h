@@ -1,13 +1,15 @@
 #pragma once
 
-// The three statements that every table of a described schema offers: the rows whose column equals a
-// value (as a watched list, or one row), an upsert of one insert/update set, and a deletion by key.
-// Every value is bound. The DescriptionTable must outlive the statements (keep it in a static).
+// The statements that every table of a described schema offers: the rows whose column equals a value
+// (as a watched list, or one row), an upsert of one insert/update set or of a batch of them, and a
+// deletion by key. Every value is bound. The DescriptionTable must outlive the statements (keep it in
+// a static).
 
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/description_table.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/requete_surveillee.h"
+#include "platform/sqlite/transaction_sqlite.h"
 #include "platform/sqlite/travailleur_sqlite.h"
 #include "platform/state/flux.h"
 
@@ -29,6 +31,25 @@ void ecrireUpsert(ConnexionSqlite& connexion,
     const QString& cle,
     const QStringList& requises,
     const std::vector<ValeurColonne>& valeurs);
+
+// The upserts of many rows of one table, as ecrireUpsert each: one prepared statement is bound again
+// for every row that gives the same columns as the row before, and built again only when they differ.
+class UpsertsEnSerie final {
+public:
+    UpsertsEnSerie(ConnexionSqlite& connexion, QString table, QString cle, QStringList requises);
+    void ecrire(const std::vector<ValeurColonne>& valeurs);
+
+private:
+    bool memesColonnes(const std::vector<ValeurColonne>& valeurs) const;
+
+    ConnexionSqlite& m_connexion;
+    QString m_table;
+    QString m_cle;
+    QStringList m_requises;
+    QStringList m_colonnes;
+    RequeteSqlite* m_requete = nullptr;
+};
+
 int supprimerParCle(ConnexionSqlite& connexion, const QString& table, const QString& cle, const QString& valeur);
 QCoro::Task<int> supprimerLigne(TravailleurSqlite& travailleur, QString table, QString cle, QString valeur);
 
@@ -76,5 +97,24 @@ QCoro::Task<> upsertLigne(TravailleurSqlite& travailleur, const DescriptionTable
     const DescriptionTable<D, C>* t = &table;
     return travailleur.executer<void>([t, valeurs = table.valeurs(compagnon)](ConnexionSqlite& c) {
         ecrireUpsert(c, t->nom, t->cle, t->requises, valeurs);
+    });
+}
+
+// Every row in one statement sent to the worker and one transaction there (nested in the one that is
+// open, if any): all or none.
+template <typename D, typename C>
+QCoro::Task<> upsertLignes(TravailleurSqlite& travailleur,
+    const DescriptionTable<D, C>& table,
+    std::vector<C> compagnons)
+{
+    const DescriptionTable<D, C>* t = &table;
+    return travailleur.executer<void>([t, lignes = std::move(compagnons)](ConnexionSqlite& c) {
+        if (lignes.empty())
+            return;
+        TransactionSqlite transaction(c);
+        UpsertsEnSerie upserts(c, t->nom, t->cle, t->requises);
+        for (const C& ligne : lignes)
+            upserts.ecrire(t->valeurs(ligne));
+        transaction.valider();
     });
 }

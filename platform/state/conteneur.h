@@ -316,17 +316,19 @@ protected:
         std::weak_ptr<NoeudBase> faible = this->weak_from_this();
         try {
             Flux<T> flux = m_fabrique(ref);
+            // A passing error is the state until the next value, as the stream goes on.
+            const auto echec = [faible, gen](std::exception_ptr e) {
+                if (auto n = faible.lock()) {
+                    static_cast<NoeudFlux&>(*n).echouer(gen, e);
+                }
+            };
             ref.conserver(flux.ecouter(
                 [faible, gen](const T& v) {
                     if (auto n = faible.lock()) {
                         static_cast<NoeudFlux&>(*n).recevoir(gen, v);
                     }
                 },
-                [faible, gen](std::exception_ptr e) {
-                    if (auto n = faible.lock()) {
-                        static_cast<NoeudFlux&>(*n).echouer(gen, e);
-                    }
-                }));
+                echec, {}, echec));
         } catch (...) {
             this->echouer(gen, std::current_exception());
         }

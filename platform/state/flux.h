@@ -3,7 +3,9 @@
 // Flux<T>: a cold stream. Nothing runs until ecouter(): listening starts the source (a listener, a watched
 // query, a signal), and the returned Abonnement stops it when destroyed. A source delivers values, then at
 // most one error or one end; nothing is delivered after that, nor after the Abonnement has been stopped
-// (ecouter guarantees it, whatever the source does).
+// (ecouter guarantees it, whatever the source does). A source may also deliver passing errors between its
+// values: one value that could not be given, the stream going on; a listener without a callback for them
+// skips them.
 //
 //     Flux<int> f = emetteur.flux().map([](int v) { return v * 2; });
 //     Abonnement a = f.ecouter([](const int& v) { ... }, [](std::exception_ptr e) { ... });
@@ -43,6 +45,7 @@ public:
         std::function<void(const T&)> valeur;
         std::function<void(std::exception_ptr)> erreur;
         std::function<void()> fin;
+        std::function<void(std::exception_ptr)> erreurPassagere;
     };
     using Source = std::function<Abonnement(Observateur)>;
 
@@ -58,13 +61,19 @@ public:
     // Starts the source. The callbacks are called on the thread that delivers (the UI thread here).
     Abonnement ecouter(std::function<void(const T&)> surValeur,
                        std::function<void(std::exception_ptr)> surErreur = {},
-                       std::function<void()> surFin = {}) const
+                       std::function<void()> surFin = {},
+                       std::function<void(std::exception_ptr)> surErreurPassagere = {}) const
     {
         auto ouvert = std::make_shared<bool>(true);
         Observateur o;
         o.valeur = [ouvert, f = std::move(surValeur)](const T& v) {
             if (*ouvert && f) {
                 f(v);
+            }
+        };
+        o.erreurPassagere = [ouvert, f = std::move(surErreurPassagere)](std::exception_ptr e) {
+            if (*ouvert && f) {
+                f(e);
             }
         };
         o.erreur = [ouvert, f = std::move(surErreur)](std::exception_ptr e) {
@@ -98,7 +107,7 @@ public:
         using R = std::invoke_result_t<F, const T&>;
         Flux source = *this;
         return Flux<R>([source, f](typename Flux<R>::Observateur o) {
-            return source.ecouter([o, f](const T& v) { o.valeur(f(v)); }, o.erreur, o.fin);
+            return source.ecouter([o, f](const T& v) { o.valeur(f(v)); }, o.erreur, o.fin, o.erreurPassagere);
         });
     }
 
@@ -112,7 +121,7 @@ public:
                         o.valeur(v);
                     }
                 },
-                o.erreur, o.fin);
+                o.erreur, o.fin, o.erreurPassagere);
         });
     }
 
@@ -129,7 +138,7 @@ public:
                         o.valeur(v);
                     }
                 },
-                o.erreur, o.fin);
+                o.erreur, o.fin, o.erreurPassagere);
         });
     }
 
@@ -162,12 +171,15 @@ public:
                     }
                     e->interieur.annuler();
                     e->interieurFini = false;
-                    e->interieur = f(v).ecouter(o.valeur, o.erreur, [faible, finSiTout]() {
-                        if (auto e2 = faible.lock()) {
-                            e2->interieurFini = true;
-                            finSiTout();
-                        }
-                    });
+                    e->interieur = f(v).ecouter(
+                        o.valeur, o.erreur,
+                        [faible, finSiTout]() {
+                            if (auto e2 = faible.lock()) {
+                                e2->interieurFini = true;
+                                finSiTout();
+                            }
+                        },
+                        o.erreurPassagere);
                 },
                 o.erreur,
                 [faible, finSiTout]() {
@@ -175,7 +187,8 @@ public:
                         e->exterieurFini = true;
                         finSiTout();
                     }
-                });
+                },
+                o.erreurPassagere);
             auto ext = std::make_shared<Abonnement>(std::move(exterieur));
             return Abonnement([etat, ext]() {
                 ext->annuler();
@@ -309,13 +322,13 @@ auto combiner(Flux<A> fa, Flux<B> fb, F f) -> Flux<std::invoke_result_t<F, const
                 etat->a = v;
                 emettre();
             },
-            o.erreur, fin));
+            o.erreur, fin, o.erreurPassagere));
         auto sb = std::make_shared<Abonnement>(fb.ecouter(
             [etat, emettre](const B& v) {
                 etat->b = v;
                 emettre();
             },
-            o.erreur, fin));
+            o.erreur, fin, o.erreurPassagere));
         return Abonnement([sa, sb]() {
             sa->annuler();
             sb->annuler();

@@ -164,7 +164,16 @@ void TestEcoute::cibleRefusee()
     e->envoyer({{"type", "ajouter"}, {"cible", 3}, {"parent", racine},
         {"structuredQuery", {{"from", {{{"collectionId", "boutiques"}}}}}}});
     e->envoyer({{"type", "ajouter"}, {"cible", 4}, {"document", racine + "/utilisateurs/" + autre.uid.toStdString()}});
-    QTRY_COMPARE(e->resume(4), QStringList({"", "courant"}));
+    // A query is decided from its filters, not from what it finds: nobody has this e-mail, still refused.
+    const auto parEgalite = [](const char* collection, const char* champ, const std::string& valeur) {
+        return JsonTest{{"from", {{{"collectionId", collection}}}},
+            {"where", {{"fieldFilter", {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}}}};
+    };
+    e->envoyer({{"type", "ajouter"}, {"cible", 5}, {"parent", racine}, {"structuredQuery", parEgalite("utilisateurs", "email", "personne@boutique.fr")}});
+    e->envoyer({{"type", "ajouter"}, {"cible", 6}, {"parent", racine}, {"structuredQuery", parEgalite("boutiques", "proprietaire_uid", autre.uid.toStdString())}});
+    QTRY_COMPARE(e->resume(6), QStringList({"", "courant"}));
+    QCOMPARE(e->resume(5), QStringList({"erreur:PERMISSION_DENIED"}));
+    QCOMPARE(e->resume(4), QStringList({"", "courant"}));
     QCOMPARE(e->resume(1), QStringList({"erreur:PERMISSION_DENIED"}));
     QCOMPARE(e->resume(2), QStringList({"erreur:PERMISSION_DENIED"}));
     QCOMPARE(e->resume(3), QStringList({"erreur:PERMISSION_DENIED"}));

@@ -27,8 +27,13 @@ private slots:
     void initTestCase();
     void decision_data();
     void decision();
+    void requete_data();
+    void requete();
+    void transactionDUnAutreCompte();
 
 private:
+    ReponseServices envoyer(const QString& compte, const QByteArray& methode, const QString& chemin, const QByteArray& corps);
+
     std::unique_ptr<ClientServices> m_client;
     QHash<QString, SessionTest> m_comptes;  // kind -> session; "anonyme" has none
 };
@@ -70,7 +75,8 @@ void TestRegles::initTestCase()
                 ecriture(QStringLiteral("comptes_clients/") + c,
                     Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
                 ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
-                ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}})});
+                ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}}),
+                ecriture(QStringLiteral("utilisateurs/") + e, Carte{{QStringLiteral("email"), "employe@regles.fr"}})});
     });
 }
 
@@ -170,13 +176,8 @@ void TestRegles::decision_data()
     QTest::newRow("collaborateur d'un autre") << "etranger" << QByteArray("GET") << "collaborateurs_dealer/{employe}" << QByteArray() << 403;
 }
 
-void TestRegles::decision()
+ReponseServices TestRegles::envoyer(const QString& compte, const QByteArray& methode, const QString& chemin, const QByteArray& corps)
 {
-    QFETCH(QString, compte);
-    QFETCH(QByteArray, methode);
-    QFETCH(QString, chemin);
-    QFETCH(QByteArray, corps);
-    QFETCH(int, attendu);
     const SessionTest session = m_comptes.value(compte);
     const auto remplacer = [&](QString texte) {
         return texte.replace(QStringLiteral("{moi}"), session.uid).replace(QStringLiteral("{employe}"), m_comptes[QStringLiteral("employe")].uid);
@@ -185,11 +186,119 @@ void TestRegles::decision()
     QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"}};
     if (!session.jeton.isEmpty())
         entetes.append({"Authorization", "Bearer " + session.jeton.toUtf8()});
-    const auto r = m_client->envoyer(methode, QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents") + suffixe,
+    return m_client->envoyer(methode, QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents") + suffixe,
         remplacer(QString::fromUtf8(corps)).toUtf8(), entetes);
+}
+
+void TestRegles::decision()
+{
+    QFETCH(QString, compte);
+    QFETCH(QByteArray, methode);
+    QFETCH(QString, chemin);
+    QFETCH(QByteArray, corps);
+    QFETCH(int, attendu);
+    const auto r = envoyer(compte, methode, chemin, corps);
     QCOMPARE(r.code, attendu);
     if (attendu == 403)
         QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
+}
+
+void TestRegles::requete_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QString>("parent");  // ":runQuery" of the root, or "boutiques/s1:runQuery", ...
+    QTest::addColumn<QByteArray>("requete");  // the structuredQuery, or a structuredAggregationQuery
+    QTest::addColumn<bool>("permise");
+
+    const auto egal = [](const char* champ, const char* texte) {
+        return QByteArray(R"({"fieldFilter":{"field":{"fieldPath":")") + champ + R"("},"op":"EQUAL","value":{"stringValue":")"
+            + texte + R"("}}})";
+    };
+    const auto de = [](const char* collection, const QByteArray& filtre = {}, const char* extra = "", bool groupe = false) {
+        QByteArray q = R"({"from":[{"collectionId":")" + QByteArray(collection) + R"(","allDescendants":)"
+            + (groupe ? "true" : "false") + "}]";
+        if (!filtre.isEmpty())
+            q += R"(,"where":)" + filtre;
+        return q + extra + "}";
+    };
+    const auto composite = [](const char* op, const QByteArray& a, const QByteArray& b) {
+        return QByteArray(R"({"compositeFilter":{"op":")") + op + R"(","filters":[)" + a + "," + b + "]}}";
+    };
+    const auto compte = [](const QByteArray& requete) {
+        return R"({"structuredQuery":)" + requete + R"(,"aggregations":[{"alias":"n","count":{}}]})";
+    };
+    const QByteArray proprietaire = egal("proprietaire_uid", "{moi}");
+    const QByteArray membre = R"({"fieldFilter":{"field":{"fieldPath":"membres_ids"},"op":"ARRAY_CONTAINS","value":{"stringValue":"{moi}"}}})";
+    const QByteArray nomAvantM = R"({"fieldFilter":{"field":{"fieldPath":"nom_enc"},"op":"LESS_THAN","value":{"stringValue":"M"}}})";
+
+    // The application's own queries.
+    QTest::newRow("boutiques de son propriétaire") << "proprietaire" << ":runQuery" << de("boutiques", proprietaire) << true;
+    QTest::newRow("boutiques dont on est membre") << "proprietaire" << ":runQuery" << de("boutiques", membre) << true;
+    QTest::newRow("groupe employes de soi") << "employe" << ":runQuery" << de("employes", egal("uid", "{moi}"), R"(,"limit":1)", true) << true;
+    QTest::newRow("groupe employes de soi sans fiche") << "etranger" << ":runQuery" << de("employes", egal("uid", "{moi}"), "", true) << true;
+    QTest::newRow("réseau de soi") << "etranger" << ":runQuery" << de("reseau", egal("uid", "{moi}")) << true;
+    QTest::newRow("articles de sa boutique") << "employe" << "boutiques/s1:runQuery" << de("articles") << true;
+    QTest::newRow("plateforme") << "etranger" << ":runQuery" << de("pays") << true;
+    QTest::newRow("administrateur : toutes les boutiques") << "supra" << ":runQuery" << de("boutiques") << true;
+    QTest::newRow("administrateur : compte des boutiques") << "delegue" << ":runAggregationQuery" << compte(de("boutiques")) << true;
+
+    // Whether the filters pin the owner to the caller, never what the data holds.
+    QTest::newRow("boutiques d'un autre propriétaire") << "etranger" << ":runQuery" << de("boutiques", egal("proprietaire_uid", "{employe}")) << false;
+    QTest::newRow("propriétaire ET nom") << "proprietaire" << ":runQuery" << de("boutiques", composite("AND", proprietaire, nomAvantM)) << true;
+    QTest::newRow("propriétaire OU nom") << "proprietaire" << ":runQuery" << de("boutiques", composite("OR", proprietaire, nomAvantM)) << false;
+    QTest::newRow("propriétaire OU membre") << "proprietaire" << ":runQuery" << de("boutiques", composite("OR", proprietaire, membre)) << true;
+    QTest::newRow("groupe employes sans filtre") << "employe" << ":runQuery" << de("employes", {}, "", true) << false;
+    QTest::newRow("groupe employes d'un autre") << "etranger" << ":runQuery" << de("employes", egal("uid", "{employe}"), "", true) << false;
+    QTest::newRow("groupe articles") << "proprietaire" << ":runQuery" << de("articles", {}, "", true) << false;
+    QTest::newRow("groupe sous sa boutique") << "proprietaire" << "boutiques/s1:runQuery" << de("articles", {}, "", true) << true;
+    QTest::newRow("groupe sous une autre boutique") << "etranger" << "boutiques/s1:runQuery" << de("articles", {}, "", true) << false;
+    QTest::newRow("son document utilisateur par nom") << "employe" << ":runQuery" << de("utilisateurs", egal("__name__", "{moi}")) << true;
+
+    // Enumeration: the same refusal whether a document matches or not.
+    QTest::newRow("utilisateurs par e-mail existant") << "etranger" << ":runQuery" << de("utilisateurs", egal("email", "employe@regles.fr")) << false;
+    QTest::newRow("utilisateurs par e-mail inconnu") << "etranger" << ":runQuery" << de("utilisateurs", egal("email", "personne@regles.fr")) << false;
+    QTest::newRow("compte d'utilisateurs par e-mail") << "etranger" << ":runAggregationQuery" << compte(de("utilisateurs", egal("email", "employe@regles.fr"))) << false;
+    QTest::newRow("utilisateur d'un autre par nom") << "etranger" << ":runQuery" << de("utilisateurs", egal("__name__", "{employe}")) << false;
+    QTest::newRow("boutiques par nom, décalées") << "etranger" << ":runQuery" << de("boutiques", nomAvantM, R"(,"offset":100)") << false;
+    QTest::newRow("boutiques par nom, comptées") << "etranger" << ":runAggregationQuery" << compte(de("boutiques", nomAvantM)) << false;
+    QTest::newRow("articles d'une autre boutique, décalés") << "etranger" << "boutiques/s1:runQuery" << de("articles", {}, R"(,"offset":1)") << false;
+    QTest::newRow("articles d'une boutique absente") << "etranger" << "boutiques/inconnue:runQuery" << de("articles") << false;
+    QTest::newRow("comptes clients") << "client" << ":runQuery" << de("comptes_clients") << false;
+    QTest::newRow("réseau sans filtre, décalé") << "employe" << ":runQuery" << de("reseau", {}, R"(,"offset":1)") << false;
+    QTest::newRow("anonyme : plateforme") << "anonyme" << ":runQuery" << de("pays") << false;
+}
+
+void TestRegles::requete()
+{
+    QFETCH(QString, compte);
+    QFETCH(QString, parent);
+    QFETCH(QByteArray, requete);
+    QFETCH(bool, permise);
+    const bool agregation = parent.endsWith(QLatin1String(":runAggregationQuery"));
+    const QByteArray corps = (agregation ? R"({"structuredAggregationQuery":)" : R"({"structuredQuery":)") + requete + "}";
+    const auto r = envoyer(compte, "POST", parent, corps);
+    QVERIFY2(r.code == (permise ? 200 : 403), r.brut.constData());
+    // A refusal says nothing more than the one an anonymous caller gets.
+    if (!permise)
+        QCOMPARE(r.brut, envoyer(QStringLiteral("anonyme"), "POST", parent, corps).brut);
+}
+
+void TestRegles::transactionDUnAutreCompte()
+{
+    // A transaction and an empty commit need a signed-in caller, as every request does.
+    QCOMPARE(envoyer(QStringLiteral("anonyme"), "POST", QStringLiteral(":beginTransaction"), "{}").code, 403);
+    QCOMPARE(envoyer(QStringLiteral("anonyme"), "POST", QStringLiteral(":commit"), "{}").code, 403);
+    QCOMPARE(envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":commit"), "{}").code, 200);
+
+    const auto debut = envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":beginTransaction"), "{}");
+    QCOMPARE(debut.code, 200);
+    const QByteArray transaction = R"({"transaction":")" + QByteArray::fromStdString(debut.json["transaction"].get<std::string>()) + R"("})";
+    const QByteArray inconnue = R"({"transaction":"AAAAAAAAAAAAAAAAAAAAAA=="})";
+    // Another account is answered as for an unknown transaction, and the owner's stays usable.
+    const auto autre = envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":rollback"), transaction);
+    QCOMPARE(autre.code, 400);
+    QCOMPARE(autre.brut, envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":rollback"), inconnue).brut);
+    QCOMPARE(envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":commit"), transaction).code, 200);
 }
 
 QTEST_GUILESS_MAIN(TestRegles)

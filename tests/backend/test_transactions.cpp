@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "backend/serveur_embarque.h"
+#include "backend/store/erreur_backend.h"
+#include "backend/store/magasin_documents.h"
 #include "client_test.h"
 
 // :beginTransaction / :rollback and reads and commits with a transaction: optimistic, a commit whose
@@ -20,6 +22,9 @@ private slots:
     void nouvelleTransactionDansUneRequete();
     void annulationEtTransactionInconnue();
     void lectureSeule();
+    void requeteRejoueeALaValidation_data();
+    void requeteRejoueeALaValidation();
+    void expirationEtPlafondParAppelant();
 
 private:
     QString commencer();
@@ -184,6 +189,88 @@ void TestTransactions::lectureSeule()
     const ReponseTest w = c.commit(Json::array({c.ecriture(QStringLiteral("d/x"), Json::object())}), t);
     QCOMPARE(w.statut(), QStringLiteral("INVALID_ARGUMENT"));
     QCOMPARE(c.get("/d/x").code, 404);
+}
+
+void TestTransactions::requeteRejoueeALaValidation_data()
+{
+    QTest::addColumn<QByteArray>("verbe");
+    QTest::addColumn<QByteArray>("corpsRequete");  // the read of the transaction
+    QTest::addColumn<QString>("concurrente");      // a document written by another device, or "" for none
+    QTest::addColumn<bool>("abandonnee");
+
+    const QByteArray places = R"({"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}}})";
+    const QByteArray compte = R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}},"aggregations":[{"alias":"n","count":{}}]}})";
+    const QByteArray decalee = R"({"structuredQuery":{"from":[{"collectionId":"places"}],"offset":1}})";
+    QTest::newRow("insertion dans le résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/b:7") << true;
+    QTest::newRow("document hors du résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/b:8") << false;
+    QTest::newRow("document sorti du résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/a:8") << true;
+    QTest::newRow("insertion comptée") << QByteArray(":runAggregationQuery") << compte << QStringLiteral("places/b:7") << true;
+    QTest::newRow("compte inchangé") << QByteArray(":runAggregationQuery") << compte << QStringLiteral("places/b:9") << false;
+    QTest::newRow("insertion avant le décalage") << QByteArray(":runQuery") << decalee << QStringLiteral("places/0:1") << true;
+    QTest::newRow("sans écriture concurrente") << QByteArray(":runQuery") << places << QString() << false;
+}
+
+// A phantom: a document entering a query's range after the query ran changes no document that the
+// transaction read, only the query's result. Two bookings of one seat must not both commit.
+void TestTransactions::requeteRejoueeALaValidation()
+{
+    QFETCH(QByteArray, verbe);
+    QFETCH(QByteArray, corpsRequete);
+    QFETCH(QString, concurrente);
+    QFETCH(bool, abandonnee);
+    auto& c = *m_client;
+    c.patch("/places/a", parse(R"({"fields":{"siege":{"integerValue":"7"}}})"));
+    const QString t = commencer();
+    Json corps = Json::parse(corpsRequete.constData());
+    corps["transaction"] = t.toStdString();
+    QCOMPARE(c.post(verbe, corps).code, 200);
+    if (!concurrente.isEmpty()) {
+        const QStringList cheminSiege = concurrente.split(QLatin1Char(':'));
+        Json champs = {{"fields", {{"siege", {{"integerValue", cheminSiege[1].toStdString()}}}}}};
+        QCOMPARE(c.patch("/" + cheminSiege[0].toUtf8(), champs).code, 200);
+    }
+    const Json reservation = c.ecriture(QStringLiteral("reservations/r1"), parse(R"({"siege":{"integerValue":"7"}})"));
+    const ReponseTest r = c.commit(Json::array({reservation}), t);
+    QCOMPARE(r.statut(), abandonnee ? QStringLiteral("ABORTED") : QString());
+    QCOMPARE(c.get("/reservations/r1").code, abandonnee ? 404 : 200);
+}
+
+void TestTransactions::expirationEtPlafondParAppelant()
+{
+    qint64 maintenantS = 1'800'000'000;
+    MagasinDocuments::Options o;
+    o.fichier = QStringLiteral(":memory:");
+    o.horloge = [&maintenantS] { return Horodatage::depuisMicrosecondes(maintenantS * 1'000'000); };
+    o.transactionsParAppelant = 2;
+    MagasinDocuments magasin(o);
+    const QString p = QStringLiteral("p");
+    const auto statut = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ErreurBackend& e) {
+            return e.statut();
+        }
+        return CodeStatut::Ok;
+    };
+
+    // Idle for 270 s: expired; each use starts the 270 s again.
+    const QByteArray t = magasin.commencerTransaction(p, false, QStringLiteral("alice"));
+    maintenantS += 269;
+    QCOMPARE(statut([&] { magasin.lire(p, QStringLiteral("d/x"), t); }), CodeStatut::Ok);
+    maintenantS += 269;
+    QCOMPARE(statut([&] { magasin.verifierTransaction(p, t, QStringLiteral("alice")); }), CodeStatut::Ok);
+    // Someone else's transaction is answered as an expired one.
+    QCOMPARE(statut([&] { magasin.verifierTransaction(p, t, QStringLiteral("bob")); }), CodeStatut::ArgumentInvalide);
+    maintenantS += 271;
+    QCOMPARE(statut([&] { magasin.lire(p, QStringLiteral("d/x"), t); }), CodeStatut::ArgumentInvalide);
+
+    // At most two open per caller; an expired one no longer counts.
+    magasin.commencerTransaction(p, false, QStringLiteral("alice"));
+    magasin.commencerTransaction(p, true, QStringLiteral("alice"));
+    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }), CodeStatut::RessourceEpuisee);
+    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("bob")); }), CodeStatut::Ok);
+    maintenantS += 271;
+    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }), CodeStatut::Ok);
 }
 
 QTEST_GUILESS_MAIN(TestTransactions)

@@ -10,6 +10,7 @@
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/screens/secteurs_activite_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
                     [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
+                    [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
     };
     return table;
 }

@@ -163,7 +163,7 @@ Horodatage decoderHorodatage(const QString& texte)
         refuser("Horodatage Firestore illisible.");
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime heure(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !heure.isValid() || date.year() < 1)
+    if (!date.isValid() || !heure.isValid())
         refuser("Horodatage Firestore illisible.");
     qint64 secondes = QDateTime(date, heure, QTimeZone::utc()).toSecsSinceEpoch();
     const qint64 nanos = m.captured(7).leftJustified(9, QLatin1Char('0')).toLongLong();
@@ -172,6 +172,13 @@ Horodatage decoderHorodatage(const QString& texte)
         const qint64 decalage = zone.mid(1, 2).toLongLong() * 3600 + zone.mid(4, 2).toLongLong() * 60;
         secondes += zone.startsWith(QLatin1Char('+')) ? -decalage : decalage;
     }
+    // The instant itself, in UTC, lies within the years 1 to 9999.
+    static const qint64 premiereSeconde =
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    static const qint64 derniereSeconde =
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()).toSecsSinceEpoch();
+    if (secondes < premiereSeconde || secondes > derniereSeconde)
+        refuser("Horodatage Firestore illisible.");
     return Horodatage(secondes, nanos);
 }
 

@@ -22,22 +22,25 @@ bool revendicationVraie(const Carte& revendications, const QString& nom)
     return v.estBooleen() && v.versBooleen();
 }
 
+// A followed snapshot that its profile cannot be made from gives a passing error: the next one is
+// converted again.
 Flux<ProfilOptionnel> suivreDocument(BaseDocuments& base,
                                      const QString& chemin,
                                      std::function<ProfilOptionnel(const InstantaneDocument&)> profil)
 {
-    return convertirFlux(base.ecouter(base.document(chemin)), std::move(profil));
+    return convertirChaqueValeur(base.ecouter(base.document(chemin)), std::move(profil));
 }
 
 Flux<ProfilOptionnel> suivreRequete(BaseDocuments& base,
                                     const RequeteCloud& requete,
                                     std::function<AppUserProfile(const Carte&)> profil)
 {
-    return convertirFlux(base.ecouter(requete), [profil](const InstantaneRequete& r) -> ProfilOptionnel {
-        if (r.documents.empty())
-            return std::nullopt;
-        return profil(r.documents.front().donnees());
-    });
+    return convertirChaqueValeur(base.ecouter(requete),
+                                 [profil](const InstantaneRequete& r) -> ProfilOptionnel {
+                                     if (r.documents.empty())
+                                         return std::nullopt;
+                                     return profil(r.documents.front().donnees());
+                                 });
 }
 
 QCoro::Task<Flux<ProfilOptionnel>>
@@ -109,7 +112,7 @@ QCoro::Task<> resoudre(BaseDocuments* base,
     try {
         Flux<ProfilOptionnel> source = co_await sourceDecisive(base, auth, uid);
         if (!resolution->arretee)
-            resolution->suivi = source.ecouter(o.valeur, o.erreur, o.fin);
+            resolution->suivi = source.ecouter(o.valeur, o.erreur, o.fin, o.erreurPassagere);
         co_return;
     } catch (...) {
         erreur = std::current_exception();

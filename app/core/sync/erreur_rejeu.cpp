@@ -2,6 +2,7 @@
 
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 
 QString texteEchecRejeu(std::exception_ptr erreur)
@@ -20,5 +21,22 @@ QString texteEchecRejeu(std::exception_ptr erreur)
         return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Exception: erreur inconnue");
+    }
+}
+
+bool estEchecPassager(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const ErreurFonctionServeur& e) {
+        return e.reseau() || estCodePassager(e.code());
+    } catch (const ErreurCommitRest& e) {
+        if (e.reseau())
+            return true;
+        return estCodePassager(e.statut() ? codeDepuisStatut(*e.statut()) : codeDepuisCodeHttp(e.codeHttp().value_or(0)));
+    } catch (const ErreurCloud& e) {
+        return e.estEchecReseau() || estCodePassager(e.code());
+    } catch (...) {
+        return false;
     }
 }

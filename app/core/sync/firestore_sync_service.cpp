@@ -18,28 +18,24 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/data/repositories/article_repository.h"
-#include "app/data/repositories/catalog_repository.h"
-#include "app/data/repositories/emplacement_repository.h"
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/data/models/app_article.h"
+#include "app/data/models/app_catalog_item.h"
+#include "app/data/models/app_emplacement.h"
+#include "app/data/models/app_fournisseur.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/sqlite/acces_table.h"
 
 namespace
 {
 using Database = std::shared_ptr<AppDatabase>;
+using Documents = std::vector<InstantaneDocument>;
 
-// One document of a snapshot: its key and the upsert of its row (the row is built when it runs, so
-// that a document that cannot be read stops the snapshot there).
-struct ElementMiroir {
-    QString cle;
-    std::function<QCoro::Task<>()> ecrire;
-};
-using InstantaneMiroir = std::vector<ElementMiroir>;
-
-// What the deletion step needs of a table.
+// How one collection of the shop is mirrored into its cache table.
 struct TableMiroir {
-    QString nom;
+    QString collection;
+    // Upserts the rows of the documents that can be read, in one batch; one that cannot is logged and
+    // skipped, its row left as it was.
+    std::function<QCoro::Task<>(const Documents&, const QString& boutiqueId)> ecrire;
     std::function<QCoro::Task<QStringList>(const QString& boutiqueId)> cles;
     std::function<QCoro::Task<int>(const QString& cle)> supprimer;
 };
@@ -47,23 +43,8 @@ struct TableMiroir {
 // The snapshots of one subscription: one applied at a time; the latest that arrived meanwhile waits.
 struct FileInstantanes {
     bool enCours = false;
-    std::optional<InstantaneMiroir> suivant;
+    std::optional<Documents> suivant;
 };
-
-template <typename D, typename C>
-std::function<QCoro::Task<QStringList>(const QString&)>
-lecteurCles(Database database, const DescriptionTable<D, C>& table, QString D::*cle)
-{
-    const DescriptionTable<D, C>* t = &table;
-    return [database, t, cle](const QString& boutiqueId) {
-        return database->travailleur().executer<QStringList>([t, cle, boutiqueId](ConnexionSqlite& c) {
-            QStringList cles;
-            for (const D& ligne : lireLignes(c, *t, QStringLiteral("boutique_id"), boutiqueId))
-                cles.append(ligne.*cle);
-            return cles;
-        });
-    };
-}
 
 QString texteErreur(std::exception_ptr erreur)
 {
@@ -84,6 +65,105 @@ void journaliser(const QString& nom, std::exception_ptr erreur)
         << QStringLiteral("[FirestoreSyncService] Erreur sync %1: %2").arg(nom, texteErreur(erreur));
 }
 
+// The row of a document of the shop boutiqueId; throws ErreurValeur when the document cannot be read.
+template <typename C>
+using LigneDocument =
+    C (*)(const QString& id, const Carte& donnees, const QString& boutiqueId, const QDateTime& maintenant);
+
+template <typename Dao, typename D, typename C>
+TableMiroir tableMiroir(Database database,
+                        QString collection,
+                        Dao& (AppDatabase::*dao)() const,
+                        QCoro::Task<> (Dao::*upsert)(std::vector<C>) const,
+                        QCoro::Task<int> (Dao::*supprimer)(const QString&) const,
+                        const DescriptionTable<D, C>& table,
+                        QString D::*cle,
+                        LigneDocument<C> ligne)
+{
+    const DescriptionTable<D, C>* t = &table;
+    TableMiroir miroir;
+    miroir.collection = collection;
+    miroir.ecrire =
+        [database, collection, dao, upsert, ligne](const Documents& documents, const QString& boutiqueId) {
+            const QDateTime maintenant = database->maintenant();
+            std::vector<C> lignes;
+            lignes.reserve(documents.size());
+            for (const InstantaneDocument& d : documents) {
+                try {
+                    lignes.push_back(ligne(d.id(), d.donnees(), boutiqueId, maintenant));
+                } catch (const ErreurValeur& e) {
+                    qDebug().noquote()
+                        << QStringLiteral("[FirestoreSyncService] Erreur sync %1: document %2 ignoré : %3")
+                               .arg(collection, d.id(), e.message());
+                }
+            }
+            return (((*database).*dao)().*upsert)(std::move(lignes));
+        };
+    miroir.cles = [database, t, cle](const QString& boutiqueId) {
+        return database->travailleur().executer<QStringList>([t, cle, boutiqueId](ConnexionSqlite& c) {
+            QStringList cles;
+            for (const D& l : lireLignes(c, *t, QStringLiteral("boutique_id"), boutiqueId))
+                cles.append(l.*cle);
+            return cles;
+        });
+    };
+    miroir.supprimer = [database, dao, supprimer](const QString& id) {
+        return (((*database).*dao)().*supprimer)(id);
+    };
+    return miroir;
+}
+
+// The seven mirrored collections.
+std::vector<TableMiroir> tablesMiroir(const Database& db)
+{
+    std::vector<TableMiroir> tables;
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("articles"), &AppDatabase::articlesDao, &ArticlesDao::upsertArticles,
+        &ArticlesDao::supprimerArticle, ArticlesTable::description(), &ArticlesTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime& maintenant) {
+            return ligneArticle(AppArticle::depuisFirestore(id, donnees), b, maintenant);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("emplacements"), &AppDatabase::emplacementsDao,
+        &EmplacementsDao::upsertEmplacements, &EmplacementsDao::supprimerEmplacement,
+        EmplacementsTable::description(), &EmplacementsTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneEmplacement(AppEmplacement::depuisFirestore(id, donnees), b);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("fournisseurs"), &AppDatabase::fournisseursDao,
+        &FournisseursDao::upsertFournisseurs, &FournisseursDao::supprimerFournisseur,
+        FournisseursTable::description(), &FournisseursTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneFournisseur(AppFournisseur::depuisFirestore(id, donnees), b);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("categories"), &AppDatabase::categoriesDao, &CategoriesDao::upsertCategories,
+        &CategoriesDao::supprimerCategorie, CategoriesTable::description(), &CategoriesTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneCategorie(AppCatalogItem::depuisFirestore(id, donnees), b);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("unites"), &AppDatabase::unitesDao, &UnitesDao::upsertUnites,
+        &UnitesDao::supprimerUnite, UnitesTable::description(), &UnitesTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneUnite(AppCatalogItem::depuisFirestore(id, donnees), b);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("clients"), &AppDatabase::clientsDao, &ClientsDao::upsertClients,
+        &ClientsDao::supprimerClient, ClientsTable::description(), &ClientsTableData::id,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneClient(id, donnees, b);
+        }));
+    tables.push_back(tableMiroir(
+        db, QStringLiteral("stocks"), &AppDatabase::stocksDao, &StocksDao::upsertStocks,
+        &StocksDao::supprimerStock, StocksTable::description(), &StocksTableData::articleId,
+        +[](const QString& id, const Carte& donnees, const QString& b, const QDateTime&) {
+            return ligneStock(id, donnees, b);
+        }));
+    return tables;
+}
+
 QCoro::Task<bool> creationEnAttente(Database database, QString boutiqueId, QString id)
 {
     QCoro::Task<std::optional<OperationsEnAttenteTableData>> lecture =
@@ -92,14 +172,13 @@ QCoro::Task<bool> creationEnAttente(Database database, QString boutiqueId, QStri
     co_return operation.has_value();
 }
 
-QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId, InstantaneMiroir instantane)
+QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId, Documents instantane)
 {
+    QCoro::Task<> ecriture = table.ecrire(instantane, boutiqueId);
+    co_await std::move(ecriture);
     QSet<QString> cles;
-    for (const ElementMiroir& element : instantane) {
-        QCoro::Task<> ecriture = element.ecrire();
-        co_await std::move(ecriture);
-        cles.insert(element.cle);
-    }
+    for (const InstantaneDocument& document : instantane)
+        cles.insert(document.id());
     QCoro::Task<QStringList> lecture = table.cles(boutiqueId);
     const QStringList presentes = co_await std::move(lecture);
     for (const QString& cle : presentes) {
@@ -117,9 +196,9 @@ QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId
 }
 
 // Takes the snapshot that waits in the queue.
-InstantaneMiroir prendreSuivant(FileInstantanes& file)
+Documents prendreSuivant(FileInstantanes& file)
 {
-    InstantaneMiroir instantane = std::move(*file.suivant);
+    Documents instantane = std::move(*file.suivant);
     file.suivant.reset();
     return instantane;
 }
@@ -139,64 +218,29 @@ QCoro::Task<> appliquerEnOrdre(std::shared_ptr<FileInstantanes> file,
             QCoro::Task<> application = appliquer(database, table, boutiqueId, prendreSuivant(*file));
             co_await std::move(application);
         } catch (...) {
-            journaliser(table.nom, std::current_exception());
+            journaliser(table.collection, std::current_exception());
         }
     }
     file->enCours = false;
 }
 
-Abonnement
-suivre(const Flux<InstantaneMiroir>& source, Database database, TableMiroir table, QString boutiqueId)
+Abonnement suivre(BaseDocuments& documents, Database database, TableMiroir table, QString boutiqueId)
 {
     auto file = std::make_shared<FileInstantanes>();
-    const QString nom = table.nom;
-    return source.ecouter(
-        [file, database, table, boutiqueId](const InstantaneMiroir& instantane) {
-            file->suivant = instantane;
+    const QString nom = table.collection;
+    const RequeteCloud requete(documents.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, nom)));
+    return documents.ecouter(requete).ecouter(
+        [file, database, table, boutiqueId](const InstantaneRequete& instantane) {
+            file->suivant = instantane.documents;
             if (!file->enCours)
                 appliquerEnOrdre(file, database, table, boutiqueId);
         },
         [nom](std::exception_ptr erreur) { journaliser(nom, erreur); });
 }
-
-// Elements of records read by a repository's stream.
-template <typename T, typename F>
-Flux<InstantaneMiroir> depuisEnregistrements(const Flux<QList<T>>& source, F ecrire)
-{
-    return source.map([ecrire](const QList<T>& enregistrements) {
-        InstantaneMiroir instantane;
-        for (const T& e : enregistrements)
-            instantane.push_back(ElementMiroir{e.id, [ecrire, e]() { return ecrire(e); }});
-        return instantane;
-    });
-}
-
-// Elements of the documents of a collection read here.
-template <typename F>
-Flux<InstantaneMiroir> depuisDocuments(BaseDocuments& documents, const QString& chemin, F ecrire)
-{
-    return documents.ecouter(RequeteCloud(documents.collection(chemin)))
-        .map([ecrire](const InstantaneRequete& r) {
-            InstantaneMiroir instantane;
-            for (const InstantaneDocument& d : r.documents)
-                instantane.push_back(ElementMiroir{
-                    d.id(), [ecrire, id = d.id(), donnees = d.donnees()]() { return ecrire(id, donnees); }});
-            return instantane;
-        });
-}
 } // namespace
 
-FirestoreSyncService::FirestoreSyncService(std::shared_ptr<AppDatabase> database,
-                                           std::shared_ptr<ArticleRepository> articles,
-                                           std::shared_ptr<EmplacementRepository> emplacements,
-                                           std::shared_ptr<FournisseurRepository> fournisseurs,
-                                           std::shared_ptr<CatalogRepository> catalogue,
-                                           BaseDocuments& documents)
+FirestoreSyncService::FirestoreSyncService(std::shared_ptr<AppDatabase> database, BaseDocuments& documents)
     : m_database(std::move(database))
-    , m_articles(std::move(articles))
-    , m_emplacements(std::move(emplacements))
-    , m_fournisseurs(std::move(fournisseurs))
-    , m_catalogue(std::move(catalogue))
     , m_documents(documents)
 {
 }
@@ -208,84 +252,12 @@ FirestoreSyncService::~FirestoreSyncService()
 
 void FirestoreSyncService::demarrerToutesLesSync(const QString& boutiqueId)
 {
-    if (m_boutiqueId == boutiqueId && m_abonnements[0].actif())
+    if (m_boutiqueId == boutiqueId && !m_abonnements.empty() && m_abonnements.front().actif())
         return;
     annulerAbonnements();
     m_boutiqueId = boutiqueId;
-    const Database db = m_database;
-    const QString b = boutiqueId;
-
-    m_abonnements[0] =
-        suivre(depuisEnregistrements(m_articles->ecouterArticles(b),
-                                     [db, b](const AppArticle& a) {
-                                         return db->articlesDao().upsertArticle(
-                                             ligneArticle(a, b, db->maintenant()));
-                                     }),
-               db,
-               TableMiroir{QStringLiteral("articles"),
-                           lecteurCles(db, ArticlesTable::description(), &ArticlesTableData::id),
-                           [db](const QString& id) { return db->articlesDao().supprimerArticle(id); }},
-               b);
-    m_abonnements[1] = suivre(
-        depuisEnregistrements(m_emplacements->ecouterEmplacements(b),
-                              [db, b](const AppEmplacement& e) {
-                                  return db->emplacementsDao().upsertEmplacement(ligneEmplacement(e, b));
-                              }),
-        db,
-        TableMiroir{QStringLiteral("emplacements"),
-                    lecteurCles(db, EmplacementsTable::description(), &EmplacementsTableData::id),
-                    [db](const QString& id) { return db->emplacementsDao().supprimerEmplacement(id); }},
-        b);
-    m_abonnements[2] = suivre(
-        depuisEnregistrements(m_fournisseurs->ecouterFournisseurs(b),
-                              [db, b](const AppFournisseur& f) {
-                                  return db->fournisseursDao().upsertFournisseur(ligneFournisseur(f, b));
-                              }),
-        db,
-        TableMiroir{QStringLiteral("fournisseurs"),
-                    lecteurCles(db, FournisseursTable::description(), &FournisseursTableData::id),
-                    [db](const QString& id) { return db->fournisseursDao().supprimerFournisseur(id); }},
-        b);
-    m_abonnements[3] =
-        suivre(depuisEnregistrements(m_catalogue->ecouterCatalogue(b, QStringLiteral("categories")),
-                                     [db, b](const AppCatalogItem& c) {
-                                         return db->categoriesDao().upsertCategorie(ligneCategorie(c, b));
-                                     }),
-               db,
-               TableMiroir{QStringLiteral("categories"),
-                           lecteurCles(db, CategoriesTable::description(), &CategoriesTableData::id),
-                           [db](const QString& id) { return db->categoriesDao().supprimerCategorie(id); }},
-               b);
-    m_abonnements[4] =
-        suivre(depuisEnregistrements(m_catalogue->ecouterCatalogue(b, QStringLiteral("unites")),
-                                     [db, b](const AppCatalogItem& u) {
-                                         return db->unitesDao().upsertUnite(ligneUnite(u, b));
-                                     }),
-               db,
-               TableMiroir{QStringLiteral("unites"),
-                           lecteurCles(db, UnitesTable::description(), &UnitesTableData::id),
-                           [db](const QString& id) { return db->unitesDao().supprimerUnite(id); }},
-               b);
-    m_abonnements[5] =
-        suivre(depuisDocuments(m_documents, QStringLiteral("boutiques/%1/clients").arg(b),
-                               [db, b](const QString& id, const Carte& donnees) {
-                                   return db->clientsDao().upsertClient(ligneClient(id, donnees, b));
-                               }),
-               db,
-               TableMiroir{QStringLiteral("clients"),
-                           lecteurCles(db, ClientsTable::description(), &ClientsTableData::id),
-                           [db](const QString& id) { return db->clientsDao().supprimerClient(id); }},
-               b);
-    m_abonnements[6] =
-        suivre(depuisDocuments(m_documents, QStringLiteral("boutiques/%1/stocks").arg(b),
-                               [db, b](const QString& id, const Carte& donnees) {
-                                   return db->stocksDao().upsertStock(ligneStock(id, donnees, b));
-                               }),
-               db,
-               TableMiroir{QStringLiteral("stocks"),
-                           lecteurCles(db, StocksTable::description(), &StocksTableData::articleId),
-                           [db](const QString& id) { return db->stocksDao().supprimerStock(id); }},
-               b);
+    for (const TableMiroir& table : tablesMiroir(m_database))
+        m_abonnements.push_back(suivre(m_documents, m_database, table, boutiqueId));
 }
 
 void FirestoreSyncService::arreter()
@@ -298,4 +270,5 @@ void FirestoreSyncService::annulerAbonnements()
 {
     for (Abonnement& abonnement : m_abonnements)
         abonnement.annuler();
+    m_abonnements.clear();
 }

@@ -1,34 +1,26 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "platform/state/abonnement.h"
 
 class AppDatabase;
-class ArticleRepository;
 class BaseDocuments;
-class CatalogRepository;
-class EmplacementRepository;
-class FournisseurRepository;
 
 // Keeps seven cache tables equal to the active shop's collections: articles, emplacements,
 // fournisseurs, categories, unites, clients and stocks. Each snapshot of a collection rewrites its
-// documents' rows and deletes the shop's rows that left it, except a "LOCAL-" row whose creation still
-// waits in the queue. The snapshots of one collection are applied one at a time, in order, a later one
-// replacing one that has not started yet. The mirror never writes to the backend.
+// documents' rows in one batch and deletes the shop's rows that left it, except a "LOCAL-" row whose
+// creation still waits in the queue. A document that cannot be read is logged and its row left as it
+// was; the other documents are written. The snapshots of one collection are applied one at a time, in order,
+// a later one replacing one that has not started yet. The mirror never writes to the backend.
 class FirestoreSyncService final
 {
 public:
-    FirestoreSyncService(std::shared_ptr<AppDatabase> database,
-                         std::shared_ptr<ArticleRepository> articles,
-                         std::shared_ptr<EmplacementRepository> emplacements,
-                         std::shared_ptr<FournisseurRepository> fournisseurs,
-                         std::shared_ptr<CatalogRepository> catalogue,
-                         BaseDocuments& documents);
+    FirestoreSyncService(std::shared_ptr<AppDatabase> database, BaseDocuments& documents);
     ~FirestoreSyncService();
     FirestoreSyncService(const FirestoreSyncService&) = delete;
     FirestoreSyncService& operator=(const FirestoreSyncService&) = delete;
@@ -44,12 +36,8 @@ private:
     void annulerAbonnements();
 
     std::shared_ptr<AppDatabase> m_database;
-    std::shared_ptr<ArticleRepository> m_articles;
-    std::shared_ptr<EmplacementRepository> m_emplacements;
-    std::shared_ptr<FournisseurRepository> m_fournisseurs;
-    std::shared_ptr<CatalogRepository> m_catalogue;
     BaseDocuments& m_documents;
     std::optional<QString> m_boutiqueId;
-    // articles, emplacements, fournisseurs, categories, unites, clients, stocks
-    std::array<Abonnement, 7> m_abonnements;
+    // One per mirrored collection while the mirror runs.
+    std::vector<Abonnement> m_abonnements;
 };

@@ -93,7 +93,8 @@ QCoro::Task<> RetryQueueService::traiterUneOperation(OperationsEnAttenteTableDat
         erreur = std::current_exception();
     }
     if (erreur)
-        co_await dao.mettreAJourStatut(operation.id, Statut::echec, texteEchecRejeu(erreur));
+        co_await dao.mettreAJourStatut(operation.id, estEchecPassager(erreur) ? Statut::enAttente : Statut::echec,
+                                       texteEchecRejeu(erreur));
 }
 
 QCoro::Task<bool> RetryQueueService::rejouer(OperationsEnAttenteTableData ligne)

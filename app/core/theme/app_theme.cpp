@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QWidget>
 
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
@@ -108,4 +109,12 @@ void AppTheme::appliquer()
     QApplication::setPalette(t.palette);
     QApplication::setFont(t.police);
     qApp->setStyleSheet(t.feuilleDeStyle);
+}
+
+void AppTheme::fondEcran(QWidget& ecran)
+{
+    ecran.setAutoFillBackground(true);
+    QPalette fond = ecran.palette();
+    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
+    ecran.setPalette(fond);
 }

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 // The application's one visual theme: palette (colour scheme), default font, and the style sheet of the
 // text roles, the app bar and the input fields.
 struct ThemeApp {
@@ -20,5 +22,8 @@ ThemeApp theme();
 
 // Loads the Poppins faces (once) and applies the theme to the whole application.
 void appliquer();
+
+// Gives a screen its own background in the theme's window colour.
+void fondEcran(QWidget& ecran);
 
 } // namespace AppTheme

@@ -56,7 +56,8 @@ ResultatTva calculerTva(int decimales, const QString& modePrix, double montant, 
     for (int i = 0; i < decimales; ++i)
         f *= 10;
     const qint64 signe = montant < 0 ? -1 : 1;
-    // Products in binary floating point, as the Part says (10.005 at 2 decimals is 1000 minor units).
+    // Products in binary floating point: 10.005 is stored slightly above 10.005, so at 2 decimals it
+    // gives 1001 minor units; 1.005 is stored below and gives 100.
     const qint64 b = arrondi(std::fabs(montant) * static_cast<double>(f));
     const qint64 c = arrondi(taux * 10000);
 

@@ -15,7 +15,7 @@ struct AppDevise {
     QString separateurMilliers = QStringLiteral(" ");
     bool actif = true;
 
-    // From a document id and its fields, with the defaults of the Part for missing fields (nom and
+    // From a document id and its fields, a missing field taking its default (the values above; nom and
     // symbole default to the code). A field of the wrong type throws ErreurValeur.
     static AppDevise depuisFirestore(const QString& id, const Carte& donnees);
 

@@ -9,6 +9,6 @@ ArticleRepository::ArticleRepository(BaseDocuments& documents)
 
 Flux<QList<AppArticle>> ArticleRepository::ecouterArticles(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppArticle>(m_documents, QStringLiteral("boutiques/%1/articles").arg(boutiqueId),
-                                         &AppArticle::depuisFirestore);
+    return ecouterCollectionLisible<AppArticle>(
+        m_documents, QStringLiteral("boutiques/%1/articles").arg(boutiqueId), &AppArticle::depuisFirestore);
 }

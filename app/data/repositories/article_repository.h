@@ -15,7 +15,7 @@ public:
     explicit ArticleRepository(BaseDocuments& documents);
 
     // boutiques/{boutiqueId}/articles, one list of records per snapshot; a document that is not an
-    // article (a field of another type) makes the stream fail.
+    // article (a field of another type) is logged and left out.
     Flux<QList<AppArticle>> ecouterArticles(const QString& boutiqueId) const;
 
 private:

@@ -10,7 +10,7 @@ CatalogRepository::CatalogRepository(BaseDocuments& documents)
 Flux<QList<AppCatalogItem>> CatalogRepository::ecouterCatalogue(const QString& boutiqueId,
                                                                 const QString& catalogue) const
 {
-    return ecouterCollection<AppCatalogItem>(m_documents,
-                                             QStringLiteral("boutiques/%1/%2").arg(boutiqueId, catalogue),
-                                             &AppCatalogItem::depuisFirestore);
+    return ecouterCollectionLisible<AppCatalogItem>(
+        m_documents, QStringLiteral("boutiques/%1/%2").arg(boutiqueId, catalogue),
+        &AppCatalogItem::depuisFirestore);
 }

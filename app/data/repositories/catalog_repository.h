@@ -15,7 +15,8 @@ class CatalogRepository final
 public:
     explicit CatalogRepository(BaseDocuments& documents);
 
-    // boutiques/{boutiqueId}/{catalogue}, one list of entries per snapshot.
+    // boutiques/{boutiqueId}/{catalogue}, one list of entries per snapshot; an unreadable document is
+    // logged and left out.
     Flux<QList<AppCatalogItem>> ecouterCatalogue(const QString& boutiqueId, const QString& catalogue) const;
 
 private:

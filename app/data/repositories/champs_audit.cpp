@@ -1,11 +1,26 @@
 #include "app/data/repositories/champs_audit.h"
 
 #include "app/core/session/appareil_id_service.h"
+#include "platform/cloud/base_documents.h"
 #include "platform/values/valeur.h"
 
-void ajouterChampsAudit(Carte& champs, const QString& auteurId)
+void ajouterAuteur(Carte& champs, const QString& auteurId)
 {
     champs.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
     champs.inserer(QStringLiteral("auteur_id"), auteurId);
+}
+
+void ajouterChampsAudit(Carte& champs, const QString& auteurId)
+{
+    ajouterAuteur(champs, auteurId);
     champs.inserer(QStringLiteral("modif_timestamp"), Sentinelle::heureServeur());
+}
+
+QCoro::Task<> ecrireStatut(BaseDocuments& documents, RefDocument document, QString statut, QString auteurId)
+{
+    Carte champs;
+    champs.inserer(QStringLiteral("statut"), statut);
+    ajouterChampsAudit(champs, auteurId);
+    QCoro::Task<> ecriture = documents.mettreAJour(document, std::move(champs));
+    co_await std::move(ecriture);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include <QDebug>
 #include <QList>
 #include <QString>
 
 #include "app/core/utils/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/state/flux.h"
+#include "platform/values/erreur.h"
 
 // The whole collection at `chemin` (no filter, order or limit), one list of records per snapshot in
 // the snapshot's order. A document that its record cannot be made from turns that snapshot into the
@@ -24,4 +27,33 @@ Flux<QList<T>> ecouterCollection(BaseDocuments& documents,
                                  liste.append(enregistrement(document.id(), document.donnees()));
                              return liste;
                          });
+}
+
+// The same, except that a document that its record cannot be made from (ErreurValeur) is logged and
+// left out of its snapshot's list; the other documents keep flowing.
+template <typename T>
+Flux<QList<T>>
+ecouterCollectionLisible(BaseDocuments& documents,
+                         const QString& chemin,
+                         std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+{
+    return ecouterCollection<std::optional<T>>(
+               documents, chemin,
+               [chemin, enregistrement](const QString& id, const Carte& donnees) {
+                   try {
+                       return std::optional<T>(enregistrement(id, donnees));
+                   } catch (const ErreurValeur& e) {
+                       qWarning().noquote() << QStringLiteral("Document illisible ignoré (%1/%2) : %3")
+                                                   .arg(chemin, id, e.message());
+                       return std::optional<T>();
+                   }
+               })
+        .map([](const QList<std::optional<T>>& enregistrements) {
+            QList<T> liste;
+            for (const std::optional<T>& e : enregistrements) {
+                if (e)
+                    liste.append(*e);
+            }
+            return liste;
+        });
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/session/appareil_id_service.h"
 #include "app/core/sync/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
@@ -70,8 +69,7 @@ QCoro::Task<> EmplacementRepository::creerEmplacement(QString auteurUid,
     donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
     donnees.inserer(QStringLiteral("est_defaut"), false);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
-    donnees.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    donnees.inserer(QStringLiteral("auteur_id"), auteurUid);
+    ajouterAuteur(donnees, auteurUid);
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
         return ecrireLocal(boutiqueId, id, champs, false);
     };
@@ -96,8 +94,7 @@ QCoro::Task<> EmplacementRepository::modifierEmplacement(QString auteurUid,
     Carte donnees;
     insererNiveaux(donnees, site, warehouse, bay, row, tier, bin, locationNum);
     donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
-    donnees.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    donnees.inserer(QStringLiteral("auteur_id"), auteurUid);
+    ajouterAuteur(donnees, auteurUid);
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
         return ecrireLocal(boutiqueId, id, champs, true);
     };
@@ -110,35 +107,23 @@ QCoro::Task<> EmplacementRepository::modifierEmplacement(QString auteurUid,
 QCoro::Task<>
 EmplacementRepository::desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return changerStatut(std::move(auteurUid), std::move(boutiqueId), std::move(emplacementId),
-                         QStringLiteral("inactif"));
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
+                        QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 EmplacementRepository::reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return changerStatut(std::move(auteurUid), std::move(boutiqueId), std::move(emplacementId),
-                         QStringLiteral("actif"));
-}
-
-QCoro::Task<> EmplacementRepository::changerStatut(QString auteurUid,
-                                                   QString boutiqueId,
-                                                   QString emplacementId,
-                                                   QString statut)
-{
-    Carte champs;
-    champs.inserer(QStringLiteral("statut"), statut);
-    ajouterChampsAudit(champs, auteurUid);
-    const RefDocument document =
-        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId);
-    QCoro::Task<> ecriture = m_documents.mettreAJour(document, std::move(champs));
-    co_await std::move(ecriture);
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
+                        QStringLiteral("actif"), std::move(auteurUid));
 }
 
 Flux<QList<AppEmplacement>> EmplacementRepository::ecouterEmplacements(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppEmplacement>(m_documents, cheminEmplacements(boutiqueId),
-                                             &AppEmplacement::depuisFirestore);
+    return ecouterCollectionLisible<AppEmplacement>(m_documents, cheminEmplacements(boutiqueId),
+                                                    &AppEmplacement::depuisFirestore);
 }
 
 Flux<QList<EmplacementsTableData>>

@@ -57,13 +57,13 @@ public:
     QCoro::Task<> desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
     QCoro::Task<> reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
 
-    // From the backend: one list per snapshot of the whole collection, all statuses.
+    // From the backend: one list per snapshot of the whole collection, all statuses; an unreadable
+    // document is logged and left out.
     Flux<QList<AppEmplacement>> ecouterEmplacements(const QString& boutiqueId) const;
     // From the cache, unsorted; works offline.
     Flux<QList<EmplacementsTableData>> ecouterEmplacementsAdaptatif(const QString& boutiqueId) const;
 
 private:
-    QCoro::Task<> changerStatut(QString auteurUid, QString boutiqueId, QString emplacementId, QString statut);
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification);
 
     BaseDocuments& m_documents;

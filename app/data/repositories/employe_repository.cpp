@@ -22,19 +22,20 @@ EmployeRepository::EmployeRepository(BaseDocuments& base)
 
 Flux<QList<AppEmploye>> EmployeRepository::ecouterEmployesDeBoutique(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppEmploye>(m_base, cheminEmployes(boutiqueId), &AppEmploye::depuisFirestore);
+    return ecouterCollectionLisible<AppEmploye>(m_base, cheminEmployes(boutiqueId),
+                                                &AppEmploye::depuisFirestore);
 }
 
 Flux<std::optional<AppEmploye>> EmployeRepository::ecouterEmploye(const QString& boutiqueId,
                                                                   const QString& uid) const
 {
     const RefDocument document = m_base.collection(cheminEmployes(boutiqueId)).document(uid);
-    return convertirFlux(m_base.ecouter(document),
-                         [](const InstantaneDocument& d) -> std::optional<AppEmploye> {
-                             if (!d.existe())
-                                 return std::nullopt;
-                             return AppEmploye::depuisFirestore(d.id(), d.donnees());
-                         });
+    return convertirChaqueValeur(m_base.ecouter(document),
+                                 [](const InstantaneDocument& d) -> std::optional<AppEmploye> {
+                                     if (!d.existe())
+                                         return std::nullopt;
+                                     return AppEmploye::depuisFirestore(d.id(), d.donnees());
+                                 });
 }
 
 const Provider<std::shared_ptr<EmployeRepository>> employeRepositoryProvider =

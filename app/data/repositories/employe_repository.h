@@ -18,9 +18,11 @@ class EmployeRepository final
 public:
     explicit EmployeRepository(BaseDocuments& base);
 
-    // Every snapshot of the collection, whole, in the backend's order.
+    // Every snapshot of the collection, whole, in the backend's order; a document that is not an
+    // employee record is logged and left out.
     Flux<QList<AppEmploye>> ecouterEmployesDeBoutique(const QString& boutiqueId) const;
-    // The collaborator's record, none while the document does not exist.
+    // The collaborator's record, none while the document does not exist; a snapshot that is not an
+    // employee record gives a passing error, the next one is read again.
     Flux<std::optional<AppEmploye>> ecouterEmploye(const QString& boutiqueId, const QString& uid) const;
 
 private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/session/appareil_id_service.h"
 #include "app/core/sync/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/fournisseurs_dao.h"
@@ -52,8 +51,8 @@ FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
 
 Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
-                                             &AppFournisseur::depuisFirestore);
+    return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
+                                                    &AppFournisseur::depuisFirestore);
 }
 
 Flux<QList<FournisseursTableData>>
@@ -75,8 +74,7 @@ QCoro::Task<> FournisseurRepository::creerFournisseur(QString auteurUid,
     Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
     donnees.inserer(QStringLiteral("solde_dette_enc"), 0);
-    donnees.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    donnees.inserer(QStringLiteral("auteur_id"), auteurUid);
+    ajouterAuteur(donnees, auteurUid);
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
         return ecrireLocal(boutiqueId, id, champs);
     };
@@ -98,8 +96,7 @@ QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
                                                          std::optional<QString> conditionsPaiement)
 {
     Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
-    donnees.inserer(QStringLiteral("appareil_id"), AppareilIdService::identifiantOuInconnu());
-    donnees.inserer(QStringLiteral("auteur_id"), auteurUid);
+    ajouterAuteur(donnees, auteurUid);
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
         return ecrireLocal(boutiqueId, id, champs);
     };
@@ -112,29 +109,17 @@ QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
 QCoro::Task<>
 FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return changerStatut(std::move(auteurUid), std::move(boutiqueId), std::move(fournisseurId),
-                         QStringLiteral("inactif"));
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+                        QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return changerStatut(std::move(auteurUid), std::move(boutiqueId), std::move(fournisseurId),
-                         QStringLiteral("actif"));
-}
-
-QCoro::Task<> FournisseurRepository::changerStatut(QString auteurUid,
-                                                   QString boutiqueId,
-                                                   QString fournisseurId,
-                                                   QString statut)
-{
-    Carte champs;
-    champs.inserer(QStringLiteral("statut"), statut);
-    ajouterChampsAudit(champs, auteurUid);
-    const RefDocument document =
-        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
-    QCoro::Task<> ecriture = m_documents.mettreAJour(document, std::move(champs));
-    co_await std::move(ecriture);
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+                        QStringLiteral("actif"), std::move(auteurUid));
 }
 
 QCoro::Task<> FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)

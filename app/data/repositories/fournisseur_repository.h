@@ -26,7 +26,8 @@ public:
                           std::shared_ptr<OfflineAwareWriteService> ecriture,
                           std::shared_ptr<AppDatabase> database);
 
-    // From the backend: one list per snapshot of the whole collection, unfiltered and unsorted.
+    // From the backend: one list per snapshot of the whole collection, unfiltered and unsorted; an
+    // unreadable document is logged and left out.
     Flux<QList<AppFournisseur>> ecouterFournisseurs(const QString& boutiqueId) const;
     // From the cache, unsorted; works offline.
     Flux<QList<FournisseursTableData>> ecouterFournisseursAdaptatif(const QString& boutiqueId) const;
@@ -57,7 +58,6 @@ public:
     QCoro::Task<> reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
 
 private:
-    QCoro::Task<> changerStatut(QString auteurUid, QString boutiqueId, QString fournisseurId, QString statut);
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
 
     BaseDocuments& m_documents;

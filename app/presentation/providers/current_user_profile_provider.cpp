@@ -60,7 +60,8 @@ private:
                                                 moi->m_actif = false;
                                                 moi->avancer();
                                             }
-                                        });
+                                        },
+                                        [this](std::exception_ptr e) { m_sortie.erreurPassagere(e); });
             if (m_actif)
                 m_courant = std::move(a);
         }
@@ -69,8 +70,8 @@ private:
             m_sortie.fin();
     }
 
-    // A value or a failure of a user's stream passes only while that user is the signed-in one: a late
-    // snapshot, or a refusal after the sign-out, of a previous user changes nothing.
+    // A value or a failure (passing or not) of a user's stream passes only while that user is the
+    // signed-in one: a late snapshot, or a refusal after the sign-out, of a previous user changes nothing.
     Flux<ProfilOptionnel> profilsDe(const std::optional<UtilisateurCloud>& utilisateur)
     {
         if (!utilisateur)
@@ -92,7 +93,11 @@ private:
                     if (estConnecte())
                         o.erreur(e);
                 },
-                o.fin);
+                o.fin,
+                [o, estConnecte](std::exception_ptr e) {
+                    if (estConnecte())
+                        o.erreurPassagere(e);
+                });
         });
     }
 

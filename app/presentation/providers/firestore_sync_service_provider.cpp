@@ -3,18 +3,12 @@
 #include "app/core/sync/firestore_sync_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/presentation/providers/active_boutique_provider.h"
-#include "app/presentation/providers/article_repository_provider.h"
-#include "app/presentation/providers/catalog_repository_provider.h"
-#include "app/presentation/providers/emplacement_repository_provider.h"
-#include "app/presentation/providers/fournisseur_repository_provider.h"
 #include "app/presentation/providers/session_providers.h"
 
 const Provider<std::shared_ptr<FirestoreSyncService>> firestoreSyncServiceProvider =
     provider(QStringLiteral("firestoreSyncServiceProvider"), [](Ref& ref) {
-        auto service = std::make_shared<FirestoreSyncService>(
-            ref.watch(appDatabaseProvider), ref.watch(articleRepositoryProvider),
-            ref.watch(emplacementRepositoryProvider), ref.watch(fournisseurRepositoryProvider),
-            ref.watch(catalogRepositoryProvider), *ref.watch(firestoreProvider));
+        auto service = std::make_shared<FirestoreSyncService>(ref.watch(appDatabaseProvider),
+                                                              *ref.watch(firestoreProvider));
         ref.surLiberation([service]() { service->arreter(); });
         return service;
     });

@@ -3,6 +3,7 @@
 #include "app/data/repositories/pays_repository.h"
 #include "app/domain/pays/liste_pays.h"
 #include "app/domain/pays/pays_depart.h"
+#include "app/domain/pays/regle_zero_indicatif.h"
 #include "app/presentation/providers/session_providers.h"
 
 const Provider<std::shared_ptr<PaysRepository>> paysRepositoryProvider =
@@ -30,4 +31,12 @@ const Provider<QList<AppPays>> paysActifsProvider =
         const EtatAsync<QList<AppPays>> referentiel = ref.watch(paysReferentielProvider);
         return paysActifsOuRepli(referentiel.enChargement() || referentiel.aErreur() ? std::nullopt
                                                                                      : referentiel.valeur());
+    });
+
+const Provider<QSet<QString>> indicatifsZeroConserveProvider =
+    provider(QStringLiteral("indicatifsZeroConserveProvider"), [](Ref& ref) {
+        const EtatAsync<QList<AppPays>> referentiel = ref.watch(paysReferentielProvider);
+        if (referentiel.enChargement() || referentiel.aErreur() || !referentiel.valeur())
+            return QSet<QString>();
+        return indicatifsZeroConserveDe(*referentiel.valeur());
     });

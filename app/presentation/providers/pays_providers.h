@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QList>
+#include <QSet>
+#include <QString>
 
 #include "app/data/models/app_pays.h"
 #include "platform/state/conteneur.h"
@@ -17,3 +19,6 @@ extern const ProviderFlux<QList<AppPays>> paysReferentielProvider;
 // The active countries sorted by name; the starting list when none is active or while the
 // referential is loading or has failed.
 extern const Provider<QList<AppPays>> paysActifsProvider;
+// The dialling codes (digits only) of the referential's countries, active or not, that keep the 0
+// after the code; empty while the referential is loading or has failed.
+extern const Provider<QSet<QString>> indicatifsZeroConserveProvider;

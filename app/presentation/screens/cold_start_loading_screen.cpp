@@ -5,17 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/core/theme/app_theme.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 
 ColdStartLoadingScreen::ColdStartLoadingScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("coldStartLoadingScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
     auto* colonne = new QVBoxLayout(this);
     colonne->setSpacing(16);
     colonne->addStretch(1);

@@ -8,6 +8,7 @@
 
 #include "app/core/session/deconnexion.h"
 #include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/boutons_app.h"
@@ -51,10 +52,7 @@ CompteDesactiveScreen::CompteDesactiveScreen(Conteneur& conteneur, QWidget* pare
     , m_conteneur(&conteneur)
 {
     setObjectName(QStringLiteral("compteDesactiveScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
 
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(24, 24, 24, 24);

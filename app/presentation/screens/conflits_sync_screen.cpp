@@ -10,6 +10,7 @@
 
 #include "app/core/sync/conflit_sync.h"
 #include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/data/repositories/conflit_sync_repository.h"
 #include "app/data/repositories/employe_repository.h"
@@ -45,10 +46,7 @@ ConflitsSyncScreen::ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("conflitsSyncScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreApplication(QString(), this);

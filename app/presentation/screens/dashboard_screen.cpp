@@ -10,7 +10,7 @@
 
 #include "app/core/router/app_routes.h"
 #include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/core/theme/app_theme.h"
 #include "app/data/models/app_type_compte.h"
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
@@ -46,10 +46,7 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
 
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);

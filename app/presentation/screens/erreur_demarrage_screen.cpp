@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons_app.h"
 
@@ -13,10 +14,7 @@ ErreurDemarrageScreen::ErreurDemarrageScreen(const QString& titre, const QString
 {
     setObjectName(QStringLiteral("erreurDemarrageScreen"));
     setWindowTitle(QStringLiteral("TALVO"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
 
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(32, 32, 32, 32);

@@ -9,6 +9,7 @@
 
 #include "app/core/constants/reglages.h"
 #include "app/core/theme/app_text_styles.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/presentation/providers/current_user_profile_provider.h"
@@ -71,10 +72,7 @@ MentionsLegalesScreen::MentionsLegalesScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mentionsLegalesScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

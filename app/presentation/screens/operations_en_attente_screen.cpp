@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/core/theme/app_theme.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -31,10 +31,7 @@ OperationsEnAttenteScreen::OperationsEnAttenteScreen(Conteneur& conteneur, QWidg
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("operationsEnAttenteScreen"));
-    setAutoFillBackground(true);
-    QPalette fond = palette();
-    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
-    setPalette(fond);
+    AppTheme::fondEcran(*this);
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreApplication(QStringLiteral("Actions en attente"), this);

@@ -134,6 +134,11 @@ SecteursActiviteScreen::SecteursActiviteScreen(Conteneur& conteneur, QWidget* pa
     });
 }
 
+DialogueSecteurActivite* SecteursActiviteScreen::dialogue() const
+{
+    return m_dialogue;
+}
+
 bool SecteursActiviteScreen::peutModifier() const
 {
     return m_uid.has_value() && !m_enregistrement;

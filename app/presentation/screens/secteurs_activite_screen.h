@@ -33,7 +33,7 @@ public:
     explicit SecteursActiviteScreen(Conteneur& conteneur, QWidget* parent = nullptr);
 
     // The dialog while it is open (a test seam), else null.
-    DialogueSecteurActivite* dialogue() const { return m_dialogue; }
+    DialogueSecteurActivite* dialogue() const;
 
 private:
     void recevoir(const QList<AppSecteurActivite>& secteurs);

@@ -14,6 +14,11 @@
 using CouleursApp::nomCss;
 
 SearchSelectField::SearchSelectField(const QString& libelle, QWidget* parent)
+    : SearchSelectField(libelle, QStringLiteral("recherche"), parent)
+{
+}
+
+SearchSelectField::SearchSelectField(const QString& libelle, const QString& icone, QWidget* parent)
     : QWidget(parent)
 {
     QLabel* titre = nullptr;
@@ -35,10 +40,10 @@ SearchSelectField::SearchSelectField(const QString& libelle, QWidget* parent)
     m_texte->setObjectName(QStringLiteral("texteSelection"));
     m_texte->setAttribute(Qt::WA_TransparentForMouseEvents);
     contenu->addWidget(m_texte, 1);
-    auto* loupe = new QLabel(m_boite);
-    loupe->setPixmap(iconeApp(QStringLiteral("recherche"), QColor(CouleursApp::texteEstompe)).pixmap(20, 20));
-    loupe->setAttribute(Qt::WA_TransparentForMouseEvents);
-    contenu->addWidget(loupe);
+    auto* symbole = new QLabel(m_boite);
+    symbole->setPixmap(iconeApp(icone, QColor(CouleursApp::texteEstompe)).pixmap(20, 20));
+    symbole->setAttribute(Qt::WA_TransparentForMouseEvents);
+    contenu->addWidget(symbole);
     m_boite->setMinimumHeight(44);
     disposition->addWidget(m_boite);
 
@@ -97,8 +102,14 @@ void SearchSelectField::mettreAJourBoite()
 QCoro::Task<> SearchSelectField::ouvrirDialogue()
 {
     QPointer<SearchSelectField> moi(this);
+    QList<SearchSelectItem> proposes;
+    for (const SearchSelectItem& item : m_items) {
+        if (item.propose) {
+            proposes.append(item);
+        }
+    }
     QPointer<DialogueRecherche> dialogue =
-        new DialogueRecherche(m_items, m_creation, m_libelleCreation, this);
+        new DialogueRecherche(proposes, m_creation, m_libelleCreation, this);
     m_dialogue = dialogue;
     dialogue->open();
     const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);

@@ -11,16 +11,18 @@ class QLabel;
 class QPushButton;
 
 // A searchable picker: the label above a box ("boite") showing the selected item's name, or the
-// placeholder in a faded colour. A click on the enabled box opens the search dialog; an id chosen there
-// is given by idChoisi, a dismissed dialog changes nothing. The caller keeps the selected id and passes
-// it back. Disabled through setEnabled.
-class SearchSelectField final : public QWidget
+// placeholder in a faded colour, and an icon (a magnifier unless another is named). A click on the
+// enabled box opens the search dialog over the offered items; an id chosen there is given by idChoisi,
+// a dismissed dialog changes nothing. The caller keeps the selected id and passes it back. Disabled
+// through setEnabled.
+class SearchSelectField : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SearchSelectField)
 
 public:
     explicit SearchSelectField(const QString& libelle, QWidget* parent = nullptr);
+    SearchSelectField(const QString& libelle, const QString& icone, QWidget* parent = nullptr);
 
     void definirItems(QList<SearchSelectItem> items);
     void definirIdSelectionne(const std::optional<QString>& id);

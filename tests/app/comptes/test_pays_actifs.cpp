@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/domain/pays/pays_depart.h"
+#include "app/domain/pays/regle_zero_indicatif.h"
 #include "app/presentation/providers/pays_providers.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
@@ -30,6 +31,7 @@ private slots:
     void paysInactifs();
     void referentielVide();
     void documentMalType();
+    void indicatifsZeroConserve();
 
 private:
     // Waits until the active countries are those codes.
@@ -104,6 +106,27 @@ void TestPaysActifs::documentMalType()
     QVERIFY(attendreActifs(c, codes(paysDepartEnAppPays())));
     m_env->effacer(QStringLiteral("pays/XX"));
     m_env->effacer(QStringLiteral("pays/CM"));
+}
+
+// The zero rule follows the stored referential, inactive countries included.
+void TestPaysActifs::indicatifsZeroConserve()
+{
+    Conteneur c;
+    Abonnement suivi = c.ecouter(indicatifsZeroConserveProvider, [](const QSet<QString>&) {});
+    QTRY_VERIFY(!c.lire(paysReferentielProvider).enChargement());
+    QCOMPARE(c.lire(indicatifsZeroConserveProvider), indicatifsZeroConserveDe(paysDepartEnAppPays()));
+
+    m_env->semer(QStringLiteral("pays/ZY"), Carte{{QStringLiteral("nom"), "Zylande"},
+                                                  {QStringLiteral("indicatif"), "+(98) 7"},
+                                                  {QStringLiteral("zero_apres_indicatif"), true},
+                                                  {QStringLiteral("actif"), false}});
+    QTRY_VERIFY(c.lire(indicatifsZeroConserveProvider).contains(QStringLiteral("987")));
+    m_env->semer(QStringLiteral("pays/ZY"), Carte{{QStringLiteral("nom"), "Zylande"},
+                                                  {QStringLiteral("indicatif"), "+987"},
+                                                  {QStringLiteral("zero_apres_indicatif"), false}});
+    QTRY_VERIFY(!c.lire(indicatifsZeroConserveProvider).contains(QStringLiteral("987")));
+    QCOMPARE(c.lire(indicatifsZeroConserveProvider), indicatifsZeroConserveDe(paysDepartEnAppPays()));
+    m_env->effacer(QStringLiteral("pays/ZY"));
 }
 
 QTEST_MAIN(TestPaysActifs)

@@ -50,9 +50,8 @@ void TestCalculTva::calcul_data()
         << 0 << "ttc" << 1001.0 << 100.0 << "ResultatTva(ht: 501.0, tva: 500.0, ttc: 1001.0)";
     QTest::newRow("18.00004 compte pour 18")
         << 0 << "ht" << 1000.0 << 18.00004 << "ResultatTva(ht: 1000.0, tva: 180.0, ttc: 1180.0)";
-    // Products in binary floating point. The Part's example says 10.005 lies below 10.005 in binary and
-    // gives 1000; it lies above (10.00500000000000078…), the product is 1000.5000000000001 and the
-    // rule gives 1001. 1.005 is the case that lies below: 100.49999999999999 gives 100.
+    // Products in binary floating point: 10.005 is stored above 10.005 (10.00500000000000078…), the
+    // product is 1000.5000000000001 and gives 1001; 1.005 is stored below, 100.49999999999999 gives 100.
     QTest::newRow("10.005 à 2 décimales: 1001 unités mineures (binaire au-dessus)")
         << 2 << "ht" << 10.005 << 0.0 << "ResultatTva(ht: 10.01, tva: 0.0, ttc: 10.01)";
     QTest::newRow("1.005 à 2 décimales: 100 unités mineures (binaire en dessous)")

@@ -58,7 +58,7 @@ void TestDevise::formatage_data()
     AppDevise negative = eur;
     negative.decimales = -2;
 
-    // The Part's table.
+    // The usual currencies, grouped and with their symbols.
     QTest::newRow("125450 XAF") << 125450.0 << xaf << QStringLiteral("125 450 FCFA");
     QTest::newRow("125450 EUR") << 125450.0 << eur << QStringLiteral("125 450,00 €");
     QTest::newRow("125450 USD") << 125450.0 << usd << QStringLiteral("$ 125,450,00");
@@ -66,7 +66,7 @@ void TestDevise::formatage_data()
     QTest::newRow("999.99 XAF tronqué") << 999.99 << xaf << QStringLiteral("999 FCFA");
     QTest::newRow("9.999 EUR retenue") << 9.999 << eur << QStringLiteral("10,00 €");
     QTest::newRow("999.999 EUR retenue et groupe") << 999.999 << eur << QStringLiteral("1 000,00 €");
-    // Steps 2 to 5 and the edge cases.
+    // Truncation, rounding with carry, grouping and separators, and the edge cases.
     QTest::newRow("999.7 XAF tronqué") << 999.7 << xaf << QStringLiteral("999 FCFA");
     QTest::newRow("-999.7 XAF tronqué vers zéro") << -999.7 << xaf << QStringLiteral("-999 FCFA");
     QTest::newRow("1.5 EUR") << 1.5 << eur << QStringLiteral("1,50 €");

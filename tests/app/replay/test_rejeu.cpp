@@ -20,7 +20,7 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/system/connectivite.h"
 #include "platform/values/erreur.h"
-#include "tests/app/rest/proxy_coupure.h"
+#include "tests/support/proxy_coupure.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
@@ -47,6 +47,7 @@ private slots:
     void modification_data();
     void modification();
     void modificationDejaAppliquee();
+    void pannesPassageres();
     void cheminsRefuses_data();
     void cheminsRefuses();
     void typesDesAutresFonctions();
@@ -151,8 +152,8 @@ void TestRejeu::creation()
         m_f->definirRacineRest(proxy.racine());
         proxy.perdreReponsesCommit(2);
         rejouer();
-        QCOMPARE(statut(id), Statut::echec);
-        attendre(m_f->database()->operationsEnAttenteDao().mettreAJourStatut(id, Statut::enAttente));
+        // No answer: the row waits for the next run, which sends it again under the same operation id.
+        QCOMPARE(statut(id), Statut::enAttente);
     }
     rejouer();
 
@@ -170,6 +171,33 @@ void TestRejeu::creation()
     const auto locales =
         attendre(m_f->database()->fournisseursDao().ecouterFournisseurs(m_f->boutique()).premier());
     QVERIFY(locales.isEmpty());
+}
+
+// Each commit fails once (busy backend, failing one, rate limit, refused token, answer lost after the
+// write): the rows stay queued, and the next run lands each of them exactly once.
+void TestRejeu::pannesPassageres()
+{
+    const QList<int> pannes = {503, 500, 429, 401, 504};
+    QList<qint64> ids;
+    for (int i = 0; i < pannes.size(); ++i)
+        ids.append(m_f->ajouter(Type::creationDocument,
+                                {{QStringLiteral("collection_cible"), QStringLiteral("clients")},
+                                 {QStringLiteral("operation"), QStringLiteral("creation")},
+                                 {QStringLiteral("id_local_temporaire"), QStringLiteral("client-%1").arg(i)},
+                                 {QStringLiteral("utilise_id_predefini"), true},
+                                 {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("C%1").arg(i)},
+                                                                   {QStringLiteral("auteur_id"), m_f->uid()}}}}));
+    ProxyCoupure proxy(m_f->backend().options().urlBackend);
+    m_f->definirRacineRest(proxy.racine());
+    proxy.injecterStatutsCommit(pannes);
+    rejouer();
+    QCOMPARE(proxy.statutsInjectes(), pannes.size());
+    for (const qint64 id : ids)
+        QCOMPARE(statut(id), Statut::enAttente);
+    rejouer();
+    for (const qint64 id : ids)
+        QCOMPARE(statut(id), supprimee);
+    QCOMPARE(m_f->collection(QStringLiteral("clients")).size(), pannes.size());
 }
 
 Carte TestRejeu::modification(const Valeur& connu) const

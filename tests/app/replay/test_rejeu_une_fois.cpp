@@ -11,7 +11,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "fixture_rejeu.h"
 #include "platform/cloud/kit_cloud.h"
-#include "tests/app/rest/proxy_coupure.h"
+#include "tests/support/proxy_coupure.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
@@ -76,12 +76,12 @@ void TestRejeuUneFois::entreeRapideRelancee()
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     const auto echouee = m_f->ligne(id);
     QVERIFY(echouee);
-    QCOMPARE(echouee->statut, Statut::echec);
+    // No answer is a transient failure: the row stays queued, with the warning that the stock may have moved.
+    QCOMPARE(echouee->statut, Statut::enAttente);
     QVERIFY2(echouee->messageErreur->endsWith(ErreurFonctionServeur::avertissementStock),
              qPrintable(*echouee->messageErreur));
 
-    // "Relancer"
-    attendre(m_f->database()->operationsEnAttenteDao().mettreAJourStatut(id, Statut::enAttente));
+    // The next run sends it again.
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
 
     QCOMPARE(m_f->ligne(id), std::nullopt);

@@ -6,7 +6,7 @@
 #include "app/core/services/firestore_rest_write_service.h"
 #include "app/core/services/remboursement_rest_service.h"
 #include "tests/platform/attente_erreur.h"
-#include "proxy_coupure.h"
+#include "tests/support/proxy_coupure.h"
 #include "platform/system/horloge.h"
 #include "tests/backend/client_services.h"
 

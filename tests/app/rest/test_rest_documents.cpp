@@ -136,6 +136,10 @@ void TestRestDocuments::refusDuDecodeur_data()
     cas("réel", R"({"doubleValue": "beaucoup"})", "Nombre décimal Firestore illisible.");
     cas("horodatage", R"({"timestampValue": 5})", "Horodatage Firestore illisible.");
     cas("horodatage sans zone", R"({"timestampValue": "2024-03-01T10:00:00"})", "Horodatage Firestore illisible.");
+    cas("horodatage avant l'an 1 une fois décalé", R"({"timestampValue": "0001-01-01T00:30:00+01:00"})",
+        "Horodatage Firestore illisible.");
+    cas("horodatage après l'an 9999 une fois décalé", R"({"timestampValue": "9999-12-31T23:30:00-01:00"})",
+        "Horodatage Firestore illisible.");
     cas("carte", R"({"mapValue": []})", "Carte Firestore illisible.");
     cas("champs", R"({"mapValue": {"fields": 1}})", "Champs de document illisibles.");
     cas("tableau", R"({"arrayValue": 1})", "Tableau Firestore illisible.");
@@ -161,6 +165,9 @@ void TestRestDocuments::horodatages_data()
     QTest::newRow("décalage positif") << "2024-03-01T10:00:00.5+02:00" << qint64(1709280000) << 500000000;
     QTest::newRow("Z") << "2024-03-01T10:00:00Z" << qint64(1709287200) << 0;
     QTest::newRow("décalage négatif") << "2024-03-01T10:00:00.123456789-01:30" << qint64(1709292600) << 123456789;
+    QTest::newRow("début de l'an 1, décalé") << "0001-01-01T00:30:00-01:00" << qint64(-62135591400) << 0;
+    QTest::newRow("dernière seconde de l'an 9999")
+        << "9999-12-31T23:59:59.999999999Z" << qint64(253402300799) << 999999999;
 }
 
 void TestRestDocuments::horodatages()

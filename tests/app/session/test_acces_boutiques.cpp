@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/core/session/activite_boutique.h"
@@ -128,19 +129,29 @@ void TestAccesBoutiques::employesDeLaBoutique()
                             .ecouter([&](const std::optional<AppEmploye>& e) { absentVu = !e; });
     QTRY_VERIFY(absentVu);
 
-    // A document of the wrong shape ends the stream with the conversion's error.
+    // A document of the wrong shape is a passing error of the one stream, and left out of the list,
+    // whose other documents keep coming; once corrected, both streams give it again.
     std::optional<QString> nom;
     std::exception_ptr erreur;
+    std::exception_ptr fin;
     Abonnement un =
         depot.ecouterEmploye(boutique, uid)
             .ecouter(
                 [&](const std::optional<AppEmploye>& e) { nom = e ? std::optional(e->nom) : std::nullopt; },
-                [&](std::exception_ptr e) { erreur = e; });
+                [&](std::exception_ptr e) { fin = e; }, {}, [&](std::exception_ptr e) { erreur = e; });
     QTRY_COMPARE(nom, std::optional<QString>(QStringLiteral("Awa")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Document illisible ignoré .+")));
     m_s->semer(QStringLiteral("boutiques/%1/employes/%2").arg(boutique, uid),
                Carte{{QStringLiteral("nom"), 12}});
     QTRY_VERIFY(erreur);
     QVERIFY_THROWS_EXCEPTION(ErreurValeur, std::rethrow_exception(erreur));
+    QTRY_COMPARE(employes.size(), 1);
+    QCOMPARE(employes.constFirst().nom, QStringLiteral("Ben"));
+    m_s->semer(QStringLiteral("boutiques/%1/employes/%2").arg(boutique, uid),
+               Carte{{QStringLiteral("uid"), uid}, {QStringLiteral("nom"), QStringLiteral("Awa B.")}});
+    QTRY_COMPARE(nom, std::optional<QString>(QStringLiteral("Awa B.")));
+    QTRY_COMPARE(employes.size(), 2);
+    QVERIFY(!fin);
     m_s->deconnecter();
 }
 

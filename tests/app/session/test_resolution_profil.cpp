@@ -16,6 +16,7 @@
 #include "tests/platform/cloud/backend_test_cloud.h"
 
 Q_DECLARE_METATYPE(Valeur)
+Q_DECLARE_METATYPE(Carte)
 
 namespace
 {
@@ -52,6 +53,15 @@ std::optional<AppUserProfile> profilDe(Conteneur& c)
     return profilCourant(c.lire(currentUserProfileProvider));
 }
 
+// What tells the profiles of the recovery cases apart: the shop ids, or the network position.
+QString resume(const std::optional<AppUserProfile>& profil)
+{
+    if (!profil)
+        return QStringLiteral("aucun");
+    return profil->boutiquesIds.join(QLatin1Char(',')) + QLatin1Char('|') +
+           profil->positionReseau.value_or(QString());
+}
+
 } // namespace
 
 class TestResolutionProfil final : public QObject
@@ -65,6 +75,8 @@ private slots:
     void typeDeCompte_data();
     void typeDeCompte();
     void suitLeDocumentDecisif();
+    void repriseApresInstantaneMalType_data();
+    void repriseApresInstantaneMalType();
     void documentSupprimeNeRelancePasLaResolution();
     void collaborateurSansPuisAvecDocument();
     void valeursTardivesApresDeconnexionIgnorees();
@@ -224,6 +236,75 @@ void TestResolutionProfil::suitLeDocumentDecisif()
     m_s->semer(QStringLiteral("utilisateurs/") + uid,
                Carte{{QStringLiteral("boutiques_ids"), QStringLiteral("p4")}});
     QTRY_VERIFY(c.lire(currentUserProfileProvider).aErreur());
+}
+
+void TestResolutionProfil::repriseApresInstantaneMalType_data()
+{
+    QTest::addColumn<QString>("chemin"); // %1: the uid
+    QTest::addColumn<Carte>("bon");
+    QTest::addColumn<Carte>("mauvais");
+    QTest::addColumn<Carte>("corrige");
+    QTest::addColumn<QString>("resumeCorrige");
+
+    const auto boutiques = [](const QString& id) {
+        return Carte{{QStringLiteral("uid"), QStringLiteral("%1")},
+                     {QStringLiteral("boutiques_ids"), textes({id})}};
+    };
+    Carte ecoutee = boutiques(QStringLiteral("p1"));
+    ecoutee.inserer(QStringLiteral("derniere_info_lue"), QStringLiteral("hier"));
+    QTest::newRow("document du propriétaire")
+        << QStringLiteral("utilisateurs/%1") << boutiques(QStringLiteral("p1")) << ecoutee
+        << boutiques(QStringLiteral("p2")) << QStringLiteral("p2|");
+    Carte employeMauvais = boutiques(QStringLiteral("e1"));
+    employeMauvais.inserer(QStringLiteral("boutiques_ids"), QStringLiteral("e1"));
+    QTest::newRow("requête des employés")
+        << QStringLiteral("boutiques/e1-%1/employes/%1") << boutiques(QStringLiteral("e1")) << employeMauvais
+        << boutiques(QStringLiteral("e2")) << QStringLiteral("e2|");
+    const auto acteur = [](const Valeur& contrat, const QString& position) {
+        return Carte{{QStringLiteral("uid"), QStringLiteral("%1")},
+                     {QStringLiteral("contrat_dealer_requis"), contrat},
+                     {QStringLiteral("position"), position}};
+    };
+    QTest::newRow("requête du réseau")
+        << QStringLiteral("reseau/acteur-%1") << acteur(Valeur(true), QStringLiteral("dealer"))
+        << acteur(Valeur(QStringLiteral("oui")), QStringLiteral("dealer"))
+        << acteur(Valeur(false), QStringLiteral("superdealer")) << QStringLiteral("|superdealer");
+    const auto client = [](const Valeur& fiches) { return Carte{{QStringLiteral("fiches_liees"), fiches}}; };
+    QTest::newRow("document du client")
+        << QStringLiteral("comptes_clients/%1")
+        << client(Liste{fiche(QStringLiteral("c1"), QStringLiteral("x"))})
+        << client(Valeur(QStringLiteral("c1")))
+        << client(Liste{fiche(QStringLiteral("c2"), QStringLiteral("y"))}) << QStringLiteral("c2|");
+}
+
+// A followed snapshot whose fields have the wrong types is an error for that snapshot only: once the
+// document is corrected, its profile arrives.
+void TestResolutionProfil::repriseApresInstantaneMalType()
+{
+    QFETCH(QString, chemin);
+    QFETCH(Carte, bon);
+    QFETCH(Carte, mauvais);
+    QFETCH(Carte, corrige);
+    QFETCH(QString, resumeCorrige);
+
+    const QString uid = m_s->connecterNouveauCompte();
+    const auto pour = [&uid](Carte carte) {
+        if (carte.trouver(QStringLiteral("uid")))
+            carte.inserer(QStringLiteral("uid"), uid);
+        return carte;
+    };
+    chemin = chemin.arg(uid);
+    m_s->semer(chemin, pour(bon));
+    Conteneur c;
+    QVERIFY(attendre(c.attendre(currentUserProfileProvider)));
+
+    m_s->semer(chemin, pour(mauvais));
+    QTRY_VERIFY(c.lire(currentUserProfileProvider).aErreur());
+    QVERIFY(!profilDe(c));
+
+    m_s->semer(chemin, pour(corrige));
+    QTRY_COMPARE(resume(profilDe(c)), resumeCorrige);
+    QCOMPARE(profilDe(c)->uid, uid);
 }
 
 void TestResolutionProfil::documentSupprimeNeRelancePasLaResolution()

@@ -21,10 +21,15 @@
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/firestore_sync_service_provider.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
+#include "platform/sqlite/travailleur_sqlite.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
+
+Q_DECLARE_METATYPE(Carte)
 
 namespace
 {
@@ -66,11 +71,15 @@ private slots:
     void changementDeBoutiqueAnnuleLesEcoutes();
     void arretParLaReinitialisation();
     void erreursJournaliseesLignesGardees();
+    void documentIllisibleSautePuisCorrige_data();
+    void documentIllisibleSautePuisCorrige();
 
 private:
     void ecrire(const QString& chemin, Carte champs);
     void supprimer(const QString& chemin);
     void demarrer(const QString& boutique);
+    // The keys of the shop's rows in the table that mirrors the collection, sorted.
+    QStringList clesDe(const QString& collection);
     AppDatabase& db() { return *m_env->database(*m_conteneur); }
 
     std::unique_ptr<EnvironnementSync> m_env;
@@ -112,6 +121,23 @@ void TestMiroir::demarrer(const QString& boutique)
 {
     m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
     m_conteneur->lire(demarrerSyncProvider);
+}
+
+QStringList TestMiroir::clesDe(const QString& collection)
+{
+    const QString cle =
+        collection == QLatin1String("stocks") ? QStringLiteral("article_id") : QStringLiteral("id");
+    const QString sql = QStringLiteral("SELECT \"%1\" FROM \"%2_table\" WHERE boutique_id = ? ORDER BY 1")
+                            .arg(cle, collection);
+    return attendre(
+        db().travailleur().executer<QStringList>([sql, boutique = m_boutique](ConnexionSqlite& c) {
+            RequeteSqlite& r = c.requeteEnCache(sql);
+            r.lier(1, boutique);
+            QStringList cles;
+            while (r.etape())
+                cles.append(r.texte(0));
+            return cles;
+        }));
 }
 
 void TestMiroir::remplitLesSeptTables()
@@ -374,6 +400,63 @@ void TestMiroir::erreursJournaliseesLignesGardees()
     supprimer(QStringLiteral("clients/k0"));
     supprimer(QStringLiteral("clients/k1"));
     QTRY_VERIFY(lire(db().clientsDao().ecouterClients(m_boutique)).isEmpty());
+}
+
+void TestMiroir::documentIllisibleSautePuisCorrige_data()
+{
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<Carte>("illisible");
+    QTest::addColumn<Carte>("lisible");
+    const auto champ = [](const char* nom, const Valeur& valeur) {
+        return Carte{{QString::fromUtf8(nom), valeur}};
+    };
+    QTest::newRow("articles") << QStringLiteral("articles")
+                              << champ("infos_generales", Carte{{QStringLiteral("nom"), 12}})
+                              << champ("infos_generales",
+                                       Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}});
+    QTest::newRow("emplacements") << QStringLiteral("emplacements") << champ("site", 12)
+                                  << champ("site", QStringLiteral("Douala"));
+    QTest::newRow("fournisseurs") << QStringLiteral("fournisseurs") << champ("raison_sociale", false)
+                                  << champ("raison_sociale", QStringLiteral("Sodis"));
+    QTest::newRow("categories") << QStringLiteral("categories") << champ("nom", 3)
+                                << champ("nom", QStringLiteral("Boissons"));
+    QTest::newRow("unites") << QStringLiteral("unites") << champ("nom", 3)
+                            << champ("nom", QStringLiteral("kg"));
+    QTest::newRow("clients") << QStringLiteral("clients") << champ("nom", true)
+                             << champ("nom", QStringLiteral("Mbarga"));
+    QTest::newRow("stocks") << QStringLiteral("stocks") << champ("qte_totale", QStringLiteral("dix"))
+                            << champ("qte_totale", 10);
+}
+
+// A document that cannot be read is logged and skipped; the other documents of the collection keep
+// being mirrored, and the document is once it has been corrected.
+void TestMiroir::documentIllisibleSautePuisCorrige()
+{
+    QFETCH(QString, collection);
+    QFETCH(Carte, illisible);
+    QFETCH(Carte, lisible);
+    ecrire(collection + QStringLiteral("/d1"), lisible);
+    demarrer(m_boutique);
+    QTRY_COMPARE(clesDe(collection), QStringList{QStringLiteral("d1")});
+
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+").arg(collection)));
+    ecrire(collection + QStringLiteral("/d2"), illisible);
+    ecrire(collection + QStringLiteral("/d3"), lisible);
+    QTRY_COMPARE(clesDe(collection), (QStringList{QStringLiteral("d1"), QStringLiteral("d3")}));
+
+    ecrire(collection + QStringLiteral("/d2"), lisible);
+    QTRY_COMPARE(clesDe(collection),
+                 (QStringList{QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")}));
+
+    // A mirrored document that becomes unreadable keeps its row as it was.
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(QStringLiteral("^\\[FirestoreSyncService\\] Erreur sync %1: .+").arg(collection)));
+    ecrire(collection + QStringLiteral("/d1"), illisible);
+    ecrire(collection + QStringLiteral("/d4"), lisible);
+    QTRY_COMPARE(clesDe(collection).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestMiroir)

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <tuple>
 
 class TestDocumentsCloud : public QObject {
     Q_OBJECT
@@ -38,6 +39,7 @@ private slots:
     void lotVideValide();
     void transactionRejoueeApresConflit();
     void transactionEchoueeAnnulee();
+    void transactionsConcurrentes();
 
     void refusTypeDuServeur();
     void serveurInjoignableIndisponibleVite();
@@ -299,24 +301,30 @@ void TestDocumentsCloud::triLimitesEtCurseurs()
 
 void TestDocumentsCloud::groupeDeCollectionsEtCompte()
 {
+    // From the root, the rules allow a collection group only where its filters keep to documents the
+    // caller may read: the employee records naming the caller.
     BaseDocuments& d = m_kit->documents();
-    const QString groupe = QStringLiteral("lignes%1").arg(m_numero);
+    const QString groupe = QStringLiteral("employes");
     LotEcritures lot = d.lot();
-    lot.definir(RefDocument(m_collection + QStringLiteral("/v1/") + groupe + QStringLiteral("/l1")), {{QStringLiteral("q"), 1}});
-    lot.definir(RefDocument(m_collection + QStringLiteral("/v2/") + groupe + QStringLiteral("/l2")), {{QStringLiteral("q"), 2}});
-    lot.definir(RefDocument(m_collection + QStringLiteral("/v2/") + groupe + QStringLiteral("/l3")), {{QStringLiteral("q"), 3}});
+    for (const auto& [parent, id, q] : {std::tuple{"v1", "l1", 1}, {"v2", "l2", 2}, {"v2", "l3", 3}})
+        lot.definir(RefDocument(m_collection + QLatin1Char('/') + QLatin1String(parent) + QLatin1Char('/') + groupe + QLatin1Char('/') + QLatin1String(id)),
+            {{QStringLiteral("uid"), m_uid}, {QStringLiteral("q"), q}});
     attendre(lot.valider());
 
-    const InstantaneRequete r = attendre(d.lire(d.groupeCollections(groupe).trierPar(QStringLiteral("q"))));
+    const RequeteCloud miennes = d.groupeCollections(groupe).filtrer(QStringLiteral("uid"), OperateurFiltre::Egal, m_uid);
+    const InstantaneRequete r = attendre(d.lire(miennes.trierPar(QStringLiteral("q"))));
     QCOMPARE(ids(r), QStringLiteral("l1,l2,l3"));
     QCOMPARE(r.documents[0].cheminParent(), m_collection + QStringLiteral("/v1/") + groupe);
     QCOMPARE(r.documents[2].reference().chemin(), m_collection + QStringLiteral("/v2/") + groupe + QStringLiteral("/l3"));
 
-    QCOMPARE(attendre(d.compter(d.groupeCollections(groupe))), 3);
+    QCOMPARE(attendre(d.compter(miennes)), 3);
     QCOMPARE(attendre(d.compter(RequeteCloud(RefCollection(m_collection + QStringLiteral("/v2/") + groupe))
                                           .filtrer(QStringLiteral("q"), OperateurFiltre::Superieur, 2))),
         1);
     QCOMPARE(attendre(d.compter(RequeteCloud(d.collection(m_collection)))), 0);
+    const auto refus = erreurCloudDe(d.compter(d.groupeCollections(groupe)));
+    QVERIFY(refus);
+    QCOMPARE(refus->code(), QStringLiteral("permission-denied"));
 }
 
 void TestDocumentsCloud::lotAtomique()
@@ -370,6 +378,59 @@ void TestDocumentsCloud::transactionRejoueeApresConflit()
     }));
     QCOMPARE(tentatives, 2);
     QCOMPARE(attendre(d.lire(compteur)).champ(QStringLiteral("n")), Valeur(2));
+}
+
+namespace {
+
+// fois read-modify-write transactions on the counter, each one tried until it commits.
+QCoro::Task<> incrementer(BaseDocuments* documents, RefDocument compteur, int fois, int* abandons)
+{
+    // Named, not a temporary of the co_await expression, which would not outlive the suspension.
+    const std::function<QCoro::Task<>(TransactionCloud&)> plusUn = [compteur](TransactionCloud& t) -> QCoro::Task<> {
+        const InstantaneDocument lu = co_await t.lire(compteur);
+        Carte suivant;
+        suivant.inserer(QStringLiteral("n"), lu.champ(QStringLiteral("n")).versEntier() + 1);
+        t.mettreAJour(compteur, suivant);
+    };
+    for (int i = 0; i < fois; ++i) {
+        for (;;) {
+            try {
+                co_await documents->executerTransaction(plusUn);
+                break;
+            } catch (const ErreurCloud& e) {
+                if (e.code() != QLatin1String("aborted"))
+                    throw;
+                ++*abandons;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Devices incrementing one counter at the same time: no increment is lost, none counted twice.
+void TestDocumentsCloud::transactionsConcurrentes()
+{
+    constexpr int appareils = 8;
+    constexpr int parAppareil = 100;
+    const RefDocument compteur = m_kit->documents().collection(m_collection).document(QStringLiteral("compteur"));
+    attendre(m_kit->documents().definir(compteur, {{QStringLiteral("n"), 0}}));
+    const QString email = attendre(m_kit->auth().revendications()).valeur(QStringLiteral("email")).versTexte();
+    std::vector<std::unique_ptr<StockageSecuriseMemoire>> stockages;
+    std::vector<std::unique_ptr<KitCloud>> kits;
+    for (int i = 0; i < appareils; ++i) {
+        stockages.push_back(std::make_unique<StockageSecuriseMemoire>());
+        kits.push_back(m_backend->nouveauKit(*stockages.back()));
+        attendre(kits.back()->auth().connecter(email, QStringLiteral("secret1")));
+    }
+    int abandons = 0;
+    std::vector<QCoro::Task<>> taches;
+    for (const auto& kit : kits)
+        taches.push_back(incrementer(&kit->documents(), compteur, parAppareil, &abandons));
+    for (QCoro::Task<>& t : taches)
+        attendre(std::move(t));
+    qInfo() << appareils << "x" << parAppareil << "transactions," << abandons << "abandonnées après 5 essais";
+    QCOMPARE(attendre(m_kit->documents().lire(compteur)).champ(QStringLiteral("n")), Valeur(appareils * parAppareil));
 }
 
 void TestDocumentsCloud::transactionEchoueeAnnulee()

@@ -62,6 +62,13 @@ inline const auto nomFamilleProvider = familleEtat<int>(
 Emetteur<QString>* g_emetteur = nullptr;
 inline const auto profilProvider =
     providerFlux(QStringLiteral("profilProvider"), [](Ref&) { return g_emetteur->flux(); });
+Flux<QString>::Observateur* g_sourcePassagere = nullptr;
+inline const auto passagereProvider = providerFlux(QStringLiteral("passagereProvider"), [](Ref&) {
+    return Flux<QString>([](Flux<QString>::Observateur o) {
+        *g_sourcePassagere = o;
+        return Abonnement();
+    });
+});
 inline const auto profilGardeProvider = providerFlux(
     QStringLiteral("profilGardeProvider"),
     [](Ref&) { return g_emetteur->flux(); },
@@ -297,6 +304,24 @@ private slots:
         using G = EtatAsync<QString>::Genre;
         QCOMPARE(genres, (std::vector<G>{G::Chargement, G::Donnee, G::Erreur}));
         g_emetteur = nullptr;
+    }
+
+    // A passing error of the stream is the state until its next value.
+    void fluxErreurPassagerePuisDonnee()
+    {
+        Flux<QString>::Observateur source;
+        g_sourcePassagere = &source;
+        Conteneur c;
+        auto a = c.ecouter(passagereProvider,
+                           std::function<void(const EtatAsync<QString>&)>([](const EtatAsync<QString>&) {}));
+        source.valeur(QStringLiteral("alice"));
+        source.erreurPassagere(std::make_exception_ptr(std::runtime_error("illisible")));
+        QVERIFY(c.lire(passagereProvider).aErreur());
+        QCOMPARE(*c.lire(passagereProvider).valeur(), QStringLiteral("alice"));
+        source.valeur(QStringLiteral("bob"));
+        QVERIFY(c.lire(passagereProvider).aDonnee());
+        QCOMPARE(*c.lire(passagereProvider).valeur(), QStringLiteral("bob"));
+        g_sourcePassagere = nullptr;
     }
 
     void fluxRechargementAvecOuSansDonnees()

@@ -75,6 +75,35 @@ private slots:
         QCOMPARE(fins, 0);
     }
 
+    // A passing error goes through every operator to the listeners that take it, and the values
+    // after it still come; a listener without the callback only sees the values.
+    void erreursPassageresTraversentLesOperateurs()
+    {
+        Flux<int> source([](Flux<int>::Observateur o) {
+            o.valeur(1);
+            o.erreurPassagere(std::make_exception_ptr(std::runtime_error("illisible")));
+            o.valeur(2);
+            return Abonnement();
+        });
+        const std::vector<std::pair<const char*, Flux<int>>> flux{
+            {"source", source},
+            {"map", source.map([](int v) { return v * 10; })},
+            {"filtrer", source.filtrer([](int) { return true; })},
+            {"distincts", source.distincts()},
+            {"basculer", Flux<int>::valeur(0).basculer([source](int) { return source; })},
+            {"combiner", combiner(Flux<int>::valeur(0), source, [](int a, int b) { return a + b; })},
+        };
+        for (const auto& [nom, f] : flux) {
+            int valeurs = 0, passageres = 0, erreurs = 0;
+            auto a = f.ecouter([&](const int&) { ++valeurs; }, [&](std::exception_ptr) { ++erreurs; }, {},
+                               [&](std::exception_ptr) { ++passageres; });
+            QVERIFY2(valeurs == 2 && passageres == 1 && erreurs == 0, nom);
+            int seules = 0;
+            auto b = f.ecouter([&](const int&) { ++seules; });
+            QVERIFY2(seules == 2, nom);
+        }
+    }
+
     void mapFiltrerDistincts()
     {
         Emetteur<int> e;

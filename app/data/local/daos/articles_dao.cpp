@@ -17,6 +17,11 @@ QCoro::Task<> ArticlesDao::upsertArticle(const ArticlesTableCompanion& article) 
     return upsertLigne(m_travailleur, ArticlesTable::description(), article);
 }
 
+QCoro::Task<> ArticlesDao::upsertArticles(std::vector<ArticlesTableCompanion> articles) const
+{
+    return upsertLignes(m_travailleur, ArticlesTable::description(), std::move(articles));
+}
+
 QCoro::Task<int> ArticlesDao::supprimerArticle(const QString& id) const
 {
     return supprimerLigne(m_travailleur, ArticlesTable::description().nom, QStringLiteral("id"), id);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class TravailleurSqlite;
 
 // The statements of articles_table, each answered by the cache's worker.
@@ -18,6 +20,8 @@ public:
     Flux<QList<ArticlesTableData>> ecouterArticles(const QString& boutiqueId) const;
     // Inserts the row, or updates the given columns of the row with the same key.
     QCoro::Task<> upsertArticle(const ArticlesTableCompanion& article) const;
+    // The upserts of many rows, in one transaction: all or none.
+    QCoro::Task<> upsertArticles(std::vector<ArticlesTableCompanion> articles) const;
     // The number of rows deleted (0 when there was none).
     QCoro::Task<int> supprimerArticle(const QString& id) const;
 

@@ -17,6 +17,11 @@ QCoro::Task<> CategoriesDao::upsertCategorie(const CategoriesTableCompanion& cat
     return upsertLigne(m_travailleur, CategoriesTable::description(), categorie);
 }
 
+QCoro::Task<> CategoriesDao::upsertCategories(std::vector<CategoriesTableCompanion> categories) const
+{
+    return upsertLignes(m_travailleur, CategoriesTable::description(), std::move(categories));
+}
+
 QCoro::Task<int> CategoriesDao::supprimerCategorie(const QString& id) const
 {
     return supprimerLigne(m_travailleur, CategoriesTable::description().nom, QStringLiteral("id"), id);

@@ -17,6 +17,11 @@ QCoro::Task<> ClientsDao::upsertClient(const ClientsTableCompanion& client) cons
     return upsertLigne(m_travailleur, ClientsTable::description(), client);
 }
 
+QCoro::Task<> ClientsDao::upsertClients(std::vector<ClientsTableCompanion> clients) const
+{
+    return upsertLignes(m_travailleur, ClientsTable::description(), std::move(clients));
+}
+
 QCoro::Task<int> ClientsDao::supprimerClient(const QString& id) const
 {
     return supprimerLigne(m_travailleur, ClientsTable::description().nom, QStringLiteral("id"), id);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class TravailleurSqlite;
 
 // The statements of clients_table, each answered by the cache's worker.
@@ -18,6 +20,8 @@ public:
     Flux<QList<ClientsTableData>> ecouterClients(const QString& boutiqueId) const;
     // Inserts the row, or updates the given columns of the row with the same key.
     QCoro::Task<> upsertClient(const ClientsTableCompanion& client) const;
+    // The upserts of many rows, in one transaction: all or none.
+    QCoro::Task<> upsertClients(std::vector<ClientsTableCompanion> clients) const;
     // The number of rows deleted (0 when there was none).
     QCoro::Task<int> supprimerClient(const QString& id) const;
 

@@ -17,6 +17,11 @@ QCoro::Task<> EmplacementsDao::upsertEmplacement(const EmplacementsTableCompanio
     return upsertLigne(m_travailleur, EmplacementsTable::description(), emplacement);
 }
 
+QCoro::Task<> EmplacementsDao::upsertEmplacements(std::vector<EmplacementsTableCompanion> emplacements) const
+{
+    return upsertLignes(m_travailleur, EmplacementsTable::description(), std::move(emplacements));
+}
+
 QCoro::Task<int> EmplacementsDao::supprimerEmplacement(const QString& id) const
 {
     return supprimerLigne(m_travailleur, EmplacementsTable::description().nom, QStringLiteral("id"), id);

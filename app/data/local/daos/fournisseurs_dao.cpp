@@ -17,6 +17,11 @@ QCoro::Task<> FournisseursDao::upsertFournisseur(const FournisseursTableCompanio
     return upsertLigne(m_travailleur, FournisseursTable::description(), fournisseur);
 }
 
+QCoro::Task<> FournisseursDao::upsertFournisseurs(std::vector<FournisseursTableCompanion> fournisseurs) const
+{
+    return upsertLignes(m_travailleur, FournisseursTable::description(), std::move(fournisseurs));
+}
+
 QCoro::Task<int> FournisseursDao::supprimerFournisseur(const QString& id) const
 {
     return supprimerLigne(m_travailleur, FournisseursTable::description().nom, QStringLiteral("id"), id);

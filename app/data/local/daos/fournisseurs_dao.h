@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class TravailleurSqlite;
 
 // The statements of fournisseurs_table, each answered by the cache's worker.
@@ -18,6 +20,8 @@ public:
     Flux<QList<FournisseursTableData>> ecouterFournisseurs(const QString& boutiqueId) const;
     // Inserts the row, or updates the given columns of the row with the same key.
     QCoro::Task<> upsertFournisseur(const FournisseursTableCompanion& fournisseur) const;
+    // The upserts of many rows, in one transaction: all or none.
+    QCoro::Task<> upsertFournisseurs(std::vector<FournisseursTableCompanion> fournisseurs) const;
     // The number of rows deleted (0 when there was none).
     QCoro::Task<int> supprimerFournisseur(const QString& id) const;
 

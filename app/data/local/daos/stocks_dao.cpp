@@ -17,6 +17,11 @@ QCoro::Task<> StocksDao::upsertStock(const StocksTableCompanion& stock) const
     return upsertLigne(m_travailleur, StocksTable::description(), stock);
 }
 
+QCoro::Task<> StocksDao::upsertStocks(std::vector<StocksTableCompanion> stocks) const
+{
+    return upsertLignes(m_travailleur, StocksTable::description(), std::move(stocks));
+}
+
 QCoro::Task<int> StocksDao::supprimerStock(const QString& articleId) const
 {
     return supprimerLigne(m_travailleur, StocksTable::description().nom, QStringLiteral("article_id"), articleId);

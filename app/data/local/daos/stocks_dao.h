@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TravailleurSqlite;
 
@@ -19,6 +20,8 @@ public:
     Flux<std::optional<StocksTableData>> ecouterStockArticle(const QString& articleId) const;
     // Inserts the row, or updates the given columns of the row with the same key.
     QCoro::Task<> upsertStock(const StocksTableCompanion& stock) const;
+    // The upserts of many rows, in one transaction: all or none.
+    QCoro::Task<> upsertStocks(std::vector<StocksTableCompanion> stocks) const;
     // The number of rows deleted (0 when there was none).
     QCoro::Task<int> supprimerStock(const QString& articleId) const;
 

@@ -17,6 +17,11 @@ QCoro::Task<> UnitesDao::upsertUnite(const UnitesTableCompanion& unite) const
     return upsertLigne(m_travailleur, UnitesTable::description(), unite);
 }
 
+QCoro::Task<> UnitesDao::upsertUnites(std::vector<UnitesTableCompanion> unites) const
+{
+    return upsertLignes(m_travailleur, UnitesTable::description(), std::move(unites));
+}
+
 QCoro::Task<int> UnitesDao::supprimerUnite(const QString& id) const
 {
     return supprimerLigne(m_travailleur, UnitesTable::description().nom, QStringLiteral("id"), id);
