@@ -37,7 +37,7 @@ quint16 ServeurBackend::demarrer()
     m_magasin = std::make_unique<MagasinDocuments>(o);
     m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
     m_http = m_services->creerServeurHttp();
-    m_port = m_http->listen(m_options.adresse, m_options.port);
+    m_port = m_http->ecouter(m_options.adresse, m_options.port, m_options.services.delaiInactiviteMs);
     if (m_port == 0)
         throw Erreur(QStringLiteral("Impossible d'écouter sur %1:%2.")
                          .arg(m_options.adresse.toString(), QString::number(m_options.port)));

@@ -4,6 +4,8 @@
 #include "backend/auth/jetons_id.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/store/erreur_backend.h"
+#include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 #include "platform/values/json_texte.h"
 
 #include <nlohmann/json.hpp>
@@ -130,7 +132,7 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
                 typeAutorisation = formulaire.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
                 rafraichissement = formulaire.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
             } else {
-                const Json corps = r.corps.isEmpty() ? Json::object() : Json::parse(r.corps.toStdString());
+                const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
                 typeAutorisation = texte(corps, "grant_type");
                 rafraichissement = texte(corps, "refresh_token");
             }
@@ -150,7 +152,7 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
             return json(reponse);
         }
 
-        const Json corps = r.corps.isEmpty() ? Json::object() : Json::parse(r.corps.toStdString());
+        const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
         if (!corps.is_object())
             throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a JSON object is expected"));
         const QString verbe = seg[2].mid(9);
@@ -215,6 +217,8 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
         throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Opération inconnue : %1").arg(seg[2]));
     } catch (const ErreurComptes& e) {
         return erreur(e, secureToken);
+    } catch (const ErreurValeur& e) {
+        return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), e.message()), secureToken);
     } catch (const Json::exception& e) {
         return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QString::fromUtf8(e.what())), secureToken);
     }

@@ -5,6 +5,7 @@
 #include "backend/rules/regles_acces.h"
 #include "backend/storage/stockage_fichiers.h"
 #include "backend/store/erreur_backend.h"
+#include "platform/values/json_borne.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,7 +132,7 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
             const QList<PartieMultipart> parties = decouperMultipart(r.corps, frontiereMultipart(typeContenu));
             if (parties.size() != 2)
                 refuserArgument(QStringLiteral("Un envoi multipart a deux parties : les métadonnées puis le contenu."));
-            description = descriptionDepuis(Json::parse(parties[0].contenu.toStdString()), nom);
+            description = descriptionDepuis(analyserJsonBorne(parties[0].contenu), nom);
             if (description.typeContenu.isEmpty())
                 description.typeContenu = QString::fromUtf8(parties[1].typeContenu);
             contenu = parties[1].contenu;

@@ -11,6 +11,7 @@
 #include "backend/http/controle_acces.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
+#include "backend/http/serveur_tcp_garde.h"
 
 ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcces> acces, QObject* parent)
     : QAbstractHttpServer(parent)
@@ -20,6 +21,17 @@ ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcce
 }
 
 ServeurHttp::~ServeurHttp() = default;
+
+quint16 ServeurHttp::ecouter(const QHostAddress& adresse, quint16 port, int delaiInactiviteMs)
+{
+    auto* tcp = new ServeurTcpGarde(tailleMaxCorps, delaiInactiviteMs, this);
+    if (!tcp->listen(adresse, port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    return tcp->serverPort();
+}
 
 ReponseHttp ServeurHttp::repondre(const RequeteHttp& requete)
 {

@@ -3,6 +3,7 @@
 #include "backend/http/controle_acces.h"
 
 #include <QAbstractHttpServer>
+#include <QHostAddress>
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ public:
         QObject* parent = nullptr);
     ~ServeurHttp() override;
 
+    // Listens on the address through ServeurTcpGarde; gives the bound port, 0 when it cannot.
+    quint16 ecouter(const QHostAddress& adresse, quint16 port, int delaiInactiviteMs);
     ReponseHttp repondre(const RequeteHttp& requete);
     // A further API, asked after the document API, in the order added.
     void ajouterApi(std::unique_ptr<ApiHttp> api);

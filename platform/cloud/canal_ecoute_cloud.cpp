@@ -2,11 +2,14 @@
 
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/texte_erreur.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDateTime>
+#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
@@ -34,18 +37,20 @@ struct CanalEcouteCloud::Entree {
     Cible cible;
 };
 
-CanalEcouteCloud::CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent)
+CanalEcouteCloud::CanalEcouteCloud(
+    QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, const Horloge& horloge, QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_racineNoms(std::move(racineNoms))
     , m_jeton(std::move(jeton))
+    , m_horloge(horloge)
     , m_reprise(new QTimer(this))
     , m_renouvellement(new QTimer(this))
 {
     m_reprise->setSingleShot(true);
     connect(m_reprise, &QTimer::timeout, this, &CanalEcouteCloud::ouvrir);
     m_renouvellement->setSingleShot(true);
-    connect(m_renouvellement, &QTimer::timeout, this, [this] { authentifier(); });
+    connect(m_renouvellement, &QTimer::timeout, this, [this] { lancerDetache(authentifier(), this); });
 }
 
 CanalEcouteCloud::~CanalEcouteCloud()
@@ -127,7 +132,7 @@ void CanalEcouteCloud::ouvrir()
         m_socket.release()->deleteLater();
     }
     m_socket = std::make_unique<QWebSocket>();
-    connect(m_socket.get(), &QWebSocket::connected, this, [this] { authentifier(); });
+    connect(m_socket.get(), &QWebSocket::connected, this, [this] { lancerDetache(authentifier(), this); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &CanalEcouteCloud::surMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &CanalEcouteCloud::surFermeture);
     m_socket->open(m_url);
@@ -192,12 +197,42 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
     if (!m.is_object()) {
         return;
     }
+    const auto champCible = m.find("cible");
+    const int numero = champCible != m.end() && champCible->is_number_integer() ? champCible->get<int>() : 0;
+    try {
+        traiterMessage(m, numero);
+    } catch (...) {
+        echouerCible(numero, std::current_exception());
+    }
+}
+
+void CanalEcouteCloud::echouerCible(int numero, std::exception_ptr cause)
+{
+    const QString detail = texteErreur(cause);
+    const auto it = m_cibles.find(numero);
+    if (it == m_cibles.end()) {
+        qWarning().noquote() << QStringLiteral("Canal d'écoute : message illisible (%1).").arg(detail);
+        return;
+    }
+    const Cible cible = it->second->cible;
+    retirer(numero);
+    try {
+        cible.echec(ErreurCloud(QStringLiteral("internal"), QStringLiteral("Message d'écoute illisible (%1).").arg(detail)));
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Canal d'écoute : l'échec de la cible %1 a échoué (%2).")
+                                    .arg(numero)
+                                    .arg(texteErreur(std::current_exception()));
+    }
+}
+
+void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
+{
     const QString type = texte(m, "type");
     if (type == QLatin1String("authentifie")) {
         const bool premier = !m_authentifie;
         m_authentifie = true;
         m_delaiRepriseMs = 100;
-        const qint64 restant = m.value("expiration", qint64(0)) - QDateTime::currentSecsSinceEpoch() - margeRenouvellementS;
+        const qint64 restant = m.value("expiration", qint64(0)) - m_horloge.maintenant().secondes() - margeRenouvellementS;
         m_renouvellement->start(static_cast<int>(std::clamp<qint64>(restant, 1, 3600) * 1000));
         if (premier) {
             for (const auto& [numero, entree] : m_cibles) {
@@ -206,7 +241,6 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
         }
         return;
     }
-    const int numero = m.value("cible", 0);
     const auto it = m_cibles.find(numero);
     if (type == QLatin1String("erreur")) {
         const ErreurCloud erreur(codeDepuisStatut(texte(m, "status")), texte(m, "message"));
@@ -228,12 +262,13 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
             if (!m_cibles.count(numero)) {
                 return;
             }
+            // at() throws on a missing member, where a const operator[] would read past the end.
             if (texte(c, "genre") == QLatin1String("supprime")) {
-                cible.changement(QString::fromStdString(c["nom"].get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
+                cible.changement(QString::fromStdString(c.at("nom").get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
             } else {
-                const Json& d = c["document"];
-                cible.changement(QString::fromStdString(d["name"].get<std::string>().substr(prefixe.size())),
-                    d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(), dateModification(d));
+                const Json& d = c.at("document");
+                cible.changement(QString::fromStdString(d.at("name").get<std::string>().substr(prefixe.size())),
+                    d.contains("fields") ? champsDepuisJsonRest(d.at("fields")) : Carte(), dateModification(d));
             }
         }
     } else if (type == QLatin1String("courant")) {

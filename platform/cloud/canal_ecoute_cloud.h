@@ -9,11 +9,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 
 class ErreurCloud;
+class Horloge;
 class QTimer;
 class QWebSocket;
 
@@ -39,7 +41,9 @@ public:
         std::function<void(const ErreurCloud& erreur)> echec;
     };
 
-    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, QObject* parent = nullptr);
+    // horloge: "now" of the token's expiry; it must outlive the channel.
+    CanalEcouteCloud(QUrl url, QString racineNoms, ClientDocumentsRest::FournisseurJeton jeton, const Horloge& horloge,
+        QObject* parent = nullptr);
     ~CanalEcouteCloud() override;
 
     // ajout: the "ajouter" message without its cible. Gives the target's number.
@@ -54,7 +58,10 @@ public:
 private:
     void ouvrir();
     QCoro::Task<> authentifier();
+    // A message that cannot be handled (malformed, or a target's handler failed) fails its target.
     void surMessage(const QString& texte);
+    void traiterMessage(const nlohmann::ordered_json& m, int numero);
+    void echouerCible(int numero, std::exception_ptr cause);
     void surFermeture();
     void envoyer(const nlohmann::ordered_json& message);
     void envoyerAjout(int numero);
@@ -64,6 +71,7 @@ private:
     QUrl m_url;
     QString m_racineNoms;
     ClientDocumentsRest::FournisseurJeton m_jeton;
+    const Horloge& m_horloge;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer* m_reprise = nullptr;
     QTimer* m_renouvellement = nullptr;

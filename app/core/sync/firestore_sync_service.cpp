@@ -24,6 +24,7 @@
 #include "app/data/models/app_fournisseur.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/sqlite/acces_table.h"
+#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -45,19 +46,6 @@ struct FileInstantanes {
     bool enCours = false;
     std::optional<Documents> suivant;
 };
-
-QString texteErreur(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 void journaliser(const QString& nom, std::exception_ptr erreur)
 {

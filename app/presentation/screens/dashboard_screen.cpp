@@ -25,6 +25,7 @@
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -191,7 +192,7 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
         case EntreeDashboard::Genre::deconnecter: {
             QPushButton* lien = boutonTexteRouge(QStringLiteral("seDeconnecter"), e.libelle, bloc);
             connect(lien, &QPushButton::clicked, this, [this] {
-                QCoro::connect(deconnecterPuisAllerConnexion(&conteneur(), this), this, [] {});
+                lancerDetache(deconnecterPuisAllerConnexion(&conteneur(), this), this);
             });
             colonne->addWidget(lien, 0, Qt::AlignHCenter);
             break;

@@ -9,6 +9,7 @@
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/values/erreur.h"
+#include "platform/values/texte_erreur.h"
 
 BoutonOuProgression::BoutonOuProgression(const QString& libelle,
                                          std::function<void()> action,
@@ -74,26 +75,12 @@ void definirMessage(QLabel* ligne, const std::optional<QString>& texte)
 
 QString descriptionEchec(std::exception_ptr erreur)
 {
+    bool systeme = false;
     try {
         std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return QStringLiteral("Exception: ") + e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const Erreur&) {
+        systeme = true;
     } catch (...) {
-        return QStringLiteral("Exception inconnue");
     }
-}
-
-QString messageEchec(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
+    return (systeme ? QStringLiteral("Exception: ") : QString()) + texteErreur(erreur);
 }

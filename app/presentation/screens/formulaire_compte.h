@@ -41,8 +41,6 @@ QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent
 // Shows the text, or hides the line for none.
 void definirMessage(QLabel* ligne, const std::optional<QString>& texte);
 
-// The failure's own message (the exception's text for an error not of the system).
-QString messageEchec(std::exception_ptr erreur);
 // What a failure without a message of its own shows after the screen's prefix: "Exception: " and the
 // message for the system's errors, the exception's text otherwise.
 QString descriptionEchec(std::exception_ptr erreur);

@@ -24,6 +24,8 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/values/texte_erreur.h"
 
 QString messageErreurInscription(const QString& code, const QString& message)
 {
@@ -101,11 +103,11 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     auto* boutonsReprise = new QHBoxLayout(m_reprise);
     boutonsReprise->setContentsMargins(0, 0, 0, 0);
     auto* reessayer = new PrimaryButton(
-        QStringLiteral("Réessayer"), [this] { QCoro::connect(ecrireProfil(), this, [] {}); }, m_reprise);
+        QStringLiteral("Réessayer"), [this] { lancerDetache(ecrireProfil(), this); }, m_reprise);
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     boutonsReprise->addWidget(reessayer);
     auto* deconnecter = new SecondaryButton(
-        QStringLiteral("Se déconnecter"), [this] { QCoro::connect(seDeconnecter(), this, [] {}); },
+        QStringLiteral("Se déconnecter"), [this] { lancerDetache(seDeconnecter(), this); },
         m_reprise);
     deconnecter->setObjectName(QStringLiteral("boutonDeconnecter"));
     boutonsReprise->addWidget(deconnecter);
@@ -135,7 +137,7 @@ void RegisterScreen::mettreAJour()
     m_reprise->setVisible(enReprise && !m_occupe);
     m_action->definirOccupe(m_occupe);
     if (m_acceptation->isChecked())
-        m_action->bouton()->definirAction([this] { QCoro::connect(sInscrire(), this, [] {}); });
+        m_action->bouton()->definirAction([this] { lancerDetache(sInscrire(), this); });
     else
         m_action->bouton()->definirAction({});
 }
@@ -158,6 +160,7 @@ QCoro::Task<> RegisterScreen::sInscrire()
     } catch (const ErreurAuthCloud& e) {
         erreur = messageErreurInscription(e.code(), e.message());
     } catch (...) {
+        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
     }
     if (!moi)
         co_return;
