@@ -9,6 +9,8 @@
 #include "platform/values/identifiant.h"
 #include "platform/values/json_rest.h"
 
+#include <nlohmann/json.hpp>
+
 using codec_rest::Json;
 
 struct ApiDocuments::Cible {

@@ -8,6 +8,8 @@
 #include "platform/values/json_rest.h"
 #include "platform/values/limites_valeurs.h"
 
+#include <nlohmann/json.hpp>
+
 namespace codec_rest {
 
 namespace {

@@ -31,7 +31,7 @@ const QStringList& collectionsHistorique()
     return noms;
 }
 
-template <typename T> QCoro::Task<> attendreSansEchec(Conteneur* conteneur, const ProviderAsync<T>& p)
+template <typename T> QCoro::Task<> attendreSansEchec(Conteneur* conteneur, ProviderAsync<T> p)
 {
     try {
         co_await conteneur->attendre(p);
