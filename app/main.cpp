@@ -3,12 +3,13 @@
 #include <QApplication>
 
 #include "app/core/demarrage/demarrage_application.h"
+#include "platform/state/tache_detachee.h"
 
 int lancerTalvo(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvo"));
     DemarrageApplication demarrage(OptionsDemarrage::depuisEnvironnement());
-    QCoro::connect(demarrage.demarrer(), &application, [] {});
+    lancerDetache(demarrage.demarrer(), &application);
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
+#include "backend/dossier_prive.h"
 #include "backend/semis_references.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
@@ -12,7 +13,6 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -33,8 +33,7 @@ QString date(qint64 ms)
 int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
 {
     const QString dossier = p.value(QStringLiteral("data"));
-    if (!QDir().mkpath(dossier))
-        throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(dossier));
+    creerDossierPrive(dossier);
     // Its listeners would not see documents written behind its back.
     const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(dossier);
     if (!verrou)
@@ -42,6 +41,7 @@ int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
                                     "lui-même les listes de référence vides à son démarrage)."));
     MagasinDocuments::Options options;
     options.fichier = ServeurBackend::fichierDocuments(dossier);
+    preparerBasePrivee(options.fichier);
     MagasinDocuments magasin(options);
     const int ecrits = semerReferencesSiVides(magasin, p.value(QStringLiteral("projet")));
     sortie << ecrits << Qt::endl;

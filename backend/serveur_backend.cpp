@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "backend/dossier_prive.h"
 #include "backend/http/serveur_http.h"
 #include "platform/values/erreur.h"
 
@@ -30,14 +31,14 @@ quint16 ServeurBackend::demarrer()
     if (m_options.dossierDonnees.isEmpty()) {
         o.fichier = QStringLiteral(":memory:");
     } else {
-        if (!QDir().mkpath(m_options.dossierDonnees))
-            throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(m_options.dossierDonnees));
+        creerDossierPrive(m_options.dossierDonnees);
         o.fichier = fichierDocuments(m_options.dossierDonnees);
+        preparerBasePrivee(o.fichier);
     }
     m_magasin = std::make_unique<MagasinDocuments>(o);
     m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
     m_http = m_services->creerServeurHttp();
-    m_port = m_http->listen(m_options.adresse, m_options.port);
+    m_port = m_http->ecouter(m_options.adresse, m_options.port, m_options.services.delaiInactiviteMs);
     if (m_port == 0)
         throw Erreur(QStringLiteral("Impossible d'écouter sur %1:%2.")
                          .arg(m_options.adresse.toString(), QString::number(m_options.port)));

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 #include <exception>
 
 void ServeurEmbarque::ArretFil::operator()(QThread* fil) const
@@ -14,38 +16,42 @@ void ServeurEmbarque::ArretFil::operator()(QThread* fil) const
 }
 
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options)
+    : ServeurEmbarque(std::move(options), Differe{})
+{
+    m_demarrage.future().waitForFinished();  // rethrows the start's exception; the destructor then stops the thread
+}
+
+ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options, Differe differe)
 {
     m_fil.reset(new QThread);
     m_fil->setObjectName(QStringLiteral("talvo-backend"));
     m_contexte = new QObject;
     m_contexte->moveToThread(m_fil.get());
     QObject::connect(m_fil.get(), &QThread::finished, m_contexte, &QObject::deleteLater);
+    m_demarrage.reportStarted();
     m_fil->start();
-    try {
-        std::exception_ptr echec;
-        QMetaObject::invokeMethod(
-            m_contexte,
-            [&] {
-                try {
-                    auto serveur = std::make_unique<ServeurBackend>(options);
-                    m_port = serveur->demarrer();
-                    m_url = serveur->url();
-                    m_serveur = serveur.release();
-                } catch (...) {
-                    echec = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (echec)
-            std::rethrow_exception(echec);
-    } catch (...) {
-        m_fil.reset();
-        throw;
-    }
+    QMetaObject::invokeMethod(m_contexte, [this, options = std::move(options), projet = std::move(differe.projetASemer)] {
+        try {
+            auto serveur = std::make_unique<ServeurBackend>(options);
+            m_port = serveur->demarrer();
+            m_url = serveur->url();
+            if (!projet.isEmpty())
+                ::semerReferencesSiVides(serveur->magasin(), projet);
+            m_serveur = serveur.release();
+        } catch (...) {
+            m_demarrage.reportException(std::current_exception());
+        }
+        m_demarrage.reportFinished();
+    });
 }
 
 ServeurEmbarque::~ServeurEmbarque()
 {
+    // A start still running ends first (its failure, if any, was the caller's to read).
+    try {
+        m_demarrage.future().waitForFinished();
+    } catch (...) {
+    }
     if (m_serveur) {
         ServeurBackend* serveur = m_serveur;
         QMetaObject::invokeMethod(m_contexte, [serveur] { delete serveur; }, Qt::BlockingQueuedConnection);

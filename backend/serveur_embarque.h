@@ -2,6 +2,7 @@
 
 #include "backend/serveur_backend.h"
 
+#include <QFuture>
 #include <QUrl>
 
 #include <functional>
@@ -11,15 +12,25 @@ class QThread;
 
 // The backend in-process: a thread of its own with its own event loop, where the ServeurBackend is
 // created, listens and is destroyed. Used by the application's embedded default and by tests.
-// The constructor returns once the server listens (or throws); the destructor stops it and joins
-// the thread. Must not be created on the thread it starts (that is never the case: it makes one).
+// The constructor returns once the server listens (or throws), or at once when the start is
+// deferred; the destructor stops it and joins the thread. Must not be created on the thread it
+// starts (that is never the case: it makes one).
 class ServeurEmbarque final {
 public:
+    struct Differe {
+        // Its empty reference collections are seeded as part of the start (semerReferencesSiVides).
+        QString projetASemer;
+    };
+
     explicit ServeurEmbarque(ServeurBackend::Options options);
+    // Returns at once: demarrage() finishes when the server listens, or with the start's exception.
+    ServeurEmbarque(ServeurBackend::Options options, Differe differe);
     ~ServeurEmbarque();
     ServeurEmbarque(const ServeurEmbarque&) = delete;
     ServeurEmbarque& operator=(const ServeurEmbarque&) = delete;
 
+    QFuture<void> demarrage() const { return m_demarrage.future(); }
+    // Once started:
     quint16 port() const { return m_port; }
     QUrl url() const { return m_url; }
 
@@ -36,6 +47,7 @@ private:
     };
 
     std::unique_ptr<QThread, ArretFil> m_fil;
+    mutable QFutureInterface<void> m_demarrage;  // future() is not const
     QObject* m_contexte = nullptr;          // lives on the thread; deleted there
     ServeurBackend* m_serveur = nullptr;    // lives on the thread; deleted there
     quint16 m_port = 0;

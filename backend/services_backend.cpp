@@ -39,10 +39,13 @@ std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
     auto acces = std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
     ControleAccesRegles& regles = *acces;
     auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));
-    http->ajouterApi(std::make_unique<ApiComptes>(*m_comptes));
+    http->ajouterApiDifferee(std::make_unique<ApiComptes>(*m_comptes));
     http->ajouterApi(std::make_unique<ApiStockage>(*m_stockage, regles));
     http->ajouterApi(std::make_unique<ApiFonctions>(m_fonctions, m_magasin, *m_comptes));
-    http->definirCanalEcoute(std::make_unique<CanalEcoute>(
-        m_magasin, *m_comptes, regles, m_parametres.intervalleVerificationEcouteMs));
+    ParametresEcoute ecoute;
+    ecoute.intervalleVerificationMs = m_parametres.intervalleVerificationEcouteMs;
+    ecoute.delaiAuthentificationMs = m_parametres.delaiInactiviteMs;
+    ecoute.ciblesMax = m_parametres.ciblesMaxEcoute;
+    http->definirCanalEcoute(std::make_unique<CanalEcoute>(m_magasin, *m_comptes, regles, ecoute));
     return http;
 }

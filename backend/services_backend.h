@@ -18,6 +18,12 @@ struct ParametresServices {
     ParametresComptes comptes;
     // Open listen connections are checked this often against their account (disabled, revoked).
     int intervalleVerificationEcouteMs = 30000;
+    // A connection is closed when it has not sent a whole request this long after it opened or
+    // after its last request; a listen connection, when it has not sent its token this long after
+    // it opened.
+    int delaiInactiviteMs = 30000;
+    // Targets one listen connection may follow at once.
+    int ciblesMaxEcoute = 100;
     // A bearer token that grants every document operation without rules; empty: none (the default).
     QByteArray jetonAdministrateur;
 };

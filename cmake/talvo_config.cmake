@@ -1,21 +1,23 @@
 # Flags shared by every target of ours.
 add_library(talvo_config INTERFACE)
 target_compile_features(talvo_config INTERFACE cxx_std_20)
+# At -O2 GCC 12 reports maybe-uninitialized false positives inside inlined library code (std::rotate
+# over a type holding a std::optional<QString>): there it stays a warning.
 target_compile_options(talvo_config INTERFACE
     -Wall -Wextra -Wno-missing-field-initializers
-    $<$<BOOL:${TALVO_WERROR}>:-Werror>)
+    $<$<BOOL:${TALVO_WERROR}>:-Werror $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>>)
 target_compile_definitions(talvo_config INTERFACE
     QT_STRICT_ITERATORS
     QT_NO_URL_CAST_FROM_STRING)
-
-# Precompiled Qt headers for a target (each target builds its own).
-function(talvo_pch target)
-    target_precompile_headers(${target} PRIVATE
-        <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
-        <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
-        <memory> <optional> <string> <vector>
-        ${ARGN})
-endfunction()
+if(TALVO_ASSERTIONS)
+    target_compile_definitions(talvo_config INTERFACE QT_FORCE_ASSERTS)
+    target_compile_options(talvo_config INTERFACE -UNDEBUG)
+endif()
+if(TALVO_SANITIZE)
+    set(TALVO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_compile_options(talvo_config INTERFACE ${TALVO_SANITIZE_FLAGS} $<$<CONFIG:Debug>:-O1>)
+    target_link_options(talvo_config INTERFACE ${TALVO_SANITIZE_FLAGS})
+endif()
 
 # Adds the subfolders of the current folder that hold a CMakeLists.txt, in the given order.
 function(talvo_add_subdirectories)

@@ -3,7 +3,9 @@
 function(talvo_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE talvo_config Qt6::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE talvo_config talvo_tests_qt ${T_LIBS})
+    target_precompile_headers(${name} REUSE_FROM talvo_pch_tests)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
     target_compile_definitions(${name} PRIVATE
         TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         TALVO_BINARY_DIR="${PROJECT_BINARY_DIR}")

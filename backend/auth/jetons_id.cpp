@@ -77,5 +77,8 @@ Carte JetonsId::verifier(const QString& jeton, qint64 maintenant) const
         throw ErreurJetonId(Refus::Emetteur);
     if (!charges[QStringLiteral("exp")].estEntier() || charges[QStringLiteral("exp")].versEntier() <= maintenant)
         throw ErreurJetonId(Refus::Expire);
+    if (!charges[QStringLiteral("iat")].estEntier()
+        || charges[QStringLiteral("iat")].versEntier() > maintenant + decalageHorlogeSecondes)
+        throw ErreurJetonId(Refus::Futur);
     return charges.carte();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <exception>
 
@@ -15,13 +16,18 @@ public:
         Signature,   // signature does not match
         Emetteur,    // iss or aud of another project
         Expire,      // exp is past
+        Futur,       // iat is later than now beyond the allowed clock skew
     };
+
+    // Clocks of the signer and the verifier may differ by this much.
+    static constexpr qint64 decalageHorlogeSecondes = 60;
 
     JetonsId(QByteArray cle, QString projet);
 
     // The token carrying the claims; iss and aud are set to the project.
     QString signer(Carte charges) const;
-    // The claims of a token whose signature, issuer, audience and expiry hold at maintenant (seconds).
+    // The claims of a token whose signature, issuer, audience, issue time and expiry hold at maintenant
+    // (seconds).
     // Throws ErreurJetonId.
     Carte verifier(const QString& jeton, qint64 maintenant) const;
 

@@ -4,6 +4,9 @@
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/jetons_id.h"
 #include "backend/auth/cle_signature.h"
+#include "backend/auth/limiteur_tentatives.h"
+#include "backend/auth/pool_hachage.h"
+#include "backend/dossier_prive.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QtDebug>
+
+#include <QCoroFuture>
 
 #include <utility>
 
@@ -111,6 +116,16 @@ Liste listeDe(const QString& texte)
     return texte.isEmpty() ? Liste{} : Liste{Valeur(texte)};
 }
 
+// The result of work on the hashing pool, once the service that asked for it is known to be alive.
+template <typename T>
+QCoro::Task<T> attendre(std::weak_ptr<int> vie, QFuture<T> travail)
+{
+    T resultat = co_await travail;
+    if (vie.expired())
+        throw Erreur(QStringLiteral("Le service des comptes s'est arrêté."));
+    co_return resultat;
+}
+
 }  // namespace
 
 ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres)
@@ -118,14 +133,17 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes 
 {
     if (sodium_init() < 0)
         throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
-    QDir().mkpath(dossierDonnees);
+    creerDossierPrive(dossierDonnees);
+    const QString fichier = QDir(dossierDonnees).filePath(QStringLiteral("comptes.sqlite"));
+    preparerBasePrivee(fichier);
     ConnexionSqlite::Options options;
     options.journalWal = true;
     options.synchroneNormal = true;
-    m_connexion = std::make_unique<ConnexionSqlite>(QDir(dossierDonnees).filePath(QStringLiteral("comptes.sqlite")), options);
+    m_connexion = std::make_unique<ConnexionSqlite>(fichier, options);
     m_depot = std::make_unique<DepotComptes>(*m_connexion);
     m_jetons = std::make_unique<JetonsId>(chargerOuCreerCleSignature(dossierDonnees), m_parametres.projet);
-    m_empreinteLeurre = hacherMotDePasse(QString::fromLatin1(aleatoire(16).toBase64()), m_parametres.limitesArgon2);
+    m_hachage = std::make_unique<PoolHachage>(m_parametres.limitesArgon2, m_parametres.filsHachage);
+    m_tentatives = std::make_unique<LimiteurTentatives>(m_parametres.tentatives);
 }
 
 ServiceComptes::~ServiceComptes() = default;
@@ -135,7 +153,7 @@ qint64 ServiceComptes::maintenantMs() const
     return m_parametres.horlogeMs ? m_parametres.horlogeMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
-Compte ServiceComptes::creerCompte(const QString& emailBrut, const QString& motDePasse, const QString& nomAffiche)
+Compte ServiceComptes::nouveauCompte(const QString& emailBrut, const QString& motDePasse, const QString& nomAffiche)
 {
     const QString email = normaliserEmail(emailBrut);
     validerEmail(email);
@@ -147,9 +165,11 @@ Compte ServiceComptes::creerCompte(const QString& emailBrut, const QString& motD
     c.email = email;
     c.nomAffiche = nomAffiche;
     c.aMotDePasse = true;
-    c.creeLe = maintenantMs();
-    c.motDePasseModifieLe = c.creeLe;
-    const QByteArray empreinte = hacherMotDePasse(motDePasse, m_parametres.limitesArgon2);
+    return c;
+}
+
+void ServiceComptes::insererCompte(const Compte& c, const QByteArray& empreinte)
+{
     try {
         m_depot->inserer(c, empreinte);
     } catch (const ErreurSqlite& e) {
@@ -157,49 +177,81 @@ Compte ServiceComptes::creerCompte(const QString& emailBrut, const QString& motD
             throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
         throw;
     }
+}
+
+Compte ServiceComptes::creerCompte(const QString& email, const QString& motDePasse, const QString& nomAffiche)
+{
+    Compte c = nouveauCompte(email, motDePasse, nomAffiche);
+    c.creeLe = maintenantMs();
+    c.motDePasseModifieLe = c.creeLe;
+    insererCompte(c, hacherMotDePasse(motDePasse, m_parametres.limitesArgon2));
     return c;
 }
 
-SessionCompte ServiceComptes::inscrire(const QString& email, const QString& motDePasse, const QString& nomAffiche)
+QCoro::Task<SessionCompte> ServiceComptes::inscrire(QString email, QString motDePasse, QString nomAffiche)
 {
-    Compte c = creerCompte(email, motDePasse, nomAffiche);
-    c.derniereConnexion = maintenantMs();
-    m_depot->mettreAJour(c);
+    Compte c = nouveauCompte(email, motDePasse, nomAffiche);
+    const QByteArray empreinte = co_await attendre(m_vie, m_hachage->hacher(motDePasse));
+    c.creeLe = maintenantMs();
+    c.motDePasseModifieLe = c.creeLe;
+    c.derniereConnexion = c.creeLe;
+    insererCompte(c, empreinte);
     SessionCompte s = ouvrirSession(c, QStringLiteral("password"), c.derniereConnexion / 1000);
     s.nouveauCompte = true;
-    return s;
+    co_return s;
 }
 
-SessionCompte ServiceComptes::lierEmail(const QString& jetonId, const QString& emailBrut, const QString& motDePasse)
+QCoro::Task<SessionCompte> ServiceComptes::lierEmail(QString jetonId, QString emailBrut, QString motDePasse)
 {
-    Identite identite;
-    Compte c = compteDuJeton(jetonId, &identite);
     const QString email = normaliserEmail(emailBrut);
-    validerEmail(email);
-    validerMotDePasse(motDePasse);
-    const auto titulaire = m_depot->parEmail(email);
-    if (titulaire && titulaire->uid != c.uid)
-        throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+    const auto verifier = [&](Identite* identite) {
+        Compte c = compteDuJeton(jetonId, identite);
+        validerEmail(email);
+        validerMotDePasse(motDePasse);
+        const auto titulaire = m_depot->parEmail(email);
+        if (titulaire && titulaire->uid != c.uid)
+            throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
+        return c;
+    };
+    verifier(nullptr);
+    const QByteArray empreinte = co_await attendre(m_vie, m_hachage->hacher(motDePasse));
+    // Checked again: the account or the address may have changed during the hash.
+    Identite identite;
+    Compte c = verifier(&identite);
     c.email = email;
     c.aMotDePasse = true;
     c.motDePasseModifieLe = maintenantMs();
-    m_depot->mettreAJour(c, hacherMotDePasse(motDePasse, m_parametres.limitesArgon2));
-    return ouvrirSession(c, QStringLiteral("password"), identite.authTime);
+    m_depot->mettreAJour(c, empreinte);
+    co_return ouvrirSession(c, QStringLiteral("password"), identite.authTime);
 }
 
-SessionCompte ServiceComptes::connecter(const QString& emailBrut, const QString& motDePasse)
+QCoro::Task<SessionCompte> ServiceComptes::connecter(QString emailBrut, QString motDePasse, QString adresse)
 {
-    const auto c = m_depot->parEmail(normaliserEmail(emailBrut));
-    const QByteArray empreinte = c ? m_depot->empreinteMotDePasse(c->uid) : QByteArray();
-    const bool valide = verifierMotDePasse(empreinte.isEmpty() ? m_empreinteLeurre : empreinte, motDePasse);
-    if (!c || empreinte.isEmpty() || !valide)
+    const QString email = normaliserEmail(emailBrut);
+    m_tentatives->verifierConnexion(email, adresse, maintenantMs());
+    m_hachage->leurre();  // started at the first sign-in, so that the first unknown e-mail need not wait for it
+    const auto trouve = m_depot->parEmail(email);
+    const QByteArray empreinte = trouve ? m_depot->empreinteMotDePasse(trouve->uid) : QByteArray();
+    bool valide = false;
+    if (empreinte.isEmpty()) {
+        const QByteArray leurre = co_await attendre(m_vie, m_hachage->leurre());
+        co_await attendre(m_vie, m_hachage->verifier(leurre, motDePasse));
+    } else {
+        valide = co_await attendre(m_vie, m_hachage->verifier(empreinte, motDePasse));
+    }
+    // Read again after the wait: the account may have been changed or deleted meanwhile.
+    const std::optional<Compte> c = valide ? m_depot->parEmail(email) : std::nullopt;
+    if (!c || m_depot->empreinteMotDePasse(c->uid) != empreinte) {
+        m_tentatives->noterEchecConnexion(email, adresse, maintenantMs());
         throw ErreurComptes(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    }
+    m_tentatives->noterReussiteConnexion(email);
     if (c->desactive)
         throw ErreurComptes(QStringLiteral("USER_DISABLED"));
     Compte compte = *c;
     compte.derniereConnexion = maintenantMs();
     m_depot->mettreAJour(compte);
-    return ouvrirSession(compte, QStringLiteral("password"), compte.derniereConnexion / 1000);
+    co_return ouvrirSession(compte, QStringLiteral("password"), compte.derniereConnexion / 1000);
 }
 
 void ServiceComptes::envoyerReinitialisation(const QString& emailBrut)
@@ -213,15 +265,24 @@ void ServiceComptes::envoyerReinitialisation(const QString& emailBrut)
         QStringLiteral("Une réinitialisation du mot de passe a été demandée pour le compte %1.").arg(email));
 }
 
-SessionCompte ServiceComptes::modifier(const QString& jetonId, const Modification& m)
+QCoro::Task<SessionCompte> ServiceComptes::modifier(QString jetonId, Modification m)
 {
+    std::optional<QByteArray> empreinte;
+    if (m.motDePasse) {
+        Identite avant;
+        compteDuJeton(jetonId, &avant);
+        if (maintenantMs() / 1000 - avant.authTime > m_parametres.delaiReauthentificationSecondes)
+            throw ErreurComptes(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+        validerMotDePasse(*m.motDePasse);
+        empreinte = co_await attendre(m_vie, m_hachage->hacher(*m.motDePasse));
+    }
+    // Checked (again) after the hash: the account may have changed meanwhile.
     Identite identite;
     Compte c = compteDuJeton(jetonId, &identite);
     const qint64 maintenant = maintenantMs();
     if ((m.email || m.motDePasse)
         && maintenant / 1000 - identite.authTime > m_parametres.delaiReauthentificationSecondes)
         throw ErreurComptes(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
-    std::optional<QByteArray> empreinte;
     if (m.email) {
         const QString email = normaliserEmail(*m.email);
         validerEmail(email);
@@ -231,8 +292,6 @@ SessionCompte ServiceComptes::modifier(const QString& jetonId, const Modificatio
         c.email = email;
     }
     if (m.motDePasse) {
-        validerMotDePasse(*m.motDePasse);
-        empreinte = hacherMotDePasse(*m.motDePasse, m_parametres.limitesArgon2);
         c.aMotDePasse = true;
         c.motDePasseModifieLe = maintenant;
         c.valideDepuis = maintenant / 1000;
@@ -245,7 +304,7 @@ SessionCompte ServiceComptes::modifier(const QString& jetonId, const Modificatio
         m_depot->supprimerJetonsDe(c.uid);
     SessionCompte s = ouvrirSession(c, QStringLiteral("password"), identite.authTime);
     transaction.valider();
-    return s;
+    co_return s;
 }
 
 Compte ServiceComptes::rechercher(const QString& jetonId)
@@ -277,11 +336,12 @@ SessionCompte ServiceComptes::rafraichir(const QString& jetonRafraichissement)
     return {*c, jetonPour(*c, jeton->fournisseur, jeton->authTime), jetonRafraichissement, false};
 }
 
-QString ServiceComptes::envoyerCodeTelephone(const QString& telephone)
+QString ServiceComptes::envoyerCodeTelephone(const QString& telephone, const QString& adresse)
 {
     static const QRegularExpression e164(QStringLiteral("^\\+[1-9][0-9]{6,14}$"));
     if (!e164.match(telephone).hasMatch())
         throw ErreurComptes(QStringLiteral("INVALID_PHONE_NUMBER"), QStringLiteral("Invalid format."));
+    m_tentatives->noterDemandeCode(telephone, adresse, maintenantMs());
     const QString code = QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
     const QByteArray info = aleatoire(32).toBase64(base64Url);
     m_depot->ajouterSessionTelephone(sha256(info),
@@ -304,15 +364,21 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
     const qint64 maintenant = maintenantMs();
     if (session->expireLe <= maintenant) {
         m_depot->supprimerSessionTelephone(cle);
+        m_tentatives->oublierCode(cle);
         throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
     }
     const QByteArray recue = empreinteCode(code, info);
     if (recue.size() != session->empreinteCode.size()
-        || sodium_memcmp(recue.constData(), session->empreinteCode.constData(), static_cast<size_t>(recue.size())) != 0)
-        throw ErreurComptes(QStringLiteral("INVALID_CODE"));
+        || sodium_memcmp(recue.constData(), session->empreinteCode.constData(), static_cast<size_t>(recue.size())) != 0) {
+        if (!m_tentatives->noterEchecCode(cle))
+            throw ErreurComptes(QStringLiteral("INVALID_CODE"));
+        m_depot->supprimerSessionTelephone(cle);
+        throw ErreurComptes(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    }
 
     TransactionSqlite transaction(*m_connexion);
     m_depot->supprimerSessionTelephone(cle);
+    m_tentatives->oublierCode(cle);
     auto existant = m_depot->parTelephone(session->telephone);
     const bool nouveau = !existant;
     Compte c;

@@ -7,16 +7,23 @@
 #include <QList>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <memory>
 #include <optional>
 
 class ConnexionSqlite;
 class DepotComptes;
 class JetonsId;
+class LimiteurTentatives;
+class PoolHachage;
 
 // Accounts, passwords, ID and refresh tokens, phone codes and the outbox, on comptes.sqlite in the
 // data folder. Refusals throw ErreurComptes with the identity-toolkit code. Used by the HTTP
-// endpoints, the admin commands and the server functions; one thread at a time.
+// endpoints, the admin commands and the server functions; one thread at a time. The operations that
+// hash or verify a password are tasks: the hash runs on the service's pool and the task resumes on
+// the calling thread, which serves other work meanwhile. `adresse` is the caller's IP address,
+// counted by the attempt limits (empty: not counted).
 class ServiceComptes final {
 public:
     struct Modification {
@@ -30,19 +37,22 @@ public:
     ServiceComptes(const ServiceComptes&) = delete;
     ServiceComptes& operator=(const ServiceComptes&) = delete;
 
-    SessionCompte inscrire(const QString& email, const QString& motDePasse, const QString& nomAffiche = {});
+    QCoro::Task<SessionCompte> inscrire(QString email, QString motDePasse, QString nomAffiche = {});
     // Adds an e-mail and password credential to the account of the token (a phone account).
-    SessionCompte lierEmail(const QString& jetonId, const QString& email, const QString& motDePasse);
-    // Unknown e-mail and wrong password give the same INVALID_LOGIN_CREDENTIALS.
-    SessionCompte connecter(const QString& email, const QString& motDePasse);
+    QCoro::Task<SessionCompte> lierEmail(QString jetonId, QString email, QString motDePasse);
+    // Unknown e-mail and wrong password give the same INVALID_LOGIN_CREDENTIALS; repeated failures
+    // for one e-mail or from one address give TOO_MANY_ATTEMPTS_TRY_LATER for a while.
+    QCoro::Task<SessionCompte> connecter(QString email, QString motDePasse, QString adresse = {});
     // Writes the reset e-mail to the outbox when the address has an account; silent otherwise.
     void envoyerReinitialisation(const QString& email);
-    SessionCompte modifier(const QString& jetonId, const Modification& modification);
+    QCoro::Task<SessionCompte> modifier(QString jetonId, Modification modification);
     Compte rechercher(const QString& jetonId);
     void supprimer(const QString& jetonId);
     SessionCompte rafraichir(const QString& jetonRafraichissement);
-    // The session info of a new phone code, written to the outbox as an SMS.
-    QString envoyerCodeTelephone(const QString& telephone);
+    // The session info of a new phone code, written to the outbox as an SMS. Requests are limited
+    // per number and per address (TOO_MANY_ATTEMPTS_TRY_LATER).
+    QString envoyerCodeTelephone(const QString& telephone, const QString& adresse = {});
+    // A code dies after a few wrong tries (the last one answers TOO_MANY_ATTEMPTS_TRY_LATER).
     SessionCompte connecterParTelephone(const QString& infoSession, const QString& code);
 
     // The caller of a verified ID token whose account exists and is enabled; throws ErreurComptes
@@ -52,7 +62,7 @@ public:
     bool estValide(const QString& uid, qint64 iat);
     qint64 maintenantMs() const;
 
-    // Administration (admin commands, server functions).
+    // Administration (admin commands, server functions). Hashes on the calling thread.
     Compte creerCompte(const QString& email, const QString& motDePasse, const QString& nomAffiche = {});
     // Replaces the custom claims; throws ErreurComptes (INVALID_CLAIMS, FORBIDDEN_CLAIM, CLAIMS_TOO_LARGE).
     void definirRevendications(const QString& uid, const Carte& revendications);
@@ -66,6 +76,9 @@ public:
     const JetonsId& jetons() const { return *m_jetons; }
 
 private:
+    // A new account's fields after the checks of its e-mail and password.
+    Compte nouveauCompte(const QString& email, const QString& motDePasse, const QString& nomAffiche);
+    void insererCompte(const Compte& compte, const QByteArray& empreinte);
     SessionCompte ouvrirSession(Compte compte, const QString& fournisseur, qint64 authTime);
     Compte compteDuJeton(const QString& jetonId, Identite* identite = nullptr);
     void envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
@@ -74,5 +87,8 @@ private:
     std::unique_ptr<ConnexionSqlite> m_connexion;
     std::unique_ptr<DepotComptes> m_depot;
     std::unique_ptr<JetonsId> m_jetons;
-    QByteArray m_empreinteLeurre;  // verified against when the e-mail is unknown, so both take as long
+    std::unique_ptr<PoolHachage> m_hachage;
+    std::unique_ptr<LimiteurTentatives> m_tentatives;
+    // Expires with the service: a task resumed after it checks this before touching the service.
+    std::shared_ptr<int> m_vie = std::make_shared<int>(0);
 };

@@ -1,9 +1,14 @@
-// Benchmark of the document store over HTTP, run by hand:
+// Benchmark of the document store, run by hand on an optimised build:
 //   talvo-bench-documents [--documents N] [--repetitions R]
-// Fills one collection with N documents (50 000 by default) through :commit, then measures
-//  - a query with one equality filter + order by a timestamp descending + limit 50 (:runQuery), for an
-//    equality that selects a tenth of the collection and one that selects all of it;
-//  - the latency of a commit of one small write.
+// Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
+// plain SQLite table indexed on (field, timestamp). Then measures, each beside its reference taken in
+// the same run:
+//  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
+//    that selects a tenth of the collection and one that selects all of it: in the store itself
+//    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
+//    document;
+//  - the latency of a commit of one small write;
+//  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
 
 #include <nlohmann/json.hpp>
@@ -12,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +28,10 @@
 #include <vector>
 
 #include "backend/serveur_embarque.h"
+#include "backend/store/magasin_documents.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
+#include "platform/sqlite/transaction_sqlite.h"
 #include "platform/values/horodatage.h"
 
 namespace {
@@ -32,12 +42,12 @@ struct Client {
     QNetworkAccessManager reseau;
     QByteArray racine;
 
-    QByteArray post(const QByteArray& suffixe, const Json& corps, int* code = nullptr)
+    QByteArray envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps, int* code)
     {
         QNetworkRequest requete(QUrl::fromEncoded(racine + suffixe));
         requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         requete.setRawHeader("Authorization", "Bearer owner");  // the administrator, as with the emulators
-        QNetworkReply* reponse = reseau.post(requete, QByteArray::fromStdString(corps.dump()));
+        QNetworkReply* reponse = reseau.sendCustomRequest(requete, methode, corps);
         QEventLoop boucle;
         QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
         boucle.exec();
@@ -47,13 +57,80 @@ struct Client {
         reponse->deleteLater();
         return corpsReponse;
     }
+    QByteArray post(const QByteArray& suffixe, const Json& corps, int* code = nullptr)
+    {
+        return envoyer("POST", suffixe, QByteArray::fromStdString(corps.dump()), code);
+    }
+    QByteArray get(const QByteArray& suffixe, int* code = nullptr) { return envoyer("GET", suffixe, {}, code); }
 };
 
-void afficher(const char* nom, std::vector<double> ms)
+struct Mesure {
+    double mediane = 0;
+    double p95 = 0;
+    double max = 0;
+};
+
+Mesure mesurer(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     const auto rang = [&ms](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%-58s n=%4zu  médiane %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", nom, ms.size(), rang(0.5), rang(0.95), ms.back());
+    return Mesure{rang(0.5), rang(0.95), ms.back()};
+}
+
+void afficher(const char* nom, const Mesure& m)
+{
+    std::printf("  %-44s médiane %9.3f ms  p95 %9.3f ms  max %9.3f ms\n", nom, m.mediane, m.p95, m.max);
+}
+
+void comparer(const char* nom, const Mesure& m, const char* nomReference, const Mesure& reference)
+{
+    afficher(nom, m);
+    afficher(nomReference, reference);
+    std::printf("  %-44s %.1f×\n", "rapport des médianes", m.mediane / reference.mediane);
+}
+
+// Resident and peak memory of this process, in MiB (Linux).
+std::pair<double, double> memoire()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    double rss = 0;
+    double pic = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& ligne : f.readAll().split('\n')) {
+            const auto ko = [&ligne] { return ligne.mid(6).trimmed().split(' ').front().toDouble() / 1024.0; };
+            if (ligne.startsWith("VmRSS:"))
+                rss = ko();
+            else if (ligne.startsWith("VmHWM:"))
+                pic = ko();
+        }
+    }
+    return {rss, pic};
+}
+
+Json champsVente(int j, qint64 debut)
+{
+    Json champs = Json::object();
+    champs["boutiqueId"] = {{"stringValue", "s" + std::to_string(j % 10)}};
+    champs["tous"] = {{"stringValue", "oui"}};
+    champs["totalCts"] = {{"integerValue", std::to_string(100 + j % 9000)}};
+    champs["statut"] = {{"stringValue", j % 3 ? "payee" : "ouverte"}};
+    champs["libelle"] = {{"stringValue", "Vente numéro " + std::to_string(j)}};
+    champs["date"] = {{"timestampValue", Horodatage::depuisMicrosecondes(debut + qint64(j) * 37'000'123).versRfc3339().toStdString()}};
+    return champs;
+}
+
+RequeteStructuree requeteMagasin(const char* champ, const char* valeur)
+{
+    RequeteStructuree q;
+    q.collectionId = QStringLiteral("ventes");
+    Filtre f;
+    f.champ = CheminChamp{{QString::fromLatin1(champ)}, QString::fromLatin1(champ)};
+    f.operateur = Filtre::Operateur::Egal;
+    f.valeur = Valeur(QString::fromLatin1(valeur));
+    q.filtre = f;
+    q.tris = {Tri{CheminChamp{{QStringLiteral("date")}, QStringLiteral("date")}, true}};
+    q.limite = 50;
+    return q;
 }
 
 }  // namespace
@@ -74,12 +151,23 @@ int main(int argc, char** argv)
 
     QTemporaryDir dossier;
     ServeurBackend::Options options;
-    options.dossierDonnees = dossier.path();
+    options.dossierDonnees = dossier.filePath(QStringLiteral("serveur"));
     options.services.jetonAdministrateur = "owner";
     ServeurEmbarque serveur(options);
     Client client;
     const QByteArray base = "projects/bench/databases/(default)/documents";
     client.racine = serveur.url().toEncoded() + "/v1/" + base;
+
+    // The reference: the same rows in a plain table with an index on (field, timestamp).
+    ConnexionSqlite::Options o;
+    o.journalWal = true;
+    o.synchroneNormal = true;
+    ConnexionSqlite reference(dossier.filePath(QStringLiteral("reference.sqlite")), o);
+    reference.executerScript(QStringLiteral(
+        "CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT NULL, tous TEXT NOT NULL, date_us INTEGER NOT NULL,"
+        "  champs TEXT NOT NULL);"
+        "CREATE INDEX ventes_boutique ON ventes (boutique, date_us);"
+        "CREATE INDEX ventes_tous ON ventes (tous, date_us);"));
 
     QElapsedTimer chrono;
     chrono.start();
@@ -87,49 +175,106 @@ int main(int argc, char** argv)
     const int parCommit = 500;
     for (int i = 0; i < nDocuments; i += parCommit) {
         Json writes = Json::array();
+        TransactionSqlite tx(reference);
+        RequeteSqlite& inserer = reference.requeteEnCache(QStringLiteral("INSERT INTO ventes VALUES (?, ?, ?, ?, ?)"));
         for (int j = i; j < std::min(nDocuments, i + parCommit); ++j) {
-            Json champs = Json::object();
-            champs["boutiqueId"] = {{"stringValue", "s" + std::to_string(j % 10)}};
-            champs["tous"] = {{"stringValue", "oui"}};
-            champs["totalCts"] = {{"integerValue", std::to_string(100 + j % 9000)}};
-            champs["statut"] = {{"stringValue", j % 3 ? "payee" : "ouverte"}};
-            champs["libelle"] = {{"stringValue", "Vente numéro " + std::to_string(j)}};
-            champs["date"] = {{"timestampValue",
-                Horodatage::depuisMicrosecondes(debut + qint64(j) * 37'000'123).versRfc3339().toStdString()}};
+            const Json champs = champsVente(j, debut);
             Json w = Json::object();
             w["update"] = {{"name", base.toStdString() + "/ventes/v" + std::to_string(j)}, {"fields", champs}};
             writes.push_back(w);
+            inserer.lierTout(QStringLiteral("v%1").arg(j), QStringLiteral("s%1").arg(j % 10), QStringLiteral("oui"),
+                debut + qint64(j) * 37'000'123, QString::fromStdString(champs.dump()));
+            inserer.executer();
         }
+        tx.valider();
         int code = 0;
         const QByteArray reponse = client.post(":commit", Json{{"writes", writes}}, &code);
         if (code != 200) {
-            std::fprintf(stderr, "remplissage en échec (HTTP %d)\n", code);
-            std::fprintf(stderr, "%s\n", reponse.left(400).constData());
+            std::fprintf(stderr, "remplissage en échec (HTTP %d)\n%s\n", code, reponse.left(400).constData());
             return 1;
         }
     }
-    std::printf("remplissage : %d documents en %.1f s (commits de %d écritures)\n", nDocuments, chrono.elapsed() / 1000.0, parCommit);
+    const auto [rssRempli, picRempli] = memoire();
+    std::printf("%d documents, remplis en %.1f s (commits de %d écritures) ; mémoire du processus %.0f Mio (pic %.0f Mio)\n",
+        nDocuments, chrono.elapsed() / 1000.0, parCommit, rssRempli, picRempli);
 
-    const auto requete = [](const char* champ, const char* valeur) {
+    const auto requeteHttp = [](const char* champ, const char* valeur) {
         Json q = Json::parse(R"({"from":[{"collectionId":"ventes"}],
             "orderBy":[{"field":{"fieldPath":"date"},"direction":"DESCENDING"}],"limit":50})");
         q["where"] = {{"fieldFilter", {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}};
         return Json{{"structuredQuery", q}};
     };
-    for (const auto& [nom, corps] : {std::pair{"requête égalité (1/10 de la collection) + tri date desc + 50", requete("boutiqueId", "s3")},
-             std::pair{"requête égalité (toute la collection) + tri date desc + 50", requete("tous", "oui")}}) {
-        std::vector<double> ms;
+    struct Cas {
+        const char* nom;
+        const char* champ;
+        const char* valeur;
+        const char* colonne;
+    };
+    bool premiere = true;
+    for (const Cas& cas : {Cas{"égalité (1/10 de la collection) + tri date desc + 50", "boutiqueId", "s3", "boutique"},
+             Cas{"égalité (toute la collection) + tri date desc + 50", "tous", "oui", "tous"}}) {
+        std::printf("requête %s\n", cas.nom);
+        const Json corps = requeteHttp(cas.champ, cas.valeur);
+        if (premiere) {
+            chrono.restart();
+            client.post(":runQuery", corps);
+            std::printf("  %-44s %9.3f ms\n", "première requête (HTTP, à froid)", double(chrono.nsecsElapsed()) / 1e6);
+            premiere = false;
+        }
+
+        const RequeteStructuree q = requeteMagasin(cas.champ, cas.valeur);
+        std::vector<double> magasin;
+        qsizetype trouves = 0;
+        for (int i = 0; i < repetitions; ++i) {
+            serveur.executer([&](ServeurBackend& s) {
+                QElapsedTimer c;
+                c.start();
+                trouves = s.magasin().executer(QStringLiteral("bench"), q).documents.size();
+                magasin.push_back(double(c.nsecsElapsed()) / 1e6);
+            });
+        }
+        std::vector<double> sqlite;
+        RequeteSqlite& r = reference.requeteEnCache(
+            QStringLiteral("SELECT id, champs FROM ventes WHERE %1 = ? ORDER BY date_us DESC LIMIT 50").arg(QLatin1String(cas.colonne)));
+        qsizetype lignes = 0;
         for (int i = 0; i < repetitions; ++i) {
             chrono.restart();
-            const QByteArray r = client.post(":runQuery", corps);
-            ms.push_back(double(chrono.nsecsElapsed()) / 1e6);
-            if (i == 0 && Json::parse(r.constData(), r.constData() + r.size()).size() != 50) {
-                std::fprintf(stderr, "réponse inattendue : %s\n", r.left(300).constData());
+            r.lierTout(QString::fromLatin1(cas.valeur));
+            lignes = 0;
+            while (r.etape()) {
+                const QString id = r.texte(0);
+                const QByteArray champs = r.texteUtf8(1);
+                lignes += id.isEmpty() || champs.isEmpty() ? 0 : 1;
+            }
+            sqlite.push_back(double(chrono.nsecsElapsed()) / 1e6);
+        }
+        if (trouves != 50 || lignes != 50) {
+            std::fprintf(stderr, "réponse inattendue : %lld documents, %lld lignes\n", qint64(trouves), qint64(lignes));
+            return 1;
+        }
+        comparer("magasin (dans le processus)", mesurer(magasin), "table SQLite indexée (champ, date)", mesurer(sqlite));
+
+        std::vector<double> http;
+        std::vector<double> get;
+        for (int i = 0; i < repetitions; ++i) {
+            chrono.restart();
+            const QByteArray reponse = client.post(":runQuery", corps);
+            http.push_back(double(chrono.nsecsElapsed()) / 1e6);
+            if (i == 0 && Json::parse(reponse.constData(), reponse.constData() + reponse.size()).size() != 50) {
+                std::fprintf(stderr, "réponse inattendue : %s\n", reponse.left(300).constData());
                 return 1;
             }
+            int code = 0;
+            chrono.restart();
+            client.get("/ventes/v" + QByteArray::number(i * 7919 % nDocuments), &code);
+            get.push_back(double(chrono.nsecsElapsed()) / 1e6);
+            if (code != 200)
+                return 1;
         }
-        afficher(nom, ms);
+        comparer(":runQuery (HTTP, bout en bout)", mesurer(http), "GET d'un document (HTTP)", mesurer(get));
     }
+    const auto [rss, pic] = memoire();
+    std::printf("mémoire du processus (serveur compris) après les requêtes : %.0f Mio (pic %.0f Mio)\n", rss, pic);
 
     std::vector<double> ms;
     for (int i = 0; i < repetitions * 4; ++i) {
@@ -143,6 +288,6 @@ int main(int argc, char** argv)
         if (code != 200)
             return 1;
     }
-    afficher("commit d'une petite écriture", ms);
+    afficher("commit d'une petite écriture", mesurer(ms));
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "backend/auth/jetons_id.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/store/erreur_backend.h"
+#include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 #include "platform/values/json_texte.h"
 
 #include <nlohmann/json.hpp>
@@ -115,7 +117,7 @@ bool ApiComptes::concerne(const RequeteHttp& r) const
     return !r.segments.isEmpty() && (r.segments.front() == boiteOutils || r.segments.front() == jetonSecurise);
 }
 
-ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
+QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
 {
     const QStringList& seg = r.segments;
     const bool secureToken = seg.front() == jetonSecurise;
@@ -130,7 +132,7 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
                 typeAutorisation = formulaire.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
                 rafraichissement = formulaire.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
             } else {
-                const Json corps = r.corps.isEmpty() ? Json::object() : Json::parse(r.corps.toStdString());
+                const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
                 typeAutorisation = texte(corps, "grant_type");
                 rafraichissement = texte(corps, "refresh_token");
             }
@@ -147,32 +149,34 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
             reponse["user_id"] = s(sc.compte.uid);
             reponse["project_id"] = s(m_comptes.jetons().projet());
             reponse["access_token"] = s(sc.jetonId);
-            return json(reponse);
+            co_return json(reponse);
         }
 
-        const Json corps = r.corps.isEmpty() ? Json::object() : Json::parse(r.corps.toStdString());
+        const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
         if (!corps.is_object())
             throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a JSON object is expected"));
         const QString verbe = seg[2].mid(9);
         if (verbe == QLatin1String("signUp")) {
             const QString jeton = texte(corps, "idToken");
-            const SessionCompte sc = jeton.isEmpty()
-                ? m_comptes.inscrire(texte(corps, "email"), texte(corps, "password"), texte(corps, "displayName"))
-                : m_comptes.lierEmail(jeton, texte(corps, "email"), texte(corps, "password"));
-            return json(session("identitytoolkit#SignupNewUserResponse", sc));
+            SessionCompte sc;
+            if (jeton.isEmpty())
+                sc = co_await m_comptes.inscrire(texte(corps, "email"), texte(corps, "password"), texte(corps, "displayName"));
+            else
+                sc = co_await m_comptes.lierEmail(jeton, texte(corps, "email"), texte(corps, "password"));
+            co_return json(session("identitytoolkit#SignupNewUserResponse", sc));
         }
         if (verbe == QLatin1String("signInWithPassword")) {
             Json reponse = session("identitytoolkit#VerifyPasswordResponse",
-                m_comptes.connecter(texte(corps, "email"), texte(corps, "password")));
+                co_await m_comptes.connecter(texte(corps, "email"), texte(corps, "password"), r.adresseDistante));
             reponse["registered"] = true;
-            return json(reponse);
+            co_return json(reponse);
         }
         if (verbe == QLatin1String("sendOobCode")) {
             if (texte(corps, "requestType") != QLatin1String("PASSWORD_RESET"))
                 throw ErreurComptes(QStringLiteral("INVALID_REQ_TYPE"));
             const QString email = texte(corps, "email");
             m_comptes.envoyerReinitialisation(email);
-            return json({{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", s(email.trimmed().toLower())}});
+            co_return json({{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", s(email.trimmed().toLower())}});
         }
         if (verbe == QLatin1String("update")) {
             ServiceComptes::Modification m;
@@ -186,21 +190,21 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
                 for (const Json& attribut : *it)
                     if (attribut == "DISPLAY_NAME")
                         m.nomAffiche = QString();
-            const SessionCompte sc = m_comptes.modifier(texte(corps, "idToken"), m);
+            const SessionCompte sc = co_await m_comptes.modifier(texte(corps, "idToken"), m);
             Json reponse = session("identitytoolkit#SetAccountInfoResponse", sc);
             reponse["providerUserInfo"] = fournisseurs(sc.compte);
-            return json(reponse);
+            co_return json(reponse);
         }
         if (verbe == QLatin1String("lookup")) {
             const Compte c = m_comptes.rechercher(texte(corps, "idToken"));
-            return json({{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", Json::array({utilisateur(c)})}});
+            co_return json({{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", Json::array({utilisateur(c)})}});
         }
         if (verbe == QLatin1String("delete")) {
             m_comptes.supprimer(texte(corps, "idToken"));
-            return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
+            co_return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
         }
         if (verbe == QLatin1String("sendVerificationCode"))
-            return json({{"sessionInfo", s(m_comptes.envoyerCodeTelephone(texte(corps, "phoneNumber")))}});
+            co_return json({{"sessionInfo", s(m_comptes.envoyerCodeTelephone(texte(corps, "phoneNumber"), r.adresseDistante))}});
         if (verbe == QLatin1String("signInWithPhoneNumber")) {
             const SessionCompte sc = m_comptes.connecterParTelephone(texte(corps, "sessionInfo"), texte(corps, "code"));
             Json reponse = Json::object();
@@ -210,12 +214,14 @@ ReponseHttp ApiComptes::traiter(const RequeteHttp& r, const Appelant&)
             reponse["localId"] = s(sc.compte.uid);
             reponse["isNewUser"] = sc.nouveauCompte;
             reponse["phoneNumber"] = s(sc.compte.telephone);
-            return json(reponse);
+            co_return json(reponse);
         }
         throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Opération inconnue : %1").arg(seg[2]));
     } catch (const ErreurComptes& e) {
-        return erreur(e, secureToken);
+        co_return erreur(e, secureToken);
+    } catch (const ErreurValeur& e) {
+        co_return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), e.message()), secureToken);
     } catch (const Json::exception& e) {
-        return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QString::fromUtf8(e.what())), secureToken);
+        co_return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QString::fromUtf8(e.what())), secureToken);
     }
 }

@@ -9,6 +9,8 @@
 #include "platform/values/identifiant.h"
 #include "platform/values/json_rest.h"
 
+#include <nlohmann/json.hpp>
+
 using codec_rest::Json;
 
 struct ApiDocuments::Cible {
@@ -485,26 +487,33 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);
     }
-    const ResultatRequete res = m_magasin.executer(c.projet, q, transaction);
+    // The documents are written into the answer as the store gives them, none kept.
     const std::string dateLecture = codec_rest::texteHorodatage(m_magasin.maintenant()).toStdString();
+    ReponseHttp http;
+    http.corps = "[";
+    for (const Json& e : reponse)
+        http.corps += QByteArray::fromStdString(e.dump()) + ',';
     bool premier = true;
-    for (const DocumentStocke& d : res.documents) {
+    const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
         Json e = Json::object();
         e["document"] = codec_rest::document(c.projet, d);
         e["readTime"] = dateLecture;
-        if (premier && res.ignores > 0)
-            e["skippedResults"] = res.ignores;
+        if (premier && ignoresAvant > 0)
+            e["skippedResults"] = ignoresAvant;
+        if (!premier)
+            http.corps += ',';
         premier = false;
-        reponse.push_back(e);
-    }
-    if (res.documents.isEmpty()) {
+        http.corps += QByteArray::fromStdString(e.dump());
+    }, transaction);
+    if (premier) {
         Json e = Json::object();
         e["readTime"] = dateLecture;
-        if (res.ignores > 0)
-            e["skippedResults"] = res.ignores;
-        reponse.push_back(e);
+        if (ignores > 0)
+            e["skippedResults"] = ignores;
+        http.corps += QByteArray::fromStdString(e.dump());
     }
-    return json(reponse);
+    http.corps += ']';
+    return http;
 }
 
 ReponseHttp ApiDocuments::executerAgregation(const Cible& c, const RequeteHttp& r, const Appelant& a)

@@ -7,6 +7,8 @@
 #include "backend/http/json_appel.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/store/magasin_documents.h"
+#include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 #include "platform/values/valeur.h"
 
 #include <nlohmann/json.hpp>
@@ -80,10 +82,12 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
     }
     Valeur donnees;
     try {
-        const Json corps = Json::parse(r.corps.toStdString());
+        const Json corps = analyserJsonBorne(r.corps);
         if (!corps.is_object() || corps.size() != 1 || !corps.contains("data"))
             return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
         donnees = depuisJsonAppel(corps["data"]);
+    } catch (const ErreurValeur&) {
+        return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
     } catch (const Json::exception&) {
         return erreur(CodeStatut::ArgumentInvalide, QStringLiteral("Bad Request"));
     } catch (const ErreurBackend&) {

@@ -5,6 +5,7 @@
 #include "backend/rules/regles_acces.h"
 #include "backend/storage/stockage_fichiers.h"
 #include "backend/store/erreur_backend.h"
+#include "platform/values/json_borne.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,7 +132,7 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
             const QList<PartieMultipart> parties = decouperMultipart(r.corps, frontiereMultipart(typeContenu));
             if (parties.size() != 2)
                 refuserArgument(QStringLiteral("Un envoi multipart a deux parties : les métadonnées puis le contenu."));
-            description = descriptionDepuis(Json::parse(parties[0].contenu.toStdString()), nom);
+            description = descriptionDepuis(analyserJsonBorne(parties[0].contenu), nom);
             if (description.typeContenu.isEmpty())
                 description.typeContenu = QString::fromUtf8(parties[1].typeContenu);
             contenu = parties[1].contenu;
@@ -150,7 +151,9 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         const bool media = r.parametre(QStringLiteral("alt")) == QStringLiteral("media");
         const auto jeton = r.parametre(QStringLiteral("token"));
         const auto objet = m_stockage.lire(bucket, nom);
-        const bool parJeton = media && jeton && (!objet || StockageFichiers::jetonValide(*objet, *jeton));
+        // A token that matches nothing (no object, or not its token) falls back to the rules, so the
+        // answer does not tell a missing object from an existing one.
+        const bool parJeton = media && jeton && objet && StockageFichiers::jetonValide(*objet, *jeton);
         if (!parJeton)
             verifierAcces(appelant, bucket, nom);
         if (!objet)

@@ -23,11 +23,12 @@ QString projetDuChemin(const QStringList& s)
 }  // namespace
 
 CanalEcoute::CanalEcoute(
-    MagasinDocuments& magasin, ServiceComptes& comptes, ControleAccesRegles& acces, int intervalleVerificationMs, QObject* parent)
+    MagasinDocuments& magasin, ServiceComptes& comptes, ControleAccesRegles& acces, ParametresEcoute parametres, QObject* parent)
     : QObject(parent)
     , m_magasin(magasin)
     , m_comptes(comptes)
     , m_acces(acces)
+    , m_parametres(parametres)
 {
     m_abonnement = m_magasin.flux().abonner([this](const ValidationPubliee& validation) {
         const std::vector<ConnexionEcoute*> connexions = m_connexions;
@@ -40,7 +41,7 @@ CanalEcoute::CanalEcoute(
         for (ConnexionEcoute* c : connexions)
             c->verifierCompte();
     });
-    m_verification.start(intervalleVerificationMs);
+    m_verification.start(m_parametres.intervalleVerificationMs);
 }
 
 CanalEcoute::~CanalEcoute()
@@ -64,7 +65,7 @@ void CanalEcoute::accueillir(std::unique_ptr<QWebSocket> socket)
         socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Adresse inconnue."));
         return;
     }
-    auto* connexion = new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces, this);
+    auto* connexion = new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces, m_parametres, this);
     m_connexions.push_back(connexion);
     connect(connexion, &ConnexionEcoute::terminee, this, [this, connexion] {
         m_connexions.erase(std::remove(m_connexions.begin(), m_connexions.end(), connexion), m_connexions.end());

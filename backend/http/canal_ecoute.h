@@ -13,6 +13,12 @@ class QWebSocket;
 class ServiceComptes;
 struct RequeteHttp;
 
+struct ParametresEcoute {
+    int intervalleVerificationMs = 30000;  // open connections are checked against their accounts
+    int delaiAuthentificationMs = 30000;   // a connection without its token by then is closed
+    int ciblesMax = 100;                   // targets one connection follows at once
+};
+
 // The listen channel: WebSocket connections on /ecoute/v1/projects/{P}/databases/(default)/documents,
 // each fed with the store's change feed in commit order. Every intervalleVerificationMs the open
 // connections are checked against their accounts. Owns the connections; the store, the accounts and
@@ -25,7 +31,7 @@ public:
     CanalEcoute(MagasinDocuments& magasin,
         ServiceComptes& comptes,
         ControleAccesRegles& acces,
-        int intervalleVerificationMs,
+        ParametresEcoute parametres,
         QObject* parent = nullptr);
     ~CanalEcoute() override;
 
@@ -37,6 +43,7 @@ private:
     MagasinDocuments& m_magasin;
     ServiceComptes& m_comptes;
     ControleAccesRegles& m_acces;
+    ParametresEcoute m_parametres;
     std::vector<ConnexionEcoute*> m_connexions;  // children of this object
     QTimer m_verification;
     int m_abonnement = 0;

@@ -37,6 +37,11 @@ QList<ChangementEcoute> CibleEcoute::initialiser(MagasinDocuments& magasin, cons
     return comparer(resultat(magasin, projet), magasin.maintenant());
 }
 
+QString CibleEcoute::collection() const
+{
+    return m_requete ? m_requete->collectionId : collectionDe(m_chemin);
+}
+
 bool CibleEcoute::concerne(const QString& chemin) const
 {
     if (!m_requete)

@@ -36,6 +36,8 @@ public:
     bool estRequete() const { return m_requete.has_value(); }
     const QString& chemin() const { return m_chemin; }
     const RequeteStructuree& requeteStructuree() const { return *m_requete; }
+    // The collection id of the followed document or query: only writes there can change the result.
+    QString collection() const;
 
     // The whole current result, as additions.
     QList<ChangementEcoute> initialiser(MagasinDocuments& magasin, const QString& projet);

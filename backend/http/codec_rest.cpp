@@ -4,11 +4,21 @@
 #include "backend/store/erreur_backend.h"
 #include "platform/values/chemin_champ.h"
 #include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/limites_valeurs.h"
+
+#include <nlohmann/json.hpp>
 
 namespace codec_rest {
 
 namespace {
+
+// Bounds of a structured query: the hosted database's composite indexes hold at most 100 fields,
+// which bounds the orderBy fields; filters are bounded alike, composite filters nest like values.
+constexpr int trisMax = 100;
+constexpr int filtresMax = 100;
+constexpr int profondeurMaxFiltre = profondeurMaxValeur;
 
 QString nomJson(const Json& j)
 {
@@ -100,13 +110,18 @@ Filtre::Operateur operateurChamp(const QString& op)
     return *it;
 }
 
-Filtre filtre(const Json& j)
+// profondeur: how many composite filters hold this one; feuilles: the field and unary filters so far.
+Filtre filtre(const Json& j, int profondeur, int& feuilles)
 {
+    if (profondeur > profondeurMaxFiltre)
+        refuserArgument(QStringLiteral("where : au plus %1 niveaux de filtres composés.").arg(profondeurMaxFiltre));
     objet(j, "where");
     verifierMembres(j, {"fieldFilter", "unaryFilter", "compositeFilter"}, "where");
     if (j.size() != 1)
         refuserArgument(QStringLiteral("where : exactement un de fieldFilter, unaryFilter, compositeFilter est attendu."));
     Filtre f;
+    if (!membre(j, "compositeFilter") && ++feuilles > filtresMax)
+        refuserArgument(QStringLiteral("where : au plus %1 filtres par requête.").arg(filtresMax));
     if (const Json* ff = membre(j, "fieldFilter")) {
         objet(*ff, "fieldFilter");
         verifierMembres(*ff, {"field", "op", "value"}, "fieldFilter");
@@ -155,16 +170,16 @@ Filtre filtre(const Json& j)
     const QString o = op ? texte(*op, "compositeFilter.op") : QString();
     f.genre = Filtre::Genre::Composite;
     if (o == QLatin1String("AND"))
-        f.operateur = Filtre::Operateur::Et;
+        f.composition = Filtre::Composition::Et;
     else if (o == QLatin1String("OR"))
-        f.operateur = Filtre::Operateur::Ou;
+        f.composition = Filtre::Composition::Ou;
     else
         refuserArgument(QStringLiteral("compositeFilter : opérateur inconnu « %1 » (AND ou OR).").arg(o));
     const Json* fs = membre(cf, "filters");
     if (!fs || !fs->is_array() || fs->empty())
         refuserArgument(QStringLiteral("compositeFilter : filters doit être un tableau non vide."));
     for (const Json& s : *fs)
-        f.sousFiltres.push_back(filtre(s));
+        f.sousFiltres.push_back(filtre(s, profondeur + 1, feuilles));
     return f;
 }
 
@@ -234,9 +249,9 @@ Json analyserCorps(const QByteArray& corps)
     if (corps.trimmed().isEmpty())
         return Json::object();
     try {
-        return Json::parse(corps.constData(), corps.constData() + corps.size());
-    } catch (const nlohmann::json::exception& e) {
-        refuserArgument(QStringLiteral("Corps JSON illisible : %1").arg(QString::fromUtf8(e.what())));
+        return analyserJsonBorne(corps);
+    } catch (const ErreurValeur& e) {
+        refuserArgument(QStringLiteral("Corps illisible : %1").arg(e.message()));
     }
 }
 
@@ -291,6 +306,8 @@ bool booleen(const Json& j, const char* contexte)
 
 CheminChamp cheminChamp(const QString& t)
 {
+    if (t.toUtf8().size() > tailleMaxNomChamp)
+        refuserArgument(QStringLiteral("Chemin de champ trop long (%1 octets au plus).").arg(tailleMaxNomChamp));
     CheminChamp c;
     c.texte = t;
     if (t == QLatin1String("__name__")) {
@@ -429,10 +446,14 @@ RequeteStructuree requete(const Json& q, const QString& parent)
     validerSegments(QStringList{r.collectionId}, r.collectionId);
     if (const Json* d = membre(sel, "allDescendants"))
         r.descendants = booleen(*d, "structuredQuery.from.allDescendants");
-    if (const Json* w = membre(q, "where"))
-        r.filtre = filtre(*w);
+    if (const Json* w = membre(q, "where")) {
+        int feuilles = 0;
+        r.filtre = filtre(*w, 0, feuilles);
+    }
     if (const Json* o = membre(q, "orderBy")) {
-        for (const Json& t : tableau(*o, "structuredQuery.orderBy")) {
+        if (tableau(*o, "structuredQuery.orderBy").size() > trisMax)
+            refuserArgument(QStringLiteral("structuredQuery.orderBy : au plus %1 champs de tri.").arg(trisMax));
+        for (const Json& t : *o) {
             objet(t, "structuredQuery.orderBy");
             verifierMembres(t, {"field", "direction"}, "structuredQuery.orderBy");
             const Json* f = membre(t, "field");

@@ -4,7 +4,7 @@
 #include "backend/store/ecriture.h"
 #include "backend/store/requete_structuree.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QList>
 #include <QString>

@@ -8,10 +8,13 @@
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -23,6 +26,10 @@ using Json = nlohmann::ordered_json;
 Q_LOGGING_CATEGORY(lcEcoute, "talvo.backend.ecoute")
 
 namespace {
+
+// A message before the token is accepted holds a token only; after, a target's query.
+constexpr qint64 tailleMaxMessageAnonyme = 64 * 1024;
+constexpr qint64 tailleMaxMessage = 10 * 1024 * 1024;
 
 const char* nomGenre(ChangementEcoute::Genre genre)
 {
@@ -54,6 +61,7 @@ ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
     MagasinDocuments& magasin,
     ServiceComptes& comptes,
     ControleAccesRegles& acces,
+    const ParametresEcoute& parametres,
     QObject* parent)
     : QObject(parent)
     , m_socket(std::move(socket))
@@ -61,12 +69,21 @@ ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
     , m_magasin(magasin)
     , m_comptes(comptes)
     , m_acces(acces)
+    , m_ciblesMax(parametres.ciblesMax)
 {
+    m_socket->setMaxAllowedIncomingFrameSize(tailleMaxMessageAnonyme);
+    m_socket->setMaxAllowedIncomingMessageSize(tailleMaxMessageAnonyme);
+    m_authentification.setSingleShot(true);
+    connect(&m_authentification, &QTimer::timeout, this, [this] {
+        if (!m_identite)
+            fermer(QStringLiteral("Authentification requise : le jeton n'est pas venu à temps."));
+    });
+    m_authentification.start(parametres.delaiAuthentificationMs);
     m_expiration.setSingleShot(true);
     connect(&m_expiration, &QTimer::timeout, this, [this] { fermer(QStringLiteral("Jeton d'identité expiré.")); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ConnexionEcoute::onMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
-        m_cibles.clear();
+        oublierCibles();
         m_identite.reset();
         emit terminee();
     });
@@ -88,15 +105,36 @@ void ConnexionEcoute::fermer(const QString& message)
         return;
     m_fermee = true;
     m_expiration.stop();
-    m_cibles.clear();
+    m_authentification.stop();
+    oublierCibles();
     m_identite.reset();
     ecrire(texte({{"type", "erreur"}, {"status", "UNAUTHENTICATED"}, {"message", message.toStdString()}}));
     m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("UNAUTHENTICATED"));
 }
 
+void ConnexionEcoute::retirer(qint64 numero)
+{
+    const auto it = m_cibles.find(numero);
+    if (it == m_cibles.end())
+        return;
+    const auto index = m_ciblesParCollection.find(it->second.collection());
+    if (index != m_ciblesParCollection.end()) {
+        index->erase(numero);
+        if (index->empty())
+            m_ciblesParCollection.erase(index);
+    }
+    m_cibles.erase(it);
+}
+
+void ConnexionEcoute::oublierCibles()
+{
+    m_cibles.clear();
+    m_ciblesParCollection.clear();
+}
+
 void ConnexionEcoute::erreurCible(qint64 numero, const QString& statut, const QString& message)
 {
-    m_cibles.erase(numero);
+    retirer(numero);
     Json e = {{"type", "erreur"}, {"cible", numero}, {"status", statut.toStdString()}, {"message", message.toStdString()}};
     ecrire(texte(e));
 }
@@ -107,7 +145,7 @@ void ConnexionEcoute::onMessage(const QString& message)
         return;
     std::optional<qint64> numero;
     try {
-        const Json m = Json::parse(message.toStdString());
+        const Json m = analyserJsonBorne(message.toUtf8());
         if (!m.is_object())
             refuserArgument(QStringLiteral("Un objet JSON est attendu."));
         const QString type = texteMembre(m, "type");
@@ -124,13 +162,16 @@ void ConnexionEcoute::onMessage(const QString& message)
             refuserArgument(QStringLiteral("« cible » : un entier est attendu."));
         numero = cible->get<qint64>();
         if (type == QLatin1String("retirer")) {
-            m_cibles.erase(*numero);
+            retirer(*numero);
             return;
         }
         if (type != QLatin1String("ajouter"))
             refuserArgument(QStringLiteral("Type de message inconnu : %1").arg(type));
         if (m_cibles.count(*numero))
             refuserArgument(QStringLiteral("La cible %1 est déjà suivie.").arg(*numero));
+        if (static_cast<int>(m_cibles.size()) >= m_ciblesMax)
+            throw ErreurBackend(CodeStatut::RessourceEpuisee,
+                QStringLiteral("Cette connexion suit déjà %1 cibles, le maximum.").arg(m_ciblesMax));
         if (m.contains("document")) {
             const QString chemin = cheminDepuisNom(m_projet, texteMembre(m, "document"));
             if (chemin.split(QLatin1Char('/')).size() % 2 != 0)
@@ -149,6 +190,8 @@ void ConnexionEcoute::onMessage(const QString& message)
             erreurCible(*numero, nomStatut(e.statut()), e.message());
         else
             ecrire(texte({{"type", "erreur"}, {"status", nomStatut(e.statut()).toStdString()}, {"message", e.message().toStdString()}}));
+    } catch (const ErreurValeur& e) {
+        ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", e.message().toStdString()}}));
     } catch (const Json::exception& e) {
         ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", std::string("JSON invalide : ") + e.what()}}));
     } catch (const std::exception& e) {
@@ -172,6 +215,9 @@ void ConnexionEcoute::authentifier(const QString& jeton)
         return;
     }
     m_identite = identite;
+    m_authentification.stop();
+    m_socket->setMaxAllowedIncomingFrameSize(tailleMaxMessage);
+    m_socket->setMaxAllowedIncomingMessageSize(tailleMaxMessage);
     const qint64 reste = identite.expiration * 1000 - m_comptes.maintenantMs();
     m_expiration.start(static_cast<int>(std::clamp<qint64>(reste, 0, std::numeric_limits<int>::max())));
     ecrire(texte({{"type", "authentifie"}, {"uid", identite.uid.toStdString()}, {"expiration", identite.expiration}}));
@@ -180,6 +226,7 @@ void ConnexionEcoute::authentifier(const QString& jeton)
 void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
 {
     auto& suivie = m_cibles.emplace(numero, std::move(cible)).first->second;
+    m_ciblesParCollection[suivie.collection()].insert(numero);
     const Horodatage date = m_magasin.maintenant();
     envoyer(numero, suivie, suivie.initialiser(m_magasin, m_projet), date);
 }
@@ -223,9 +270,17 @@ void ConnexionEcoute::publier(const ValidationPubliee& validation)
 {
     if (!m_identite || m_fermee)
         return;
-    QList<qint64> numeros;
-    for (const auto& [numero, cible] : m_cibles)
-        numeros.append(numero);
+    std::set<qint64> numeros;
+    QSet<QString> collections;
+    for (const Modification& m : validation.modifications) {
+        const QString collection = collectionDe(m.chemin);
+        if (collections.contains(collection))
+            continue;
+        collections.insert(collection);
+        const auto index = m_ciblesParCollection.constFind(collection);
+        if (index != m_ciblesParCollection.constEnd())
+            numeros.insert(index->begin(), index->end());
+    }
     for (const qint64 numero : numeros) {
         const auto it = m_cibles.find(numero);
         if (it == m_cibles.end())

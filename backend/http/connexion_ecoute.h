@@ -1,8 +1,10 @@
 #pragma once
 
 #include "backend/auth/identite.h"
+#include "backend/http/canal_ecoute.h"
 #include "backend/http/cible_ecoute.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class ControleAccesRegles;
 class MagasinDocuments;
@@ -18,7 +21,9 @@ class ServiceComptes;
 struct ValidationPubliee;
 
 // One client of the listen channel, for one project (message format in backend/http/README.md).
-// Owns its socket; keeps its caller and targets only while the socket is open. Emits terminee once
+// Until its token is accepted its messages are capped small, and it is closed when the token has not
+// come within delaiAuthentificationMs. Its targets are indexed by collection, so that a commit only
+// evaluates the targets of the collections it wrote. Owns its socket; keeps its caller and targets only while the socket is open. Emits terminee once
 // the socket has closed, after which the owner deletes it.
 class ConnexionEcoute final : public QObject {
     Q_OBJECT
@@ -30,6 +35,7 @@ public:
         MagasinDocuments& magasin,
         ServiceComptes& comptes,
         ControleAccesRegles& acces,
+        const ParametresEcoute& parametres,
         QObject* parent = nullptr);
     ~ConnexionEcoute() override;
 
@@ -49,6 +55,8 @@ private:
     // Sends the changes when the caller may read them; otherwise removes the target with an error.
     void envoyer(qint64 numero, CibleEcoute& cible, const QList<ChangementEcoute>& changements, const Horodatage& date);
     void erreurCible(qint64 numero, const QString& statut, const QString& message);
+    void retirer(qint64 numero);
+    void oublierCibles();
     void fermer(const QString& message);
     void ecrire(const QByteArray& json);
 
@@ -59,6 +67,9 @@ private:
     ControleAccesRegles& m_acces;
     std::optional<Identite> m_identite;
     std::map<qint64, CibleEcoute> m_cibles;
+    QHash<QString, std::set<qint64>> m_ciblesParCollection;
+    int m_ciblesMax;
     QTimer m_expiration;
+    QTimer m_authentification;
     bool m_fermee = false;
 };

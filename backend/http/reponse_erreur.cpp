@@ -35,14 +35,19 @@ int codeHttp(CodeStatut statut)
 
 ReponseHttp reponseErreur(CodeStatut statut, const QString& message)
 {
+    return reponseErreur(statut, message, codeHttp(statut));
+}
+
+ReponseHttp reponseErreur(CodeStatut statut, const QString& message, int code)
+{
     nlohmann::ordered_json erreur = nlohmann::ordered_json::object();
-    erreur["code"] = codeHttp(statut);
+    erreur["code"] = code;
     erreur["message"] = message.toStdString();
     erreur["status"] = nomStatut(statut).toStdString();
     nlohmann::ordered_json corps = nlohmann::ordered_json::object();
     corps["error"] = erreur;
     ReponseHttp r;
-    r.code = codeHttp(statut);
+    r.code = code;
     r.corps = QByteArray::fromStdString(corps.dump());
     return r;
 }

@@ -37,6 +37,7 @@ RequeteHttp RequeteHttp::depuis(const QHttpServerRequest& requete)
     r.parametres = QUrlQuery(url);
     r.entetes = requete.headers();
     r.corps = requete.body();
+    r.adresseDistante = requete.remoteAddress().toString();
     return r;
 }
 

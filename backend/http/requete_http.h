@@ -19,6 +19,7 @@ struct RequeteHttp {
     QUrlQuery parametres;
     QList<QPair<QByteArray, QByteArray>> entetes;
     QByteArray corps;
+    QString adresseDistante;  // the peer's IP address
 
     static RequeteHttp depuis(const QHttpServerRequest& requete);
 

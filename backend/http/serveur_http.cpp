@@ -5,12 +5,17 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+#include <algorithm>
+
+#include "backend/http/api_differee.h"
 #include "backend/http/api_documents.h"
 #include "backend/http/api_http.h"
 #include "backend/http/canal_ecoute.h"
 #include "backend/http/controle_acces.h"
+#include "backend/http/reponse_differee.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
+#include "backend/http/serveur_tcp_garde.h"
 
 ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcces> acces, QObject* parent)
     : QAbstractHttpServer(parent)
@@ -21,12 +26,28 @@ ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcce
 
 ServeurHttp::~ServeurHttp() = default;
 
+quint16 ServeurHttp::ecouter(const QHostAddress& adresse, quint16 port, int delaiInactiviteMs)
+{
+    auto* tcp = new ServeurTcpGarde(tailleMaxCorps, delaiInactiviteMs, this);
+    if (!tcp->listen(adresse, port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    return tcp->serverPort();
+}
+
+void ServeurHttp::verifierTaille(const RequeteHttp& requete)
+{
+    if (requete.corps.size() > tailleMaxCorps)
+        throw ErreurBackend(CodeStatut::ArgumentInvalide,
+            QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(tailleMaxCorps));
+}
+
 ReponseHttp ServeurHttp::repondre(const RequeteHttp& requete)
 {
     try {
-        if (requete.corps.size() > tailleMaxCorps)
-            throw ErreurBackend(CodeStatut::ArgumentInvalide,
-                QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(tailleMaxCorps));
+        verifierTaille(requete);
         const Appelant appelant = m_acces->resoudre(requete);
         if (m_documents->concerne(requete))
             return m_documents->traiter(requete, appelant);
@@ -44,6 +65,28 @@ void ServeurHttp::ajouterApi(std::unique_ptr<ApiHttp> api)
     m_apis.push_back(std::move(api));
 }
 
+void ServeurHttp::ajouterApiDifferee(std::unique_ptr<ApiDifferee> api)
+{
+    m_apisDifferees.push_back(std::move(api));
+}
+
+bool ServeurHttp::repondreDiffere(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    const auto api = std::find_if(m_apisDifferees.begin(), m_apisDifferees.end(),
+        [&requete](const auto& a) { return a->concerne(requete); });
+    if (api == m_apisDifferees.end())
+        return false;
+    ReponseDifferee reponse(makeResponder(request, socket), socket);
+    try {
+        verifierTaille(requete);
+    } catch (...) {
+        reponse.envoyer(reponsePourException(std::current_exception()));
+        return true;
+    }
+    repondrePlusTard((*api)->traiter(std::move(requete)), std::move(reponse));
+    return true;
+}
+
 void ServeurHttp::definirCanalEcoute(std::unique_ptr<CanalEcoute> canal)
 {
     m_ecoute = std::move(canal);
@@ -57,15 +100,17 @@ bool ServeurHttp::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 {
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return m_ecoute && CanalEcoute::concerne(RequeteHttp::depuis(request));
+    RequeteHttp requete = RequeteHttp::depuis(request);
+    if (repondreDiffere(requete, request, socket))
+        return true;
     ReponseHttp reponse;
     try {
-        reponse = repondre(RequeteHttp::depuis(request));
+        reponse = repondre(requete);
     } catch (...) {
         reponse = reponsePourException(std::current_exception());
     }
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(reponse.corps, {{"Content-Type", reponse.typeContenu}},
-        static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    ecrireReponse(responder, reponse);
     return true;
 }
 
@@ -73,6 +118,5 @@ void ServeurHttp::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
 {
     const ReponseHttp reponse = reponseErreur(CodeStatut::Introuvable, QStringLiteral("Adresse inconnue."));
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(reponse.corps, {{"Content-Type", reponse.typeContenu}},
-        static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    ecrireReponse(responder, reponse);
 }

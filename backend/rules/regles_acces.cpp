@@ -64,7 +64,7 @@ bool exige(const Filtre& f, const std::function<bool(const Filtre&)>& condition)
         break;
     }
     const auto tient = [&](const Filtre& s) { return exige(s, condition); };
-    if (f.operateur == Filtre::Operateur::Et)
+    if (f.composition == Filtre::Composition::Et)
         return std::any_of(f.sousFiltres.begin(), f.sousFiltres.end(), tient);
     return !f.sousFiltres.isEmpty() && std::all_of(f.sousFiltres.begin(), f.sousFiltres.end(), tient);
 }

@@ -1,5 +1,6 @@
 #include "backend/storage/stockage_fichiers.h"
 
+#include "backend/dossier_prive.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
@@ -68,12 +69,13 @@ ObjetStocke lireObjet(const RequeteSqlite& r)
 StockageFichiers::StockageFichiers(const QString& dossierDonnees)
     : m_dossierObjets(QDir(dossierDonnees).filePath(QStringLiteral("stockage")))
 {
-    if (!QDir().mkpath(m_dossierObjets))
-        throw Erreur(QStringLiteral("Création impossible du dossier %1").arg(m_dossierObjets));
+    creerDossierPrive(m_dossierObjets);
+    const QString fichier = QDir(dossierDonnees).filePath(QStringLiteral("stockage.sqlite"));
+    preparerBasePrivee(fichier);
     ConnexionSqlite::Options options;
     options.journalWal = true;
     options.synchroneNormal = true;
-    m_connexion = std::make_unique<ConnexionSqlite>(QDir(dossierDonnees).filePath(QStringLiteral("stockage.sqlite")), options);
+    m_connexion = std::make_unique<ConnexionSqlite>(fichier, options);
     m_connexion->executerScript(QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS objets (
     bucket TEXT NOT NULL,
@@ -148,7 +150,9 @@ ObjetStocke StockageFichiers::ecrire(
 
     const QString chemin = cheminFichier(o);
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())
+    if (!fichier.open(QIODevice::WriteOnly)
+        || !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || fichier.write(contenu) != contenu.size() || !fichier.commit())
         throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Écriture impossible de l'objet %1").arg(nom));
     try {
         auto& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO objets (%1) VALUES "

@@ -6,6 +6,7 @@
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/values/comparaison.h"
+#include "platform/values/limites_valeurs.h"
 
 namespace {
 
@@ -16,8 +17,19 @@ bool estNaN(const Valeur& v)
     return v.estReel() && std::isnan(v.versReel());
 }
 
-void validerValeur(const Valeur& v, bool dansTableau, const QString& champ)
+void validerNom(const QString& nom)
 {
+    if (nom.toUtf8().size() > tailleMaxNomChamp)
+        refuserArgument(QStringLiteral("Nom de champ trop long (%1 octets au plus).").arg(tailleMaxNomChamp));
+}
+
+// profondeur: the maps and arrays that hold v.
+void validerValeur(const Valeur& v, bool dansTableau, const QString& champ, int profondeur)
+{
+    if ((v.estListe() || v.estCarte()) && profondeur >= profondeurMaxValeur)
+        refuserArgument(QStringLiteral("Le champ « %1 » est trop imbriqué : au plus %2 niveaux de cartes et de tableaux.")
+                            .arg(champ.left(200))
+                            .arg(profondeurMaxValeur));
     switch (v.type()) {
     case Valeur::Type::Sentinelle:
         refuserArgument(QStringLiteral("Le champ « %1 » contient une valeur spéciale qui ne peut pas être enregistrée.").arg(champ));
@@ -25,14 +37,15 @@ void validerValeur(const Valeur& v, bool dansTableau, const QString& champ)
         for (const Valeur& e : v.liste()) {
             if (e.estListe())
                 refuserArgument(QStringLiteral("Le champ « %1 » contient un tableau directement dans un tableau.").arg(champ));
-            validerValeur(e, true, champ);
+            validerValeur(e, true, champ, profondeur + 1);
         }
         break;
     case Valeur::Type::Carte:
         for (const auto& [cle, sous] : v.carte()) {
             if (cle.isEmpty())
                 refuserArgument(QStringLiteral("Le champ « %1 » contient un nom de champ vide.").arg(champ));
-            validerValeur(sous, false, champ + QLatin1Char('.') + cle);
+            validerNom(cle);
+            validerValeur(sous, false, champ + QLatin1Char('.') + cle, profondeur + 1);
         }
         break;
     default:
@@ -66,9 +79,8 @@ void validerChamps(const Carte& champs)
             refuserArgument(QStringLiteral("Un nom de champ ne peut pas être vide."));
         if (cle.size() > 4 && cle.startsWith(QLatin1String("__")) && cle.endsWith(QLatin1String("__")))
             refuserArgument(QStringLiteral("Le nom de champ « %1 » est réservé.").arg(cle));
-        if (cle.toUtf8().size() > 1500)
-            refuserArgument(QStringLiteral("Nom de champ trop long (1500 octets au plus)."));
-        validerValeur(v, false, cle);
+        validerNom(cle);
+        validerValeur(v, false, cle, 0);
     }
     if (DepotDocuments::encoderChamps(champs).size() > tailleMaxDocument)
         refuserArgument(QStringLiteral("Le document dépasse la taille maximale de 1 Mio."));

@@ -1,16 +1,28 @@
 #include "backend/store/depot_documents.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
+#include <QLoggingCategory>
+
 #include "backend/store/chemin_document.h"
+#include "backend/store/cle_index.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
+#include "platform/sqlite/transaction_sqlite.h"
+#include "platform/values/chemin_champ.h"
 #include "platform/values/json_rest.h"
+
+Q_LOGGING_CATEGORY(lcDepot, "talvo.backend.magasin")
 
 namespace {
 
-constexpr int versionSchema = 1;
+// 1: documents; 2: the query index.
+constexpr int versionSchema = 2;
+constexpr size_t plansEnCache = 32;
 
 // The root's parent path is the empty text, never SQL NULL.
 QString nonNul(const QString& s)
@@ -38,6 +50,7 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
         throw ErreurBackend(CodeStatut::Interne,
             QStringLiteral("Base de documents d'une version plus récente (%1).").arg(version));
     if (version < 1) {
+        TransactionSqlite tx(m_connexion);
         m_connexion.executerScript(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS documents ("
             "  projet TEXT NOT NULL,"
@@ -50,7 +63,100 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
             "  PRIMARY KEY (projet, chemin));"
             "CREATE INDEX IF NOT EXISTS documents_par_collection ON documents (projet, parent, collection);"
             "CREATE INDEX IF NOT EXISTS documents_par_groupe ON documents (projet, collection, parent);"));
+        creerIndex();
         m_connexion.definirVersionUtilisateur(versionSchema);
+        tx.valider();
+    } else if (version < 2) {
+        migrerVersIndex();
+    }
+}
+
+DepotDocuments::~DepotDocuments() = default;
+
+void DepotDocuments::creerIndex()
+{
+    m_connexion.executerScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS index_champs ("
+        "  projet TEXT NOT NULL,"
+        "  chemin TEXT NOT NULL,"
+        "  champ TEXT NOT NULL,"
+        "  collection TEXT NOT NULL,"
+        "  parent TEXT NOT NULL,"
+        "  cle BLOB NOT NULL,"
+        "  nom BLOB NOT NULL,"
+        "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
+        "CREATE INDEX IF NOT EXISTS index_champs_collection ON index_champs (projet, collection, parent, champ, cle, nom);"
+        "CREATE INDEX IF NOT EXISTS index_champs_groupe ON index_champs (projet, collection, champ, cle, nom);"));
+}
+
+// A data folder written before the query index: the index is filled from the documents, once, in one
+// transaction (an interrupted migration starts again at the next open).
+void DepotDocuments::migrerVersIndex()
+{
+    TransactionSqlite tx(m_connexion);
+    creerIndex();
+    qint64 total = 0;
+    {
+        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
+        r.etape();
+        total = r.entier(0);
+    }
+    qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : indexation de %1 documents…").arg(total);
+    RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT projet, chemin, champs FROM documents"));
+    qint64 n = 0;
+    while (r.etape()) {
+        const QString projet = r.texte(0);
+        const QString chemin = r.texte(1);
+        std::optional<Carte> champs;
+        try {
+            champs = decoderChamps(r.texteUtf8(2));
+        } catch (const std::exception& e) {
+            qCWarning(lcDepot).noquote() << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
+                                                .arg(nomDocument(projet, chemin), QString::fromUtf8(e.what()));
+        }
+        indexer(projet, chemin, champs ? &*champs : nullptr);
+        if (++n % 10000 == 0)
+            qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 / %2 documents").arg(n).arg(total);
+    }
+    m_connexion.definirVersionUtilisateur(versionSchema);
+    tx.valider();
+    qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 documents indexés.").arg(n);
+}
+
+QString DepotDocuments::champIndex(const QStringList& segments)
+{
+    return segments.isEmpty() ? QString(QLatin1String("")) : joindreCheminChamp(segments);
+}
+
+void DepotDocuments::indexer(const QString& projet, const QString& chemin, const Carte* champs)
+{
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
+        .lierTout(projet, chemin)
+        .executer();
+    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+        "INSERT INTO index_champs (projet, chemin, champ, collection, parent, cle, nom) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    r.lierTout(projet, chemin);
+    r.lier(4, collectionDe(chemin));
+    r.lier(5, nonNul(parentDe(chemin)));
+    r.lierOctets(7, cleNom(chemin));
+    const auto ligne = [&r](const QString& champ, const QByteArray& cle) {
+        r.lier(3, champ);
+        r.lierOctets(6, cle);
+        r.executer();
+    };
+    ligne(champIndex({}), QByteArray(""));
+    std::function<void(const Carte&, QStringList&)> parcourirChamps = [&](const Carte& carte, QStringList& chemin) {
+        for (const auto& [nom, valeur] : carte) {
+            chemin.push_back(nom);
+            ligne(champIndex(chemin), cleIndex(valeur));
+            if (valeur.estCarte())
+                parcourirChamps(valeur.carte(), chemin);
+            chemin.pop_back();
+        }
+    };
+    if (champs) {
+        QStringList chemin;
+        parcourirChamps(*champs, chemin);
     }
 }
 
@@ -62,21 +168,6 @@ QByteArray DepotDocuments::encoderChamps(const Carte& champs)
 Carte DepotDocuments::decoderChamps(const QByteArray& json)
 {
     return champsDepuisJsonRest(nlohmann::ordered_json::parse(json.constData(), json.constData() + json.size()));
-}
-
-QString DepotDocuments::cheminJson(const QStringList& segments)
-{
-    QString chemin = QStringLiteral("$");
-    bool premier = true;
-    for (const QString& s : segments) {
-        if (s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\\')))
-            return {};
-        if (!premier)
-            chemin += QStringLiteral(".mapValue.fields");
-        chemin += QStringLiteral(".\"") + s + QLatin1Char('"');
-        premier = false;
-    }
-    return chemin;
 }
 
 std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const QString& chemin)
@@ -115,6 +206,7 @@ void DepotDocuments::ecrire(const QString& projet, const DocumentStocke& doc)
     r.lier(6, doc.creation.microsecondes());
     r.lier(7, doc.modification.microsecondes());
     r.executer();
+    indexer(projet, doc.chemin, &doc.champs);
 }
 
 void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
@@ -122,11 +214,15 @@ void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ? AND chemin = ?"))
         .lierTout(projet, chemin)
         .executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
+        .lierTout(projet, chemin)
+        .executer();
 }
 
 void DepotDocuments::viderProjet(const QString& projet)
 {
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ?")).lierTout(projet).executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ?")).lierTout(projet).executer();
 }
 
 QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)
@@ -155,78 +251,79 @@ void DepotDocuments::parcourir(const QString& projet,
     const QString& parent,
     const QString& collectionId,
     bool descendants,
-    const QList<Prefiltre>& prefiltres,
-    const QStringList& cheminsExtraits,
     const std::function<void(Ligne&&)>& visiteur)
 {
-    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us");
-    // Parameters: 1 to 3 for the rows, then the prefilters, then the extracted paths.
-    int nParametres = 4;
-    for (const Prefiltre& p : prefiltres)
-        nParametres += p.genre == Prefiltre::Genre::Nombre ? 4 : 2;
-    for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
-        sql += QStringLiteral(", json_extract(champs, ?%1)").arg(nParametres + i);
-    sql += QStringLiteral(" FROM documents WHERE projet = ?1 AND collection = ?2");
+    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents WHERE projet = ?1 AND collection = ?2");
     if (!descendants)
         sql += QStringLiteral(" AND parent = ?3");
     else if (!parent.isEmpty())
         sql += QStringLiteral(" AND (parent = ?3 OR (parent >= ?3 || '/' AND parent < ?3 || '0'))");
-    // Parameters from 4 on: two per text or boolean condition, four per number.
-    int n = 4;
-    for (const Prefiltre& p : prefiltres) {
-        switch (p.genre) {
-        case Prefiltre::Genre::Texte:
-        case Prefiltre::Genre::Booleen:
-            sql += QStringLiteral(" AND json_extract(champs, ?%1) = ?%2").arg(n).arg(n + 1);
-            n += 2;
-            break;
-        case Prefiltre::Genre::Nombre:
-            sql += QStringLiteral(" AND (json_extract(champs, ?%1) = ?%2 OR json_extract(champs, ?%3) = ?%4)")
-                       .arg(n).arg(n + 1).arg(n + 2).arg(n + 3);
-            n += 4;
-            break;
-        }
-    }
-    RequeteSqlite& r = m_connexion.requeteEnCache(sql);
-    r.lier(1, projet);
-    r.lier(2, collectionId);
+    QList<ParametreSql> parametres{projet, collectionId};
     if (!descendants || !parent.isEmpty())
-        r.lier(3, nonNul(parent));
-    n = 4;
-    for (const Prefiltre& p : prefiltres) {
-        switch (p.genre) {
-        case Prefiltre::Genre::Texte:
-            r.lier(n, p.cheminJson + QStringLiteral(".stringValue"));
-            r.lier(n + 1, p.texte);
-            n += 2;
-            break;
-        case Prefiltre::Genre::Booleen:
-            r.lier(n, p.cheminJson + QStringLiteral(".booleanValue"));
-            r.lier(n + 1, p.booleen);
-            n += 2;
-            break;
-        case Prefiltre::Genre::Nombre:
-            r.lier(n, p.cheminJson + QStringLiteral(".integerValue"));
-            if (p.entier)
-                r.lier(n + 1, QString::number(*p.entier));
-            else
-                r.lier(n + 1, nullptr);
-            r.lier(n + 2, p.cheminJson + QStringLiteral(".doubleValue"));
-            r.lier(n + 3, p.nombre);
-            n += 4;
-            break;
-        }
+        parametres.push_back(nonNul(parent));
+    parcourirSql(sql, parametres, [&visiteur](Ligne&& l) {
+        visiteur(std::move(l));
+        return true;
+    });
+}
+
+namespace {
+
+void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>& parametres)
+{
+    for (qsizetype i = 0; i < parametres.size(); ++i) {
+        const int n = int(i) + 1;
+        std::visit(
+            [&r, n](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QByteArray>)
+                    r.lierOctets(n, v);
+                else
+                    r.lier(n, v);
+            },
+            parametres[i]);
     }
-    for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
-        r.lier(n + int(i), cheminsExtraits[i]);
+}
+
+}  // namespace
+
+RequeteSqlite& DepotDocuments::requetePlan(const QString& sql)
+{
+    auto it = std::find_if(m_plans.begin(), m_plans.end(), [&sql](const auto& p) { return p.first == sql; });
+    if (it != m_plans.end()) {
+        m_plans.splice(m_plans.begin(), m_plans, it);
+    } else {
+        m_plans.emplace_front(sql, std::make_unique<RequeteSqlite>(m_connexion.preparer(sql)));
+        if (m_plans.size() > plansEnCache)
+            m_plans.pop_back();
+    }
+    RequeteSqlite& r = *m_plans.front().second;
+    r.effacer();
+    return r;
+}
+
+void DepotDocuments::parcourirSql(const QString& sql, const QList<ParametreSql>& parametres, const std::function<bool(Ligne&&)>& visiteur)
+{
+    RequeteSqlite& r = requetePlan(sql);
+    lierParametres(r, parametres);
+    // Reset however the walk ends, so that no read stays open on the database.
+    const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(&r, [](RequeteSqlite* q) { q->reinitialiser(); });
     while (r.etape()) {
         Ligne l;
         l.chemin = r.texte(0);
         l.champsJson = r.texteUtf8(1);
         l.creation = Horodatage::depuisMicrosecondes(r.entier(2));
         l.modification = Horodatage::depuisMicrosecondes(r.entier(3));
-        for (qsizetype i = 0; i < cheminsExtraits.size(); ++i)
-            l.extraits.push_back(r.estNul(4 + int(i)) ? QByteArray() : r.texteUtf8(4 + int(i)));
-        visiteur(std::move(l));
+        if (!visiteur(std::move(l)))
+            return;
     }
+}
+
+qint64 DepotDocuments::entierSql(const QString& sql, const QList<ParametreSql>& parametres)
+{
+    RequeteSqlite& r = requetePlan(sql);
+    lierParametres(r, parametres);
+    const qint64 v = r.etape() ? r.entier(0) : 0;
+    r.reinitialiser();
+    return v;
 }

@@ -7,41 +7,38 @@
 #include <QString>
 
 #include <functional>
+#include <list>
+#include <memory>
 #include <optional>
+#include <variant>
 
 class ConnexionSqlite;
+class RequeteSqlite;
 
 // The document rows in SQLite: one row per document, its fields in the typed REST JSON encoding, its
 // times in microseconds, and index columns for its parent path and collection id so that a query
-// reads one collection (or one collection group) only. Internal to the store.
+// reads one collection (or one collection group) only.
+// Beside them, the query index (table index_champs), written in the same transaction as the document:
+// one row per field path of the document (maps' fields too) holding the field's cleIndex, plus one row
+// with an empty field path for the document itself; every row carries the document's cleNom, its
+// parent and collection. Indexes on (projet, collection, parent, champ, cle, nom) and (projet,
+// collection, champ, cle, nom) give a collection's or a collection group's documents in the order of
+// one field, then of their names. Internal to the store.
 class DepotDocuments final {
 public:
-    // A condition that SQL can test before a row is decoded (a superset of the query's own test,
-    // which still runs): a field equal to a text, a boolean or a number.
-    struct Prefiltre {
-        QString cheminJson;  // "$.\"a\".mapValue.fields.\"b\""
-        enum class Genre {
-            Texte,
-            Booleen,
-            Nombre,
-        } genre = Genre::Texte;
-        QString texte;
-        bool booleen = false;
-        double nombre = 0;
-        std::optional<qint64> entier;  // the number when it is a whole number
-    };
-
-    // A row as read by parcourir: the fields still in their JSON text, and the typed JSON of the
-    // requested fields (a null QByteArray when the document lacks it).
+    // A document row as read by a query, its fields still in their JSON text.
     struct Ligne {
         QString chemin;
         QByteArray champsJson;
         Horodatage creation;
         Horodatage modification;
-        QList<QByteArray> extraits;
     };
+    using ParametreSql = std::variant<QString, QByteArray, qint64>;
 
     explicit DepotDocuments(ConnexionSqlite& connexion);
+    ~DepotDocuments();
+    DepotDocuments(const DepotDocuments&) = delete;
+    DepotDocuments& operator=(const DepotDocuments&) = delete;
 
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin);
     // Microseconds of the last write of the document, none when it does not exist.
@@ -51,15 +48,17 @@ public:
     void viderProjet(const QString& projet);
 
     // The documents of one collection (parent, collectionId), or of every collection named
-    // collectionId at any depth under parent when descendants is true. cheminsExtraits are JSON paths
-    // (as in Prefiltre) of fields that SQL extracts, so that a row need not be decoded to be tested.
+    // collectionId at any depth under parent when descendants is true, in no particular order.
     void parcourir(const QString& projet,
         const QString& parent,
         const QString& collectionId,
         bool descendants,
-        const QList<Prefiltre>& prefiltres,
-        const QStringList& cheminsExtraits,
         const std::function<void(Ligne&&)>& visiteur);
+    // Runs a query whose columns are chemin, champs, creation_us, modification_us (in that order),
+    // until the visitor returns false. The visitor must not use the depot.
+    void parcourirSql(const QString& sql, const QList<ParametreSql>& parametres, const std::function<bool(Ligne&&)>& visiteur);
+    // The first column of the first row of a query (a count).
+    qint64 entierSql(const QString& sql, const QList<ParametreSql>& parametres);
 
     // Every document below a document, in its subcollections at any depth, ordered by path.
     QList<DocumentStocke> descendants(const QString& projet, const QString& cheminDocument);
@@ -68,9 +67,17 @@ public:
 
     static QByteArray encoderChamps(const Carte& champs);
     static Carte decoderChamps(const QByteArray& json);
-    // "$.\"a\".mapValue.fields.\"b\"" for a.b; empty when a segment holds a quote or a backslash.
-    static QString cheminJson(const QStringList& segments);
+    // The field path as the query index names it; "" names the document itself.
+    static QString champIndex(const QStringList& segments);
 
 private:
+    void creerIndex();
+    void indexer(const QString& projet, const QString& chemin, const Carte* champs);
+    void migrerVersIndex();
+    RequeteSqlite& requetePlan(const QString& sql);
+
     ConnexionSqlite& m_connexion;
+    // The prepared statements of query plans, the last used first. Plans take as many shapes as the
+    // queries do, so only the most recent are kept.
+    std::list<std::pair<QString, std::unique_ptr<RequeteSqlite>>> m_plans;
 };

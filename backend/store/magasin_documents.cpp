@@ -127,15 +127,38 @@ std::optional<DocumentStocke> MagasinDocuments::lire(const QString& projet, cons
 
 ResultatRequete MagasinDocuments::executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction)
 {
+    ResultatRequete r;
+    r.ignores = parcourir(projet, requete, [&r](DocumentStocke&& d, qint64) { r.documents.push_back(std::move(d)); }, transaction);
+    return r;
+}
+
+qint64 MagasinDocuments::parcourir(const QString& projet,
+    const RequeteStructuree& requete,
+    const MoteurRequetes::Visiteur& visiteur,
+    const QByteArray& transaction)
+{
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     MoteurRequetes moteur(*m_depot, projet);
-    ResultatRequete r = moteur.executer(requete);
-    if (t) {
-        for (const DocumentStocke& d : r.documents)
+    RequeteLue lue;
+    lue.requete = requete;
+    const qint64 ignores = moteur.parcourir(requete, [&](DocumentStocke&& d, qint64 ignoresVus) {
+        if (t) {
             noterLecture(t, d.chemin, d);
-        t->requetesLues.push_back(lecture(requete, r));
+            lue.documents.push_back({d.chemin, d.modification.microsecondes()});
+        }
+        visiteur(std::move(d), ignoresVus);
+    });
+    if (t) {
+        lue.ignores = ignores;
+        t->requetesLues.push_back(std::move(lue));
     }
-    return r;
+    return ignores;
+}
+
+ResultatRequete MagasinDocuments::executerSansPlan(const QString& projet, const RequeteStructuree& requete)
+{
+    MoteurRequetes moteur(*m_depot, projet);
+    return moteur.executerSansPlan(requete);
 }
 
 QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction)

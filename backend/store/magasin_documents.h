@@ -57,6 +57,14 @@ public:
     // Reads; with a transaction id, the versions read are remembered for its commit.
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
     ResultatRequete executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
+    // The same result one document at a time, none of them kept (see MoteurRequetes::Visiteur);
+    // returns the number skipped by the offset.
+    qint64 parcourir(const QString& projet,
+        const RequeteStructuree& requete,
+        const MoteurRequetes::Visiteur& visiteur,
+        const QByteArray& transaction = {});
+    // The result of the query engine alone, without the SQL plan (the plan's reference, for tests).
+    ResultatRequete executerSansPlan(const QString& projet, const RequeteStructuree& requete);
     // Every document below a document (its subcollections at any depth), ordered by path.
     QList<DocumentStocke> descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction = {});
     Carte agreger(const QString& projet,

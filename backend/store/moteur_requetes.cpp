@@ -1,46 +1,19 @@
 #include "backend/store/moteur_requetes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <map>
 
-#include <nlohmann/json.hpp>
+#include <QLoggingCategory>
 
 #include "backend/store/chemin_document.h"
-#include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
+#include "backend/store/plan_requete.h"
 #include "platform/values/comparaison.h"
 #include "platform/values/condition_champ.h"
-#include "platform/values/json_rest.h"
+
+Q_LOGGING_CATEGORY(lcRequetes, "talvo.backend.requetes")
 
 namespace {
-
-// The field condition of a leaf filter (composite operators have none).
-OperateurCondition condition(Filtre::Operateur op)
-{
-    using Op = Filtre::Operateur;
-    switch (op) {
-    case Op::Egal: return OperateurCondition::Egal;
-    case Op::Different: return OperateurCondition::Different;
-    case Op::Inferieur: return OperateurCondition::Inferieur;
-    case Op::InferieurOuEgal: return OperateurCondition::InferieurOuEgal;
-    case Op::Superieur: return OperateurCondition::Superieur;
-    case Op::SuperieurOuEgal: return OperateurCondition::SuperieurOuEgal;
-    case Op::TableauContient: return OperateurCondition::TableauContient;
-    case Op::Dans: return OperateurCondition::Dans;
-    case Op::TableauContientUnDe: return OperateurCondition::TableauContientUnDe;
-    case Op::PasDans: return OperateurCondition::PasDans;
-    case Op::EstNul: return OperateurCondition::EstNul;
-    case Op::EstNaN: return OperateurCondition::EstNaN;
-    case Op::NEstPasNul: return OperateurCondition::NEstPasNul;
-    case Op::NEstPasNaN: return OperateurCondition::NEstPasNaN;
-    case Op::Et:
-    case Op::Ou:
-        break;
-    }
-    return OperateurCondition::Egal;
-}
 
 void collecterInegalites(const Filtre& f, QList<CheminChamp>& champs)
 {
@@ -57,64 +30,6 @@ void collecterInegalites(const Filtre& f, QList<CheminChamp>& champs)
     champs.push_back(f.champ);
 }
 
-// Equality conditions on the top-level AND that SQL can pre-test.
-void collecterPrefiltres(const Filtre& f, QList<DepotDocuments::Prefiltre>& out)
-{
-    if (f.genre == Filtre::Genre::Composite) {
-        if (f.operateur == Filtre::Operateur::Et)
-            for (const Filtre& s : f.sousFiltres)
-                collecterPrefiltres(s, out);
-        return;
-    }
-    if (f.genre != Filtre::Genre::Champ || f.operateur != Filtre::Operateur::Egal || f.champ.estNom())
-        return;
-    const QString chemin = DepotDocuments::cheminJson(f.champ.segments);
-    if (chemin.isEmpty())
-        return;
-    DepotDocuments::Prefiltre p;
-    p.cheminJson = chemin;
-    const Valeur& v = f.valeur;
-    if (v.estTexte()) {
-        p.genre = DepotDocuments::Prefiltre::Genre::Texte;
-        p.texte = v.versTexte();
-    } else if (v.estBooleen()) {
-        p.genre = DepotDocuments::Prefiltre::Genre::Booleen;
-        p.booleen = v.versBooleen();
-    } else if (v.estEntier()) {
-        const qint64 i = v.versEntier();
-        if (std::abs(i) > (qint64(1) << 53))
-            return;  // not exact as a double: no pushdown
-        p.genre = DepotDocuments::Prefiltre::Genre::Nombre;
-        p.entier = i;
-        p.nombre = static_cast<double>(i);
-    } else if (v.estReel() && std::isfinite(v.versReel())) {
-        const double d = v.versReel();
-        p.genre = DepotDocuments::Prefiltre::Genre::Nombre;
-        p.nombre = d;
-        if (d == std::floor(d) && std::abs(d) < 9.0e15)
-            p.entier = static_cast<qint64>(d);
-    } else {
-        return;
-    }
-    out.push_back(p);
-}
-
-struct Ligne {
-    DocumentStocke doc;  // fields: only the extracted ones until the row is kept
-    QByteArray champsJson;
-    std::vector<Valeur> cles;
-};
-
-void collecterChamps(const Filtre& f, QList<QStringList>& champs)
-{
-    if (f.genre == Filtre::Genre::Composite) {
-        for (const Filtre& s : f.sousFiltres)
-            collecterChamps(s, champs);
-    } else if (!f.champ.estNom() && !champs.contains(f.champ.segments)) {
-        champs.push_back(f.champ.segments);
-    }
-}
-
 int comparerCles(const std::vector<Valeur>& a, const std::vector<Valeur>& b, const QList<Tri>& tris, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i) {
@@ -127,11 +42,18 @@ int comparerCles(const std::vector<Valeur>& a, const std::vector<Valeur>& b, con
     return 0;
 }
 
+// offset + limit without overflow.
+qint64 somme(qint64 a, qint64 b)
+{
+    qint64 s = 0;
+    return __builtin_add_overflow(a, b, &s) ? std::numeric_limits<qint64>::max() : s;
+}
+
 }  // namespace
 
 bool Filtre::estInegalite() const
 {
-    return genre != Genre::Composite && estConditionInegalite(condition(operateur));
+    return genre != Genre::Composite && estConditionInegalite(operateur);
 }
 
 MoteurRequetes::MoteurRequetes(DepotDocuments& depot, const QString& projet)
@@ -172,9 +94,8 @@ Valeur MoteurRequetes::normaliserNom(const Valeur& v, const RequeteStructuree& r
 
 bool MoteurRequetes::correspond(const Filtre& f, const DocumentStocke& doc) const
 {
-    using Op = Filtre::Operateur;
     if (f.genre == Filtre::Genre::Composite) {
-        if (f.operateur == Op::Et) {
+        if (f.composition == Filtre::Composition::Et) {
             for (const Filtre& s : f.sousFiltres)
                 if (!correspond(s, doc))
                     return false;
@@ -186,7 +107,7 @@ bool MoteurRequetes::correspond(const Filtre& f, const DocumentStocke& doc) cons
         return false;
     }
     Valeur tampon;
-    return satisfaitCondition(valeurDe(doc, f.champ, tampon), condition(f.operateur), f.valeur);
+    return satisfaitCondition(valeurDe(doc, f.champ, tampon), f.operateur, f.valeur);
 }
 
 QList<Tri> MoteurRequetes::ordreComplet(const RequeteStructuree& requete) const
@@ -211,10 +132,10 @@ QList<Tri> MoteurRequetes::ordreComplet(const RequeteStructuree& requete) const
     return tris;
 }
 
-ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requeteBrute)
+MoteurRequetes::Preparee MoteurRequetes::preparer(const RequeteStructuree& requeteBrute) const
 {
-    RequeteStructuree requete = requeteBrute;
-    const QList<Tri> tris = ordreComplet(requete);
+    Preparee p{requeteBrute, ordreComplet(requeteBrute)};
+    RequeteStructuree& requete = p.requete;
     // __name__ values given by the client (filters and cursors) become full names.
     std::function<void(Filtre&)> normaliserFiltre = [&](Filtre& f) {
         if (f.genre == Filtre::Genre::Composite) {
@@ -236,152 +157,234 @@ ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requeteBrute)
     for (std::optional<Curseur>* c : {&requete.debut, &requete.fin}) {
         if (!*c)
             continue;
-        if ((*c)->valeurs.size() > size_t(tris.size()))
+        if ((*c)->valeurs.size() > size_t(p.tris.size()))
             refuserArgument(QStringLiteral("Le curseur a plus de valeurs que la requête n'a de tris."));
         for (size_t i = 0; i < (*c)->valeurs.size(); ++i)
-            if (tris[qsizetype(i)].champ.estNom())
+            if (p.tris[qsizetype(i)].champ.estNom())
                 (*c)->valeurs[i] = normaliserNom((*c)->valeurs[i], requete);
     }
+    return p;
+}
 
-    QList<DepotDocuments::Prefiltre> prefiltres;
-    if (requete.filtre)
-        collecterPrefiltres(*requete.filtre, prefiltres);
-
-    // The fields that the filter and the order read are extracted by SQL; a row is decoded in full
-    // only when it is part of the answer (or when a field path cannot be written as a JSON path).
-    QList<QStringList> champs;
-    if (requete.filtre)
-        collecterChamps(*requete.filtre, champs);
-    for (const Tri& t : tris)
-        if (!t.champ.estNom() && !champs.contains(t.champ.segments))
-            champs.push_back(t.champ.segments);
-    QStringList cheminsJson;
-    bool complet = false;
-    for (const QStringList& c : champs) {
-        const QString j = DepotDocuments::cheminJson(c);
-        complet = complet || j.isEmpty();
-        cheminsJson.push_back(j);
+std::optional<std::vector<Valeur>> MoteurRequetes::retenir(const Preparee& p, const DocumentStocke& doc) const
+{
+    const RequeteStructuree& requete = p.requete;
+    if (requete.filtre && !correspond(*requete.filtre, doc))
+        return std::nullopt;
+    std::vector<Valeur> cles;
+    cles.reserve(size_t(p.tris.size()));
+    for (const Tri& t : p.tris) {
+        Valeur tampon;
+        const Valeur* v = valeurDe(doc, t.champ, tampon);
+        if (!v)
+            return std::nullopt;  // a document lacking an ordered field is not in the result
+        cles.push_back(*v);
     }
-    if (complet)
-        cheminsJson.clear();
+    if (requete.debut) {
+        const int c = comparerCles(cles, requete.debut->valeurs, p.tris, qsizetype(requete.debut->valeurs.size()));
+        if (requete.debut->avant ? c < 0 : c <= 0)
+            return std::nullopt;
+    }
+    if (requete.fin) {
+        const int c = comparerCles(cles, requete.fin->valeurs, p.tris, qsizetype(requete.fin->valeurs.size()));
+        if (requete.fin->avant ? c >= 0 : c > 0)
+            return std::nullopt;
+    }
+    return cles;
+}
 
-    std::vector<Ligne> lignes;
-    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants, prefiltres, cheminsJson,
-        [&](DepotDocuments::Ligne&& brute) {
-            Ligne l;
-            l.doc.chemin = std::move(brute.chemin);
-            l.doc.creation = brute.creation;
-            l.doc.modification = brute.modification;
-            if (complet) {
-                l.doc.champs = DepotDocuments::decoderChamps(brute.champsJson);
-            } else {
-                for (qsizetype i = 0; i < champs.size(); ++i) {
-                    const QByteArray& j = brute.extraits[i];
-                    if (!j.isNull())
-                        l.doc.champs.definirChemin(champs[i],
-                            depuisJsonRest(nlohmann::ordered_json::parse(j.constData(), j.constData() + j.size())));
-                }
-                l.champsJson = std::move(brute.champsJson);
-            }
-            const DocumentStocke& doc = l.doc;
-            if (requete.filtre && !correspond(*requete.filtre, doc))
-                return;
-            l.cles.reserve(size_t(tris.size()));
-            for (const Tri& t : tris) {
-                Valeur tampon;
-                const Valeur* v = valeurDe(doc, t.champ, tampon);
-                if (!v)
-                    return;  // a document lacking an ordered field is not in the result
-                l.cles.push_back(*v);
-            }
-            if (requete.debut) {
-                const int c = comparerCles(l.cles, requete.debut->valeurs, tris, qsizetype(requete.debut->valeurs.size()));
-                if (requete.debut->avant ? c < 0 : c <= 0)
-                    return;
-            }
-            if (requete.fin) {
-                const int c = comparerCles(l.cles, requete.fin->valeurs, tris, qsizetype(requete.fin->valeurs.size()));
-                if (requete.fin->avant ? c >= 0 : c > 0)
-                    return;
-            }
-            lignes.push_back(std::move(l));
-        });
+std::optional<DocumentStocke> MoteurRequetes::decoder(DepotDocuments::Ligne&& ligne) const
+{
+    DocumentStocke d;
+    try {
+        d.champs = DepotDocuments::decoderChamps(ligne.champsJson);
+    } catch (const std::exception& e) {
+        qCWarning(lcRequetes).noquote() << QStringLiteral("Document illisible, laissé hors de la réponse : %1 (%2)")
+                                               .arg(nomDocument(m_projet, ligne.chemin), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    d.chemin = std::move(ligne.chemin);
+    d.creation = ligne.creation;
+    d.modification = ligne.modification;
+    return d;
+}
 
-    const auto inferieur = [&tris](const Ligne& a, const Ligne& b) {
-        return comparerCles(a.cles, b.cles, tris, tris.size()) < 0;
-    };
-    const size_t total = lignes.size();
-    const size_t debut = size_t(std::min<qint64>(requete.decalage, qint64(total)));
-    size_t fin = total;
-    if (requete.limite)
-        fin = std::min(total, debut + size_t(*requete.limite));
-    if (fin < total)
-        std::partial_sort(lignes.begin(), lignes.begin() + qsizetype(fin), lignes.end(), inferieur);
-    else
-        std::sort(lignes.begin(), lignes.end(), inferieur);
+namespace {
 
-    ResultatRequete res;
-    res.ignores = qint64(debut);
-    res.documents.reserve(qsizetype(fin - debut));
-    for (size_t i = debut; i < fin; ++i) {
-        DocumentStocke& d = lignes[i].doc;
-        if (!complet)
-            d.champs = DepotDocuments::decoderChamps(lignes[i].champsJson);
-        if (requete.selection) {
-            Carte choisis;
-            for (const CheminChamp& c : *requete.selection) {
-                if (c.estNom())
-                    continue;
-                if (const Valeur* v = d.champs.trouverChemin(c.segments))
-                    choisis.definirChemin(c.segments, *v);
-            }
-            d.champs = std::move(choisis);
+void selectionner(DocumentStocke& d, const RequeteStructuree& requete)
+{
+    if (!requete.selection)
+        return;
+    Carte choisis;
+    for (const CheminChamp& c : *requete.selection) {
+        if (c.estNom())
+            continue;
+        if (const Valeur* v = d.champs.trouverChemin(c.segments))
+            choisis.definirChemin(c.segments, *v);
+    }
+    d.champs = std::move(choisis);
+}
+
+}  // namespace
+
+qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Visiteur& visiteur)
+{
+    const Preparee p = preparer(requeteBrute);
+    const RequeteStructuree& requete = p.requete;
+    const std::optional<PlanRequete> plan = planifier(requete, p.tris, m_projet);
+    if (!plan)
+        return parcourirSansPlan(p, visiteur);
+    std::optional<qint64> limiteSql;
+    if (plan->exact && requete.limite)
+        limiteSql = somme(requete.decalage, *requete.limite);
+    PlanRequete::Parametres parametres;
+    const QString sql = plan->selection(limiteSql, parametres);
+    qint64 ignores = 0;
+    qint64 livres = 0;
+    m_depot.parcourirSql(sql, parametres, [&](DepotDocuments::Ligne&& ligne) {
+        if (ignores >= requete.decalage && requete.limite && livres >= *requete.limite)
+            return false;
+        if (plan->exact && ignores < requete.decalage) {
+            ++ignores;
+            return true;
         }
-        res.documents.push_back(std::move(d));
+        std::optional<DocumentStocke> doc = decoder(std::move(ligne));
+        if (!doc || (!plan->exact && !retenir(p, *doc)))
+            return true;
+        if (ignores < requete.decalage) {
+            ++ignores;
+            return true;
+        }
+        selectionner(*doc, requete);
+        ++livres;
+        visiteur(std::move(*doc), ignores);
+        return !requete.limite || livres < *requete.limite;
+    });
+    return ignores;
+}
+
+qint64 MoteurRequetes::parcourirSansPlan(const Preparee& p, const Visiteur& visiteur)
+{
+    const RequeteStructuree& requete = p.requete;
+    struct Ligne {
+        DocumentStocke doc;
+        std::vector<Valeur> cles;
+    };
+    const auto inferieur = [&p](const Ligne& a, const Ligne& b) {
+        return comparerCles(a.cles, b.cles, p.tris, p.tris.size()) < 0;
+    };
+    // With a limit, a max-heap of the best offset+limit rows: its first row is the worst kept.
+    std::optional<size_t> garder;
+    if (requete.limite)
+        garder = size_t(std::min<qint64>(somme(requete.decalage, *requete.limite), std::numeric_limits<qint32>::max()));
+    std::vector<Ligne> lignes;
+    qint64 total = 0;
+    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants, [&](DepotDocuments::Ligne&& brute) {
+        std::optional<DocumentStocke> doc = decoder(std::move(brute));
+        if (!doc)
+            return;
+        std::optional<std::vector<Valeur>> cles = retenir(p, *doc);
+        if (!cles)
+            return;
+        ++total;
+        Ligne l{std::move(*doc), std::move(*cles)};
+        if (!garder) {
+            lignes.push_back(std::move(l));
+        } else if (lignes.size() < *garder) {
+            lignes.push_back(std::move(l));
+            std::push_heap(lignes.begin(), lignes.end(), inferieur);
+        } else if (!lignes.empty() && inferieur(l, lignes.front())) {
+            std::pop_heap(lignes.begin(), lignes.end(), inferieur);
+            lignes.back() = std::move(l);
+            std::push_heap(lignes.begin(), lignes.end(), inferieur);
+        }
+    });
+    std::sort(lignes.begin(), lignes.end(), inferieur);
+    const qint64 ignores = std::min(requete.decalage, total);
+    for (size_t i = size_t(ignores); i < lignes.size(); ++i) {
+        selectionner(lignes[i].doc, requete);
+        visiteur(std::move(lignes[i].doc), ignores);
     }
+    return ignores;
+}
+
+ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requete)
+{
+    ResultatRequete res;
+    res.ignores = parcourir(requete, [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
+    return res;
+}
+
+ResultatRequete MoteurRequetes::executerSansPlan(const RequeteStructuree& requete)
+{
+    ResultatRequete res;
+    res.ignores = parcourirSansPlan(preparer(requete), [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
     return res;
 }
 
 Carte MoteurRequetes::agreger(const RequeteStructuree& requete, const QList<Agregation>& agregations)
 {
-    RequeteStructuree sansSelection = requete;
-    sansSelection.selection.reset();
-    const ResultatRequete r = executer(sansSelection);
-    Carte res;
-    for (const Agregation& a : agregations) {
-        switch (a.genre) {
-        case GenreAgregation::Compte: {
-            qint64 n = r.documents.size();
-            if (a.jusquA)
-                n = std::min(n, *a.jusquA);
-            res.inserer(a.alias, Valeur(n));
-            break;
-        }
-        case GenreAgregation::Somme:
-        case GenreAgregation::Moyenne: {
-            qint64 somme = 0;
-            double sommeReelle = 0;
-            bool entiers = true;
-            qint64 n = 0;
-            for (const DocumentStocke& d : r.documents) {
+    RequeteStructuree q = requete;
+    q.selection.reset();
+    // Counts alone, each bounded by upTo: no need to look further than the largest bound.
+    const bool comptes = std::all_of(agregations.begin(), agregations.end(), [](const Agregation& a) { return a.genre == GenreAgregation::Compte; });
+    if (comptes && std::all_of(agregations.begin(), agregations.end(), [](const Agregation& a) { return a.jusquA.has_value(); })) {
+        qint64 borne = 0;
+        for (const Agregation& a : agregations)
+            borne = std::max(borne, *a.jusquA);
+        q.limite = std::min(q.limite.value_or(borne), borne);
+    }
+
+    struct Cumul {
+        qint64 somme = 0;
+        double sommeReelle = 0;
+        bool entiers = true;
+        qint64 n = 0;
+    };
+    std::vector<Cumul> cumuls(size_t(agregations.size()));
+    qint64 n = 0;
+    const Preparee p = preparer(q);
+    const std::optional<PlanRequete> plan = comptes ? planifier(p.requete, p.tris, m_projet) : std::nullopt;
+    if (plan && plan->exact) {
+        PlanRequete::Parametres parametres;
+        const QString sql = plan->comptage(q.limite ? std::optional(somme(q.decalage, *q.limite)) : std::nullopt, parametres);
+        n = std::max<qint64>(0, m_depot.entierSql(sql, parametres) - q.decalage);
+    } else {
+        parcourir(q, [&](DocumentStocke&& d, qint64) {
+            ++n;
+            for (qsizetype i = 0; i < agregations.size(); ++i) {
+                const Agregation& a = agregations[i];
+                if (a.genre == GenreAgregation::Compte)
+                    continue;
                 const Valeur* v = d.champs.trouverChemin(a.champ.segments);
                 if (!v || !v->estNombre())
                     continue;
-                ++n;
-                sommeReelle += v->versReel();
-                if (entiers && v->estEntier()) {
-                    if (__builtin_add_overflow(somme, v->versEntier(), &somme))
-                        entiers = false;
+                Cumul& c = cumuls[size_t(i)];
+                ++c.n;
+                c.sommeReelle += v->versReel();
+                if (c.entiers && v->estEntier()) {
+                    if (__builtin_add_overflow(c.somme, v->versEntier(), &c.somme))
+                        c.entiers = false;
                 } else {
-                    entiers = false;
+                    c.entiers = false;
                 }
             }
-            if (a.genre == GenreAgregation::Somme)
-                res.inserer(a.alias, entiers ? Valeur(somme) : Valeur(sommeReelle));
-            else
-                res.inserer(a.alias, n == 0 ? Valeur(nullptr) : Valeur(sommeReelle / double(n)));
+        });
+    }
+    Carte res;
+    for (qsizetype i = 0; i < agregations.size(); ++i) {
+        const Agregation& a = agregations[i];
+        const Cumul& c = cumuls[size_t(i)];
+        switch (a.genre) {
+        case GenreAgregation::Compte:
+            res.inserer(a.alias, Valeur(a.jusquA ? std::min(n, *a.jusquA) : n));
             break;
-        }
+        case GenreAgregation::Somme:
+            res.inserer(a.alias, c.entiers ? Valeur(c.somme) : Valeur(c.sommeReelle));
+            break;
+        case GenreAgregation::Moyenne:
+            res.inserer(a.alias, c.n == 0 ? Valeur(nullptr) : Valeur(c.sommeReelle / double(c.n)));
+            break;
         }
     }
     return res;

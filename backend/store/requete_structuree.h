@@ -2,6 +2,7 @@
 
 #include "backend/store/ecriture.h"
 
+#include "platform/values/condition_champ.h"
 #include "platform/values/valeur.h"
 
 #include <QList>
@@ -17,29 +18,15 @@ struct Filtre {
         Unaire,
         Composite,
     };
-    enum class Operateur {
-        // fieldFilter
-        Egal,
-        Different,
-        Inferieur,
-        InferieurOuEgal,
-        Superieur,
-        SuperieurOuEgal,
-        TableauContient,
-        Dans,
-        TableauContientUnDe,
-        PasDans,
-        // unaryFilter
-        EstNul,
-        EstNaN,
-        NEstPasNul,
-        NEstPasNaN,
-        // compositeFilter
+    // The condition of a field or unary filter.
+    using Operateur = OperateurCondition;
+    enum class Composition {
         Et,
         Ou,
     };
     Genre genre = Genre::Champ;
-    Operateur operateur = Operateur::Egal;
+    Operateur operateur = Operateur::Egal;  // Champ, Unaire
+    Composition composition = Composition::Et;  // Composite
     CheminChamp champ;
     Valeur valeur;
     QList<Filtre> sousFiltres;

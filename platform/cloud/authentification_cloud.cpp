@@ -34,6 +34,7 @@ std::string s(const QString& t)
 AuthentificationCloud::AuthentificationCloud(const OptionsCloud& options, TransportHttp& transport, StockageSecurise& stockage)
     : m_transport(transport)
     , m_stockage(stockage)
+    , m_horloge(*options.horloge)
     , m_cleApi(options.cleApi)
     , m_cleStockage(QStringLiteral("cloud/%1/jeton_rafraichissement").arg(options.projet))
 {
@@ -61,7 +62,8 @@ QCoro::Task<Json> AuthentificationCloud::appeler(QString url, QByteArray corps, 
     if (!r.reussie()) {
         const QString message = j.is_object() && j.contains("error") ? texte(j["error"], "message") : QString();
         throw ErreurAuthCloud(codeDepuisMessageComptes(message),
-            message.isEmpty() ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp) : message);
+            message.isEmpty() ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp)
+                              : texteDepuisMessageComptes(message));
     }
     if (!j.is_object()) {
         throw ErreurAuthCloud(QStringLiteral("internal-error"), QStringLiteral("Réponse illisible du service des comptes."));
@@ -249,7 +251,7 @@ QCoro::Task<QString> AuthentificationCloud::jetonId(bool forcer)
     if (m_rafraichissement.isEmpty()) {
         co_return QString();
     }
-    const qint64 maintenant = QDateTime::currentSecsSinceEpoch();
+    const qint64 maintenant = m_horloge.maintenant().secondes();
     if (forcer || m_jetonId.isEmpty() || m_expiration - maintenant < margeRafraichissementS) {
         co_return co_await rafraichir();
     }

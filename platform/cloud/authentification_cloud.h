@@ -15,6 +15,7 @@
 
 class StockageSecurise;
 class TransportHttp;
+class Horloge;
 struct OptionsCloud;
 
 // The accounts of the project: sign-up, sign-in (e-mail and password, phone code), sign-out, the
@@ -63,6 +64,7 @@ private:
 
     TransportHttp& m_transport;
     StockageSecurise& m_stockage;
+    const Horloge& m_horloge;
     QString m_urlComptes;  // …/identitytoolkit.googleapis.com/v1/accounts:
     QString m_urlJeton;    // …/securetoken.googleapis.com/v1/token?key=…
     QString m_cleApi;

@@ -41,6 +41,9 @@ public:
     // A new document with an id drawn here.
     QCoro::Task<RefDocument> ajouter(RefCollection collection, Carte champs);
 
+    // A listener's snapshot lives during its call only: a coroutine started from the listener takes a
+    // copy of what it needs as by-value parameters, and the listener lambda itself captures by value
+    // (its closure may be gone when the coroutine resumes).
     Flux<InstantaneDocument> ecouter(const RefDocument& document) { return m_ecoute.ecouter(document); }
     Flux<InstantaneRequete> ecouter(const RequeteCloud& requete) { return m_ecoute.ecouter(requete); }
 

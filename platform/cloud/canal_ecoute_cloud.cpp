@@ -3,11 +3,14 @@
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/joignabilite.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/texte_erreur.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDateTime>
+#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
@@ -38,12 +41,14 @@ struct CanalEcouteCloud::Entree {
 CanalEcouteCloud::CanalEcouteCloud(QUrl url,
                                    QString racineNoms,
                                    ClientDocumentsRest::FournisseurJeton jeton,
+                                   const Horloge& horloge,
                                    Joignabilite& joignabilite,
                                    QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_racineNoms(std::move(racineNoms))
     , m_jeton(std::move(jeton))
+    , m_horloge(horloge)
     , m_joignabilite(&joignabilite)
     , m_reprise(new QTimer(this))
     , m_renouvellement(new QTimer(this))
@@ -51,7 +56,7 @@ CanalEcouteCloud::CanalEcouteCloud(QUrl url,
     m_reprise->setSingleShot(true);
     connect(m_reprise, &QTimer::timeout, this, &CanalEcouteCloud::ouvrir);
     m_renouvellement->setSingleShot(true);
-    connect(m_renouvellement, &QTimer::timeout, this, [this] { authentifier(); });
+    connect(m_renouvellement, &QTimer::timeout, this, [this] { lancerDetache(authentifier(), this); });
 }
 
 CanalEcouteCloud::~CanalEcouteCloud()
@@ -133,7 +138,7 @@ void CanalEcouteCloud::ouvrir()
         m_socket.release()->deleteLater();
     }
     m_socket = std::make_unique<QWebSocket>();
-    connect(m_socket.get(), &QWebSocket::connected, this, [this] { authentifier(); });
+    connect(m_socket.get(), &QWebSocket::connected, this, [this] { lancerDetache(authentifier(), this); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &CanalEcouteCloud::surMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &CanalEcouteCloud::surFermeture);
     connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
@@ -203,6 +208,36 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
     if (!m.is_object()) {
         return;
     }
+    const auto champCible = m.find("cible");
+    const int numero = champCible != m.end() && champCible->is_number_integer() ? champCible->get<int>() : 0;
+    try {
+        traiterMessage(m, numero);
+    } catch (...) {
+        echouerCible(numero, std::current_exception());
+    }
+}
+
+void CanalEcouteCloud::echouerCible(int numero, std::exception_ptr cause)
+{
+    const QString detail = texteErreur(cause);
+    const auto it = m_cibles.find(numero);
+    if (it == m_cibles.end()) {
+        qWarning().noquote() << QStringLiteral("Canal d'écoute : message illisible (%1).").arg(detail);
+        return;
+    }
+    const Cible cible = it->second->cible;
+    retirer(numero);
+    try {
+        cible.echec(ErreurCloud(QStringLiteral("internal"), QStringLiteral("Message d'écoute illisible (%1).").arg(detail)));
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Canal d'écoute : l'échec de la cible %1 a échoué (%2).")
+                                    .arg(numero)
+                                    .arg(texteErreur(std::current_exception()));
+    }
+}
+
+void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
+{
     const QString type = texte(m, "type");
     if (type == QLatin1String("authentifie")) {
         const bool premier = !m_authentifie;
@@ -211,7 +246,7 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
             m_joignabilite->signalerReponse();
         }
         m_delaiRepriseMs = 100;
-        const qint64 restant = m.value("expiration", qint64(0)) - QDateTime::currentSecsSinceEpoch() - margeRenouvellementS;
+        const qint64 restant = m.value("expiration", qint64(0)) - m_horloge.maintenant().secondes() - margeRenouvellementS;
         m_renouvellement->start(static_cast<int>(std::clamp<qint64>(restant, 1, 3600) * 1000));
         if (premier) {
             for (const auto& [numero, entree] : m_cibles) {
@@ -220,7 +255,6 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
         }
         return;
     }
-    const int numero = m.value("cible", 0);
     const auto it = m_cibles.find(numero);
     if (type == QLatin1String("erreur")) {
         const ErreurCloud erreur(codeDepuisStatut(texte(m, "status")), texte(m, "message"));
@@ -242,12 +276,13 @@ void CanalEcouteCloud::surMessage(const QString& texteMessage)
             if (!m_cibles.count(numero)) {
                 return;
             }
+            // at() throws on a missing member, where a const operator[] would read past the end.
             if (texte(c, "genre") == QLatin1String("supprime")) {
-                cible.changement(QString::fromStdString(c["nom"].get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
+                cible.changement(QString::fromStdString(c.at("nom").get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
             } else {
-                const Json& d = c["document"];
-                cible.changement(QString::fromStdString(d["name"].get<std::string>().substr(prefixe.size())),
-                    d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(), dateModification(d));
+                const Json& d = c.at("document");
+                cible.changement(QString::fromStdString(d.at("name").get<std::string>().substr(prefixe.size())),
+                    d.contains("fields") ? champsDepuisJsonRest(d.at("fields")) : Carte(), dateModification(d));
             }
         }
     } else if (type == QLatin1String("courant")) {

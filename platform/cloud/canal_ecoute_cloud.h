@@ -10,12 +10,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 
 class ErreurCloud;
 class Joignabilite;
+class Horloge;
 class QTimer;
 class QWebSocket;
 
@@ -42,9 +44,11 @@ public:
         std::function<void(const ErreurCloud& erreur)> echec;
     };
 
+    // horloge: "now" of the token's expiry; horloge and joignabilite must outlive the channel.
     CanalEcouteCloud(QUrl url,
                      QString racineNoms,
                      ClientDocumentsRest::FournisseurJeton jeton,
+                     const Horloge& horloge,
                      Joignabilite& joignabilite,
                      QObject* parent = nullptr);
     ~CanalEcouteCloud() override;
@@ -61,7 +65,10 @@ public:
 private:
     void ouvrir();
     QCoro::Task<> authentifier();
+    // A message that cannot be handled (malformed, or a target's handler failed) fails its target.
     void surMessage(const QString& texte);
+    void traiterMessage(const nlohmann::ordered_json& m, int numero);
+    void echouerCible(int numero, std::exception_ptr cause);
     void surFermeture();
     void envoyer(const nlohmann::ordered_json& message);
     void envoyerAjout(int numero);
@@ -71,6 +78,7 @@ private:
     QUrl m_url;
     QString m_racineNoms;
     ClientDocumentsRest::FournisseurJeton m_jeton;
+    const Horloge& m_horloge;
     QPointer<Joignabilite> m_joignabilite;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer* m_reprise = nullptr;

@@ -97,7 +97,7 @@ QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString ch
     co_return std::nullopt;
 }
 
-QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(const RequeteCloud& requete, QString transaction)
+QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteCloud requete, QString transaction)
 {
     Json corps = {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}};
     if (!transaction.isEmpty()) {
@@ -123,7 +123,7 @@ QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(const Re
     co_return documents;
 }
 
-QCoro::Task<qint64> ClientDocumentsRest::compter(const RequeteCloud& requete)
+QCoro::Task<qint64> ClientDocumentsRest::compter(RequeteCloud requete)
 {
     const Json corps = {{"structuredAggregationQuery",
         {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}, {"aggregations", Json::array({{{"alias", "n"}, {"count", Json::object()}}})}}}};

@@ -42,8 +42,8 @@ public:
 
     // None when the document does not exist.
     QCoro::Task<std::optional<DocumentDistant>> lire(QString chemin, QString transaction = {});
-    QCoro::Task<std::vector<DocumentDistant>> executer(const RequeteCloud& requete, QString transaction = {});
-    QCoro::Task<qint64> compter(const RequeteCloud& requete);
+    QCoro::Task<std::vector<DocumentDistant>> executer(RequeteCloud requete, QString transaction = {});
+    QCoro::Task<qint64> compter(RequeteCloud requete);
     // Gives the commit time. With an operation id (header X-Talvo-Id-Operation), the backend applies
     // the commit once and answers a repeated id with the first answer.
     QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {}, QString idOperation = {});

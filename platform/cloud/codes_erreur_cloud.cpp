@@ -116,3 +116,10 @@ QString codeDepuisMessageComptes(const QString& message)
     const QString cle = message.section(QStringLiteral(" : "), 0, 0).trimmed();
     return codesComptes().value(cle, QStringLiteral("internal-error"));
 }
+
+QString texteDepuisMessageComptes(const QString& message)
+{
+    if (codeDepuisMessageComptes(message) == QLatin1String("too-many-requests"))
+        return QStringLiteral("Trop de tentatives. Réessayez plus tard.");
+    return message;
+}

@@ -16,3 +16,6 @@ bool estCodePassager(const QString& code);
 // The accounts service's message ("EMAIL_EXISTS", "WEAK_PASSWORD : …") → "email-already-in-use", ...;
 // an unknown message gives "internal-error".
 QString codeDepuisMessageComptes(const QString& message);
+// The text of a refusal of the accounts service: a French one for the refusals that no screen names
+// (too many attempts), the service's message otherwise.
+QString texteDepuisMessageComptes(const QString& message);

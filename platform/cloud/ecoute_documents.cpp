@@ -45,7 +45,7 @@ EcouteDocuments::EcouteDocuments(const OptionsCloud& options, ClientDocumentsRes
     QUrl url = options.urlBackend;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ecoute/v1/") + client.racineNoms());
-    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton),
+    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton), *options.horloge,
                                                  client.transport().joignabilite());
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/system/horloge.h"
+
 // Where the kit finds its backend. The embedded backend's address is only known once it listens, so
 // these come from the application's settings at run time.
 struct OptionsCloud {
@@ -17,4 +19,5 @@ struct OptionsCloud {
     // nothing is kept on disk, reads from the cache fail and writes are sent at once.
     QString dossierCopieLocale;
     qint64 tailleMaxCopieLocale = 100 * 1024 * 1024;  // bytes of documents kept past which unused ones are evicted
+    const Horloge* horloge = &Horloge::systeme();  // "now" of the token expiries; must outlive the kit
 };

@@ -159,7 +159,7 @@ QCoro::Task<> TravailleurSqlite::attendre(Travail travail)
     co_await attente;
 }
 
-QCoro::Task<> TravailleurSqlite::transaction(const std::function<void()>& corps)
+QCoro::Task<> TravailleurSqlite::transaction(std::function<void()> corps)
 {
     Interne* in = m_interne.get();
     if (in->lotOuvert) {

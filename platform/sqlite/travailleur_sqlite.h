@@ -8,6 +8,12 @@
 //
 // Ownership: the worker owns its thread and connection. The thread ends after the statements already
 // sent, when fermer() is called or the worker is destroyed; answers still pending then are dropped.
+//
+// Lifetimes: the tasks here keep what they are given in their own frames (every parameter is taken by
+// value) and resume their caller from the UI thread once the statement has run, long after the caller's
+// full expression has ended. So a travail captures by value what it reads (never a reference to the
+// caller's locals or temporaries), and a coroutine that awaits these tasks takes its own parameters by
+// value too.
 
 #include "platform/state/flux.h"
 
@@ -44,7 +50,7 @@ public:
 
     // Runs corps now; the statements it sends (synchronously) run in one transaction, all or none: when
     // one fails, none is kept and every one of them, and the transaction, fails with that error.
-    QCoro::Task<> transaction(const std::function<void()>& corps);
+    QCoro::Task<> transaction(std::function<void()> corps);
 
     // The tables written by each statement that wrote (table names as the schema spells them).
     Flux<QSet<QString>> tablesModifiees() const;
@@ -59,6 +65,7 @@ public:
 private:
     struct Interne;
 
+    // travail is moved into the frame, then into the statement sent to the worker thread.
     QCoro::Task<> attendre(Travail travail);
 
     std::unique_ptr<Interne> m_interne;

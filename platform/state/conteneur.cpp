@@ -6,18 +6,15 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include "platform/values/texte_erreur.h"
+
 namespace
 {
 
 void avertir(const char* ou)
 {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        qWarning("Conteneur d'état : exception dans %s : %s", ou, e.what());
-    } catch (...) {
-        qWarning("Conteneur d'état : exception inconnue dans %s", ou);
-    }
+    qWarning().noquote() << QStringLiteral("Conteneur d'état : exception dans %1 : %2")
+                                .arg(QLatin1String(ou), texteErreur(std::current_exception()));
 }
 
 } // namespace

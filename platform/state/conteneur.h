@@ -14,7 +14,9 @@
 //     // stream: value EtatAsync<T> (loading / data / error), one data per value of the Flux
 //     inline const auto currentUserProfileProvider = providerFlux("currentUserProfileProvider",
 //         [](Ref& ref) { return profilDe(ref.watch(authStateProvider)); });
-//     // future: value EtatAsync<T> from a QCoro task (the factory takes Ref by value)
+//     // future: value EtatAsync<T> from a QCoro task. The factory is a coroutine that outlives its call
+//     // and may outlive the provider's node: it captures nothing and takes Ref (and, in a family, the
+//     // argument) by value.
 //     inline const auto boutiqueProvider = providerFutur("boutiqueProvider",
 //         [](Ref ref) -> QCoro::Task<Boutique> { co_return co_await lire(...); });
 //     // families: one provider per argument; released when unwatched when asked
@@ -189,7 +191,7 @@ public:
     void invalider(const ProviderBase& p);
 
     // The first state of a future or stream provider that is not loading: its data, or its error thrown.
-    template <typename T> QCoro::Task<T> attendre(const ProviderAsync<T>& p);
+    template <typename T> QCoro::Task<T> attendre(ProviderAsync<T> p);
     // The provider's values as a stream (the current one first).
     template <typename V> Flux<V> flux(const Provider<V>& p);
 
@@ -514,7 +516,8 @@ template <typename F> auto providerFutur(QString nom, F f, OptionsProvider o = {
 }
 
 // A family: one provider of kind H per argument of type A (A needs operator<). famille(arg) gives the
-// same provider for equal arguments. The factory takes (Ref&, const A&) (Ref by value for futures).
+// same provider for equal arguments. The factory takes (Ref&, const A&); for futures (Ref, A), both by
+// value.
 template <typename H, typename A> class Famille
 {
 public:
@@ -706,7 +709,7 @@ template <typename V> Flux<V> Conteneur::flux(const Provider<V>& p)
     });
 }
 
-template <typename T> QCoro::Task<T> Conteneur::attendre(const ProviderAsync<T>& p)
+template <typename T> QCoro::Task<T> Conteneur::attendre(ProviderAsync<T> p)
 {
     Flux<EtatAsync<T>> etats =
         flux<EtatAsync<T>>(p).filtrer([](const EtatAsync<T>& e) { return !e.enChargement(); });

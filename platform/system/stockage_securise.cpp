@@ -19,7 +19,8 @@ constexpr QFile::Permissions proprietaireSeul = QFile::ReadOwner | QFile::WriteO
 
 enum class Issue { Terminee, DelaiDepasse };
 
-// Starts the job and waits for its end (or for the delay), without a nested event loop.
+// Starts the job and waits for its end (or for the delay), without a nested event loop. The job outlives
+// the wait: it deletes itself only after its finished signal, later.
 QCoro::Task<Issue> executer(QKeychain::Job& job, int delaiMs)
 {
     Emetteur<Issue> fin;

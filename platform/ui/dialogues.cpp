@@ -27,15 +27,16 @@ template <typename T> std::deque<T>& prevues()
     return d;
 }
 
-template <typename T> std::optional<T> prendre()
+// Takes the oldest planned answer of its type into sortie, when there is one.
+template <typename T> bool prendre(T& sortie)
 {
     auto& d = prevues<T>();
     if (d.empty()) {
-        return std::nullopt;
+        return false;
     }
-    T t = std::move(d.front());
+    sortie = std::move(d.front());
     d.pop_front();
-    return t;
+    return true;
 }
 
 // Planned answers of the file dialogs, apart from each other.
@@ -75,8 +76,9 @@ QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
 
 QCoro::Task<bool> demanderConfirmation(QWidget* parent, OptionsConfirmation options)
 {
-    if (auto prevue = prendre<bool>()) {
-        co_return *prevue;
+    bool prevue = false;
+    if (prendre(prevue)) {
+        co_return prevue;
     }
     QPointer<QDialog> dialogue = new QDialog(parent);
     dialogue->setObjectName(QStringLiteral("dialogueConfirmation"));
@@ -113,8 +115,9 @@ void prevoirReponseConfirmation(bool reponse)
 
 QCoro::Task<std::optional<QString>> choisirImage(QWidget* parent, QString titre)
 {
-    if (auto prevue = prendre<ImagePrevue>()) {
-        co_return prevue->chemin;
+    ImagePrevue prevue;
+    if (prendre(prevue)) {
+        co_return prevue.chemin;
     }
     QPointer<QFileDialog> dialogue =
         new QFileDialog(parent, titre, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
@@ -142,8 +145,9 @@ QCoro::Task<std::optional<QString>> partagerFichier(QWidget* parent, QString che
 {
     const QFileInfo source(cheminFichier);
     std::optional<QString> destination;
-    if (auto prevue = prendre<EnregistrementPrevu>()) {
-        destination = prevue->chemin;
+    EnregistrementPrevu prevu;
+    if (prendre(prevu)) {
+        destination = prevu.chemin;
     } else {
         QPointer<QFileDialog> dialogue =
             new QFileDialog(parent, QStringLiteral("Enregistrer le fichier"),

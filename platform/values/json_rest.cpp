@@ -1,6 +1,7 @@
 #include "platform/values/json_rest.h"
 
 #include "platform/values/erreur.h"
+#include "platform/values/limites_valeurs.h"
 #include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
@@ -65,52 +66,28 @@ QByteArray lireOctets(const ordered_json& j)
     return *resultat;
 }
 
-} // namespace
+Valeur lireValeur(const ordered_json& j, int profondeur);
 
-ordered_json versJsonRest(const Valeur& v)
+// profondeur: the nesting of the map or array being read (1 for a field's own map or array).
+void verifierProfondeur(int profondeur)
 {
-    switch (v.type()) {
-    case Valeur::Type::Nul: return {{"nullValue", nullptr}};
-    case Valeur::Type::Booleen: return {{"booleanValue", v.versBooleen()}};
-    case Valeur::Type::Entier: return {{"integerValue", std::to_string(v.versEntier())}};
-    case Valeur::Type::Reel: {
-        const double d = v.versReel();
-        if (std::isnan(d))
-            return {{"doubleValue", "NaN"}};
-        if (std::isinf(d))
-            return {{"doubleValue", d > 0 ? "Infinity" : "-Infinity"}};
-        return {{"doubleValue", d}};
-    }
-    case Valeur::Type::Horodatage: return {{"timestampValue", versStd(v.versHorodatage().versRfc3339())}};
-    case Valeur::Type::Texte: return {{"stringValue", versStd(v.versTexte())}};
-    case Valeur::Type::Octets: return {{"bytesValue", v.versOctets().toBase64().toStdString()}};
-    case Valeur::Type::Reference: return {{"referenceValue", versStd(v.versReference().chemin)}};
-    case Valeur::Type::PointGeo: {
-        const PointGeo p = v.versPointGeo();
-        return {{"geoPointValue", {{"latitude", p.latitude}, {"longitude", p.longitude}}}};
-    }
-    case Valeur::Type::Liste: {
-        ordered_json tableau = ordered_json::object();
-        if (!v.liste().empty()) {
-            ordered_json valeurs = ordered_json::array();
-            for (const Valeur& e : v.liste())
-                valeurs.push_back(versJsonRest(e));
-            tableau["values"] = std::move(valeurs);
-        }
-        return {{"arrayValue", std::move(tableau)}};
-    }
-    case Valeur::Type::Carte: {
-        ordered_json carte = ordered_json::object();
-        if (!v.carte().estVide())
-            carte["fields"] = champsVersJsonRest(v.carte());
-        return {{"mapValue", std::move(carte)}};
-    }
-    case Valeur::Type::Sentinelle: break;
-    }
-    refuser(QStringLiteral("Une valeur spéciale d'écriture ne peut pas être envoyée comme valeur."));
+    if (profondeur > profondeurMaxValeur)
+        refuser(QStringLiteral("Valeur trop imbriquée : au plus %1 niveaux de cartes et de tableaux.").arg(profondeurMaxValeur));
 }
 
-Valeur depuisJsonRest(const ordered_json& j)
+Carte lireChamps(const ordered_json& j, int profondeur)
+{
+    if (j.is_null())
+        return {};
+    if (!j.is_object())
+        refuser(QStringLiteral("Champs invalides : un objet est attendu."));
+    Carte c;
+    for (const auto& [cle, valeur] : j.items())
+        c.inserer(depuisStd(cle), lireValeur(valeur, profondeur));
+    return c;
+}
+
+Valeur lireValeur(const ordered_json& j, int profondeur)
 {
     if (!j.is_object() || j.size() != 1)
         refuser(QStringLiteral("Valeur typée invalide : un objet à une seule clé est attendu."));
@@ -161,6 +138,7 @@ Valeur depuisJsonRest(const ordered_json& j)
     if (cle == "arrayValue") {
         if (!contenu.is_object())
             refuser(QStringLiteral("arrayValue invalide."));
+        verifierProfondeur(profondeur + 1);
         Liste liste;
         if (contenu.contains("values")) {
             const ordered_json& valeurs = contenu["values"];
@@ -168,16 +146,67 @@ Valeur depuisJsonRest(const ordered_json& j)
                 refuser(QStringLiteral("arrayValue invalide."));
             liste.reserve(valeurs.size());
             for (const ordered_json& e : valeurs)
-                liste.push_back(depuisJsonRest(e));
+                liste.push_back(lireValeur(e, profondeur + 1));
         }
         return Valeur(std::move(liste));
     }
     if (cle == "mapValue") {
         if (!contenu.is_object())
             refuser(QStringLiteral("mapValue invalide."));
-        return Valeur(contenu.contains("fields") ? champsDepuisJsonRest(contenu["fields"]) : Carte());
+        verifierProfondeur(profondeur + 1);
+        return Valeur(contenu.contains("fields") ? lireChamps(contenu["fields"], profondeur + 1) : Carte());
     }
     refuser(QStringLiteral("Type de valeur inconnu : %1.").arg(depuisStd(cle)));
+}
+
+} // namespace
+
+ordered_json versJsonRest(const Valeur& v)
+{
+    switch (v.type()) {
+    case Valeur::Type::Nul: return {{"nullValue", nullptr}};
+    case Valeur::Type::Booleen: return {{"booleanValue", v.versBooleen()}};
+    case Valeur::Type::Entier: return {{"integerValue", std::to_string(v.versEntier())}};
+    case Valeur::Type::Reel: {
+        const double d = v.versReel();
+        if (std::isnan(d))
+            return {{"doubleValue", "NaN"}};
+        if (std::isinf(d))
+            return {{"doubleValue", d > 0 ? "Infinity" : "-Infinity"}};
+        return {{"doubleValue", d}};
+    }
+    case Valeur::Type::Horodatage: return {{"timestampValue", versStd(v.versHorodatage().versRfc3339())}};
+    case Valeur::Type::Texte: return {{"stringValue", versStd(v.versTexte())}};
+    case Valeur::Type::Octets: return {{"bytesValue", v.versOctets().toBase64().toStdString()}};
+    case Valeur::Type::Reference: return {{"referenceValue", versStd(v.versReference().chemin)}};
+    case Valeur::Type::PointGeo: {
+        const PointGeo p = v.versPointGeo();
+        return {{"geoPointValue", {{"latitude", p.latitude}, {"longitude", p.longitude}}}};
+    }
+    case Valeur::Type::Liste: {
+        ordered_json tableau = ordered_json::object();
+        if (!v.liste().empty()) {
+            ordered_json valeurs = ordered_json::array();
+            for (const Valeur& e : v.liste())
+                valeurs.push_back(versJsonRest(e));
+            tableau["values"] = std::move(valeurs);
+        }
+        return {{"arrayValue", std::move(tableau)}};
+    }
+    case Valeur::Type::Carte: {
+        ordered_json carte = ordered_json::object();
+        if (!v.carte().estVide())
+            carte["fields"] = champsVersJsonRest(v.carte());
+        return {{"mapValue", std::move(carte)}};
+    }
+    case Valeur::Type::Sentinelle: break;
+    }
+    refuser(QStringLiteral("Une valeur spéciale d'écriture ne peut pas être envoyée comme valeur."));
+}
+
+Valeur depuisJsonRest(const ordered_json& j)
+{
+    return lireValeur(j, 0);
 }
 
 ordered_json champsVersJsonRest(const Carte& c)
@@ -190,12 +219,5 @@ ordered_json champsVersJsonRest(const Carte& c)
 
 Carte champsDepuisJsonRest(const ordered_json& j)
 {
-    if (j.is_null())
-        return {};
-    if (!j.is_object())
-        refuser(QStringLiteral("Champs invalides : un objet est attendu."));
-    Carte c;
-    for (const auto& [cle, valeur] : j.items())
-        c.inserer(depuisStd(cle), depuisJsonRest(valeur));
-    return c;
+    return lireChamps(j, 0);
 }

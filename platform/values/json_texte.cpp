@@ -1,6 +1,7 @@
 #include "platform/values/json_texte.h"
 
 #include "platform/values/erreur.h"
+#include "platform/values/json_borne.h"
 #include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
@@ -174,8 +175,5 @@ QByteArray versJsonTexte(const Valeur& v)
 
 Valeur depuisJsonTexte(const QByteArray& texte)
 {
-    const ordered_json j = ordered_json::parse(texte.constData(), texte.constData() + texte.size(), nullptr, false);
-    if (j.is_discarded())
-        throw ErreurValeur(QStringLiteral("JSON invalide : le texte n'a pas pu être lu."));
-    return depuisJsonSimple(j);
+    return depuisJsonSimple(analyserJsonBorne(texte));
 }

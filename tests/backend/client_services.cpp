@@ -23,7 +23,7 @@ QString ReponseServices::statut() const
     return {};
 }
 
-ClientServices::ClientServices(const QString& dossierDonnees)
+ClientServices::ClientServices(const QString& dossierDonnees, const std::function<void(ParametresServices&)>& reglages)
 {
     static QTemporaryDir dossier;
     static int numero = 0;
@@ -33,6 +33,8 @@ ClientServices::ClientServices(const QString& dossierDonnees)
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
     o.services.comptes.horlogeMs = [decalage = m_decalageMs] { return QDateTime::currentMSecsSinceEpoch() + decalage->load(); };
     o.services.intervalleVerificationEcouteMs = 50;
+    if (reglages)
+        reglages(o.services);
     m_serveur = std::make_unique<ServeurEmbarque>(o);
 }
 

@@ -14,6 +14,7 @@
 
 class ServeurBackend;
 class ServeurEmbarque;
+struct ParametresServices;
 
 using JsonTest = nlohmann::ordered_json;
 
@@ -36,8 +37,9 @@ struct SessionTest {
 // check) and a Qt Network client for its accounts, storage, callable and document endpoints.
 class ClientServices {
 public:
-    // dossier: the data folder, a new temporary one when empty.
-    explicit ClientServices(const QString& dossier = {});
+    // dossier: the data folder, a new temporary one when empty; reglages: changes to the services'
+    // settings.
+    explicit ClientServices(const QString& dossier = {}, const std::function<void(ParametresServices&)>& reglages = {});
     ~ClientServices();
 
     ServeurEmbarque& serveur() { return *m_serveur; }

@@ -35,6 +35,11 @@ ClientTest::ClientTest()
 
 ClientTest::~ClientTest() = default;
 
+QString ClientTest::fichierDocuments() const
+{
+    return ServeurBackend::fichierDocuments(dossier().filePath(QStringLiteral("donnees")));
+}
+
 QString ClientTest::nouveauProjet(const QString& indice)
 {
     QString p = QStringLiteral("demo-%1-%2").arg(++m_compteur).arg(indice);

@@ -31,6 +31,8 @@ public:
     void utiliserProjet(const QString& projet) { m_projet = projet; }
     const QString& projet() const { return m_projet; }
     ServeurEmbarque& serveur() { return *m_serveur; }
+    // The server's documents database file.
+    QString fichierDocuments() const;
 
     // suffixe: "/produits/p1?mask.fieldPaths=a", ":commit", ... appended to the documents root.
     ReponseTest envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps = {});

@@ -1,14 +1,25 @@
 #include "client_services.h"
 
 #include "backend/auth/jetons_id.h"
+#include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
+#include <QDirIterator>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <algorithm>
 
 class TestComptes : public QObject {
     Q_OBJECT
@@ -23,6 +34,13 @@ private slots:
     void reinitialisationDansLaBoiteDEnvoi();
     void codeTelephonePuisLiaisonEmail();
     void codeTelephoneRefuse();
+    void connexionBloqueeApresEchecs_data();
+    void connexionBloqueeApresEchecs();
+    void connexionBloqueeParAdresse();
+    void codeTelephoneMeurtApresEssais();
+    void demandesDeCodeLimitees();
+    void connexionsSimultanees();
+    void connexionFermeeAvantLaReponse();
     void revendicationsDansLeJetonSuivant();
     void revendicationsInterdites();
     void jetonsRefuses_data();
@@ -30,12 +48,21 @@ private slots:
     void compteDesactive();
     void changementDeMotDePasse();
     void rechercheEtSuppression();
-    void cleDeSignatureProtegee();
+    void dossierDeDonneesPrive();
 
 private:
     std::unique_ptr<ClientServices> m_client;
     int m_numero = 0;
     QString email() { return QStringLiteral("compte%1@boutique.fr").arg(++m_numero); }
+    QString essayerConnexion(const QString& adresse, const QString& motDePasse)
+    {
+        return m_client->comptes(QStringLiteral("signInWithPassword"),
+            {{"email", adresse.toStdString()}, {"password", motDePasse.toStdString()}}).message();
+    }
+    ReponseServices demanderCode(const QString& telephone)
+    {
+        return m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", telephone.toStdString()}});
+    }
     ReponseServices lireUtilisateur(const SessionTest& s)
     {
         return m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + s.uid, s.jeton);
@@ -192,6 +219,131 @@ void TestComptes::codeTelephoneRefuse()
     QCOMPARE(r.message(), QStringLiteral("SESSION_EXPIRED"));
 }
 
+void TestComptes::connexionBloqueeApresEchecs_data()
+{
+    QTest::addColumn<bool>("compteConnu");
+    QTest::newRow("compte connu") << true;
+    QTest::newRow("e-mail inconnu") << false;
+}
+
+void TestComptes::connexionBloqueeApresEchecs()
+{
+    QFETCH(bool, compteConnu);
+    const LimitesTentatives limites;
+    const QString adresse = email();
+    if (compteConnu)
+        QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
+    for (int i = 0; i < limites.echecsParCompte; ++i)
+        QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    // Locked, even for the right password; every further failure doubles the lock.
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    m_client->avancerHorloge(limites.blocageSecondes);
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    m_client->avancerHorloge(limites.blocageSecondes);
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    m_client->avancerHorloge(limites.blocageSecondes);
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")),
+        compteConnu ? QString() : QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    // Another account is not concerned.
+    const QString autre = email();
+    QVERIFY(!m_client->inscrire(autre).uid.isEmpty());
+    QVERIFY(!m_client->connecter(autre).uid.isEmpty());
+}
+
+void TestComptes::connexionBloqueeParAdresse()
+{
+    const LimitesTentatives limites;
+    const QString victime = email();
+    QVERIFY(!m_client->inscrire(victime).uid.isEmpty());
+    // One failure per e-mail, none locked by itself; together they lock the address.
+    for (int i = 0; i < limites.echecsParAdresse; ++i)
+        QCOMPARE(essayerConnexion(email(), QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QCOMPARE(essayerConnexion(victime, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    m_client->avancerHorloge(limites.blocageSecondes);
+    QVERIFY(!m_client->connecter(victime).uid.isEmpty());
+}
+
+void TestComptes::codeTelephoneMeurtApresEssais()
+{
+    const LimitesTentatives limites;
+    const std::string session = demanderCode(QStringLiteral("+237690000002")).json["sessionInfo"];
+    QList<MessageSortant> messages;
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    const QString code = messages.back().contenu.right(6);
+    QString faux = code;
+    faux[0] = code[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    const auto essayer = [&](const QString& c) {
+        return m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", c.toStdString()}})
+            .message();
+    };
+    for (int i = 1; i < limites.essaisCodeTelephone; ++i)
+        QCOMPARE(essayer(faux), QStringLiteral("INVALID_CODE"));
+    QCOMPARE(essayer(faux), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(essayer(code), QStringLiteral("INVALID_SESSION_INFO"));
+}
+
+void TestComptes::demandesDeCodeLimitees()
+{
+    const LimitesTentatives limites;
+    const QString numero = QStringLiteral("+237690000003");
+    for (int i = 0; i < limites.codesParNumero; ++i)
+        QCOMPARE(demanderCode(numero).code, 200);
+    QCOMPARE(demanderCode(numero).message(), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    // Other numbers, from the same address, up to the address's limit.
+    for (int i = limites.codesParNumero; i < limites.codesParAdresse; ++i)
+        QCOMPARE(demanderCode(QStringLiteral("+23769100%1").arg(i, 4, 10, QLatin1Char('0'))).code, 200);
+    QCOMPARE(demanderCode(QStringLiteral("+237692000000")).message(), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    m_client->avancerHorloge(limites.fenetreCodesSecondes);
+    QCOMPARE(demanderCode(numero).code, 200);
+}
+
+void TestComptes::connexionsSimultanees()
+{
+    constexpr int clients = 8;
+    QStringList adresses, uids;
+    for (int i = 0; i < clients; ++i) {
+        adresses.append(email());
+        uids.append(m_client->inscrire(adresses.back()).uid);
+    }
+    // Sign-ins and document reads all in flight at once, each answered as if alone.
+    QNetworkAccessManager reseau;
+    QList<QNetworkReply*> connexions, lectures;
+    for (int i = 0; i < clients; ++i) {
+        QNetworkRequest requete(QUrl(m_client->racine() + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=cle")));
+        requete.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const JsonTest corps = {{"email", adresses[i].toStdString()}, {"password", "secret1"}};
+        connexions.append(reseau.post(requete, QByteArray::fromStdString(corps.dump())));
+        lectures.append(reseau.get(QNetworkRequest(QUrl(m_client->racine()
+            + QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents/articles/a%1").arg(i)))));
+    }
+    const auto toutesFinies = [](const QList<QNetworkReply*>& reponses) {
+        return std::all_of(reponses.begin(), reponses.end(), [](QNetworkReply* r) { return r->isFinished(); });
+    };
+    QTRY_VERIFY(toutesFinies(connexions) && toutesFinies(lectures));
+    for (int i = 0; i < clients; ++i) {
+        QCOMPARE(connexions[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const JsonTest r = JsonTest::parse(connexions[i]->readAll().toStdString());
+        QCOMPARE(QString::fromStdString(r["localId"]), uids[i]);
+        QVERIFY(lectures[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0);
+    }
+}
+
+void TestComptes::connexionFermeeAvantLaReponse()
+{
+    const QString adresse = email();
+    QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
+    const QByteArray corps = QByteArray::fromStdString(JsonTest({{"email", adresse.toStdString()}, {"password", "secret1"}}).dump());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(QUrl(m_client->racine()).port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: localhost\r\n"
+                 "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+    QVERIFY(socket.waitForBytesWritten(5000));
+    socket.abort();
+    // The answer finds no connection; the server goes on.
+    QVERIFY(!m_client->connecter(adresse).uid.isEmpty());
+}
+
 void TestComptes::revendicationsDansLeJetonSuivant()
 {
     const SessionTest s = m_client->inscrire(email());
@@ -238,6 +390,7 @@ void TestComptes::jetonsRefuses_data()
     QTest::newRow("signé par une autre clé") << "autreCle";
     QTest::newRow("sans signature") << "nonSigne";
     QTest::newRow("jeton administrateur des émulateurs") << "owner";
+    QTest::newRow("émis dans le futur") << "futur";
 }
 
 void TestComptes::jetonsRefuses()
@@ -257,6 +410,12 @@ void TestComptes::jetonsRefuses()
         jeton = JetonsId(QByteArray(32, 'k'), QStringLiteral("talvo-dev"))
                     .signer(Carte{{QStringLiteral("sub"), s.uid}, {QStringLiteral("iat"), 0},
                         {QStringLiteral("exp"), Valeur(qint64(4102444800))}});
+    } else if (cas == QLatin1String("futur")) {
+        m_client->surServeur([&](ServeurBackend& b) {
+            const qint64 emission = b.services().comptes().maintenantMs() / 1000 + JetonsId::decalageHorlogeSecondes + 5;
+            jeton = b.services().comptes().jetons().signer(Carte{{QStringLiteral("sub"), s.uid},
+                {QStringLiteral("iat"), emission}, {QStringLiteral("exp"), emission + 3600}});
+        });
     } else if (cas == QLatin1String("nonSigne")) {
         jeton = QStringLiteral("eyJhbGciOiJub25lIn0.") + parties[1] + QLatin1Char('.');
     } else {
@@ -318,13 +477,31 @@ void TestComptes::rechercheEtSuppression()
     QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
 }
 
-void TestComptes::cleDeSignatureProtegee()
+void TestComptes::dossierDeDonneesPrive()
 {
+    const SessionTest s = m_client->inscrire(email());
+    QVERIFY(m_client->creerBoutique(s, QStringLiteral("b1")));
+    const auto envoi = m_client->envoyer("POST", QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=boutiques%2Fb1%2Flogo.png"),
+        "png", {{"Content-Type", "image/png"}, {"Authorization", "Bearer " + s.jeton.toUtf8()}});
+    QCOMPARE(envoi.code, 200);
     QFile cle(m_client->dossierDonnees() + QStringLiteral("/cle_jetons"));
-    QVERIFY(cle.exists());
     QCOMPARE(cle.size(), 32);
-    QCOMPARE(cle.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-        QFileDevice::Permissions());
+
+    constexpr auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto modeDe = [](const QFileInfo& f) {
+        return f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    QCOMPARE(modeDe(QFileInfo(m_client->dossierDonnees())), proprietaire | QFileDevice::ExeOwner);
+    QStringList fichiers;
+    QDirIterator parcours(m_client->dossierDonnees(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (parcours.hasNext()) {
+        const QFileInfo f(parcours.next());
+        fichiers.append(f.fileName());
+        QCOMPARE(modeDe(f), f.isDir() ? proprietaire | QFileDevice::ExeOwner : proprietaire);
+    }
+    for (const char* attendu : {"comptes.sqlite-wal", "documents.sqlite-shm", "stockage.sqlite", "stockage", "cle_jetons"})
+        QVERIFY2(fichiers.contains(QLatin1String(attendu)), qPrintable(fichiers.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestComptes)

@@ -4,6 +4,8 @@
 
 #include "backend/serveur_embarque.h"
 #include "client_test.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
 
 // :runQuery and :runAggregationQuery over HTTP: a table of documents × queries for the filters and
 // the ordering, cursors, offset / limit / select, collection groups, the empty answer and count.
@@ -24,6 +26,7 @@ private slots:
     void listeDeDocuments();
     void requetesInvalides_data();
     void requetesInvalides();
+    void documentIllisible();
 
 private:
     std::unique_ptr<ClientTest> m_client;
@@ -328,6 +331,39 @@ void TestRequetes::requetesInvalides()
     QCOMPARE(r.statut(), QStringLiteral("INVALID_ARGUMENT"));
     const QString message = QString::fromStdString(r.json["error"]["message"].get<std::string>());
     QVERIFY2(message.contains(motDuMessage), qPrintable(message));
+}
+
+// A stored document the store cannot read (written behind its back) is logged and left out: the
+// queries of other accounts still answer, with their documents.
+void TestRequetes::documentIllisible()
+{
+    ClientTest& c = *m_client;
+    const QString projet = c.projet();
+    c.nouveauProjet(QStringLiteral("illisible"));
+    Json writes = Json::array();
+    for (const auto& [id, uid] : {std::pair{"a", "A"}, std::pair{"b", "B"}})
+        writes.push_back(c.ecriture(QStringLiteral("boutiques/") + QLatin1String(id),
+            Json{{"proprietaire_uid", {{"stringValue", uid}}}, {"nom", {{"stringValue", id}}}}));
+    QCOMPARE(c.commit(writes).code, 200);
+    {
+        ConnexionSqlite base(c.fichierDocuments());
+        base.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE projet = ? AND chemin = ?"))
+            .lierTout(QStringLiteral(R"({"proprietaire_uid":{"stringValue":"A"},"nom":{"mapValue":{"fields":{"x":)"), c.projet(),
+                QStringLiteral("boutiques/a"))
+            .executer();
+    }
+    const QString boutiquesDe = QStringLiteral(R"({"from":[{"collectionId":"boutiques"}],
+        "where":{"fieldFilter":{"field":{"fieldPath":"proprietaire_uid"},"op":"EQUAL","value":{"stringValue":"B"}}}})");
+    ReponseTest r = c.runQuery(parse(boutiquesDe));
+    QVERIFY2(r.code == 200, r.brut.constData());
+    QCOMPARE(ClientTest::ids(r), QStringLiteral("b"));
+    const QRegularExpression avertissement(QStringLiteral("Document illisible, laissé hors de la réponse : .*boutiques/a"));
+    QTest::ignoreMessage(QtWarningMsg, avertissement);
+    r = c.runQuery(parse(QStringLiteral(R"({"from":[{"collectionId":"boutiques","allDescendants":true}],
+        "orderBy":[{"field":{"fieldPath":"nom"}}]})")));
+    QVERIFY2(r.code == 200, r.brut.constData());
+    QCOMPARE(ClientTest::ids(r), QStringLiteral("b"));
+    c.utiliserProjet(projet);
 }
 
 QTEST_GUILESS_MAIN(TestRequetes)

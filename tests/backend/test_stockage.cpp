@@ -33,6 +33,8 @@ private slots:
     void nomsRefuses();
     void accesRefuses_data();
     void accesRefuses();
+    void jetonFauxSansIndiceDExistence_data();
+    void jetonFauxSansIndiceDExistence();
 
 private:
     ReponseServices envoyerMultipart(const QString& nom, const QByteArray& contenu, const QString& jeton);
@@ -87,7 +89,8 @@ void TestStockage::envoiTelechargementSansEnTeteEtSuppression()
     QVERIFY(meta.json["downloadTokens"] == jeton.toStdString());
 
     QCOMPARE(m_client->envoyer("DELETE", adresseObjet(nom), {}, auth).code, 204);
-    QCOMPARE(m_client->envoyer("GET", telechargement).code, 404);
+    QCOMPARE(m_client->envoyer("GET", telechargement).code, 403);
+    QCOMPARE(m_client->envoyer("GET", telechargement, {}, auth).code, 404);
     QCOMPARE(m_client->envoyer("DELETE", adresseObjet(nom), {}, auth).code, 404);
 }
 
@@ -151,6 +154,30 @@ void TestStockage::accesRefuses()
     QCOMPARE(m_client->envoyer("GET", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}}).code, 403);
     QCOMPARE(m_client->envoyer("GET", adresse + QStringLiteral("?alt=media&token=faux")).code, 403);
     QCOMPARE(m_client->envoyer("DELETE", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}}).code, 403);
+}
+
+void TestStockage::jetonFauxSansIndiceDExistence_data()
+{
+    QTest::addColumn<bool>("authentifie");
+    QTest::newRow("anonyme") << false;
+    QTest::newRow("autre compte") << true;
+}
+
+void TestStockage::jetonFauxSansIndiceDExistence()
+{
+    QFETCH(bool, authentifie);
+    QCOMPARE(envoyerMultipart(QStringLiteral("boutiques/s2/existe.png"), png, m_autre.jeton).code, 200);
+    QList<QPair<QByteArray, QByteArray>> entetes;
+    if (authentifie)
+        entetes.append({"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()});
+    const auto telecharger = [&](const QString& nom) {
+        return m_client->envoyer("GET", adresseObjet(nom) + QStringLiteral("?alt=media&token=faux"), {}, entetes);
+    };
+    const auto existant = telecharger(QStringLiteral("boutiques/s2/existe.png"));
+    const auto absent = telecharger(QStringLiteral("boutiques/s2/absent.png"));
+    QCOMPARE(existant.code, 403);
+    QCOMPARE(absent.code, existant.code);
+    QCOMPARE(absent.brut, existant.brut);
 }
 
 QTEST_GUILESS_MAIN(TestStockage)

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <QCoroFuture>
+
 #include "app/core/constants/reglages.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/core/session/appareil_id_service.h"
@@ -13,6 +15,7 @@
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/my_app.h"
 #include "app/presentation/providers/session_providers.h"
+#include "app/presentation/screens/demarrage_screen.h"
 #include "app/presentation/screens/erreur_demarrage_screen.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"
@@ -73,6 +76,8 @@ DemarrageApplication::~DemarrageApplication()
 
 QCoro::Task<> DemarrageApplication::demarrer()
 {
+    // Shown at once: the backend, the kit and the root view are made while it is painted.
+    afficher(std::make_unique<DemarrageScreen>());
     QString titre;
     QString detail;
     try {
@@ -103,8 +108,8 @@ QCoro::Task<> DemarrageApplication::preparer()
                                : m_options.dossierBackend;
         o.services.comptes.projet = projet;
         try {
-            m_serveur = std::make_unique<ServeurEmbarque>(o);
-            m_serveur->semerReferencesSiVides(projet);
+            m_serveur = std::make_unique<ServeurEmbarque>(o, ServeurEmbarque::Differe{projet});
+            co_await m_serveur->demarrage();
         } catch (const std::exception& e) {
             throw EchecDemarrage(QStringLiteral("Le serveur local de Talvo n'a pas pu démarrer."),
                                  messageDe(e));
@@ -176,6 +181,13 @@ QCoro::Task<> DemarrageApplication::preparer()
 
 void DemarrageApplication::afficher(std::unique_ptr<QWidget> fenetre)
 {
+    // The window takes the place of the one shown before (the start-up screen).
+    if (m_fenetre) {
+        fenetre->setGeometry(m_fenetre->geometry());
+    } else {
+        fenetre->resize(1280, 800);
+    }
+    fenetre->show();
     m_fenetre = std::move(fenetre);
     ouvrirFenetrePrincipale(m_fenetre.get());
 }

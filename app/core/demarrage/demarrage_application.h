@@ -3,7 +3,8 @@
 // Start-up of the application, in order: the backend (the embedded one on 127.0.0.1 and a free port
 // when no address is given, with its data in the application-data folder), the client kit and the
 // REST client pointed at it, the device identifier, then the root view in the state container.
-// A failure of the backend or of the secure storage shows ErreurDemarrageScreen instead.
+// A failure of the backend or of the secure storage shows ErreurDemarrageScreen instead. The
+// start-up screen is shown first, before any of it: the backend starts on its thread meanwhile.
 //
 // Ownership: everything start-up makes is held here and destroyed in reverse order (the window, the
 // container, the kit, the backend, the secure storage).
@@ -48,7 +49,7 @@ public:
     // Runs the start-up and shows the window: the root view, or the error screen. Never throws.
     QCoro::Task<> demarrer();
 
-    // The window shown (none before demarrer() has finished).
+    // The window shown: the start-up screen until demarrer() has finished.
     QWidget* fenetre() const { return m_fenetre.get(); }
     Conteneur* conteneur() const { return m_conteneur.get(); }
     ServeurEmbarque* serveurEmbarque() const { return m_serveur.get(); }

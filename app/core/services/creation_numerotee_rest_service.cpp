@@ -108,9 +108,8 @@ QCoro::Task<QString> creer(QString appareilId,
     QString prefixe,
     const Horloge* horloge)
 {
-    const Horloge& h = horloge ? *horloge : Horloge::systeme();
     const Creation creation{appareilId, champNumero, cheminCollection + QLatin1Char('/') + documentId, cheminCompteur,
-        std::move(donnees), prefixe, h.maintenant().versQDateTimeLocale().date().year()};
+        std::move(donnees), prefixe, horloge->maintenant().versQDateTimeLocale().date().year()};
     for (int run = 1;; ++run) {
         try {
             co_return co_await boucleConflits(creation);

@@ -14,7 +14,7 @@ namespace CreationNumeroteeRestService
 inline constexpr std::chrono::milliseconds delaiReprise{2000};
 
 // Gives the number written into the document; fails with ErreurFonctionServeur.
-// horloge: the device clock whose local year starts the number (the system clock when null).
+// horloge: the device clock whose local year starts the number (horlogeProvider's).
 QCoro::Task<QString> creer(QString appareilId,
     QString champNumero,
     QString cheminCollection,
@@ -22,5 +22,5 @@ QCoro::Task<QString> creer(QString appareilId,
     QString documentId,
     Carte donnees,
     QString prefixe,
-    const Horloge* horloge = nullptr);
+    const Horloge* horloge);
 } // namespace CreationNumeroteeRestService

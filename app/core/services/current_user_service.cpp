@@ -21,7 +21,7 @@ CurrentUserService::CurrentUserService(BaseDocuments& base)
 {
 }
 
-QCoro::Task<> CurrentUserService::fusionnerDansEmployes(const AppUserProfile& profil, const QString& champ)
+QCoro::Task<> CurrentUserService::fusionnerDansEmployes(AppUserProfile profil, QString champ)
 {
     LotEcritures lot = m_base.lot();
     for (const QString& boutiqueId : profil.boutiquesIds) {

@@ -20,7 +20,7 @@ public:
     QCoro::Task<> marquerInformationsLues(AppUserProfile profil);
 
 private:
-    QCoro::Task<> fusionnerDansEmployes(const AppUserProfile& profil, const QString& champ);
+    QCoro::Task<> fusionnerDansEmployes(AppUserProfile profil, QString champ);
 
     BaseDocuments& m_base;
 };

@@ -2,10 +2,9 @@
 
 #include <chrono>
 
-#include <QCoroTimer>
-
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 
 namespace
 {
@@ -22,13 +21,12 @@ qint64 nanosecondes(const Horodatage& h)
 
 QCoro::Task<AppUserProfile> attendreProfilAvec(LecteurProfil lecteur, QString uid, const Horloge* horloge)
 {
-    const Horloge& h = horloge ? *horloge : Horloge::systeme();
-    const qint64 echeance = nanosecondes(h.maintenant()) + delaiNanosecondes;
-    while (nanosecondes(h.maintenant()) < echeance) {
+    const qint64 echeance = nanosecondes(horloge->maintenant()) + delaiNanosecondes;
+    while (nanosecondes(horloge->maintenant()) < echeance) {
         const std::optional<AppUserProfile> profil = lecteur();
         if (profil && profil->uid == uid)
             co_return *profil;
-        co_await QCoro::sleepFor(intervalle);
+        co_await horloge->attendre(intervalle);
     }
     throw ErreurDelaiProfil(QStringLiteral("Profil de l'utilisateur connecté introuvable."));
 }
@@ -37,5 +35,5 @@ QCoro::Task<AppUserProfile> attendreProfilDe(Conteneur& conteneur, QString uid)
 {
     Conteneur* c = &conteneur;
     LecteurProfil lecteur = [c]() { return profilCourant(c->lire(currentUserProfileProvider)); };
-    co_return co_await attendreProfilAvec(std::move(lecteur), std::move(uid));
+    co_return co_await attendreProfilAvec(std::move(lecteur), std::move(uid), c->lire(horlogeProvider));
 }

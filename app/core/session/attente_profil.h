@@ -22,10 +22,10 @@ public:
 // Reads the current profile value (none while loading or failed).
 using LecteurProfil = std::function<std::optional<AppUserProfile>()>;
 
-// Polls the reader every 150 ms until it gives the profile of that uid; after 10 seconds of the clock
-// (the system's when none is given), fails with ErreurDelaiProfil "Profil de l'utilisateur connecté
-// introuvable.".
-QCoro::Task<AppUserProfile>
-attendreProfilAvec(LecteurProfil lecteur, QString uid, const Horloge* horloge = nullptr);
-// The same over currentUserProfileProvider of that container, which must outlive the wait.
+// Polls the reader every 150 ms of the clock until it gives the profile of that uid; after 10 seconds of
+// the clock, fails with ErreurDelaiProfil "Profil de l'utilisateur connecté introuvable.". The clock
+// must outlive the wait.
+QCoro::Task<AppUserProfile> attendreProfilAvec(LecteurProfil lecteur, QString uid, const Horloge* horloge);
+// The same over currentUserProfileProvider and horlogeProvider of that container, which must outlive the
+// wait.
 QCoro::Task<AppUserProfile> attendreProfilDe(Conteneur& conteneur, QString uid);

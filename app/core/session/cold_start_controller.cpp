@@ -13,7 +13,9 @@
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/providers/session_providers.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/system/stockage_securise.h"
 
 namespace
@@ -29,7 +31,7 @@ const QStringList& collectionsHistorique()
     return noms;
 }
 
-template <typename T> QCoro::Task<> attendreSansEchec(Conteneur* conteneur, const ProviderAsync<T>& p)
+template <typename T> QCoro::Task<> attendreSansEchec(Conteneur* conteneur, ProviderAsync<T> p)
 {
     try {
         co_await conteneur->attendre(p);
@@ -89,7 +91,7 @@ QCoro::Task<> ColdStartController::demarrer(QString boutiqueId)
     definirPhase(ColdStartPhase::phase1);
     co_await attendrePhase1();
     definirPhase(ColdStartPhase::phase2);
-    co_await QCoro::sleepFor(pauseAvantHistorique);
+    co_await m_ref.read(horlogeProvider)->attendre(pauseAvantHistorique);
     definirPhase(ColdStartPhase::phase3);
     co_await lireHistorique(boutiqueId);
     if (!m_conteneur)
@@ -125,7 +127,7 @@ QCoro::Task<> ColdStartController::lireHistorique(QString boutiqueId)
             base->collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, nom));
         RequeteCloud requete(collection);
         if (nom == QLatin1String("mouvements_stock")) {
-            const Horodatage debut = debutFenetreMouvementsPhase3(Horloge::systeme().maintenant());
+            const Horodatage debut = debutFenetreMouvementsPhase3(m_ref.read(horlogeProvider)->maintenant());
             requete = requete.filtrer(QStringLiteral("horodatage"), OperateurFiltre::SuperieurOuEgal,
                                       Valeur(debut));
         }
@@ -156,6 +158,6 @@ const Provider<std::monostate> demarrerColdStartProvider =
     provider(QStringLiteral("demarrerColdStartProvider"), [](Ref& ref) {
         const std::optional<QString> boutiqueId = ref.watch(activeBoutiqueIdProvider);
         if (boutiqueId)
-            conduire(ref.read(coldStartControllerProvider), *boutiqueId);
+            lancerDetache(conduire(ref.read(coldStartControllerProvider), *boutiqueId));
         return std::monostate();
     });

@@ -71,7 +71,7 @@ bool dejaAppliquee(const Carte& versionServeur, const Carte& donnees)
     return true;
 }
 
-QCoro::Task<> enregistrerConflit(const OperationRejouee& operation,
+QCoro::Task<> enregistrerConflit(OperationRejouee operation,
                                  QString collection,
                                  QString documentId,
                                  Carte versionServeur,

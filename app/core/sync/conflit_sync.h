@@ -22,7 +22,7 @@ bool dejaAppliquee(const Carte& versionServeur, const Carte& donnees);
 
 // Writes the conflict document and its alert notification together, under ids derived from the
 // operation (a second send finds them written).
-QCoro::Task<> enregistrerConflit(const OperationRejouee& operation,
+QCoro::Task<> enregistrerConflit(OperationRejouee operation,
                                  QString collection,
                                  QString documentId,
                                  Carte versionServeur,

@@ -4,6 +4,7 @@
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/values/texte_erreur.h"
 
 QString texteEchecRejeu(std::exception_ptr erreur)
 {
@@ -15,12 +16,8 @@ QString texteEchecRejeu(std::exception_ptr erreur)
         return e.texte();
     } catch (const ErreurCloud& e) {
         return QStringLiteral("[%1] %2").arg(e.code(), e.message());
-    } catch (const Erreur& e) {
-        return QStringLiteral("Exception: ") + e.message();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
+        return QStringLiteral("Exception: ") + texteErreur(erreur);
     }
 }
 

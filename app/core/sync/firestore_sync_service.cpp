@@ -24,6 +24,7 @@
 #include "app/data/models/app_fournisseur.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/sqlite/acces_table.h"
+#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -45,19 +46,6 @@ struct FileInstantanes {
     bool enCours = false;
     std::optional<Documents> suivant;
 };
-
-QString texteErreur(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 void journaliser(const QString& nom, std::exception_ptr erreur)
 {
@@ -195,22 +183,31 @@ QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId
     }
 }
 
+// Takes the snapshot that waits in the queue.
+Documents prendreSuivant(FileInstantanes& file)
+{
+    Documents instantane = std::move(*file.suivant);
+    file.suivant.reset();
+    return instantane;
+}
+
+// Applies the queue's snapshots until none waits. The snapshot goes from the queue straight into
+// appliquer's frame: GCC 12 at -O2 miscompiles a snapshot kept in this frame, reassigned after a
+// suspension and then moved into appliquer (the moved vector is read from registers that the
+// suspension lost).
 QCoro::Task<> appliquerEnOrdre(std::shared_ptr<FileInstantanes> file,
                                Database database,
                                TableMiroir table,
-                               QString boutiqueId,
-                               Documents premier)
+                               QString boutiqueId)
 {
     file->enCours = true;
-    std::optional<Documents> courant = std::move(premier);
-    while (courant) {
+    while (file->suivant) {
         try {
-            QCoro::Task<> application = appliquer(database, table, boutiqueId, std::move(*courant));
+            QCoro::Task<> application = appliquer(database, table, boutiqueId, prendreSuivant(*file));
             co_await std::move(application);
         } catch (...) {
             journaliser(table.collection, std::current_exception());
         }
-        courant = std::exchange(file->suivant, std::nullopt);
     }
     file->enCours = false;
 }
@@ -222,11 +219,9 @@ Abonnement suivre(BaseDocuments& documents, Database database, TableMiroir table
     const RequeteCloud requete(documents.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, nom)));
     return documents.ecouter(requete).ecouter(
         [file, database, table, boutiqueId](const InstantaneRequete& instantane) {
-            if (file->enCours) {
-                file->suivant = instantane.documents;
-                return;
-            }
-            appliquerEnOrdre(file, database, table, boutiqueId, instantane.documents);
+            file->suivant = instantane.documents;
+            if (!file->enCours)
+                appliquerEnOrdre(file, database, table, boutiqueId);
         },
         [nom](std::exception_ptr erreur) { journaliser(nom, erreur); });
 }

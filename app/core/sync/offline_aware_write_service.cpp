@@ -11,6 +11,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -36,9 +37,9 @@ QCoro::Task<> mettreEnFile(Conteneur& conteneur, QString boutiqueId, Carte paylo
 }
 } // namespace
 
-OfflineAwareWriteService::OfflineAwareWriteService(Conteneur& conteneur, const Horloge* horloge)
+OfflineAwareWriteService::OfflineAwareWriteService(Conteneur& conteneur)
     : m_conteneur(conteneur)
-    , m_horloge(horloge ? *horloge : Horloge::systeme())
+    , m_horloge(*conteneur.lire(horlogeProvider))
 {
 }
 

@@ -22,7 +22,8 @@ public:
     // Writes the caller's cache row of the document; what it changes in the map is queued too.
     using EcritureLocale = std::function<QCoro::Task<>(const QString& id, Carte& donnees)>;
 
-    explicit OfflineAwareWriteService(Conteneur& conteneur, const Horloge* horloge = nullptr);
+    // The clock is the container's (horlogeProvider).
+    explicit OfflineAwareWriteService(Conteneur& conteneur);
 
     // The document's id: online the backend's new id or idPredefini; offline the temporary id
     // ("LOCAL-", 8 characters of the device identifier, "-", the clock in milliseconds) or idPredefini.

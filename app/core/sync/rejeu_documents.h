@@ -8,7 +8,8 @@ struct OperationRejouee;
 // Replay of the offline-aware creations and modifications of the shop's documents.
 namespace RejeuDocuments
 {
-// Writes the document; a creation under a new id then removes the temporary cached row.
+// Writes the document; a creation under a new id then removes the temporary cached row. The database
+// must outlive the task (the queue's run holds it).
 QCoro::Task<> rejouerCreation(OperationRejouee operation, const AppDatabase& database);
 
 enum class IssueModification {

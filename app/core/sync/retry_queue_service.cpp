@@ -8,6 +8,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -69,7 +70,7 @@ QCoro::Task<> RetryQueueService::traiterFile(QString boutiqueId, QString uid)
 
 void RetryQueueService::demarrer(const QString& boutiqueId, const QString& uid)
 {
-    traiterFile(boutiqueId, uid).then([] {}, [](const std::exception&) {});
+    lancerDetache(traiterFile(boutiqueId, uid));
 }
 
 QCoro::Task<> RetryQueueService::traiterUneOperation(OperationsEnAttenteTableData operation)

@@ -43,11 +43,11 @@ void insererNiveaux(Carte& donnees,
 EmplacementRepository::EmplacementRepository(BaseDocuments& documents,
                                              std::shared_ptr<OfflineAwareWriteService> ecriture,
                                              std::shared_ptr<AppDatabase> database,
-                                             const Horloge* horloge)
+                                             const Horloge& horloge)
     : m_documents(documents)
     , m_ecriture(std::move(ecriture))
     , m_database(std::move(database))
-    , m_horloge(horloge ? *horloge : Horloge::systeme())
+    , m_horloge(horloge)
 {
 }
 

@@ -27,7 +27,7 @@ public:
     EmplacementRepository(BaseDocuments& documents,
                           std::shared_ptr<OfflineAwareWriteService> ecriture,
                           std::shared_ptr<AppDatabase> database,
-                          const Horloge* horloge = nullptr);
+                          const Horloge& horloge);
 
     // An active location, not the default one, coded "EMP-" and the clock in milliseconds; empty
     // optional levels and capacity are written as null.

@@ -3,8 +3,9 @@
 #include "app/data/repositories/boutique_repository.h"
 #include "app/presentation/providers/session_providers.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 
 const Provider<std::shared_ptr<BoutiqueRepository>> boutiqueRepositoryProvider =
     provider(QStringLiteral("boutiqueRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<BoutiqueRepository>(*ref.watch(firestoreProvider), Horloge::systeme());
+        return std::make_shared<BoutiqueRepository>(*ref.watch(firestoreProvider), *ref.watch(horlogeProvider));
     });

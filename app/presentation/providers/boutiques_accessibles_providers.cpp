@@ -7,6 +7,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 
 namespace
 {
@@ -53,6 +54,6 @@ const Provider<std::monostate> enregistrerActiviteBoutiqueProvider =
         const std::optional<QString> boutiqueId = ref.watch(activeBoutiqueIdProvider);
         BaseDocuments* base = ref.watch(firestoreProvider);
         if (boutiqueId)
-            enregistrerActiviteBoutique(*base, *boutiqueId, Horloge::systeme().maintenantDateTime().date());
+            enregistrerActiviteBoutique(*base, *boutiqueId, ref.watch(horlogeProvider)->maintenantDateTime().date());
         return std::monostate();
     });

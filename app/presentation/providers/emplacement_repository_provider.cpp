@@ -4,10 +4,12 @@
 #include "app/data/repositories/emplacement_repository.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
 #include "app/presentation/providers/session_providers.h"
+#include "platform/system/horloge_provider.h"
 
 const Provider<std::shared_ptr<EmplacementRepository>> emplacementRepositoryProvider =
     provider(QStringLiteral("emplacementRepositoryProvider"), [](Ref& ref) {
         return std::make_shared<EmplacementRepository>(*ref.watch(firestoreProvider),
                                                        ref.watch(offlineAwareWriteServiceProvider),
-                                                       ref.watch(appDatabaseProvider));
+                                                       ref.watch(appDatabaseProvider),
+                                                       *ref.watch(horlogeProvider));
     });

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/session/deconnexion.h"
@@ -14,6 +13,9 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 
 namespace
@@ -66,7 +68,7 @@ CompteDesactiveScreen::CompteDesactiveScreen(Conteneur& conteneur, QWidget* pare
     colonne->addWidget(texte);
     auto* retour = new PrimaryButton(
         QStringLiteral("Retour à la connexion"),
-        [this] { QCoro::connect(deconnecter(m_conteneur, this), this, [] {}); }, this);
+        [this] { lancerDetache(deconnecter(m_conteneur, this), this); }, this);
     retour->setObjectName(QStringLiteral("retourConnexion"));
     colonne->addWidget(retour, 0, Qt::AlignHCenter);
     colonne->addStretch(1);
@@ -79,11 +81,17 @@ void CompteDesactiveScreen::showEvent(QShowEvent* evenement)
         return;
     }
     m_planifiee = true;
-    // Scheduled on the container: it runs even when the screen is gone by then.
-    QTimer::singleShot(delaiDeconnexionMs, m_conteneur.data(),
-                       [conteneur = m_conteneur, ecran = QPointer<CompteDesactiveScreen>(this)] {
-                           QCoro::connect(deconnecter(conteneur, ecran), conteneur.data(), [] {});
-                       });
+    // Bound to the container: it runs even when the screen is gone by then.
+    lancerDetache(deconnecterApresDelai(m_conteneur, this), m_conteneur.data());
+}
+
+QCoro::Task<> CompteDesactiveScreen::deconnecterApresDelai(QPointer<Conteneur> conteneur,
+                                                           QPointer<CompteDesactiveScreen> ecran)
+{
+    if (!conteneur)
+        co_return;
+    co_await conteneur->lire(horlogeProvider)->attendre(std::chrono::milliseconds(delaiDeconnexionMs));
+    co_await deconnecter(conteneur, ecran);
 }
 
 QCoro::Task<> CompteDesactiveScreen::deconnecter(QPointer<Conteneur> conteneur,

@@ -24,6 +24,7 @@ protected:
 
 private:
     static QCoro::Task<> deconnecter(QPointer<Conteneur> conteneur, QPointer<CompteDesactiveScreen> ecran);
+    static QCoro::Task<> deconnecterApresDelai(QPointer<Conteneur> conteneur, QPointer<CompteDesactiveScreen> ecran);
 
     QPointer<Conteneur> m_conteneur;
     bool m_planifiee = false;

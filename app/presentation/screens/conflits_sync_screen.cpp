@@ -19,11 +19,13 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
+#include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/models/modele_liste.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 
@@ -51,9 +53,18 @@ ConflitsSyncScreen::ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent)
     auto* barre = new BarreApplication(QString(), this);
     m_titre = barre->findChild<QLabel*>(QStringLiteral("titreBarre"));
     colonne->addWidget(barre);
-    m_observation = &partie([this](Lecteur& l) { construire(l); });
-    QCoro::connect(chargerEmployes(), this, [] {});
+    m_modele = new ModeleListe<AppConflitSync>(
+        [](const AppConflitSync& conflit) { return conflit.id; },
+        [](const AppConflitSync& conflit, int role) {
+            return role == Qt::DisplayRole ? QVariant(VersionsConflit::libelleCollection(conflit.collectionCible))
+                                           : QVariant();
+        },
+        this);
+    partie([this](Lecteur& l) { construire(l); });
+    lancerDetache(chargerEmployes(), this);
 }
+
+ConflitsSyncScreen::~ConflitsSyncScreen() = default;
 
 QCoro::Task<> ConflitsSyncScreen::chargerEmployes()
 {
@@ -71,21 +82,16 @@ QCoro::Task<> ConflitsSyncScreen::chargerEmployes()
     if (!moi)
         co_return;
     m_employes = employes;
-    m_observation->reconstruire();
+    // The authors' names are in every card.
+    if (m_liste)
+        m_liste->reconstruireTout();
 }
 
 void ConflitsSyncScreen::construire(Lecteur& l)
 {
-    if (m_corps) {
-        m_corps->hide();
-        m_corps->deleteLater();
-    }
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     const bool permissionsConnues = l.watch(currentPermissionsProvider).genre() != EtatAsync<Carte>::Genre::Chargement;
-    const auto ajouter = [this](QWidget* corps) {
-        m_corps = corps;
-        static_cast<QVBoxLayout*>(layout())->addWidget(corps, 1);
-    };
+    const auto ajouter = [this](QWidget* corps) { remplacerCorps(corps); };
     if (!boutique || !permissionsConnues) {
         m_titre->clear();
         ajouter(pageChargement(this));
@@ -106,12 +112,30 @@ void ConflitsSyncScreen::construire(Lecteur& l)
         ajouter(texteCentre(QStringLiteral("aucunConflit"), QStringLiteral("Aucune modification en désaccord."), this));
         return;
     }
-    const ColonneDefilante liste = colonneDefilante(this, 16, 16);
-    liste.contenu->setObjectName(QStringLiteral("listeConflits"));
-    for (const AppConflitSync& conflit : *conflits)
-        liste.colonne->addWidget(carte(conflit, liste.contenu));
-    liste.colonne->addStretch(1);
-    ajouter(liste.zone);
+    m_modele->remplacer(*conflits);
+    if (m_liste && m_boutiqueListe == boutique)
+        return;
+    auto* liste = new VueListeCartes(
+        this, [this](const QModelIndex& index, QWidget* parent) { return carte(m_modele->ligne(index.row()), parent); });
+    liste->setObjectName(QStringLiteral("listeConflits"));
+    liste->setModel(m_modele);
+    ajouter(liste);
+    m_liste = liste;
+    m_boutiqueListe = boutique;
+}
+
+void ConflitsSyncScreen::remplacerCorps(QWidget* corps)
+{
+    m_liste.clear();
+    remplacerCorpsEcran(m_corps, corps, static_cast<QVBoxLayout*>(layout()));
+}
+
+void ConflitsSyncScreen::reconstruireCarte(const QString& conflitId)
+{
+    if (!m_liste)
+        return;
+    if (const std::optional<int> rangee = m_modele->rangeeDe(conflitId))
+        m_liste->reconstruireLigne(*rangee);
 }
 
 QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* parent)
@@ -161,12 +185,12 @@ QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* paren
     }
     auto* serveur = new PrimaryButton(
         QStringLiteral("Garder la version actuelle (") + nomServeur + QStringLiteral(")"),
-        [this, conflit] { QCoro::connect(resoudre(conflit, false), this, [] {}); }, cadre);
+        [this, conflit] { lancerDetache(resoudre(conflit, false), this); }, cadre);
     serveur->setObjectName(QStringLiteral("garderServeur"));
     colonne->addWidget(serveur);
     auto* locale = new PrimaryButton(
         QStringLiteral("Garder l'autre version (") + nomLocale + QStringLiteral(")"),
-        [this, conflit] { QCoro::connect(resoudre(conflit, true), this, [] {}); }, cadre);
+        [this, conflit] { lancerDetache(resoudre(conflit, true), this); }, cadre);
     locale->setObjectName(QStringLiteral("garderLocale"));
     colonne->addWidget(locale);
     return cadre;
@@ -224,7 +248,7 @@ QCoro::Task<> ConflitsSyncScreen::resoudre(AppConflitSync conflit, bool garderLo
     if (!confirme || !moi)
         co_return;
     m_enCours = conflit.id;
-    m_observation->reconstruire();
+    reconstruireCarte(conflit.id);
     const auto depot = conteneur().lire(conflitSyncRepositoryProvider);
     const QString uid = utilisateur->uid;
     QString echec;
@@ -241,5 +265,5 @@ QCoro::Task<> ConflitsSyncScreen::resoudre(AppConflitSync conflit, bool garderLo
     if (!echec.isEmpty())
         afficherMessage(this, QStringLiteral("Erreur : ") + echec, BarreMessage::Genre::Erreur);
     m_enCours.reset();
-    m_observation->reconstruire();
+    reconstruireCarte(conflit.id);
 }

@@ -13,12 +13,14 @@
 
 struct AppConflitSync;
 class Carte;
-class Observation;
+template <typename T> class ModeleListe;
 class QLabel;
+class VueListeCartes;
 
-// The active shop's unresolved sync conflicts, for the users allowed to resolve them: one card per
-// conflict ("conflit_<id>") with both versions side by side, the differing fields marked, and the
-// buttons "garderServeur" and "garderLocale" (a busy indicator while that conflict is being resolved).
+// The active shop's unresolved sync conflicts, for the users allowed to resolve them: the list
+// ("listeConflits") of one card per conflict ("conflit_<id>"), kept row by row, with both versions side by
+// side, the differing fields marked, and the buttons "garderServeur" and "garderLocale" (a busy indicator
+// while that conflict is being resolved).
 // Without the right: "Conflits" and "— Accès restreint —" ("accesRestreint"). Opened on top of the
 // current screen.
 class ConflitsSyncScreen final : public VueObservatrice
@@ -28,9 +30,12 @@ class ConflitsSyncScreen final : public VueObservatrice
 
 public:
     explicit ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~ConflitsSyncScreen() override;
 
 private:
     void construire(Lecteur& l);
+    void remplacerCorps(QWidget* corps);
+    void reconstruireCarte(const QString& conflitId);
     QWidget* carte(const AppConflitSync& conflit, QWidget* parent);
     QWidget* blocVersion(const QString& nom,
                          const QString& titre,
@@ -42,8 +47,10 @@ private:
     QCoro::Task<> resoudre(AppConflitSync conflit, bool garderLocale);
 
     QLabel* m_titre = nullptr;
+    ModeleListe<AppConflitSync>* m_modele = nullptr;
     QPointer<QWidget> m_corps;
-    Observation* m_observation = nullptr;
+    QPointer<VueListeCartes> m_liste;
+    std::optional<QString> m_boutiqueListe;
     QList<AppEmploye> m_employes;
     std::optional<QString> m_enCours;
 };

@@ -30,7 +30,9 @@
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
+#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -127,7 +129,7 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
     m_action = new BoutonOuProgression(
-        QStringLiteral("Créer ma boutique"), [this] { QCoro::connect(creerLaBoutique(), this, [] {}); },
+        QStringLiteral("Créer ma boutique"), [this] { lancerDetache(creerLaBoutique(), this); },
         contenu);
     colonne->addWidget(m_action);
     colonne->addStretch(1);
@@ -288,7 +290,7 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
             co_await contexteApplication().kit->fonctions().appeler(QStringLiteral("associerParrainage"),
                                                                     Valeur(std::move(arguments)));
         } catch (...) {
-            echecParrainage = messageEchec(std::current_exception());
+            echecParrainage = texteErreur(std::current_exception());
         }
     }
     if (echecParrainage && fenetre)

@@ -26,6 +26,7 @@
 #include "app/presentation/widgets/operations_en_attente_badge.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
+#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
         case EntreeDashboard::Genre::deconnecter: {
             QPushButton* lien = boutonTexteRouge(QStringLiteral("seDeconnecter"), e.libelle, bloc);
             connect(lien, &QPushButton::clicked, this, [this] {
-                QCoro::connect(deconnecterPuisAllerConnexion(&conteneur(), this), this, [] {});
+                lancerDetache(deconnecterPuisAllerConnexion(&conteneur(), this), this);
             });
             colonne->addWidget(lien, 0, Qt::AlignHCenter);
             break;

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <exception>
 
-#include <QCoroTimer>
-
 #include "app/core/session/deconnexion.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 
 QCoro::Task<> deconnecterPuisAllerConnexion(QPointer<Conteneur> conteneur, QPointer<QWidget> ecran)
@@ -26,7 +26,9 @@ QCoro::Task<> deconnecterPuisAllerConnexion(QPointer<Conteneur> conteneur, QPoin
             afficherMessage(ecran, QStringLiteral("Erreur : ") + echec, BarreMessage::Genre::Erreur);
         co_return;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(delaiApresDeconnexionMs));
+    if (!conteneur)
+        co_return;
+    co_await conteneur->lire(horlogeProvider)->attendre(std::chrono::milliseconds(delaiApresDeconnexionMs));
     if (conteneur && ecran)
         conteneur->lire(appRouterProvider)->go(QStringLiteral("/login"));
 }

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ EcranAccesSuspendu::EcranAccesSuspendu(Conteneur& conteneur, int nombreRefusees,
     connect(deconnexion, &QPushButton::clicked, this, [this] {
         // The reset replaces this page within its gate: the navigation follows the page's host.
         QWidget* hote = parentWidget() ? parentWidget() : this;
-        QCoro::connect(deconnecterPuisAllerConnexion(m_conteneur, hote), hote, [] {});
+        lancerDetache(deconnecterPuisAllerConnexion(m_conteneur, hote), hote);
     });
     colonne->addWidget(deconnexion, 0, Qt::AlignHCenter);
     colonne->addStretch(1);

@@ -12,6 +12,7 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/values/erreur.h"
+#include "platform/values/texte_erreur.h"
 
 BoutonOuProgression::BoutonOuProgression(const QString& libelle,
                                          std::function<void()> action,
@@ -103,29 +104,12 @@ QString descriptionEchec(std::exception_ptr erreur)
     if (std::optional<QString> reseau = messageEchecReseau(erreur)) {
         return *reseau;
     }
+    bool systeme = false;
     try {
         std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return QStringLiteral("Exception: ") + e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const Erreur&) {
+        systeme = true;
     } catch (...) {
-        return QStringLiteral("Exception inconnue");
     }
-}
-
-QString messageEchec(std::exception_ptr erreur)
-{
-    if (std::optional<QString> reseau = messageEchecReseau(erreur)) {
-        return *reseau;
-    }
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
+    return (systeme ? QStringLiteral("Exception: ") : QString()) + texteErreur(erreur);
 }

@@ -49,10 +49,6 @@ void definirMessage(QLabel* ligne, const std::optional<QString>& texte);
 // What an online-only operation shows instead of starting while the backend does not answer; none
 // when online.
 std::optional<QString> refusHorsLigne(Conteneur& conteneur);
-
-// The failure's own message (the exception's text for an error not of the system); the French text of
-// messageEchecReseau() when the backend did not answer.
-QString messageEchec(std::exception_ptr erreur);
 // What a failure without a message of its own shows after the screen's prefix: "Exception: " and the
 // message for the system's errors, the exception's text otherwise; the French text of
 // messageEchecReseau() when the backend did not answer.

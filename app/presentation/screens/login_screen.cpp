@@ -24,7 +24,9 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
+#include "platform/values/texte_erreur.h"
 
 QString messageErreurConnexion(const QString& code, const QString& message)
 {
@@ -78,7 +80,7 @@ LoginScreen::LoginScreen(Conteneur& conteneur, QWidget* parent)
     m_lienOublie =
         lienTexte(QStringLiteral("lienMotDePasseOublie"), QStringLiteral("Mot de passe oublié ?"), cadre);
     connect(m_lienOublie, &QPushButton::clicked, this,
-            [this] { QCoro::connect(motDePasseOublie(), this, [] {}); });
+            [this] { lancerDetache(motDePasseOublie(), this); });
     colonne->addWidget(m_lienOublie, 0, Qt::AlignRight);
 
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, cadre);
@@ -86,7 +88,7 @@ LoginScreen::LoginScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addWidget(m_erreur);
 
     m_action = new BoutonOuProgression(
-        QStringLiteral("Se connecter"), [this] { QCoro::connect(seConnecter(), this, [] {}); }, cadre);
+        QStringLiteral("Se connecter"), [this] { lancerDetache(seConnecter(), this); }, cadre);
     colonne->addWidget(m_action);
 
     m_lienInscription = lienTexte(QStringLiteral("lienInscription"),
@@ -192,6 +194,7 @@ QCoro::Task<> LoginScreen::seConnecter()
             echec = nullptr;
         } catch (const ErreurDelaiProfil&) {
         } catch (...) {
+            erreurRefus = QStringLiteral("Erreur : ") + texteErreur(echec);
             echec = nullptr;
         }
     }
@@ -235,6 +238,7 @@ QCoro::Task<> LoginScreen::motDePasseOublie()
     } catch (const ErreurAuthCloud& e) {
         message = QStringLiteral("Erreur : ") + e.message();
     } catch (...) {
+        message = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
     }
     if (moi && message)
         afficherMessage(this, *message, BarreMessage::Genre::Info, 4000);

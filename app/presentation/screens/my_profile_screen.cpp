@@ -14,6 +14,7 @@
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ MyProfileScreen::MyProfileScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addWidget(m_succes);
     m_action = new BoutonOuProgression(
         QStringLiteral("Changer le mot de passe"),
-        [this] { QCoro::connect(changerMotDePasse(), this, [] {}); }, contenu);
+        [this] { lancerDetache(changerMotDePasse(), this); }, contenu);
     colonne->addWidget(m_action);
     colonne->addStretch(1);
 }

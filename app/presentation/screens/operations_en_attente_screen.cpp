@@ -10,9 +10,10 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/ligne_operation.h"
+#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "platform/models/modele_liste.h"
 
 namespace
 {
@@ -35,32 +36,47 @@ OperationsEnAttenteScreen::OperationsEnAttenteScreen(Conteneur& conteneur, QWidg
     colonne->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreApplication(QStringLiteral("Actions en attente"), this);
     colonne->addWidget(barre);
+    m_modele = new ModeleListe<OperationsEnAttenteTableData>(
+        [](const OperationsEnAttenteTableData& ligne) { return QString::number(ligne.id); },
+        [](const OperationsEnAttenteTableData& ligne, int role) {
+            return role == Qt::DisplayRole ? QVariant(LigneOperation::libelleType(ligne.type)) : QVariant();
+        },
+        this);
     partie([this](Lecteur& l) { construire(l); });
 }
 
+OperationsEnAttenteScreen::~OperationsEnAttenteScreen() = default;
+
 void OperationsEnAttenteScreen::construire(Lecteur& l)
 {
-    if (m_corps) {
-        m_corps->hide();
-        m_corps->deleteLater();
-    }
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     const auto lignes = boutique ? l.watch(lignesVisiblesProvider(*boutique)).valeur() : std::nullopt;
     if (!lignes) {
-        m_corps = pageChargement(this);
+        remplacerCorps(pageChargement(this));
     } else if (lignes->isEmpty()) {
         auto* vide = new QLabel(QStringLiteral("Aucune action en attente."), this);
         vide->setObjectName(QStringLiteral("aucuneAction"));
         vide->setAlignment(Qt::AlignCenter);
         appliquerStyleTexte(vide, AppTextStyles::texteCourant());
-        m_corps = vide;
+        remplacerCorps(vide);
+    } else if (m_liste && m_boutiqueListe == boutique) {
+        m_modele->remplacer(*lignes);
     } else {
-        const ColonneDefilante liste = colonneDefilante(this, 16, 12);
-        liste.contenu->setObjectName(QStringLiteral("listeOperations"));
-        for (const OperationsEnAttenteTableData& ligne : *lignes)
-            liste.colonne->addWidget(new LigneOperation(conteneur(), ligne, *boutique, liste.contenu));
-        liste.colonne->addStretch(1);
-        m_corps = liste.zone;
+        const QString boutiqueId = *boutique;
+        m_modele->remplacer(*lignes);
+        auto* liste = new VueListeCartes(this, [this, boutiqueId](const QModelIndex& index, QWidget* parent) {
+            return new LigneOperation(conteneur(), m_modele->ligne(index.row()), boutiqueId, parent);
+        });
+        liste->setObjectName(QStringLiteral("listeOperations"));
+        liste->setModel(m_modele);
+        remplacerCorps(liste);
+        m_liste = liste;
+        m_boutiqueListe = boutique;
     }
-    static_cast<QVBoxLayout*>(layout())->addWidget(m_corps, 1);
+}
+
+void OperationsEnAttenteScreen::remplacerCorps(QWidget* corps)
+{
+    m_liste.clear();
+    remplacerCorpsEcran(m_corps, corps, static_cast<QVBoxLayout*>(layout()));
 }

@@ -25,6 +25,8 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/values/texte_erreur.h"
 
 QString messageErreurInscription(const QString& code, const QString& message)
 {
@@ -102,11 +104,11 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     auto* boutonsReprise = new QHBoxLayout(m_reprise);
     boutonsReprise->setContentsMargins(0, 0, 0, 0);
     auto* reessayer = new PrimaryButton(
-        QStringLiteral("Réessayer"), [this] { QCoro::connect(ecrireProfil(), this, [] {}); }, m_reprise);
+        QStringLiteral("Réessayer"), [this] { lancerDetache(ecrireProfil(), this); }, m_reprise);
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     boutonsReprise->addWidget(reessayer);
     auto* deconnecter = new SecondaryButton(
-        QStringLiteral("Se déconnecter"), [this] { QCoro::connect(seDeconnecter(), this, [] {}); },
+        QStringLiteral("Se déconnecter"), [this] { lancerDetache(seDeconnecter(), this); },
         m_reprise);
     deconnecter->setObjectName(QStringLiteral("boutonDeconnecter"));
     boutonsReprise->addWidget(deconnecter);
@@ -136,7 +138,7 @@ void RegisterScreen::mettreAJour()
     m_reprise->setVisible(enReprise && !m_occupe);
     m_action->definirOccupe(m_occupe);
     if (m_acceptation->isChecked())
-        m_action->bouton()->definirAction([this] { QCoro::connect(sInscrire(), this, [] {}); });
+        m_action->bouton()->definirAction([this] { lancerDetache(sInscrire(), this); });
     else
         m_action->bouton()->definirAction({});
 }
@@ -163,7 +165,8 @@ QCoro::Task<> RegisterScreen::sInscrire()
     } catch (const ErreurAuthCloud& e) {
         erreur = messageErreurInscription(e.code(), e.message());
     } catch (...) {
-        erreur = messageEchecReseau(std::current_exception());
+        const std::exception_ptr echec = std::current_exception();
+        erreur = messageEchecReseau(echec).value_or(QStringLiteral("Erreur : ") + texteErreur(echec));
     }
     if (!moi)
         co_return;

@@ -23,6 +23,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 
 namespace
@@ -150,7 +151,7 @@ QWidget* ReinitialiserBoutiqueScreen::etapeAvertissement()
     colonne->addWidget(exporter);
     auto* continuer = new PrimaryButton(
         QStringLiteral("Je comprends, continuer"),
-        [this] { QCoro::connect(lireNomEtContinuer(), this, [] {}); }, contenu);
+        [this] { lancerDetache(lireNomEtContinuer(), this); }, contenu);
     continuer->setObjectName(QStringLiteral("boutonComprendre"));
     colonne->addWidget(continuer);
     colonne->addStretch(1);
@@ -173,7 +174,7 @@ QWidget* ReinitialiserBoutiqueScreen::etapeReauthentification()
     m_motDePasse->definirSaisieMasquee(true);
     colonne->addWidget(m_motDePasse);
     m_reauthentifier = new BoutonOuProgression(
-        QStringLiteral("Continuer"), [this] { QCoro::connect(reauthentifier(), this, [] {}); }, contenu);
+        QStringLiteral("Continuer"), [this] { lancerDetache(reauthentifier(), this); }, contenu);
     m_reauthentifier->bouton()->setObjectName(QStringLiteral("boutonReauthentifier"));
     colonne->addWidget(m_reauthentifier);
     colonne->addStretch(1);
@@ -203,7 +204,7 @@ QWidget* ReinitialiserBoutiqueScreen::etapeConfirmation()
     colonne->addWidget(m_nomSaisi);
     m_reinitialiser = new BoutonOuProgression(
         QStringLiteral("Réinitialiser définitivement ma boutique"),
-        [this] { QCoro::connect(confirmerEtReinitialiser(), this, [] {}); }, contenu);
+        [this] { lancerDetache(confirmerEtReinitialiser(), this); }, contenu);
     m_reinitialiser->bouton()->setObjectName(QStringLiteral("boutonReinitialiser"));
     colonne->addWidget(m_reinitialiser);
     colonne->addStretch(1);

@@ -20,33 +20,18 @@
 #include "app/presentation/widgets/badge_actif.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/icones_app.h"
-#include "platform/values/erreur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/values/texte_erreur.h"
 
 namespace
 {
 
 enum Page { PageErreur, PageChargement, PageListe };
 
-// The seeding runs without being awaited; its failure is not shown.
+// The seeding runs without being awaited; its failure is logged, not shown.
 QCoro::Task<> semerSansAttendre(std::shared_ptr<SecteurActiviteRepository> depot, QString uid)
 {
-    try {
-        co_await depot->preRemplirSecteursDepart(uid);
-    } catch (...) {
-    }
-}
-
-QString texteErreur(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
+    co_await depot->preRemplirSecteursDepart(uid);
 }
 
 QProgressBar* barreIndeterminee(const QString& nom, QWidget* parent)
@@ -76,7 +61,7 @@ SecteursActiviteScreen::SecteursActiviteScreen(Conteneur& conteneur, QWidget* pa
     barre->layout()->addWidget(m_ajouter);
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         if (peutModifier())
-            QCoro::connect(ouvrirDialogue(std::nullopt), this, [] {});
+            lancerDetache(ouvrirDialogue(std::nullopt), this);
     });
     disposition->addWidget(barre);
 
@@ -128,7 +113,7 @@ SecteursActiviteScreen::SecteursActiviteScreen(Conteneur& conteneur, QWidget* pa
         }
         if (m_uid && !m_semisLance) {
             m_semisLance = true;
-            QCoro::connect(semerSansAttendre(m_depot, *m_uid), this, [] {});
+            lancerDetache(semerSansAttendre(m_depot, *m_uid), this);
         }
         afficher();
     });
@@ -188,7 +173,7 @@ void SecteursActiviteScreen::afficher()
         ligne->addWidget(badge);
         connect(carte, &QPushButton::clicked, this, [this, secteur] {
             if (peutModifier())
-                QCoro::connect(ouvrirDialogue(secteur), this, [] {});
+                lancerDetache(ouvrirDialogue(secteur), this);
         });
         m_cartes->insertWidget(static_cast<int>(i), carte);
     }

@@ -17,6 +17,7 @@
 #include "app/core/utils/text_normalization.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/values/erreur.h"
 
 using textNormalization::normaliserPourRecherche;
@@ -88,7 +89,7 @@ DialogueRecherche::DialogueRecherche(QList<SearchSelectItem> items,
     });
     connect(m_boutonCreation, &QPushButton::clicked, this, [this] {
         if (!m_occupe) {
-            QCoro::connect(creer(), this, [] {});
+            lancerDetache(creer(), this);
         }
     });
     filtrer();

@@ -23,6 +23,7 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/json_texte.h"
@@ -192,7 +193,7 @@ void LigneOperation::construireActions(Lecteur& l)
             relance->setObjectName(QStringLiteral("boutonRelancer"));
             relance->setFlat(true);
             connect(relance, &QPushButton::clicked, this, [this] {
-                QCoro::connect(relancer(&conteneur(), this, m_ligne.id, m_boutiqueId), this, [] {});
+                lancerDetache(relancer(&conteneur(), this, m_ligne.id, m_boutiqueId), this);
             });
             boutons->addWidget(relance);
         }
@@ -200,7 +201,7 @@ void LigneOperation::construireActions(Lecteur& l)
             QPushButton* suppression = boutonTexteRouge(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), m_actions);
             suppression->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
             connect(suppression, &QPushButton::clicked, this,
-                    [this, autreCompte] { QCoro::connect(supprimer(autreCompte), this, [] {}); });
+                    [this, autreCompte] { lancerDetache(supprimer(autreCompte), this); });
             boutons->addWidget(suppression);
         }
         boutons->addStretch(1);
@@ -215,7 +216,7 @@ void LigneOperation::suivreConflit(Lecteur& l, const QString& documentId)
     if (m_suppressionLancee || !etat.valeur() || !*etat.valeur() || (*etat.valeur())->statut != QStringLiteral("resolu"))
         return;
     m_suppressionLancee = true;
-    QCoro::connect(supprimerLigne(conteneur().lire(appDatabaseProvider), m_ligne.id), this, [] {});
+    lancerDetache(supprimerLigne(conteneur().lire(appDatabaseProvider), m_ligne.id), this);
 }
 
 QCoro::Task<> LigneOperation::supprimer(bool autreCompte)

@@ -10,6 +10,7 @@
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/widgets/libelle_champ.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "platform/state/tache_detachee.h"
 
 using CouleursApp::nomCss;
 
@@ -49,7 +50,7 @@ SearchSelectField::SearchSelectField(const QString& libelle, const QString& icon
 
     connect(m_boite, &QPushButton::clicked, this, [this] {
         if (!m_dialogue) {
-            QCoro::connect(ouvrirDialogue(), this, [] {});
+            lancerDetache(ouvrirDialogue(), this);
         }
     });
     mettreAJourBoite();

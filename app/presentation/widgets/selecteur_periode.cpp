@@ -8,6 +8,7 @@
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ SelecteurPeriode::SelecteurPeriode(QDate debut, QDate fin, bool actif, QWidget* 
 
     connect(boite, &QPushButton::clicked, this, [this] {
         if (m_actif && !m_dialogue) {
-            QCoro::connect(ouvrirDialogue(), this, [] {});
+            lancerDetache(ouvrirDialogue(), this);
         }
     });
     definirPeriode(debut, fin);

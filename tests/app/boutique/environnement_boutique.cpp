@@ -1,3 +1,4 @@
+#include "platform/system/horloge.h"
 #include "tests/app/boutique/environnement_boutique.h"
 
 #include <QSettings>
@@ -39,7 +40,7 @@ std::unique_ptr<Conteneur> EnvironnementBoutique::nouveauConteneur(std::vector<S
     KitCloud* kit = &m_session.kit();
     std::vector<Surcharge> surcharges = std::move(autres);
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier, kit](Ref&) {
-        auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+        auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
         database->definirLireUidCourant([kit]() -> std::optional<QString> {
             const auto utilisateur = kit->auth().utilisateurActuel();
             return utilisateur ? std::optional(utilisateur->uid) : std::nullopt;

@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -15,10 +14,13 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/entrees_dashboard.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -254,18 +256,19 @@ void TestDashboard::seDeconnecter()
 {
     m_env->nouveauProprietaire(QStringLiteral("Sortie"));
     const auto routeur = routeurDeTest();
-    auto c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(routeur)});
+    HorlogeAvancable horloge;
+    auto c = m_env->nouveauConteneur(
+        {appRouterProvider.surchargerParValeur(routeur), horlogeProvider.surchargerParValeur(&horloge)});
     ActiveBoutiqueGate portail(*c, new DashboardScreen(*c));
     portail.show();
     auto* dashboard = portail.findChild<DashboardScreen*>();
     QTRY_VERIFY(pret(dashboard, QStringLiteral("seDeconnecter")));
-    QElapsedTimer chrono;
-    chrono.start();
     QTest::mouseClick(blocVisible(dashboard, QStringLiteral("seDeconnecter")), Qt::LeftButton);
     QTRY_VERIFY(!m_env->session().kit().auth().utilisateurActuel());
+    // The pause before the sign-in screen is the clock's.
     QCOMPARE(routeur->emplacement(), QStringLiteral("/accueil"));
+    horloge.avancer(std::chrono::milliseconds(delaiApresDeconnexionMs));
     QTRY_COMPARE(routeur->emplacement(), QStringLiteral("/login"));
-    QVERIFY(chrono.elapsed() >= 300);
     QCOMPARE(routeur->profondeur(), 1);
 }
 

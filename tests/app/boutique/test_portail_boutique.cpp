@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -13,11 +12,14 @@
 #include "app/presentation/providers/firestore_sync_service_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/cold_start_loading_screen.h"
+#include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/ecran_acces_suspendu.h"
 #include "app/presentation/widgets/offline_banner.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -206,18 +208,19 @@ void TestPortailBoutique::accesSuspenduSeDeconnecte()
     const QString refusee = m_env->nouvelleBoutique(QStringLiteral("autre"), QStringLiteral("Fermée"), {});
     s.semer(QStringLiteral("utilisateurs/") + uid, Carte{{QStringLiteral("boutiques_ids"), listeTextes({refusee})}});
     const auto routeur = routeurDeTest();
-    auto c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(routeur)});
+    HorlogeAvancable horloge;
+    auto c = m_env->nouveauConteneur(
+        {appRouterProvider.surchargerParValeur(routeur), horlogeProvider.surchargerParValeur(&horloge)});
     ActiveBoutiqueGate portail(*c, new QLabel(QStringLiteral("écran")));
     portail.show();
     QTRY_VERIFY(pret(&portail, QStringLiteral("boutonDeconnexion")));
 
-    QElapsedTimer chrono;
-    chrono.start();
     QTest::mouseClick(portail.findChild<QPushButton*>(QStringLiteral("boutonDeconnexion")), Qt::LeftButton);
     QTRY_VERIFY(!s.kit().auth().utilisateurActuel());
+    // The pause before the sign-in screen is the clock's.
     QCOMPARE(routeur->emplacement(), QStringLiteral("/accueil"));
+    horloge.avancer(std::chrono::milliseconds(delaiApresDeconnexionMs));
     QTRY_COMPARE(routeur->emplacement(), QStringLiteral("/login"));
-    QVERIFY(chrono.elapsed() >= 300);
 }
 
 void TestPortailBoutique::demarreesDansLOrdre()

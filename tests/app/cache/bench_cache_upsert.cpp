@@ -19,6 +19,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
 #include "platform/sqlite/connexion_sqlite.h"
+#include "platform/system/horloge.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int nombreLignes = 10000;
 
 std::unique_ptr<AppDatabase> ouvrir(const QString& fichier)
 {
-    auto db = std::make_unique<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+    auto db = std::make_unique<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     QCoro::waitFor(db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt));
     return db;
 }

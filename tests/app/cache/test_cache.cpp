@@ -21,6 +21,7 @@
 #include "platform/sqlite/erreur_donnees_invalides.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -153,7 +154,7 @@ private:
     void declencherOuverture(AppDatabase& db);
 
     std::unique_ptr<QTemporaryDir> m_dossier;
-    QDateTime m_maintenant;
+    HorlogeFixe m_horloge{Horodatage(1700000000, 0)};
     std::optional<QString> m_uid;
 };
 
@@ -167,14 +168,14 @@ void TestCache::init()
 {
     m_dossier = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dossier->isValid());
-    m_maintenant = QDateTime::fromSecsSinceEpoch(1700000000);
+    m_horloge.fixer(Horodatage(1700000000, 0));
     m_uid.reset();
 }
 
 std::unique_ptr<AppDatabase> TestCache::ouvrir(const QString& fichier)
 {
     const QString f = fichier.isEmpty() ? chemin() : fichier;
-    auto db = std::make_unique<AppDatabase>([f]() { return ConnexionSqlite(f); }, [this]() { return m_maintenant; });
+    auto db = std::make_unique<AppDatabase>([f]() { return ConnexionSqlite(f); }, m_horloge);
     db->definirLireUidCourant([this]() { return m_uid; });
     return db;
 }
@@ -470,7 +471,7 @@ void TestCache::fileFifoEtFiltreUid()
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
     auto ajouter = [&](qint64 secondes, std::optional<QString> uid, const QString& boutique = QStringLiteral("b1")) {
-        m_maintenant = QDateTime::fromSecsSinceEpoch(secondes);
+        m_horloge.fixer(Horodatage(secondes, 0));
         m_uid = std::move(uid);
         return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique, QStringLiteral("{\"n\":1}"),
             QStringLiteral("sortie_stock")));

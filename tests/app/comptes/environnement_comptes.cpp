@@ -17,6 +17,7 @@
 #include "backend/store/ecriture.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
@@ -95,7 +96,7 @@ void EnvironnementComptes::deconnecter()
 }
 
 ApplicationEssai::ApplicationEssai()
-    : m_conteneur(std::make_unique<Conteneur>())
+    : m_conteneur(std::make_unique<Conteneur>(std::vector<Surcharge>{horlogeProvider.surchargerParValeur(&m_horloge)}))
     , m_routeur(m_conteneur->lire(appRouterProvider))
     , m_fenetre(std::make_unique<QWidget>())
 {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/system/connectivite.h"
 #include "platform/system/stockage_securise.h"
 #include "platform/values/valeur.h"
@@ -50,6 +51,8 @@ public:
     ~ApplicationEssai();
 
     Conteneur& conteneur() { return *m_conteneur; }
+    // The run's clock (the system's time, moved forward by the test).
+    HorlogeAvancable& horloge() { return m_horloge; }
     Routeur& routeur() { return *m_routeur; }
     QWidget& fenetre() { return *m_fenetre; }
     QString emplacement() const;
@@ -58,6 +61,7 @@ public:
     QWidget* ecranCourant() const;
 
 private:
+    HorlogeAvancable m_horloge;
     std::unique_ptr<Conteneur> m_conteneur;
     std::shared_ptr<Routeur> m_routeur;
     std::unique_ptr<QWidget> m_fenetre;

@@ -5,6 +5,7 @@
 #include "app/presentation/screens/login_screen.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/state/tache_detachee.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
@@ -31,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void codesDuServeur_data();
     void codesDuServeur();
+    void serveurInjoignable();
     void proprietaire();
     void comptesRefuses_data();
     void comptesRefuses();
@@ -60,8 +62,10 @@ void TestConnexion::cleanup()
 
 void TestConnexion::cleanupTestCase()
 {
-    if (!m_retenues.empty())
-        QTest::qWait(11000);
+    // Their sign-ins may still await a profile: run their clocks past that wait, and let the sign-ins end.
+    for (const auto& app : m_retenues)
+        app->horloge().avancer(std::chrono::seconds(11));
+    QTRY_COMPARE(tachesDetacheesEnCours(), 0);
     m_retenues.clear();
 }
 
@@ -108,6 +112,21 @@ void TestConnexion::codesDuServeur()
     LoginScreen* ecran = seConnecter(app, email, motDePasse);
     QVERIFY(ecran);
     QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QVERIFY(!m_env->kit().auth().utilisateurActuel());
+    QCOMPARE(app.emplacement(), QStringLiteral("/login"));
+}
+
+void TestConnexion::serveurInjoignable()
+{
+    const QString email = m_env->nouveauCompte(QStringLiteral("secret1")).first;
+    ApplicationEssai app;
+    m_env->backend().arreter();
+    LoginScreen* ecran = seConnecter(app, email, QStringLiteral("secret1"));
+    QVERIFY(ecran);
+    // The failure is shown (it used to leave the screen silent), and the form can be sent again.
+    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : Le serveur est injoignable")));
+    QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
+    m_env->backend().redemarrer();
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     QCOMPARE(app.emplacement(), QStringLiteral("/login"));
 }

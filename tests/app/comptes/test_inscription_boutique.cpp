@@ -37,6 +37,7 @@ private slots:
     void inscriptionPuisCreation();
     void erreursInscription_data();
     void erreursInscription();
+    void serveurInjoignable();
     void ecritureProfilEchouee();
     void champsObligatoires_data();
     void champsObligatoires();
@@ -214,6 +215,24 @@ void TestInscriptionBoutique::erreursInscription()
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     // The fields keep what was typed.
     QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champEmail"))->texte(), email);
+}
+
+void TestInscriptionBoutique::serveurInjoignable()
+{
+    ApplicationEssai app;
+    app.routeur().go(QStringLiteral("/register"));
+    RegisterScreen* ecran = nullptr;
+    QTRY_VERIFY((ecran = app.ecran<RegisterScreen>()));
+    saisirDans(ecran, QStringLiteral("champEmail"), m_env->backend().nouvelEmail());
+    saisirDans(ecran, QStringLiteral("champMotDePasse"), QStringLiteral("secret1"));
+    cliquerSur(ecran, QStringLiteral("caseAcceptation"));
+    m_env->backend().arreter();
+    cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
+    // The failure is shown; it used to leave the screen silent.
+    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : Le serveur est injoignable")));
+    m_env->backend().redemarrer();
+    QCOMPARE(app.emplacement(), QStringLiteral("/register"));
+    QVERIFY(!m_env->kit().auth().utilisateurActuel());
 }
 
 void TestInscriptionBoutique::ecritureProfilEchouee()

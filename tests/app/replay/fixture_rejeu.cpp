@@ -13,6 +13,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/system/connectivite.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_texte.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
@@ -66,7 +67,7 @@ void FixtureRejeu::rouvrirCache()
     if (m_database)
         m_database->fermer();
     const QString fichier = cheminCache();
-    m_database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+    m_database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     m_database->definirLireUidCourant([this]() { return m_uidCourant; });
 }
 

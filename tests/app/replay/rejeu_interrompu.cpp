@@ -13,6 +13,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
     AppareilIdService::definirPourTests(a[7]);
 
     const QString fichier = a[5];
-    auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+    auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     database->definirLireUidCourant([uid]() { return std::optional<QString>(uid); });
     auto service = std::make_shared<RetryQueueService>(database, kit.stockage(), GestionnairesRejeu{});
     // The test kills the process at some point after this line.

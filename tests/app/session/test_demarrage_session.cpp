@@ -6,6 +6,8 @@
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -155,7 +157,8 @@ void TestDemarrageSession::connectivite()
 void TestDemarrageSession::premierChargementDeLaBoutiqueActive()
 {
     const QString boutique = boutiqueLisible();
-    Conteneur c;
+    HorlogeAvancable horloge;
+    Conteneur c({horlogeProvider.surchargerParValeur(&horloge)});
     Phases vues;
     Abonnement suivi =
         c.ecouter(coldStartStateProvider, [&vues](const ColdStartState& e) { vues.append(e.phase); });
@@ -163,6 +166,9 @@ void TestDemarrageSession::premierChargementDeLaBoutiqueActive()
     QCOMPARE(c.lire(coldStartStateProvider).phase, ColdStartPhase::verification);
 
     c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    // The pause before the history is two seconds of the clock.
+    QTRY_COMPARE(c.lire(coldStartStateProvider).phase, ColdStartPhase::phase2);
+    horloge.avancer(std::chrono::seconds(2));
     QTRY_COMPARE_WITH_TIMEOUT(c.lire(coldStartStateProvider).phase, ColdStartPhase::termine, 15000);
     QCOMPARE(vues, premierChargementComplet);
     QCOMPARE(m_s->stockage().contenu().value(ColdStartController::prefixeMarqueur + boutique),

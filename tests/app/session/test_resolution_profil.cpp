@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/core/services/auth_service.h"
@@ -22,18 +21,10 @@ namespace
 {
 
 // A clock that moves two seconds forward at each reading.
-class HorlogeRapide final : public Horloge
+QCoro::Task<> noterErreur(QCoro::Task<AppUserProfile> attente, std::optional<ErreurCapturee>* erreur)
 {
-public:
-    Horodatage maintenant() const override
-    {
-        m_secondes += 2;
-        return Horodatage(m_secondes, 0);
-    }
-
-private:
-    mutable qint64 m_secondes = 1'000'000;
-};
+    *erreur = co_await erreurDe(std::move(attente));
+}
 
 Liste textes(const QStringList& valeurs)
 {
@@ -364,17 +355,21 @@ void TestResolutionProfil::valeursTardivesApresDeconnexionIgnorees()
 void TestResolutionProfil::attenteProfil()
 {
     AppUserProfile attendu = AppUserProfile::administrateur(QStringLiteral("u1"), AppTypeCompte::supraAdmin);
-    const HorlogeRapide horloge;
-    QElapsedTimer chrono;
-    chrono.start();
+    HorlogeAvancable horloge;
     QCOMPARE(
         attendre(attendreProfilAvec([&] { return std::optional(attendu); }, QStringLiteral("u1"), &horloge)),
         attendu);
-    QVERIFY(chrono.elapsed() < 100);
 
-    // Another user's profile the whole time: the clock's 10 seconds run out.
-    const ErreurCapturee e = QCoro::waitFor(
-        erreurDe(attendreProfilAvec([&] { return std::optional(attendu); }, QStringLiteral("u2"), &horloge)));
+    // Another user's profile the whole time: the wait runs out with the clock's 10 seconds, which the
+    // test runs forward (waiting them in real time would outlast QTRY's 5 seconds).
+    std::optional<ErreurCapturee> echec;
+    QCoro::Task<> attente = noterErreur(
+        attendreProfilAvec([&] { return std::optional(attendu); }, QStringLiteral("u2"), &horloge), &echec);
+    horloge.avancer(std::chrono::milliseconds(9'800));
+    QVERIFY(!echec);
+    horloge.avancer(std::chrono::milliseconds(300));
+    QTRY_VERIFY(echec);
+    const ErreurCapturee e = *echec;
     QVERIFY(e.exception);
     QVERIFY_THROWS_EXCEPTION(ErreurDelaiProfil, relancer(e));
     try {

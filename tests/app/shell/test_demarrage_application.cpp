@@ -78,11 +78,16 @@ OptionsDemarrage TestDemarrageApplication::options(bool lecturesEnEchec)
 }
 
 // Without an address the backend starts in-process, seeded, and the kit, the REST client and the cache
-// follow it; the root view opens on /login.
+// follow it; the root view opens on /login, in place of the start-up screen.
 void TestDemarrageApplication::backendEmbarqueEtConnexion()
 {
     DemarrageApplication demarrage(options());
-    attendre(demarrage.demarrer());
+    QCoro::Task<> demarrer = demarrage.demarrer();
+    // The start-up screen is up at once, while the backend starts.
+    QCOMPARE(demarrage.fenetre()->objectName(), u"demarrageScreen"_s);
+    QVERIFY(demarrage.fenetre()->isVisible());
+    QCOMPARE(demarrage.fenetre()->findChild<QLabel*>(u"texteDemarrage"_s)->text(), u"Démarrage…"_s);
+    attendre(std::move(demarrer));
 
     ServeurEmbarque* serveur = demarrage.serveurEmbarque();
     QVERIFY(serveur);

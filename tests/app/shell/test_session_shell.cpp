@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -15,6 +14,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
 
@@ -126,48 +127,43 @@ void TestSessionShell::bandeauxAuDessusDeChaqueEcran()
 void TestSessionShell::compteDesactiveDeconnecteApresDeuxSecondes()
 {
     const QString uid = acteurDesactive();
-    Conteneur conteneur;
+    HorlogeFixe horloge(Horloge::systeme().maintenant());
+    Conteneur conteneur({horlogeProvider.surchargerParValeur(&horloge)});
     MyApp racine(conteneur);
     racine.show();
     const std::shared_ptr<Routeur> routeur = conteneur.lire(appRouterProvider);
 
-    // Timed from the navigation itself, not from when the poll below notices it.
-    QElapsedTimer depuis;
-    QObject::connect(routeur.get(), &Routeur::emplacementChange, &racine, [&depuis](const QString& e) {
-        if (e == u"/compte-desactive"_s)
-            depuis.start();
-    });
     m_s->connecter(uid);
     QTRY_COMPARE(routeur->emplacement(), u"/compte-desactive"_s);
-    QVERIFY(depuis.isValid());
     auto* ecran = racine.findChild<QWidget*>(u"compteDesactiveScreen"_s);
     QVERIFY(ecran && ecran->isVisible());
     QCOMPARE(ecran->findChild<QLabel*>(u"texteCompteDesactive"_s)->text(), u"Ce compte a été désactivé."_s);
     QCOMPARE(ecran->findChild<BoutonApp*>(u"retourConnexion"_s)->text(), u"Retour à la connexion"_s);
     QVERIFY(!capturerEcran(&racine, u"compte_desactive"_s).isEmpty());
 
-    QTest::qWait(1500);
+    // Signed out once the clock has run two seconds from the screen's showing, not before.
+    horloge.avancerMillisecondes(1900);
+    QCoreApplication::processEvents();
     QVERIFY(m_s->kit().auth().utilisateurActuel().has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_s->kit().auth().utilisateurActuel().has_value(), 5000);
-    QVERIFY(depuis.elapsed() >= 1900);
+    horloge.avancerMillisecondes(100);
+    QTRY_VERIFY(!m_s->kit().auth().utilisateurActuel().has_value());
     QTRY_COMPARE(routeur->emplacement(), u"/login"_s);
 }
 
 void TestSessionShell::compteDesactiveBoutonDeconnecteAussitot()
 {
     const QString uid = acteurDesactive();
-    Conteneur conteneur;
+    // A clock that never moves: only the button can sign out.
+    HorlogeFixe horloge(Horloge::systeme().maintenant());
+    Conteneur conteneur({horlogeProvider.surchargerParValeur(&horloge)});
     MyApp racine(conteneur);
     racine.show();
     const std::shared_ptr<Routeur> routeur = conteneur.lire(appRouterProvider);
     m_s->connecter(uid);
     QTRY_COMPARE(routeur->emplacement(), u"/compte-desactive"_s);
 
-    QElapsedTimer depuis;
-    depuis.start();
     QTest::mouseClick(racine.findChild<BoutonApp*>(u"retourConnexion"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_s->kit().auth().utilisateurActuel().has_value());
-    QVERIFY(depuis.elapsed() < 1500);
     QTRY_COMPARE(routeur->emplacement(), u"/login"_s);
 }
 

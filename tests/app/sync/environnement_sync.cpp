@@ -1,3 +1,4 @@
+#include "platform/system/horloge.h"
 #include "tests/app/sync/environnement_sync.h"
 
 #include "app/core/session/contexte_application.h"
@@ -38,7 +39,7 @@ std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur()
     const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
     std::vector<Surcharge> surcharges;
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
-        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); });
+        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     }));
     return std::make_unique<Conteneur>(std::move(surcharges));
 }

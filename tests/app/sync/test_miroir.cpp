@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,7 @@ private slots:
 
     void remplitLesSeptTables();
     void suitLesChangementsDUnAutreClient();
+    void suitUneRafaleDeChangements();
     void garderLesCreationsLocalesEnAttente();
     void changementDeBoutiqueAnnuleLesEcoutes();
     void arretParLaReinitialisation();
@@ -267,6 +269,42 @@ void TestMiroir::suitLesChangementsDUnAutreClient()
     QTRY_COMPARE_WITH_TIMEOUT(ids(lire(db().clientsDao().ecouterClients(m_boutique))), restants, 30000);
     QTest::qWait(300);
     QCOMPARE(ids(lire(db().clientsDao().ecouterClients(m_boutique))), restants);
+}
+
+// Another client changes articles, locations and suppliers in bursts: the snapshots that arrive while
+// the mirror applies one wait (the latest replacing the others), and each table ends equal to its
+// collection.
+void TestMiroir::suitUneRafaleDeChangements()
+{
+    demarrer(m_boutique);
+    const QStringList restants{QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d4"),
+                               QStringLiteral("d5"), QStringLiteral("d7"), QStringLiteral("d8")};
+    const auto rafale = [this](const QString& collection, const std::function<Carte(int)>& champs) {
+        for (int i = 0; i < 10; ++i)
+            ecrire(QStringLiteral("%1/d%2").arg(collection).arg(i), champs(i));
+        for (int i = 0; i < 10; i += 3)
+            supprimer(QStringLiteral("%1/d%2").arg(collection).arg(i));
+    };
+
+    rafale(QStringLiteral("fournisseurs"), [](int i) {
+        return Carte{{QStringLiteral("raison_sociale"), QStringLiteral("F%1").arg(i)}};
+    });
+    rafale(QStringLiteral("emplacements"), [](int i) {
+        return Carte{{QStringLiteral("site"), QStringLiteral("S%1").arg(i)}};
+    });
+    rafale(QStringLiteral("articles"), [](int i) {
+        return Carte{{QStringLiteral("infos_generales"),
+                      Carte{{QStringLiteral("nom"), QStringLiteral("A%1").arg(i)}}}};
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(ids(lire(db().fournisseursDao().ecouterFournisseurs(m_boutique))), restants,
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ids(lire(db().emplacementsDao().ecouterEmplacements(m_boutique))), restants,
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ids(lire(db().articlesDao().ecouterArticles(m_boutique))), restants, 30000);
+    const QList<FournisseursTableData> f = lire(db().fournisseursDao().ecouterFournisseurs(m_boutique));
+    QCOMPARE(std::find_if(f.begin(), f.end(), [](const auto& l) { return l.id == QLatin1String("d8"); })
+                 ->raisonSociale,
+             QStringLiteral("F8"));
 }
 
 void TestMiroir::garderLesCreationsLocalesEnAttente()

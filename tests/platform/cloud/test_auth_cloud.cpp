@@ -1,6 +1,7 @@
 #include "backend_test_cloud.h"
 #include "attente_cloud.h"
 
+#include "backend/auth/parametres_comptes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/stockage_securise.h"
 
@@ -17,6 +18,7 @@ private slots:
     void inscriptionPuisConnexion();
     void refus_data();
     void refus();
+    void tentativesRepeteesRefusees();
     void fluxEtatSuitLaSession();
     void sessionRestaureeSurLeMemeStockage();
     void sessionRefuseeOubliee();
@@ -80,6 +82,22 @@ void TestAuthCloud::refus()
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), code);
     QVERIFY(!erreur->estEchecReseau());
+    QVERIFY(!kit->auth().utilisateurActuel());
+}
+
+void TestAuthCloud::tentativesRepeteesRefusees()
+{
+    StockageSecuriseMemoire stockage;
+    auto kit = m_backend->nouveauKit(stockage);
+    const QString email = m_backend->nouvelEmail();
+    attendre(kit->auth().inscrire(email, QStringLiteral("secret1")));
+    attendre(kit->auth().deconnecter());
+    for (int i = 0; i < LimitesTentatives{}.echecsParCompte; ++i)
+        QCOMPARE(erreurCloudDe(kit->auth().connecter(email, QStringLiteral("mauvais1"))).value().code(), QStringLiteral("invalid-credential"));
+    const auto erreur = erreurCloudDe(kit->auth().connecter(email, QStringLiteral("secret1")));
+    QVERIFY(erreur);
+    QCOMPARE(erreur->code(), QStringLiteral("too-many-requests"));
+    QCOMPARE(erreur->message(), QStringLiteral("Trop de tentatives. Réessayez plus tard."));
     QVERIFY(!kit->auth().utilisateurActuel());
 }
 

@@ -11,15 +11,16 @@
 #include "app/data/local/daos/stocks_dao.h"
 #include "app/data/local/daos/unites_dao.h"
 #include "platform/sqlite/connexion_sqlite.h"
+#include "platform/system/horloge.h"
 
-AppDatabase::AppDatabase(TravailleurSqlite::Ouverture connexion, Horloge horloge)
+AppDatabase::AppDatabase(TravailleurSqlite::Ouverture connexion, const Horloge& horloge)
     : m_travailleur(std::make_unique<TravailleurSqlite>([connexion = std::move(connexion)]() {
         ConnexionSqlite c = connexion();
         mettreSchemaAJour(c);
         OperationsEnAttenteDao::marquerOperationsInterrompues(c);
         return c;
     }))
-    , m_horloge(std::move(horloge))
+    , m_horloge(horloge)
     , m_articles(std::make_unique<ArticlesDao>(*m_travailleur))
     , m_stocks(std::make_unique<StocksDao>(*m_travailleur))
     , m_emplacements(std::make_unique<EmplacementsDao>(*m_travailleur))
@@ -41,7 +42,7 @@ std::optional<QString> AppDatabase::lireUidCourant() const
 
 QDateTime AppDatabase::maintenant() const
 {
-    return m_horloge ? m_horloge() : QDateTime::currentDateTime();
+    return m_horloge.maintenantDateTime();
 }
 
 QCoro::Task<> AppDatabase::transaction(const std::function<void()>& corps)

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ArticlesDao;
+class Horloge;
 class CategoriesDao;
 class ClientsDao;
 class EmplacementsDao;
@@ -32,11 +33,10 @@ public:
 
     // The uid of the user signed in now, or none.
     using LecteurUid = std::function<std::optional<QString>()>;
-    using Horloge = std::function<QDateTime()>;
 
-    // connexion opens the file (ouvrirConnexion() for the application's own); horloge gives "now"
-    // (the device clock when none).
-    explicit AppDatabase(TravailleurSqlite::Ouverture connexion, Horloge horloge = {});
+    // connexion opens the file (ouvrirConnexion() for the application's own); horloge gives "now" and
+    // must outlive the database.
+    AppDatabase(TravailleurSqlite::Ouverture connexion, const Horloge& horloge);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -65,7 +65,7 @@ public:
 
 private:
     std::unique_ptr<TravailleurSqlite> m_travailleur;
-    Horloge m_horloge;
+    const Horloge& m_horloge;
     LecteurUid m_lireUidCourant;
     std::unique_ptr<ArticlesDao> m_articles;
     std::unique_ptr<StocksDao> m_stocks;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+// The window shown at once while the application starts: "Démarrage…" ("texteDemarrage").
+class DemarrageScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DemarrageScreen)
+
+public:
+    explicit DemarrageScreen(QWidget* parent = nullptr);
+};

@@ -1,0 +1,1 @@
+// Empty: the targets talvo_pch and talvo_pch_tests only exist to build the precompiled headers.

@@ -1,0 +1,428 @@
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "backend/store/chemin_document.h"
+#include "backend/store/cle_index.h"
+#include "backend/store/depot_documents.h"
+#include "backend/store/erreur_backend.h"
+#include "backend/store/magasin_documents.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
+#include "platform/values/comparaison.h"
+
+Q_DECLARE_METATYPE(std::optional<Filtre>)
+
+// The SQL plan of queries against the engine's own evaluation of every document: the index keys sort
+// as comparerValeurs does, and on generated collections (mixed types in the ordered field, missing
+// fields, equal values, collection groups) every combination of filter, order, cursor, offset and
+// limit gives the same documents in the same order. Also: a data folder written before the index
+// is migrated at open, and a stored document that cannot be read is left out, never failing a query.
+class TestPlanRequetes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void clesDansLOrdreDesValeurs();
+    void planEtMoteur_data();
+    void planEtMoteur();
+    void agregationsParLePlan();
+    void migrationDUnDossierExistant();
+    void documentIllisibleLaisseDeCote();
+
+private:
+    QTemporaryDir m_dossier;
+    std::unique_ptr<MagasinDocuments> m_magasin;
+};
+
+namespace {
+
+const QString projet = QStringLiteral("plan");
+
+QString nomComplet(const QString& chemin)
+{
+    return nomDocument(projet, chemin);
+}
+
+Liste valeursMelangees()
+{
+    Liste l{Valeur(nullptr), Valeur(false), Valeur(true), Valeur(std::nan("")), Valeur(-std::numeric_limits<double>::infinity()),
+        Valeur(std::numeric_limits<qint64>::min()), Valeur(-7), Valeur(-2.5), Valeur(-0.0), Valeur(0), Valeur(1e-300), Valeur(1),
+        Valeur(2.5), Valeur(3), Valeur(3.0), Valeur(9007199254740993), Valeur(9007199254740992.0),
+        Valeur(std::numeric_limits<qint64>::max()), Valeur(1e300), Valeur(std::numeric_limits<double>::infinity()),
+        Valeur(Horodatage(-1, 999999000)), Valeur(Horodatage(0, 0)), Valeur(Horodatage(1700000000, 1000)),
+        Valeur(Horodatage(1700000000, 2000)), Valeur(QString()), Valeur("a"), Valeur("a b"), Valeur("ab"), Valeur(u"é"),
+        Valeur(u"\uFFFD"), Valeur(u"\U0001F600"), Valeur::octets(QByteArray()), Valeur::octets(QByteArray("\0", 1)),
+        Valeur::octets(QByteArray("\0\x01", 2)), Valeur::octets("\xff"), Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1"))}),
+        Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1/s/x"))}), Valeur(ReferenceDocument{nomComplet(QStringLiteral("c-d/x"))}),
+        Valeur(PointGeo{-10, 5}), Valeur(PointGeo{-10, 6}), Valeur(PointGeo{20, -180}), Valeur(Liste{}), Valeur(Liste{Valeur(nullptr)}),
+        Valeur(Liste{Valeur(1)}), Valeur(Liste{Valeur(1.0), Valeur("a")}), Valeur(Liste{Valeur("a")}), Valeur(Liste{Valeur("ab")}),
+        Valeur(Carte{}), Valeur(Carte{{QStringLiteral(" "), Valeur(1)}}),
+        Valeur(Carte{{QStringLiteral("a"), Valeur(1)}}), Valeur(Carte{{QStringLiteral("a"), Valeur(1)}, {QStringLiteral("b"), Valeur(nullptr)}}),
+        Valeur(Carte{{QStringLiteral("b"), Valeur(0)}, {QStringLiteral("a"), Valeur(2)}}), Valeur(Carte{{QStringLiteral("ab"), Valeur(0)}})};
+    return l;
+}
+
+int signe(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+Filtre champ(const char* chemin, Filtre::Operateur op, Valeur v = {})
+{
+    Filtre f;
+    f.genre = Filtre::Genre::Champ;
+    f.champ.segments = QString::fromLatin1(chemin).split(QLatin1Char('.'));
+    f.champ.texte = QString::fromLatin1(chemin);
+    f.operateur = op;
+    f.valeur = std::move(v);
+    if (op == Filtre::Operateur::EstNul || op == Filtre::Operateur::EstNaN || op == Filtre::Operateur::NEstPasNul
+        || op == Filtre::Operateur::NEstPasNaN)
+        f.genre = Filtre::Genre::Unaire;
+    return f;
+}
+
+Filtre composite(Filtre::Composition c, QList<Filtre> filtres)
+{
+    Filtre f;
+    f.genre = Filtre::Genre::Composite;
+    f.composition = c;
+    f.sousFiltres = std::move(filtres);
+    return f;
+}
+
+Tri tri(const char* chemin, bool descendant = false)
+{
+    return Tri{CheminChamp{QString::fromLatin1(chemin).split(QLatin1Char('.')), QString::fromLatin1(chemin)}, descendant};
+}
+
+QString decrire(const ResultatRequete& r)
+{
+    QStringList chemins;
+    for (const DocumentStocke& d : r.documents)
+        chemins.push_back(d.chemin);
+    return QStringLiteral("%1 ignorés : ").arg(r.ignores) + chemins.join(QLatin1Char(','));
+}
+
+// The answer, or the error's message when the query is refused.
+QString resultat(const std::function<ResultatRequete()>& requete)
+{
+    try {
+        return decrire(requete());
+    } catch (const ErreurBackend& e) {
+        return QStringLiteral("erreur : ") + e.message();
+    }
+}
+
+Ecriture miseAJour(const QString& chemin, Carte champs)
+{
+    Ecriture e;
+    e.genre = Ecriture::Genre::MiseAJour;
+    e.chemin = chemin;
+    e.champs = std::move(champs);
+    return e;
+}
+
+// Collections "c" at the root, under g/x and g/y, and "cx" beside them: about a hundred documents
+// with v of every type class (or missing), k of 0..3 (or missing), tags, and a map m.
+QList<Ecriture> collectionGeneree()
+{
+    QRandomGenerator alea(20241215);
+    const Liste valeurs = valeursMelangees();
+    QList<Ecriture> ecritures;
+    const QStringList parents{QString(), QStringLiteral("g/x"), QStringLiteral("g/y"), QStringLiteral("g/xy")};
+    int numero = 0;
+    for (const QString& parent : parents) {
+        for (const QString& collection : {QStringLiteral("c"), QStringLiteral("cx")}) {
+            const int n = parent.isEmpty() && collection == QLatin1String("c") ? 70 : 12;
+            for (int i = 0; i < n; ++i) {
+                Carte champs;
+                if (alea.bounded(6) != 0)
+                    champs.inserer(QStringLiteral("v"), valeurs[size_t(alea.bounded(int(valeurs.size())))]);
+                if (alea.bounded(5) != 0)
+                    champs.inserer(QStringLiteral("k"), alea.bounded(3) == 0 ? Valeur(double(alea.bounded(4))) : Valeur(alea.bounded(4)));
+                if (alea.bounded(3) != 0) {
+                    Liste tags;
+                    for (int t = alea.bounded(3); t > 0; --t)
+                        tags.push_back(Valeur(QStringLiteral("t%1").arg(alea.bounded(3))));
+                    champs.inserer(QStringLiteral("tags"), Valeur(std::move(tags)));
+                }
+                if (alea.bounded(2) != 0)
+                    champs.inserer(QStringLiteral("m"), Valeur(Carte{{QStringLiteral("x"), Valeur(alea.bounded(3))}}));
+                const QString id = QStringLiteral("d%1").arg(numero++ * 7919 % 1000, 3, 10, QLatin1Char('0'));
+                const QString chemin = (parent.isEmpty() ? QString() : parent + QLatin1Char('/')) + collection + QLatin1Char('/') + id;
+                ecritures.push_back(miseAJour(chemin, std::move(champs)));
+            }
+        }
+    }
+    return ecritures;
+}
+
+struct Cible {
+    const char* nom;
+    QString parent;
+    bool descendants;
+};
+
+const QList<Cible> cibles{{"collection", QString(), false}, {"sous-collection", QStringLiteral("g/x"), false},
+    {"groupe", QString(), true}, {"groupe sous g", QStringLiteral("g"), true}, {"groupe sous g/x", QStringLiteral("g/x"), true}};
+
+// Every combination of target, order, cursor, offset and limit for one filter: the planned answer
+// against the engine's; the first difference is reported.
+void comparerTout(MagasinDocuments& magasin, const std::optional<Filtre>& filtre)
+{
+    const QList<QList<Tri>> ordres{{}, {tri("v")}, {tri("v", true)}, {tri("k"), tri("v", true)}, {tri("__name__", true)},
+        {tri("m.x", true), tri("__name__")}};
+    const Liste valeurs = valeursMelangees();
+    for (const Cible& cible : cibles) {
+        for (const QList<Tri>& ordre : ordres) {
+            // (cursor, at the end): none, then three cursors at the start and three at the end.
+            const QList<std::pair<std::optional<Curseur>, bool>> curseurs{{std::nullopt, false},
+                {Curseur{Liste{valeurs[13]}, true}, false},
+                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, false}, false},
+                {Curseur{Liste{Valeur(2), Valeur(std::nan(""))}, true}, false}, {Curseur{Liste{valeurs[13]}, false}, true},
+                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, true}, true},
+                {Curseur{Liste{Valeur(2), Valeur(std::nan(""))}, false}, true}};
+            for (const auto& [debut, enFin] : curseurs) {
+                for (const auto& [decalage, limite] : {std::pair<qint64, std::optional<qint64>>{0, std::nullopt},
+                             {0, 3}, {2, std::nullopt}, {4, 5}}) {
+                    RequeteStructuree q;
+                    q.parent = cible.parent;
+                    q.collectionId = QStringLiteral("c");
+                    q.descendants = cible.descendants;
+                    q.filtre = filtre;
+                    q.tris = ordre;
+                    (enFin ? q.fin : q.debut) = debut;
+                    q.decalage = decalage;
+                    q.limite = limite;
+                    const QString attendu = resultat([&] { return magasin.executerSansPlan(projet, q); });
+                    const QString obtenu = resultat([&] { return magasin.executer(projet, q); });
+                    if (obtenu != attendu) {
+                        QFAIL(qPrintable(QStringLiteral("%1, %2 tris, curseur %3 %4, décalage %5, limite %6 :\n plan   %7\n moteur %8")
+                                             .arg(QLatin1String(cible.nom))
+                                             .arg(ordre.size())
+                                             .arg(debut ? qsizetype(debut->valeurs.size()) : 0)
+                                             .arg(enFin ? QStringLiteral("fin") : QStringLiteral("début"))
+                                             .arg(decalage)
+                                             .arg(limite ? QString::number(*limite) : QStringLiteral("aucune"), obtenu, attendu)));
+                    }
+                }
+            }
+        }
+    }
+}
+
+void creerMagasin(std::unique_ptr<MagasinDocuments>& magasin, const QString& fichier)
+{
+    MagasinDocuments::Options o;
+    o.fichier = fichier;
+    magasin = std::make_unique<MagasinDocuments>(o);
+}
+
+}  // namespace
+
+void TestPlanRequetes::initTestCase()
+{
+    QVERIFY(m_dossier.isValid());
+    creerMagasin(m_magasin, m_dossier.filePath(QStringLiteral("plan.sqlite")));
+    m_magasin->valider(projet, collectionGeneree());
+}
+
+void TestPlanRequetes::clesDansLOrdreDesValeurs()
+{
+    Liste valeurs = valeursMelangees();
+    valeurs.push_back(Valeur(Liste{Valeur(Liste{Valeur(1)}), Valeur(2)}));
+    valeurs.push_back(Valeur(Liste{Valeur(Liste{Valeur(1), Valeur("")}), Valeur(2)}));
+    valeurs.push_back(Valeur(Carte{{QStringLiteral("a"), Valeur(Carte{{QString(), Valeur::octets(QByteArray("\0", 1))}})}}));
+    for (const Valeur& a : valeurs) {
+        for (const Valeur& b : valeurs) {
+            const QByteArray ca = cleIndex(a);
+            const QByteArray cb = cleIndex(b);
+            const int octets = signe(ca.compare(cb));
+            const int valeursCompare = signe(comparerValeurs(a, b));
+            if (octets != valeursCompare)
+                QFAIL(qPrintable(QStringLiteral("%1 et %2 : clés %3, valeurs %4")
+                                     .arg(QString::fromLatin1(ca.toHex()), QString::fromLatin1(cb.toHex()))
+                                     .arg(octets)
+                                     .arg(valeursCompare)));
+        }
+    }
+    // Document names: segment by segment, not as one text.
+    QVERIFY(cleNom(u"a/b") < cleNom(u"a-c"));
+    QVERIFY(cleNom(u"a/b") < cleNom(u"a/b/c/d"));
+}
+
+void TestPlanRequetes::planEtMoteur_data()
+{
+    using Op = Filtre::Operateur;
+    using C = Filtre::Composition;
+    QTest::addColumn<std::optional<Filtre>>("filtre");
+    const Liste v = valeursMelangees();
+    QTest::newRow("sans filtre") << std::optional<Filtre>();
+    QTest::newRow("k == 1 (et 1.0)") << std::optional(champ("k", Op::Egal, Valeur(1)));
+    QTest::newRow("v == null") << std::optional(champ("v", Op::Egal, Valeur(nullptr)));
+    QTest::newRow("v IS_NAN") << std::optional(champ("v", Op::EstNaN));
+    QTest::newRow("v IS_NOT_NULL") << std::optional(champ("v", Op::NEstPasNul));
+    QTest::newRow("v IS_NOT_NAN") << std::optional(champ("v", Op::NEstPasNaN));
+    QTest::newRow("k IN [0, 2.0]") << std::optional(champ("k", Op::Dans, Valeur(Liste{Valeur(0), Valeur(2.0)})));
+    Liste beaucoup;
+    for (int i = 0; i < 150; ++i)
+        beaucoup.push_back(i % 2 ? Valeur(i / 50) : Valeur(QStringLiteral("v%1").arg(i)));
+    QTest::newRow("k IN 150 valeurs") << std::optional(champ("k", Op::Dans, Valeur(beaucoup)));
+    QTest::newRow("v > 1") << std::optional(champ("v", Op::Superieur, Valeur(1)));
+    QTest::newRow("v <= 3.0") << std::optional(champ("v", Op::InferieurOuEgal, Valeur(3.0)));
+    QTest::newRow("v < NaN") << std::optional(champ("v", Op::Inferieur, Valeur(std::nan(""))));
+    QTest::newRow("v >= \"a\"") << std::optional(champ("v", Op::SuperieurOuEgal, Valeur("a")));
+    QTest::newRow("v < [1]") << std::optional(champ("v", Op::Inferieur, Valeur(Liste{Valeur(1)})));
+    QTest::newRow("v >= null") << std::optional(champ("v", Op::SuperieurOuEgal, Valeur(nullptr)));
+    QTest::newRow("v != 3") << std::optional(champ("v", Op::Different, Valeur(3)));
+    QTest::newRow("k NOT_IN [1, 3]") << std::optional(champ("k", Op::PasDans, Valeur(Liste{Valeur(1), Valeur(3)})));
+    QTest::newRow("k NOT_IN [null]") << std::optional(champ("k", Op::PasDans, Valeur(Liste{Valeur(nullptr)})));
+    QTest::newRow("tags ARRAY_CONTAINS t1") << std::optional(champ("tags", Op::TableauContient, Valeur("t1")));
+    QTest::newRow("tags ARRAY_CONTAINS_ANY") << std::optional(champ("tags", Op::TableauContientUnDe, Valeur(Liste{Valeur("t0"), Valeur("t2")})));
+    QTest::newRow("m.x == 2") << std::optional(champ("m.x", Op::Egal, Valeur(2)));
+    QTest::newRow("m == {x: 1}") << std::optional(champ("m", Op::Egal, Valeur(Carte{{QStringLiteral("x"), Valeur(1)}})));
+    QTest::newRow("__name__ > c/d500") << std::optional(champ("__name__", Op::Superieur, Valeur(ReferenceDocument{QStringLiteral("c/d500")})));
+    QTest::newRow("__name__ IN") << std::optional(champ("__name__", Op::Dans,
+        Valeur(Liste{Valeur(ReferenceDocument{QStringLiteral("d000")}), Valeur(ReferenceDocument{nomComplet(QStringLiteral("g/x/c/d623"))})})));
+    QTest::newRow("__name__ d'un autre projet") << std::optional(champ("__name__", Op::SuperieurOuEgal,
+        Valeur(ReferenceDocument{nomDocument(QStringLiteral("autre"), QStringLiteral("c/d1"))})));
+    QTest::newRow("k == 1 ET v > 0") << std::optional(composite(C::Et, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Superieur, Valeur(0))}));
+    QTest::newRow("k == 2 ET k == 2.0 ET m.x IN") << std::optional(composite(C::Et,
+        {champ("k", Op::Egal, Valeur(2)), champ("k", Op::Egal, Valeur(2.0)), champ("m.x", Op::Dans, Valeur(Liste{Valeur(0), Valeur(1)}))}));
+    QTest::newRow("k == 1 OU v == true") << std::optional(composite(C::Ou, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Egal, Valeur(true))}));
+    QTest::newRow("k == 0 ET (tags OU v IS_NULL)") << std::optional(composite(C::Et, {champ("k", Op::Egal, Valeur(0)),
+        composite(C::Ou, {champ("tags", Op::TableauContient, Valeur("t0")), champ("v", Op::EstNul)})}));
+}
+
+void TestPlanRequetes::planEtMoteur()
+{
+    QFETCH(std::optional<Filtre>, filtre);
+    comparerTout(*m_magasin, filtre);
+}
+
+void TestPlanRequetes::agregationsParLePlan()
+{
+    const auto agregation = [](GenreAgregation genre, std::optional<qint64> jusquA = {}) {
+        Agregation a;
+        a.alias = QStringLiteral("a");
+        a.genre = genre;
+        a.champ = CheminChamp{{QStringLiteral("k")}, QStringLiteral("k")};
+        a.jusquA = jusquA;
+        return a;
+    };
+    RequeteStructuree q;
+    q.collectionId = QStringLiteral("c");
+    q.descendants = true;
+    q.filtre = champ("k", Filtre::Operateur::Dans, Valeur(Liste{Valeur(1), Valeur(2)}));
+    const ResultatRequete tous = m_magasin->executerSansPlan(projet, q);
+    QVERIFY(tous.documents.size() > 10);
+    qint64 sommeEntiere = 0;
+    for (const DocumentStocke& d : tous.documents)
+        sommeEntiere += qint64(d.champs.valeur(QStringLiteral("k")).versReel());
+    const auto un = [&](const Agregation& a) { return m_magasin->agreger(projet, q, {a}).valeur(QStringLiteral("a")); };
+    QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(qint64(tous.documents.size())));
+    QCOMPARE(un(agregation(GenreAgregation::Compte, 4)), Valeur(4));
+    QCOMPARE(un(agregation(GenreAgregation::Somme)).versReel(), double(sommeEntiere));
+    q.decalage = 3;
+    q.limite = 5;
+    QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(5));
+    q.decalage = qint64(tous.documents.size()) - 2;
+    QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(2));
+    q.filtre = champ("tags", Filtre::Operateur::TableauContient, Valeur("t1"));  // counted by the engine
+    q.decalage = 0;
+    q.limite.reset();
+    QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(qint64(m_magasin->executerSansPlan(projet, q).documents.size())));
+}
+
+void TestPlanRequetes::migrationDUnDossierExistant()
+{
+    // A documents file as written before the query index: the documents table alone, version 1.
+    const QString fichier = m_dossier.filePath(QStringLiteral("ancien.sqlite"));
+    {
+        ConnexionSqlite c(fichier);
+        c.executerScript(QStringLiteral(
+            "CREATE TABLE documents (projet TEXT NOT NULL, chemin TEXT NOT NULL, parent TEXT NOT NULL, collection TEXT NOT NULL,"
+            "  champs TEXT NOT NULL, creation_us INTEGER NOT NULL, modification_us INTEGER NOT NULL, PRIMARY KEY (projet, chemin));"
+            "CREATE INDEX documents_par_collection ON documents (projet, parent, collection);"
+            "CREATE INDEX documents_par_groupe ON documents (projet, collection, parent);"
+            "PRAGMA user_version=1;"));
+        RequeteSqlite r = c.preparer(QStringLiteral("INSERT INTO documents VALUES (?, ?, ?, ?, ?, 1, 2)"));
+        for (const Ecriture& e : collectionGeneree()) {
+            r.lierTout(projet, e.chemin, parentDe(e.chemin).isNull() ? QStringLiteral("") : parentDe(e.chemin), collectionDe(e.chemin));
+            r.lierTexteUtf8(5, DepotDocuments::encoderChamps(e.champs));
+            r.executer();
+        }
+    }
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index des requêtes : indexation de \\d+ documents")));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index des requêtes : \\d+ documents indexés")));
+    std::unique_ptr<MagasinDocuments> migre;
+    creerMagasin(migre, fichier);
+    for (const std::optional<Filtre>& f : {std::optional<Filtre>(), std::optional(champ("k", Filtre::Operateur::Egal, Valeur(1))),
+             std::optional(champ("v", Filtre::Operateur::Superieur, Valeur(0))),
+             std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("t2")))}) {
+        comparerTout(*migre, f);
+        if (QTest::currentTestFailed())
+            return;
+        // The migrated folder answers as the folder written today does.
+        RequeteStructuree q;
+        q.collectionId = QStringLiteral("c");
+        q.descendants = true;
+        q.filtre = f;
+        q.tris = {tri("v", true)};
+        QCOMPARE(decrire(migre->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
+    }
+    migre.reset();
+    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 2);  // migrated once
+}
+
+void TestPlanRequetes::documentIllisibleLaisseDeCote()
+{
+    const QString fichier = m_dossier.filePath(QStringLiteral("illisible.sqlite"));
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, fichier);
+    QList<Ecriture> ecritures;
+    for (const char* id : {"a", "b", "c", "d"})
+        ecritures.push_back(miseAJour(QStringLiteral("boutiques/") + QLatin1String(id),
+            Carte{{QStringLiteral("proprietaire_uid"), Valeur(QLatin1String(id) == QLatin1String("b") ? "B" : "A")},
+                {QStringLiteral("tags"), Valeur(Liste{Valeur("x")})}}));
+    magasin->valider(projet, ecritures);
+    {
+        // Two stored documents the store cannot read, written behind its back.
+        ConnexionSqlite c(fichier);
+        c.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE chemin = ?")).lierTout(QStringLiteral(R"({"proprietaire_uid":)"), QStringLiteral("boutiques/a")).executer();
+        c.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE chemin = ?"))
+            .lierTout(QStringLiteral(R"({"proprietaire_uid":{"integerValue":"pas un nombre"}})"), QStringLiteral("boutiques/c"))
+            .executer();
+    }
+    RequeteStructuree q;
+    q.collectionId = QStringLiteral("boutiques");
+    const QRegularExpression avertissement(QStringLiteral("Document illisible, laissé hors de la réponse : .*boutiques/[ac]"));
+    // Read by the plan alone (equality on the index): the unreadable ones are never decoded.
+    q.filtre = champ("proprietaire_uid", Filtre::Operateur::Egal, Valeur("B"));
+    QCOMPARE(decrire(magasin->executer(projet, q)), QStringLiteral("0 ignorés : boutiques/b"));
+    // Decoded to be tested or answered: logged and left out.
+    for (const std::optional<Filtre>& f : {std::optional<Filtre>(), std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("x")))}) {
+        q.filtre = f;
+        QTest::ignoreMessage(QtWarningMsg, avertissement);
+        QTest::ignoreMessage(QtWarningMsg, avertissement);
+        QCOMPARE(decrire(magasin->executer(projet, q)), QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
+        QTest::ignoreMessage(QtWarningMsg, avertissement);
+        QTest::ignoreMessage(QtWarningMsg, avertissement);
+        QCOMPARE(decrire(magasin->executerSansPlan(projet, q)), QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
+    }
+    Agregation somme;
+    somme.alias = QStringLiteral("n");
+    somme.genre = GenreAgregation::Moyenne;
+    somme.champ = CheminChamp{{QStringLiteral("x")}, QStringLiteral("x")};
+    QTest::ignoreMessage(QtWarningMsg, avertissement);
+    QTest::ignoreMessage(QtWarningMsg, avertissement);
+    QCOMPARE(magasin->agreger(projet, q, {somme}).valeur(QStringLiteral("n")), Valeur(nullptr));
+}
+
+QTEST_GUILESS_MAIN(TestPlanRequetes)
+#include "test_plan_requetes.moc"
