@@ -124,7 +124,7 @@ void TestConnexion::serveurInjoignable()
     LoginScreen* ecran = seConnecter(app, email, QStringLiteral("secret1"));
     QVERIFY(ecran);
     // The failure is shown (it used to leave the screen silent), and the form can be sent again.
-    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : Le serveur est injoignable")));
+    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
     QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
     m_env->backend().redemarrer();
     QVERIFY(!m_env->kit().auth().utilisateurActuel());

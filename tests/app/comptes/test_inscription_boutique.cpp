@@ -229,7 +229,7 @@ void TestInscriptionBoutique::serveurInjoignable()
     m_env->backend().arreter();
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     // The failure is shown; it used to leave the screen silent.
-    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : Le serveur est injoignable")));
+    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
     m_env->backend().redemarrer();
     QCOMPARE(app.emplacement(), QStringLiteral("/register"));
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
