@@ -10,6 +10,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "environnement_comptes.h"
+#include "platform/cloud/joignabilite.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "tests/platform/attente_erreur.h"
@@ -233,6 +234,8 @@ void TestInscriptionBoutique::serveurInjoignable()
     m_env->backend().redemarrer();
     QCOMPARE(app.emplacement(), QStringLiteral("/register"));
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
+    // The next tests start with a kit that knows the server answers again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_env->kit().joignabilite().joignable(), 10000);
 }
 
 void TestInscriptionBoutique::ecritureProfilEchouee()

@@ -1,3 +1,7 @@
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -117,6 +121,8 @@ void TestServeurBoutique::demarrerServeur()
     QStringList arguments{u"serve"_s, u"--data"_s, m_dossier.filePath(u"serveur"_s), u"--port"_s,
                           QString::number(m_port)};
     m_serveur.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies must not leave the server behind (it would hold the test runner's output open).
+    m_serveur.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_serveur.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), arguments);
     QVERIFY(m_serveur.waitForStarted());
     static const QRegularExpression ecoute(u"à l'écoute sur http://127\\.0\\.0\\.1:(\\d+)"_s);
@@ -232,7 +238,10 @@ void TestServeurBoutique::demarrageServeurArrete()
     QTRY_VERIFY(!banniere()->isVisible());
     KitCloud* kit = contexteApplication().kit;
     QVERIFY(!attendre(kit->auth().jetonId()).isEmpty());
-    QVERIFY(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(u"boutiques"_s)))) >= 0);
+    const RequeteCloud miennes = RequeteCloud(kit->documents().collection(u"boutiques"_s))
+                                     .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal,
+                                              kit->auth().utilisateurActuel()->uid);
+    QCOMPARE(attendre(kit->documents().compter(miennes)), qint64(1));
     QCOMPARE(routeur().emplacement(), u"/dashboard"_s);
 }
 

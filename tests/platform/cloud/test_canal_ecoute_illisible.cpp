@@ -10,6 +10,7 @@
 
 #include "platform/cloud/canal_ecoute_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/joignabilite.h"
 #include "platform/system/horloge.h"
 
 using Json = nlohmann::ordered_json;
@@ -82,9 +83,10 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible()
     QFETCH(QString, reponse);
     QFETCH(bool, gestionnaireEchoue);
     PairEcoute pair(reponse);
+    Joignabilite joignabilite;
     CanalEcouteCloud canal(
         pair.url(), QStringLiteral("r"), [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
-        Horloge::systeme());
+        Horloge::systeme(), joignabilite);
 
     std::optional<QString> code;
     int changements = 0;
