@@ -61,7 +61,8 @@ QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
                                         [&fin](int resultat) { fin.emettre(resultat); });
     const auto detruite = QObject::connect(dialogue, &QObject::destroyed, dialogue,
                                            [&fin]() { fin.emettre(QDialog::Rejected); });
-    QPointer<QDialog> vivant(dialogue);
+    // Held as a QObject: when destroyed() resumes this, the object is no longer a QDialog.
+    QPointer<QObject> vivant(dialogue);
     QCoro::Task<int> attente = fin.flux().premier();
     dialogue->open();
     const int resultat = co_await std::move(attente);
