@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
+
+#include "platform/state/flux.h"
 
 namespace
 {
@@ -50,9 +51,14 @@ QCoro::Task<> AttentesHorloge::attendre(qint64 finNs, std::optional<std::chrono:
     reveil->setSingleShot(true);
     std::erase_if(m_attentes, [](const Attente& a) { return a.reveil.expired(); });
     m_attentes.push_back(Attente{finNs, reveil});
+    // Through a connection without arguments: awaiting the signal itself binds timeout()'s private
+    // argument to a null reference.
+    Emetteur<bool> fin;
+    QObject::connect(reveil.get(), &QTimer::timeout, reveil.get(), [&fin] { fin.emettre(true); });
+    QCoro::Task<bool> attente = fin.flux().premier();
     if (dureeReelle)
         reveil->start(*dureeReelle);
-    co_await qCoro(reveil.get(), &QTimer::timeout);
+    co_await std::move(attente);
 }
 
 void AttentesHorloge::reveiller(qint64 maintenantNs)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -56,14 +57,16 @@ std::function<void(const QString&)>& ouvreurDossier()
 // Opens the dialog and waits for its result; Rejected when it is destroyed first.
 QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
 {
-    Emetteur<int> fin;
+    const auto fin = std::make_shared<Emetteur<int>>();
     const auto finie = QObject::connect(dialogue, &QDialog::finished, dialogue,
-                                        [&fin](int resultat) { fin.emettre(resultat); });
-    const auto detruite = QObject::connect(dialogue, &QObject::destroyed, dialogue,
-                                           [&fin]() { fin.emettre(QDialog::Rejected); });
-    // Held as a QObject: when destroyed() resumes this, the object is no longer a QDialog.
+                                        [fin](int resultat) { fin->emettre(resultat); });
+    // destroyed() comes from inside the widget's destructor: the caller resumes once it is over, when
+    // its QPointer reads null.
+    const auto detruite = QObject::connect(dialogue, &QObject::destroyed, dialogue, [fin]() {
+        QTimer::singleShot(0, [fin] { fin->emettre(QDialog::Rejected); });
+    });
     QPointer<QObject> vivant(dialogue);
-    QCoro::Task<int> attente = fin.flux().premier();
+    QCoro::Task<int> attente = fin->flux().premier();
     dialogue->open();
     const int resultat = co_await std::move(attente);
     if (vivant) {
