@@ -178,8 +178,10 @@ void TestHorsLigneCloud::parcoursHorsLigneEtReprise()
 
     // Back online: each write lands once, and the listener's result is confirmed.
     m_backend->redemarrer();
-    QTRY_VERIFY_WITH_TIMEOUT(!apres.dernier().metadonnees.ecrituresEnAttente && !apres.dernier().metadonnees.depuisCache, 15000);
-    QCOMPARE(apres.dernier().documents.size(), size_t(2));
+    // The confirmed result can come in two steps (the restored queue is sent after the listener resumed).
+    QTRY_VERIFY_WITH_TIMEOUT(!apres.dernier().metadonnees.ecrituresEnAttente && !apres.dernier().metadonnees.depuisCache
+                                 && apres.dernier().documents.size() == 2,
+                             15000);
     StockageSecuriseMemoire stockage;
     auto temoin = m_backend->nouveauKit(stockage);
     attendre(temoin->auth().connecter(m_email, QStringLiteral("secret1")));
