@@ -32,6 +32,7 @@
 #include "platform/system/dossiers.h"
 #include "platform/system/stockage_securise.h"
 #include "platform/ui/barre_message.h"
+#include "tests/app/shell/proprietaire_essai.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
@@ -277,22 +278,7 @@ void TestComportementBureau::capturesAuxDeuxTailles()
 
     Conteneur& c = *m_demarrage->conteneur();
     KitCloud* kit = contexteApplication().kit;
-    const UtilisateurCloud utilisateur = attendre(kit->auth().inscrire(u"captures@essai.fr"_s, u"secret1"_s));
-    attendre(c.lire(userRepositoryProvider)
-                 ->creerProfilProprietaire(u"captures@essai.fr"_s, u"Awa Ngono"_s, u"+237690000000"_s, utilisateur.uid));
-    const InstantaneRequete secteurs =
-        attendre(kit->documents().lire(RequeteCloud(kit->documents().collection(u"secteurs_activite"_s)).limiter(1)));
-    NouvelleBoutique boutique;
-    boutique.nom = u"Boutique Awa"_s;
-    boutique.secteurId = secteurs.documents.front().id();
-    boutique.deviseCode = u"XAF"_s;
-    boutique.langue = u"fr"_s;
-    boutique.paysNom = u"Cameroun"_s;
-    boutique.paysCode = u"CM"_s;
-    boutique.proprietaireUid = utilisateur.uid;
-    c.invalider(currentUserProfileProvider);
-    const QString boutiqueId = attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique));
-    c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutiqueId));
+    creerProprietaireEtBoutique(c, *kit, u"captures@essai.fr"_s, u"Awa Ngono"_s, u"Boutique Awa"_s);
     routeur().go(u"/dashboard"_s);
     QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s) &&
                                  routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s)->isVisible(),

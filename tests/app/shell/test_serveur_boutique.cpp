@@ -32,6 +32,7 @@
 #include "platform/system/connectivite.h"
 #include "platform/system/dossiers.h"
 #include "platform/system/stockage_securise.h"
+#include "tests/app/shell/proprietaire_essai.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
@@ -161,26 +162,10 @@ void TestServeurBoutique::serveurArreteEtRepris()
         return;
     KitCloud* kit = contexteApplication().kit;
     Conteneur& c = *m_demarrage->conteneur();
-    const UtilisateurCloud utilisateur = attendre(kit->auth().inscrire(u"patron@essai.fr"_s, u"secret1"_s));
+    creerProprietaireEtBoutique(c, *kit, u"patron@essai.fr"_s, u"Patron"_s, u"Chez Patron"_s);
     for (const QString& collection : {u"devises"_s, u"secteurs_activite"_s, u"pays"_s})
         QVERIFY2(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(collection)))) > 0,
                  qPrintable(collection));
-    attendre(c.lire(userRepositoryProvider)
-                 ->creerProfilProprietaire(u"patron@essai.fr"_s, u"Patron"_s, u"+237690000000"_s, utilisateur.uid));
-    const InstantaneRequete secteurs =
-        attendre(kit->documents().lire(RequeteCloud(kit->documents().collection(u"secteurs_activite"_s)).limiter(1)));
-    NouvelleBoutique boutique;
-    boutique.nom = u"Chez Patron"_s;
-    boutique.secteurId = secteurs.documents.front().id();
-    boutique.deviseCode = u"XAF"_s;
-    boutique.langue = u"fr"_s;
-    boutique.paysNom = u"Cameroun"_s;
-    boutique.paysCode = u"CM"_s;
-    boutique.proprietaireUid = utilisateur.uid;
-    // As the account screens do: the profile resolved again, the new shop made active.
-    c.invalider(currentUserProfileProvider);
-    const QString boutiqueId = attendre(c.lire(boutiqueRepositoryProvider)->creerBoutique(boutique));
-    c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutiqueId));
     routeur().go(u"/dashboard"_s);
     QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s) &&
