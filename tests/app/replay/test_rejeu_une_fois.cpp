@@ -138,7 +138,7 @@ void TestRejeuUneFois::arretsBrutaux()
         QVERIFY(aide.waitForReadyRead(30000));
         // Killed a little later each time, so that the kills fall on different operations; the last
         // rounds run to the end.
-        const bool fini = aide.waitForFinished(tour >= 12 ? 60000 : 8 * tour + 1);
+        const bool fini = aide.waitForFinished(tour >= 12 ? 60000 : 2 * tour + 1);
         if (!fini) {
             aide.kill();
             aide.waitForFinished();
