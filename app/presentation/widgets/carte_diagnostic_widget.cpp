@@ -57,15 +57,16 @@ CarteDiagnosticWidget::CarteDiagnosticWidget(Conteneur& conteneur, ResultatDiagn
     colonne->setContentsMargins(16, 16, 16, 16);
     colonne->setSpacing(12);
     colonne->addWidget(creerEntete());
-    if (m_resultat.conseils.isEmpty())
-        return;
-    auto* separateur = new QFrame(this);
-    separateur->setObjectName(QStringLiteral("separateurConseils"));
-    separateur->setFixedHeight(1);
-    separateur->setStyleSheet(QStringLiteral("background: %1;").arg(CouleursApp::nomCss(CouleursApp::fond)));
-    colonne->addWidget(separateur);
-    for (int rang = 0; rang < m_resultat.conseils.size(); ++rang)
-        colonne->addWidget(creerConseil(rang, m_resultat.conseils[rang]));
+    if (!m_resultat.conseils.isEmpty()) {
+        auto* separateur = new QFrame(this);
+        separateur->setObjectName(QStringLiteral("separateurConseils"));
+        separateur->setFixedHeight(1);
+        separateur->setStyleSheet(QStringLiteral("background: %1;").arg(CouleursApp::nomCss(CouleursApp::fond)));
+        colonne->addWidget(separateur);
+        for (int rang = 0; rang < m_resultat.conseils.size(); ++rang)
+            colonne->addWidget(creerConseil(rang, m_resultat.conseils[rang]));
+    }
+    colonne->addStretch(1);
 }
 
 QWidget* CarteDiagnosticWidget::creerEntete()
