@@ -34,7 +34,8 @@ AppBonCommande AppBonCommande::depuisFirestore(const QString& id, const Carte& d
     return bc;
 }
 
-AppBonCommande AppBonCommande::depuisPayloadEnAttente(qint64 idLigne, const Carte& payload, const Horloge& horloge)
+AppBonCommande
+AppBonCommande::depuisPayloadEnAttente(qint64 idLigne, const Carte& payload, const Horloge& horloge)
 {
     AppBonCommande bc;
     bc.id = QStringLiteral("attente-") + QString::number(idLigne);

@@ -34,7 +34,8 @@ struct AppBonCommande {
     // Missing fields take their defaults; a value of another type throws ErreurValeur.
     static AppBonCommande depuisFirestore(const QString& id, const Carte& donnees);
     // A queued order: id "attente-<row id>", a draft without number, created now on the device's clock.
-    static AppBonCommande depuisPayloadEnAttente(qint64 idLigne, const Carte& payload, const Horloge& horloge);
+    static AppBonCommande
+    depuisPayloadEnAttente(qint64 idLigne, const Carte& payload, const Horloge& horloge);
 
     // The number, else the provisional number, else "—".
     QString numeroAffiche() const;

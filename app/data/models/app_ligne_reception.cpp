@@ -12,7 +12,8 @@ AppLigneReception AppLigneReception::depuisFirestore(const Carte& donnees)
     l.articleId = lireTexte(donnees, QStringLiteral("article_id"), {}, quoi);
     l.quantiteRecue = lireNombre(donnees, QStringLiteral("quantite_recue"), Nombre(0), quoi);
     l.prixAchatReelEnc = lireNombre(donnees, QStringLiteral("prix_achat_reel_enc"), Nombre(0), quoi);
-    l.chargesDirectesTotalesEnc = lireNombreOptionnel(donnees, QStringLiteral("charges_directes_totales_enc"), quoi);
+    l.chargesDirectesTotalesEnc =
+        lireNombreOptionnel(donnees, QStringLiteral("charges_directes_totales_enc"), quoi);
     l.chargesLiees = lireListeTextes(donnees, QStringLiteral("charges_liees"), quoi);
     l.numLot = lireTexteOptionnel(donnees, QStringLiteral("num_lot"), quoi);
     if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date_expiration"), quoi))

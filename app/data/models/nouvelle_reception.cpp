@@ -29,7 +29,8 @@ Carte champs(const NouvelleReception& r, Forme forme)
     Carte c;
     c.inserer(QStringLiteral("bc_id"), r.bcId);
     c.inserer(QStringLiteral("fournisseur_id"), r.fournisseurId);
-    c.inserer(QStringLiteral("numero_bon_livraison_fournisseur"), texteNettoyeOuNul(r.numeroBonLivraisonFournisseur));
+    c.inserer(QStringLiteral("numero_bon_livraison_fournisseur"),
+              texteNettoyeOuNul(r.numeroBonLivraisonFournisseur));
     c.inserer(QStringLiteral("mode_paiement"), r.modePaiement);
     if (forme == Forme::Document)
         c.inserer(QStringLiteral("date_reception"), Sentinelle::heureServeur());

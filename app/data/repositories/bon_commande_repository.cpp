@@ -55,9 +55,10 @@ QCoro::Task<> BonCommandeRepository::creerBonCommande(QString auteurUid,
     ajouterAuteur(donnees, auteurUid);
     const QString documentId = idPredefini.value_or(FirestoreRestCommitService::genererId());
     QCoro::Task<QString> creation = CreationNumeroteeRestService::creer(
-        AppareilIdService::identifiantOuInconnu(), QStringLiteral("numero_bc"), cheminBonsCommande(boutiqueId),
-        cheminBoutique(boutiqueId) + QStringLiteral("/compteurs/bons_commande"), documentId, std::move(donnees),
-        QStringLiteral("BC"), &m_horloge);
+        AppareilIdService::identifiantOuInconnu(), QStringLiteral("numero_bc"),
+        cheminBonsCommande(boutiqueId),
+        cheminBoutique(boutiqueId) + QStringLiteral("/compteurs/bons_commande"), documentId,
+        std::move(donnees), QStringLiteral("BC"), &m_horloge);
     co_await std::move(creation);
     RegistreListesRest::rafraichirSiExiste(auteurUid, cleListeRest(boutiqueId));
 }
@@ -68,8 +69,8 @@ QCoro::Task<> BonCommandeRepository::confirmerBonCommande(QString auteurUid, QSt
     champs.inserer(QStringLiteral("statut"), AppBonCommande::confirme);
     champs.inserer(QStringLiteral("date_confirmation"), Sentinelle::heureServeur());
     ajouterChampsAudit(champs, auteurUid);
-    QCoro::Task<> ecriture =
-        m_documents.mettreAJour(m_documents.collection(cheminBonsCommande(boutiqueId)).document(bcId), std::move(champs));
+    QCoro::Task<> ecriture = m_documents.mettreAJour(
+        m_documents.collection(cheminBonsCommande(boutiqueId)).document(bcId), std::move(champs));
     co_await std::move(ecriture);
 }
 
@@ -92,7 +93,8 @@ Flux<QList<AppBonCommande>> BonCommandeRepository::ecouterBonsCommande(const QSt
                                              &AppBonCommande::depuisFirestore);
 }
 
-QCoro::Task<ResultatChargement<AppBonCommande>> BonCommandeRepository::lireBonsCommandeRest(QString boutiqueId) const
+QCoro::Task<ResultatChargement<AppBonCommande>>
+BonCommandeRepository::lireBonsCommandeRest(QString boutiqueId) const
 {
     OptionsLectureCollection options;
     options.limite = limiteListeRest;
@@ -120,7 +122,8 @@ QCoro::Task<> BonCommandeRepository::rejouerCreationBc(OperationRejouee operatio
         id = QStringLiteral("bc-") + *bc.numeroBcProvisoire;
         exigerSegmentChemin(*id, QStringLiteral("numero_bc_provisoire"));
     }
-    QCoro::Task<> creation = creerBonCommande(bc.auteurId.value_or(QString()), operation.boutiqueId, bc.fournisseurId,
-                                              bc.lignes, bc.totalEnc, bc.notes, bc.numeroBcProvisoire, id);
+    QCoro::Task<> creation =
+        creerBonCommande(bc.auteurId.value_or(QString()), operation.boutiqueId, bc.fournisseurId, bc.lignes,
+                         bc.totalEnc, bc.notes, bc.numeroBcProvisoire, id);
     co_await std::move(creation);
 }

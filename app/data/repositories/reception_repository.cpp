@@ -27,8 +27,8 @@ ReceptionRepository::ReceptionRepository(BaseDocuments& documents)
 
 Flux<QList<AppReception>> ReceptionRepository::ecouterReceptions(const QString& boutiqueId) const
 {
-    return convertirFlux(m_documents.ecouter(RequeteCloud(m_documents.collection(cheminReceptions(boutiqueId)))),
-                         &receptions);
+    return convertirFlux(
+        m_documents.ecouter(RequeteCloud(m_documents.collection(cheminReceptions(boutiqueId)))), &receptions);
 }
 
 Flux<QList<AppReception>> ReceptionRepository::ecouterReceptionsDuBc(const QString& boutiqueId,
@@ -48,8 +48,12 @@ QCoro::Task<QString> ReceptionRepository::creerReception(QString auteurUid,
                                                          std::optional<QString> notes,
                                                          std::optional<QString> numeroBonLivraisonFournisseur)
 {
-    const NouvelleReception reception{std::move(auteurUid), std::move(bcId), std::move(fournisseurId),
-                                      std::move(lignes),    std::move(modePaiement), std::move(notes),
+    const NouvelleReception reception{std::move(auteurUid),
+                                      std::move(bcId),
+                                      std::move(fournisseurId),
+                                      std::move(lignes),
+                                      std::move(modePaiement),
+                                      std::move(notes),
                                       std::move(numeroBonLivraisonFournisseur)};
     QCoro::Task<RefDocument> ajout =
         m_documents.ajouter(m_documents.collection(cheminReceptions(boutiqueId)), reception.versDocument());

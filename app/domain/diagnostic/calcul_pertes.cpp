@@ -27,7 +27,8 @@ TotalOriginePerte ResultatPertes::total(OriginePerte origine) const
     return {};
 }
 
-std::optional<OriginePerte> originePerteDe(const QString& type, const std::optional<QString>& motif, double qte)
+std::optional<OriginePerte>
+originePerteDe(const QString& type, const std::optional<QString>& motif, double qte)
 {
     if (!(qte < 0))
         return std::nullopt;
@@ -62,10 +63,11 @@ ResultatPertes calculerPertes(const QList<MouvementStockBrut>& mouvements, const
         total.qte += qte;
         total.valeurEnc += ligne.valeurEnc;
     }
-    std::stable_sort(resultat.lignes.begin(), resultat.lignes.end(), [](const LignePerte& a, const LignePerte& b) {
-        if (!a.date || !b.date)
-            return a.date.has_value() && !b.date.has_value();
-        return *a.date > *b.date;
-    });
+    std::stable_sort(resultat.lignes.begin(), resultat.lignes.end(),
+                     [](const LignePerte& a, const LignePerte& b) {
+                         if (!a.date || !b.date)
+                             return a.date.has_value() && !b.date.has_value();
+                         return *a.date > *b.date;
+                     });
     return resultat;
 }

@@ -18,8 +18,8 @@ struct MouvementStockBrut {
 
 // In this order.
 enum class OriginePerte { casse, peremption, autre, inventaire };
-inline constexpr OriginePerte originesPerte[] = {OriginePerte::casse, OriginePerte::peremption, OriginePerte::autre,
-                                                 OriginePerte::inventaire};
+inline constexpr OriginePerte originesPerte[] = {OriginePerte::casse, OriginePerte::peremption,
+                                                 OriginePerte::autre, OriginePerte::inventaire};
 QString libelleOriginePerte(OriginePerte origine);
 
 struct LignePerte {
@@ -54,6 +54,7 @@ struct PertesPeriode {
 
 // None when the movement is no loss: a quantity of 0 or more, or a type other than a breakage or an
 // inventory adjustment.
-std::optional<OriginePerte> originePerteDe(const QString& type, const std::optional<QString>& motif, double qte);
+std::optional<OriginePerte>
+originePerteDe(const QString& type, const std::optional<QString>& motif, double qte);
 // prp: the current cost price by article id (0 when absent).
 ResultatPertes calculerPertes(const QList<MouvementStockBrut>& mouvements, const QHash<QString, double>& prp);

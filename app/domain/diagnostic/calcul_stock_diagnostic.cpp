@@ -25,7 +25,9 @@ QList<Carte> lots(const Carte& stock)
     const Valeur v = stock.valeur(QStringLiteral("lots"));
     if (v.estNul())
         return {};
-    const auto refus = [] { return ErreurValeur(QStringLiteral("Stock : le champ lots doit être une liste de tables.")); };
+    const auto refus = [] {
+        return ErreurValeur(QStringLiteral("Stock : le champ lots doit être une liste de tables."));
+    };
     if (!v.estListe())
         throw refus();
     QList<Carte> cartes;
@@ -65,7 +67,8 @@ QList<ArticleDormant> calculerArticlesDormants(const QDateTime& maintenant,
         const auto article = stockValorise(stock, prp);
         if (!article)
             continue;
-        std::optional<QDateTime> reference = lireDateTolerante(stock.valeur(QStringLiteral("derniere_sortie")));
+        std::optional<QDateTime> reference =
+            lireDateTolerante(stock.valeur(QStringLiteral("derniere_sortie")));
         if (!reference)
             reference = lireDateTolerante(stock.valeur(QStringLiteral("derniere_entree")));
         if (!reference)
@@ -93,7 +96,8 @@ QList<LotProchePeremption> calculerLotsProchesPeremption(const QDateTime& mainte
             const double qte = nombre(lot, QStringLiteral("qte"));
             if (qte <= 0)
                 continue;
-            const std::optional<QDateTime> expiration = lireDateTolerante(lot.valeur(QStringLiteral("date_exp")));
+            const std::optional<QDateTime> expiration =
+                lireDateTolerante(lot.valeur(QStringLiteral("date_exp")));
             if (!expiration)
                 continue;
             const qint64 jours = joursEntiers(maintenant, *expiration);

@@ -6,5 +6,6 @@
 
 const Provider<std::shared_ptr<BonCommandeRepository>> bonCommandeRepositoryProvider =
     provider(QStringLiteral("bonCommandeRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<BonCommandeRepository>(*ref.watch(firestoreProvider), *ref.watch(horlogeProvider));
+        return std::make_shared<BonCommandeRepository>(*ref.watch(firestoreProvider),
+                                                       *ref.watch(horlogeProvider));
     });

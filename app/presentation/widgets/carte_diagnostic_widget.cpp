@@ -45,14 +45,18 @@ QLabel* texte(const QString& contenu, const StyleTexte& style, const QString& no
 }
 } // namespace
 
-CarteDiagnosticWidget::CarteDiagnosticWidget(Conteneur& conteneur, ResultatDiagnostic resultat, QWidget* parent)
+CarteDiagnosticWidget::CarteDiagnosticWidget(Conteneur& conteneur,
+                                             ResultatDiagnostic resultat,
+                                             QWidget* parent)
     : QFrame(parent)
     , m_conteneur(conteneur)
     , m_resultat(std::move(resultat))
 {
     setObjectName(QStringLiteral("carteDiagnostic"));
-    setStyleSheet(QStringLiteral("#carteDiagnostic { background: #FFFFFF; border: 1.5px solid %1; border-radius: 12px; }")
-                      .arg(rgba(couleurSante(m_resultat.sante), 0.3)));
+    setStyleSheet(
+        QStringLiteral(
+            "#carteDiagnostic { background: #FFFFFF; border: 1.5px solid %1; border-radius: 12px; }")
+            .arg(rgba(couleurSante(m_resultat.sante), 0.3)));
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(16, 16, 16, 16);
     colonne->setSpacing(12);
@@ -61,7 +65,8 @@ CarteDiagnosticWidget::CarteDiagnosticWidget(Conteneur& conteneur, ResultatDiagn
         auto* separateur = new QFrame(this);
         separateur->setObjectName(QStringLiteral("separateurConseils"));
         separateur->setFixedHeight(1);
-        separateur->setStyleSheet(QStringLiteral("background: %1;").arg(CouleursApp::nomCss(CouleursApp::fond)));
+        separateur->setStyleSheet(
+            QStringLiteral("background: %1;").arg(CouleursApp::nomCss(CouleursApp::fond)));
         colonne->addWidget(separateur);
         for (int rang = 0; rang < m_resultat.conseils.size(); ++rang)
             colonne->addWidget(creerConseil(rang, m_resultat.conseils[rang]));
@@ -82,8 +87,9 @@ QWidget* CarteDiagnosticWidget::creerEntete()
     badge->setObjectName(QStringLiteral("iconeSante"));
     badge->setFixedSize(coteBadge, coteBadge);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(couleurFond(sante), 1)).arg(coteBadge / 2));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                             .arg(rgba(couleurFond(sante), 1))
+                             .arg(coteBadge / 2));
     ligne->addWidget(badge, 0, Qt::AlignTop);
 
     auto* textes = new QVBoxLayout;
@@ -91,14 +97,17 @@ QWidget* CarteDiagnosticWidget::creerEntete()
     textes->addWidget(texte(libelleSante(sante), AppTextStyles::texteCourant().avecGraisse(QFont::Bold),
                             QStringLiteral("libelleSante"), entete));
     if (!m_resultat.message.isEmpty())
-        textes->addWidget(texte(m_resultat.message, AppTextStyles::texteLeger(), QStringLiteral("messageDiagnostic"), entete));
+        textes->addWidget(texte(m_resultat.message, AppTextStyles::texteLeger(),
+                                QStringLiteral("messageDiagnostic"), entete));
     ligne->addLayout(textes, 1);
 
     if (sante != SanteTalvoMira::neutre) {
-        QLabel* tag = texte(QStringLiteral("Mois en cours"), AppTextStyles::texteLeger(), QStringLiteral("tagMoisEnCours"), entete);
+        QLabel* tag = texte(QStringLiteral("Mois en cours"), AppTextStyles::texteLeger(),
+                            QStringLiteral("tagMoisEnCours"), entete);
         tag->setWordWrap(false);
-        tag->setStyleSheet(tag->styleSheet() + QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                                                   .arg(CouleursApp::nomCss(CouleursApp::fond)));
+        tag->setStyleSheet(tag->styleSheet() +
+                           QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
+                               .arg(CouleursApp::nomCss(CouleursApp::fond)));
         ligne->addWidget(tag, 0, Qt::AlignTop);
     }
     return entete;
@@ -119,16 +128,19 @@ QWidget* CarteDiagnosticWidget::creerConseil(int rang, const ConseilDiagnostic& 
     textes->setSpacing(2);
     textes->addWidget(texte(conseil.titre, AppTextStyles::texteCourant().avecGraisse(QFont::Medium),
                             QStringLiteral("titreConseil"), ligne));
-    textes->addWidget(texte(conseil.message, AppTextStyles::texteLeger(), QStringLiteral("messageConseil"), ligne));
+    textes->addWidget(
+        texte(conseil.message, AppTextStyles::texteLeger(), QStringLiteral("messageConseil"), ligne));
     auto* lien = new QPushButton(QStringLiteral("Voir le détail"), ligne);
     lien->setObjectName(QStringLiteral("voirDetail"));
     lien->setFlat(true);
     lien->setCursor(Qt::PointingHandCursor);
-    lien->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; "
-                                       "text-decoration: underline; text-align: left; }")
-                            .arg(CouleursApp::nomCss(CouleursApp::primaire)));
+    lien->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; "
+                       "text-decoration: underline; text-align: left; }")
+            .arg(CouleursApp::nomCss(CouleursApp::primaire)));
     const QString route = conseil.route;
-    connect(lien, &QPushButton::clicked, this, [this, route] { m_conteneur.lire(appRouterProvider)->push(route); });
+    connect(lien, &QPushButton::clicked, this,
+            [this, route] { m_conteneur.lire(appRouterProvider)->push(route); });
     textes->addWidget(lien, 0, Qt::AlignLeft);
     disposition->addLayout(textes, 1);
     return ligne;

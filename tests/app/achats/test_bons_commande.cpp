@@ -81,8 +81,9 @@ void TestBonsCommande::init()
     m_f->nouvelleBoutique();
     m_horloge.fixer(Horodatage::depuisQDateTime(maintenant));
     AppareilIdService::definirPourTests(appareilRejeu);
-    m_conteneur = std::make_unique<Conteneur>(std::vector<Surcharge>{
-        appDatabaseProvider.surchargerParValeur(m_f->database()), horlogeProvider.surchargerParValeur(&m_horloge)});
+    m_conteneur = std::make_unique<Conteneur>(
+        std::vector<Surcharge>{appDatabaseProvider.surchargerParValeur(m_f->database()),
+                               horlogeProvider.surchargerParValeur(&m_horloge)});
 }
 
 void TestBonsCommande::cleanup()
@@ -105,29 +106,52 @@ void TestBonsCommande::enregistrement_data()
     QTest::addColumn<QString>("quantites");
     QTest::addColumn<QString>("erreur");
 
-    const Carte ligne25{{QStringLiteral("article_id"), QStringLiteral("a1")}, {QStringLiteral("quantite"), 2.5}};
+    const Carte ligne25{{QStringLiteral("article_id"), QStringLiteral("a1")},
+                        {QStringLiteral("quantite"), 2.5}};
     const Carte ligneSansQuantite{{QStringLiteral("article_id"), QStringLiteral("a2")}};
     QTest::newRow("numéroté") << Carte{{QStringLiteral("numero_bc"), QStringLiteral("BC-2025-0042")},
                                        {QStringLiteral("numero_bc_provisoire"), QStringLiteral("PROV-1")},
                                        {QStringLiteral("statut"), QStringLiteral("confirme")},
                                        {QStringLiteral("total_enc"), 10},
                                        {QStringLiteral("lignes"), Liste{ligne25}}}
-                              << "BC-2025-0042" << "confirme" << "10" << "2.5" << QString();
+                              << "BC-2025-0042"
+                              << "confirme"
+                              << "10"
+                              << "2.5" << QString();
     QTest::newRow("sans numéro : le provisoire")
         << Carte{{QStringLiteral("numero_bc_provisoire"), QStringLiteral("PROV-0f8c2d4e-1")},
                  {QStringLiteral("total_enc"), 2.5}}
-        << "PROV-0f8c2d4e-1" << "brouillon" << "2.5" << "" << QString();
-    QTest::newRow("vide") << Carte{} << "—" << "brouillon" << "0" << "" << QString();
-    QTest::newRow("ligne sans quantité") << Carte{{QStringLiteral("lignes"), Liste{ligneSansQuantite, ligne25}}}
-                                         << "—" << "brouillon" << "0" << "0,2.5" << QString();
-    QTest::newRow("total en texte") << Carte{{QStringLiteral("total_enc"), QStringLiteral("10")}} << "" << "" << ""
-                                    << "" << "Bon de commande : le champ total_enc doit être un nombre.";
+        << "PROV-0f8c2d4e-1"
+        << "brouillon"
+        << "2.5"
+        << "" << QString();
+    QTest::newRow("vide") << Carte{} << "—"
+                          << "brouillon"
+                          << "0"
+                          << "" << QString();
+    QTest::newRow("ligne sans quantité")
+        << Carte{{QStringLiteral("lignes"), Liste{ligneSansQuantite, ligne25}}} << "—"
+        << "brouillon"
+        << "0"
+        << "0,2.5" << QString();
+    QTest::newRow("total en texte") << Carte{{QStringLiteral("total_enc"), QStringLiteral("10")}} << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "Bon de commande : le champ total_enc doit être un nombre.";
     QTest::newRow("lignes qui ne sont pas une liste")
-        << Carte{{QStringLiteral("lignes"), ligne25}} << "" << "" << "" << ""
+        << Carte{{QStringLiteral("lignes"), ligne25}} << ""
+        << ""
+        << ""
+        << ""
         << "Bon de commande : le champ lignes doit être une liste de tables.";
     QTest::newRow("quantité en texte")
-        << Carte{{QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("quantite"), QStringLiteral("2")}}}}} << ""
-        << "" << "" << "" << "Ligne de bon de commande : le champ quantite doit être un nombre.";
+        << Carte{{QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("quantite"), QStringLiteral("2")}}}}}
+        << ""
+        << ""
+        << ""
+        << ""
+        << "Ligne de bon de commande : le champ quantite doit être un nombre.";
 }
 
 void TestBonsCommande::enregistrement()
@@ -158,13 +182,14 @@ void TestBonsCommande::enregistrement()
 
 void TestBonsCommande::enAttente()
 {
-    const Carte payload{{QStringLiteral("numero_bc_provisoire"), QStringLiteral("PROV-0f8c2d4e-1748779200000")},
-                        {QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                        {QStringLiteral("lignes"), Liste{ligne(QStringLiteral("a1"), 4, 2.5).versFirestore()}},
-                        {QStringLiteral("total_enc"), 10.0},
-                        {QStringLiteral("notes"), Valeur()},
-                        {QStringLiteral("appareil_id"), QStringLiteral("autre")},
-                        {QStringLiteral("auteur_id"), QStringLiteral("u1")}};
+    const Carte payload{
+        {QStringLiteral("numero_bc_provisoire"), QStringLiteral("PROV-0f8c2d4e-1748779200000")},
+        {QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+        {QStringLiteral("lignes"), Liste{ligne(QStringLiteral("a1"), 4, 2.5).versFirestore()}},
+        {QStringLiteral("total_enc"), 10.0},
+        {QStringLiteral("notes"), Valeur()},
+        {QStringLiteral("appareil_id"), QStringLiteral("autre")},
+        {QStringLiteral("auteur_id"), QStringLiteral("u1")}};
     const AppBonCommande bc = AppBonCommande::depuisPayloadEnAttente(17, payload, m_horloge);
     QCOMPARE(bc.id, QStringLiteral("attente-17"));
     QVERIFY(bc.enAttente);
@@ -183,11 +208,13 @@ void TestBonsCommande::numerotation_data()
     QTest::addColumn<Carte>("compteur"); // empty: none
     QTest::addColumn<QString>("numero");
     QTest::newRow("premier") << Carte{} << "BC-2025-0001";
-    QTest::newRow("suite de l'année") << Carte{{QStringLiteral("annee"), 2025}, {QStringLiteral("dernier_numero"), 41}}
-                                      << "BC-2025-0042";
-    QTest::newRow("année passée") << Carte{{QStringLiteral("annee"), 2024}, {QStringLiteral("dernier_numero"), 41}}
+    QTest::newRow("suite de l'année")
+        << Carte{{QStringLiteral("annee"), 2025}, {QStringLiteral("dernier_numero"), 41}} << "BC-2025-0042";
+    QTest::newRow("année passée") << Carte{{QStringLiteral("annee"), 2024},
+                                           {QStringLiteral("dernier_numero"), 41}}
                                   << "BC-2025-0001";
-    QTest::newRow("dix-millième") << Carte{{QStringLiteral("annee"), 2025}, {QStringLiteral("dernier_numero"), 9999}}
+    QTest::newRow("dix-millième") << Carte{{QStringLiteral("annee"), 2025},
+                                           {QStringLiteral("dernier_numero"), 9999}}
                                   << "BC-2025-10000";
 }
 
@@ -198,9 +225,10 @@ void TestBonsCommande::numerotation()
     if (!compteur.estVide())
         m_f->ecrireDirectement(QStringLiteral("compteurs/bons_commande"), compteur);
     // The total is stored as handed over, not the lines' sum.
-    attendre(repository().creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"),
-                                           {ligne(QStringLiteral("a1"), 4, 2.5), ligne(QStringLiteral("a2"), 1, 3)}, 12,
-                                           QStringLiteral("Livrer le matin"), std::nullopt, QStringLiteral("bc1")));
+    attendre(repository().creerBonCommande(
+        m_f->uid(), m_f->boutique(), QStringLiteral("f1"),
+        {ligne(QStringLiteral("a1"), 4, 2.5), ligne(QStringLiteral("a2"), 1, 3)}, 12,
+        QStringLiteral("Livrer le matin"), std::nullopt, QStringLiteral("bc1")));
 
     const Carte document = *m_f->lire(QStringLiteral("bons_commande/bc1"));
     QCOMPARE(document.valeur(QStringLiteral("numero_bc")), Valeur(numero));
@@ -235,8 +263,8 @@ void TestBonsCommande::creationsSimultanees()
     std::exception_ptr erreur;
     const auto creer = [&](BonCommandeRepository& r, QString id) -> QCoro::Task<> {
         try {
-            co_await r.creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"), {}, 0, std::nullopt,
-                                        std::nullopt, id);
+            co_await r.creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"), {}, 0,
+                                        std::nullopt, std::nullopt, id);
         } catch (...) {
             erreur = std::current_exception();
         }
@@ -246,8 +274,9 @@ void TestBonsCommande::creationsSimultanees()
     auto seconde = creer(autre, QStringLiteral("x2"));
     QTRY_COMPARE_WITH_TIMEOUT(terminees, 2, 20000);
     QVERIFY(!erreur);
-    QStringList numeros{m_f->lire(QStringLiteral("bons_commande/x1"))->valeur(QStringLiteral("numero_bc")).versTexte(),
-                        m_f->lire(QStringLiteral("bons_commande/x2"))->valeur(QStringLiteral("numero_bc")).versTexte()};
+    QStringList numeros{
+        m_f->lire(QStringLiteral("bons_commande/x1"))->valeur(QStringLiteral("numero_bc")).versTexte(),
+        m_f->lire(QStringLiteral("bons_commande/x2"))->valeur(QStringLiteral("numero_bc")).versTexte()};
     numeros.sort();
     QCOMPARE(numeros, (QStringList{"BC-2025-0001", "BC-2025-0002"}));
 }
@@ -258,17 +287,19 @@ void TestBonsCommande::idPredefiniDeuxFois()
         attendre(repository().creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"), {}, 0,
                                                std::nullopt, std::nullopt, QStringLiteral("bc-meme")));
     QCOMPARE(m_f->collection(QStringLiteral("bons_commande")).size(), 1);
-    QCOMPARE(m_f->lire(QStringLiteral("compteurs/bons_commande"))->valeur(QStringLiteral("dernier_numero")), Valeur(1));
+    QCOMPARE(m_f->lire(QStringLiteral("compteurs/bons_commande"))->valeur(QStringLiteral("dernier_numero")),
+             Valeur(1));
 }
 
 void TestBonsCommande::confirmationEtAnnulation()
 {
     attendre(repository().creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"),
-                                           {ligne(QStringLiteral("a1"), 2, 5)}, 10, std::nullopt, std::nullopt,
-                                           QStringLiteral("bc1")));
+                                           {ligne(QStringLiteral("a1"), 2, 5)}, 10, std::nullopt,
+                                           std::nullopt, QStringLiteral("bc1")));
     const Carte cree = *m_f->lire(QStringLiteral("bons_commande/bc1"));
     AppareilIdService::definirPourTests(std::nullopt);
-    attendre(repository().confirmerBonCommande(QStringLiteral("valideur"), QStringLiteral("bc1"), m_f->boutique()));
+    attendre(repository().confirmerBonCommande(QStringLiteral("valideur"), QStringLiteral("bc1"),
+                                               m_f->boutique()));
     const Carte confirme = *m_f->lire(QStringLiteral("bons_commande/bc1"));
     QCOMPARE(confirme.valeur(QStringLiteral("statut")), Valeur(QStringLiteral("confirme")));
     QVERIFY(confirme.valeur(QStringLiteral("date_confirmation")).estHorodatage());
@@ -276,9 +307,11 @@ void TestBonsCommande::confirmationEtAnnulation()
     QCOMPARE(confirme.valeur(QStringLiteral("appareil_id")), Valeur(QStringLiteral("appareil-inconnu")));
     QCOMPARE(confirme.valeur(QStringLiteral("lignes")), cree.valeur(QStringLiteral("lignes")));
     QCOMPARE(confirme.valeur(QStringLiteral("total_enc")), Valeur(10));
-    QVERIFY(confirme.valeur(QStringLiteral("modif_timestamp")) != cree.valeur(QStringLiteral("modif_timestamp")));
+    QVERIFY(confirme.valeur(QStringLiteral("modif_timestamp")) !=
+            cree.valeur(QStringLiteral("modif_timestamp")));
 
-    attendre(repository().annulerBonCommande(QStringLiteral("annuleur"), QStringLiteral("bc1"), m_f->boutique()));
+    attendre(
+        repository().annulerBonCommande(QStringLiteral("annuleur"), QStringLiteral("bc1"), m_f->boutique()));
     const QList<AppBonCommande> liste = attendre(repository().ecouterBonsCommande(m_f->boutique()).premier());
     QCOMPARE(liste.size(), 1);
     QVERIFY(liste.front().estAnnule());
@@ -294,9 +327,11 @@ void TestBonsCommande::numeroProvisoire_data()
 {
     QTest::addColumn<std::optional<QString>>("appareil");
     QTest::addColumn<QString>("debut");
-    QTest::newRow("identifiant v4") << std::optional<QString>(QStringLiteral("0f8c2d4e-1111-4222-8333-444455556666"))
+    QTest::newRow("identifiant v4") << std::optional<QString>(
+                                           QStringLiteral("0f8c2d4e-1111-4222-8333-444455556666"))
                                     << "PROV-0f8c2d4e-";
-    QTest::newRow("tirets au début") << std::optional<QString>(QStringLiteral("ab-cd-ef12-3456-7890")) << "PROV-abcdef12-";
+    QTest::newRow("tirets au début") << std::optional<QString>(QStringLiteral("ab-cd-ef12-3456-7890"))
+                                     << "PROV-abcdef12-";
     QTest::newRow("sans identifiant") << std::optional<QString>() << "PROV-appareil-";
 }
 
@@ -305,7 +340,8 @@ void TestBonsCommande::numeroProvisoire()
     QFETCH(std::optional<QString>, appareil);
     QFETCH(QString, debut);
     AppareilIdService::definirPourTests(appareil);
-    QCOMPARE(repository().genererNumeroBcProvisoire(), debut + QString::number(maintenant.toMSecsSinceEpoch()));
+    QCOMPARE(repository().genererNumeroBcProvisoire(),
+             debut + QString::number(maintenant.toMSecsSinceEpoch()));
 
     AppareilIdService::definirPourTests(QUuid::createUuid().toString(QUuid::WithoutBraces));
     BonCommandeRepository systeme(m_f->kit().documents(), Horloge::systeme());
@@ -325,13 +361,14 @@ void TestBonsCommande::rejeuCreationBc()
     QVERIFY(liste->elements()->isEmpty());
 
     const QString provisoire = QStringLiteral("PROV-0f8c2d4e-1748779200000");
-    const Carte payload{{QStringLiteral("numero_bc_provisoire"), provisoire},
-                        {QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                        {QStringLiteral("lignes"), Liste{ligne(QStringLiteral("a1"), 4, 2.5).versFirestore()}},
-                        {QStringLiteral("total_enc"), 10.0},
-                        {QStringLiteral("notes"), QStringLiteral("Hors ligne")},
-                        {QStringLiteral("appareil_id"), QStringLiteral("0f8c2d4e-1111-4222-8333-444455556666")},
-                        {QStringLiteral("auteur_id"), m_f->uid()}};
+    const Carte payload{
+        {QStringLiteral("numero_bc_provisoire"), provisoire},
+        {QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+        {QStringLiteral("lignes"), Liste{ligne(QStringLiteral("a1"), 4, 2.5).versFirestore()}},
+        {QStringLiteral("total_enc"), 10.0},
+        {QStringLiteral("notes"), QStringLiteral("Hors ligne")},
+        {QStringLiteral("appareil_id"), QStringLiteral("0f8c2d4e-1111-4222-8333-444455556666")},
+        {QStringLiteral("auteur_id"), m_f->uid()}};
     const qint64 id = m_f->ajouter(TypeOperationEnAttente::creationBc, payload);
     rejouer();
     QVERIFY(!m_f->ligne(id));
@@ -352,14 +389,16 @@ void TestBonsCommande::rejeuCreationBc()
     rejouer();
     QVERIFY(!m_f->ligne(encore));
     QCOMPARE(m_f->collection(QStringLiteral("bons_commande")).size(), 1);
-    QCOMPARE(m_f->lire(QStringLiteral("compteurs/bons_commande"))->valeur(QStringLiteral("dernier_numero")), Valeur(1));
+    QCOMPARE(m_f->lire(QStringLiteral("compteurs/bons_commande"))->valeur(QStringLiteral("dernier_numero")),
+             Valeur(1));
 }
 
 void TestBonsCommande::rejeuSansNumeroProvisoire()
 {
-    m_f->ajouter(TypeOperationEnAttente::creationBc, {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                                                      {QStringLiteral("total_enc"), 0},
-                                                      {QStringLiteral("auteur_id"), m_f->uid()}});
+    m_f->ajouter(TypeOperationEnAttente::creationBc,
+                 {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+                  {QStringLiteral("total_enc"), 0},
+                  {QStringLiteral("auteur_id"), m_f->uid()}});
     const qint64 chemin = m_f->ajouter(TypeOperationEnAttente::creationBc,
                                        {{QStringLiteral("numero_bc_provisoire"), QStringLiteral("PROV/../x")},
                                         {QStringLiteral("auteur_id"), m_f->uid()}});
@@ -376,10 +415,12 @@ void TestBonsCommande::listeRestLimitee()
 {
     const qint64 debut = Horodatage::depuisQDateTime(maintenant).millisecondes();
     for (int i = 1; i <= 250; ++i)
-        m_f->ecrireDirectement(QStringLiteral("bons_commande/d%1").arg(i),
-                               {{QStringLiteral("numero_bc"), QStringLiteral("BC-2025-%1").arg(i, 4, 10, QLatin1Char('0'))},
-                                {QStringLiteral("date_creation"), Horodatage::depuisMillisecondes(debut + i * 1000)}});
-    const ResultatChargement<AppBonCommande> lu = attendre(repository().lireBonsCommandeRest(m_f->boutique()));
+        m_f->ecrireDirectement(
+            QStringLiteral("bons_commande/d%1").arg(i),
+            {{QStringLiteral("numero_bc"), QStringLiteral("BC-2025-%1").arg(i, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("date_creation"), Horodatage::depuisMillisecondes(debut + i * 1000)}});
+    const ResultatChargement<AppBonCommande> lu =
+        attendre(repository().lireBonsCommandeRest(m_f->boutique()));
     QCOMPARE(lu.elements.size(), 200);
     QCOMPARE(lu.limite, 200);
     QVERIFY(lu.limiteAtteinte);

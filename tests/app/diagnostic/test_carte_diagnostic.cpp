@@ -50,12 +50,14 @@ void TestCarteDiagnostic::initTestCase()
 void TestCarteDiagnostic::init()
 {
     auto page = [](const EtatNavigation& e) { return new QLabel(e.emplacement); };
-    m_routeur = std::make_shared<Routeur>(
-        std::vector<Route>{{QStringLiteral("/finance"), page}, {QStringLiteral("/articles-dormants"), page},
-                           {QStringLiteral("/lots-peremption"), page}, {QStringLiteral("/creances"), page}},
-        QStringLiteral("/finance"));
+    m_routeur = std::make_shared<Routeur>(std::vector<Route>{{QStringLiteral("/finance"), page},
+                                                             {QStringLiteral("/articles-dormants"), page},
+                                                             {QStringLiteral("/lots-peremption"), page},
+                                                             {QStringLiteral("/creances"), page}},
+                                          QStringLiteral("/finance"));
     m_routeur->demarrer();
-    m_conteneur = std::make_unique<Conteneur>(std::vector<Surcharge>{appRouterProvider.surchargerParValeur(m_routeur)});
+    m_conteneur =
+        std::make_unique<Conteneur>(std::vector<Surcharge>{appRouterProvider.surchargerParValeur(m_routeur)});
 }
 
 void TestCarteDiagnostic::neutre()
@@ -63,44 +65,55 @@ void TestCarteDiagnostic::neutre()
     ContexteDiagnostic c;
     c.maintenant = QDateTime(QDate(2025, 3, 15), QTime(12, 0));
     c.dateCreationBoutique = c.maintenant.addDays(-10);
-    c.lotsProchesPeremption = {{QStringLiteral("a1"), QStringLiteral("Lait"), std::nullopt, 3, 500, c.maintenant, 2}};
+    c.lotsProchesPeremption = {
+        {QStringLiteral("a1"), QStringLiteral("Lait"), std::nullopt, 3, 500, c.maintenant, 2}};
     CarteDiagnosticWidget carte(*m_conteneur, ServiceDiagnostic().executer(c));
     carte.resize(600, 260);
     carte.show();
     QVERIFY(QTest::qWaitForWindowExposed(&carte));
-    QCOMPARE(carte.findChild<QLabel*>(QStringLiteral("iconeSante"))->property("icone").toString(), QStringLiteral("sablier"));
+    QCOMPARE(carte.findChild<QLabel*>(QStringLiteral("iconeSante"))->property("icone").toString(),
+             QStringLiteral("sablier"));
     QCOMPARE(textes(carte, QStringLiteral("libelleSante")), QStringList{QStringLiteral("Diagnostic")});
     QCOMPARE(textes(carte, QStringLiteral("messageDiagnostic")),
              QStringList{QStringLiteral("Diagnostic disponible après 30 jours d'activité.")});
     QVERIFY(!carte.findChild<QLabel*>(QStringLiteral("tagMoisEnCours")));
     QVERIFY(carte.findChild<QFrame*>(QStringLiteral("separateurConseils")));
-    QCOMPARE(textes(carte, QStringLiteral("titreConseil")), QStringList{QStringLiteral("Lots proches de la péremption")});
+    QCOMPARE(textes(carte, QStringLiteral("titreConseil")),
+             QStringList{QStringLiteral("Lots proches de la péremption")});
     carte.grab().save(QStringLiteral("carte_diagnostic_neutre.png"));
 }
 
 void TestCarteDiagnostic::vertSansConseil()
 {
-    CarteDiagnosticWidget carte(*m_conteneur, {SanteTalvoMira::vert, QStringLiteral("Ton argent va bien"), {}});
+    CarteDiagnosticWidget carte(*m_conteneur,
+                                {SanteTalvoMira::vert, QStringLiteral("Ton argent va bien"), {}});
     carte.show();
     QCOMPARE(textes(carte, QStringLiteral("libelleSante")), QStringList{QStringLiteral("Talvo mira")});
-    QCOMPARE(textes(carte, QStringLiteral("messageDiagnostic")), QStringList{QStringLiteral("Ton argent va bien")});
+    QCOMPARE(textes(carte, QStringLiteral("messageDiagnostic")),
+             QStringList{QStringLiteral("Ton argent va bien")});
     QCOMPARE(carte.findChild<QLabel*>(QStringLiteral("iconeSante"))->property("icone").toString(),
              QStringLiteral("cercle_coche"));
     QVERIFY(carte.findChild<QLabel*>(QStringLiteral("tagMoisEnCours"))->isVisible());
     QVERIFY(!carte.findChild<QFrame*>(QStringLiteral("separateurConseils")));
     QVERIFY(carte.findChildren<QPushButton*>().isEmpty());
-    QCOMPARE(CarteDiagnosticWidget::libelleSante(SanteTalvoMira::orange), QStringLiteral("Talvo presque mira"));
-    QCOMPARE(CarteDiagnosticWidget::libelleSante(SanteTalvoMira::rouge), QStringLiteral("Talvo mira pas encore"));
+    QCOMPARE(CarteDiagnosticWidget::libelleSante(SanteTalvoMira::orange),
+             QStringLiteral("Talvo presque mira"));
+    QCOMPARE(CarteDiagnosticWidget::libelleSante(SanteTalvoMira::rouge),
+             QStringLiteral("Talvo mira pas encore"));
     QCOMPARE(CarteDiagnosticWidget::couleurFond(SanteTalvoMira::neutre), QColor(0xF3F4F6));
 }
 
 void TestCarteDiagnostic::troisConseils()
 {
     const ResultatDiagnostic resultat{
-        SanteTalvoMira::rouge, QStringLiteral("Attention aux pertes"),
-        {conseil(GraviteDiagnostic::rouge, QStringLiteral("Créances clients élevées"), QStringLiteral("/creances")),
-         conseil(GraviteDiagnostic::orange, QStringLiteral("Stock dormant"), QStringLiteral("/articles-dormants")),
-         conseil(GraviteDiagnostic::vert, QStringLiteral("Belle progression"), QStringLiteral("/finance/analyse"))}};
+        SanteTalvoMira::rouge,
+        QStringLiteral("Attention aux pertes"),
+        {conseil(GraviteDiagnostic::rouge, QStringLiteral("Créances clients élevées"),
+                 QStringLiteral("/creances")),
+         conseil(GraviteDiagnostic::orange, QStringLiteral("Stock dormant"),
+                 QStringLiteral("/articles-dormants")),
+         conseil(GraviteDiagnostic::vert, QStringLiteral("Belle progression"),
+                 QStringLiteral("/finance/analyse"))}};
     CarteDiagnosticWidget carte(*m_conteneur, resultat);
     carte.resize(600, 420);
     carte.show();

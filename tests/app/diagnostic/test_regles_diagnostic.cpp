@@ -97,8 +97,13 @@ private slots:
 
 private:
     static void colonnes();
-    static void cas(const char* nom, Modification m, int gravite = -1, const QString& titre = {},
-                    const QString& message = {}, double impact = sansImpact, int nombre = -1);
+    static void cas(const char* nom,
+                    Modification m,
+                    int gravite = -1,
+                    const QString& titre = {},
+                    const QString& message = {},
+                    double impact = sansImpact,
+                    int nombre = -1);
     void verifier(const QString& code);
 };
 
@@ -130,8 +135,13 @@ void TestReglesDiagnostic::colonnes()
     QTest::addColumn<int>("nombre"); // advice expected when more than one
 }
 
-void TestReglesDiagnostic::cas(const char* nom, Modification m, int gravite, const QString& titre,
-                               const QString& message, double impact, int nombre)
+void TestReglesDiagnostic::cas(const char* nom,
+                               Modification m,
+                               int gravite,
+                               const QString& titre,
+                               const QString& message,
+                               double impact,
+                               int nombre)
 {
     QTest::newRow(nom) << m << gravite << titre << message << impact << nombre;
 }
@@ -178,8 +188,9 @@ void TestReglesDiagnostic::r1_data()
     };
     cas("ratio 0.9", ca(135000));
     cas("ratio 0.8", ca(120000), orange, QStringLiteral("Retard sur le point de rentabilité"),
-        QStringLiteral("À ce stade du mois, tu es à 80 % de ce que tu devrais avoir vendu. Il te manque 180000 pour "
-                       "atteindre ton point de rentabilité."),
+        QStringLiteral(
+            "À ce stade du mois, tu es à 80 % de ce que tu devrais avoir vendu. Il te manque 180000 pour "
+            "atteindre ton point de rentabilité."),
         180000);
     cas("ratio 0.7", ca(105000), orange);
     cas("ratio 0.69", ca(103500), rouge);
@@ -207,12 +218,14 @@ void TestReglesDiagnostic::r2_data()
     const ArticleClasseA huile{QStringLiteral("a2"), QStringLiteral("Huile"), 20000, 1000, 20};
     const ArticleClasseA sucre{QStringLiteral("a3"), QStringLiteral("Sucre"), 20000, 4000, 20};
     cas("un candidat", mois({riz, sucre}), orange, QStringLiteral("Fort volume, faible marge"),
-        QStringLiteral("« Riz » représente 50 % de tes ventes mais seulement 10 % de ta marge. Revois son prix ou "
-                       "négocie avec ton fournisseur."),
+        QStringLiteral(
+            "« Riz » représente 50 % de tes ventes mais seulement 10 % de ta marge. Revois son prix ou "
+            "négocie avec ton fournisseur."),
         10000);
     cas("deux candidats", mois({riz, huile}), orange, {},
-        QStringLiteral("2 articles représentent une grande part de tes ventes mais une marge très faible. Revois "
-                       "leurs prix ou négocie avec tes fournisseurs."),
+        QStringLiteral(
+            "2 articles représentent une grande part de tes ventes mais une marge très faible. Revois "
+            "leurs prix ou négocie avec tes fournisseurs."),
         10000 + 20000 * (0.3 - 0.05));
     cas("aussi en perte", mois({riz}, {{QStringLiteral("a1"), QStringLiteral("Riz"), -10, 1}}));
     cas("jour 6", mois({riz}, {}, 6));
@@ -239,7 +252,8 @@ void TestReglesDiagnostic::r3_data()
 void TestReglesDiagnostic::r4_data()
 {
     colonnes();
-    const auto charges = [](QString categorie, double montant, std::optional<double> moyenne, double caPrecedent) {
+    const auto charges = [](QString categorie, double montant, std::optional<double> moyenne,
+                            double caPrecedent) {
         return [=](ContexteDiagnostic& c) {
             c.chargesParCategorie = {{categorie, montant, moyenne}};
             c.caMoisPrecedentEnc = caPrecedent;
@@ -247,17 +261,23 @@ void TestReglesDiagnostic::r4_data()
     };
     cas("20 % et 1 % tout juste", charges(QStringLiteral("Loyer"), 1200, 1000, 20000), orange,
         QStringLiteral("Hausse des charges « Loyer »"),
-        QStringLiteral("Tes charges « Loyer » ont augmenté de 20 % par rapport à ta moyenne (200 de plus)."), 200);
+        QStringLiteral("Tes charges « Loyer » ont augmenté de 20 % par rapport à ta moyenne (200 de plus)."),
+        200);
     cas("sous 1 % du mois précédent", charges(QStringLiteral("Loyer"), 1200, 1000, 20001));
     cas("sous 20 %", charges(QStringLiteral("Loyer"), 1199, 1000, 0));
     cas("mois précédent nul", charges(QStringLiteral("Loyer"), 1200, 1000, 0), orange);
-    cas("catégorie vide", charges(QString(), 1500, 1000, 0), orange, QStringLiteral("Hausse des charges «  »"),
+    cas("catégorie vide", charges(QString(), 1500, 1000, 0), orange,
+        QStringLiteral("Hausse des charges «  »"),
         QStringLiteral("Tes charges «  » ont augmenté de 50 % par rapport à ta moyenne (500 de plus)."));
     cas("sans moyenne", charges(QStringLiteral("Loyer"), 1500, std::nullopt, 0));
-    cas("une par catégorie", [](ContexteDiagnostic& c) {
-        c.chargesParCategorie = {{QStringLiteral("Loyer"), 1500, 1000}, {QStringLiteral("Eau"), 10, 100},
-                                 {QStringLiteral("Transport"), 300, 100}};
-    }, orange, QStringLiteral("Hausse des charges « Loyer »"), {}, 500, 2);
+    cas(
+        "une par catégorie",
+        [](ContexteDiagnostic& c) {
+            c.chargesParCategorie = {{QStringLiteral("Loyer"), 1500, 1000},
+                                     {QStringLiteral("Eau"), 10, 100},
+                                     {QStringLiteral("Transport"), 300, 100}};
+        },
+        orange, QStringLiteral("Hausse des charges « Loyer »"), {}, 500, 2);
 }
 
 void TestReglesDiagnostic::r5_data()
@@ -267,12 +287,14 @@ void TestReglesDiagnostic::r5_data()
         return [articles](ContexteDiagnostic& c) { c.articlesDormants = articles; };
     };
     cas("91 jours", dormants({dormant(91, 5000.4)}), orange, QStringLiteral("Stock dormant"),
-        QStringLiteral("5000 sont bloqués dans 1 articles sans sortie depuis plus de 90 jours. Pense à une promotion "
-                       "ou à un déstockage."),
+        QStringLiteral(
+            "5000 sont bloqués dans 1 articles sans sortie depuis plus de 90 jours. Pense à une promotion "
+            "ou à un déstockage."),
         5000.4);
     cas("181 jours", dormants({dormant(95, 1000), dormant(181, 500)}), rouge, {},
-        QStringLiteral("1500 sont bloqués dans 2 articles sans sortie depuis plus de 90 jours. Pense à une promotion "
-                       "ou à un déstockage."));
+        QStringLiteral(
+            "1500 sont bloqués dans 2 articles sans sortie depuis plus de 90 jours. Pense à une promotion "
+            "ou à un déstockage."));
     cas("aucun", dormants({}));
 }
 
@@ -300,12 +322,14 @@ void TestReglesDiagnostic::r7_data()
     };
     cas("15 jours", creances(15000, 30000));
     cas("30 jours", creances(30000, 30000), orange, QStringLiteral("Créances clients élevées"),
-        QStringLiteral("Tes clients te doivent 30000, soit l'équivalent de 30 jours de ventes. Relance en priorité "
-                       "les plus gros montants."),
+        QStringLiteral(
+            "Tes clients te doivent 30000, soit l'équivalent de 30 jours de ventes. Relance en priorité "
+            "les plus gros montants."),
         30000);
     cas("33 jours", creances(100000, 90000), rouge, {},
-        QStringLiteral("Tes clients te doivent 100000, soit l'équivalent de 33 jours de ventes. Relance en priorité "
-                       "les plus gros montants."),
+        QStringLiteral(
+            "Tes clients te doivent 100000, soit l'équivalent de 33 jours de ventes. Relance en priorité "
+            "les plus gros montants."),
         100000);
     cas("sans ventes", creances(100000, 0));
 }
@@ -325,15 +349,18 @@ void TestReglesDiagnostic::r8_data()
     const CollaborateurTauxRemise binta = collaborateur(QStringLiteral("Binta"), 2000, 80000, 30);
     cas("un anormal", equipe({collaborateur(QStringLiteral("Awa"), 3000, 20000, 25), binta}), orange,
         QStringLiteral("Remises anormales"),
-        QStringLiteral("Le taux de remise de Awa (15 %) est nettement supérieur à la moyenne de la boutique (5 %). "
-                       "Vérifie que ces remises sont justifiées."),
+        QStringLiteral(
+            "Le taux de remise de Awa (15 %) est nettement supérieur à la moyenne de la boutique (5 %). "
+            "Vérifie que ces remises sont justifiées."),
         2000);
     cas("deux anormaux",
-        equipe({collaborateur(QStringLiteral("Awa"), 3000, 20000, 25), collaborateur(QStringLiteral("Eric"), 3000, 20000, 20),
-                binta}),
+        equipe({collaborateur(QStringLiteral("Awa"), 3000, 20000, 25),
+                collaborateur(QStringLiteral("Eric"), 3000, 20000, 20), binta}),
         orange, {},
-        QStringLiteral("2 collaborateurs accordent nettement plus de remises que la moyenne de la boutique."), 4000);
-    cas("deux fois le taux tout juste", equipe({collaborateur(QStringLiteral("Awa"), 2000, 20000, 25), binta}));
+        QStringLiteral("2 collaborateurs accordent nettement plus de remises que la moyenne de la boutique."),
+        4000);
+    cas("deux fois le taux tout juste",
+        equipe({collaborateur(QStringLiteral("Awa"), 2000, 20000, 25), binta}));
     cas("19 ventes", equipe({collaborateur(QStringLiteral("Awa"), 3000, 20000, 19), binta}));
     cas("un seul actif", equipe({collaborateur(QStringLiteral("Awa"), 3000, 20000, 25),
                                  collaborateur(QStringLiteral("Binta"), 0, 0, 0)}));
@@ -346,7 +373,8 @@ void TestReglesDiagnostic::r9_data()
     // Day 15 of 30: half the month.
     const auto objectif = [](double pourcentage, double cible, double realise) {
         return [=](ContexteDiagnostic& c) {
-            c.objectifsActifs = {{QStringLiteral("o1"), QStringLiteral("mensuel"), cible, realise, pourcentage}};
+            c.objectifsActifs = {
+                {QStringLiteral("o1"), QStringLiteral("mensuel"), cible, realise, pourcentage}};
         };
     };
     cas("écart de 15", objectif(35, 100000, 35000), orange, QStringLiteral("Objectif « mensuel » en retard"),
@@ -368,8 +396,9 @@ void TestReglesDiagnostic::r10_data()
     };
     cas("1,5 %", pertes(1500));
     cas("3 %", pertes(3000), orange, QStringLiteral("Pertes élevées"),
-        QStringLiteral("Tes pertes (casse, péremption, écarts d'inventaire) représentent 3000 ce mois-ci, soit 3 % de "
-                       "tes ventes. La moyenne du commerce est d'environ 1,6 %."),
+        QStringLiteral(
+            "Tes pertes (casse, péremption, écarts d'inventaire) représentent 3000 ce mois-ci, soit 3 % de "
+            "tes ventes. La moyenne du commerce est d'environ 1,6 %."),
         3000);
     cas("3,1 %", pertes(3100), rouge);
     cas("jour 6", pertes(5000, 6));
@@ -384,12 +413,16 @@ void TestReglesDiagnostic::r11_data()
             c.caMoisPrecedentEnc = precedent;
         };
     };
-    cas("seuil atteint", [](ContexteDiagnostic& c) {
-        c.seuilAtteint = true;
-        c.dateSeuil = QDateTime(QDate(2025, 3, 7), QTime(9, 30));
-        c.caMoisEnc = 200000;
-        c.caMoisPrecedentEnc = 100000;
-    }, vert, QStringLiteral("Point de rentabilité atteint"), QStringLiteral("Bravo ! Point de rentabilité atteint le 07/03."), 0);
+    cas(
+        "seuil atteint",
+        [](ContexteDiagnostic& c) {
+            c.seuilAtteint = true;
+            c.dateSeuil = QDateTime(QDate(2025, 3, 7), QTime(9, 30));
+            c.caMoisEnc = 200000;
+            c.caMoisPrecedentEnc = 100000;
+        },
+        vert, QStringLiteral("Point de rentabilité atteint"),
+        QStringLiteral("Bravo ! Point de rentabilité atteint le 07/03."), 0);
     cas("10 % tout juste", ventes(110000, 100000), vert, QStringLiteral("Belle progression"),
         QStringLiteral("Bravo ! Tu vends 10 % de plus que le mois dernier à la même date."), 0);
     cas("9 %", ventes(109000, 100000));
@@ -437,46 +470,54 @@ void TestReglesDiagnostic::moteur_data()
         tout(c);
         c.seuilEnc = 1000;
         c.dateCreationBoutique = maintenant.addDays(-29).addSecs(-3600);
-    }) << neutre << "Diagnostic disponible après 30 jours d'activité." << QStringList{perte, lots};
+    }) << neutre << "Diagnostic disponible après 30 jours d'activité."
+                                           << QStringList{perte, lots};
     QTest::newRow("30 jours sans seuil") << Modification([tout](ContexteDiagnostic& c) {
         tout(c);
         c.dateCreationBoutique = maintenant.addDays(-30);
-    }) << neutre << "Renseigne tes charges pour activer le diagnostic." << QStringList{perte, dormantTitre, lots};
+    }) << neutre << "Renseigne tes charges pour activer le diagnostic."
+                                         << QStringList{perte, dormantTitre, lots};
     QTest::newRow("le 6 avec un seuil") << Modification([tout](ContexteDiagnostic& c) {
         tout(c);
         c.seuilEnc = 1000;
         c.jourDuMois = 6;
-    }) << neutre << "Diagnostic disponible à partir du 7e jour du mois." << QStringList{perte, dormantTitre, lots};
-    QTest::newRow("le 6 sans seuil") << Modification([](ContexteDiagnostic& c) { c.jourDuMois = 6; }) << neutre
-                                     << "Renseigne tes charges pour activer le diagnostic." << QStringList{};
+    }) << neutre << "Diagnostic disponible à partir du 7e jour du mois."
+                                        << QStringList{perte, dormantTitre, lots};
+    QTest::newRow("le 6 sans seuil") << Modification([](ContexteDiagnostic& c) { c.jourDuMois = 6; })
+                                     << neutre << "Renseigne tes charges pour activer le diagnostic."
+                                     << QStringList{};
     QTest::newRow("seuil nul") << Modification([](ContexteDiagnostic& c) {
         c.seuilEnc = 0;
         c.margeTotaleEnc = 100;
-    }) << static_cast<int>(SanteTalvoMira::vert) << "Ton argent va bien" << QStringList{};
+    }) << static_cast<int>(SanteTalvoMira::vert)
+                               << "Ton argent va bien" << QStringList{};
     // Two rouge (R7 100000, R3 150), two orange (R5 5000, R6 1200), one vert (R11).
     QTest::newRow("cinq conseils") << Modification([tout](ContexteDiagnostic& c) {
         tout(c);
         c.seuilEnc = 1000;
         c.seuilAtteint = true;
         c.dateSeuil = maintenant;
-    }) << static_cast<int>(SanteTalvoMira::vert) << "Ton argent va bien" << QStringList{creances, perte, dormantTitre};
+    }) << static_cast<int>(SanteTalvoMira::vert)
+                                   << "Ton argent va bien" << QStringList{creances, perte, dormantTitre};
     QTest::newRow("égalité : ordre des règles") << Modification([](ContexteDiagnostic& c) {
         c.seuilEnc = 0;
         c.lotsProchesPeremption = {lot(8, 1000)};
         c.articlesDormants = {dormant(91, 1000)};
-    }) << static_cast<int>(SanteTalvoMira::vert) << "Ton argent va bien" << QStringList{dormantTitre, lots};
+    }) << static_cast<int>(SanteTalvoMira::vert) << "Ton argent va bien"
+                                                << QStringList{dormantTitre, lots};
     const auto ratio = [](double ca) {
         return Modification([ca](ContexteDiagnostic& c) {
             c.seuilEnc = 300000;
             c.caMoisEnc = ca;
         });
     };
-    QTest::newRow("santé 0.9") << ratio(135000) << static_cast<int>(SanteTalvoMira::vert) << "Ton argent va bien"
-                               << QStringList{};
+    QTest::newRow("santé 0.9") << ratio(135000) << static_cast<int>(SanteTalvoMira::vert)
+                               << "Ton argent va bien" << QStringList{};
     QTest::newRow("santé 0.7") << ratio(105000) << static_cast<int>(SanteTalvoMira::orange)
                                << "Proche du seuil de rentabilité"
                                << QStringList{QStringLiteral("Retard sur le point de rentabilité")};
-    QTest::newRow("santé 0.69") << ratio(103500) << static_cast<int>(SanteTalvoMira::rouge) << "Attention aux pertes"
+    QTest::newRow("santé 0.69") << ratio(103500) << static_cast<int>(SanteTalvoMira::rouge)
+                                << "Attention aux pertes"
                                 << QStringList{QStringLiteral("Retard sur le point de rentabilité")};
 }
 

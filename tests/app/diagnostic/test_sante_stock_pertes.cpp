@@ -29,11 +29,16 @@ Carte stock(const QString& id, Valeur qte, Carte dates = {}, Valeur lots = {})
 
 Carte lot(Valeur qte, Valeur dateExp, Valeur numLot = QStringLiteral("L1"))
 {
-    return {{QStringLiteral("qte"), qte}, {QStringLiteral("date_exp"), dateExp}, {QStringLiteral("num_lot"), numLot}};
+    return {{QStringLiteral("qte"), qte},
+            {QStringLiteral("date_exp"), dateExp},
+            {QStringLiteral("num_lot"), numLot}};
 }
 
-MouvementStockBrut mouvement(const QString& type, std::optional<QString> motif, double qte,
-                             std::optional<QDateTime> date = std::nullopt, const QString& article = QStringLiteral("a1"))
+MouvementStockBrut mouvement(const QString& type,
+                             std::optional<QString> motif,
+                             double qte,
+                             std::optional<QDateTime> date = std::nullopt,
+                             const QString& article = QStringLiteral("a1"))
 {
     return {article, type, std::move(motif), qte, date};
 }
@@ -62,18 +67,25 @@ void TestSanteStockPertes::dormants_data()
 {
     QTest::addColumn<Carte>("document");
     QTest::addColumn<qint64>("jours"); // -1: not dormant
-    QTest::newRow("90 j 23 h") << stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_sortie"), ilYa(90 * 24 + 23)}})
+    QTest::newRow("90 j 23 h") << stock(QStringLiteral("a1"), 10,
+                                        {{QStringLiteral("derniere_sortie"), ilYa(90 * 24 + 23)}})
                                << qint64(-1);
-    QTest::newRow("91 j") << stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_sortie"), ilYa(91 * 24)}}) << qint64(91);
+    QTest::newRow("91 j") << stock(QStringLiteral("a1"), 10,
+                                   {{QStringLiteral("derniere_sortie"), ilYa(91 * 24)}})
+                          << qint64(91);
     QTest::newRow("entrée seule il y a 100 j")
-        << stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_entree"), ilYa(100 * 24)}}) << qint64(100);
-    QTest::newRow("sortie illisible, entrée")
-        << stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_sortie"), Carte{}}, {QStringLiteral("derniere_entree"), ilYa(95 * 24)}})
-        << qint64(95);
+        << stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_entree"), ilYa(100 * 24)}})
+        << qint64(100);
+    QTest::newRow("sortie illisible, entrée") << stock(QStringLiteral("a1"), 10,
+                                                       {{QStringLiteral("derniere_sortie"), Carte{}},
+                                                        {QStringLiteral("derniere_entree"), ilYa(95 * 24)}})
+                                              << qint64(95);
     QTest::newRow("sans date") << stock(QStringLiteral("a1"), 10) << qint64(-1);
-    QTest::newRow("sans PRP") << stock(QStringLiteral("a9"), 10, {{QStringLiteral("derniere_sortie"), ilYa(200 * 24)}})
+    QTest::newRow("sans PRP") << stock(QStringLiteral("a9"), 10,
+                                       {{QStringLiteral("derniere_sortie"), ilYa(200 * 24)}})
                               << qint64(-1);
-    QTest::newRow("stock vide") << stock(QStringLiteral("a1"), 0, {{QStringLiteral("derniere_sortie"), ilYa(200 * 24)}})
+    QTest::newRow("stock vide") << stock(QStringLiteral("a1"), 0,
+                                         {{QStringLiteral("derniere_sortie"), ilYa(200 * 24)}})
                                 << qint64(-1);
     QTest::newRow("sortie en millisecondes")
         << stock(QStringLiteral("a1"), 2.5,
@@ -85,7 +97,8 @@ void TestSanteStockPertes::dormants()
 {
     QFETCH(Carte, document);
     QFETCH(qint64, jours);
-    const QList<ArticleDormant> d = calculerArticlesDormants(maintenant, {{QStringLiteral("a1"), QStringLiteral("Riz")}}, prp, {document});
+    const QList<ArticleDormant> d = calculerArticlesDormants(
+        maintenant, {{QStringLiteral("a1"), QStringLiteral("Riz")}}, prp, {document});
     if (jours < 0) {
         QVERIFY(d.isEmpty());
         return;
@@ -106,16 +119,20 @@ void TestSanteStockPertes::lots_data()
     QTest::newRow("±12 h et −36 h") << stock(QStringLiteral("a1"), 5, {},
                                              Liste{lot(1, dans(12)), lot(2, dans(-12)), lot(3, dans(-36))})
                                     << QList<qint64>{0, 0, -1};
-    QTest::newRow("30 j listé, 31 j non") << stock(QStringLiteral("a1"), 5, {},
-                                                   Liste{lot(1, dans(30 * 24 + 5)), lot(1, dans(31 * 24))})
-                                          << QList<qint64>{30};
+    QTest::newRow("30 j listé, 31 j non")
+        << stock(QStringLiteral("a1"), 5, {}, Liste{lot(1, dans(30 * 24 + 5)), lot(1, dans(31 * 24))})
+        << QList<qint64>{30};
     QTest::newRow("quantité nulle ou date illisible")
-        << stock(QStringLiteral("a1"), 5, {},
-                 Liste{lot(0, dans(24)), lot(1, QStringLiteral("bientôt")), lot(1, Valeur()), lot(1, dans(48))})
+        << stock(
+               QStringLiteral("a1"), 5, {},
+               Liste{lot(0, dans(24)), lot(1, QStringLiteral("bientôt")), lot(1, Valeur()), lot(1, dans(48))})
         << QList<qint64>{2};
-    QTest::newRow("stock à zéro") << stock(QStringLiteral("a1"), 0, {}, Liste{lot(4, dans(24))}) << QList<qint64>{};
-    QTest::newRow("sans PRP") << stock(QStringLiteral("a9"), 5, {}, Liste{lot(4, dans(24))}) << QList<qint64>{};
-    QTest::newRow("date en texte") << stock(QStringLiteral("a1"), 5, {}, Liste{lot(1, QStringLiteral("2025-03-20"))})
+    QTest::newRow("stock à zéro") << stock(QStringLiteral("a1"), 0, {}, Liste{lot(4, dans(24))})
+                                  << QList<qint64>{};
+    QTest::newRow("sans PRP") << stock(QStringLiteral("a9"), 5, {}, Liste{lot(4, dans(24))})
+                              << QList<qint64>{};
+    QTest::newRow("date en texte") << stock(QStringLiteral("a1"), 5, {},
+                                            Liste{lot(1, QStringLiteral("2025-03-20"))})
                                    << QList<qint64>{4};
 }
 
@@ -134,7 +151,8 @@ void TestSanteStockPertes::nomsEtValeurs()
     const QList<Carte> stocks{
         stock(QStringLiteral("a1"), 10, {{QStringLiteral("derniere_sortie"), ilYa(100 * 24)}},
               Liste{lot(4, ilYa(-48), Valeur())}),
-        stock(QStringLiteral("a2"), 3, {{QStringLiteral("derniere_sortie"), ilYa(100 * 24)}}, Liste{lot(2.5, ilYa(-24))})};
+        stock(QStringLiteral("a2"), 3, {{QStringLiteral("derniere_sortie"), ilYa(100 * 24)}},
+              Liste{lot(2.5, ilYa(-24))})};
     const QList<ArticleDormant> d = calculerArticlesDormants(maintenant, {}, prp, stocks);
     QCOMPARE(d.size(), 2);
     QCOMPARE(d[0].nom, QStringLiteral("a1"));
@@ -161,8 +179,9 @@ void TestSanteStockPertes::erreursDeType_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("qte_totale en texte") << stock(QStringLiteral("a1"), QStringLiteral("10"))
                                          << "Stock : le champ qte_totale doit être un nombre.";
-    QTest::newRow("qte de lot en texte") << stock(QStringLiteral("a1"), 5, {}, Liste{lot(QStringLiteral("1"), ilYa(-24))})
-                                         << "Stock : le champ qte doit être un nombre.";
+    QTest::newRow("qte de lot en texte")
+        << stock(QStringLiteral("a1"), 5, {}, Liste{lot(QStringLiteral("1"), ilYa(-24))})
+        << "Stock : le champ qte doit être un nombre.";
     QTest::newRow("lots qui ne sont pas une liste") << stock(QStringLiteral("a1"), 5, {}, Carte{})
                                                     << "Stock : le champ lots doit être une liste de tables.";
     QTest::newRow("lot qui n'est pas une table") << stock(QStringLiteral("a1"), 5, {}, Liste{Valeur(3)})
@@ -189,10 +208,12 @@ void TestSanteStockPertes::dateTolerante()
     QCOMPARE(lireDateTolerante(QStringLiteral("2024-05-01")), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
     QCOMPARE(lireDateTolerante(QStringLiteral("2024-05-01T10:30:00.250")),
              QDateTime(QDate(2024, 5, 1), QTime(10, 30, 0, 250)));
-    QCOMPARE(lireDateTolerante(QStringLiteral("2024-05-01T00:00:00Z")), QDateTime(QDate(2024, 5, 1), QTime(1, 0)));
+    QCOMPARE(lireDateTolerante(QStringLiteral("2024-05-01T00:00:00Z")),
+             QDateTime(QDate(2024, 5, 1), QTime(1, 0)));
     QCOMPARE(lireDateTolerante(QStringLiteral("pas une date")), std::nullopt);
     QCOMPARE(lireDateTolerante(Valeur(qint64(1714521600000))), QDateTime::fromMSecsSinceEpoch(1714521600000));
-    QCOMPARE(lireDateTolerante(Horodatage::depuisMillisecondes(1714521600000)), QDateTime::fromMSecsSinceEpoch(1714521600000));
+    QCOMPARE(lireDateTolerante(Horodatage::depuisMillisecondes(1714521600000)),
+             QDateTime::fromMSecsSinceEpoch(1714521600000));
     QCOMPARE(lireDateTolerante(Carte{}), std::nullopt);
     QCOMPARE(lireDateTolerante(1.5), std::nullopt);
 }
@@ -204,16 +225,17 @@ void TestSanteStockPertes::origines_data()
     QTest::addColumn<double>("qte");
     QTest::addColumn<int>("origine"); // -1: none
     const std::optional<QString> aucun;
-    QTest::newRow("casse péremption") << "casse" << std::optional<QString>(QStringLiteral("peremption")) << -3.0
-                                      << static_cast<int>(OriginePerte::peremption);
+    QTest::newRow("casse péremption") << "casse" << std::optional<QString>(QStringLiteral("peremption"))
+                                      << -3.0 << static_cast<int>(OriginePerte::peremption);
     QTest::newRow("casse autre") << "casse" << std::optional<QString>(QStringLiteral("autre")) << -3.0
                                  << static_cast<int>(OriginePerte::autre);
-    QTest::newRow("casse motif quelconque") << "casse" << std::optional<QString>(QStringLiteral("chute")) << -3.0
-                                            << static_cast<int>(OriginePerte::casse);
+    QTest::newRow("casse motif quelconque") << "casse" << std::optional<QString>(QStringLiteral("chute"))
+                                            << -3.0 << static_cast<int>(OriginePerte::casse);
     QTest::newRow("casse sans motif") << "casse" << aucun << -3.0 << static_cast<int>(OriginePerte::casse);
-    QTest::newRow("ajustement d'inventaire") << "ajustement_inventaire" << aucun << -2.0
-                                             << static_cast<int>(OriginePerte::inventaire);
-    QTest::newRow("ajustement") << "ajustement" << aucun << -2.0 << static_cast<int>(OriginePerte::inventaire);
+    QTest::newRow("ajustement d'inventaire")
+        << "ajustement_inventaire" << aucun << -2.0 << static_cast<int>(OriginePerte::inventaire);
+    QTest::newRow("ajustement") << "ajustement" << aucun << -2.0
+                                << static_cast<int>(OriginePerte::inventaire);
     QTest::newRow("ajustement positif") << "ajustement" << aucun << 2.0 << -1;
     QTest::newRow("vente") << "vente" << aucun << -2.0 << -1;
     QTest::newRow("casse nulle") << "casse" << aucun << 0.0 << -1;

@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR10PertesElevees::evaluer(const ContexteDiagnostic& c) const
@@ -10,9 +9,11 @@ QList<ConseilDiagnostic> ReglR10PertesElevees::evaluer(const ContexteDiagnostic&
     const double ratio = pertes / c.caMoisEnc;
     if (ratio <= 0.015)
         return {};
-    return {{ratio > 0.03 ? GraviteDiagnostic::rouge : GraviteDiagnostic::orange, QStringLiteral("Pertes élevées"),
-             QStringLiteral("Tes pertes (casse, péremption, écarts d'inventaire) représentent %1 ce mois-ci, soit %2 % "
-                            "de tes ventes. La moyenne du commerce est d'environ 1,6 %.")
+    return {{ratio > 0.03 ? GraviteDiagnostic::rouge : GraviteDiagnostic::orange,
+             QStringLiteral("Pertes élevées"),
+             QStringLiteral(
+                 "Tes pertes (casse, péremption, écarts d'inventaire) représentent %1 ce mois-ci, soit %2 % "
+                 "de tes ventes. La moyenne du commerce est d'environ 1,6 %.")
                  .arg(entierDiagnostic(pertes), pourcentageDiagnostic(ratio)),
              pertes, QStringLiteral("/pertes")}};
 }

@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR11Encouragement::evaluer(const ContexteDiagnostic& c) const
@@ -7,7 +6,8 @@ QList<ConseilDiagnostic> ReglR11Encouragement::evaluer(const ContexteDiagnostic&
     const QString route = QStringLiteral("/finance/analyse");
     if (c.seuilAtteint && c.dateSeuil)
         return {{GraviteDiagnostic::vert, QStringLiteral("Point de rentabilité atteint"),
-                 QStringLiteral("Bravo ! Point de rentabilité atteint le %1.").arg(c.dateSeuil->toString(QStringLiteral("dd/MM"))),
+                 QStringLiteral("Bravo ! Point de rentabilité atteint le %1.")
+                     .arg(c.dateSeuil->toString(QStringLiteral("dd/MM"))),
                  0, route}};
     if (c.caMoisPrecedentEnc <= 0)
         return {};

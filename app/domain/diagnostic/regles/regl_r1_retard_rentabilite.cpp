@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR1RetardRentabilite::evaluer(const ContexteDiagnostic& c) const
@@ -15,8 +14,9 @@ QList<ConseilDiagnostic> ReglR1RetardRentabilite::evaluer(const ContexteDiagnost
     const double manque = *c.seuilEnc - c.caMoisEnc;
     return {{ratio >= 0.7 ? GraviteDiagnostic::orange : GraviteDiagnostic::rouge,
              QStringLiteral("Retard sur le point de rentabilité"),
-             QStringLiteral("À ce stade du mois, tu es à %1 % de ce que tu devrais avoir vendu. Il te manque %2 pour "
-                            "atteindre ton point de rentabilité.")
+             QStringLiteral(
+                 "À ce stade du mois, tu es à %1 % de ce que tu devrais avoir vendu. Il te manque %2 pour "
+                 "atteindre ton point de rentabilité.")
                  .arg(pourcentageDiagnostic(ratio), entierDiagnostic(manque)),
              manque, QStringLiteral("/finance/analyse")}};
 }

@@ -1,8 +1,7 @@
-#include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
-#include "app/domain/diagnostic/regles/texte_diagnostic.h"
-
 #include <QSet>
+
+#include "app/domain/diagnostic/regles/regles_diagnostic.h"
+#include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR2VolumeFaibleMarge::evaluer(const ContexteDiagnostic& c) const
 {
@@ -26,12 +25,14 @@ QList<ConseilDiagnostic> ReglR2VolumeFaibleMarge::evaluer(const ContexteDiagnost
         impact += a.caEnc * (tauxMoyen - a.tauxMarge());
     const QString message =
         candidats.size() == 1
-            ? QStringLiteral("« %1 » représente %2 % de tes ventes mais seulement %3 % de ta marge. Revois son prix ou "
-                             "négocie avec ton fournisseur.")
+            ? QStringLiteral(
+                  "« %1 » représente %2 % de tes ventes mais seulement %3 % de ta marge. Revois son prix ou "
+                  "négocie avec ton fournisseur.")
                   .arg(candidats.front().nom, entierDiagnostic(candidats.front().partCa),
                        pourcentageDiagnostic(candidats.front().tauxMarge()))
-            : QStringLiteral("%1 articles représentent une grande part de tes ventes mais une marge très faible. Revois "
-                             "leurs prix ou négocie avec tes fournisseurs.")
+            : QStringLiteral(
+                  "%1 articles représentent une grande part de tes ventes mais une marge très faible. Revois "
+                  "leurs prix ou négocie avec tes fournisseurs.")
                   .arg(candidats.size());
     return {{GraviteDiagnostic::orange, QStringLiteral("Fort volume, faible marge"), message, impact,
              QStringLiteral("/finance/analyse")}};

@@ -1,8 +1,7 @@
-#include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
-#include "app/domain/diagnostic/regles/texte_diagnostic.h"
-
 #include <cmath>
+
+#include "app/domain/diagnostic/regles/regles_diagnostic.h"
+#include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR3ArticlesPerte::evaluer(const ContexteDiagnostic& c) const
 {

@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR4HausseCharges::evaluer(const ContexteDiagnostic& c) const
@@ -12,10 +11,11 @@ QList<ConseilDiagnostic> ReglR4HausseCharges::evaluer(const ContexteDiagnostic& 
         const double hausse = charge.montantMoisEnc - moyenne;
         if (hausse / moyenne < 0.2 || hausse < c.caMoisPrecedentEnc * 0.01)
             continue;
-        conseils.append({GraviteDiagnostic::orange, QStringLiteral("Hausse des charges « %1 »").arg(charge.categorie),
-                         QStringLiteral("Tes charges « %1 » ont augmenté de %2 % par rapport à ta moyenne (%3 de plus).")
-                             .arg(charge.categorie, pourcentageDiagnostic(hausse / moyenne), entierDiagnostic(hausse)),
-                         hausse, QStringLiteral("/charges")});
+        conseils.append(
+            {GraviteDiagnostic::orange, QStringLiteral("Hausse des charges « %1 »").arg(charge.categorie),
+             QStringLiteral("Tes charges « %1 » ont augmenté de %2 % par rapport à ta moyenne (%3 de plus).")
+                 .arg(charge.categorie, pourcentageDiagnostic(hausse / moyenne), entierDiagnostic(hausse)),
+             hausse, QStringLiteral("/charges")});
     }
     return conseils;
 }

@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR6LotsPeremption::evaluer(const ContexteDiagnostic& c) const

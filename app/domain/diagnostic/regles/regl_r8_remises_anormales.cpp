@@ -1,5 +1,4 @@
 #include "app/domain/diagnostic/regles/regles_diagnostic.h"
-
 #include "app/domain/diagnostic/regles/texte_diagnostic.h"
 
 QList<ConseilDiagnostic> ReglR8RemisesAnormales::evaluer(const ContexteDiagnostic& c) const
@@ -30,11 +29,13 @@ QList<ConseilDiagnostic> ReglR8RemisesAnormales::evaluer(const ContexteDiagnosti
         return {};
     const QString message =
         anormaux.size() == 1
-            ? QStringLiteral("Le taux de remise de %1 (%2 %) est nettement supérieur à la moyenne de la boutique (%3 %). "
+            ? QStringLiteral("Le taux de remise de %1 (%2 %) est nettement supérieur à la moyenne de la "
+                             "boutique (%3 %). "
                              "Vérifie que ces remises sont justifiées.")
                   .arg(anormaux.front().nom, pourcentageDiagnostic(anormaux.front().tauxRemise()),
                        pourcentageDiagnostic(tauxBoutique))
-            : QStringLiteral("%1 collaborateurs accordent nettement plus de remises que la moyenne de la boutique.")
+            : QStringLiteral(
+                  "%1 collaborateurs accordent nettement plus de remises que la moyenne de la boutique.")
                   .arg(anormaux.size());
     return {{GraviteDiagnostic::orange, QStringLiteral("Remises anormales"), message, impact,
              QStringLiteral("/finance/analyse")}};
