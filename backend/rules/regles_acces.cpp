@@ -1,6 +1,7 @@
 #include "backend/rules/regles_acces.h"
 
 #include "backend/auth/identite.h"
+#include "backend/rules/regles_achats.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -112,6 +113,22 @@ bool ReglesAcces::estProprietaire(const Identite& appelant, const QString& bouti
     const auto boutique = m_lecteur(boutiques + QLatin1Char('/') + boutiqueId);
     const Valeur* proprietaire = champ(boutique, QStringLiteral("proprietaire_uid"));
     return texteEgal(proprietaire, appelant.uid);
+}
+
+bool ReglesAcces::aLeDroit(const Identite& appelant, const QString& boutiqueId, const QString& module, const QStringList& actions) const
+{
+    if (appelant.estAdministrateur())
+        return true;
+    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
+    const auto boutique = m_lecteur(chemin);
+    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid)
+        || (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
+        return true;
+    const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
+    if (!employe)
+        return false;
+    const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
+    return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return permissions[a] == Valeur(true); });
 }
 
 bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqueId) const
@@ -245,6 +262,21 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
         return appelant.estAdministrateur() || estProprietaire(appelant, id);
+    const QString achats = QStringLiteral("achats_fournisseurs");
+    const auto peutCreerBonCommande = [&] {
+        return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")})
+            || aLeDroit(appelant, id, QStringLiteral("reapprovisionnement"), {QStringLiteral("generer_bc_depuis_liste")});
+    };
+    if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
+        const bool creation = !avant;
+        return ReglesAchats::ecritureBonCommande(avant, apres, creation && peutCreerBonCommande(),
+            !creation && aLeDroit(appelant, id, achats, {QStringLiteral("valider_confirmer_bc")}));
+    }
+    if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))
+        return peutCreerBonCommande();
+    if (s.size() == 4 && s[2] == QLatin1String("receptions"))
+        return ReglesAchats::ecritureReception(avant, apres)
+            && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     return true;
 }
 

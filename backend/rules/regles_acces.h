@@ -20,7 +20,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - Signed-in required everywhere, except the functions marked public.
 // - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
 //   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
-//   (claim supra_admin or admin_delegue).
+//   (claim supra_admin or admin_delegue). Purchase orders, their counter and receptions are written
+//   only as ReglesAchats allows, by the holders of the purchasing rights.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).
@@ -49,6 +50,9 @@ public:
 private:
     bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;
     bool estProprietaire(const Identite& appelant, const QString& boutiqueId) const;
+    // Administrators, the owner and the members hold every right; an employee those of his permissions
+    // map (module -> action -> true), here any one of the actions.
+    bool aLeDroit(const Identite& appelant, const QString& boutiqueId, const QString& module, const QStringList& actions) const;
     bool peutEcrireBoutique(const Identite& appelant,
         const QStringList& segments,
         const std::optional<Carte>& avant,

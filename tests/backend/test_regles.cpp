@@ -27,6 +27,8 @@ private slots:
     void initTestCase();
     void decision_data();
     void decision();
+    void achats_data();
+    void achats();
     void requete_data();
     void requete();
     void transactionDUnAutreCompte();
@@ -47,7 +49,7 @@ void TestRegles::initTestCase()
         {QStringLiteral("faux_admin"), Carte{{QStringLiteral("supra_admin"), "true"}}},
         {QStringLiteral("collaborateur"), Carte{{QStringLiteral("collaborateur_dealer"), true}}},
     };
-    for (const char* nomGenre : {"proprietaire", "employe", "etranger", "supra", "delegue", "faux_admin", "client", "collaborateur"}) {
+    for (const char* nomGenre : {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue", "faux_admin", "client", "collaborateur"}) {
         const QString genre = QString::fromLatin1(nomGenre);
         const QString email = genre + QStringLiteral("@regles.fr");
         const SessionTest s = m_client->inscrire(email);
@@ -61,6 +63,15 @@ void TestRegles::initTestCase()
     const QString x = m_comptes[QStringLiteral("etranger")].uid;
     const QString c = m_comptes[QStringLiteral("client")].uid;
     const QString k = m_comptes[QStringLiteral("collaborateur")].uid;
+    const QString a = m_comptes[QStringLiteral("acheteur")].uid;
+    const QString v = m_comptes[QStringLiteral("valideur")].uid;
+    const auto droits = [](std::initializer_list<const char*> actions) {
+        Carte achats;
+        for (const char* action : actions)
+            achats.inserer(QString::fromLatin1(action), true);
+        return Carte{{QStringLiteral("achats_fournisseurs"), achats}};
+    };
+    const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
     m_client->surServeur([&](ServeurBackend& b) {
         b.magasin().valider(QStringLiteral("talvo-dev"),
             {ecriture(QStringLiteral("boutiques/s1"),
@@ -69,6 +80,16 @@ void TestRegles::initTestCase()
                 ecriture(QStringLiteral("boutiques/s1/employes/") + e,
                     Carte{{QStringLiteral("uid"), e}, {QStringLiteral("permissions"), Carte{{QStringLiteral("ventes"), true}}}}),
                 ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
+                ecriture(QStringLiteral("boutiques/s1/employes/") + a,
+                    Carte{{QStringLiteral("uid"), a},
+                        {QStringLiteral("permissions"), droits({"creer_bc_fournisseur", "enregistrer_reception"})}}),
+                ecriture(QStringLiteral("boutiques/s1/employes/") + v,
+                    Carte{{QStringLiteral("uid"), v}, {QStringLiteral("permissions"), droits({"valider_confirmer_bc"})}}),
+                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc1"), brouillon),
+                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc2"), brouillon),
+                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
+                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc4"), brouillon),
+                ecriture(QStringLiteral("boutiques/s1/receptions/r1"), Carte{{QStringLiteral("statut"), "partielle"}}),
                 ecriture(QStringLiteral("boutiques/s2"),
                     Carte{{QStringLiteral("proprietaire_uid"), x}, {QStringLiteral("membres_ids"), Liste{Valeur(x)}}}),
                 ecriture(QStringLiteral("pays/CM"), Carte{{QStringLiteral("nom"), "Cameroun"}}),
@@ -201,6 +222,84 @@ void TestRegles::decision()
     QCOMPARE(r.code, attendu);
     if (attendu == 403)
         QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
+}
+
+void TestRegles::achats_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+
+    const auto texte = [](const char* cle, const char* valeur) {
+        return QByteArray("\"") + cle + R"(":{"stringValue":")" + valeur + "\"}";
+    };
+    const auto nombre = [](const char* cle, const char* valeur) {
+        const bool reel = QByteArray(valeur).contains('.');
+        return QByteArray("\"") + cle + (reel ? R"(":{"doubleValue":)" + QByteArray(valeur) + "}"
+                                               : R"(":{"integerValue":")" + QByteArray(valeur) + "\"}");
+    };
+    const auto champs = [](std::initializer_list<QByteArray> c) {
+        QByteArrayList liste(c);
+        return R"({"fields":{)" + liste.join(',') + "}}";
+    };
+    const auto carte = [](std::initializer_list<QByteArray> c) {
+        QByteArrayList liste(c);
+        return R"({"mapValue":{"fields":{)" + liste.join(',') + "}}}";
+    };
+    const auto reception = [&](const QByteArray& lignes, const char* statut = "partielle") {
+        return champs({texte("bc_id", "bc1"), texte("statut", statut), R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
+    };
+    const auto ligne = [&](const char* quantite, const char* prix, bool emplacement = true) {
+        return carte({texte("article_id", "a"), nombre("quantite_recue", quantite), nombre("prix_achat_reel_enc", prix),
+            emplacement ? texte("emplacement_id", "e1") : texte("num_lot", "L1")});
+    };
+    const QByteArray brouillon = champs({texte("statut", "brouillon"), nombre("total_enc", "100")});
+    const auto statut = [&](const char* s) { return champs({texte("statut", s), texte("auteur_id", "x")}); };
+    const QString masque = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=auteur_id");
+    const QString masqueTotal = masque + QStringLiteral("&updateMask.fieldPaths=total_enc");
+    const QByteArray statutEtTotal = champs({texte("statut", "confirme"), texte("auteur_id", "x"), nombre("total_enc", "1")});
+
+    // Purchase orders: drafts by those who may create, then confirmation or cancellation only.
+    QTest::newRow("propriétaire crée un brouillon") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n1" << brouillon << 200;
+    QTest::newRow("acheteur crée un brouillon") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n2" << brouillon << 200;
+    QTest::newRow("employé sans droit crée un brouillon") << "employe" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n3" << brouillon << 403;
+    QTest::newRow("création déjà confirmée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n4" << statut("confirme") << 403;
+    QTest::newRow("création sans statut") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n5"
+        << champs({nombre("total_enc", "100")}) << 403;
+    QTest::newRow("acheteur confirme") << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque << statut("confirme") << 403;
+    QTest::newRow("valideur confirme") << "valideur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque << statut("confirme") << 200;
+    QTest::newRow("propriétaire annule") << "proprietaire" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc2") + masque << statut("annule") << 200;
+    QTest::newRow("propriétaire : en cours de réception") << "proprietaire" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque << statut("en_cours_reception") << 403;
+    QTest::newRow("propriétaire : réceptionné totalement") << "proprietaire" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque << statut("receptionne_totalement") << 403;
+    QTest::newRow("confirmation qui change le total") << "proprietaire" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/bons_commande/bc4") + masqueTotal << statutEtTotal << 403;
+    QTest::newRow("propriétaire supprime un bon") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/bons_commande/bc4" << QByteArray() << 403;
+    QTest::newRow("acheteur écrit le compteur") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
+        << champs({nombre("annee", "2025"), nombre("dernier_numero", "1")}) << 200;
+    QTest::newRow("employé écrit le compteur") << "employe" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
+        << champs({nombre("annee", "2025"), nombre("dernier_numero", "2")}) << 403;
+
+    // Receptions: created once, whole, by those who may record them.
+    QTest::newRow("acheteur enregistre une réception") << "acheteur" << QByteArray("POST") << "boutiques/s1/receptions"
+        << reception(ligne("2", "0") + "," + ligne("0.5", "150.5")) << 200;
+    QTest::newRow("employé sans droit") << "employe" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("2", "10")) << 403;
+    QTest::newRow("quantité nulle") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("0", "10")) << 403;
+    QTest::newRow("prix négatif") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "-1")) << 403;
+    QTest::newRow("sans emplacement") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "10", false)) << 403;
+    QTest::newRow("sans ligne") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception({}) << 403;
+    QTest::newRow("statut complet") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "10"), "complete") << 403;
+    QTest::newRow("réception modifiée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/receptions/r1?updateMask.fieldPaths=notes"
+        << champs({texte("notes", "x")}) << 403;
+    QTest::newRow("réception supprimée") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/receptions/r1" << QByteArray() << 403;
+}
+
+void TestRegles::achats()
+{
+    decision();
 }
 
 void TestRegles::requete_data()

@@ -3,6 +3,9 @@
 #include "app/core/session/contexte_application.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/repositories/bon_commande_repository.h"
+#include "app/presentation/providers/bon_commande_repository_provider.h"
 #include "app/presentation/providers/active_boutique_provider.h"
 #include "app/presentation/providers/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
@@ -20,8 +23,14 @@ std::optional<QString> uidConnecte(const EtatAsync<std::optional<UtilisateurClou
 } // namespace
 
 const Provider<std::shared_ptr<const GestionnairesRejeu>> gestionnairesRejeuProvider =
-    provider(QStringLiteral("gestionnairesRejeuProvider"),
-             [](Ref&) { return std::make_shared<const GestionnairesRejeu>(); });
+    provider(QStringLiteral("gestionnairesRejeuProvider"), [](Ref& ref) {
+        GestionnairesRejeu gestionnaires;
+        const std::shared_ptr<BonCommandeRepository> bonsCommande = ref.watch(bonCommandeRepositoryProvider);
+        gestionnaires.insert(TypeOperationEnAttente::creationBc, [bonsCommande](OperationRejouee operation) {
+            return bonsCommande->rejouerCreationBc(std::move(operation));
+        });
+        return std::make_shared<const GestionnairesRejeu>(std::move(gestionnaires));
+    });
 
 const Provider<std::shared_ptr<RetryQueueService>> retryQueueServiceProvider =
     provider(QStringLiteral("retryQueueServiceProvider"), [](Ref& ref) {

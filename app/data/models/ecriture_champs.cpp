@@ -8,6 +8,12 @@ Valeur texteOuNul(const std::optional<QString>& texte)
     return texte ? Valeur(*texte) : Valeur();
 }
 
+Valeur texteNettoyeOuNul(const std::optional<QString>& texte)
+{
+    const QString nettoye = texte.value_or(QString()).trimmed();
+    return nettoye.isEmpty() ? Valeur() : Valeur(nettoye);
+}
+
 Valeur nombreOuNul(const std::optional<Nombre>& nombre)
 {
     return nombre ? nombre->versValeur() : Valeur();

@@ -408,12 +408,16 @@ void TestRejeu::reception()
 {
     const Carte ligneDatee{{QStringLiteral("article_id"), QStringLiteral("a1")},
                            {QStringLiteral("quantite_recue"), 4},
+                           {QStringLiteral("prix_achat_reel_enc"), 150},
                            {QStringLiteral("num_lot"), QStringLiteral("L1")},
-                           {QStringLiteral("date_expiration"), QStringLiteral("2027-06-30T00:00:00.000")}};
+                           {QStringLiteral("date_expiration"), QStringLiteral("2027-06-30T00:00:00.000")},
+                           {QStringLiteral("emplacement_id"), QStringLiteral("e1")}};
     const Carte ligneSansDate{{QStringLiteral("article_id"), QStringLiteral("a2")},
                               {QStringLiteral("quantite_recue"), 1},
+                              {QStringLiteral("prix_achat_reel_enc"), 0},
                               {QStringLiteral("num_lot"), Valeur()},
-                              {QStringLiteral("date_expiration"), Valeur()}};
+                              {QStringLiteral("date_expiration"), Valeur()},
+                              {QStringLiteral("emplacement_id"), QStringLiteral("e1")}};
     const qint64 id =
         m_f->ajouter(Type::reception, {{QStringLiteral("bc_id"), QStringLiteral("bc-1")},
                                        {QStringLiteral("statut"), QStringLiteral("partielle")},

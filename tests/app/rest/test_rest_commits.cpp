@@ -66,6 +66,8 @@ void TestRestCommits::init()
 
 QCoro::Task<QString> TestRestCommits::creer(const QString& id, Carte donnees)
 {
+    // The access rules take an order only as a draft.
+    donnees.inserer(QStringLiteral("statut"), QStringLiteral("brouillon"));
     return CreationNumeroteeRestService::creer(QStringLiteral("appareil-1"), QStringLiteral("numero_bc"),
         m_boutique + QStringLiteral("/bons_commande"), m_boutique + QStringLiteral("/compteurs/bons_commande"), id,
         std::move(donnees), QStringLiteral("BC"), &m_horloge);

@@ -1,0 +1,79 @@
+#include "backend/rules/regles_achats.h"
+
+#include <QSet>
+#include <QString>
+
+namespace {
+
+bool texteEgal(const Carte& c, const QString& cle, const QString& texte)
+{
+    const Valeur* v = c.trouver(cle);
+    return v && v->estTexte() && v->versTexte() == texte;
+}
+
+bool texteNonVide(const Carte& c, const QString& cle)
+{
+    const Valeur* v = c.trouver(cle);
+    return v && v->estTexte() && !v->versTexte().isEmpty();
+}
+
+// Whether every field that differs between the two maps is one of the allowed.
+bool changementsParmi(const Carte& avant, const Carte& apres, const QSet<QString>& permis)
+{
+    const auto differe = [&](const QString& cle) {
+        const Valeur* a = avant.trouver(cle);
+        const Valeur* b = apres.trouver(cle);
+        return !a || !b || !(*a == *b);
+    };
+    for (const auto& [cle, v] : avant)
+        if (!permis.contains(cle) && differe(cle))
+            return false;
+    for (const auto& [cle, v] : apres)
+        if (!permis.contains(cle) && differe(cle))
+            return false;
+    return true;
+}
+
+bool ligneReceptionValide(const Valeur& ligne)
+{
+    if (!ligne.estCarte())
+        return false;
+    const Carte& l = ligne.carte();
+    const Valeur quantite = l.valeur(QStringLiteral("quantite_recue"));
+    const Valeur prix = l.valeur(QStringLiteral("prix_achat_reel_enc"));
+    return texteNonVide(l, QStringLiteral("article_id")) && texteNonVide(l, QStringLiteral("emplacement_id"))
+        && quantite.estNombre() && quantite.versReel() > 0 && prix.estNombre() && prix.versReel() >= 0;
+}
+
+}  // namespace
+
+namespace ReglesAchats {
+
+bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peutCreer, bool peutValider)
+{
+    if (!apres)
+        return false;
+    if (!avant)
+        return peutCreer && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon"));
+    static const QSet<QString> champsValidation = {QStringLiteral("statut"), QStringLiteral("date_confirmation"),
+        QStringLiteral("appareil_id"), QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")};
+    return peutValider
+        && (texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("confirme"))
+            || texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("annule")))
+        && changementsParmi(*avant, *apres, champsValidation);
+}
+
+bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    if (avant || !apres || !texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("partielle")))
+        return false;
+    const Valeur lignes = apres->valeur(QStringLiteral("lignes"));
+    if (!lignes.estListe() || lignes.liste().empty())
+        return false;
+    for (const Valeur& ligne : lignes.liste())
+        if (!ligneReceptionValide(ligne))
+            return false;
+    return true;
+}
+
+}  // namespace ReglesAchats

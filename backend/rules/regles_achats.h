@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/values/valeur.h"
+
+#include <optional>
+
+// What a client may write of the purchasing documents of a shop, once the caller's rights are known.
+// The backend alone moves an order to "en_cours_reception" or "receptionne_totalement".
+namespace ReglesAchats {
+
+// boutiques/{id}/bons_commande/{bc}: created as a draft (peutCreer), then moved to "confirme" or
+// "annule" by an update of the status, its date and the author fields only (peutValider); never deleted.
+bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peutCreer, bool peutValider);
+// boutiques/{id}/receptions/{r}: created only, "partielle", with at least one line, each naming its
+// article and location, a quantity above 0 and a price of 0 or more.
+bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
+
+}  // namespace ReglesAchats
