@@ -1,6 +1,7 @@
 #include "backend/rules/regles_acces.h"
 
 #include "backend/auth/identite.h"
+#include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -18,6 +19,7 @@ const QString comptesClients = QStringLiteral("comptes_clients");
 const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
 const QString employes = QStringLiteral("employes");
+const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
@@ -130,6 +132,23 @@ bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqu
     return m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid).has_value();
 }
 
+bool ReglesAcces::traiteDemandesCatalogue(const Identite& appelant, const QString& boutiqueId) const
+{
+    if (appelant.estAdministrateur())
+        return true;
+    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
+    const auto boutique = m_lecteur(chemin);
+    if (boutique
+        && (texteEgal(boutique->trouver(QStringLiteral("proprietaire_uid")), appelant.uid)
+            || contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
+        return true;
+    const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
+    const Valeur* permissions = champ(employe, QStringLiteral("permissions"));
+    const Valeur* caisse = permissions && permissions->estCarte() ? permissions->carte().trouver(QStringLiteral("caisse")) : nullptr;
+    const Valeur* traiter = caisse && caisse->estCarte() ? caisse->carte().trouver(QStringLiteral("traiter_demandes_catalogue")) : nullptr;
+    return traiter && traiter->estBooleen() && traiter->versBooleen();
+}
+
 bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const
 {
     if (!appelant)
@@ -140,6 +159,8 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
     if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
+    if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
+        return traiteDemandesCatalogue(*appelant, s[1]);
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]);
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -241,6 +262,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                 return false;
         return true;
     }
+    if (s.size() >= 3 && s[2] == demandesCatalogue)
+        return s.size() == 4 && traiteDemandesCatalogue(appelant, id) && modificationDemandeAutorisee(appelant.uid, avant, apres);
     if (!accesBoutique(appelant, id))
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
