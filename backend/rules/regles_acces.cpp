@@ -2,6 +2,7 @@
 
 #include "backend/auth/identite.h"
 #include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -19,6 +20,7 @@ const QString comptesClients = QStringLiteral("comptes_clients");
 const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
 const QString employes = QStringLiteral("employes");
+const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
@@ -157,6 +159,8 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
     if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
+    if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
+        return aLeDroit(*appelant, s[1], QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")});
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]);
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -258,6 +262,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                 return false;
         return true;
     }
+    if (s.size() >= 3 && s[2] == demandesCatalogue)
+        return s.size() == 4 && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")}) && modificationDemandeAutorisee(appelant.uid, avant, apres);
     if (!accesBoutique(appelant, id))
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))

@@ -27,6 +27,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - A document of an employes collection is also read by the uid it names (field uid).
 // - reseau/{id}: read by the uid the document names and by administrators; collaborateurs_dealer/{uid}:
 //   read by that uid and administrators.
+// - boutiques/{id}/demandes_catalogue: read by the owner, members, administrators and the employees
+//   holding caisse.traiter_demandes_catalogue; only updated, as regles_demandes_catalogue.h says.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:

@@ -6,6 +6,7 @@
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
@@ -33,6 +34,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/demandes-catalogue"_s, Portail::avec,
+                    [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };
     return table;
 }

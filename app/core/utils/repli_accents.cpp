@@ -1,41 +1,34 @@
 #include "app/core/utils/repli_accents.h"
 
-#include <QStringView>
-
 namespace
 {
 
-struct Repli {
-    QStringView lettres;
-    QChar base;
-};
-
-constexpr Repli replisCommuns[] = {
+constexpr RepliLettres replisCommuns[] = {
     {u"àáâãäå", u'a'}, {u"èéêë", u'e'}, {u"ìíîï", u'i'}, {u"òóôõö", u'o'},
     {u"ùúûü", u'u'},   {u"ç", u'c'},    {u"ñ", u'n'},
 };
-constexpr Repli repliY{u"ýÿ", u'y'};
-
-QChar lettreDeBase(QChar c, bool replierY)
-{
-    for (const Repli& repli : replisCommuns) {
-        if (repli.lettres.contains(c)) {
-            return repli.base;
-        }
-    }
-    if (replierY && repliY.lettres.contains(c)) {
-        return repliY.base;
-    }
-    return c;
-}
+constexpr RepliLettres replisCommunsEtY[] = {
+    {u"àáâãäå", u'a'}, {u"èéêë", u'e'}, {u"ìíîï", u'i'}, {u"òóôõö", u'o'},
+    {u"ùúûü", u'u'},   {u"ç", u'c'},    {u"ñ", u'n'},    {u"ýÿ", u'y'},
+};
 
 } // namespace
 
-QString replierAccents(const QString& texte, bool replierY)
+QString replierLettres(const QString& texte, std::span<const RepliLettres> table)
 {
     QString resultat = texte.toLower();
     for (QChar& c : resultat) {
-        c = lettreDeBase(c, replierY);
+        for (const RepliLettres& repli : table) {
+            if (repli.lettres.contains(c)) {
+                c = repli.base;
+                break;
+            }
+        }
     }
     return resultat;
+}
+
+QString replierAccents(const QString& texte, bool replierY)
+{
+    return replierY ? replierLettres(texte, replisCommunsEtY) : replierLettres(texte, replisCommuns);
 }

@@ -1,7 +1,19 @@
 #pragma once
 
-#include <QString>
+#include <span>
 
-// Lower-cases the text, then replaces each accented letter of the fold table by its base letter;
-// "ý" and "ÿ" are folded only when asked. Shared by the two search normalisations.
+#include <QString>
+#include <QStringView>
+
+// Letters folded to one base letter.
+struct RepliLettres {
+    QStringView lettres;
+    QChar base;
+};
+
+// Lower-cases the text, then replaces each letter of the table by its base letter.
+QString replierLettres(const QString& texte, std::span<const RepliLettres> table);
+
+// replierLettres with the common fold table; "ý" and "ÿ" are folded only when asked. Shared by the two
+// search normalisations.
 QString replierAccents(const QString& texte, bool replierY);

@@ -19,6 +19,7 @@
 #include "app/presentation/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/entrees_dashboard.h"
+#include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/cold_start_phase3_indicator.h"
@@ -158,11 +159,11 @@ void DashboardScreen::construire(Lecteur& l)
         retraits->setAlignment(Qt::AlignCenter);
         variable->addWidget(retraits);
     }
-    variable->addWidget(construireEntrees(proprietaire, permissions));
+    variable->addWidget(construireEntrees(proprietaire, permissions, boutique));
     m_colonne->insertWidget(m_colonne->count() - 1, m_variable);
 }
 
-QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& permissions)
+QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& permissions, const std::optional<QString>& boutique)
 {
     auto* bloc = new QWidget(m_variable);
     bloc->setObjectName(QStringLiteral("entreesDashboard"));
@@ -179,6 +180,14 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
             BoutonApp* bouton = e.secondaire ? static_cast<BoutonApp*>(new SecondaryButton(e.libelle, action, bloc))
                                              : new PrimaryButton(e.libelle, action, bloc);
             bouton->setObjectName(QStringLiteral("entree") + route);
+            colonne->addWidget(bouton);
+            break;
+        }
+        case EntreeDashboard::Genre::demandesCatalogue: {
+            if (!boutique || !routeConstruite(e.route))
+                break;
+            auto* bouton = new BoutonDemandesCatalogue(conteneur(), *boutique, bloc);
+            bouton->setObjectName(QStringLiteral("entree") + e.route);
             colonne->addWidget(bouton);
             break;
         }

@@ -27,7 +27,7 @@ public:
 
 private:
     void construire(Lecteur& l);
-    QWidget* construireEntrees(bool proprietaire, const Carte& permissions);
+    QWidget* construireEntrees(bool proprietaire, const Carte& permissions, const std::optional<QString>& boutique);
 
     QVBoxLayout* m_colonne = nullptr;
     int m_positionLien = 0;

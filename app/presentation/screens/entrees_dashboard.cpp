@@ -29,6 +29,9 @@ QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissi
             entrees << entree("Historique des sessions de caisse", "/historique-sessions-caisse");
         entrees << entree("Mon imprimante thermique", "/imprimante-thermique", true) << entree("Devis", "/devis")
                 << entree("Bons de commande client", "/bons-commande-clients");
+        if (actionCaisse("traiter_demandes_catalogue"))
+            entrees << EntreeDashboard{QStringLiteral("Demandes"), QStringLiteral("/demandes-catalogue"), false,
+                                       EntreeDashboard::Genre::demandesCatalogue};
     }
     if (module("finance"))
         entrees << entree("Tableau de bord financier", "/finance") << entree("Charges globales", "/charges");

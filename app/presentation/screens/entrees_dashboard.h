@@ -7,10 +7,10 @@ class Carte;
 
 // One entry of the dashboard's column.
 struct EntreeDashboard {
-    enum class Genre { ouvrir, changerBoutique, deconnecter };
+    enum class Genre { ouvrir, demandesCatalogue, changerBoutique, deconnecter };
 
     QString libelle;
-    QString route; // for ouvrir: the location pushed on top of the dashboard
+    QString route; // for ouvrir and demandesCatalogue: the location pushed on top of the dashboard
     bool secondaire = false;
     Genre genre = Genre::ouvrir;
 

@@ -84,6 +84,8 @@ QStringList affichees(QWidget* dashboard)
     for (QObject* enfant : bloc->children()) {
         if (auto* bouton = qobject_cast<QAbstractButton*>(enfant))
             l << bouton->text();
+        else if (auto* demandes = enfant->findChild<QAbstractButton*>(QStringLiteral("boutonDemandesCatalogue")))
+            l << demandes->text();
     }
     return l;
 }
@@ -140,7 +142,7 @@ void TestDashboard::entrees_data()
     QTest::newRow("propriétaire, carte vide")
         << true << Carte()
         << QStringList{"Nouvelle vente", "Ventes", "Historique des sessions de caisse", "Mon imprimante thermique",
-                       "Devis", "Bons de commande client", "Tableau de bord financier", "Charges globales",
+                       "Devis", "Bons de commande client", "Demandes", "Tableau de bord financier", "Charges globales",
                        "Gérer les collaborateurs", "Paramètres de caisse", "Facturation & impression",
                        "Catalogue public", "Emplacements", "Articles", "Réapprovisionnement", "Clients",
                        "Créances en cours", "Fournisseurs", "Bons de commande", "Historique des réceptions",
@@ -157,6 +159,10 @@ void TestDashboard::entrees_data()
     QTest::newRow("module stock tout à faux")
         << false << carteModule(QStringLiteral("stock"), {{"creer_modifier_article", false}}) << toujours;
     QTest::newRow("aucune permission") << false << Carte() << toujours;
+    QTest::newRow("caisse avec les demandes du catalogue")
+        << false << carteModule(QStringLiteral("caisse"), {{"traiter_demandes_catalogue", true}})
+        << QStringList{"Nouvelle vente", "Ventes", "Mon imprimante thermique", "Devis", "Bons de commande client",
+                       "Demandes", "Mon agenda", "Mon profil", "Changer de boutique", "Se déconnecter"};
     QTest::newRow("caisse avec l'historique")
         << false << carteModule(QStringLiteral("caisse"), {{"voir_historique_sessions_caisse", true}})
         << QStringList{"Nouvelle vente", "Ventes", "Historique des sessions de caisse", "Mon imprimante thermique",

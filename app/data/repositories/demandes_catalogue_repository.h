@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "app/domain/entities/app_demande_catalogue.h"
+#include "platform/cloud/instantanes.h"
+#include "platform/state/flux.h"
+
+class BaseDocuments;
+
+// One page of the requests list: the requests in the order read, the last document read (the cursor of
+// the next page; none for an empty page) and whether more may follow (exactly when the page is full).
+struct PageDemandes {
+    QList<AppDemandeCatalogue> demandes;
+    std::optional<InstantaneDocument> dernier;
+    bool plusPossible = false;
+};
+
+// The shop's catalogue requests (boutiques/{id}/demandes_catalogue). Pages, searches and counts are read
+// from the server; every failure but the live stream's reaches the caller as a DemandeCatalogueException
+// with the French message to show. The document database must outlive the repository.
+class DemandesCatalogueRepository final
+{
+public:
+    static constexpr int taillePage = 20;
+
+    explicit DemandesCatalogueRepository(BaseDocuments& documents);
+
+    // At most 20 requests, newest first, after the cursor, of the status when one is given.
+    QCoro::Task<PageDemandes>
+    lirePage(QString boutiqueId, std::optional<InstantaneDocument> curseur, std::optional<QString> statut);
+    // The request, live; none while the document does not exist. Errors pass through as they come.
+    Flux<std::optional<AppDemandeCatalogue>> ecouterDemande(const QString& boutiqueId, const QString& demandeId);
+    // One update of the existing document: the field, then appareil_id, auteur_id and modif_timestamp.
+    QCoro::Task<> changerStatut(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString statut);
+    QCoro::Task<> enregistrerNote(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString note);
+    // The request whose reference is the trimmed text in upper case, or none.
+    QCoro::Task<std::optional<AppDemandeCatalogue>> chercherParReference(QString boutiqueId, QString reference);
+    // Requests with the status "recue": the backend's count, or, when it fails, at most 100 read.
+    QCoro::Task<qint64> compterRecues(QString boutiqueId);
+
+    // The message of a failure of the kit (or of anything else).
+    static DemandeCatalogueException traduire(std::exception_ptr erreur);
+
+private:
+    QCoro::Task<> mettreAJour(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString champ,
+                              QString valeur);
+
+    BaseDocuments& m_documents;
+};
