@@ -110,7 +110,7 @@ public:
         case Genre::Colonne: {
             double h = 0;
             for (const ElementPdf& enfant : e.enfants)
-                h += hauteur(enfant, largeurDansColonne(enfant, largeur));
+                h += hauteurDansColonne(enfant, largeur);
             return h;
         }
         case Genre::Ligne: {
@@ -146,16 +146,8 @@ public:
             placerLignes(e, lignesTexte(e, largeur), x, y, largeur, page);
             return;
         case Genre::Colonne:
-            for (const ElementPdf& enfant : e.enfants) {
-                const double w = largeurDansColonne(enfant, largeur);
-                double dx = 0;
-                if (enfant.aDroite || e.secondaire == AxeSecondaire::Fin)
-                    dx = largeur - w;
-                else if (e.secondaire == AxeSecondaire::Centre)
-                    dx = (largeur - w) / 2;
-                placer(enfant, x + dx, y, w, page);
-                y += hauteur(enfant, w);
-            }
+            for (const ElementPdf& enfant : e.enfants)
+                y += placerDansColonne(enfant, e.secondaire, x, y, largeur, page);
             return;
         case Genre::Ligne: {
             const std::vector<double> ws = largeursLigne(e, largeur);
@@ -208,6 +200,25 @@ public:
             return;
         }
         }
+    }
+
+    double hauteurDansColonne(const ElementPdf& enfant, double largeur) const
+    {
+        return hauteur(enfant, largeurDansColonne(enfant, largeur));
+    }
+
+    // Places a child of a column (narrow children by the column's cross alignment); gives its height.
+    double placerDansColonne(const ElementPdf& enfant, AxeSecondaire secondaire, double x, double y, double largeur,
+        PageMiseEnPage& page) const
+    {
+        const double w = largeurDansColonne(enfant, largeur);
+        double dx = 0;
+        if (enfant.aDroite || secondaire == AxeSecondaire::Fin)
+            dx = largeur - w;
+        else if (secondaire == AxeSecondaire::Centre)
+            dx = (largeur - w) / 2;
+        placer(enfant, x + dx, y, w, page);
+        return hauteur(enfant, w);
     }
 
     void placerLignes(const ElementPdf& e, const QList<LigneTexte>& lignes, double x, double y, double largeur,
@@ -370,10 +381,9 @@ QList<PageMiseEnPage> mettreEnPages(const ThemePdf& theme, const FormatPage& for
     nouvellePage();
 
     for (const ElementPdf& e : contenu) {
-        const double h = moteur.hauteur(e, largeur);
+        const double h = moteur.hauteurDansColonne(e, largeur);
         if (y + h <= bas) {
-            moteur.placer(e, x, y, largeur, pages.back());
-            y += h;
+            y += moteur.placerDansColonne(e, AxeSecondaire::Debut, x, y, largeur, pages.back());
             continue;
         }
         if (e.genre == Genre::Tableau) {
@@ -401,8 +411,7 @@ QList<PageMiseEnPage> mettreEnPages(const ThemePdf& theme, const FormatPage& for
         }
         if (y > haut)
             nouvellePage();
-        moteur.placer(e, x, y, largeur, pages.back());
-        y += h;
+        y += moteur.placerDansColonne(e, AxeSecondaire::Debut, x, y, largeur, pages.back());
     }
     return pages;
 }
