@@ -4,6 +4,7 @@
 
 #include "backend/dossier_prive.h"
 #include "backend/http/serveur_http.h"
+#include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/erreur.h"
 
 ServeurBackend::ServeurBackend(Options options, QObject* parent)
@@ -16,6 +17,7 @@ ServeurBackend::~ServeurBackend()
 {
     m_http.reset();
     m_services.reset();
+    m_declencheurs.reset();
     m_magasin.reset();
 }
 
@@ -36,6 +38,7 @@ quint16 ServeurBackend::demarrer()
         preparerBasePrivee(o.fichier);
     }
     m_magasin = std::make_unique<MagasinDocuments>(o);
+    m_declencheurs = std::make_unique<RepartiteurDeclencheurs>(*m_magasin, declencheursSysteme());
     m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
     m_http = m_services->creerServeurHttp();
     m_port = m_http->ecouter(m_options.adresse, m_options.port, m_options.services.delaiInactiviteMs);

@@ -11,10 +11,11 @@
 #include <memory>
 
 class ControleAcces;
+class RepartiteurDeclencheurs;
 class ServeurHttp;
 
 // The whole backend on the thread that creates it: the document store (its file in the data folder)
-// and the HTTP server on one port. Owns both; the server is destroyed before the store.
+// with its triggers, and the HTTP server on one port. Owns both; the server is destroyed before the store.
 class ServeurBackend final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServeurBackend)
@@ -44,6 +45,7 @@ public:
 private:
     Options m_options;
     std::unique_ptr<MagasinDocuments> m_magasin;
+    std::unique_ptr<RepartiteurDeclencheurs> m_declencheurs;
     std::unique_ptr<ServicesBackend> m_services;
     std::unique_ptr<ServeurHttp> m_http;
     quint16 m_port = 0;

@@ -34,6 +34,15 @@ const Valeur* champ(const std::optional<Carte>& document, const QString& nom)
     return document ? document->trouver(nom) : nullptr;
 }
 
+// Kept by the triggers from the sales of the session; written by clients only at creation, as 0.
+const QStringList champsBackendSession = {QStringLiteral("total_ventes_enc"), QStringLiteral("nb_ventes")};
+
+bool zeroOuAbsent(const std::optional<Carte>& document, const QString& nom)
+{
+    const Valeur* v = document->trouver(nom);
+    return v == nullptr || (v->estNombre() && v->versReel() == 0);
+}
+
 bool inchange(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& nom)
 {
     const Valeur* a = champ(avant, nom);
@@ -268,6 +277,15 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
         return appelant.estAdministrateur() || estProprietaire(appelant, id);
+    if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {
+        if (s.size() > 4)
+            return false;  // mouvements_financiers: the backend's
+        if (s.size() == 4 && apres) {
+            for (const QString& f : champsBackendSession)
+                if (avant ? !inchange(avant, apres, f) : !zeroOuAbsent(apres, f))
+                    return false;
+        }
+    }
     const QString achats = QStringLiteral("achats_fournisseurs");
     const auto peutCreerBonCommande = [&] {
         return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")})

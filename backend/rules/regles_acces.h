@@ -21,7 +21,9 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
 //   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
 //   (claim supra_admin or admin_delegue). Purchase orders, their counter and receptions are written
-//   only as ReglesAchats allows, by the holders of the purchasing rights.
+//   only as ReglesAchats allows, by the holders of the purchasing rights. A cash session's
+//   mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by clients
+//   only at its creation, as 0.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).

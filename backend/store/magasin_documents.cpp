@@ -9,6 +9,7 @@
 #include "backend/store/chemin_document.h"
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
+#include "backend/store/file_declencheurs.h"
 #include "backend/store/operations_appliquees.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
@@ -31,6 +32,7 @@ MagasinDocuments::MagasinDocuments(Options options)
     m_connexion = std::make_unique<ConnexionSqlite>(m_options.fichier, o);
     m_depot = std::make_unique<DepotDocuments>(*m_connexion);
     m_operations = std::make_unique<OperationsAppliquees>(*m_connexion);
+    m_declencheurs = std::make_unique<FileDeclencheurs>(*m_connexion);
     m_derniereDateUs = m_depot->derniereModificationUs();
 }
 
@@ -224,7 +226,8 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     const QList<Ecriture>& ecritures,
     const QByteArray& transaction,
     const VerificateurEcriture& verificateur,
-    const OperationIdentifiee* operation)
+    const OperationIdentifiee* operation,
+    std::optional<qint64> declencheurTraite)
 {
     std::optional<TransactionOuverte> lue;
     if (!transaction.isEmpty()) {
@@ -303,7 +306,12 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
         const std::optional<DocumentStocke>& origine = origines[chemin];
         if (origine || final)
             publiee.modifications.push_back(Modification{chemin, origine, final});
+        if ((origine || final) && m_selecteurDeclencheurs && m_selecteurDeclencheurs(chemin))
+            m_declencheurs->enregistrer(projet, chemin, origine ? std::optional(origine->champs) : std::nullopt,
+                final ? std::optional(final->champs) : std::nullopt);
     }
+    if (declencheurTraite)
+        m_declencheurs->retirer(*declencheurTraite);
     if (operation)
         m_operations->enregistrer(projet, operation->appelant, operation->id, operation->reponse(res), date.microsecondes());
     tx.valider();
@@ -312,11 +320,22 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     return res;
 }
 
+void MagasinDocuments::definirSelecteurDeclencheurs(std::function<bool(const QString&)> selecteur)
+{
+    m_selecteurDeclencheurs = std::move(selecteur);
+}
+
+std::optional<TravailDeclencheur> MagasinDocuments::premierDeclencheur()
+{
+    return m_declencheurs->premier();
+}
+
 void MagasinDocuments::viderProjet(const QString& projet)
 {
     TransactionSqlite tx(*m_connexion);
     m_depot->viderProjet(projet);
     m_operations->viderProjet(projet);
+    m_declencheurs->viderProjet(projet);
     tx.valider();
 }
 

@@ -2,6 +2,7 @@
 
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
+#include "backend/store/file_declencheurs.h"
 #include "backend/store/flux_modifications.h"
 #include "backend/store/moteur_requetes.h"
 #include "backend/store/requete_structuree.h"
@@ -17,6 +18,7 @@
 
 class ConnexionSqlite;
 class DepotDocuments;
+class FileDeclencheurs;
 class OperationsAppliquees;
 
 // An operation identified by its client: applied once, its answer recorded in the commit that
@@ -75,11 +77,18 @@ public:
     // Applies the writes in order, atomically. With a transaction id, checks what it read first and
     // ends it, whatever the outcome. With an operation, records its id and answer in the same commit
     // (an id already recorded refuses the commit: ask reponseOperation first).
+    // With declencheurTraite, removes that work from the triggers' outbox in the same commit.
     ResultatValidation valider(const QString& projet,
         const QList<Ecriture>& ecritures,
         const QByteArray& transaction = {},
         const VerificateurEcriture& verificateur = {},
-        const OperationIdentifiee* operation = nullptr);
+        const OperationIdentifiee* operation = nullptr,
+        std::optional<qint64> declencheurTraite = std::nullopt);
+    // Documents whose writes a trigger reacts to: each such write of a commit is put in the triggers'
+    // outbox inside that commit.
+    void definirSelecteurDeclencheurs(std::function<bool(const QString& chemin)> selecteur);
+    // The oldest work of the outbox, none when it is empty.
+    std::optional<TravailDeclencheur> premierDeclencheur();
     // The answer recorded for an operation already applied, none when it was not.
     std::optional<QByteArray> reponseOperation(const QString& projet, const QString& appelant, const QString& id);
 
@@ -127,6 +136,8 @@ private:
     std::unique_ptr<ConnexionSqlite> m_connexion;
     std::unique_ptr<DepotDocuments> m_depot;
     std::unique_ptr<OperationsAppliquees> m_operations;
+    std::unique_ptr<FileDeclencheurs> m_declencheurs;
+    std::function<bool(const QString&)> m_selecteurDeclencheurs;
     FluxModifications m_flux;
     QHash<QByteArray, TransactionOuverte> m_transactions;
     qint64 m_derniereDateUs = 0;

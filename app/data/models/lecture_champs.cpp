@@ -1,8 +1,11 @@
 #include "app/data/models/lecture_champs.h"
 
+#include <QDateTime>
+
 #include "app/core/utils/nombre.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_nombre.h"
+#include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -98,6 +101,15 @@ Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi)
     return v->carte();
 }
 
+const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QString& quoi)
+{
+    if (valeur.estNul())
+        return nullptr;
+    if (!valeur.estCarte())
+        typeInattendu(quoi, cle, QStringLiteral("une table"));
+    return &valeur.carte();
+}
+
 QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi)
 {
     const Valeur* v = champPresent(donnees, cle);
@@ -128,4 +140,23 @@ QString formeTexte(const Valeur& v, const QString& defaut)
     default:
         return defaut;
     }
+}
+
+QString texteComplet(const Valeur& v)
+{
+    if (v.estCarte()) {
+        QStringList entrees;
+        for (const auto& [cle, valeur] : v.carte())
+            entrees.append(cle + QStringLiteral(": ") + texteComplet(valeur));
+        return QLatin1Char('{') + entrees.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (v.estListe()) {
+        QStringList elements;
+        for (const Valeur& element : v.liste())
+            elements.append(texteComplet(element));
+        return QLatin1Char('[') + elements.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (v.estHorodatage())
+        return v.versHorodatage().versQDateTimeUtc().toString(Qt::ISODateWithMs);
+    return formeTexte(v, QStringLiteral("null"));
 }

@@ -25,9 +25,16 @@ std::optional<Nombre> lireNombreOptionnel(const Carte& donnees, const QString& c
 Nombre lireNombre(const Carte& donnees, const QString& cle, Nombre defaut, const QString& quoi);
 // A map; an empty map when absent.
 Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi);
+// The map a value holds: none when null; anything else throws "<quoi> : le champ <cle> doit être une table.".
+// The pointer lives as long as the value.
+const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QString& quoi);
 // A list of maps; an empty list when absent.
 QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi);
 
 // The text form of a scalar: a text as it is, a number as texteNombre prints it, a boolean as
 // "true" or "false"; the default for null and for any other type.
 QString formeTexte(const Valeur& v, const QString& defaut = {});
+
+// The whole text form of a value, as a map prints: "{mode: libre, fond_defaut_enc: null, seuil: 150.0}",
+// lists as "[a, b]", nested maps likewise; key order and the written form of numbers show.
+QString texteComplet(const Valeur& v);

@@ -2,18 +2,9 @@
 
 #include "app/core/utils/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/journal_activite.h"
 #include "platform/cloud/base_documents.h"
-
-namespace
-{
-
-RefDocument documentBoutique(const BaseDocuments& documents, const QString& boutiqueId)
-{
-    return documents.collection(QStringLiteral("boutiques")).document(boutiqueId);
-}
-
-} // namespace
 
 ConfigTvaRepository::ConfigTvaRepository(BaseDocuments& documents)
     : m_documents(documents)

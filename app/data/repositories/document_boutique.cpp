@@ -1,5 +1,6 @@
 #include "app/data/repositories/document_boutique.h"
 
+#include "platform/cloud/base_documents.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -29,4 +30,9 @@ Carte documentCreationBoutique(const NouvelleBoutique& boutique)
                  {QStringLiteral("membres_ids"), Valeur(std::move(membres))},
                  {QStringLiteral("auteur_id"), boutique.proprietaireUid},
                  {QStringLiteral("date_creation"), Valeur(Sentinelle::heureServeur())}};
+}
+
+RefDocument documentBoutique(const BaseDocuments& documents, const QString& boutiqueId)
+{
+    return documents.collection(QStringLiteral("boutiques")).document(boutiqueId);
 }

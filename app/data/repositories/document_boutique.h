@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class BaseDocuments;
 class Carte;
+class RefDocument;
 
 // What a new shop is created with.
 struct NouvelleBoutique {
@@ -23,3 +25,6 @@ struct NouvelleBoutique {
 // The fields of boutiques/{id} at creation: the name trimmed, the owner as sole member and author,
 // date_creation the server time; region, ville and adresse_precise trimmed, null when empty.
 Carte documentCreationBoutique(const NouvelleBoutique& boutique);
+
+// The shop document boutiques/{boutiqueId}.
+RefDocument documentBoutique(const BaseDocuments& documents, const QString& boutiqueId);

@@ -1,0 +1,57 @@
+#include "backend/triggers/repartiteur_declencheurs.h"
+
+#include <QDebug>
+#include <QScopeGuard>
+
+#include "backend/store/file_declencheurs.h"
+#include "backend/store/magasin_documents.h"
+#include "backend/triggers/mouvements_caisse.h"
+
+std::vector<Declencheur> declencheursSysteme()
+{
+    return {declencheurCaisseDesVentes()};
+}
+
+RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs)
+    : m_magasin(magasin)
+    , m_declencheurs(std::move(declencheurs))
+{
+    const std::vector<Declencheur>* liste = &m_declencheurs;
+    m_magasin.definirSelecteurDeclencheurs([liste](const QString& chemin) {
+        for (const Declencheur& d : *liste)
+            if (d.concerne(chemin))
+                return true;
+        return false;
+    });
+    m_abonnement = m_magasin.flux().abonner([this](const ValidationPubliee&) { traiterEnAttente(); });
+    traiterEnAttente();
+}
+
+RepartiteurDeclencheurs::~RepartiteurDeclencheurs()
+{
+    m_magasin.flux().desabonner(m_abonnement);
+    m_magasin.definirSelecteurDeclencheurs({});
+}
+
+void RepartiteurDeclencheurs::traiterEnAttente()
+{
+    // The effects' own commits publish too: the loop already running takes their work.
+    if (m_enCours)
+        return;
+    m_enCours = true;
+    const auto fin = qScopeGuard([this] { m_enCours = false; });
+    while (const std::optional<TravailDeclencheur> travail = m_magasin.premierDeclencheur()) {
+        QList<Ecriture> ecritures;
+        try {
+            for (const Declencheur& d : m_declencheurs)
+                if (d.concerne(travail->chemin))
+                    ecritures += d.reagir(m_magasin, *travail);
+            m_magasin.valider(travail->projet, ecritures, {}, {}, nullptr, travail->numero);
+        } catch (const std::exception& e) {
+            // Work that cannot be applied is dropped with its trace, so that the work after it runs.
+            qWarning().noquote() << QStringLiteral("Déclencheur en échec sur %1 : %2")
+                                        .arg(travail->chemin, QString::fromUtf8(e.what()));
+            m_magasin.valider(travail->projet, {}, {}, {}, nullptr, travail->numero);
+        }
+    }
+}
