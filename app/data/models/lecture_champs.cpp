@@ -1,6 +1,6 @@
 #include "app/data/models/lecture_champs.h"
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_nombre.h"
 #include "platform/values/valeur.h"
