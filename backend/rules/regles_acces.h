@@ -24,8 +24,16 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).
-// - reseau/{id}: read by the uid the document names and by administrators; collaborateurs_dealer/{uid}:
-//   read by that uid and administrators.
+// - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names (the document
+//   only) and by administrators; written by the backend only, except statut alone by administrators.
+//   collaborateurs_dealer/{uid}: read by that uid and administrators.
+// - A shop document is also read by the network actor whose boutiques_ids lists it.
+// - config/reseau_prive: read by administrators only; config/reseau and config/reseau_prive are
+//   written by the backend only; operations_idempotence is neither read nor written by any client.
+// - A shop's plan fields (forfait_id, forfait_expire_le, forfait_suivant) are the backend's, like its
+//   balances and sponsors; addons_actifs is changed by administrators, renouvellement_auto by the
+//   owner and members.
+// - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:
@@ -48,6 +56,8 @@ public:
 
 private:
     bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;
+    // The caller is a network actor whose boutiques_ids holds every one of the shops.
+    bool estParrain(const Identite& appelant, const QStringList& boutiqueIds) const;
     bool estProprietaire(const Identite& appelant, const QString& boutiqueId) const;
     bool peutEcrireBoutique(const Identite& appelant,
         const QStringList& segments,
