@@ -62,3 +62,9 @@ public:
 private:
     QList<QPair<QString, QStringList>> m_listes;
 };
+
+// For QHash and QSet keys.
+inline size_t qHash(const CiblageForfait& ciblage, size_t graine = 0)
+{
+    return ciblage.hash() ^ graine;
+}

@@ -1,6 +1,11 @@
 #include "client_services.h"
 
+#include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
+#include "backend/functions/cle_idempotence.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/registre_fonctions.h"
 #include "backend/http/json_appel.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
@@ -50,6 +55,8 @@ private slots:
     void acteurInactif_data();
     void acteurInactif();
     void creationDActeur();
+    void compteAnnuleSiRienNEstValide();
+    void clesExplicites();
 
 private:
     ReponseServices appeler(const QString& nom, const Carte& donnees, const SessionTest& session, const QByteArray& idOperation = {});
@@ -410,6 +417,90 @@ void TestFonctionsReseau::creationDActeur()
     QCOMPARE(lire(QStringLiteral("reseau/") + sd2)->valeur(QStringLiteral("parent_id")), Valeur("distrib"));
     verifierRefus(creer(m_admin, "d3@reseau.fr", "dealer", Valeur("distrib")), QStringLiteral("FAILED_PRECONDITION"), {});
     verifierRefus(creer(m_admin, "d4@reseau.fr", "dealer", Valeur("absent")), QStringLiteral("NOT_FOUND"), {});
+}
+
+void TestFonctionsReseau::compteAnnuleSiRienNEstValide()
+{
+    // A function that creates an account, then whose commit fails (its write needs a document that is
+    // absent), or that throws: the account is removed again.
+    RegistreFonctions registre;
+    QString uid;
+    const auto creer = [&uid](ContexteFonction& contexte, const QString& email) {
+        const Compte compte = contexte.comptes().creerCompte(email, QStringLiteral("secret1"));
+        uid = compte.uid;
+        ServiceComptes& comptes = contexte.comptes();
+        contexte.siNonValide([&comptes, id = compte.uid] { comptes.supprimerCompte(id); });
+    };
+    registre.enregistrer(QStringLiteral("commitImpossible"), [&](ContexteFonction& contexte, const Valeur&) {
+        creer(contexte, QStringLiteral("annule1@reseau.fr"));
+        Ecriture e;
+        e.chemin = QStringLiteral("reseau/absent");
+        e.champs.inserer(QStringLiteral("statut"), Valeur("actif"));
+        e.masque = QList<CheminChamp>{CheminChamp{{QStringLiteral("statut")}, QStringLiteral("statut")}};
+        e.precondition.genre = Precondition::Genre::Existe;
+        contexte.ecrire(std::move(e));
+        return Valeur();
+    });
+    registre.enregistrer(QStringLiteral("refus"), [&](ContexteFonction& contexte, const Valeur&) -> Valeur {
+        creer(contexte, QStringLiteral("annule2@reseau.fr"));
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Refus."));
+    });
+    Identite appelant;
+    appelant.uid = m_superdealer.uid;
+    for (const QString& nom : {QStringLiteral("commitImpossible"), QStringLiteral("refus")}) {
+        bool refuse = false;
+        bool compteRestant = true;
+        m_client->surServeur([&](ServeurBackend& s) {
+            try {
+                registre.appeler(nom, &appelant, Valeur(Carte()), m_projet, s.magasin(), s.services().comptes());
+            } catch (const ErreurBackend&) {
+                refuse = true;
+            }
+            compteRestant = s.services().comptes().compte(uid).has_value();
+        });
+        QVERIFY2(refuse, qPrintable(nom));
+        QVERIFY2(!uid.isEmpty() && !compteRestant, qPrintable(nom));
+    }
+}
+
+void TestFonctionsReseau::clesExplicites()
+{
+    Identite appelant;
+    appelant.uid = m_superdealer.uid;
+    const Valeur arguments(Carte{{QStringLiteral("montant"), 100}, {QStringLiteral("cle"), "k1"}});
+    const Valeur autres(Carte{{QStringLiteral("montant"), 200}, {QStringLiteral("cle"), "k1"}});
+    // One run in a function's transaction: the recorded answer, or none after recording this one.
+    const auto executer = [&](const Valeur& args, QString* refus) {
+        std::optional<Valeur> deja;
+        m_client->surServeur([&](ServeurBackend& s) {
+            const QByteArray transaction = s.magasin().commencerTransaction(m_projet, false);
+            ContexteFonction contexte(&appelant, m_projet, s.magasin(), s.services().comptes(), transaction);
+            try {
+                deja = CleIdempotence::reponseEnregistree(contexte, QStringLiteral("crediter"), QStringLiteral("k1"), args);
+                if (!deja)
+                    CleIdempotence::enregistrer(contexte, QStringLiteral("crediter"), QStringLiteral("k1"), args, Valeur("fait"));
+                s.magasin().valider(m_projet, contexte.ecritures(), transaction);
+            } catch (const ErreurFonction& e) {
+                s.magasin().annulerTransaction(m_projet, transaction);
+                *refus = nomStatut(e.statut()) + QLatin1Char(' ') + e.message();
+            }
+        });
+        return deja;
+    };
+    QString refus;
+    QCOMPARE(executer(arguments, &refus), std::nullopt);
+    QCOMPARE(executer(arguments, &refus), std::optional<Valeur>(Valeur("fait")));
+    QVERIFY(refus.isEmpty());
+    QCOMPARE(executer(autres, &refus), std::nullopt);
+    QCOMPARE(refus, QStringLiteral("ALREADY_EXISTS Cet identifiant d'opération a déjà servi pour une autre opération."));
+    QCOMPARE(collection({}, QStringLiteral("operations_idempotence")).size(), 1);
+
+    // The form where the created document holds the arguments.
+    DocumentStocke dette;
+    dette.champs.inserer(QStringLiteral("arguments_operation"), Valeur(CleIdempotence::empreinteArguments(arguments)));
+    QVERIFY(!CleIdempotence::documentDejaCree(std::nullopt, QStringLiteral("arguments_operation"), arguments));
+    QVERIFY(CleIdempotence::documentDejaCree(dette, QStringLiteral("arguments_operation"), arguments));
+    QVERIFY_THROWS_EXCEPTION(ErreurFonction, CleIdempotence::documentDejaCree(dette, QStringLiteral("arguments_operation"), autres));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsReseau)
