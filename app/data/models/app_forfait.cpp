@@ -9,18 +9,24 @@ namespace
 
 const QString actif = QStringLiteral("actif");
 
+// The fields that plans and add-ons share.
+template <typename T> void lireCommun(T& r, const QString& id, const Carte& donnees, const QString& quoi)
+{
+    r.id = id;
+    r.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
+    r.description = lireTexteOptionnel(donnees, QStringLiteral("description"), quoi);
+    r.tarifMensuelEnc = lireNombre(donnees, QStringLiteral("tarif_mensuel_enc"), Nombre(0), quoi);
+    r.statut = lireTexte(donnees, QStringLiteral("statut"), actif, quoi);
+    r.dureeJours = lireNombre(donnees, QStringLiteral("duree_jours"), Nombre(30), quoi);
+}
+
 } // namespace
 
 AppForfait AppForfait::depuisFirestore(const QString& id, const Carte& donnees)
 {
     const QString quoi = QStringLiteral("Forfait");
     AppForfait f;
-    f.id = id;
-    f.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
-    f.description = lireTexteOptionnel(donnees, QStringLiteral("description"), quoi);
-    f.tarifMensuelEnc = lireNombre(donnees, QStringLiteral("tarif_mensuel_enc"), Nombre(0), quoi);
-    f.statut = lireTexte(donnees, QStringLiteral("statut"), actif, quoi);
-    f.dureeJours = lireNombre(donnees, QStringLiteral("duree_jours"), Nombre(30), quoi);
+    lireCommun(f, id, donnees, quoi);
     f.estFreemium = lireBooleenOptionnel(donnees, QStringLiteral("est_freemium"), quoi).value_or(false);
     f.ciblage = CiblageForfait::depuisDonnees(donnees.valeur(QStringLiteral("ciblage")));
     return f;
@@ -35,12 +41,7 @@ AppAddonForfait AppAddonForfait::depuisFirestore(const QString& id, const Carte&
 {
     const QString quoi = QStringLiteral("Add-on");
     AppAddonForfait a;
-    a.id = id;
-    a.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
-    a.description = lireTexteOptionnel(donnees, QStringLiteral("description"), quoi);
-    a.tarifMensuelEnc = lireNombre(donnees, QStringLiteral("tarif_mensuel_enc"), Nombre(0), quoi);
-    a.statut = lireTexte(donnees, QStringLiteral("statut"), actif, quoi);
-    a.dureeJours = lireNombre(donnees, QStringLiteral("duree_jours"), Nombre(30), quoi);
+    lireCommun(a, id, donnees, quoi);
     a.estBienvenue = lireBooleenOptionnel(donnees, QStringLiteral("est_bienvenue"), quoi).value_or(false);
     return a;
 }

@@ -110,6 +110,17 @@ Carte argumentsCreation(const NouvelActeurReseau& a)
     return c;
 }
 
+// The records of a live query, one list per snapshot in its order.
+template <typename T> Flux<QList<T>> ecouterRequete(BaseDocuments& documents, const RequeteCloud& requete)
+{
+    return convertirFlux(documents.ecouter(requete), [](const InstantaneRequete& instantane) {
+        QList<T> liste;
+        for (const InstantaneDocument& d : instantane.documents)
+            liste.append(T::depuisFirestore(d.id(), d.donnees()));
+        return liste;
+    });
+}
+
 // The shops of one state of the actor's document, then the next state's, in order.
 struct EtatParrainees {
     std::deque<QStringList> enAttente;
@@ -167,12 +178,7 @@ Flux<QList<AppActeurReseau>> ReseauRepository::ecouterEnfantsDirects(const QStri
 {
     const RequeteCloud requete = RequeteCloud(m_documents.collection(collectionReseau))
                                      .filtrer(QStringLiteral("parent_id"), OperateurFiltre::Egal, Valeur(acteurId));
-    return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& instantane) {
-        QList<AppActeurReseau> acteurs;
-        for (const InstantaneDocument& d : instantane.documents)
-            acteurs.append(AppActeurReseau::depuisFirestore(d.id(), d.donnees()));
-        return acteurs;
-    });
+    return ecouterRequete<AppActeurReseau>(m_documents, requete);
 }
 
 Flux<std::optional<AppActeurReseau>> ReseauRepository::ecouterMonProfilReseau(const QString& acteurId) const
@@ -248,12 +254,7 @@ Flux<QList<AppMouvementCreditTalvoReseau>> ReseauRepository::ecouterMouvementsCr
     const RequeteCloud requete =
         RequeteCloud(m_documents.collection(cheminActeur(acteurId) + QStringLiteral("/mouvements_credits_talvo")))
             .trierPar(QStringLiteral("date"), true);
-    return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& instantane) {
-        QList<AppMouvementCreditTalvoReseau> mouvements;
-        for (const InstantaneDocument& d : instantane.documents)
-            mouvements.append(AppMouvementCreditTalvoReseau::depuisFirestore(d.id(), d.donnees()));
-        return mouvements;
-    });
+    return ecouterRequete<AppMouvementCreditTalvoReseau>(m_documents, requete);
 }
 
 Flux<QList<AppMouvementWallet>> ReseauRepository::ecouterMouvementsWallet(const QString& acteurId) const
@@ -261,12 +262,7 @@ Flux<QList<AppMouvementWallet>> ReseauRepository::ecouterMouvementsWallet(const 
     const RequeteCloud requete =
         RequeteCloud(m_documents.collection(cheminActeur(acteurId) + QStringLiteral("/mouvements_wallet")))
             .trierPar(QStringLiteral("date"), true);
-    return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& instantane) {
-        QList<AppMouvementWallet> mouvements;
-        for (const InstantaneDocument& d : instantane.documents)
-            mouvements.append(AppMouvementWallet::depuisFirestore(d.id(), d.donnees()));
-        return mouvements;
-    });
+    return ecouterRequete<AppMouvementWallet>(m_documents, requete);
 }
 
 QCoro::Task<> ReseauRepository::definirStatut(QString acteurId, QString statut)
