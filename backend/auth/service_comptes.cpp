@@ -321,6 +321,11 @@ void ServiceComptes::supprimer(const QString& jetonId)
     m_depot->supprimer(c.uid);
 }
 
+void ServiceComptes::supprimerCompte(const QString& uid)
+{
+    m_depot->supprimer(uid);
+}
+
 SessionCompte ServiceComptes::rafraichir(const QString& jetonRafraichissement)
 {
     if (jetonRafraichissement.isEmpty())

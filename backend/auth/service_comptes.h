@@ -67,6 +67,8 @@ public:
     // Replaces the custom claims; throws ErreurComptes (INVALID_CLAIMS, FORBIDDEN_CLAIM, CLAIMS_TOO_LARGE).
     void definirRevendications(const QString& uid, const Carte& revendications);
     void desactiver(const QString& uid, bool desactive);
+    // Removes the account and its tokens (undoing a creation whose other writes failed).
+    void supprimerCompte(const QString& uid);
     std::optional<Compte> compte(const QString& uid);
     QList<Compte> comptes();
     QList<MessageSortant> boiteEnvoi();

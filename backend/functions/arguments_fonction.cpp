@@ -116,3 +116,11 @@ const Liste& ArgumentsFonction::liste(const QString& cle) const
         refuserCle(cle, QStringLiteral("une liste"));
     return v->liste();
 }
+
+bool ArgumentsFonction::booleen(const QString& cle) const
+{
+    const Valeur* v = present(cle);
+    if (!v || !v->estBooleen())
+        refuserCle(cle, QStringLiteral("un booléen"));
+    return v->versBooleen();
+}

@@ -30,6 +30,8 @@ public:
     std::optional<Valeur> nombrePositifOuNulOptionnel(const QString& cle) const;
     // An integer, none when the key is absent or null.
     std::optional<qint64> entierOptionnel(const QString& cle) const;
+    // A boolean, required.
+    bool booleen(const QString& cle) const;
     // A list, required.
     const Liste& liste(const QString& cle) const;
 

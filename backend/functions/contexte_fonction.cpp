@@ -36,3 +36,14 @@ void ContexteFonction::ecrire(Ecriture ecriture)
 {
     m_ecritures.append(std::move(ecriture));
 }
+
+void ContexteFonction::siNonValide(std::function<void()> annulation)
+{
+    m_annulations.append(std::move(annulation));
+}
+
+void ContexteFonction::annulerEffetsExternes()
+{
+    while (!m_annulations.isEmpty())
+        m_annulations.takeLast()();
+}

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 struct Identite;
@@ -38,6 +40,11 @@ public:
 
     const QList<Ecriture>& ecritures() const { return m_ecritures; }
 
+    // Undoes an effect outside the store (an account created) when this run's writes are not committed:
+    // the function throws or the commit fails. Run by the registry, last registered first.
+    void siNonValide(std::function<void()> annulation);
+    void annulerEffetsExternes();
+
 private:
     const Identite* m_appelant;
     QString m_projet;
@@ -45,4 +52,5 @@ private:
     ServiceComptes& m_comptes;
     QByteArray m_transaction;
     QList<Ecriture> m_ecritures;
+    QList<std::function<void()>> m_annulations;
 };

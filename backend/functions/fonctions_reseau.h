@@ -2,5 +2,6 @@
 
 class RegistreFonctions;
 
-// The network actors' functions: marquerInformationsLuesReseau.
+// The network actors' functions: information read marker, credit and wallet transfers to a child,
+// wallet conversion and withdrawal (an actor's or a shop's), withdrawal decision, actor creation.
 void enregistrerFonctionsReseau(RegistreFonctions& registre);

@@ -36,6 +36,7 @@ Valeur RegistreFonctions::appeler(const QString& nom,
             resultat = it->fonction(contexte, donnees);
         } catch (...) {
             magasin.annulerTransaction(projet, transaction);
+            contexte.annulerEffetsExternes();
             throw;
         }
         try {
@@ -44,8 +45,12 @@ Valeur RegistreFonctions::appeler(const QString& nom,
             magasin.valider(projet, contexte.ecritures(), transaction, {}, idOperation.isEmpty() ? nullptr : &operation);
             return resultat;
         } catch (const ErreurBackend& e) {
+            contexte.annulerEffetsExternes();
             if (e.statut() != CodeStatut::Abandonne || essai == essais)
                 throw;
+        } catch (...) {
+            contexte.annulerEffetsExternes();
+            throw;
         }
     }
 }

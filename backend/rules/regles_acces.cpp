@@ -21,13 +21,23 @@ const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
 const QString employes = QStringLiteral("employes");
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
+const QString config = QStringLiteral("config");
+const QString operationsIdempotence = QStringLiteral("operations_idempotence");
+const QString champStatutActeur = QStringLiteral("statut");
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
     QStringLiteral("statut"), QStringLiteral("wallet_enc"), QStringLiteral("solde_credits_talvo_enc"),
     QStringLiteral("solde_bancaire_enc"), QStringLiteral("code_parrain"), QStringLiteral("dealer_parrain_id"),
-    QStringLiteral("parrain_boutique_id"),
+    QStringLiteral("parrain_boutique_id"), QStringLiteral("forfait_id"), QStringLiteral("forfait_expire_le"),
+    QStringLiteral("forfait_suivant"),
 };
+// The shop's add-ons: changed by administrators only.
+const QString champAddonsActifs = QStringLiteral("addons_actifs");
+// The automatic renewal: changed by the shop's owner and members only.
+const QString champRenouvellementAuto = QStringLiteral("renouvellement_auto");
+// The catalogue, written by both kinds of administrators.
+const QStringList collectionsCatalogue = {QStringLiteral("forfaits"), QStringLiteral("addons_forfait")};
 
 const Valeur* champ(const std::optional<Carte>& document, const QString& nom)
 {
@@ -115,6 +125,40 @@ bool exigeDocument(const RequeteStructuree& q, const QString& chemin)
     });
 }
 
+// The document ids that a __name__ filter (== or in) of the query allows, each as an id of the queried
+// collection; none when some operand names another collection or is not a name.
+std::optional<QStringList> idsNommes(const RequeteStructuree& q, const Filtre& f)
+{
+    if (f.genre != Filtre::Genre::Champ || !f.champ.estNom())
+        return std::nullopt;
+    QList<Valeur> operandes;
+    if (f.operateur == Filtre::Operateur::Egal)
+        operandes.append(f.valeur);
+    else if (f.operateur == Filtre::Operateur::Dans && f.valeur.estListe())
+        for (const Valeur& v : f.valeur.liste())
+            operandes.append(v);
+    else
+        return std::nullopt;
+    QStringList ids;
+    for (const Valeur& v : operandes) {
+        if (!v.estReference() && !v.estTexte())
+            return std::nullopt;
+        QString nom = v.estReference() ? v.versReference().chemin : v.versTexte();
+        const QLatin1String racine("/documents/");
+        if (nom.startsWith(QLatin1String("projects/")) && nom.contains(racine))
+            nom = nom.mid(nom.indexOf(racine) + racine.size());
+        if (nom.contains(QLatin1Char('/'))) {
+            if (!nom.startsWith(q.collectionId + QLatin1Char('/')))
+                return std::nullopt;
+            nom = nom.mid(q.collectionId.size() + 1);
+            if (nom.contains(QLatin1Char('/')))
+                return std::nullopt;
+        }
+        ids.append(nom);
+    }
+    return ids;
+}
+
 }  // namespace
 
 ReglesAcces::ReglesAcces(LecteurDocuments lecteur) : m_lecteur(std::move(lecteur)) { }
@@ -140,6 +184,17 @@ bool ReglesAcces::aLeDroit(const Identite& appelant, const QString& boutiqueId, 
         return false;
     const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
     return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return permissions[a] == Valeur(true); });
+}
+
+bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiqueIds) const
+{
+    if (boutiqueIds.isEmpty())
+        return false;
+    const auto acteur = m_lecteur(reseau + QLatin1Char('/') + appelant.uid);
+    if (!acteur || !texteEgal(champ(acteur, QStringLiteral("uid")), appelant.uid))
+        return false;
+    const Valeur& parraines = acteur->valeur(QStringLiteral("boutiques_ids"));
+    return std::all_of(boutiqueIds.begin(), boutiqueIds.end(), [&](const QString& id) { return contientTexte(parraines, id); });
 }
 
 bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqueId) const
@@ -171,7 +226,7 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
         return aLeDroit(*appelant, s[1], QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")});
     if (s[0] == boutiques)
-        return accesBoutique(*appelant, s[1]);
+        return accesBoutique(*appelant, s[1]) || (s.size() == 2 && estParrain(*appelant, {s[1]}));
     if (s[0] == utilisateurs || s[0] == comptesClients)
         return s[1] == appelant->uid;
     if (s[0] == collaborateursDealer)
@@ -179,10 +234,17 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     if (s[0] == reseau) {
         if (appelant->estAdministrateur())
             return true;
+        if (s[1] == appelant->uid)
+            return true;
         const auto acteur = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
         const Valeur* uid = champ(acteur, QStringLiteral("uid"));
-        return texteEgal(uid, appelant->uid);
+        return texteEgal(uid, appelant->uid)
+            || (s.size() == 2 && texteEgal(champ(acteur, QStringLiteral("parent_id")), appelant->uid));
     }
+    if (s[0] == operationsIdempotence)
+        return false;
+    if (s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive"))
+        return appelant->estAdministrateur();
     return true;
 }
 
@@ -203,9 +265,23 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
             || exigeChamp(q,
                 {{QStringLiteral("proprietaire_uid"), Filtre::Operateur::Egal},
                     {QStringLiteral("membres_ids"), Filtre::Operateur::TableauContient}},
-                moi);
+                moi)
+            || (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+                   const auto ids = idsNommes(q, f);
+                   return ids && estParrain(*appelant, *ids);
+               }));
     if (c == reseau)
-        return appelant->estAdministrateur() || exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
+        return appelant->estAdministrateur()
+            || exigeChamp(q,
+                {{QStringLiteral("uid"), Filtre::Operateur::Egal}, {QStringLiteral("parent_id"), Filtre::Operateur::Egal}},
+                moi);
+    if (c == operationsIdempotence)
+        return false;
+    if (c == config)
+        return appelant->estAdministrateur() || (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+            const auto ids = idsNommes(q, f);
+            return ids && !ids->contains(QStringLiteral("reseau_prive"));
+        }));
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     if (c == utilisateurs || c == comptesClients)
@@ -227,6 +303,25 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
         return peutEcrireBoutique(*appelant, s, avant, apres);
     if (s[0] == utilisateurs)
         return s[1] == appelant->uid;
+    if (s[0] == reseau) {
+        // Only an actor's status, by an administrator; the rest is the backend's. Against a missing
+        // document, the update's own existence check answers.
+        if (s.size() != 2 || !apres || !appelant->estAdministrateur())
+            return false;
+        if (!avant)
+            return apres->cles() == QStringList{champStatutActeur};
+        for (const auto& [cle, v] : *avant)
+            if (cle != champStatutActeur && !inchange(avant, apres, cle))
+                return false;
+        for (const auto& [cle, v] : *apres)
+            if (cle != champStatutActeur && !avant->contient(cle))
+                return false;
+        return true;
+    }
+    if (collectionsCatalogue.contains(s[0]))
+        return appelant->estAdministrateur();
+    if (s[0] == operationsIdempotence || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
+        return false;
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
             return false;
@@ -258,7 +353,7 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             for (const QString& f : champsBackendBoutique)
                 if (apres->contient(f))
                     return false;
-            return true;
+            return !apres->contient(champAddonsActifs);
         }
         if (!apres)
             return appelant.estAdministrateur() || estProprietaire(appelant, id);
@@ -269,6 +364,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         for (const QString& f : champsBackendBoutique)
             if (!inchange(avant, apres, f))
                 return false;
+        if (!inchange(avant, apres, champAddonsActifs) && !appelant.estAdministrateur())
+            return false;
+        if (!inchange(avant, apres, champRenouvellementAuto)
+            && !texteEgal(champ(avant, QStringLiteral("proprietaire_uid")), appelant.uid)
+            && !contientTexte(avant->valeur(QStringLiteral("membres_ids")), appelant.uid))
+            return false;
         return true;
     }
     if (s.size() >= 3 && s[2] == demandesCatalogue)

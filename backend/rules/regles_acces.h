@@ -31,6 +31,16 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   read by that uid and administrators.
 // - boutiques/{id}/demandes_catalogue: read by the owner, members, administrators and the employees
 //   holding caisse.traiter_demandes_catalogue; only updated, as regles_demandes_catalogue.h says.
+// - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names (the document
+//   only) and by administrators; written by the backend only, except statut alone by administrators.
+//   collaborateurs_dealer/{uid}: read by that uid and administrators.
+// - A shop document is also read by the network actor whose boutiques_ids lists it.
+// - config/reseau_prive: read by administrators only; config/reseau and config/reseau_prive are
+//   written by the backend only; operations_idempotence is neither read nor written by any client.
+// - A shop's plan fields (forfait_id, forfait_expire_le, forfait_suivant) are the backend's, like its
+//   balances and sponsors; addons_actifs is changed by administrators, renouvellement_auto by the
+//   owner and members.
+// - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:
@@ -53,6 +63,8 @@ public:
 
 private:
     bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;
+    // The caller is a network actor whose boutiques_ids holds every one of the shops.
+    bool estParrain(const Identite& appelant, const QStringList& boutiqueIds) const;
     bool estProprietaire(const Identite& appelant, const QString& boutiqueId) const;
     // Administrators, the owner and the members hold every right; an employee those of his permissions
     // map (module -> action -> true), here any one of the actions.

@@ -22,10 +22,13 @@ FonctionsCloud::FonctionsCloud(const OptionsCloud& options, TransportHttp& trans
 {
 }
 
-QCoro::Task<Valeur> FonctionsCloud::appeler(QString nom, Valeur donnees)
+QCoro::Task<Valeur> FonctionsCloud::appeler(QString nom, Valeur donnees, QString idOperation)
 {
     TransportHttp::Entetes entetes;
     entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (!idOperation.isEmpty()) {
+        entetes.append({"X-Talvo-Id-Operation", idOperation.toUtf8()});
+    }
     const QString jeton = co_await m_jeton();
     if (!jeton.isEmpty()) {
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});

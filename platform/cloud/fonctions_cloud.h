@@ -19,7 +19,9 @@ public:
 
     FonctionsCloud(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton);
 
-    QCoro::Task<Valeur> appeler(QString nom, Valeur donnees = {});
+    // With an operation id (header X-Talvo-Id-Operation), the backend applies the call once: a call
+    // sent again with the same id gets the recorded answer.
+    QCoro::Task<Valeur> appeler(QString nom, Valeur donnees = {}, QString idOperation = {});
 
 private:
     TransportHttp& m_transport;

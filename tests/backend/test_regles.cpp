@@ -49,7 +49,8 @@ void TestRegles::initTestCase()
         {QStringLiteral("faux_admin"), Carte{{QStringLiteral("supra_admin"), "true"}}},
         {QStringLiteral("collaborateur"), Carte{{QStringLiteral("collaborateur_dealer"), true}}},
     };
-    for (const char* nomGenre : {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue", "faux_admin", "client", "collaborateur"}) {
+    for (const char* nomGenre : {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue",
+             "faux_admin", "client", "collaborateur", "superdealer", "dealer"}) {
         const QString genre = QString::fromLatin1(nomGenre);
         const QString email = genre + QStringLiteral("@regles.fr");
         const SessionTest s = m_client->inscrire(email);
@@ -72,6 +73,8 @@ void TestRegles::initTestCase()
         return Carte{{QStringLiteral("achats_fournisseurs"), achats}};
     };
     const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
+    const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
+    const QString d = m_comptes[QStringLiteral("dealer")].uid;
     m_client->surServeur([&](ServeurBackend& b) {
         b.magasin().valider(QStringLiteral("talvo-dev"),
             {ecriture(QStringLiteral("boutiques/s1"),
@@ -97,6 +100,14 @@ void TestRegles::initTestCase()
                     Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
                 ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
                 ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}}),
+                ecriture(QStringLiteral("reseau/") + sd, Carte{{QStringLiteral("uid"), sd}, {QStringLiteral("type"), "superdealer"}}),
+                ecriture(QStringLiteral("reseau/") + d,
+                    Carte{{QStringLiteral("uid"), d}, {QStringLiteral("parent_id"), sd}, {QStringLiteral("statut"), "actif"},
+                        {QStringLiteral("wallet_enc"), 10}, {QStringLiteral("boutiques_ids"), Liste{Valeur("s1")}}}),
+                ecriture(QStringLiteral("reseau/d2"), Carte{{QStringLiteral("uid"), "d2"}, {QStringLiteral("parent_id"), sd}}),
+                ecriture(QStringLiteral("config/reseau"), Carte{{QStringLiteral("seuil_retrait_minimum_enc"), 500}}),
+                ecriture(QStringLiteral("config/reseau_prive"), Carte{{QStringLiteral("seuil_validation_automatique_enc"), 1000}}),
+                ecriture(QStringLiteral("operations_idempotence/x"), Carte{{QStringLiteral("reponse"), "r"}}),
                 ecriture(QStringLiteral("utilisateurs/") + e, Carte{{QStringLiteral("email"), "employe@regles.fr"}})});
     });
 }
@@ -105,7 +116,7 @@ void TestRegles::decision_data()
 {
     QTest::addColumn<QString>("compte");
     QTest::addColumn<QByteArray>("methode");
-    QTest::addColumn<QString>("chemin");  // {moi}: the account's uid; {employe}: the employee's
+    QTest::addColumn<QString>("chemin");  // {moi}: the account's uid; {employe}, {dealer}: theirs
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<int>("attendu");
 
@@ -153,6 +164,27 @@ void TestRegles::decision_data()
         << QByteArray(R"({"fields":{"statut":{"stringValue":"premium"}}})") << 403;
     QTest::newRow("propriétaire change les membres") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=membres_ids"
         << QByteArray(R"({"fields":{"membres_ids":{"arrayValue":{}}}})") << 403;
+    // The plan catalogue and the shop's plan fields.
+    const QByteArray addons = R"({"fields":{"addons_actifs":{"arrayValue":{"values":[{"mapValue":{"fields":{"addon_id":{"stringValue":"a1"}}}}]}}}})";
+    const QByteArray renouvellement = R"({"fields":{"renouvellement_auto":{"booleanValue":true}}})";
+    QTest::newRow("admin délégué crée un forfait") << "delegue" << QByteArray("PATCH") << "forfaits/f1" << champ << 200;
+    QTest::newRow("admin délégué écrit un add-on") << "delegue" << QByteArray("PATCH") << "addons_forfait/a1" << champ << 200;
+    QTest::newRow("propriétaire écrit un forfait") << "proprietaire" << QByteArray("PATCH") << "forfaits/f2" << champ << 403;
+    QTest::newRow("compte lit un forfait") << "etranger" << QByteArray("GET") << "forfaits/f1" << QByteArray() << 200;
+    QTest::newRow("propriétaire prend un forfait") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_id"
+        << QByteArray(R"({"fields":{"forfait_id":{"stringValue":"f1"}}})") << 403;
+    QTest::newRow("propriétaire repousse l'expiration") << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1?updateMask.fieldPaths=forfait_expire_le" << QByteArray(R"({"fields":{"forfait_expire_le":{"timestampValue":"2099-01-01T00:00:00Z"}}})") << 403;
+    QTest::newRow("propriétaire écrit ses add-ons") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
+        << addons << 403;
+    QTest::newRow("admin délégué écrit les add-ons") << "delegue" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
+        << addons << 200;
+    QTest::newRow("propriétaire règle le renouvellement") << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto" << renouvellement << 200;
+    QTest::newRow("employé règle le renouvellement") << "employe" << QByteArray("PATCH")
+        << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto" << QByteArray(R"({"fields":{"renouvellement_auto":{"booleanValue":false}}})") << 403;
+    QTest::newRow("création avec un forfait") << "etranger" << QByteArray("PATCH") << "boutiques/n6"
+        << boutique("{moi}", R"({"stringValue":"{moi}"})", R"(,"forfait_id":{"stringValue":"f1"})") << 403;
     QTest::newRow("employé supprime la boutique") << "employe" << QByteArray("DELETE") << "boutiques/s1" << QByteArray() << 403;
 
     // Employees' permissions: the owner's to write.
@@ -193,6 +225,35 @@ void TestRegles::decision_data()
         << 200;
     QTest::newRow("toutes les boutiques") << "proprietaire" << QByteArray("POST") << ":runQuery"
         << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"boutiques"}]}})") << 403;
+    // The network: an actor reads itself and its children; balances and movements are the backend's.
+    const QByteArray statut = R"({"fields":{"statut":{"stringValue":"inactif"}}})";
+    const QByteArray statutEtSolde = R"({"fields":{"statut":{"stringValue":"inactif"},"wallet_enc":{"integerValue":"999"}}})";
+    QTest::newRow("acteur lit son enfant") << "superdealer" << QByteArray("GET") << "reseau/{dealer}" << QByteArray() << 200;
+    QTest::newRow("acteur lit son document") << "dealer" << QByteArray("GET") << "reseau/{moi}" << QByteArray() << 200;
+    QTest::newRow("acteur lit ses mouvements") << "dealer" << QByteArray("GET") << "reseau/{moi}/mouvements_wallet" << QByteArray() << 200;
+    QTest::newRow("acteur lit un frère") << "dealer" << QByteArray("GET") << "reseau/d2" << QByteArray() << 403;
+    QTest::newRow("acteur lit les mouvements de son enfant") << "superdealer" << QByteArray("GET") << "reseau/{dealer}/mouvements_wallet"
+        << QByteArray() << 403;
+    QTest::newRow("dealer lit une boutique parrainée") << "dealer" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
+    QTest::newRow("dealer lit une autre boutique") << "dealer" << QByteArray("GET") << "boutiques/s2" << QByteArray() << 403;
+    QTest::newRow("dealer lit les articles parrainés") << "dealer" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 403;
+    QTest::newRow("employé écrit un statut réseau") << "employe" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut"
+        << statut << 403;
+    QTest::newRow("acteur écrit son solde") << "dealer" << QByteArray("PATCH") << "reseau/{moi}?updateMask.fieldPaths=wallet_enc"
+        << statutEtSolde << 403;
+    QTest::newRow("administrateur écrit le statut") << "delegue" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut"
+        << statut << 200;
+    QTest::newRow("administrateur écrit statut et solde") << "supra" << QByteArray("PATCH")
+        << "reseau/{dealer}?updateMask.fieldPaths=statut&updateMask.fieldPaths=wallet_enc" << statutEtSolde << 403;
+    QTest::newRow("administrateur écrit un mouvement") << "supra" << QByteArray("PATCH") << "reseau/{dealer}/mouvements_wallet/m1"
+        << champ << 403;
+    QTest::newRow("compte lit config/reseau") << "etranger" << QByteArray("GET") << "config/reseau" << QByteArray() << 200;
+    QTest::newRow("acteur lit config/reseau_prive") << "dealer" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 403;
+    QTest::newRow("administrateur lit config/reseau_prive") << "delegue" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 200;
+    QTest::newRow("supra-admin écrit config/reseau") << "supra" << QByteArray("PATCH") << "config/reseau" << champ << 403;
+    QTest::newRow("compte lit operations_idempotence") << "etranger" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
+    QTest::newRow("supra-admin lit operations_idempotence") << "supra" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
+    QTest::newRow("supra-admin écrit operations_idempotence") << "supra" << QByteArray("PATCH") << "operations_idempotence/y" << champ << 403;
     QTest::newRow("son collaborateur dealer") << "collaborateur" << QByteArray("GET") << "collaborateurs_dealer/{moi}" << QByteArray() << 200;
     QTest::newRow("collaborateur d'un autre") << "etranger" << QByteArray("GET") << "collaborateurs_dealer/{employe}" << QByteArray() << 403;
 }
@@ -201,7 +262,9 @@ ReponseServices TestRegles::envoyer(const QString& compte, const QByteArray& met
 {
     const SessionTest session = m_comptes.value(compte);
     const auto remplacer = [&](QString texte) {
-        return texte.replace(QStringLiteral("{moi}"), session.uid).replace(QStringLiteral("{employe}"), m_comptes[QStringLiteral("employe")].uid);
+        return texte.replace(QStringLiteral("{moi}"), session.uid)
+            .replace(QStringLiteral("{employe}"), m_comptes[QStringLiteral("employe")].uid)
+            .replace(QStringLiteral("{dealer}"), m_comptes[QStringLiteral("dealer")].uid);
     };
     const QString suffixe = chemin.startsWith(QLatin1Char(':')) ? chemin : QStringLiteral("/") + remplacer(chemin);
     QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"}};
@@ -365,6 +428,22 @@ void TestRegles::requete_data()
     QTest::newRow("comptes clients") << "client" << ":runQuery" << de("comptes_clients") << false;
     QTest::newRow("réseau sans filtre, décalé") << "employe" << ":runQuery" << de("reseau", {}, R"(,"offset":1)") << false;
     QTest::newRow("anonyme : plateforme") << "anonyme" << ":runQuery" << de("pays") << false;
+
+    // The network's reads.
+    const auto noms = [](std::initializer_list<const char*> ids) {
+        QByteArray valeurs;
+        for (const char* id : ids)
+            valeurs += QByteArray(valeurs.isEmpty() ? "" : ",") + R"({"referenceValue":"projects/talvo-dev/databases/(default)/documents/boutiques/)" + id + R"("})";
+        return R"({"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"IN","value":{"arrayValue":{"values":[)" + valeurs + "]}}}}";
+    };
+    QTest::newRow("enfants directs") << "superdealer" << ":runQuery" << de("reseau", egal("parent_id", "{moi}")) << true;
+    QTest::newRow("enfants d'un autre") << "dealer" << ":runQuery" << de("reseau", egal("parent_id", "{employe}")) << false;
+    QTest::newRow("boutiques parrainées par id") << "dealer" << ":runQuery" << de("boutiques", noms({"s1"})) << true;
+    QTest::newRow("boutiques parrainées et une autre") << "dealer" << ":runQuery" << de("boutiques", noms({"s1", "s2"})) << false;
+    QTest::newRow("boutiques par id sans document réseau") << "etranger" << ":runQuery" << de("boutiques", noms({"s1"})) << false;
+    QTest::newRow("toute la config") << "dealer" << ":runQuery" << de("config") << false;
+    QTest::newRow("config/reseau par nom") << "dealer" << ":runQuery" << de("config", egal("__name__", "reseau")) << true;
+    QTest::newRow("opérations idempotentes") << "supra" << ":runQuery" << de("operations_idempotence") << false;
 }
 
 void TestRegles::requete()

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "app/core/services/image_pdf_loader.h"
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/pdf/element_pdf.h"
 
 class DocumentPdf;

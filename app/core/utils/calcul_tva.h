@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
 
 // The single VAT computation of the system and two input helpers.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 
 struct AppDevise;
 

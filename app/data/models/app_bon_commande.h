@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "app/data/models/app_ligne_bon_commande.h"
 
 class Carte;

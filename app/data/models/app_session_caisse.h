@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
 
 class Carte;

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 
 // A stored or queued sale as read back, boutiques/{b}/ventes/{id}. Lines, payments, VAT groups and

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_nombre.h"
 #include "platform/values/horodatage.h"

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/core/services/liste_rest_rafraichissable.h"
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 #include "app/data/models/app_bon_commande.h"
 #include "platform/state/flux.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/nombre.h"
+#include "platform/values/nombre.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,191 @@
+#include "app/data/repositories/forfait_repository.h"
+
+#include "app/data/models/app_forfait.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/values/identifiant.h"
+#include "platform/values/valeur.h"
+
+namespace
+{
+
+const QString forfaits = QStringLiteral("forfaits");
+const QString addons = QStringLiteral("addons_forfait");
+const QString boutiques = QStringLiteral("boutiques");
+// Where a shop holds a plan: its current one, or the one waiting to take over.
+const QStringList champsForfaitDeBoutique = {QStringLiteral("forfait_id"), QStringLiteral("forfait_suivant.forfait_id")};
+
+Valeur description(const std::optional<QString>& d)
+{
+    return d ? Valeur(*d) : Valeur();
+}
+
+Carte champsForfait(const SaisieForfait& s)
+{
+    Carte c{{QStringLiteral("nom"), s.nom},
+            {QStringLiteral("description"), description(s.description)},
+            {QStringLiteral("tarif_mensuel_enc"), s.tarifMensuelEnc.versValeur()},
+            {QStringLiteral("statut"), s.statut},
+            {QStringLiteral("duree_jours"), s.dureeJours.versValeur()},
+            {QStringLiteral("est_freemium"), s.estFreemium}};
+    return c;
+}
+
+Carte champsAddon(const SaisieAddon& s)
+{
+    Carte c{{QStringLiteral("nom"), s.nom},
+            {QStringLiteral("description"), description(s.description)},
+            {QStringLiteral("tarif_mensuel_enc"), s.tarifMensuelEnc.versValeur()},
+            {QStringLiteral("statut"), s.statut},
+            {QStringLiteral("duree_jours"), s.dureeJours.versValeur()},
+            {QStringLiteral("est_bienvenue"), s.estBienvenue}};
+    ajouterChampsAudit(c, s.auteurId);
+    return c;
+}
+
+bool ciblageEcrit(const SaisieForfait& s)
+{
+    return !s.estFreemium && !s.ciblage.estVide();
+}
+
+} // namespace
+
+QString ErreurCatalogue::texte() const
+{
+    return QStringLiteral("Exception: ") + message();
+}
+
+ForfaitRepository::ForfaitRepository(BaseDocuments& documents)
+    : m_documents(documents)
+{
+}
+
+Flux<QList<AppForfait>> ForfaitRepository::ecouterForfaits() const
+{
+    return ecouterCollection<AppForfait>(m_documents, forfaits, &AppForfait::depuisFirestore);
+}
+
+Flux<QList<AppAddonForfait>> ForfaitRepository::ecouterAddons() const
+{
+    return ecouterCollection<AppAddonForfait>(m_documents, addons, &AppAddonForfait::depuisFirestore);
+}
+
+QCoro::Task<QString> ForfaitRepository::creerForfait(SaisieForfait saisie)
+{
+    LotEcritures lot = m_documents.lot();
+    if (saisie.estFreemium)
+        co_await _desactiverAncienFreemium(&lot, std::nullopt);
+    Carte champs = champsForfait(saisie);
+    if (ciblageEcrit(saisie))
+        champs.inserer(QStringLiteral("ciblage"), saisie.ciblage.versFirestore());
+    ajouterChampsAudit(champs, saisie.auteurId);
+    const QString id = genererIdDocument();
+    lot.definir(m_documents.document(forfaits + QLatin1Char('/') + id), std::move(champs));
+    co_await lot.valider();
+    co_return id;
+}
+
+QCoro::Task<> ForfaitRepository::modifierForfait(QString forfaitId, SaisieForfait saisie)
+{
+    LotEcritures lot = m_documents.lot();
+    if (saisie.estFreemium)
+        co_await _desactiverAncienFreemium(&lot, forfaitId);
+    Carte champs = champsForfait(saisie);
+    champs.inserer(QStringLiteral("ciblage"),
+                   ciblageEcrit(saisie) ? Valeur(saisie.ciblage.versFirestore()) : Valeur(Sentinelle::suppression()));
+    ajouterChampsAudit(champs, saisie.auteurId);
+    lot.mettreAJour(m_documents.document(forfaits + QLatin1Char('/') + forfaitId), std::move(champs));
+    co_await lot.valider();
+}
+
+QCoro::Task<> ForfaitRepository::supprimerForfait(QString forfaitId)
+{
+    const bool assigne = co_await estAssigneAUneBoutique(forfaitId);
+    if (assigne)
+        throw ErreurCatalogue(
+            QStringLiteral("Ce forfait est assigné à au moins une boutique et ne peut pas être supprimé."));
+    co_await m_documents.supprimer(m_documents.document(forfaits + QLatin1Char('/') + forfaitId));
+}
+
+QCoro::Task<bool> ForfaitRepository::estAssigneAUneBoutique(QString forfaitId)
+{
+    for (const QString& champ : champsForfaitDeBoutique) {
+        const RequeteCloud requete = RequeteCloud(m_documents.collection(boutiques))
+                                         .filtrer(champ, OperateurFiltre::Egal, Valeur(forfaitId))
+                                         .limiter(1);
+        const InstantaneRequete resultat = co_await m_documents.lire(requete);
+        if (!resultat.documents.empty())
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<QString> ForfaitRepository::creerAddon(SaisieAddon saisie)
+{
+    LotEcritures lot = m_documents.lot();
+    if (saisie.estBienvenue)
+        co_await _desactiverAncienBienvenue(&lot, std::nullopt);
+    const QString id = genererIdDocument();
+    lot.definir(m_documents.document(addons + QLatin1Char('/') + id), champsAddon(saisie));
+    co_await lot.valider();
+    co_return id;
+}
+
+QCoro::Task<> ForfaitRepository::modifierAddon(QString addonId, SaisieAddon saisie)
+{
+    LotEcritures lot = m_documents.lot();
+    if (saisie.estBienvenue)
+        co_await _desactiverAncienBienvenue(&lot, addonId);
+    lot.mettreAJour(m_documents.document(addons + QLatin1Char('/') + addonId), champsAddon(saisie));
+    co_await lot.valider();
+}
+
+QCoro::Task<> ForfaitRepository::supprimerAddon(QString addonId)
+{
+    const bool utilise = co_await addonEstUtiliseParUneBoutique(addonId);
+    if (utilise)
+        throw ErreurCatalogue(QStringLiteral("Cet add-on est utilisé par au moins une boutique et ne peut pas être supprimé."));
+    co_await m_documents.supprimer(m_documents.document(addons + QLatin1Char('/') + addonId));
+}
+
+QCoro::Task<bool> ForfaitRepository::addonEstUtiliseParUneBoutique(QString addonId)
+{
+    const InstantaneRequete resultat = co_await m_documents.lire(RequeteCloud(m_documents.collection(boutiques)));
+    const Valeur cherche(addonId);
+    for (const InstantaneDocument& boutique : resultat.documents) {
+        const Valeur& actifs = boutique.donnees().valeur(QStringLiteral("addons_actifs"));
+        if (!actifs.estListe())
+            continue;
+        for (const Valeur& element : actifs.liste())
+            if (element.estCarte() && element.carte().valeur(QStringLiteral("addon_id")) == cherche)
+                co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> ForfaitRepository::_desactiverAncienFreemium(LotEcritures* lot, std::optional<QString> exclureId)
+{
+    co_await desactiverAutres(lot, forfaits, QStringLiteral("est_freemium"), std::move(exclureId));
+}
+
+QCoro::Task<> ForfaitRepository::_desactiverAncienBienvenue(LotEcritures* lot, std::optional<QString> exclureId)
+{
+    co_await desactiverAutres(lot, addons, QStringLiteral("est_bienvenue"), std::move(exclureId));
+}
+
+QCoro::Task<> ForfaitRepository::desactiverAutres(LotEcritures* lot,
+                                                  QString collection,
+                                                  QString champ,
+                                                  std::optional<QString> exclureId)
+{
+    const RequeteCloud requete = RequeteCloud(m_documents.collection(collection))
+                                     .filtrer(champ, OperateurFiltre::Egal, Valeur(true))
+                                     .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("actif")));
+    const InstantaneRequete resultat = co_await m_documents.lire(requete);
+    for (const InstantaneDocument& d : resultat.documents) {
+        if (exclureId && d.id() == *exclureId)
+            continue;
+        lot->mettreAJour(d.reference(), Carte{{QStringLiteral("statut"), "inactif"}});
+    }
+}

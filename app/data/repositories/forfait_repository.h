@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "platform/economie/ciblage_forfait.h"
+#include "platform/state/flux.h"
+#include "platform/values/erreur.h"
+#include "platform/values/nombre.h"
+
+class BaseDocuments;
+class LotEcritures;
+struct AppAddonForfait;
+struct AppForfait;
+
+// A refusal of the catalogue's delete guards; its text form is "Exception: " and the message.
+class ErreurCatalogue : public Erreur
+{
+public:
+    using Erreur::Erreur;
+    QString texte() const;
+};
+
+// What an administrator saves of a plan.
+struct SaisieForfait {
+    QString auteurId;
+    CiblageForfait ciblage;
+    std::optional<QString> description; // none for a blank description
+    Nombre dureeJours = 30;
+    bool estFreemium = false;
+    QString nom;
+    QString statut;
+    Nombre tarifMensuelEnc;
+};
+
+// What an administrator saves of an add-on.
+struct SaisieAddon {
+    QString auteurId;
+    std::optional<QString> description;
+    Nombre dureeJours = 30;
+    bool estBienvenue = false;
+    QString nom;
+    QString statut;
+    Nombre tarifMensuelEnc;
+};
+
+// The plans and add-ons catalogue (forfaits, addons_forfait) and its guards against the shops that use
+// them. Saving a freemium plan (a welcome add-on) makes every other active one inactive in the same
+// batch as the save: the one-shot query first, then one commit, so that a failure writes nothing. The
+// database must outlive it.
+class ForfaitRepository final
+{
+public:
+    explicit ForfaitRepository(BaseDocuments& documents);
+
+    // The whole collection, in the backend's order (by document id).
+    Flux<QList<AppForfait>> ecouterForfaits() const;
+    Flux<QList<AppAddonForfait>> ecouterAddons() const;
+
+    QCoro::Task<QString> creerForfait(SaisieForfait saisie);
+    // Fails with not-found when the plan no longer exists.
+    QCoro::Task<> modifierForfait(QString forfaitId, SaisieForfait saisie);
+    // Throws ErreurCatalogue when a shop holds the plan.
+    QCoro::Task<> supprimerForfait(QString forfaitId);
+    // A shop holds the plan as forfait_id or as forfait_suivant.forfait_id.
+    QCoro::Task<bool> estAssigneAUneBoutique(QString forfaitId);
+
+    QCoro::Task<QString> creerAddon(SaisieAddon saisie);
+    QCoro::Task<> modifierAddon(QString addonId, SaisieAddon saisie);
+    // Throws ErreurCatalogue when a shop lists the add-on, even with an ended attachment.
+    QCoro::Task<> supprimerAddon(QString addonId);
+    // Reads every shop document.
+    QCoro::Task<bool> addonEstUtiliseParUneBoutique(QString addonId);
+
+private:
+    // Adds to the batch the deactivation (statut alone) of every active freemium plan (welcome add-on)
+    // but exclureId.
+    QCoro::Task<> _desactiverAncienFreemium(LotEcritures* lot, std::optional<QString> exclureId);
+    QCoro::Task<> _desactiverAncienBienvenue(LotEcritures* lot, std::optional<QString> exclureId);
+    QCoro::Task<> desactiverAutres(LotEcritures* lot, QString collection, QString champ, std::optional<QString> exclureId);
+
+    BaseDocuments& m_documents;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "app/data/models/app_forfait.h"
+#include "platform/economie/eligibilite_forfait.h"
+#include "platform/state/conteneur.h"
+
+class ForfaitRepository;
+
+// The catalogue repository over firestoreProvider, rebuilt with it.
+extern const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider;
+// Every plan, live, in the backend's order.
+extern const ProviderFlux<QList<AppForfait>> forfaitsListeProvider;
+// The shop as targeting sees it, live; none while its document does not exist.
+extern const Famille<ProviderFlux<std::optional<BoutiqueCiblable>>, QString> boutiqueCiblableProvider;
+// The plans offered to the shop: the plans' error first, then the shop's; loading while either has no
+// value; an empty list for a deleted shop. None of these providers is released when unwatched.
+extern const Famille<Provider<EtatAsync<QList<AppForfait>>>, QString> forfaitsEligiblesProvider;

@@ -1,0 +1,148 @@
+#include "backend/functions/grand_livre.h"
+
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/erreur_fonction.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Beyond this (10^15 units) an amount is refused: hundredths stay far inside 64 bits.
+constexpr double limiteUnites = 1e15;
+
+[[noreturn]] void montantInvalide()
+{
+    throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Montant invalide."));
+}
+
+// The shortest fixed-notation text of x that reads back as x, rounded at the second decimal.
+Centimes arrondirReel(double x)
+{
+    if (!std::isfinite(x) || std::fabs(x) >= limiteUnites)
+        montantInvalide();
+    char tampon[64];
+    const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
+    if (ec != std::errc())
+        montantInvalide();
+    const std::string texte(tampon, fin);
+    const size_t point = texte.find('.');
+    const std::string entiere = texte.substr(0, point);
+    const std::string decimales = point == std::string::npos ? std::string() : texte.substr(point + 1);
+    Centimes c = std::stoll(entiere) * 100;
+    const auto chiffre = [&](size_t i) { return i < decimales.size() ? decimales[i] - '0' : 0; };
+    c += chiffre(0) * 10 + chiffre(1);
+    if (chiffre(2) >= 5)
+        ++c;
+    return x < 0 ? -c : c;
+}
+
+}  // namespace
+
+Centimes versCentimes(const Valeur& nombre)
+{
+    if (nombre.estEntier()) {
+        const qint64 n = nombre.versEntier();
+        if (n >= qint64(limiteUnites) || n <= -qint64(limiteUnites))
+            montantInvalide();
+        return n * 100;
+    }
+    if (!nombre.estReel())
+        montantInvalide();
+    return arrondirReel(nombre.versReel());
+}
+
+Centimes montantArgument(const Valeur& nombre)
+{
+    const Centimes c = versCentimes(nombre);
+    if (c <= 0)
+        montantInvalide();
+    return c;
+}
+
+Valeur valeurMontant(Centimes c)
+{
+    if (c % 100 == 0)
+        return Valeur(c / 100);
+    return Valeur(static_cast<double>(c) / 100.0);
+}
+
+GrandLivre::GrandLivre(ContexteFonction& contexte) : m_contexte(contexte) { }
+
+QString GrandLivre::champSolde(Solde solde)
+{
+    return solde == Solde::Wallet ? QStringLiteral("wallet_enc") : QStringLiteral("solde_credits_talvo_enc");
+}
+
+QString GrandLivre::collectionMouvements(Solde solde)
+{
+    return solde == Solde::Wallet ? QStringLiteral("mouvements_wallet") : QStringLiteral("mouvements_credits_talvo");
+}
+
+Centimes GrandLivre::solde(const QString& compte, Solde solde)
+{
+    const QString cle = compte + QLatin1Char('#') + champSolde(solde);
+    const auto it = m_soldes.constFind(cle);
+    if (it != m_soldes.constEnd())
+        return *it;
+    const auto document = m_contexte.lire(compte);
+    if (!document)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Compte introuvable."));
+    const Valeur& stocke = document->champs.valeur(champSolde(solde));
+    Centimes valeur = 0;
+    if (!stocke.estNul()) {
+        try {
+            valeur = versCentimes(stocke);
+        } catch (const ErreurFonction&) {
+            throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Solde illisible."));
+        }
+    }
+    m_soldes.insert(cle, valeur);
+    return valeur;
+}
+
+void GrandLivre::debiter(const QString& compte, Solde s, Centimes montant, Carte mouvement, const QString& mouvementId,
+    const QString& refusInsuffisant)
+{
+    const Centimes avant = solde(compte, s);
+    if (montant > avant)
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, refusInsuffisant);
+    ecrireSolde(compte, s, avant - montant);
+    ecrireMouvement(compte, s, -montant, std::move(mouvement), mouvementId);
+}
+
+void GrandLivre::crediter(const QString& compte, Solde s, Centimes montant, Carte mouvement, const QString& mouvementId)
+{
+    ecrireSolde(compte, s, solde(compte, s) + montant);
+    ecrireMouvement(compte, s, montant, std::move(mouvement), mouvementId);
+}
+
+void GrandLivre::restituer(const QString& compte, Solde s, Centimes montant)
+{
+    ecrireSolde(compte, s, solde(compte, s) + montant);
+}
+
+void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
+{
+    const QString champ = champSolde(s);
+    m_soldes.insert(compte + QLatin1Char('#') + champ, nouveau);
+    Ecriture e;
+    e.chemin = compte;
+    e.champs.inserer(champ, valeurMontant(nouveau));
+    e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
+    e.precondition.genre = Precondition::Genre::Existe;
+    m_contexte.ecrire(std::move(e));
+}
+
+void GrandLivre::ecrireMouvement(const QString& compte, Solde s, Centimes signe, Carte mouvement, const QString& mouvementId)
+{
+    mouvement.inserer(s == Solde::Wallet ? QStringLiteral("montant_enc") : QStringLiteral("montant"), valeurMontant(signe));
+    Ecriture e;
+    e.chemin = compte + QLatin1Char('/') + collectionMouvements(s) + QLatin1Char('/') + mouvementId;
+    e.champs = std::move(mouvement);
+    const CheminChamp date{{QStringLiteral("date")}, QStringLiteral("date")};
+    e.transformations.append({date, Transformation::Genre::HeureServeur, {}, {}});
+    e.precondition.genre = Precondition::Genre::NExistePas;
+    m_contexte.ecrire(std::move(e));
+}
