@@ -1,10 +1,10 @@
 #include "app/core/sync/retry_queue_providers.h"
 
-#include "app/core/session/contexte_application.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
-#include "app/presentation/providers/active_boutique_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 
 namespace

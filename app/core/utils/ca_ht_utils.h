@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 
 class Carte;
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/valeur.h"
 
 // Totals of a commercial document by VAT rate, in whole minor units of the currency.

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/valeur.h"
 
 // The rows of the totals block at the foot of invoices, receipts, quotes and orders.

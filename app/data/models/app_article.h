@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "app/data/models/app_article_configs.h"
 #include "app/data/models/app_article_infos_generales.h"
 #include "platform/values/horodatage.h"

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/valeur.h"
 
 // The settings blocks of an article document. Each reads its map with the block's defaults (a value of

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/valeur.h"
 
 // The general block `infos_generales` of an article document. Amounts are kept as stored (integer or real).

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/horodatage.h"
 
 class Carte;

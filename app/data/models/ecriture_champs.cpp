@@ -1,6 +1,6 @@
 #include "app/data/models/ecriture_champs.h"
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "platform/values/valeur.h"
 
 Valeur texteOuNul(const std::optional<QString>& texte)

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/core/utils/nombre.h"
+#include "app/domain/valeurs/nombre.h"
 #include "app/data/local/tables/emplacements_table.h"
 #include "app/data/models/app_emplacement.h"
 #include "platform/state/flux.h"

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "app/core/services/configuration_rest.h"
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "platform/cloud/kit_cloud.h"

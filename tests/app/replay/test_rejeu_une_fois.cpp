@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"

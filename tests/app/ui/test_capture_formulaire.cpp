@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barcode_scan_button.h"

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/selecteur_periode.h"
 #include "tests/support/capture_ecran.h"
 
