@@ -6,6 +6,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge_provider.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ const Provider<std::shared_ptr<RetryQueueService>> retryQueueServiceProvider =
     provider(QStringLiteral("retryQueueServiceProvider"), [](Ref& ref) {
         return std::make_shared<RetryQueueService>(ref.watch(appDatabaseProvider),
                                                    contexteApplication().kit->stockage(),
+                                                   *ref.watch(horlogeProvider),
                                                    *ref.watch(gestionnairesRejeuProvider));
     });
 
