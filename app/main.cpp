@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/core/demarrage/demarrage_application.h"
+#include "app/presentation/demarrage/demarrage_application.h"
 #include "platform/state/tache_detachee.h"
 
 int lancerTalvo(int argc, char** argv)

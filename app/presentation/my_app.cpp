@@ -5,7 +5,7 @@
 #include <QStackedWidget>
 
 #include "app/core/session/reinitialisation_session.h"
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/bandeau_cookies_widget.h"
 #include "app/presentation/widgets/bandeau_erreur_session.h"

@@ -198,10 +198,22 @@ void CopieLocale::ecrireDocument(const QString& chemin, const std::optional<Cart
     m_taille += texte.size() - ancienneTaille;
 }
 
-void CopieLocale::enregistrer(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification)
+void CopieLocale::enregistrer(const std::vector<DocumentLocal>& documents, const RequeteCloud* requete, const QString& racineNoms,
+    const std::vector<QString>& resultat)
 {
     TransactionSqlite tx(*m_connexion);
-    ecrireDocument(chemin, champs, modification);
+    for (const DocumentLocal& d : documents) {
+        ecrireDocument(d.chemin, d.champs, d.modification);
+    }
+    if (requete) {
+        Json liste = Json::array();
+        for (const QString& c : resultat) {
+            liste.push_back(c.toStdString());
+        }
+        RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
+        r.lier(1, cleRequete(*requete, racineNoms)).lierTexteUtf8(2, QByteArray::fromStdString(liste.dump()));
+        r.executer();
+    }
     tx.valider();
 }
 
@@ -232,17 +244,6 @@ std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteClou
         documents.push_back(lireLigne(r));
     }
     return documents;
-}
-
-void CopieLocale::enregistrerResultat(const RequeteCloud& requete, const QString& racineNoms, const std::vector<QString>& chemins)
-{
-    Json liste = Json::array();
-    for (const QString& c : chemins) {
-        liste.push_back(c.toStdString());
-    }
-    RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
-    r.lier(1, cleRequete(requete, racineNoms)).lierTexteUtf8(2, QByteArray::fromStdString(liste.dump()));
-    r.executer();
 }
 
 qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures)

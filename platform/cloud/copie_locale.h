@@ -43,12 +43,13 @@ public:
 
     // None when the copy knows nothing of the document.
     std::optional<DocumentLocal> lire(const QString& chemin);
-    // A document as the backend gave it (none: absent). A version older than the one held is ignored.
-    void enregistrer(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification);
+    // Documents as the backend gave them (champs none: absent) and, with a query, its result as the
+    // backend last gave it, in one transaction. A version older than the one held is ignored.
+    void enregistrer(const std::vector<DocumentLocal>& documents, const RequeteCloud* requete = nullptr,
+        const QString& racineNoms = {}, const std::vector<QString>& resultat = {});
     // The documents that may answer the query: those of its last result when it was listened to,
     // otherwise every existing document of its collection (or collection group).
     std::vector<DocumentLocal> candidats(const RequeteCloud& requete, const QString& racineNoms);
-    void enregistrerResultat(const RequeteCloud& requete, const QString& racineNoms, const std::vector<QString>& chemins);
 
     // Gives the write's number in the queue.
     qint64 mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,12 +17,19 @@
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcEcouteDocuments, "talvo.cloud.ecoute")
+
+}  // namespace
+
 struct EcouteDocuments::Vue {
     quint64 id = 0;
     int cible = 0;
     std::optional<RefDocument> document;
     std::optional<RequeteCloud> requete;
     std::map<QString, Carte> serveur;  // the backend's result, by path
+    std::vector<CopieLocale::DocumentLocal> recus; // for the local copy, with the next current result
     std::optional<Horodatage> lecture; // current as of; none before the first result
     bool coupee = false;               // dropped: the next result replaces the held one
     bool horsLigne = false;
@@ -76,7 +84,7 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
             }
             // Leaving a query's result says nothing of the document itself.
             if (m_copie && (champs || v->document)) {
-                m_copie->enregistrer(chemin, champs, modification);
+                v->recus.push_back({chemin, champs, modification});
             }
         }
     };
@@ -88,12 +96,14 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
             }
             v->lecture = lecture;
             v->horsLigne = false;
-            if (m_copie && v->requete) {
+            if (m_copie) {
+                // The snapshot's documents and result, together.
                 std::vector<QString> chemins;
                 for (const auto& [chemin, champs] : v->serveur) {
                     chemins.push_back(chemin);
                 }
-                m_copie->enregistrerResultat(*v->requete, m_client.racineNoms(), chemins);
+                const auto recus = std::exchange(v->recus, {});
+                m_copie->enregistrer(recus, v->requete ? &*v->requete : nullptr, m_client.racineNoms(), chemins);
             }
             publier(*v);
             oublierConfirmees();
@@ -103,6 +113,7 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     };
     cible.coupure = [this, faible](const ErreurCloud&) {
         if (auto v = faible.lock()) {
+            enregistrerRecus(*v);
             v->coupee = true;
             v->horsLigne = true;
             if (v->lecture || m_copie) {
@@ -139,6 +150,7 @@ void EcouteDocuments::fermerVue(quint64 id)
     if (it->second->cible != 0) {
         m_canal->retirer(it->second->cible);
     }
+    enregistrerRecus(*it->second);
     m_vues.erase(it);
 }
 
@@ -380,13 +392,30 @@ void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documen
     if (!m_copie) {
         return;
     }
+    std::vector<CopieLocale::DocumentLocal> lus;
     for (const DocumentDistant& d : documents) {
-        m_copie->enregistrer(d.chemin, d.champs, d.modification);
+        lus.push_back({d.chemin, d.champs, d.modification});
     }
     for (const QString& chemin : absents) {
-        m_copie->enregistrer(chemin, std::nullopt, std::nullopt);
+        lus.push_back({chemin, std::nullopt, std::nullopt});
     }
+    m_copie->enregistrer(lus);
     evincer();
+}
+
+// Documents received for a result that will not come (a drop, a closed listener) are still versions
+// the backend gave.
+void EcouteDocuments::enregistrerRecus(Vue& vue)
+{
+    const auto recus = std::exchange(vue.recus, {});
+    if (!m_copie || recus.empty()) {
+        return;
+    }
+    try {
+        m_copie->enregistrer(recus);
+    } catch (const Erreur& e) {
+        qCWarning(lcEcouteDocuments) << "copie locale :" << e.message();
+    }
 }
 
 // Documents listened to or waiting to be sent stay.

@@ -96,6 +96,7 @@ private:
     std::set<QString> appliquerEnAttente(Documents& documents, const std::optional<Horodatage>& lecture, bool local,
         const RequeteCloud* requete);
     void evincer();
+    void enregistrerRecus(Vue& vue);
 
     QCoro::Task<> ecrireDirectement(std::vector<EcritureCloud> ecritures);
     void ouvrirCopie(const QString& uid);

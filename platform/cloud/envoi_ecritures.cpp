@@ -101,6 +101,10 @@ void EcouteDocuments::ouvrirCopie(const QString& uid)
         }
         return a.numero != 0;
     });
+    // What the previous user's listeners received belongs to that user's copy.
+    for (const auto& [cle, v] : m_vues) {
+        enregistrerRecus(*v);
+    }
     m_copie.reset();
     if (!uid.isEmpty()) {
         try {

@@ -44,15 +44,3 @@ bool correspond(const QString& motif, const QString& chemin, QHash<QString, QStr
     }
     return true;
 }
-
-std::optional<Correspondance> trouverRoute(const std::vector<Route>& routes, const QString& emplacement)
-{
-    for (size_t i = 0; i < routes.size(); ++i) {
-        Correspondance c;
-        if (correspond(routes[i].motif, emplacement, &c.parametres)) {
-            c.indexRoute = static_cast<int>(i);
-            return c;
-        }
-    }
-    return std::nullopt;
-}

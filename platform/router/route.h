@@ -1,15 +1,13 @@
 #pragma once
 
+// The matcher of the router, without widgets: locations, patterns and the first match of a table.
+
 #include <any>
-#include <functional>
 #include <optional>
-#include <vector>
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 // What a route's builder and the redirect receive: the location, the path parameters by name and the
 // extra object given by the caller (any value, looked at by its type).
@@ -25,13 +23,6 @@ struct EtatNavigation {
     bool aExtra() const { return extra.has_value(); }
 };
 
-// One entry of the route table. motif: segments separated by "/", each literal or ":nom".
-struct Route {
-    QString motif;
-    std::function<QWidget*(const EtatNavigation&)> construire;
-    bool portail = false; // for the application (the active-shop gate)
-};
-
 struct Correspondance {
     int indexRoute = -1;
     QHash<QString, QString> parametres;
@@ -41,5 +32,19 @@ struct Correspondance {
 QString cheminDe(const QString& emplacement);
 // Whether motif matches the whole path; fills the parameters (percent-decoded).
 bool correspond(const QString& motif, const QString& chemin, QHash<QString, QString>* parametres = nullptr);
-// The first route of the table that matches the location.
-std::optional<Correspondance> trouverRoute(const std::vector<Route>& routes, const QString& emplacement);
+// The first entry of the table (any sequence of entries with a motif: segments separated by "/", each
+// literal or ":nom") that matches the location.
+template <typename Table>
+std::optional<Correspondance> trouverRoute(const Table& routes, const QString& emplacement)
+{
+    int index = 0;
+    for (const auto& route : routes) {
+        Correspondance c;
+        if (correspond(route.motif, emplacement, &c.parametres)) {
+            c.indexRoute = index;
+            return c;
+        }
+        ++index;
+    }
+    return std::nullopt;
+}

@@ -32,6 +32,13 @@
 class QStackedWidget;
 class QWidget;
 
+// One entry of the route table. motif: segments separated by "/", each literal or ":nom".
+struct Route {
+    QString motif;
+    std::function<QWidget*(const EtatNavigation&)> construire;
+    bool portail = false; // for the application (the active-shop gate)
+};
+
 class Routeur final : public QObject
 {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "app/presentation/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/sources/session_providers.h"
 
 ProfileRouterRefresh::ProfileRouterRefresh(Conteneur& conteneur, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "app/core/services/configuration_rest.h"
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/core/services/firestore_rest_commit_service.h"
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 

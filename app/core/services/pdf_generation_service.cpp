@@ -5,7 +5,7 @@
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/pdf/theme_pdf.h"
 
 const QColor PdfGenerationService::bleuPrincipal = QColor(30, 58, 138);

@@ -6,7 +6,7 @@
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
 #include "app/data/models/app_vente_resume.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/pdf/document_pdf.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
 

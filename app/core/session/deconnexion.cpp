@@ -2,8 +2,8 @@
 
 #include "app/core/services/auth_service.h"
 #include "app/core/session/reinitialisation_session.h"
-#include "app/presentation/providers/auth_service_provider.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/core/providers/auth_service_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 
 QCoro::Task<> deconnecterProprement(Conteneur& conteneur)
 {

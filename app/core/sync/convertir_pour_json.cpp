@@ -1,6 +1,6 @@
 #include "app/core/sync/convertir_pour_json.h"
 
-#include "app/core/sync/date_iso_locale.h"
+#include "app/domain/valeurs/date_iso_locale.h"
 #include "platform/values/valeur.h"
 
 Valeur convertirPourJson(const Valeur& valeur)

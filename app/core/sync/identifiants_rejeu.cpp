@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
-#include "app/core/sync/segment_chemin.h"
+#include "app/data/repositories/segment_chemin.h"
 #include "app/data/local/tables/operations_en_attente_table.h"
 #include "platform/values/valeur.h"
 

@@ -6,7 +6,7 @@
 #include "app/data/models/app_emplacement.h"
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/models/ecriture_champs.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 

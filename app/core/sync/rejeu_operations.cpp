@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QUrl>
-#include <qcoro/qcorotimer.h>
 
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
@@ -13,6 +12,7 @@
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/sync/operation_rejouee.h"
 #include "platform/cloud/stockage_cloud.h"
+#include "platform/system/horloge.h"
 
 using EcrituresRejeu::Condition;
 using Json = nlohmann::ordered_json;
@@ -106,7 +106,7 @@ QCoro::Task<> rejouerReception(OperationRejouee operation)
         IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("reception")));
 }
 
-QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation)
+QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation, const Horloge& horloge)
 {
     const QString chemin =
         QStringLiteral("boutiques/") + operation.boutiqueId + QStringLiteral("/inventaires/") +
@@ -114,7 +114,7 @@ QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation)
     co_await FirestoreRestCommitService::valider(
         ecrituresValidation(chemin, operation.payload),
         IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("validation")));
-    co_await QCoro::sleepFor(attenteValidationInventaire);
+    co_await horloge.attendre(attenteValidationInventaire);
     const std::optional<Carte> relu = co_await FirestoreRestLectureService::lireDocument(chemin);
     if (relu && relu->valeur(QStringLiteral("statut")) == Valeur(QStringLiteral("en_cours")))
         throw ErreurRejeu(texteValidationRejetee);

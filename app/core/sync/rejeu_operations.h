@@ -5,6 +5,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+class Horloge;
 class StockageCloud;
 struct OperationRejouee;
 
@@ -20,6 +21,7 @@ inline const QString texteValidationRejetee = QStringLiteral(
 // The payload is the function's argument map, unchanged.
 QCoro::Task<> appelerFonctionStock(QString nomFonction, OperationRejouee operation);
 QCoro::Task<> rejouerReception(OperationRejouee operation);
-QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation);
+// The re-read waits attenteValidationInventaire on the clock.
+QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation, const Horloge& horloge);
 QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage);
 } // namespace RejeuOperations

@@ -34,9 +34,11 @@ OperationRejouee operationRejouee(const OperationsEnAttenteTableData& ligne)
 
 RetryQueueService::RetryQueueService(std::shared_ptr<AppDatabase> database,
                                      StockageCloud& stockage,
+                                     const Horloge& horloge,
                                      GestionnairesRejeu gestionnaires)
     : m_database(std::move(database))
     , m_stockage(stockage)
+    , m_horloge(horloge)
     , m_gestionnaires(std::move(gestionnaires))
 {
 }
@@ -114,7 +116,7 @@ QCoro::Task<bool> RetryQueueService::rejouer(OperationsEnAttenteTableData ligne)
     else if (type == Type::reception)
         co_await RejeuOperations::rejouerReception(std::move(operation));
     else if (type == Type::validationInventaire)
-        co_await RejeuOperations::rejouerValidationInventaire(std::move(operation));
+        co_await RejeuOperations::rejouerValidationInventaire(std::move(operation), m_horloge);
     else if (type == Type::ajoutSignature)
         co_await RejeuOperations::rejouerSignature(std::move(operation), m_stockage);
     else if (type == Type::transfertIntra)

@@ -10,23 +10,26 @@
 #include "app/core/sync/operation_rejouee.h"
 
 class AppDatabase;
+class Horloge;
 class StockageCloud;
 struct OperationsEnAttenteTableData;
 
 // Sends the queued operations of one shop and one user to the backend, oldest first, one at a time.
 // A request that comes during a run is kept (the last one wins) and run when the current run ends.
 //
-// Ownership: shared with its runs, which keep it alive until they end; the database and the storage
-// client must outlive it.
+// Ownership: shared with its runs, which keep it alive until they end; the database, the storage
+// client and the clock must outlive it.
 class RetryQueueService final : public std::enable_shared_from_this<RetryQueueService>
 {
 public:
     static inline const QString texteSansGestionnaire = QStringLiteral(
         "En attente : l'envoi de ce type d'opération n'est pas encore possible sur cet appareil.");
 
-    // gestionnaires: the replays of the types that other features own, by type.
+    // gestionnaires: the replays of the types that other features own, by type. The clock times the
+    // replay's waits.
     RetryQueueService(std::shared_ptr<AppDatabase> database,
                       StockageCloud& stockage,
+                      const Horloge& horloge,
                       GestionnairesRejeu gestionnaires);
 
     // Completes when this run, and the run it may chain, have ended.
@@ -41,6 +44,7 @@ private:
 
     std::shared_ptr<AppDatabase> m_database;
     StockageCloud& m_stockage;
+    const Horloge& m_horloge;
     GestionnairesRejeu m_gestionnaires;
     bool m_occupe = false;
     std::optional<std::pair<QString, QString>> m_demande;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/core/utils/calcul_tva.h"
+#include "app/domain/finance/calcul_tva.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/core/utils/repli_accents.h"
+#include "app/domain/valeurs/repli_accents.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/core/utils/pages_legales.h"
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 
 QUrl adressePageLegale(const QString& chemin)
 {

@@ -1,6 +1,6 @@
 #include "app/core/utils/whatsapp_utils.h"
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 #include "app/core/utils/telephone_utils.h"
 
 std::optional<QString> AnalyseWhatsapp::lien() const

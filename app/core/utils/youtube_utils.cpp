@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 
 namespace
 {

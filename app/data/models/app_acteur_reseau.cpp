@@ -1,6 +1,6 @@
 #include "app/data/models/app_acteur_reseau.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/economie/hierarchie_reseau.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -1,7 +1,7 @@
 #include "app/data/models/app_article.h"
 
 #include "app/data/models/ecriture_champs.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 
 namespace
 {

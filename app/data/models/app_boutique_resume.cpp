@@ -1,6 +1,6 @@
 #include "app/data/models/app_boutique_resume.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 AppBoutiqueResume AppBoutiqueResume::depuisFirestore(const QString& id, const Carte& donnees)

@@ -1,6 +1,6 @@
 #include "app/data/models/app_catalog_item.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 
 AppCatalogItem AppCatalogItem::depuisFirestore(const QString& id, const Carte& donnees)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

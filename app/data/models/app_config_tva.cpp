@@ -1,6 +1,6 @@
 #include "app/data/models/app_config_tva.h"
 
-#include "app/core/utils/calcul_tva.h"
+#include "app/domain/finance/calcul_tva.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

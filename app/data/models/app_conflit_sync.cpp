@@ -1,6 +1,6 @@
 #include "app/data/models/app_conflit_sync.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 
 AppConflitSync AppConflitSync::depuisFirestore(const QString& id, const Carte& donnees)
 {

@@ -1,6 +1,6 @@
 #include "app/data/models/app_emplacement.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 
 AppEmplacement AppEmplacement::depuisFirestore(const QString& id, const Carte& donnees)
 {

@@ -1,6 +1,6 @@
 #include "app/data/models/app_fiche_client_liee.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 
 AppFicheClientLiee AppFicheClientLiee::depuisMap(const Carte& entree)
 {

@@ -2,7 +2,7 @@
 
 #include "app/core/utils/couleur_documents_utils.h"
 #include "app/data/models/ecriture_champs.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 namespace

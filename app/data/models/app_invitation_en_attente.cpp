@@ -1,6 +1,6 @@
 #include "app/data/models/app_invitation_en_attente.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 QList<AppInvitationEnAttente> AppInvitationEnAttente::listeDepuisMarqueur(const Valeur& marqueur)

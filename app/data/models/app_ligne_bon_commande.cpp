@@ -1,6 +1,6 @@
 #include "app/data/models/app_ligne_bon_commande.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 AppLigneBonCommande AppLigneBonCommande::depuisFirestore(const Carte& donnees)

@@ -1,6 +1,6 @@
 #include "app/data/models/app_session_caisse.h"
 
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

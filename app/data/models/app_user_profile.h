@@ -10,7 +10,7 @@
 #include "app/data/models/app_collaborateur_dealer.h"
 #include "app/data/models/app_fiche_client_liee.h"
 #include "app/data/models/app_invitation_en_attente.h"
-#include "app/data/models/app_type_compte.h"
+#include "app/domain/entities/app_type_compte.h"
 #include "platform/values/horodatage.h"
 
 class Carte;

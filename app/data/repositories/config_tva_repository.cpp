@@ -1,6 +1,6 @@
 #include "app/data/repositories/config_tva_repository.h"
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/journal_activite.h"

@@ -1,8 +1,8 @@
 #include "app/data/repositories/conflit_sync_repository.h"
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 
 namespace

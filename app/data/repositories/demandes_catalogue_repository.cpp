@@ -1,7 +1,7 @@
 #include "app/data/repositories/demandes_catalogue_repository.h"
 
-#include "app/core/session/appareil_id_service.h"
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/requete_cloud.h"

@@ -1,6 +1,6 @@
 #include "app/data/repositories/devise_repository.h"
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/reference/devises_depart.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/core/sync/offline_aware_write_service.h"
+#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/models/ecriture_champs.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"

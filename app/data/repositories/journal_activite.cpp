@@ -1,6 +1,6 @@
 #include "app/data/repositories/journal_activite.h"
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/utilisateur_cloud.h"
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

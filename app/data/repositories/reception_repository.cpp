@@ -1,6 +1,6 @@
 #include "app/data/repositories/reception_repository.h"
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/models/nouvelle_reception.h"
 #include "platform/cloud/base_documents.h"
 

@@ -5,10 +5,10 @@
 
 #include <QUuid>
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_mouvements_reseau.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"

@@ -1,7 +1,7 @@
 #include "app/data/repositories/session_caisse_repository.h"
 
-#include "app/core/utils/flux_conversion.h"
-#include "app/data/models/lecture_champs.h"
+#include "app/data/repositories/flux_conversion.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/journal_activite.h"

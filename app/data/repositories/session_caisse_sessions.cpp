@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/horodatage.h"

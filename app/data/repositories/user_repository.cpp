@@ -1,6 +1,6 @@
 #include "app/data/repositories/user_repository.h"
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 #include "platform/cloud/base_documents.h"
 
 UserRepository::UserRepository(BaseDocuments& base)

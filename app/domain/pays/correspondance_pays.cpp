@@ -4,7 +4,7 @@
 #include <QList>
 #include <QSet>
 
-#include "app/core/utils/repli_accents.h"
+#include "app/domain/valeurs/repli_accents.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 #include "app/domain/pays/pays_depart.h"
 
 QList<AppPays> trierPaysParNom(QList<AppPays> pays)

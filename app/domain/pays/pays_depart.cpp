@@ -1,6 +1,6 @@
 #include "app/domain/pays/pays_depart.h"
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 #include "app/domain/pays/liste_pays.h"
 
 QList<AppPays> paysDepartEnAppPays()

@@ -1,6 +1,6 @@
 #include "app/domain/pays/regle_zero_indicatif.h"
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 
 QSet<QString> indicatifsZeroConserveDe(const QList<AppPays>& pays)
 {

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 
 // The country stored on a document: the referential country it designates, or the stored free text
 // when none matches; both empty when nothing is stored.

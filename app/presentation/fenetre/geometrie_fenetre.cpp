@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 
 namespace
 {

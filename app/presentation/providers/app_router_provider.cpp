@@ -1,10 +1,10 @@
 #include "app/presentation/providers/app_router_provider.h"
 
-#include "app/core/router/app_routes.h"
+#include "app/presentation/router/app_routes.h"
 #include "app/core/router/profile_router_refresh.h"
 #include "app/core/router/redirection.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"

@@ -1,7 +1,7 @@
 #include "app/presentation/providers/boutique_repository_provider.h"
 
 #include "app/data/repositories/boutique_repository.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
 

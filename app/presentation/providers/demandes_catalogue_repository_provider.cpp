@@ -1,7 +1,7 @@
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 
 #include "app/data/repositories/demandes_catalogue_repository.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/utilisateur_cloud.h"
 
 namespace

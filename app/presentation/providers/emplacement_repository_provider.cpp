@@ -3,7 +3,7 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/repositories/emplacement_repository.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 
 const Provider<std::shared_ptr<EmplacementRepository>> emplacementRepositoryProvider =

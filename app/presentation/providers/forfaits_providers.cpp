@@ -1,9 +1,9 @@
 #include "app/presentation/providers/forfaits_providers.h"
 
-#include "app/core/utils/flux_conversion.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
 #include "app/domain/forfaits/repartition_forfaits.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 
 const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =

@@ -1,6 +1,6 @@
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
 
-#include "app/core/sync/offline_aware_write_service.h"
+#include "app/data/repositories/offline_aware_write_service.h"
 
 const Provider<std::shared_ptr<OfflineAwareWriteService>> offlineAwareWriteServiceProvider =
     provider(QStringLiteral("offlineAwareWriteServiceProvider"),

@@ -4,7 +4,7 @@
 #include "app/domain/pays/liste_pays.h"
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/regle_zero_indicatif.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<PaysRepository>> paysRepositoryProvider =
     provider(QStringLiteral("paysRepositoryProvider"),

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 #include "platform/state/conteneur.h"
 
 class PaysRepository;

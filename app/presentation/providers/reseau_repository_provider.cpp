@@ -1,8 +1,8 @@
 #include "app/presentation/providers/reseau_repository_provider.h"
 
-#include "app/core/session/contexte_application.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/repositories/reseau_repository.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 
 const Provider<std::shared_ptr<ReseauRepository>> reseauRepositoryProvider =

@@ -2,7 +2,7 @@
 
 #include "app/core/services/current_user_service.h"
 #include "app/data/repositories/user_repository.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider =
     provider(QStringLiteral("userRepositoryProvider"),

@@ -8,15 +8,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/models/app_boutique_resume.h"
-#include "app/presentation/providers/active_boutique_provider.h"
-#include "app/presentation/providers/boutiques_accessibles_providers.h"
-#include "app/presentation/providers/firestore_sync_service_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/boutiques_accessibles_providers.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/presentation/screens/cold_start_loading_screen.h"
 #include "app/presentation/screens/ecran_acces_suspendu.h"
 #include "app/presentation/screens/formulaire_compte.h"

@@ -8,15 +8,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/router/app_routes.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
-#include "app/data/models/app_type_compte.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/presentation/router/app_routes.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/boutiques_accessibles_providers.h"
-#include "app/presentation/providers/current_permissions_provider.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/core/providers/boutiques_accessibles_providers.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/entrees_dashboard.h"
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"

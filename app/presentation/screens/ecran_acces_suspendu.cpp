@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "platform/state/conteneur.h"

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/entrees_dashboard.h"
 
 #include "app/domain/roles/permissions.h"
-#include "app/data/models/app_type_compte.h"
+#include "app/domain/entities/app_type_compte.h"
 #include "platform/values/valeur.h"
 
 namespace

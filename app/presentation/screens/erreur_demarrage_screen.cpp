@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons_app.h"
 
 ErreurDemarrageScreen::ErreurDemarrageScreen(const QString& titre, const QString& detail, QWidget* parent)

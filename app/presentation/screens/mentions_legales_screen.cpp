@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/models/app_user_profile.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/lien_page_legale.h"

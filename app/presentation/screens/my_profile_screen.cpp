@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "app/core/services/auth_service.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
-#include "app/presentation/providers/auth_service_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/core/providers/auth_service_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/colonne_defilante.h"

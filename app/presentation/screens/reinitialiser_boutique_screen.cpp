@@ -6,13 +6,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/core/session/contexte_application.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/data/sources/contexte_application.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"

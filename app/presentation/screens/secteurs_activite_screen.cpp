@@ -11,11 +11,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/repositories/secteur_activite_repository.h"
 #include "app/presentation/providers/secteur_activite_repository_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/dialogue_secteur_activite.h"
 #include "app/presentation/widgets/badge_actif.h"
 #include "app/presentation/widgets/barre_application.h"

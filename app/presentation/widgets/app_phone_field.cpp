@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/drapeau_pays.h"
 #include "app/presentation/widgets/libelle_champ.h"
 

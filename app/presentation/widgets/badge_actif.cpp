@@ -1,6 +1,6 @@
 #include "app/presentation/widgets/badge_actif.h"
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <QToolButton>
 
 #include "app/core/session/reinitialisation_session.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 
 BandeauErreurSession::BandeauErreurSession(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)

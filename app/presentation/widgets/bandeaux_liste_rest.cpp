@@ -1,6 +1,6 @@
 #include "app/presentation/widgets/bandeaux_liste_rest.h"
 
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

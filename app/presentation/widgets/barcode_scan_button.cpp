@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/icones_app.h"
 
 BarcodeScanButton::BarcodeScanButton(QWidget* parent, const QColor& couleur)

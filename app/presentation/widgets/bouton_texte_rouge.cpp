@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 
 QPushButton* boutonTexteRouge(const QString& nom, const QString& texte, QWidget* parent)
 {

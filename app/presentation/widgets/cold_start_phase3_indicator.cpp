@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "app/core/session/cold_start_controller.h"
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 
 ColdStartPhase3Indicator::ColdStartPhase3Indicator(Conteneur& conteneur, QWidget* parent)

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 
 namespace
 {

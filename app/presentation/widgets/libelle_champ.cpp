@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 
 QVBoxLayout* dispositionChamp(QWidget* champ, const QString& libelle, QLabel** titre)
 {

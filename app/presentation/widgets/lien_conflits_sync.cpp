@@ -3,12 +3,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/repositories/conflit_sync_repository.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/current_permissions_provider.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/conflits_sync_screen.h"
 #include "app/presentation/widgets/puce_statut.h"
 #include "platform/router/routeur.h"

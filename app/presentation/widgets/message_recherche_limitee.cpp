@@ -1,6 +1,6 @@
 #include "app/presentation/widgets/message_recherche_limitee.h"
 
-#include "app/core/theme/app_text_styles.h"
+#include "app/presentation/theme/app_text_styles.h"
 
 MessageRechercheLimitee::MessageRechercheLimitee(const Flux<EtatListePaginee>& etat, int lignesAffichees, QWidget* parent)
     : QLabel(parent)

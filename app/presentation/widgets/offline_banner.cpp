@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/data/sources/session_providers.h"
 
 OfflineBanner::OfflineBanner(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)

@@ -3,11 +3,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/operations_en_attente_screen.h"
 #include "app/presentation/widgets/puce_statut.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/constants/catalogue_permissions.h"
+#include "app/domain/roles/catalogue_permissions.h"
 
 PermissionsPanel::PermissionsPanel(const Carte& permissions, RappelChangement surChangement, QWidget* parent)
     : QWidget(parent)

@@ -1,6 +1,6 @@
 #include "app/presentation/widgets/pied_voir_plus.h"
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/icones_app.h"
 
 #include <QHBoxLayout>

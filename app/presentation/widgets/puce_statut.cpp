@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/couleurs_app.h"
 
 PuceStatut::PuceStatut(const QIcon& icone, QRgb couleur, QWidget* parent)
     : QPushButton(icone, QString(), parent)

@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
 
 namespace
 {
@@ -23,8 +24,9 @@ QLabel* icone(const QString& nom, QWidget* parent)
 
 } // namespace
 
-SelecteurPeriode::SelecteurPeriode(QDate debut, QDate fin, bool actif, QWidget* parent)
+SelecteurPeriode::SelecteurPeriode(const Horloge& horloge, QDate debut, QDate fin, bool actif, QWidget* parent)
     : QWidget(parent)
+    , m_horloge(horloge)
     , m_actif(actif)
 {
     auto* disposition = new QHBoxLayout(this);
@@ -77,7 +79,7 @@ QCoro::Task<> SelecteurPeriode::ouvrirDialogue()
 {
     QPointer<SelecteurPeriode> moi(this);
     const QDate premiere(2020, 1, 1);
-    const QDate derniere = QDate::currentDate().addDays(365);
+    const QDate derniere = m_horloge.maintenantDateTime().date().addDays(365);
     QPointer<DialogueIntervalleDates> dialogue =
         new DialogueIntervalleDates(m_debut, m_fin, premiere, derniere, this);
     m_dialogue = dialogue;

@@ -7,11 +7,12 @@
 
 #include "app/presentation/widgets/dialogue_intervalle_dates.h"
 
+class Horloge;
 class QLabel;
 class QPushButton;
 
 // A box ("boite") showing "dd/MM/yyyy → dd/MM/yyyy". When active, a click opens the date-range picker
-// with the current range, from 1 January 2020 to today plus 365 days; a chosen range is given by
+// with the current range, from 1 January 2020 to today (on the given clock) plus 365 days; a chosen range is given by
 // periodeChoisie, a cancelled picker changes nothing. Inactive: clicks do nothing, the box looks the same.
 class SelecteurPeriode final : public QWidget
 {
@@ -19,7 +20,8 @@ class SelecteurPeriode final : public QWidget
     Q_DISABLE_COPY_MOVE(SelecteurPeriode)
 
 public:
-    SelecteurPeriode(QDate debut, QDate fin, bool actif, QWidget* parent = nullptr);
+    // The clock must outlive the selector.
+    SelecteurPeriode(const Horloge& horloge, QDate debut, QDate fin, bool actif, QWidget* parent = nullptr);
 
     void definirPeriode(QDate debut, QDate fin);
     void definirActif(bool actif);
@@ -33,6 +35,7 @@ signals:
 private:
     QCoro::Task<> ouvrirDialogue();
 
+    const Horloge& m_horloge;
     QDate m_debut;
     QDate m_fin;
     bool m_actif = true;

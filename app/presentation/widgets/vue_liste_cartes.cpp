@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 
 namespace
 {

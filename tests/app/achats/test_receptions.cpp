@@ -2,7 +2,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"

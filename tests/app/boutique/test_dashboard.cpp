@@ -5,12 +5,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/roles/permissions.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/dashboard_screen.h"

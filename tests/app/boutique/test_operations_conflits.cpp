@@ -6,18 +6,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/current_permissions_provider.h"
-#include "app/presentation/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 #include "app/presentation/screens/conflits_sync_screen.h"
 #include "app/presentation/screens/operations_en_attente_screen.h"

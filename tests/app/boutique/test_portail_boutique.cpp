@@ -7,9 +7,9 @@
 
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/firestore_sync_service_provider.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/cold_start_loading_screen.h"
 #include "app/presentation/screens/deconnexion_ecran.h"

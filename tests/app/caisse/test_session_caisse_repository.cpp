@@ -1,9 +1,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/constants/reglages.h"
+#include "app/data/local/reglages.h"
 #include "app/core/services/configuration_rest.h"
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/session_caisse_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"

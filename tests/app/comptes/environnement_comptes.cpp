@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/core/session/contexte_application.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/catalogue_racine_field.h"

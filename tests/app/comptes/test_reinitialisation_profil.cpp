@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/presentation/providers/active_boutique_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/widgets/app_text_field.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/core/utils/calcul_totaux.h"
-#include "app/core/utils/calcul_tva.h"
+#include "app/domain/finance/calcul_tva.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "app/core/utils/calcul_tva.h"
+#include "app/domain/finance/calcul_tva.h"
 
 class TestCalculTva final : public QObject
 {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/models/app_entree_journal.h"
 #include "app/data/repositories/journal_activite.h"
 #include "platform/cloud/kit_cloud.h"

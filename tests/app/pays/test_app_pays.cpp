@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/core/constants/app_countries.h"
-#include "app/data/models/app_pays.h"
+#include "app/domain/entities/app_pays.h"
 #include "app/domain/pays/documents_pays.h"
 #include "app/domain/pays/liste_pays.h"
 #include "app/domain/pays/pays_depart.h"

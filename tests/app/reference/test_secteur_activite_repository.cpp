@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/secteur_activite_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/presentation/screens/dialogue_secteur_activite.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/widgets/boutons_app.h"

@@ -4,8 +4,8 @@
 
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/core/session/appareil_id_service.h"
-#include "app/core/session/contexte_application.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "backend/serveur_backend.h"

@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 #include "app/core/sync/conflit_sync.h"
 #include "app/core/sync/rejeu_operations.h"
@@ -12,13 +11,14 @@
 #include "app/data/local/daos/fournisseurs_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/presentation/providers/active_boutique_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/data/sources/session_providers.h"
 #include "fixture_rejeu.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/system/connectivite.h"
+#include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
 #include "tests/support/proxy_coupure.h"
 #include "tests/platform/attente_erreur.h"
@@ -68,6 +68,7 @@ private:
     std::optional<QString> message(qint64 id);
 
     std::unique_ptr<FixtureRejeu> m_f;
+    HorlogeAvancable m_horloge;
 };
 
 void TestRejeu::initTestCase()
@@ -86,7 +87,7 @@ void TestRejeu::init()
 
 std::shared_ptr<RetryQueueService> TestRejeu::service(GestionnairesRejeu gestionnaires)
 {
-    return std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(),
+    return std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), m_horloge,
                                                std::move(gestionnaires));
 }
 
@@ -469,14 +470,16 @@ void TestRejeu::validationInventaire()
                                                   {QStringLiteral("appareil_id"), QStringLiteral("app-1")},
                                                   {QStringLiteral("auteur_id"), m_f->uid()},
                                                   {QStringLiteral("total_ecart_valorise_estime"), -1250.5}});
+    QCoro::Task<> run = service()->traiterFile(m_f->boutique(), m_f->uid());
+    // Once the validation is committed, the replay waits on the clock before reading it back.
+    QTRY_VERIFY(run.isReady() || m_f->lire(inventaire).value_or(Carte()).valeur(QStringLiteral("statut")) ==
+                                     Valeur(QStringLiteral("valide")));
     if (remisEnCours) {
         // What the backend does when the stock changed since the session began.
-        QTimer::singleShot(1500, [&] {
-            m_f->ecrireDirectement(inventaire, {{QStringLiteral("statut"), QStringLiteral("en_cours")}});
-        });
+        m_f->ecrireDirectement(inventaire, {{QStringLiteral("statut"), QStringLiteral("en_cours")}});
     }
-
-    rejouer();
+    m_horloge.avancer(RejeuOperations::attenteValidationInventaire);
+    attendre(std::move(run));
 
     if (attendu.isEmpty()) {
         QCOMPARE(statut(id), supprimee);

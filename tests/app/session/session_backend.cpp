@@ -1,6 +1,6 @@
 #include "session_backend.h"
 
-#include "app/core/session/contexte_application.h"
+#include "app/data/sources/contexte_application.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/ecriture.h"
 #include "platform/cloud/kit_cloud.h"

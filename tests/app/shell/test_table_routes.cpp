@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/core/router/app_routes.h"
+#include "app/presentation/router/app_routes.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

@@ -1,7 +1,7 @@
 #include "platform/system/horloge.h"
 #include "tests/app/sync/environnement_sync.h"
 
-#include "app/core/session/contexte_application.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "platform/cloud/kit_cloud.h"

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
-#include "app/core/sync/date_iso_locale.h"
-#include "app/core/sync/offline_aware_write_service.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/domain/valeurs/date_iso_locale.h"
+#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/local/daos/fournisseurs_dao.h"
@@ -17,7 +17,7 @@
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
-#include "app/presentation/providers/session_providers.h"
+#include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"

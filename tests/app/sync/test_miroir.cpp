@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/core/session/appareil_id_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/core/session/arret_synchronisation.h"
 #include "app/core/sync/firestore_sync_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -18,8 +18,8 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/presentation/providers/active_boutique_provider.h"
-#include "app/presentation/providers/firestore_sync_service_provider.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/boutons_app.h"
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
@@ -14,6 +14,7 @@
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "app/presentation/widgets/selecteur_periode.h"
+#include "platform/system/horloge.h"
 #include "tests/support/capture_ecran.h"
 
 // A form made of every control of the kit, saved as screens/formulaire_kit.png for review.
@@ -67,7 +68,7 @@ void TestCaptureFormulaire::formulaire()
     ligneCode->addWidget(new BarcodeScanButton(&page), 0, Qt::AlignBottom);
     colonne->addLayout(ligneCode);
 
-    colonne->addWidget(new SelecteurPeriode(QDate(2024, 3, 1), QDate(2024, 3, 31), true, &page));
+    colonne->addWidget(new SelecteurPeriode(Horloge::systeme(), QDate(2024, 3, 1), QDate(2024, 3, 31), true, &page));
 
     auto* liste = new ListSearchField(QStringLiteral("Rechercher un article"), &page);
     liste->definirElements<QString>(

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/core/constants/app_countries.h"
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
 

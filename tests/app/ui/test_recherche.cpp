@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/search_select_field.h"

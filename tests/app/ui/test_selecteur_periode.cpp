@@ -4,9 +4,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/selecteur_periode.h"
+#include "platform/system/horloge.h"
 #include "tests/support/capture_ecran.h"
+
+namespace
+{
+
+// The picker's last day is a year after this clock's day.
+const HorlogeFixe horloge(QDateTime(QDate(2026, 6, 15), QTime(23, 30)));
+
+} // namespace
 
 class TestSelecteurPeriode final : public QObject
 {
@@ -22,7 +31,7 @@ private slots:
 
 void TestSelecteurPeriode::texte()
 {
-    SelecteurPeriode selecteur(QDate(2024, 3, 5), QDate(2024, 11, 30), true);
+    SelecteurPeriode selecteur(horloge, QDate(2024, 3, 5), QDate(2024, 11, 30), true);
     QCOMPARE(selecteur.texte(), QStringLiteral("05/03/2024 → 30/11/2024"));
     selecteur.definirPeriode(QDate(2025, 1, 1), QDate(2025, 1, 9));
     QCOMPARE(selecteur.findChild<QLabel*>(QStringLiteral("textePeriode"))->text(),
@@ -31,7 +40,7 @@ void TestSelecteurPeriode::texte()
 
 void TestSelecteurPeriode::bornesEtChoix()
 {
-    SelecteurPeriode selecteur(QDate(2024, 3, 5), QDate(2024, 3, 20), true);
+    SelecteurPeriode selecteur(horloge, QDate(2024, 3, 5), QDate(2024, 3, 20), true);
     QSignalSpy choix(&selecteur, &SelecteurPeriode::periodeChoisie);
     selecteur.show();
     QTest::mouseClick(selecteur.findChild<QPushButton*>(QStringLiteral("boite")), Qt::LeftButton);
@@ -41,7 +50,7 @@ void TestSelecteurPeriode::bornesEtChoix()
     auto* fin = dialogue->findChild<QCalendarWidget*>(QStringLiteral("calendrierFin"));
     QCOMPARE(debut->selectedDate(), QDate(2024, 3, 5));
     QCOMPARE(fin->selectedDate(), QDate(2024, 3, 20));
-    const QDate derniere = QDate::currentDate().addDays(365);
+    const QDate derniere(2027, 6, 15);
     for (QCalendarWidget* calendrier : {debut, fin}) {
         QCOMPARE(calendrier->maximumDate(), derniere);
         calendrier->setSelectedDate(QDate(2019, 12, 31));
@@ -65,7 +74,7 @@ void TestSelecteurPeriode::bornesEtChoix()
 
 void TestSelecteurPeriode::annulation()
 {
-    SelecteurPeriode selecteur(QDate(2024, 3, 5), QDate(2024, 3, 20), true);
+    SelecteurPeriode selecteur(horloge, QDate(2024, 3, 5), QDate(2024, 3, 20), true);
     QSignalSpy choix(&selecteur, &SelecteurPeriode::periodeChoisie);
     selecteur.show();
     QTest::mouseClick(selecteur.findChild<QPushButton*>(QStringLiteral("boite")), Qt::LeftButton);
@@ -79,7 +88,7 @@ void TestSelecteurPeriode::annulation()
 
 void TestSelecteurPeriode::inactif()
 {
-    SelecteurPeriode selecteur(QDate(2024, 3, 5), QDate(2024, 3, 20), false);
+    SelecteurPeriode selecteur(horloge, QDate(2024, 3, 5), QDate(2024, 3, 20), false);
     selecteur.show();
     auto* boite = selecteur.findChild<QPushButton*>(QStringLiteral("boite"));
     QVERIFY(boite->isEnabled()); // looks the same

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/app_theme.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 
 Q_DECLARE_METATYPE(QFont::Weight)
 

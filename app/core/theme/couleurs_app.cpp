@@ -1,6 +1,0 @@
-#include "app/core/theme/couleurs_app.h"
-
-QString CouleursApp::nomCss(QRgb couleur)
-{
-    return QColor::fromRgb(couleur).name(QColor::HexRgb);
-}

@@ -1,0 +1,162 @@
+#include "app/domain/entities/lecture_champs.h"
+
+#include <QDateTime>
+
+#include "platform/values/nombre.h"
+#include "platform/values/erreur.h"
+#include "platform/values/texte_nombre.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
+
+namespace
+{
+
+const Valeur* champPresent(const Carte& donnees, const QString& cle)
+{
+    const Valeur* v = donnees.trouver(cle);
+    return (v == nullptr || v->estNul()) ? nullptr : v;
+}
+
+[[noreturn]] void typeInattendu(const QString& quoi, const QString& cle, const QString& attendu)
+{
+    throw ErreurValeur(QStringLiteral("%1 : le champ %2 doit être %3.").arg(quoi, cle, attendu));
+}
+
+} // namespace
+
+std::optional<QString> lireTexteOptionnel(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return std::nullopt;
+    if (!v->estTexte())
+        typeInattendu(quoi, cle, QStringLiteral("un texte"));
+    return v->versTexte();
+}
+
+QString lireTexte(const Carte& donnees, const QString& cle, const QString& defaut, const QString& quoi)
+{
+    return lireTexteOptionnel(donnees, cle, quoi).value_or(defaut);
+}
+
+std::optional<bool> lireBooleenOptionnel(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return std::nullopt;
+    if (!v->estBooleen())
+        typeInattendu(quoi, cle, QStringLiteral("un booléen"));
+    return v->versBooleen();
+}
+
+std::optional<Horodatage>
+lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return std::nullopt;
+    if (!v->estHorodatage())
+        typeInattendu(quoi, cle, QStringLiteral("un horodatage"));
+    return v->versHorodatage();
+}
+
+QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return {};
+    if (!v->estListe())
+        typeInattendu(quoi, cle, QStringLiteral("une liste de textes"));
+    QStringList textes;
+    for (const Valeur& element : v->liste()) {
+        if (!element.estTexte())
+            typeInattendu(quoi, cle, QStringLiteral("une liste de textes"));
+        textes.append(element.versTexte());
+    }
+    return textes;
+}
+
+std::optional<Nombre> lireNombreOptionnel(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return std::nullopt;
+    if (!v->estNombre())
+        typeInattendu(quoi, cle, QStringLiteral("un nombre"));
+    return Nombre::depuisValeur(*v);
+}
+
+Nombre lireNombre(const Carte& donnees, const QString& cle, Nombre defaut, const QString& quoi)
+{
+    return lireNombreOptionnel(donnees, cle, quoi).value_or(defaut);
+}
+
+Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return {};
+    if (!v->estCarte())
+        typeInattendu(quoi, cle, QStringLiteral("une table"));
+    return v->carte();
+}
+
+const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QString& quoi)
+{
+    if (valeur.estNul())
+        return nullptr;
+    if (!valeur.estCarte())
+        typeInattendu(quoi, cle, QStringLiteral("une table"));
+    return &valeur.carte();
+}
+
+QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    const Valeur* v = champPresent(donnees, cle);
+    if (v == nullptr)
+        return {};
+    if (!v->estListe())
+        typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
+    QList<Carte> cartes;
+    for (const Valeur& element : v->liste()) {
+        if (!element.estCarte())
+            typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
+        cartes.append(element.carte());
+    }
+    return cartes;
+}
+
+QString formeTexte(const Valeur& v, const QString& defaut)
+{
+    switch (v.type()) {
+    case Valeur::Type::Texte:
+        return v.versTexte();
+    case Valeur::Type::Entier:
+        return texteNombre(v.versEntier());
+    case Valeur::Type::Reel:
+        return texteNombre(v.versReel());
+    case Valeur::Type::Booleen:
+        return v.versBooleen() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return defaut;
+    }
+}
+
+QString texteComplet(const Valeur& v)
+{
+    if (v.estCarte()) {
+        QStringList entrees;
+        for (const auto& [cle, valeur] : v.carte())
+            entrees.append(cle + QStringLiteral(": ") + texteComplet(valeur));
+        return QLatin1Char('{') + entrees.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (v.estListe()) {
+        QStringList elements;
+        for (const Valeur& element : v.liste())
+            elements.append(texteComplet(element));
+        return QLatin1Char('[') + elements.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (v.estHorodatage())
+        return v.versHorodatage().versQDateTimeUtc().toString(Qt::ISODateWithMs);
+    return formeTexte(v, QStringLiteral("null"));
+}

@@ -1,0 +1,68 @@
+#include "app/presentation/router/app_routes.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/create_shop_screen.h"
+#include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/login_screen.h"
+#include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/my_profile_screen.h"
+#include "app/presentation/screens/register_screen.h"
+#include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/widgets/barre_application.h"
+
+using namespace Qt::StringLiterals;
+
+// One line per route, in the order of the application's route list; a location without a line yet
+// shows cadreEmplacement().
+const std::vector<RouteApplication>& tableRoutes()
+{
+    static const std::vector<RouteApplication> table{
+        routeSimple(u"/login"_s, Portail::sans, [](Conteneur& c) { return new LoginScreen(c); }),
+        routeSimple(u"/register"_s, Portail::sans, [](Conteneur& c) { return new RegisterScreen(c); }),
+        routeSimple(u"/creation-boutique"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/boutiques/nouvelle"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/dashboard"_s, Portail::avec, [](Conteneur& c) { return new DashboardScreen(c); }),
+        routeSimple(u"/mon-profil"_s, Portail::sans, [](Conteneur& c) { return new MyProfileScreen(c); }),
+        routeSimple(u"/compte-desactive"_s, Portail::sans, [](Conteneur& c) { return new CompteDesactiveScreen(c); }),
+        routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
+                    [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
+        routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
+                    [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/demandes-catalogue"_s, Portail::avec,
+                    [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
+    };
+    return table;
+}
+
+std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteApplication>& table)
+{
+    std::vector<Route> routes;
+    routes.reserve(table.size());
+    for (const RouteApplication& r : table) {
+        auto construire = r.construire;
+        routes.push_back(Route{r.motif,
+                               [&conteneur, construire](const EtatNavigation& e) { return construire(conteneur, e); },
+                               r.portail == Portail::avec});
+    }
+    return routes;
+}
+
+QWidget* cadreEmplacement(const EtatNavigation& etat)
+{
+    auto* cadre = new QWidget;
+    cadre->setObjectName(u"cadreEmplacement"_s);
+    auto* disposition = new QVBoxLayout(cadre);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(new BarreApplication(QString(), cadre));
+    auto* texte = new QLabel(etat.emplacement, cadre);
+    texte->setObjectName(u"texteCadreEmplacement"_s);
+    texte->setAlignment(Qt::AlignCenter);
+    disposition->addWidget(texte, 1);
+    return cadre;
+}
