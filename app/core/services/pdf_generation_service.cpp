@@ -1,6 +1,6 @@
 #include "app/core/services/pdf_generation_service.h"
 
-#include "app/core/utils/couleur_documents_utils.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/core/utils/devise_utils.h"
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_devise.h"

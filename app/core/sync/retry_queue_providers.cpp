@@ -6,7 +6,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/bon_commande_repository_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
-#include "app/data/repositories/bon_commande_repository.h"
+#include "app/core/repositories/bon_commande_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge_provider.h"

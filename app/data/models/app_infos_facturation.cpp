@@ -1,6 +1,6 @@
 #include "app/data/models/app_infos_facturation.h"
 
-#include "app/core/utils/couleur_documents_utils.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -2,7 +2,7 @@
 
 #include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
-#include "app/domain/forfaits/repartition_forfaits.h"
+#include "app/core/utils/repartition_forfaits.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 

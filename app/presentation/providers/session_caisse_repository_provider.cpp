@@ -1,6 +1,6 @@
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 
-#include "app/data/repositories/session_caisse_repository.h"
+#include "app/core/repositories/session_caisse_repository.h"
 #include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<SessionCaisseRepository>> sessionCaisseRepositoryProvider =

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/theme/app_text_styles.h"
-#include "app/core/theme/couleurs_app.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "platform/router/routeur.h"

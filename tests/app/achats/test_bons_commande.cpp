@@ -11,7 +11,7 @@
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
-#include "app/data/repositories/bon_commande_repository.h"
+#include "app/core/repositories/bon_commande_repository.h"
 #include "app/core/providers/bon_commande_repository_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"

@@ -10,6 +10,7 @@
 #include "app/data/models/nouvelle_reception.h"
 #include "app/data/repositories/reception_repository.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/replay/fixture_rejeu.h"
@@ -229,7 +230,7 @@ void TestReceptions::horsLigneCommeEnLigne()
         TypeOperationEnAttente::reception));
     m_f->definirUidCourant(m_f->uid());
     auto service =
-        std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), GestionnairesRejeu{});
+        std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), Horloge::systeme(), GestionnairesRejeu{});
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     QVERIFY(!m_f->ligne(id));
     const QString enLigne =

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/core/utils/couleur_documents_utils.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
 
 using Texte = std::optional<QString>;
 Q_DECLARE_METATYPE(Texte)

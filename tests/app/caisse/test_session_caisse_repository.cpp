@@ -4,7 +4,7 @@
 #include "app/data/local/reglages.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/repositories/session_caisse_repository.h"
+#include "app/core/repositories/session_caisse_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/models/app_forfait.h"
-#include "app/domain/forfaits/repartition_forfaits.h"
+#include "app/core/utils/repartition_forfaits.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/system/horloge.h"
 #include "platform/values/erreur.h"

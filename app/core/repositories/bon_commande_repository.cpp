@@ -1,4 +1,4 @@
-#include "app/data/repositories/bon_commande_repository.h"
+#include "app/core/repositories/bon_commande_repository.h"
 
 #include "app/core/services/creation_numerotee_rest_service.h"
 #include "app/core/services/firestore_rest_commit_service.h"

@@ -1,4 +1,4 @@
-#include "app/core/utils/couleur_documents_utils.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
 
 #include <algorithm>
 #include <cmath>

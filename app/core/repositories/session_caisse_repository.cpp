@@ -1,4 +1,4 @@
-#include "app/data/repositories/session_caisse_repository.h"
+#include "app/core/repositories/session_caisse_repository.h"
 
 #include "app/data/repositories/flux_conversion.h"
 #include "app/domain/entities/lecture_champs.h"

@@ -1,5 +1,5 @@
 // The cash-session operations of SessionCaisseRepository.
-#include "app/data/repositories/session_caisse_repository.h"
+#include "app/core/repositories/session_caisse_repository.h"
 
 #include <cmath>
 
