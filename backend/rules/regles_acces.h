@@ -21,6 +21,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
 //   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
 //   (claim supra_admin or admin_delegue).
+// - boutiques/{id}/stocks/{article} is written by the backend; the one client write is the removal of
+//   its empty lots (qte missing, or 0 or less) from lots, nothing else changed.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).

@@ -172,12 +172,10 @@ QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId
     for (const QString& cle : presentes) {
         if (cles.contains(cle))
             continue;
-        if (cle.startsWith(QLatin1String("LOCAL-"))) {
-            QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
-            const bool garder = co_await std::move(attente);
-            if (garder)
-                continue;
-        }
+        QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
+        const bool garder = co_await std::move(attente);
+        if (garder)
+            continue;
         QCoro::Task<int> suppression = table.supprimer(cle);
         co_await std::move(suppression);
     }

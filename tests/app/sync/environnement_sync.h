@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include "platform/system/connectivite.h"
 #include "platform/system/stockage_securise.h"
+#include "platform/values/horodatage.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
 class AppDatabase;
@@ -31,6 +33,15 @@ public:
     std::unique_ptr<Conteneur> nouveauConteneur();
     std::shared_ptr<AppDatabase> database(Conteneur& conteneur);
     void definirEnLigne(bool enLigne);
+    // The same, and waits until the container's online flag says it.
+    void definirEnLigne(Conteneur& conteneur, bool enLigne);
+    // Writes the whole document as the backend's own functions do (past the access rules).
+    void ecrireSurServeur(const QString& chemin, const Carte& champs);
+    // The stored document's last modification time, none when it is absent.
+    std::optional<Horodatage> modificationSurServeur(const QString& chemin);
+    BackendTestCloud& backend() { return *m_backend; }
+    // Points the REST services (the replay's) at the backend, as the user.
+    void activerRest();
 
 private:
     std::unique_ptr<BackendTestCloud> m_backend;

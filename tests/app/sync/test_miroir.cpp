@@ -106,6 +106,11 @@ void TestMiroir::cleanup()
 
 void TestMiroir::ecrire(const QString& chemin, Carte champs)
 {
+    // Stock documents are the backend's own.
+    if (chemin.startsWith(QLatin1String("stocks/"))) {
+        m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin), champs);
+        return;
+    }
     BaseDocuments& d = m_env->autreClient().documents();
     attendre(
         d.definir(d.document(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin)), std::move(champs)));
