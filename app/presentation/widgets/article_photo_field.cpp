@@ -3,22 +3,18 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QCoroNetworkReply>
 
 #include "app/core/services/nom_type_erreur.h"
 #include "app/core/theme/app_text_styles.h"
 #include "app/core/theme/couleurs_app.h"
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/image_reseau.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "platform/cloud/stockage_cloud.h"
 #include "platform/state/conteneur.h"
@@ -39,21 +35,6 @@ QPushButton* bouton(const QString& libelle, const QString& icone, QRgb couleur, 
     return b;
 }
 
-// The image scaled and cropped to fill the box, with rounded corners.
-QPixmap remplirBoite(const QImage& image)
-{
-    const QImage rempli =
-        image.scaled(cote, cote, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap resultat(cote, cote);
-    resultat.fill(Qt::transparent);
-    QPainter peintre(&resultat);
-    peintre.setRenderHint(QPainter::Antialiasing);
-    QPainterPath contour;
-    contour.addRoundedRect(0, 0, cote, cote, 10, 10);
-    peintre.setClipPath(contour);
-    peintre.drawImage((cote - rempli.width()) / 2, (cote - rempli.height()) / 2, rempli);
-    return resultat;
-}
 } // namespace
 
 ArticlePhotoField::ArticlePhotoField(Conteneur& conteneur,
@@ -157,17 +138,13 @@ void ArticlePhotoField::mettreAJour()
 QCoro::Task<> ArticlePhotoField::chargerApercu(QString adresse)
 {
     QPointer<ArticlePhotoField> moi(this);
-    QNetworkReply* reponse = m_reseau->get(QNetworkRequest(QUrl(adresse)));
-    co_await qCoro(reponse).waitForFinished();
-    reponse->deleteLater();
+    QCoro::Task<QImage> chargement = chargerImageReseau(m_reseau, adresse);
+    const QImage image = co_await std::move(chargement);
     if (!moi || m_enCours || m_photoUrl != adresse)
         co_return;
-    QImage image;
-    if (reponse->error() == QNetworkReply::NoError)
-        image.loadFromData(reponse->readAll());
     m_apercu->setPixmap(image.isNull()
                             ? iconeApp(QStringLiteral("image_cassee"), QColor(CouleursApp::texteEstompe)).pixmap(36, 36)
-                            : remplirBoite(image));
+                            : imageRemplie(image, cote, 10));
 }
 
 void ArticlePhotoField::definirEnCours(bool enCours)

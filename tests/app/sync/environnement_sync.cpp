@@ -44,10 +44,10 @@ QString EnvironnementSync::nouvelleBoutique()
     return id;
 }
 
-std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur()
+std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur(std::vector<Surcharge> autres)
 {
     const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
-    std::vector<Surcharge> surcharges;
+    std::vector<Surcharge> surcharges = std::move(autres);
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
         return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     }));
