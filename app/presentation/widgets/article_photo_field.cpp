@@ -127,10 +127,13 @@ void ArticlePhotoField::mettreAJour()
     m_supprimer->setVisible(m_photoUrl.has_value());
     m_progression->setVisible(m_enCours);
     if (m_enCours) {
+        m_apercuAdresse.reset();
         m_apercu->setPixmap(QPixmap());
     } else if (!m_photoUrl) {
+        m_apercuAdresse.reset();
         m_apercu->setPixmap(iconeApp(QStringLiteral("image"), QColor(CouleursApp::texteEstompe)).pixmap(36, 36));
-    } else {
+    } else if (m_apercuAdresse != m_photoUrl) {
+        m_apercuAdresse = m_photoUrl;
         lancerDetache(chargerApercu(*m_photoUrl), this);
     }
 }

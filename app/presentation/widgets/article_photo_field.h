@@ -54,6 +54,7 @@ private:
     QString m_boutiqueId;
     QString m_articleId;
     std::optional<QString> m_photoUrl;
+    std::optional<QString> m_apercuAdresse; // the address the box shows or is loading
     bool m_enCours = false;
     QNetworkAccessManager* m_reseau = nullptr;
     QLabel* m_apercu = nullptr;

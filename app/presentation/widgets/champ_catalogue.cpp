@@ -27,16 +27,19 @@ QCoro::Task<> ChampCatalogue::ouvrirDialogue()
         co_return;
     QPointer<ChampCatalogue> moi(this);
     m_ouverture = true;
-    QCoro::Task<QList<SearchSelectItem>> lecture = m_entrees.premier();
-    const QList<SearchSelectItem> entrees = co_await std::move(lecture);
-    if (!moi || !isVisible()) {
-        if (moi)
-            m_ouverture = false;
-        co_return;
+    std::optional<QList<SearchSelectItem>> entrees;
+    try {
+        entrees = co_await m_entrees.premier();
+    } catch (...) {
+        entrees.reset();
     }
-    QPointer<DialogueCatalogue> dialogue = new DialogueCatalogue(entrees, m_ajoutPermis, m_ajout, this);
-    m_dialogue = dialogue;
+    if (!moi)
+        co_return;
     m_ouverture = false;
+    if (!entrees || !isVisible())
+        co_return;
+    QPointer<DialogueCatalogue> dialogue = new DialogueCatalogue(*entrees, m_ajoutPermis, m_ajout, this);
+    m_dialogue = dialogue;
     dialogue->open();
     const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
     if (!moi || !dialogue)
