@@ -18,6 +18,7 @@
 #include "platform/ui/dialogues.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
 
 
 namespace
@@ -131,6 +132,8 @@ void TestArticlePhotoField::pngEnvoyeEnPngSurPhotoJpg()
     QCOMPARE(recu.width(), 1600);
     QVERIFY(bouton(QStringLiteral("boutonSupprimerPhoto"))->isVisible());
     QVERIFY(bouton(QStringLiteral("boutonGalerie"))->isEnabled());
+    QTRY_VERIFY(!m_champ->findChild<QLabel*>(QStringLiteral("apercuPhoto"))->pixmap().isNull());
+    capturerEcran(m_champ.get(), QStringLiteral("champ_photo_article"));
     QCOMPARE(texteErreur(), QString());
 }
 

@@ -20,6 +20,7 @@
 #include "platform/state/conteneur.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -213,6 +214,7 @@ void TestChampsCatalogue::champLocalAjouteHorsLigne()
     DialogueCatalogue* d = ouvrir(champ);
     QVERIFY(d);
     saisir(d, QStringLiteral("  carton "));
+    capturerEcran(d, QStringLiteral("dialogue_catalogue"));
     QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ajout")), Qt::LeftButton);
     QTRY_COMPARE(choix.count(), 1);
     const QString id = choix.front().front().toString();
