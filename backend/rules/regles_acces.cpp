@@ -68,6 +68,35 @@ bool contientTexte(const Valeur& liste, const QString& texte)
     return false;
 }
 
+// A lot is empty when its qte is missing or a number of 0 or less.
+bool lotVide(const Valeur& lot)
+{
+    if (!lot.estCarte())
+        return false;
+    const Valeur qte = lot.carte().valeur(QStringLiteral("qte"));
+    return qte.estNul() || (qte.estNombre() && !(qte.versReel() > 0));
+}
+
+// The one client write of a stock document: lots replaced by the stored list without its empty lots
+// (the others unchanged and in order), every other field as it was.
+bool estNettoyageLots(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    const QString lots = QStringLiteral("lots");
+    if (!avant || !apres || !avant->contient(lots) || !avant->valeur(lots).estListe())
+        return false;
+    for (const auto& [cle, v] : *avant)
+        if (cle != lots && !inchange(avant, apres, cle))
+            return false;
+    for (const auto& [cle, v] : *apres)
+        if (!avant->contient(cle))
+            return false;
+    Liste gardes;
+    for (const Valeur& lot : avant->valeur(lots).liste())
+        if (!lotVide(lot))
+            gardes.push_back(lot);
+    return apres->valeur(lots) == Valeur(std::move(gardes));
+}
+
 bool texteEgal(const Valeur* v, const QString& texte)
 {
     return v && v->estTexte() && v->versTexte() == texte;
@@ -376,6 +405,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return s.size() == 4 && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")}) && modificationDemandeAutorisee(appelant.uid, avant, apres);
     if (!accesBoutique(appelant, id))
         return false;
+    if (s.size() == 4 && s[2] == QLatin1String("stocks"))
+        return estNettoyageLots(avant, apres);
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
         return appelant.estAdministrateur() || estProprietaire(appelant, id);
     if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {

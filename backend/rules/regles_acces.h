@@ -24,6 +24,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   only as ReglesAchats allows, by the holders of the purchasing rights. A cash session's
 //   mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by clients
 //   only at its creation, as 0.
+// - boutiques/{id}/stocks/{article} is written by the backend; the one client write is the removal of
+//   its empty lots (qte missing, or 0 or less) from lots, nothing else changed.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).

@@ -48,8 +48,9 @@ bool modificationDemandeAutorisee(const QString& uid, const std::optional<Carte>
             return false;
     const Valeur* auteur = apres->trouver(QStringLiteral("auteur_id"));
     const Valeur* horodatage = apres->trouver(modif);
+    const Valeur precedent = avant->valeur(modif);
     if (!auteur || !auteur->estTexte() || auteur->versTexte() != uid || !horodatage || !horodatage->estHorodatage()
-        || avant->valeur(modif) == *horodatage)
+        || (precedent.estHorodatage() && horodatage->versHorodatage() < precedent.versHorodatage()))
         return false;
     const Valeur nouveauStatut = apres->valeur(statut);
     if (nouveauStatut != avant->valeur(statut)

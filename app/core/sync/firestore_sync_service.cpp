@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "app/core/sync/lignes_miroir.h"
+#include "app/data/local/lignes_miroir.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/categories_dao.h"
@@ -172,12 +172,10 @@ QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId
     for (const QString& cle : presentes) {
         if (cles.contains(cle))
             continue;
-        if (cle.startsWith(QLatin1String("LOCAL-"))) {
-            QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
-            const bool garder = co_await std::move(attente);
-            if (garder)
-                continue;
-        }
+        QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
+        const bool garder = co_await std::move(attente);
+        if (garder)
+            continue;
         QCoro::Task<int> suppression = table.supprimer(cle);
         co_await std::move(suppression);
     }

@@ -13,9 +13,9 @@ class BaseDocuments;
 
 // Keeps seven cache tables equal to the active shop's collections: articles, emplacements,
 // fournisseurs, categories, unites, clients and stocks. Each snapshot of a collection rewrites its
-// documents' rows in one batch and deletes the shop's rows that left it, except a "LOCAL-" row whose
-// creation still waits in the queue. A document that cannot be read is logged and its row left as it
-// was; the other documents are written. The snapshots of one collection are applied one at a time, in order,
+// documents' rows in one batch and deletes the shop's rows that left it, except a row whose creation
+// still waits in the queue (whatever the form of its id). A document that cannot be read is logged and
+// its row left as it was; the other documents are written. The snapshots of one collection are applied one at a time, in order,
 // a later one replacing one that has not started yet. The mirror never writes to the backend.
 class FirestoreSyncService final
 {

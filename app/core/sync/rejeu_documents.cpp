@@ -74,9 +74,10 @@ QCoro::Task<> rejouerCreation(OperationRejouee operation, const AppDatabase& dat
     const QString racine = QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
                            collection + QLatin1Char('/');
     const EntetesRest entetes = IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("creation"));
+    // A predefined id was drawn on the device: the rows and documents that name it stay valid.
     if (operation.payload.valeur(QStringLiteral("utilise_id_predefini")).versBooleen()) {
-        co_await FirestoreRestCommitService::valider(uneEcriture(racine + idLocal, champs, Condition::Aucune),
-                                                     entetes);
+        co_await EcrituresRejeu::validerCreation(uneEcriture(racine + idLocal, champs, Condition::Inexistant),
+                                                 entetes);
         co_return;
     }
     const QString id = IdentifiantsRejeu::idDocumentDerive(operation.idOperation);

@@ -12,6 +12,10 @@ const Provider<BaseDocuments*> firestoreProvider =
     provider(QStringLiteral("firestoreProvider"),
              [](Ref&) { return &contexteApplication().kit->documents(); });
 
+const Provider<StockageCloud*> firebaseStorageProvider =
+    provider(QStringLiteral("firebaseStorageProvider"),
+             [](Ref&) { return &contexteApplication().kit->stockage(); });
+
 const ProviderFlux<std::optional<UtilisateurCloud>> authStateProvider =
     providerFlux(QStringLiteral("authStateProvider"),
                  [](Ref& ref) { return ref.watch(firebaseAuthProvider)->fluxEtat(); });

@@ -7,11 +7,14 @@
 
 class AuthentificationCloud;
 class BaseDocuments;
+class StockageCloud;
 
 // The authentication client of the application's kit.
 extern const Provider<AuthentificationCloud*> firebaseAuthProvider;
 // The document database of the application's kit.
 extern const Provider<BaseDocuments*> firestoreProvider;
+// The file storage of the application's kit.
+extern const Provider<StockageCloud*> firebaseStorageProvider;
 // The signed-in user, or none, from the authentication client's state changes.
 extern const ProviderFlux<std::optional<UtilisateurCloud>> authStateProvider;
 // One online flag per report of the connectivity monitor.

@@ -6,5 +6,5 @@
 
 class ArticleRepository;
 
-// The shared article repository, over the application's document database.
+// The shared article repository, over the document database, the offline-aware writer and the cache.
 extern const Provider<std::shared_ptr<ArticleRepository>> articleRepositoryProvider;

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
@@ -34,6 +36,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
+        routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/versions_conflit.h"
 
 #include "app/core/sync/conflit_sync.h"
-#include "app/core/sync/convertir_pour_json.h"
+#include "app/data/local/convertir_pour_json.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"

@@ -103,13 +103,7 @@ void DialogueRecherche::showEvent(QShowEvent* evenement)
 
 void DialogueRecherche::filtrer()
 {
-    const QString requete = normaliserPourRecherche(m_recherche->text().trimmed());
-    m_resultatsFiltres.clear();
-    for (const SearchSelectItem& item : m_items) {
-        if (requete.isEmpty() || normaliserPourRecherche(item.nom).contains(requete)) {
-            m_resultatsFiltres.append(item);
-        }
-    }
+    m_resultatsFiltres = filtrerParNom(m_items, m_recherche->text());
     m_resultats->clear();
     for (const SearchSelectItem& item : m_resultatsFiltres) {
         m_resultats->addItem(item.nom);

@@ -39,8 +39,11 @@ public:
 signals:
     void idChoisi(const QString& id);
 
+protected:
+    // Opens the picker on a click of the enabled box (the search dialog unless a field offers another).
+    virtual QCoro::Task<> ouvrirDialogue();
+
 private:
-    QCoro::Task<> ouvrirDialogue();
     void mettreAJourBoite();
 
     QList<SearchSelectItem> m_items;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One choice of a SearchSelectField.
@@ -11,3 +12,8 @@ struct SearchSelectItem {
 
     bool operator==(const SearchSelectItem&) const = default;
 };
+
+// The items whose normalised name contains the normalised trimmed text; all of them for a blank text.
+QList<SearchSelectItem> filtrerParNom(const QList<SearchSelectItem>& items, const QString& texte);
+// Whether an item's normalised name equals the normalised trimmed text.
+bool nomPresent(const QList<SearchSelectItem>& items, const QString& texte);

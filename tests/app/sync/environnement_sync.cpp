@@ -1,12 +1,22 @@
-#include "platform/system/horloge.h"
 #include "tests/app/sync/environnement_sync.h"
 
+#include <QSettings>
+#include <QTest>
+
+#include "app/core/services/configuration_rest.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/sources/session_providers.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "backend/store/document_stocke.h"
+#include "backend/store/ecriture.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "tests/platform/attente_erreur.h"
 
 EnvironnementSync::EnvironnementSync()
@@ -34,10 +44,10 @@ QString EnvironnementSync::nouvelleBoutique()
     return id;
 }
 
-std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur()
+std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur(std::vector<Surcharge> autres)
 {
     const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
-    std::vector<Surcharge> surcharges;
+    std::vector<Surcharge> surcharges = std::move(autres);
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
         return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     }));
@@ -52,4 +62,42 @@ std::shared_ptr<AppDatabase> EnvironnementSync::database(Conteneur& conteneur)
 void EnvironnementSync::definirEnLigne(bool enLigne)
 {
     m_connectivite.signaler({enLigne ? TypeConnexion::Wifi : TypeConnexion::Aucune});
+}
+
+void EnvironnementSync::ecrireSurServeur(const QString& chemin, const Carte& champs)
+{
+    const QString projet = m_backend->options().projet;
+    m_backend->serveur().executer([&](ServeurBackend& serveur) {
+        Ecriture ecriture;
+        ecriture.chemin = chemin;
+        ecriture.champs = champs;
+        serveur.magasin().valider(projet, {ecriture});
+    });
+}
+
+void EnvironnementSync::activerRest()
+{
+    QSettings().setValue(QStringLiteral("rest/projet"), m_backend->options().projet);
+    ConfigurationRest::definirRacine(m_backend->options().urlBackend);
+    KitCloud* kit = m_kit.get();
+    ConfigurationRest::definirSourceJeton([kit]() -> QCoro::Task<QString> { co_return co_await kit->auth().jetonId(); });
+}
+
+std::optional<Horodatage> EnvironnementSync::modificationSurServeur(const QString& chemin)
+{
+    const QString projet = m_backend->options().projet;
+    std::optional<Horodatage> modification;
+    m_backend->serveur().executer([&](ServeurBackend& serveur) {
+        if (const std::optional<DocumentStocke> d = serveur.magasin().lire(projet, chemin))
+            modification = d->modification;
+    });
+    return modification;
+}
+
+void EnvironnementSync::definirEnLigne(Conteneur& conteneur, bool enLigne)
+{
+    conteneur.lire(estEnLigneProvider);
+    definirEnLigne(enLigne);
+    if (!QTest::qWaitFor([&] { return conteneur.lire(estEnLigneProvider) == enLigne; }))
+        qWarning("Le drapeau de connexion n'a pas suivi.");
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/state/conteneur.h"
 #include "platform/system/connectivite.h"
 #include "platform/system/stockage_securise.h"
+#include "platform/values/horodatage.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
 class AppDatabase;
-class Conteneur;
 class KitCloud;
 
 // The real backend, the application's kit signed in as a shop owner (set as the application
@@ -27,10 +30,19 @@ public:
     const QString& uid() const { return m_uid; }
     // A new shop owned by the user.
     QString nouvelleBoutique();
-    // A container over a new cache file.
-    std::unique_ptr<Conteneur> nouveauConteneur();
+    // A container over a new cache file, with the other overrides given.
+    std::unique_ptr<Conteneur> nouveauConteneur(std::vector<Surcharge> autres = {});
     std::shared_ptr<AppDatabase> database(Conteneur& conteneur);
     void definirEnLigne(bool enLigne);
+    // The same, and waits until the container's online flag says it.
+    void definirEnLigne(Conteneur& conteneur, bool enLigne);
+    // Writes the whole document as the backend's own functions do (past the access rules).
+    void ecrireSurServeur(const QString& chemin, const Carte& champs);
+    // The stored document's last modification time, none when it is absent.
+    std::optional<Horodatage> modificationSurServeur(const QString& chemin);
+    BackendTestCloud& backend() { return *m_backend; }
+    // Points the REST services (the replay's) at the backend, as the user.
+    void activerRest();
 
 private:
     std::unique_ptr<BackendTestCloud> m_backend;

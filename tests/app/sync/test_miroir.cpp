@@ -106,6 +106,11 @@ void TestMiroir::cleanup()
 
 void TestMiroir::ecrire(const QString& chemin, Carte champs)
 {
+    // Stock documents are the backend's own.
+    if (chemin.startsWith(QLatin1String("stocks/"))) {
+        m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin), champs);
+        return;
+    }
     BaseDocuments& d = m_env->autreClient().documents();
     attendre(
         d.definir(d.document(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin)), std::move(champs)));
@@ -307,28 +312,36 @@ void TestMiroir::suitUneRafaleDeChangements()
              QStringLiteral("F8"));
 }
 
+// A row whose creation waits in the queue stays, whatever the form of its id (a temporary one or one
+// drawn on the device); the others that left the collection go.
 void TestMiroir::garderLesCreationsLocalesEnAttente()
 {
-    for (const QString& id : {QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("LOCAL-0f1e2d3c-2")}) {
+    const QString predefini = QStringLiteral("Pr3d3f1n1Id000000001");
+    for (const QString& id : {QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("LOCAL-0f1e2d3c-2"), predefini,
+                              QStringLiteral("Pr3d3f1n1Id000000002")}) {
         CategoriesTableCompanion c;
         c.id = id;
         c.boutiqueId = m_boutique;
         c.nom = QStringLiteral("locale");
         attendre(db().categoriesDao().upsertCategorie(c));
     }
-    const QString payload = QString::fromUtf8(versJsonTexte(
-        Carte{{QStringLiteral("collection_cible"), QStringLiteral("categories")},
-              {QStringLiteral("operation"), QStringLiteral("creation")},
-              {QStringLiteral("id_local_temporaire"), QStringLiteral("LOCAL-0f1e2d3c-1")},
-              {QStringLiteral("utilise_id_predefini"), false},
-              {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("locale")}}}}));
-    attendre(db().operationsEnAttenteDao().ajouterOperation(QStringLiteral("appareil"), m_boutique, payload,
-                                                            TypeOperationEnAttente::creationDocument));
+    const auto enFile = [this](const QString& id, bool idPredefini) {
+        const QString payload = QString::fromUtf8(versJsonTexte(
+            Carte{{QStringLiteral("collection_cible"), QStringLiteral("categories")},
+                  {QStringLiteral("operation"), QStringLiteral("creation")},
+                  {QStringLiteral("id_local_temporaire"), id},
+                  {QStringLiteral("utilise_id_predefini"), idPredefini},
+                  {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("locale")}}}}));
+        attendre(db().operationsEnAttenteDao().ajouterOperation(QStringLiteral("appareil"), m_boutique, payload,
+                                                                TypeOperationEnAttente::creationDocument));
+    };
+    enFile(QStringLiteral("LOCAL-0f1e2d3c-1"), false);
+    enFile(predefini, true);
     ecrire(QStringLiteral("categories/c1"), Carte{{QStringLiteral("nom"), QStringLiteral("Hygiène")}});
 
     demarrer(m_boutique);
     QTRY_COMPARE(ids(lire(db().categoriesDao().ecouterCategories(m_boutique))),
-                 QStringList({QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("c1")}));
+                 QStringList({QStringLiteral("LOCAL-0f1e2d3c-1"), predefini, QStringLiteral("c1")}));
 }
 
 void TestMiroir::changementDeBoutiqueAnnuleLesEcoutes()

@@ -1,4 +1,4 @@
-#include "app/core/sync/convertir_pour_json.h"
+#include "app/data/local/convertir_pour_json.h"
 
 #include "app/domain/valeurs/date_iso_locale.h"
 #include "platform/values/valeur.h"

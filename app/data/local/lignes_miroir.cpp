@@ -1,6 +1,6 @@
-#include "app/core/sync/lignes_miroir.h"
+#include "app/data/local/lignes_miroir.h"
 
-#include "app/core/sync/convertir_pour_json.h"
+#include "app/data/local/convertir_pour_json.h"
 #include "app/data/models/app_article.h"
 #include "app/data/models/app_catalog_item.h"
 #include "app/data/models/app_emplacement.h"
