@@ -6,9 +6,11 @@
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
+#include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -31,8 +33,10 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
                     [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/admin/devises"_s, Portail::sans, [](Conteneur& c) { return new DevisesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/admin/pays"_s, Portail::sans, [](Conteneur& c) { return new PaysScreen(c); }),
     };
     return table;
 }

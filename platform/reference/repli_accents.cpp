@@ -1,4 +1,4 @@
-#include "app/core/utils/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 #include <QStringView>
 
