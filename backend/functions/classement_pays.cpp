@@ -40,14 +40,16 @@ const QHash<QString, QString>& corrections()
 
 }  // namespace
 
-ClassementPays classerPays(const QString& paysCode, const QString& pays)
+ClassementPays classerPays(const QString& paysCode, const std::optional<QString>& pays)
 {
     if (!paysCode.isEmpty())
         return {ClassePays::dejaConverti, {}};
-    const QString normalise = normaliserNomPays(pays);
+    if (!pays)
+        return {ClassePays::inconnu, {}};
+    const QString normalise = normaliserNomPays(*pays);
     if (normalise.isEmpty())
         return {ClassePays::corrige, codePaysParDefaut};
-    const ResultatCorrespondancePays correspondance = analyserNomPays(pays);
+    const ResultatCorrespondancePays correspondance = analyserNomPays(*pays);
     if (correspondance.etat == EtatCorrespondancePays::converti)
         return {ClassePays::converti, *correspondance.code};
     if (correspondance.etat == EtatCorrespondancePays::ambigu)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the country-code migration does with one document's stored country.
 enum class ClassePays {
     dejaConverti, // pays_code already holds a non-empty text
@@ -19,6 +21,6 @@ struct ClassementPays {
 // The default country given to a document whose pays is empty or missing.
 inline const QString codePaysParDefaut = QStringLiteral("CM");
 
-// Classifies a document from its pays_code (none when absent or not a text) and its pays (empty when
-// absent or not a text).
-ClassementPays classerPays(const QString& paysCode, const QString& pays);
+// Classifies a document from its pays_code (empty when absent or not a text) and its pays (none when
+// it holds something other than a text, null or nothing: unknown then).
+ClassementPays classerPays(const QString& paysCode, const std::optional<QString>& pays);

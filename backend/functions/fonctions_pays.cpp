@@ -50,8 +50,9 @@ LectureCollection lireCollection(ContexteFonction& contexte, const QString& coll
         doc.id = d.chemin.section(QLatin1Char('/'), -1);
         doc.chemin = std::move(d.chemin);
         doc.champs = std::move(d.champs);
+        const Valeur pays = doc.champs.valeur(QStringLiteral("pays"));
         doc.classement = classerPays(texteOuVide(doc.champs, QStringLiteral("pays_code")),
-            texteOuVide(doc.champs, QStringLiteral("pays")));
+            pays.estTexte() || pays.estNul() ? std::optional<QString>(pays.versTexte()) : std::nullopt);
         documents.append(std::move(doc));
     }
     std::stable_sort(documents.begin(), documents.end(), [](const DocumentPays& a, const DocumentPays& b) {

@@ -1,5 +1,6 @@
 #include "app/data/repositories/pays_repository.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/core/services/appel_fonction_serveur.h"
@@ -23,6 +24,39 @@ RefDocument documentPays(const BaseDocuments& documents, const QString& code)
     if (code.isEmpty() || code.contains(QLatin1Char('/')))
         throw ErreurValeur(QStringLiteral("Code de pays invalide : « %1 ».").arg(code));
     return documents.collection(pays).document(code);
+}
+
+using FonctionTransaction = std::function<QCoro::Task<>(TransactionCloud&)>;
+
+// The transactions are built outside the coroutines (a lambda's captures made in a coroutine frame
+// trip GCC 12).
+FonctionTransaction transactionCreation(RefDocument document, Carte champs, std::shared_ptr<bool> cree)
+{
+    return [document, champs, cree](TransactionCloud& t) -> QCoro::Task<> {
+        const InstantaneDocument existant = co_await t.lire(document);
+        *cree = !existant.existe();
+        if (*cree)
+            t.definir(document, champs);
+    };
+}
+
+FonctionTransaction transactionSemis(QSet<QString> codesDevises,
+                                     QString auteurId,
+                                     std::optional<QString> appareilId,
+                                     std::shared_ptr<int> ecrits)
+{
+    return [codesDevises, auteurId, appareilId, ecrits](TransactionCloud& t) -> QCoro::Task<> {
+        QSet<QString> existants;
+        for (const PaysDepart& depart : paysDepart()) {
+            const InstantaneDocument lu = co_await t.lire(RefDocument(pays + QLatin1Char('/') + depart.code));
+            if (lu.existe())
+                existants.insert(depart.code);
+        }
+        const auto documents = documentsPaysDepart(existants, codesDevises, auteurId, appareilId);
+        for (const auto& [code, champs] : documents)
+            t.definir(RefDocument(pays + QLatin1Char('/') + code), champs);
+        *ecrits = static_cast<int>(documents.size());
+    };
 }
 
 // {attendu: {boutiques, reseau}}; built outside the coroutine (brace lists there trip GCC 12).
@@ -51,12 +85,7 @@ QCoro::Task<bool> PaysRepository::creerPays(QString auteurId, SaisiePays saisie)
     const RefDocument document = documentPays(m_documents, saisie.code);
     const Carte champs = documentCreationPays(saisie, auteurId, AppareilIdService::identifiant());
     auto cree = std::make_shared<bool>(false);
-    co_await m_documents.executerTransaction([document, champs, cree](TransactionCloud& t) -> QCoro::Task<> {
-        const InstantaneDocument existant = co_await t.lire(document);
-        *cree = !existant.existe();
-        if (*cree)
-            t.definir(document, champs);
-    });
+    co_await m_documents.executerTransaction(transactionCreation(document, champs, cree));
     co_return *cree;
 }
 
@@ -79,24 +108,9 @@ QCoro::Task<QSet<QString>> PaysRepository::lireCodesDevises()
 QCoro::Task<int> PaysRepository::initialiserPaysDepart(QString auteurId)
 {
     const QSet<QString> codesDevises = co_await lireCodesDevises();
-    const std::optional<QString> appareilId = AppareilIdService::identifiant();
-    QList<RefDocument> references;
-    for (const PaysDepart& depart : paysDepart())
-        references.append(documentPays(m_documents, depart.code));
     auto ecrits = std::make_shared<int>(0);
     co_await m_documents.executerTransaction(
-        [references, codesDevises, auteurId, appareilId, ecrits](TransactionCloud& t) -> QCoro::Task<> {
-            QSet<QString> existants;
-            for (const RefDocument& reference : references) {
-                const InstantaneDocument lu = co_await t.lire(reference);
-                if (lu.existe())
-                    existants.insert(lu.id());
-            }
-            const auto documents = documentsPaysDepart(existants, codesDevises, auteurId, appareilId);
-            for (const auto& [code, champs] : documents)
-                t.definir(RefDocument(pays + QLatin1Char('/') + code), champs);
-            *ecrits = static_cast<int>(documents.size());
-        });
+        transactionSemis(codesDevises, auteurId, AppareilIdService::identifiant(), ecrits));
     co_return *ecrits;
 }
 

@@ -1,8 +1,8 @@
 #include "app/presentation/screens/dialogue_simulation_pays.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/data/models/migration_pays.h"
@@ -29,18 +29,20 @@ QString ligneDocument(const LigneSimulationPays& ligne, bool acteurs)
 // A block whose title button ("bloc") shows or hides its content; gives the content's layout.
 QVBoxLayout* ajouterBloc(QVBoxLayout* disposition, const QString& titre)
 {
-    auto* bouton = new QPushButton(QStringLiteral("▸ ") + titre, disposition->parentWidget());
+    auto* bouton = new QToolButton(disposition->parentWidget());
     bouton->setObjectName(QStringLiteral("bloc"));
-    bouton->setFlat(true);
+    bouton->setText(titre);
     bouton->setCheckable(true);
-    bouton->setStyleSheet(QStringLiteral("text-align: left;"));
+    bouton->setAutoRaise(true);
+    bouton->setArrowType(Qt::RightArrow);
+    bouton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* contenu = new QWidget(disposition->parentWidget());
     contenu->setObjectName(QStringLiteral("contenuBloc"));
     contenu->hide();
     auto* colonne = new QVBoxLayout(contenu);
     colonne->setContentsMargins(16, 0, 0, 0);
-    QObject::connect(bouton, &QPushButton::toggled, contenu, [bouton, contenu, titre](bool ouvert) {
-        bouton->setText((ouvert ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + titre);
+    QObject::connect(bouton, &QToolButton::toggled, contenu, [bouton, contenu](bool ouvert) {
+        bouton->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
         contenu->setVisible(ouvert);
     });
     disposition->addWidget(bouton);

@@ -146,6 +146,12 @@ QDialog* PaysScreen::dialogue() const
     return m_dialogue;
 }
 
+void PaysScreen::retenirDialogue(QDialog* dialogue)
+{
+    m_dialogue = dialogue;
+    connect(dialogue, &QDialog::finished, this, [this] { m_dialogue.clear(); });
+}
+
 bool PaysScreen::peutModifier() const
 {
     return m_uid.has_value() && !m_occupe;
@@ -243,13 +249,12 @@ QCoro::Task<> PaysScreen::ouvrirDialoguePays(std::optional<AppPays> pays)
     if (!moi || m_dialogue)
         co_return;
     QPointer<DialoguePays> dialogue = new DialoguePays(pays, codesDe(m_pays), codesDevises, this);
-    m_dialogue = dialogue.data();
+    retenirDialogue(dialogue);
     dialogue->open();
     const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
     if (!moi || !dialogue)
         co_return;
     const SaisiePays saisie = dialogue->saisie();
-    m_dialogue.clear();
     dialogue->deleteLater();
     if (resultat == QDialog::Accepted && peutModifier())
         co_await enregistrer(!pays, saisie);
@@ -314,12 +319,11 @@ QCoro::Task<> PaysScreen::montrerSimulation(SimulationMigrationPays simulation)
         co_return;
     QPointer<PaysScreen> moi(this);
     QPointer<QDialog> dialogue = new DialogueSimulationPays(simulation, this);
-    m_dialogue = dialogue;
+    retenirDialogue(dialogue);
     dialogue->open();
     co_await qCoro(dialogue.data(), &QDialog::finished);
     if (!moi || !dialogue)
         co_return;
-    m_dialogue.clear();
     dialogue->deleteLater();
 }
 
@@ -332,12 +336,11 @@ QCoro::Task<> PaysScreen::appliquer()
     const qint64 boutiques = m_derniereSimulation->boutiques.aConvertir();
     const qint64 acteurs = m_derniereSimulation->reseau.aConvertir();
     QPointer<QDialog> confirmation = new DialogueConfirmationMigration(boutiques, acteurs, this);
-    m_dialogue = confirmation;
+    retenirDialogue(confirmation);
     confirmation->open();
     const int reponse = co_await qCoro(confirmation.data(), &QDialog::finished);
     if (!moi || !confirmation)
         co_return;
-    m_dialogue.clear();
     confirmation->deleteLater();
     if (reponse != QDialog::Accepted || m_application)
         co_return;
@@ -361,12 +364,11 @@ QCoro::Task<> PaysScreen::appliquer()
     if (!resultat)
         co_return;
     QPointer<QDialog> rapport = new DialogueResultatMigration(*resultat, this);
-    m_dialogue = rapport;
+    retenirDialogue(rapport);
     rapport->open();
     const int suite = co_await qCoro(rapport.data(), &QDialog::finished);
     if (!moi || !rapport)
         co_return;
-    m_dialogue.clear();
     rapport->deleteLater();
     if (suite == DialogueResultatMigration::relancerSimulation)
         co_await simuler();

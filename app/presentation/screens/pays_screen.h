@@ -38,6 +38,8 @@ public:
     QDialog* dialogue() const;
 
 private:
+    // The dialog open on the screen until it finishes.
+    void retenirDialogue(QDialog* dialogue);
     void afficher();
     bool peutModifier() const;
     QCoro::Task<> semer();
