@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/presentation/widgets/app_text_field.h"
@@ -32,7 +31,6 @@ DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurA
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
 
-    connect(m_nom->saisie(), &QLineEdit::returnPressed, this, [this] { valider(); });
     ajouterBoutonsDialogue(this, disposition,
                            secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), [this] { valider(); });
 }

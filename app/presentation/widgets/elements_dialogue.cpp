@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_text_styles.h"
@@ -85,6 +86,8 @@ void ajouterBoutonsDialogue(QDialog* dialogue,
         QStringLiteral("Annuler"), [dialogue] { dialogue->reject(); }, dialogue);
     annuler->setObjectName(QStringLiteral("annuler"));
     boutons->addWidget(annuler);
+    for (QLineEdit* saisie : dialogue->findChildren<QLineEdit*>())
+        QObject::connect(saisie, &QLineEdit::returnPressed, dialogue, action);
     auto* valider = new PrimaryButton(confirmer, std::move(action), dialogue);
     valider->setObjectName(QStringLiteral("valider"));
     boutons->addWidget(valider);

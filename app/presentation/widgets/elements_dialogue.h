@@ -36,7 +36,7 @@ QList<std::pair<QString, QString>> entreesStatut();
 // The value of a status combo; "actif" when cleared.
 QString statutChoisi(const QComboBox* choix);
 // "Annuler" ("annuler", rejects) and the confirming button ("valider") at the right, added to the
-// layout.
+// layout; Enter in any text input already in the dialog runs the confirming action.
 void ajouterBoutonsDialogue(QDialog* dialogue,
                             QBoxLayout* disposition,
                             const QString& confirmer,

@@ -130,7 +130,7 @@ void TestDevisesScreen::creationEtEdition()
     QVERIFY(dialogue->isVisible());
     QTest::keyClicks(saisie(dialogue, QStringLiteral("nom")), QStringLiteral(" Franc CFA (BEAC) "));
     QTest::keyClicks(saisie(dialogue, QStringLiteral("symbole")), QStringLiteral(" FCFA"));
-    cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("valider")));
+    QTest::keyClick(saisie(dialogue, QStringLiteral("symbole")), Qt::Key_Return);
     QTRY_COMPARE(sousTitre(QStringLiteral("XAF — Franc CFA (BEAC)")), QStringLiteral("Exemple : 125 450 FCFA"));
     const Carte xaf = *m_session->lireStocke(QStringLiteral("devises/XAF"));
     QCOMPARE(xaf.valeur("nom"), Valeur("Franc CFA (BEAC)"));

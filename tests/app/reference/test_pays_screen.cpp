@@ -329,7 +329,7 @@ void TestPaysScreen::migrationDeBoutEnBout()
     QVERIFY(appliquer->isEnabled());
     QTest::keyClicks(confirmation, QStringLiteral("."));
     QVERIFY(!appliquer->isEnabled());
-    cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("annuler")));
+    QTest::keyClick(confirmation, Qt::Key_Escape);
     QTRY_VERIFY(!m_ecran->dialogue());
     cliquer(bouton(QStringLiteral("appliquer")));
     QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->isVisible());
