@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include <QCoroSignal>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/corps_referentiel.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/dialogues.h"
 #include "platform/values/texte_erreur.h"
 
 namespace
@@ -110,8 +110,7 @@ QCoro::Task<> DevisesScreen::ouvrirDialogue(std::optional<AppDevise> devise)
     QPointer<DevisesScreen> moi(this);
     QPointer<DialogueDevise> dialogue = new DialogueDevise(devise, this);
     m_dialogue = dialogue;
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;
     const QString code = dialogue->code();

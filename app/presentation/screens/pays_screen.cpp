@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "app/presentation/widgets/corps_referentiel.h"
 #include "platform/reference/pays_depart.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/dialogues.h"
 #include "platform/values/texte_erreur.h"
 
 namespace
@@ -250,8 +250,7 @@ QCoro::Task<> PaysScreen::ouvrirDialoguePays(std::optional<AppPays> pays)
         co_return;
     QPointer<DialoguePays> dialogue = new DialoguePays(pays, codesDe(m_pays), codesDevises, this);
     retenirDialogue(dialogue);
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;
     const SaisiePays saisie = dialogue->saisie();
@@ -320,8 +319,7 @@ QCoro::Task<> PaysScreen::montrerSimulation(SimulationMigrationPays simulation)
     QPointer<PaysScreen> moi(this);
     QPointer<QDialog> dialogue = new DialogueSimulationPays(simulation, this);
     retenirDialogue(dialogue);
-    dialogue->open();
-    co_await qCoro(dialogue.data(), &QDialog::finished);
+    co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;
     dialogue->deleteLater();
@@ -337,8 +335,7 @@ QCoro::Task<> PaysScreen::appliquer()
     const qint64 acteurs = m_derniereSimulation->reseau.aConvertir();
     QPointer<QDialog> confirmation = new DialogueConfirmationMigration(boutiques, acteurs, this);
     retenirDialogue(confirmation);
-    confirmation->open();
-    const int reponse = co_await qCoro(confirmation.data(), &QDialog::finished);
+    const int reponse = co_await ouvrirEtAttendre(confirmation);
     if (!moi || !confirmation)
         co_return;
     confirmation->deleteLater();
@@ -365,8 +362,7 @@ QCoro::Task<> PaysScreen::appliquer()
         co_return;
     QPointer<QDialog> rapport = new DialogueResultatMigration(*resultat, this);
     retenirDialogue(rapport);
-    rapport->open();
-    const int suite = co_await qCoro(rapport.data(), &QDialog::finished);
+    const int suite = co_await ouvrirEtAttendre(rapport);
     if (!moi || !rapport)
         co_return;
     rapport->deleteLater();
