@@ -83,6 +83,7 @@ DialogueExportJson::DialogueExportJson(QString titre,
     auto* defilement = new QScrollArea(this);
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* contenu = new QWidget(defilement);
     contenu->setFixedWidth(560);
     auto* colonne = new QVBoxLayout(contenu);
@@ -156,7 +157,7 @@ DialogueExportJson::DialogueExportJson(QString titre,
     m_copier = copier;
     boutons->addWidget(copier);
     disposition->addLayout(boutons);
-    resize(600, 640);
+    resize(620, 640);
     afficher();
 }
 

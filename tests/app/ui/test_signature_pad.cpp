@@ -23,6 +23,7 @@
 #include "tests/app/replay/fixture_rejeu.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/capture_ecran.h"
 
 namespace
 {
@@ -145,6 +146,7 @@ void TestSignaturePad::signatureEnLigne()
     attendre(m_pad->valider());
     QCOMPARE(erreur(), QString());
     QCOMPARE(m_actions, 1);
+    capturerEcran(m_fenetre.get(), QStringLiteral("signature_pad"));
     const auto fichier = objet(QStringLiteral("ventes"), QStringLiteral("v1"));
     QVERIFY(fichier);
     QCOMPARE(fichier->typeContenu, QStringLiteral("image/png"));
