@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/parametres_comptes.h"
+#include "backend/functions/fonctions_pays.h"
 #include "backend/functions/registre_fonctions.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@ struct ParametresServices {
     int delaiInactiviteMs = 30000;
     // Targets one listen connection may follow at once.
     int ciblesMaxEcoute = 100;
+    ParametresMigrationPays migrationPays;
     // A bearer token that grants every document operation without rules; empty: none (the default).
     QByteArray jetonAdministrateur;
 };

@@ -362,6 +362,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
                 return false;
         return true;
     }
+    if (s.size() == 2 && (s[0] == QLatin1String("pays") || s[0] == QLatin1String("devises")))
+        return appelant->estAdministrateur();
     return appelant->estSupraAdmin();
 }
 

@@ -54,7 +54,8 @@ std::function<void(const QString&)>& ouvreurDossier()
     return o;
 }
 
-// Opens the dialog and waits for its result; Rejected when it is destroyed first.
+} // namespace
+
 QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
 {
     const auto fin = std::make_shared<Emetteur<int>>();
@@ -75,8 +76,6 @@ QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue)
     }
     co_return resultat;
 }
-
-} // namespace
 
 QCoro::Task<bool> demanderConfirmation(QWidget* parent, OptionsConfirmation options)
 {

@@ -15,7 +15,11 @@
 
 #include "platform/values/erreur.h"
 
+class QDialog;
 class QWidget;
+
+// Opens the dialog (open(), no nested loop) and gives its result; Rejected when it is destroyed first.
+QCoro::Task<int> ouvrirEtAttendre(QDialog* dialogue);
 
 struct OptionsConfirmation {
     QString titre;

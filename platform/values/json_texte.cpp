@@ -2,6 +2,7 @@
 
 #include "platform/values/erreur.h"
 #include "platform/values/json_borne.h"
+#include "platform/values/texte_nombre.h"
 #include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
@@ -168,9 +169,55 @@ Valeur depuisJsonSimple(const ordered_json& j)
     throw ErreurValeur(QStringLiteral("JSON invalide."));
 }
 
-QByteArray versJsonTexte(const Valeur& v)
+namespace {
+
+// Writes the JSON as nlohmann's dump would, with the reals in texteNombre's form.
+void ecrireJson(const ordered_json& j, int indentation, int niveau, std::string& sortie)
 {
-    return QByteArray::fromStdString(versJsonSimple(v).dump());
+    const bool indente = indentation >= 0;
+    const auto aLaLigne = [&](int n) {
+        if (indente) {
+            sortie += '\n';
+            sortie.append(static_cast<size_t>(indentation * n), ' ');
+        }
+    };
+    if (j.is_object() || j.is_array()) {
+        const bool objet = j.is_object();
+        if (j.empty()) {
+            sortie += objet ? "{}" : "[]";
+            return;
+        }
+        sortie += objet ? '{' : '[';
+        bool premier = true;
+        for (auto it = j.cbegin(); it != j.cend(); ++it) {
+            if (!premier)
+                sortie += ',';
+            premier = false;
+            aLaLigne(niveau + 1);
+            if (objet) {
+                sortie += ordered_json(it.key()).dump();
+                sortie += indente ? ": " : ":";
+            }
+            ecrireJson(*it, indentation, niveau + 1, sortie);
+        }
+        aLaLigne(niveau);
+        sortie += objet ? '}' : ']';
+        return;
+    }
+    if (j.is_number_float()) {
+        sortie += texteNombre(j.get<double>()).toStdString();
+        return;
+    }
+    sortie += j.dump();
+}
+
+}  // namespace
+
+QByteArray versJsonTexte(const Valeur& v, int indentation)
+{
+    std::string sortie;
+    ecrireJson(versJsonSimple(v), indentation, 0, sortie);
+    return QByteArray::fromStdString(sortie);
 }
 
 Valeur depuisJsonTexte(const QByteArray& texte)

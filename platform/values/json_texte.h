@@ -16,6 +16,8 @@ class Valeur;
 nlohmann::ordered_json versJsonSimple(const Valeur& v);
 Valeur depuisJsonSimple(const nlohmann::ordered_json& j);
 
-QByteArray versJsonTexte(const Valeur& v);
+// The text of versJsonSimple: compact, or with the given number of spaces per level (keys followed
+// by ": "); reals in texteNombre's form, other characters than the JSON escapes as they are.
+QByteArray versJsonTexte(const Valeur& v, int indentation = -1);
 // Throws ErreurValeur on malformed JSON.
 Valeur depuisJsonTexte(const QByteArray& texte);

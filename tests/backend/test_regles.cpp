@@ -197,8 +197,11 @@ void TestRegles::decision_data()
     QTest::newRow("compte lit un pays") << "etranger" << QByteArray("GET") << "pays/CM" << QByteArray() << 200;
     QTest::newRow("anonyme lit un pays") << "anonyme" << QByteArray("GET") << "pays/CM" << QByteArray() << 403;
     QTest::newRow("propriétaire écrit un pays") << "proprietaire" << QByteArray("PATCH") << "pays/CM" << champ << 403;
-    QTest::newRow("admin délégué écrit un pays") << "delegue" << QByteArray("PATCH") << "pays/CM" << champ << 403;
+    QTest::newRow("admin délégué écrit un pays") << "delegue" << QByteArray("PATCH") << "pays/CM" << champ << 200;
     QTest::newRow("supra-admin écrit un pays") << "supra" << QByteArray("PATCH") << "pays/CM" << champ << 200;
+    QTest::newRow("propriétaire écrit une devise") << "proprietaire" << QByteArray("PATCH") << "devises/XAF" << champ << 403;
+    QTest::newRow("admin délégué écrit une devise") << "delegue" << QByteArray("PATCH") << "devises/XAF" << champ << 200;
+    QTest::newRow("admin délégué écrit un secteur") << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
 
     // Personal documents.
     QTest::newRow("lit son document utilisateur") << "proprietaire" << QByteArray("GET") << "utilisateurs/{moi}" << QByteArray() << 404;

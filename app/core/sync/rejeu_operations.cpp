@@ -7,6 +7,7 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/core/sync/date_iso.h"
+#include "app/core/sync/ecriture_signature.h"
 #include "app/core/sync/ecritures_rejeu.h"
 #include "app/core/sync/erreur_rejeu.h"
 #include "app/core/sync/identifiants_rejeu.h"
@@ -64,15 +65,12 @@ Json ecrituresValidation(const QString& chemin, const Carte& payload)
                        {QStringLiteral("date_validation"), QStringLiteral("modif_timestamp")});
 }
 
-Json ecrituresSignature(const QString& chemin, const QUrl& adresse, const Valeur& horodatage)
+Horodatage dateSignature(const Valeur& horodatage)
 {
     if (!horodatage.estEntier())
         throw ErreurRejeu(
             QStringLiteral("Le champ « horodatage » de l'opération n'est pas un nombre de millisecondes."));
-    const Carte champs{
-        {QStringLiteral("signature_url"), adresse.toString()},
-        {QStringLiteral("signature_date"), Horodatage::depuisMillisecondes(horodatage.versEntier())}};
-    return uneEcriture(chemin, champs, Condition::Existant, {});
+    return Horodatage::depuisMillisecondes(horodatage.versEntier());
 }
 
 QByteArray imageSignature(const Valeur& base64)
@@ -126,14 +124,10 @@ QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stocka
         QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
         IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("collection_cible")) +
         QLatin1Char('/') + IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("document_id"));
-    const QString fichier = document + QStringLiteral("/signature.png");
-    co_await stockage.televerser(fichier,
-                                 imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
-                                 QStringLiteral("image/png"));
-    const QUrl adresse = co_await stockage.adresseTelechargement(fichier);
-    co_await FirestoreRestCommitService::valider(
-        ecrituresSignature(document, adresse, operation.payload.valeur(QStringLiteral("horodatage"))),
-        IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("signature")));
+    co_await ecrireSignature(stockage, document,
+                             imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
+                             dateSignature(operation.payload.valeur(QStringLiteral("horodatage"))),
+                             IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("signature")));
 }
 
 } // namespace RejeuOperations

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/domain/valeurs/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/core/utils/recherche_utils.h"
 
-#include "app/domain/valeurs/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 QString rechercheUtils::normaliserPourRecherche(const QString& texte)
 {

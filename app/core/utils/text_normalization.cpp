@@ -1,6 +1,6 @@
 #include "app/core/utils/text_normalization.h"
 
-#include "app/domain/valeurs/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 QString textNormalization::normaliserPourRecherche(const QString& texte)
 {

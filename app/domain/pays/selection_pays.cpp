@@ -1,6 +1,6 @@
 #include "app/domain/pays/selection_pays.h"
 
-#include "app/domain/pays/correspondance_pays.h"
+#include "platform/reference/correspondance_pays.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/presentation/providers/pays_providers.h"
 
-#include "app/data/repositories/pays_repository.h"
+#include "app/core/repositories/pays_repository.h"
 #include "app/domain/pays/liste_pays.h"
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/regle_zero_indicatif.h"

@@ -9,9 +9,11 @@
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
+#include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -34,8 +36,10 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
                     [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/admin/devises"_s, Portail::sans, [](Conteneur& c) { return new DevisesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/admin/pays"_s, Portail::sans, [](Conteneur& c) { return new PaysScreen(c); }),
         routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,

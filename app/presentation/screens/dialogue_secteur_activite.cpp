@@ -1,16 +1,11 @@
 #include "app/presentation/screens/dialogue_secteur_activite.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/elements_dialogue.h"
 
 DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurActivite>& secteur,
                                                  QWidget* parent)
@@ -20,10 +15,7 @@ DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurA
     setWindowTitle(secteur ? QStringLiteral("Modifier le secteur") : QStringLiteral("Nouveau secteur"));
     auto* disposition = new QVBoxLayout(this);
 
-    auto* titre = new QLabel(windowTitle(), this);
-    titre->setObjectName(QStringLiteral("titreDialogue"));
-    appliquerStyleTexte(titre, AppTextStyles::titre());
-    disposition->addWidget(titre);
+    ajouterTitreDialogue(this, disposition);
 
     m_nom = new AppTextField(QStringLiteral("Nom"), this);
     m_nom->setObjectName(QStringLiteral("nom"));
@@ -32,36 +24,15 @@ DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurA
         m_nom->definirTexte(secteur->nom);
     disposition->addWidget(m_nom);
 
-    auto* champStatut = new QWidget(this);
-    QLabel* titreStatut = nullptr;
-    auto* dispositionStatut = dispositionChamp(champStatut, QStringLiteral("Statut"), &titreStatut);
-    m_statut = new QComboBox(champStatut);
-    m_statut->setObjectName(QStringLiteral("statut"));
-    m_statut->addItem(QStringLiteral("Actif"), QStringLiteral("actif"));
-    m_statut->addItem(QStringLiteral("Inactif"), QStringLiteral("inactif"));
+    disposition->addWidget(champChoix(QStringLiteral("Statut"), QStringLiteral("statut"), entreesStatut(),
+                                      &m_statut, this));
     m_statut->setCurrentIndex(secteur && !secteur->actif ? 1 : 0);
-    dispositionStatut->addWidget(m_statut);
-    disposition->addWidget(champStatut);
 
-    m_erreur = new QLabel(this);
-    m_erreur->setObjectName(QStringLiteral("erreurDialogue"));
-    m_erreur->setWordWrap(true);
-    appliquerStyleTexte(m_erreur, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
-    m_erreur->hide();
+    m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
 
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    auto* annuler = new SecondaryButton(
-        QStringLiteral("Annuler"), [this] { reject(); }, this);
-    annuler->setObjectName(QStringLiteral("annuler"));
-    boutons->addWidget(annuler);
-    auto* confirmer = new PrimaryButton(
-        secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), [this] { valider(); }, this);
-    confirmer->setObjectName(QStringLiteral("valider"));
-    connect(m_nom->saisie(), &QLineEdit::returnPressed, this, [this] { valider(); });
-    boutons->addWidget(confirmer);
-    disposition->addLayout(boutons);
+    ajouterBoutonsDialogue(this, disposition,
+                           secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), [this] { valider(); });
 }
 
 QString DialogueSecteurActivite::nom() const
@@ -71,7 +42,7 @@ QString DialogueSecteurActivite::nom() const
 
 QString DialogueSecteurActivite::statut() const
 {
-    return m_statut->currentData().toString();
+    return statutChoisi(m_statut);
 }
 
 void DialogueSecteurActivite::valider()

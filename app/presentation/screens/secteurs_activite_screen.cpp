@@ -3,44 +3,25 @@
 #include <exception>
 
 #include <QCoroSignal>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/repositories/secteur_activite_repository.h"
 #include "app/presentation/providers/secteur_activite_repository_provider.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/dialogue_secteur_activite.h"
-#include "app/presentation/widgets/badge_actif.h"
 #include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/corps_referentiel.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/texte_erreur.h"
 
 namespace
 {
 
-enum Page { PageErreur, PageChargement, PageListe };
-
 // The seeding runs without being awaited; its failure is logged, not shown.
 QCoro::Task<> semerSansAttendre(std::shared_ptr<SecteurActiviteRepository> depot, QString uid)
 {
     co_await depot->preRemplirSecteursDepart(uid);
-}
-
-QProgressBar* barreIndeterminee(const QString& nom, QWidget* parent)
-{
-    auto* barre = new QProgressBar(parent);
-    barre->setObjectName(nom);
-    barre->setRange(0, 0);
-    barre->setTextVisible(false);
-    return barre;
 }
 
 } // namespace
@@ -53,51 +34,13 @@ SecteursActiviteScreen::SecteursActiviteScreen(Conteneur& conteneur, QWidget* pa
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     auto* barre = new BarreApplication(QStringLiteral("Secteurs d'activité"), this);
-    m_ajouter =
-        new QPushButton(iconeApp(QStringLiteral("plus"), QColor(CouleursApp::surface)), QString(), barre);
-    m_ajouter->setObjectName(QStringLiteral("ajouter"));
-    m_ajouter->setFlat(true);
-    m_ajouter->setToolTip(QStringLiteral("Nouveau secteur"));
-    barre->layout()->addWidget(m_ajouter);
+    m_ajouter = boutonAjouterReferentiel(barre, QStringLiteral("Nouveau secteur"));
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         if (peutModifier())
             lancerDetache(ouvrirDialogue(std::nullopt), this);
     });
     disposition->addWidget(barre);
-
-    m_corps = new QStackedWidget(this);
-    m_texteErreur = new QLabel(m_corps);
-    m_texteErreur->setObjectName(QStringLiteral("erreur"));
-    m_texteErreur->setAlignment(Qt::AlignCenter);
-    m_texteErreur->setWordWrap(true);
-    appliquerStyleTexte(m_texteErreur,
-                        AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
-    m_corps->insertWidget(PageErreur, m_texteErreur);
-
-    auto* chargement = new QWidget(m_corps);
-    auto* centre = new QVBoxLayout(chargement);
-    centre->addStretch(1);
-    centre->addWidget(barreIndeterminee(QStringLiteral("chargement"), chargement), 0, Qt::AlignHCenter);
-    centre->addStretch(1);
-    m_corps->insertWidget(PageChargement, chargement);
-
-    auto* liste = new QWidget(m_corps);
-    auto* dispositionListe = new QVBoxLayout(liste);
-    dispositionListe->setContentsMargins(0, 0, 0, 0);
-    m_barreEnregistrement = barreIndeterminee(QStringLiteral("enregistrementEnCours"), liste);
-    m_barreEnregistrement->setMaximumHeight(4);
-    dispositionListe->addWidget(m_barreEnregistrement);
-    auto* defilement = new QScrollArea(liste);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    m_cartes = new QVBoxLayout(contenu);
-    m_cartes->setContentsMargins(16, 16, 16, 16);
-    m_cartes->setSpacing(8);
-    m_cartes->addStretch(1);
-    defilement->setWidget(contenu);
-    dispositionListe->addWidget(defilement, 1);
-    m_corps->insertWidget(PageListe, liste);
+    m_corps = new CorpsReferentiel(this);
     disposition->addWidget(m_corps, 1);
 
     partie([this](Lecteur& l) {
@@ -139,45 +82,24 @@ void SecteursActiviteScreen::afficher()
 {
     m_ajouter->setEnabled(peutModifier());
     if (m_erreur) {
-        m_texteErreur->setText(*m_erreur);
-        m_corps->setCurrentIndex(PageErreur);
+        m_corps->afficherErreur(*m_erreur);
         return;
     }
     if (m_secteurs.isEmpty()) {
-        m_corps->setCurrentIndex(PageChargement);
+        m_corps->afficherChargement();
         return;
     }
-    m_barreEnregistrement->setVisible(m_enregistrement);
-    while (m_cartes->count() > 1) {
-        QLayoutItem* element = m_cartes->takeAt(0);
-        delete element->widget();
-        delete element;
-    }
-    for (qsizetype i = 0; i < m_secteurs.size(); ++i) {
-        const AppSecteurActivite secteur = m_secteurs[i];
-        auto* carte = new QPushButton(m_cartes->parentWidget());
-        carte->setObjectName(QStringLiteral("carteSecteur"));
-        carte->setMinimumHeight(56);
-        carte->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                .arg(CouleursApp::nomCss(CouleursApp::surface), CouleursApp::nomCss(CouleursApp::fond)));
-        auto* ligne = new QHBoxLayout(carte);
-        ligne->setContentsMargins(16, 8, 16, 8);
-        auto* nom = new QLabel(secteur.nom, carte);
-        nom->setObjectName(QStringLiteral("nomSecteur"));
-        nom->setAttribute(Qt::WA_TransparentForMouseEvents);
-        appliquerStyleTexte(nom, AppTextStyles::sousTitre());
-        ligne->addWidget(nom, 1);
-        auto* badge = new BadgeActif(secteur.actif, carte);
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        ligne->addWidget(badge);
+    QList<QWidget*> cartes;
+    for (const AppSecteurActivite& secteur : std::as_const(m_secteurs)) {
+        QPushButton* carte = carteReferentiel(QStringLiteral("carteSecteur"), QStringLiteral("nomSecteur"),
+                                              secteur.nom, QString(), secteur.actif, m_corps->contenu());
         connect(carte, &QPushButton::clicked, this, [this, secteur] {
             if (peutModifier())
                 lancerDetache(ouvrirDialogue(secteur), this);
         });
-        m_cartes->insertWidget(static_cast<int>(i), carte);
+        cartes.append(carte);
     }
-    m_corps->setCurrentIndex(PageListe);
+    m_corps->afficherCartes(cartes, m_enregistrement);
 }
 
 QCoro::Task<> SecteursActiviteScreen::ouvrirDialogue(std::optional<AppSecteurActivite> secteur)

@@ -11,12 +11,9 @@
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 
+class CorpsReferentiel;
 class DialogueSecteurActivite;
-class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 class SecteurActiviteRepository;
 
 // The administrators' list of activity sectors, live: the screen's error alone ("erreur") when there
@@ -51,8 +48,5 @@ private:
     bool m_semisLance = false;
     QPointer<DialogueSecteurActivite> m_dialogue;
     QPushButton* m_ajouter = nullptr;
-    QStackedWidget* m_corps = nullptr;
-    QLabel* m_texteErreur = nullptr;
-    QProgressBar* m_barreEnregistrement = nullptr;
-    QVBoxLayout* m_cartes = nullptr;
+    CorpsReferentiel* m_corps = nullptr;
 };

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "app/domain/pays/correspondance_pays.h"
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/regle_zero_indicatif.h"
 #include "app/domain/pays/selection_pays.h"
+#include "platform/reference/correspondance_pays.h"
 
 namespace
 {

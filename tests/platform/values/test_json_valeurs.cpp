@@ -125,6 +125,18 @@ private slots:
         QVERIFY(relu["ecritures"].liste()[1].sentinelle().increment.estReel());
     }
 
+    void texteIndente()
+    {
+        QCOMPARE(versJsonTexte(Valeur(Liste {Carte {{"a", 1}}}), 2), QByteArray("[\n  {\n    \"a\": 1\n  }\n]"));
+        const Valeur v(Carte {{"nom", "Côte d’Ivoire"}, {"vide", Liste {}}, {"zero", Carte {}},
+            {"reels", Liste {12.0, 1e-7, 1e21, 2.5}}, {"n", Valeur()}});
+        QCOMPARE(QString::fromUtf8(versJsonTexte(v, 2)),
+            QStringLiteral("{\n  \"nom\": \"Côte d’Ivoire\",\n  \"vide\": [],\n  \"zero\": {},\n"
+                           "  \"reels\": [\n    12.0,\n    1e-7,\n    1e+21,\n    2.5\n  ],\n  \"n\": null\n}"));
+        QCOMPARE(versJsonTexte(v), QByteArray(R"({"nom":"Côte d’Ivoire","vide":[],"zero":{},"reels":[12.0,1e-7,1e+21,2.5],"n":null})"));
+        QCOMPARE(depuisJsonTexte(versJsonTexte(v, 2)), v);
+    }
+
     void texteSimpleInvalide()
     {
         QVERIFY_THROWS_EXCEPTION(ErreurValeur, depuisJsonTexte("{\"a\":"));

@@ -1,4 +1,4 @@
-#include "app/domain/valeurs/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "app/domain/pays/correspondance_pays.h"
+#include "platform/reference/correspondance_pays.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 
-#include "app/domain/valeurs/repli_accents.h"
+#include "platform/reference/repli_accents.h"
 
 namespace
 {
