@@ -8,6 +8,7 @@
 #include "backend/store/magasin_documents.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/texte_json_rest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -488,29 +489,30 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
         reponse.push_back(e);
     }
     // The documents are written into the answer as the store gives them, none kept.
-    const std::string dateLecture = codec_rest::texteHorodatage(m_magasin.maintenant()).toStdString();
+    QByteArray dateLecture = ",\"readTime\":";
+    ecrireChaineJson(dateLecture, codec_rest::texteHorodatage(m_magasin.maintenant()).toUtf8());
     ReponseHttp http;
     http.corps = "[";
     for (const Json& e : reponse)
         http.corps += QByteArray::fromStdString(e.dump()) + ',';
     bool premier = true;
+    const auto ignoresEcrits = [&http](qint64 ignores) {
+        if (ignores > 0)
+            http.corps += ",\"skippedResults\":" + QByteArray::number(ignores);
+    };
     const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
-        Json e = Json::object();
-        e["document"] = codec_rest::document(c.projet, d);
-        e["readTime"] = dateLecture;
-        if (premier && ignoresAvant > 0)
-            e["skippedResults"] = ignoresAvant;
-        if (!premier)
-            http.corps += ',';
+        http.corps += premier ? "{\"document\":" : ",{\"document\":";
+        codec_rest::ecrireDocument(http.corps, c.projet, d);
+        http.corps += dateLecture;
+        if (premier)
+            ignoresEcrits(ignoresAvant);
+        http.corps += '}';
         premier = false;
-        http.corps += QByteArray::fromStdString(e.dump());
     }, transaction);
     if (premier) {
-        Json e = Json::object();
-        e["readTime"] = dateLecture;
-        if (ignores > 0)
-            e["skippedResults"] = ignores;
-        http.corps += QByteArray::fromStdString(e.dump());
+        http.corps += '{' + dateLecture.mid(1);
+        ignoresEcrits(ignores);
+        http.corps += '}';
     }
     http.corps += ']';
     return http;
