@@ -488,33 +488,37 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);
     }
-    // The documents are written into the answer as the store gives them, none kept.
-    QByteArray dateLecture = ",\"readTime\":";
-    ecrireChaineJson(dateLecture, codec_rest::texteHorodatage(m_magasin.maintenant()).toUtf8());
+    // The documents are written into the answer as the store gives them, none kept, and sent in
+    // chunks as the answer grows.
     ReponseHttp http;
     http.corps = "[";
     for (const Json& e : reponse)
         http.corps += QByteArray::fromStdString(e.dump()) + ',';
-    bool premier = true;
-    const auto ignoresEcrits = [&http](qint64 ignores) {
-        if (ignores > 0)
-            http.corps += ",\"skippedResults\":" + QByteArray::number(ignores);
+    http.production = [this, c, q, transaction](QByteArray& corps, const std::function<void()>& envoyer) {
+        QByteArray dateLecture = ",\"readTime\":";
+        ecrireChaineJson(dateLecture, codec_rest::texteHorodatage(m_magasin.maintenant()).toUtf8());
+        bool premier = true;
+        const auto ignoresEcrits = [&corps](qint64 ignores) {
+            if (ignores > 0)
+                corps += ",\"skippedResults\":" + QByteArray::number(ignores);
+        };
+        const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
+            corps += premier ? "{\"document\":" : ",{\"document\":";
+            codec_rest::ecrireDocument(corps, c.projet, d);
+            corps += dateLecture;
+            if (premier)
+                ignoresEcrits(ignoresAvant);
+            corps += '}';
+            premier = false;
+            envoyer();
+        }, transaction);
+        if (premier) {
+            corps += '{' + dateLecture.mid(1);
+            ignoresEcrits(ignores);
+            corps += '}';
+        }
+        corps += ']';
     };
-    const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
-        http.corps += premier ? "{\"document\":" : ",{\"document\":";
-        codec_rest::ecrireDocument(http.corps, c.projet, d);
-        http.corps += dateLecture;
-        if (premier)
-            ignoresEcrits(ignoresAvant);
-        http.corps += '}';
-        premier = false;
-    }, transaction);
-    if (premier) {
-        http.corps += '{' + dateLecture.mid(1);
-        ignoresEcrits(ignores);
-        http.corps += '}';
-    }
-    http.corps += ']';
     return http;
 }
 
