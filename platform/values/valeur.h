@@ -139,7 +139,7 @@ public:
 
     qsizetype taille() const { return static_cast<qsizetype>(m_entrees.size()); }
     bool estVide() const { return m_entrees.empty(); }
-    bool contient(const QString& cle) const { return m_index.contains(cle); }
+    bool contient(const QString& cle) const { return position(cle) >= 0; }
     QStringList cles() const;
 
     const Valeur* trouver(const QString& cle) const;
