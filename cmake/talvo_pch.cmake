@@ -2,7 +2,9 @@
 # talvo_pch_tests, with QtTest, for the test programs. Targets take them with talvo_pch() and
 # talvo_add_test(). GCC refuses a precompiled header whose flags or macros differ from the target's
 # (CMake passes -Winvalid-pch, an error in CI): every target compiles with talvo_config, and every test
-# links the same Qt modules. Only third-party headers here; ours change too often.
+# links the same Qt modules. Only third-party headers that most files read: every compilation loads
+# the whole header, so the widgets, the network and the JSON library (read by a minority of files)
+# are included where they are used.
 set(TALVO_PCH_ENTETES
     <algorithm> <chrono> <cmath> <coroutine> <exception> <functional> <limits> <map> <memory>
     <optional> <stdexcept> <string> <utility> <variant> <vector>
@@ -10,22 +12,13 @@ set(TALVO_PCH_ENTETES
     <QtCore/QDir> <QtCore/QElapsedTimer> <QtCore/QFile> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
     <QtCore/QPointer> <QtCore/QRegularExpression> <QtCore/QSet> <QtCore/QStandardPaths> <QtCore/QString>
     <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QVariant>
-    <QtGui/QColor> <QtGui/QFont>
-    <QtWidgets/QComboBox> <QtWidgets/QDialog> <QtWidgets/QFrame> <QtWidgets/QHBoxLayout> <QtWidgets/QLabel>
-    <QtWidgets/QLineEdit> <QtWidgets/QProgressBar> <QtWidgets/QPushButton> <QtWidgets/QStackedWidget>
-    <QtWidgets/QStyle> <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>
-    <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QNetworkRequest>
-    <qcoro/qcorotask.h>
-    <nlohmann/json.hpp>)
+    <qcoro/qcorotask.h>)
 
 # GCC also refuses a header built with a macro that the target lacks: the libraries' header takes the
-# include folders of the modules it reads, but the macros (QT_GUI_LIB, ...) of Qt Core only, which
-# every target has.
+# include folders of the modules it reads, but the macros of Qt Core only, which every target has.
 add_library(talvo_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/entetes_precompilees.cpp)
 target_link_libraries(talvo_pch PRIVATE talvo_config Qt6::Core)
-foreach(module IN ITEMS Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
-    target_include_directories(talvo_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
-endforeach()
+target_include_directories(talvo_pch SYSTEM PRIVATE $<TARGET_PROPERTY:QCoro6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
 target_precompile_headers(talvo_pch PRIVATE ${TALVO_PCH_ENTETES})
 
 # What every test compiles and links with. QtTest's headers test QT_WIDGETS_LIB, QT_GUI_LIB and
@@ -35,7 +28,7 @@ target_link_libraries(talvo_tests_qt INTERFACE Qt6::Widgets Qt6::Network Qt6::Te
 target_compile_options(talvo_tests_qt INTERFACE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 add_library(talvo_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/entetes_precompilees.cpp)
-target_link_libraries(talvo_pch_tests PRIVATE talvo_config talvo_tests_qt QCoro6::Core nlohmann_json::nlohmann_json)
+target_link_libraries(talvo_pch_tests PRIVATE talvo_config talvo_tests_qt QCoro6::Core)
 target_precompile_headers(talvo_pch_tests PRIVATE ${TALVO_PCH_ENTETES} <QtTest/QTest> <QtTest/QSignalSpy>
     <QtCore/QTemporaryDir>)
 

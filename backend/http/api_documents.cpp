@@ -8,6 +8,7 @@
 #include "backend/store/magasin_documents.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/texte_json_rest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -487,32 +488,37 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
         e["transaction"] = encoderTransaction(transaction);
         reponse.push_back(e);
     }
-    // The documents are written into the answer as the store gives them, none kept.
-    const std::string dateLecture = codec_rest::texteHorodatage(m_magasin.maintenant()).toStdString();
+    // The documents are written into the answer as the store gives them, none kept, and sent in
+    // chunks as the answer grows.
     ReponseHttp http;
     http.corps = "[";
     for (const Json& e : reponse)
         http.corps += QByteArray::fromStdString(e.dump()) + ',';
-    bool premier = true;
-    const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
-        Json e = Json::object();
-        e["document"] = codec_rest::document(c.projet, d);
-        e["readTime"] = dateLecture;
-        if (premier && ignoresAvant > 0)
-            e["skippedResults"] = ignoresAvant;
-        if (!premier)
-            http.corps += ',';
-        premier = false;
-        http.corps += QByteArray::fromStdString(e.dump());
-    }, transaction);
-    if (premier) {
-        Json e = Json::object();
-        e["readTime"] = dateLecture;
-        if (ignores > 0)
-            e["skippedResults"] = ignores;
-        http.corps += QByteArray::fromStdString(e.dump());
-    }
-    http.corps += ']';
+    http.production = [this, c, q, transaction](QByteArray& corps, const std::function<void()>& envoyer) {
+        QByteArray dateLecture = ",\"readTime\":";
+        ecrireChaineJson(dateLecture, codec_rest::texteHorodatage(m_magasin.maintenant()).toUtf8());
+        bool premier = true;
+        const auto ignoresEcrits = [&corps](qint64 ignores) {
+            if (ignores > 0)
+                corps += ",\"skippedResults\":" + QByteArray::number(ignores);
+        };
+        const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
+            corps += premier ? "{\"document\":" : ",{\"document\":";
+            codec_rest::ecrireDocument(corps, c.projet, d);
+            corps += dateLecture;
+            if (premier)
+                ignoresEcrits(ignoresAvant);
+            corps += '}';
+            premier = false;
+            envoyer();
+        }, transaction);
+        if (premier) {
+            corps += '{' + dateLecture.mid(1);
+            ignoresEcrits(ignores);
+            corps += '}';
+        }
+        corps += ']';
+    };
     return http;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/values/json_borne.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/limites_valeurs.h"
+#include "platform/values/texte_json_rest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -552,14 +553,29 @@ Json document(const QString& projet, const DocumentStocke& doc, const std::optio
         for (const CheminChamp& c : *masque)
             if (const Valeur* v = doc.champs.trouverChemin(c.segments))
                 champs.definirChemin(c.segments, *v);
-    } else {
-        champs = doc.champs;
+        if (!champs.estVide())
+            j["fields"] = champsVersJsonRest(champs);
+    } else if (!doc.champs.estVide()) {
+        j["fields"] = champsVersJsonRest(doc.champs);
     }
-    if (!champs.estVide())
-        j["fields"] = champsVersJsonRest(champs);
     j["createTime"] = texteHorodatage(doc.creation).toStdString();
     j["updateTime"] = texteHorodatage(doc.modification).toStdString();
     return j;
+}
+
+void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentStocke& doc)
+{
+    sortie += "{\"name\":";
+    ecrireChaineJson(sortie, nomDocument(projet, doc.chemin).toUtf8());
+    if (!doc.champs.estVide()) {
+        sortie += ",\"fields\":";
+        ecrireChampsJsonRest(sortie, doc.champs);
+    }
+    sortie += ",\"createTime\":";
+    ecrireChaineJson(sortie, texteHorodatage(doc.creation).toUtf8());
+    sortie += ",\"updateTime\":";
+    ecrireChaineJson(sortie, texteHorodatage(doc.modification).toUtf8());
+    sortie += '}';
 }
 
 }  // namespace codec_rest

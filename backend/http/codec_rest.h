@@ -40,5 +40,7 @@ QList<Agregation> agregations(const Json& liste);
 // The Document resource; with a mask, only those fields.
 Json document(const QString& projet, const DocumentStocke& doc, const std::optional<QList<CheminChamp>>& masque = {});
 QString texteHorodatage(const Horodatage& h);
+// Appends the text of document(projet, doc), byte for byte, without building it.
+void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentStocke& doc);
 
 }  // namespace codec_rest

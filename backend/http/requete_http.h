@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 class QHttpServerRequest;
@@ -29,7 +30,15 @@ struct RequeteHttp {
 };
 
 struct ReponseHttp {
+    // Appends the body to corps piece by piece, calling envoyer between pieces; envoyer may send what
+    // corps holds and empty it.
+    using Production = std::function<void(QByteArray& corps, const std::function<void()>& envoyer)>;
+
     int code = 200;
     QByteArray corps;
     QByteArray typeContenu = "application/json; charset=utf-8";
+    // When set, the body is produced as the answer is written (corps then starts empty): a long body
+    // goes out in chunks rather than whole. A failure before the first chunk is answered as any
+    // other; after it, the connection is cut, so that a partial body never reads as complete.
+    Production production;
 };

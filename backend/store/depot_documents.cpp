@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include <QLoggingCategory>
 
 #include "backend/store/chemin_document.h"
@@ -14,7 +12,7 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
 #include "platform/values/chemin_champ.h"
-#include "platform/values/json_rest.h"
+#include "platform/values/texte_json_rest.h"
 
 Q_LOGGING_CATEGORY(lcDepot, "talvo.backend.magasin")
 
@@ -162,12 +160,12 @@ void DepotDocuments::indexer(const QString& projet, const QString& chemin, const
 
 QByteArray DepotDocuments::encoderChamps(const Carte& champs)
 {
-    return QByteArray::fromStdString(champsVersJsonRest(champs).dump());
+    return texteChampsJsonRest(champs);
 }
 
 Carte DepotDocuments::decoderChamps(const QByteArray& json)
 {
-    return champsDepuisJsonRest(nlohmann::ordered_json::parse(json.constData(), json.constData() + json.size()));
+    return champsDepuisTexteJsonRest(json);
 }
 
 std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const QString& chemin)

@@ -159,6 +159,56 @@ QString Horodatage::versRfc3339() const
 {
     const qint64 jours = divPlancher(m_secondes, 86400);
     const qint64 resteJour = m_secondes - jours * 86400;
+    // The civil date of a day number (proleptic Gregorian, days since 1970-01-01).
+    const qint64 z = jours + 719468;
+    const qint64 ere = divPlancher(z, 146097);
+    const qint64 jourEre = z - ere * 146097;
+    const qint64 anneeEre = (jourEre - jourEre / 1460 + jourEre / 36524 - jourEre / 146096) / 365;
+    const qint64 jourAnnee = jourEre - (365 * anneeEre + anneeEre / 4 - anneeEre / 100);
+    const qint64 moisDecale = (5 * jourAnnee + 2) / 153;
+    const int jour = int(jourAnnee - (153 * moisDecale + 2) / 5 + 1);
+    const int mois = int(moisDecale < 10 ? moisDecale + 3 : moisDecale - 9);
+    const qint64 annee = anneeEre + ere * 400 + (mois <= 2 ? 1 : 0);
+    if (annee < 1 || annee > 9999)
+        return versRfc3339HorsSiecles();
+    char texte[32];
+    char* p = texte;
+    const auto chiffres = [&p](qint64 n, int largeur) {
+        for (int i = largeur - 1; i >= 0; --i) {
+            p[i] = char('0' + n % 10);
+            n /= 10;
+        }
+        p += largeur;
+    };
+    chiffres(annee, 4);
+    *p++ = '-';
+    chiffres(mois, 2);
+    *p++ = '-';
+    chiffres(jour, 2);
+    *p++ = 'T';
+    chiffres(resteJour / 3600, 2);
+    *p++ = ':';
+    chiffres((resteJour / 60) % 60, 2);
+    *p++ = ':';
+    chiffres(resteJour % 60, 2);
+    if (m_nanos != 0) {
+        *p++ = '.';
+        if (m_nanos % 1'000'000 == 0)
+            chiffres(m_nanos / 1'000'000, 3);
+        else if (m_nanos % 1000 == 0)
+            chiffres(m_nanos / 1000, 6);
+        else
+            chiffres(m_nanos, 9);
+    }
+    *p++ = 'Z';
+    return QString::fromLatin1(texte, p - texte);
+}
+
+// Years before 1 or after 9999, as QDate writes them.
+QString Horodatage::versRfc3339HorsSiecles() const
+{
+    const qint64 jours = divPlancher(m_secondes, 86400);
+    const qint64 resteJour = m_secondes - jours * 86400;
     const QDate date = QDate::fromJulianDay(QDate(1970, 1, 1).toJulianDay() + jours);
     QString texte = QStringLiteral("%1-%2-%3T%4:%5:%6")
                         .arg(date.year(), 4, 10, QLatin1Char('0'))

@@ -36,6 +36,8 @@ public:
     friend constexpr auto operator<=>(const Horodatage&, const Horodatage&) = default;
 
 private:
+    QString versRfc3339HorsSiecles() const;
+
     qint64 m_secondes = 0;
     qint32 m_nanos = 0;
 };

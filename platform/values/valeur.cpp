@@ -171,16 +171,28 @@ QStringList Carte::cles() const
     return liste;
 }
 
+qsizetype Carte::position(const QString& cle) const
+{
+    if (m_index.isEmpty()) {
+        for (size_t i = 0; i < m_entrees.size(); ++i)
+            if (m_entrees[i].first == cle)
+                return static_cast<qsizetype>(i);
+        return -1;
+    }
+    const auto it = m_index.constFind(cle);
+    return it == m_index.constEnd() ? -1 : *it;
+}
+
 const Valeur* Carte::trouver(const QString& cle) const
 {
-    const auto it = m_index.constFind(cle);
-    return it == m_index.constEnd() ? nullptr : &m_entrees[static_cast<size_t>(*it)].second;
+    const qsizetype i = position(cle);
+    return i < 0 ? nullptr : &m_entrees[static_cast<size_t>(i)].second;
 }
 
 Valeur* Carte::trouver(const QString& cle)
 {
-    const auto it = m_index.constFind(cle);
-    return it == m_index.constEnd() ? nullptr : &m_entrees[static_cast<size_t>(*it)].second;
+    const qsizetype i = position(cle);
+    return i < 0 ? nullptr : &m_entrees[static_cast<size_t>(i)].second;
 }
 
 Valeur Carte::valeur(const QString& cle, const Valeur& defaut) const
@@ -193,7 +205,13 @@ Valeur& Carte::operator[](const QString& cle)
 {
     if (Valeur* v = trouver(cle))
         return *v;
-    m_index.insert(cle, taille());
+    if (!m_index.isEmpty()) {
+        m_index.insert(cle, taille());
+    } else if (m_entrees.size() + 1 >= entreesSansIndex) {
+        for (size_t i = 0; i < m_entrees.size(); ++i)
+            m_index.insert(m_entrees[i].first, static_cast<qsizetype>(i));
+        m_index.insert(cle, taille());
+    }
     m_entrees.emplace_back(cle, Valeur());
     return m_entrees.back().second;
 }
@@ -205,15 +223,16 @@ void Carte::inserer(const QString& cle, Valeur v)
 
 bool Carte::retirer(const QString& cle)
 {
-    const auto it = m_index.constFind(cle);
-    if (it == m_index.constEnd())
+    const qsizetype i = position(cle);
+    if (i < 0)
         return false;
-    const qsizetype position = *it;
-    m_entrees.erase(m_entrees.begin() + position);
-    m_index.erase(it);
-    for (auto& indice : m_index) {
-        if (indice > position)
-            --indice;
+    m_entrees.erase(m_entrees.begin() + i);
+    if (!m_index.isEmpty()) {
+        m_index.remove(cle);
+        for (auto& indice : m_index) {
+            if (indice > i)
+                --indice;
+        }
     }
     return true;
 }

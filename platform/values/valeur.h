@@ -139,7 +139,7 @@ public:
 
     qsizetype taille() const { return static_cast<qsizetype>(m_entrees.size()); }
     bool estVide() const { return m_entrees.empty(); }
-    bool contient(const QString& cle) const { return m_index.contains(cle); }
+    bool contient(const QString& cle) const { return position(cle) >= 0; }
     QStringList cles() const;
 
     const Valeur* trouver(const QString& cle) const;
@@ -164,8 +164,13 @@ public:
     friend bool operator==(const Carte& a, const Carte& b);
 
 private:
+    // Small maps are searched in order; from this size on, through the index.
+    static constexpr size_t entreesSansIndex = 16;
+
+    qsizetype position(const QString& cle) const;
+
     std::vector<Entree> m_entrees;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index;  // empty while the map is small
 };
 
 // Write-only values, resolved by the backend when the write is applied.

@@ -62,6 +62,7 @@ ReponseTest ClientTest::envoyer(const QByteArray& methode, const QByteArray& suf
     ReponseTest r;
     r.code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.brut = reponse->readAll();
+    r.entetes = reponse->rawHeaderPairs();
     r.json = Json::parse(r.brut.constData(), r.brut.constData() + r.brut.size(), nullptr, false);
     reponse->deleteLater();
     return r;

@@ -17,6 +17,7 @@ struct ReponseTest {
     int code = 0;
     QByteArray brut;
     Json json;
+    QList<QPair<QByteArray, QByteArray>> entetes;
     QString statut() const;  // error.status, or empty
 };
 

@@ -20,6 +20,7 @@ private slots:
     void curseurs();
     void decalageLimiteSelection();
     void reponseVide();
+    void reponseLongueEnMorceaux();
     void groupesDeCollections();
     void sousCollection();
     void agregations();
@@ -231,6 +232,41 @@ void TestRequetes::reponseVide()
     QCOMPARE(r.json.size(), size_t(1));
     QCOMPARE(r.json[0].size(), size_t(1));
     QVERIFY(r.json[0]["readTime"].is_string());
+}
+
+// A long answer goes out in chunks as the documents are read, a short one whole: both complete.
+void TestRequetes::reponseLongueEnMorceaux()
+{
+    ClientTest& c = *m_client;
+    const QString projet = c.projet();
+    c.nouveauProjet(QStringLiteral("longue"));
+    const std::string texte(2000, 'x');
+    const int n = 400;
+    Json writes = Json::array();
+    for (int i = 0; i < n; ++i)
+        writes.push_back(c.ecriture(QStringLiteral("lignes/l%1").arg(i, 3, 10, QLatin1Char('0')),
+            Json{{"i", {{"integerValue", std::to_string(i)}}}, {"t", {{"stringValue", texte}}}}));
+    QCOMPARE(c.commit(writes).code, 200);
+    const auto enMorceaux = [](const ReponseTest& r) {
+        for (const auto& [nom, valeur] : r.entetes)
+            if (nom.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+                return valeur.compare("chunked", Qt::CaseInsensitive) == 0;
+        return false;
+    };
+
+    ReponseTest r = c.runQuery(parse(QStringLiteral(R"({"from":[{"collectionId":"lignes"}],
+        "orderBy":[{"field":{"fieldPath":"i"},"direction":"DESCENDING"}]})")));
+    QCOMPARE(r.code, 200);
+    QVERIFY(enMorceaux(r));
+    QCOMPARE(r.json.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+        QCOMPARE(r.json[size_t(i)]["document"]["fields"]["i"]["integerValue"].get<std::string>(), std::to_string(n - 1 - i));
+        QCOMPARE(r.json[size_t(i)]["document"]["fields"]["t"]["stringValue"].get<std::string>(), texte);
+    }
+    r = c.runQuery(parse(QStringLiteral(R"({"from":[{"collectionId":"lignes"}],"limit":2})")));
+    QVERIFY(!enMorceaux(r));
+    QCOMPARE(ClientTest::ids(r), QStringLiteral("l000,l001"));
+    c.utiliserProjet(projet);
 }
 
 void TestRequetes::groupesDeCollections()

@@ -61,6 +61,19 @@ private slots:
         QTest::newRow("6 chiffres") << qint64(1709280000) << qint64(589793000) << "2024-03-01T08:00:00.589793Z";
         QTest::newRow("9 chiffres") << qint64(1709280000) << qint64(1) << "2024-03-01T08:00:00.000000001Z";
         QTest::newRow("avant 1970") << qint64(-1) << qint64(750000000) << "1969-12-31T23:59:59.750Z";
+        QTest::newRow("29 février") << qint64(951782400) << qint64(0) << "2000-02-29T00:00:00Z";
+        QTest::newRow("an 1") << qint64(-62135596800) << qint64(0) << "0001-01-01T00:00:00Z";
+        QTest::newRow("an 9999") << qint64(253402300799) << qint64(999999999) << "9999-12-31T23:59:59.999999999Z";
+    }
+
+    // The date part agrees with QDate's calendar from year 1 to 9999.
+    void ecritureCommeQDate()
+    {
+        const QDate epoque(1970, 1, 1);
+        for (qint64 jours = -719162; jours <= 2932896; jours += 367) {
+            const QString texte = Horodatage(jours * 86400 + 3661, 0).versRfc3339();
+            QCOMPARE(texte, epoque.addDays(jours).toString(Qt::ISODate) + QStringLiteral("T01:01:01Z"));
+        }
     }
 
     void ecriture()

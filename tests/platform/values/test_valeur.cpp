@@ -40,6 +40,37 @@ private slots:
         QCOMPARE(c, (Carte {{"z", 5}, {"b", 4}, {"m", 3}, {"a", 20}}));
     }
 
+    // Small maps are searched in order and large ones through an index: both find, replace and
+    // remove alike, as the map grows past the index and shrinks back.
+    void carteGrandissanteEtRetrecissante()
+    {
+        Carte c;
+        QStringList attendues;
+        for (int i = 0; i < 40; ++i) {
+            const QString cle = QStringLiteral("k%1").arg(i);
+            QVERIFY(!c.contient(cle));
+            c.inserer(cle, i);
+            attendues.push_back(cle);
+            for (int j = 0; j <= i; ++j)
+                QVERIFY2(c.contient(QStringLiteral("k%1").arg(j)), qPrintable(QStringLiteral("%1 / %2").arg(j).arg(i)));
+        }
+        c.inserer(QStringLiteral("k3"), 300);
+        QCOMPARE(c.cles(), attendues);
+        QCOMPARE(c.valeur(QStringLiteral("k3")), Valeur(300));
+        for (int i = 0; i < 38; i += 2) {
+            QVERIFY(c.retirer(QStringLiteral("k%1").arg(i)));
+            attendues.removeOne(QStringLiteral("k%1").arg(i));
+        }
+        QCOMPARE(c.cles(), attendues);
+        for (const QString& cle : attendues)
+            QCOMPARE(c.valeur(cle), cle == QLatin1String("k3") ? Valeur(300) : Valeur(cle.mid(1).toInt()));
+        QVERIFY(!c.contient(QStringLiteral("k0")));
+        QVERIFY(c.trouver(QStringLiteral("k36")) == nullptr);
+        c.inserer(QStringLiteral("k0"), 0);
+        QCOMPARE(c.cles().last(), QStringLiteral("k0"));
+        QVERIFY(c.contient(QStringLiteral("k0")));
+    }
+
     void copieSurEcriture()
     {
         Valeur original(Carte {{"liste", Liste {1, 2}}, {"n", 1}});

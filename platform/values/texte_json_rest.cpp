@@ -1,0 +1,590 @@
+#include "platform/values/texte_json_rest.h"
+
+#include "platform/values/erreur.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/json_rest.h"
+#include "platform/values/limites_valeurs.h"
+#include "platform/values/valeur.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Strict UTF-8, as the JSON library checks it: no overlong forms, surrogates or code points past
+// U+10FFFF.
+bool utf8Valide(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t longueur = 0;
+        char32_t point = 0;
+        char32_t minimum = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            longueur = 2;
+            point = c & 0x1F;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            longueur = 3;
+            point = c & 0x0F;
+            minimum = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            longueur = 4;
+            point = c & 0x07;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + longueur > s.size())
+            return false;
+        for (size_t k = 1; k < longueur; ++k) {
+            const auto suite = static_cast<unsigned char>(s[i + k]);
+            if ((suite & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (suite & 0x3F);
+        }
+        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += longueur;
+    }
+    return true;
+}
+
+void ajouterUtf8(std::string& sortie, char32_t point)
+{
+    if (point < 0x80) {
+        sortie += char(point);
+    } else if (point < 0x800) {
+        sortie += char(0xC0 | (point >> 6));
+        sortie += char(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        sortie += char(0xE0 | (point >> 12));
+        sortie += char(0x80 | ((point >> 6) & 0x3F));
+        sortie += char(0x80 | (point & 0x3F));
+    } else {
+        sortie += char(0xF0 | (point >> 18));
+        sortie += char(0x80 | ((point >> 12) & 0x3F));
+        sortie += char(0x80 | ((point >> 6) & 0x3F));
+        sortie += char(0x80 | (point & 0x3F));
+    }
+}
+
+// Reads the forms the store writes; throws Abandon on anything else, which the JSON library then reads.
+class Lecteur {
+public:
+    struct Abandon { };
+
+    explicit Lecteur(QByteArrayView texte)
+        : m_p(texte.data())
+        , m_fin(texte.data() + texte.size())
+    {
+    }
+
+    Carte document()
+    {
+        Carte c = champsOuNul(0);
+        espaces();
+        if (m_p != m_fin)
+            throw Abandon{};
+        return c;
+    }
+
+private:
+    void espaces()
+    {
+        while (m_p < m_fin && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+
+    bool signe(char c)
+    {
+        espaces();
+        if (m_p < m_fin && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    void attendre(char c)
+    {
+        if (!signe(c))
+            throw Abandon{};
+    }
+
+    bool mot(std::string_view m)
+    {
+        espaces();
+        if (size_t(m_fin - m_p) >= m.size() && std::memcmp(m_p, m.data(), m.size()) == 0) {
+            m_p += m.size();
+            return true;
+        }
+        return false;
+    }
+
+    bool suitChaine()
+    {
+        espaces();
+        return m_p < m_fin && *m_p == '"';
+    }
+
+    unsigned hexa()
+    {
+        if (m_fin - m_p < 4)
+            throw Abandon{};
+        unsigned n = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            n <<= 4;
+            if (c >= '0' && c <= '9')
+                n |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                n |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                n |= unsigned(c - 'A' + 10);
+            else
+                throw Abandon{};
+        }
+        return n;
+    }
+
+    // The UTF-8 bytes of a JSON string: a view of the text, or of tampon when it has escapes.
+    std::string_view chaine(std::string& tampon)
+    {
+        attendre('"');
+        const char* debut = m_p;
+        bool nonAscii = false;
+        while (m_p < m_fin) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                const std::string_view s(debut, size_t(m_p - debut));
+                ++m_p;
+                if (nonAscii && !utf8Valide(s))
+                    throw Abandon{};
+                return s;
+            }
+            if (c == '\\')
+                return chaineEchappee(debut, tampon);
+            if (c < 0x20)
+                throw Abandon{};
+            nonAscii |= c >= 0x80;
+            ++m_p;
+        }
+        throw Abandon{};
+    }
+
+    std::string_view chaineEchappee(const char* debut, std::string& tampon)
+    {
+        tampon.assign(debut, size_t(m_p - debut));
+        while (m_p < m_fin) {
+            const char c = *m_p++;
+            if (c == '"') {
+                if (!utf8Valide(tampon))
+                    throw Abandon{};
+                return tampon;
+            }
+            if (static_cast<unsigned char>(c) < 0x20)
+                throw Abandon{};
+            if (c != '\\') {
+                tampon += c;
+                continue;
+            }
+            if (m_p == m_fin)
+                throw Abandon{};
+            switch (*m_p++) {
+            case '"': tampon += '"'; break;
+            case '\\': tampon += '\\'; break;
+            case '/': tampon += '/'; break;
+            case 'b': tampon += '\b'; break;
+            case 'f': tampon += '\f'; break;
+            case 'n': tampon += '\n'; break;
+            case 'r': tampon += '\r'; break;
+            case 't': tampon += '\t'; break;
+            case 'u': {
+                char32_t point = hexa();
+                if (point >= 0xDC00 && point <= 0xDFFF)
+                    throw Abandon{};
+                if (point >= 0xD800 && point <= 0xDBFF) {
+                    if (!mot("\\u"))
+                        throw Abandon{};
+                    const char32_t bas = hexa();
+                    if (bas < 0xDC00 || bas > 0xDFFF)
+                        throw Abandon{};
+                    point = 0x10000 + ((point - 0xD800) << 10) + (bas - 0xDC00);
+                }
+                ajouterUtf8(tampon, point);
+                break;
+            }
+            default: throw Abandon{};
+            }
+        }
+        throw Abandon{};
+    }
+
+    QString texte()
+    {
+        std::string tampon;
+        const std::string_view s = chaine(tampon);
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+
+    // A JSON number; entier when it has neither fraction nor exponent.
+    std::string_view nombre(bool& entier)
+    {
+        espaces();
+        const char* debut = m_p;
+        const auto chiffres = [this] {
+            const char* d = m_p;
+            while (m_p < m_fin && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == d)
+                throw Abandon{};
+        };
+        if (m_p < m_fin && *m_p == '-')
+            ++m_p;
+        if (m_p < m_fin && *m_p == '0')
+            ++m_p;
+        else
+            chiffres();
+        entier = true;
+        if (m_p < m_fin && *m_p == '.') {
+            entier = false;
+            ++m_p;
+            chiffres();
+        }
+        if (m_p < m_fin && (*m_p == 'e' || *m_p == 'E')) {
+            entier = false;
+            ++m_p;
+            if (m_p < m_fin && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            chiffres();
+        }
+        return {debut, size_t(m_p - debut)};
+    }
+
+    static qint64 entierDe(std::string_view s)
+    {
+        qint64 n = 0;
+        const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (erreur != std::errc() || fin != s.data() + s.size())
+            throw Abandon{};
+        return n;
+    }
+
+    qint64 entier()
+    {
+        if (suitChaine()) {
+            std::string tampon;
+            const std::string_view s = chaine(tampon);
+            const bool chiffres = !s.empty() && s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string_view::npos
+                && s != "-";
+            if (!chiffres)
+                throw Abandon{};
+            return entierDe(s);
+        }
+        bool sansFraction = false;
+        const std::string_view s = nombre(sansFraction);
+        if (!sansFraction)
+            throw Abandon{};
+        return entierDe(s);
+    }
+
+    double reel()
+    {
+        if (suitChaine()) {
+            std::string tampon;
+            const std::string_view s = chaine(tampon);
+            if (s == "NaN")
+                return std::numeric_limits<double>::quiet_NaN();
+            if (s == "Infinity")
+                return std::numeric_limits<double>::infinity();
+            if (s == "-Infinity")
+                return -std::numeric_limits<double>::infinity();
+            throw Abandon{};
+        }
+        bool sansFraction = false;
+        const std::string_view s = nombre(sansFraction);
+        if (sansFraction)
+            return double(entierDe(s));  // the library reads it as an integer ("-0" is 0)
+        double d = 0;
+        const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (erreur != std::errc() || fin != s.data() + s.size())
+            throw Abandon{};
+        return d;
+    }
+
+    Carte champsOuNul(int profondeur)
+    {
+        if (mot("null"))
+            return {};
+        attendre('{');
+        Carte c;
+        if (signe('}'))
+            return c;
+        std::string tampon;
+        do {
+            const std::string_view cle = chaine(tampon);
+            QString nom = QString::fromUtf8(cle.data(), qsizetype(cle.size()));
+            attendre(':');
+            c.inserer(nom, valeur(profondeur));
+        } while (signe(','));
+        attendre('}');
+        return c;
+    }
+
+    // The one member of a wrapper object ({} or {"values": …}), false when it is empty.
+    bool membreSeul(std::string_view nom)
+    {
+        attendre('{');
+        if (signe('}'))
+            return false;
+        std::string tampon;
+        if (chaine(tampon) != nom)
+            throw Abandon{};
+        attendre(':');
+        return true;
+    }
+
+    Valeur valeur(int profondeur)
+    {
+        attendre('{');
+        std::string tampon;
+        const std::string_view type = chaine(tampon);
+        attendre(':');
+        Valeur v;
+        if (type == "stringValue") {
+            v = Valeur(texte());
+        } else if (type == "integerValue") {
+            v = Valeur(entier());
+        } else if (type == "timestampValue") {
+            v = Valeur(Horodatage::depuisRfc3339(texte()));
+        } else if (type == "booleanValue") {
+            if (mot("true"))
+                v = Valeur(true);
+            else if (mot("false"))
+                v = Valeur(false);
+            else
+                throw Abandon{};
+        } else if (type == "doubleValue") {
+            v = Valeur(reel());
+        } else if (type == "nullValue") {
+            if (!mot("null") && texte() != QLatin1String("NULL_VALUE"))
+                throw Abandon{};
+        } else if (type == "referenceValue") {
+            v = Valeur(ReferenceDocument{texte()});
+        } else if (type == "mapValue") {
+            if (profondeur + 1 > profondeurMaxValeur)
+                throw Abandon{};
+            Carte c;
+            if (membreSeul("fields")) {
+                c = champsOuNul(profondeur + 1);
+                attendre('}');
+            }
+            v = Valeur(std::move(c));
+        } else if (type == "arrayValue") {
+            if (profondeur + 1 > profondeurMaxValeur)
+                throw Abandon{};
+            Liste l;
+            if (membreSeul("values")) {
+                attendre('[');
+                if (!signe(']')) {
+                    do
+                        l.push_back(valeur(profondeur + 1));
+                    while (signe(','));
+                    attendre(']');
+                }
+                attendre('}');
+            }
+            v = Valeur(std::move(l));
+        } else {
+            throw Abandon{};
+        }
+        attendre('}');
+        return v;
+    }
+
+    const char* m_p;
+    const char* m_fin;
+};
+
+void ajouter(QByteArray& sortie, std::string_view s)
+{
+    sortie.append(s.data(), qsizetype(s.size()));
+}
+
+void ecrireChaine(QByteArray& sortie, const QString& s)
+{
+    ecrireChaineJson(sortie, s.toUtf8());
+}
+
+void ecrireReel(QByteArray& sortie, double d)
+{
+    ajouter(sortie, nlohmann::ordered_json(d).dump());
+}
+
+void ecrireValeur(QByteArray& sortie, const Valeur& v)
+{
+    switch (v.type()) {
+    case Valeur::Type::Nul: ajouter(sortie, R"({"nullValue":null})"); return;
+    case Valeur::Type::Booleen: ajouter(sortie, v.versBooleen() ? R"({"booleanValue":true})" : R"({"booleanValue":false})"); return;
+    case Valeur::Type::Entier: {
+        char chiffres[24];
+        const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, v.versEntier()).ptr;
+        ajouter(sortie, R"({"integerValue":")");
+        sortie.append(chiffres, fin - chiffres);
+        ajouter(sortie, R"("})");
+        return;
+    }
+    case Valeur::Type::Reel: {
+        const double d = v.versReel();
+        ajouter(sortie, R"({"doubleValue":)");
+        if (std::isnan(d))
+            ajouter(sortie, R"("NaN")");
+        else if (std::isinf(d))
+            ajouter(sortie, d > 0 ? R"("Infinity")" : R"("-Infinity")");
+        else
+            ecrireReel(sortie, d);
+        sortie += '}';
+        return;
+    }
+    case Valeur::Type::Horodatage:
+        ajouter(sortie, R"({"timestampValue":)");
+        ecrireChaine(sortie, v.versHorodatage().versRfc3339());
+        sortie += '}';
+        return;
+    case Valeur::Type::Texte:
+        ajouter(sortie, R"({"stringValue":)");
+        ecrireChaine(sortie, v.versTexte());
+        sortie += '}';
+        return;
+    case Valeur::Type::Octets:
+        ajouter(sortie, R"({"bytesValue":)");
+        ecrireChaineJson(sortie, v.versOctets().toBase64());
+        sortie += '}';
+        return;
+    case Valeur::Type::Reference:
+        ajouter(sortie, R"({"referenceValue":)");
+        ecrireChaine(sortie, v.versReference().chemin);
+        sortie += '}';
+        return;
+    case Valeur::Type::PointGeo: {
+        const PointGeo p = v.versPointGeo();
+        ajouter(sortie, R"({"geoPointValue":{"latitude":)");
+        ecrireReel(sortie, p.latitude);
+        ajouter(sortie, R"(,"longitude":)");
+        ecrireReel(sortie, p.longitude);
+        ajouter(sortie, "}}");
+        return;
+    }
+    case Valeur::Type::Liste: {
+        if (v.liste().empty()) {
+            ajouter(sortie, R"({"arrayValue":{}})");
+            return;
+        }
+        ajouter(sortie, R"({"arrayValue":{"values":[)");
+        bool premier = true;
+        for (const Valeur& e : v.liste()) {
+            if (!premier)
+                sortie += ',';
+            premier = false;
+            ecrireValeur(sortie, e);
+        }
+        ajouter(sortie, "]}}");
+        return;
+    }
+    case Valeur::Type::Carte:
+        if (v.carte().estVide()) {
+            ajouter(sortie, R"({"mapValue":{}})");
+            return;
+        }
+        ajouter(sortie, R"({"mapValue":{"fields":)");
+        ecrireChampsJsonRest(sortie, v.carte());
+        ajouter(sortie, "}}");
+        return;
+    case Valeur::Type::Sentinelle: break;
+    }
+    versJsonRest(v);  // throws the library's error for a value that has no text
+    throw ErreurValeur(QStringLiteral("Valeur sans forme JSON."));
+}
+
+}  // namespace
+
+Carte champsDepuisTexteJsonRest(QByteArrayView texte)
+{
+    try {
+        return Lecteur(texte).document();
+    } catch (const Lecteur::Abandon&) {
+    } catch (const ErreurValeur&) {
+    }
+    return champsDepuisJsonRest(nlohmann::ordered_json::parse(texte.data(), texte.data() + texte.size()));
+}
+
+void ecrireChampsJsonRest(QByteArray& sortie, const Carte& champs)
+{
+    sortie += '{';
+    bool premier = true;
+    for (const auto& [cle, valeur] : champs) {
+        if (!premier)
+            sortie += ',';
+        premier = false;
+        ecrireChaine(sortie, cle);
+        sortie += ':';
+        ecrireValeur(sortie, valeur);
+    }
+    sortie += '}';
+}
+
+QByteArray texteChampsJsonRest(const Carte& champs)
+{
+    QByteArray sortie;
+    ecrireChampsJsonRest(sortie, champs);
+    return sortie;
+}
+
+void ecrireChaineJson(QByteArray& sortie, QByteArrayView utf8)
+{
+    const std::string_view s(utf8.data(), size_t(utf8.size()));
+    bool ascii = true;
+    for (const char c : s)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (!ascii && !utf8Valide(s)) {
+        ajouter(sortie, nlohmann::ordered_json(std::string(s)).dump());  // throws the library's error
+        return;
+    }
+    static constexpr char chiffres[] = "0123456789abcdef";
+    sortie += '"';
+    size_t debut = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        sortie.append(s.data() + debut, qsizetype(i - debut));
+        debut = i + 1;
+        switch (c) {
+        case '"': ajouter(sortie, "\\\""); break;
+        case '\\': ajouter(sortie, "\\\\"); break;
+        case '\b': ajouter(sortie, "\\b"); break;
+        case '\f': ajouter(sortie, "\\f"); break;
+        case '\n': ajouter(sortie, "\\n"); break;
+        case '\r': ajouter(sortie, "\\r"); break;
+        case '\t': ajouter(sortie, "\\t"); break;
+        default: {
+            const char echappe[] = {'\\', 'u', '0', '0', chiffres[c >> 4], chiffres[c & 0xF]};
+            sortie.append(echappe, sizeof echappe);
+        }
+        }
+    }
+    sortie.append(s.data() + debut, qsizetype(s.size() - debut));
+    sortie += '"';
+}
