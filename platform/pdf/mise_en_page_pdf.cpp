@@ -1,5 +1,6 @@
 #include "platform/pdf/mise_en_page_pdf.h"
 
+#include <QFontMetricsF>
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QTextLayout>

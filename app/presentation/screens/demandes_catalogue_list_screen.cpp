@@ -1,5 +1,6 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>

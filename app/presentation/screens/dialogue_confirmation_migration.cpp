@@ -1,5 +1,6 @@
 #include "app/presentation/screens/dialogue_confirmation_migration.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/dialogue_resultat_migration.h"
 
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 

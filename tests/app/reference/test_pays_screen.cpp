@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
