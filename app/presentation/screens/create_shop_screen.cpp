@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/core/session/contexte_application.h"
@@ -103,12 +104,21 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
                            QStringLiteral("Optionnel — rue, quartier..."), contenu, colonne);
 
     m_listeDevises = liste(QStringLiteral("listeDevises"), QStringLiteral("Devise"), contenu, colonne);
-    m_chargementDevises = new QProgressBar(m_listeDevises->parentWidget());
+    // The thin progress bar stands in the list's place, which keeps the list's height.
+    QWidget* champDevise = m_listeDevises->parentWidget();
+    m_placeDevises = new QStackedWidget(champDevise);
+    delete champDevise->layout()->replaceWidget(m_listeDevises, m_placeDevises);
+    m_placeDevises->addWidget(m_listeDevises);
+    auto* attenteDevises = new QWidget(m_placeDevises);
+    auto* dispositionAttente = new QVBoxLayout(attenteDevises);
+    dispositionAttente->setContentsMargins(0, 0, 0, 0);
+    m_chargementDevises = new QProgressBar(attenteDevises);
     m_chargementDevises->setObjectName(QStringLiteral("chargementDevises"));
     m_chargementDevises->setRange(0, 0);
     m_chargementDevises->setTextVisible(false);
     m_chargementDevises->setMaximumHeight(4);
-    m_listeDevises->parentWidget()->layout()->addWidget(m_chargementDevises);
+    dispositionAttente->addWidget(m_chargementDevises, 0, Qt::AlignVCenter);
+    m_placeDevises->addWidget(attenteDevises);
     connect(m_listeDevises, &QComboBox::activated, this, [this](int index) {
         m_deviseCode = m_listeDevises->itemData(index).toString();
         afficherChoix();
@@ -129,8 +139,7 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
     m_action = new BoutonOuProgression(
-        QStringLiteral("Créer ma boutique"), [this] { lancerDetache(creerLaBoutique(), this); },
-        contenu);
+        QStringLiteral("Créer ma boutique"), [this] { lancerDetache(creerLaBoutique(), this); }, contenu);
     colonne->addWidget(m_action);
     colonne->addStretch(1);
 
@@ -211,8 +220,8 @@ void CreateShopScreen::afficherChoix()
         m_listeLangues->setCurrentIndex(m_listeLangues->findData(langueEffective()));
     }
     const bool devisesConnues = !m_devisesActives.isEmpty();
-    m_listeDevises->setVisible(devisesConnues);
-    m_chargementDevises->setVisible(!devisesConnues);
+    m_placeDevises->setCurrentWidget(devisesConnues ? static_cast<QWidget*>(m_listeDevises)
+                                                    : m_chargementDevises->parentWidget());
 }
 
 void CreateShopScreen::definirOccupe(bool occupe)
@@ -294,7 +303,8 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         }
     }
     if (echecParrainage && fenetre)
-        afficherMessage(fenetre, QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
+        afficherMessage(fenetre,
+                        QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
     if (!moi)
         co_return;
     definirOccupe(false);

@@ -13,6 +13,7 @@
 
 #include "app/core/demarrage/demarrage_application.h"
 #include "app/core/services/echec_reseau.h"
+#include "app/core/services/ecriture_kit.h"
 #include "app/core/session/appareil_id_service.h"
 #include "app/core/session/contexte_application.h"
 #include "app/data/repositories/boutique_repository.h"
@@ -25,6 +26,7 @@
 #include "app/presentation/providers/session_providers.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/router/routeur.h"
@@ -85,6 +87,7 @@ private slots:
     void serveurArreteEtRepris();
     void demarrageServeurArrete();
     void connexionApresRetourDuServeur();
+    void ecritureEnAttenteNeBloquePas();
 
 private:
     void demarrerServeur();
@@ -260,6 +263,42 @@ void TestServeurBoutique::connexionApresRetourDuServeur()
     QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
     QTest::keyClick(motDePasse, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+}
+
+// A write that the kit keeps because the server stopped answering ends the wait at once (the kit
+// learns it from the attempt) and lands by itself when the server is back; a confirmed write says so.
+void TestServeurBoutique::ecritureEnAttenteNeBloquePas()
+{
+    QVERIFY2(!m_stockage.isEmpty(), "la session du test précédent est gardée");
+    demarrerServeur();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+    KitCloud* kit = contexteApplication().kit;
+    BaseDocuments& documents = kit->documents();
+    const RefDocument profil = documents.document(u"utilisateurs/"_s + kit->auth().utilisateurActuel()->uid);
+    const auto telephone = [&](const QString& numero) {
+        return attendreEcritureKit(*kit, documents.fusionner(profil, Carte{{u"telephone"_s, numero}}));
+    };
+    QCOMPARE(attendre(telephone(u"+237600000001"_s)), IssueEcritureKit::Confirmee);
+
+    arreterServeur();
+    QVERIFY(enLigne());
+    QCOMPARE(attendre(telephone(u"+237600000002"_s)), IssueEcritureKit::EnAttente);
+    QVERIFY(!documents.enLigne());
+
+    demarrerServeur();
+    const auto numeroServeur = [&] {
+        try {
+            const InstantaneDocument lu = attendre(documents.lire(profil, SourceLecture::Serveur));
+            const Valeur* numero = lu.donnees().trouver(u"telephone"_s);
+            return numero ? numero->versTexte() : QString();
+        } catch (const ErreurCloud&) {
+            return QString();
+        }
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(numeroServeur(), u"+237600000002"_s, delaiDetectionMs);
 }
 
 QTEST_MAIN(TestServeurBoutique)
