@@ -51,6 +51,7 @@ private slots:
     void retourSurPageEmpilee_data();
     void retourSurPageEmpilee();
     void entreeConnecte();
+    void entreeSurLaCaseInscrit();
     void entreeEnvoieMotDePasseOublie();
     void geometrieOuverture_data();
     void geometrieOuverture();
@@ -152,6 +153,31 @@ void TestComportementBureau::entreeConnecte()
     QTRY_VERIFY(erreur->isVisible());
     QVERIFY(!erreur->text().isEmpty());
     QVERIFY(!erreur->text().contains(u"Exception"_s));
+}
+
+// On the registration form, whose last field is the box accepting the terms, Enter on the ticked box
+// registers: a malformed e-mail gets the registration's own refusal.
+void TestComportementBureau::entreeSurLaCaseInscrit()
+{
+    routeur().go(u"/register"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/register"_s);
+    QWidget* inscription = routeur().ecranCourant();
+    const auto saisie = [inscription](const QString& champ) {
+        return inscription->findChild<QWidget*>(champ)->findChild<QLineEdit*>(u"saisie"_s);
+    };
+    QTest::keyClicks(saisie(u"champEmail"_s), u"pas-une-adresse"_s);
+    QTest::keyClicks(saisie(u"champMotDePasse"_s), u"secret1"_s);
+    QTest::keyClicks(saisie(u"champNom"_s), u"Awa"_s);
+    auto* caseAcceptation = inscription->findChild<QWidget*>(u"caseAcceptation"_s);
+    QTest::keyClick(caseAcceptation, Qt::Key_Space);
+    QTest::keyClick(caseAcceptation, Qt::Key_Return);
+    QLabel* erreur = nullptr;
+    for (QLabel* ligne : inscription->findChildren<QLabel*>(u"erreur"_s)) {
+        if (!qobject_cast<AppTextField*>(ligne->parentWidget()))
+            erreur = ligne;
+    }
+    QVERIFY(erreur);
+    QTRY_COMPARE(erreur->text(), u"Email invalide."_s);
 }
 
 // Enter in the forgotten-password dialog sends (its default button is "Envoyer", not "Annuler").
