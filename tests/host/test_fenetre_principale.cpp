@@ -17,6 +17,7 @@
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "host/arguments_entree.h"
 #include "host/fenetre_principale.h"
+#include "host/win32/placement_dpi.h"
 #include "platform/system/connectivite.h"
 #include "platform/system/dossiers.h"
 #include "platform/system/stockage_securise.h"
@@ -91,6 +92,8 @@ private slots:
     void initTestCase();
     void argumentsEntree_data();
     void argumentsEntree();
+    void placementPourDpi_data();
+    void placementPourDpi();
     void montreeAvecSaPremiereImage();
     void fermetureRendZero();
     void premiereVueImpossible();
@@ -126,6 +129,25 @@ void TestFenetrePrincipale::argumentsEntree()
     QFETCH(QStringList, ligne);
     QFETCH(QStringList, attendus);
     QCOMPARE(::argumentsEntree(ligne), attendus);
+}
+
+void TestFenetrePrincipale::placementPourDpi_data()
+{
+    QTest::addColumn<unsigned>("dpi");
+    QTest::addColumn<QRect>("attendu");
+    QTest::newRow("100 %") << 96u << QRect(10, 10, 1280, 720);
+    QTest::newRow("125 %") << 120u << QRect(12, 12, 1600, 900);
+    QTest::newRow("150 %") << 144u << QRect(15, 15, 1920, 1080);
+    QTest::newRow("tronqué vers zéro") << 100u << QRect(10, 10, 1333, 750);
+}
+
+// The Windows layer's placement (its pure part, built natively).
+void TestFenetrePrincipale::placementPourDpi()
+{
+    QFETCH(unsigned, dpi);
+    QFETCH(QRect, attendu);
+    const hote_win32::Placement p = hote_win32::placementPourDpi(10, 10, 1280, 720, dpi);
+    QCOMPARE(QRect(p.x, p.y, p.largeur, p.hauteur), attendu);
 }
 
 // Titled "talvo", placed where the opening geometry says, hidden until its content has painted, then
