@@ -1,7 +1,9 @@
 #include "host/win32/arguments_win32.h"
 
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>  // needs windows.h first
+// clang-format on
 
 namespace hote_win32
 {
