@@ -2,10 +2,8 @@
 
 #include <QString>
 
-// The program's version metadata.
+// The program's version (the Windows resources carry it too, with the product and company names).
 namespace MetadonneesTalvo
 {
 inline const QString version = QStringLiteral("1.0.2+9");
-inline const QString produit = QStringLiteral("Talvo Mira");
-inline const QString societe = QStringLiteral("Talvo Mira Internationale");
 } // namespace MetadonneesTalvo
