@@ -29,6 +29,7 @@
 #include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/libelle_champ.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/cloud/joignabilite.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -277,6 +278,16 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         boutique.ville = m_ville->texte();
         boutique.adressePrecise = m_adresse->texte();
         const std::shared_ptr<BoutiqueRepository> boutiques = c.lire(boutiqueRepositoryProvider);
+        // The server may stop answering once the writes are sent: the kit keeps them and sends them
+        // when it answers again; the screen says so rather than wait without a word.
+        KitCloud* kit = contexteApplication().kit;
+        const Abonnement suiviServeur = kit->joignabilite().flux().ecouter([moi, kit](const bool&) {
+            if (moi && !kit->documents().enLigne() && kit->documents().gardeLesEcritures())
+                definirMessage(
+                    moi->m_erreur,
+                    QStringLiteral("Le serveur de la boutique ne répond pas : la création est gardée sur "
+                                   "ce poste et se terminera dès qu'il répondra."));
+        });
         boutiqueId = co_await boutiques->creerBoutique(std::move(boutique));
         c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(*boutiqueId));
     } catch (...) {
