@@ -57,7 +57,8 @@ public:
     // Runs the start-up and shows the window: the root view, or the error screen. Never throws.
     QCoro::Task<> demarrer();
 
-    // The view shown (a window of its own without a host window): the start-up screen until demarrer() has finished.
+    // The view shown (a window of its own without a host window): the start-up screen until demarrer() has
+    // finished.
     QWidget* fenetre() const { return m_fenetre.get(); }
     Conteneur* conteneur() const { return m_conteneur.get(); }
     ServeurEmbarque* serveurEmbarque() const { return m_serveur.get(); }
