@@ -17,6 +17,8 @@ cmake -S "$sources/host/win32" -B "$dossier" -G Ninja \
 cmake --build "$dossier" > /dev/null
 
 export WINEPREFIX="$dossier/prefixe" WINEDEBUG=-all
+# About 700 MB, made again in a few seconds: not kept after the run.
+trap 'rm -rf "$WINEPREFIX"' EXIT
 # Room for a 1920 × 1080 window (the 144 DPI case).
 ecran=(-a -s "-screen 0 2560x1600x24")
 xvfb-run "${ecran[@]}" "$wine" "$dossier/test_hote_win32.exe"
