@@ -1,4 +1,14 @@
 #pragma once
 
-// Entry of the application library; the host passes its arguments, which are ignored.
-int lancerTalvo(int argc, char** argv);
+#include <QStringList>
+
+class QWidget;
+struct OptionsDemarrage;
+
+// Entry of the application library: runs it in the host's main window until the window is closed,
+// the start-up screen first, then the root view. The entry arguments (the command line without the
+// program's path) are not used. Gives the exit code: 0 once the window is closed; 1, with "Failed
+// to create view controller." on standard error and without running the event loop, when the first
+// view cannot be made. A QApplication must exist.
+int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree);
+int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDemarrage options);

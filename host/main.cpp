@@ -1,6 +1,6 @@
-#include "app/main.h"
+#include "host/hote.h"
 
 int main(int argc, char** argv)
 {
-    return lancerTalvo(argc, argv);
+    return lancerHote(argc, argv);
 }

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main.h"
+#include "host/hote.h"
 #include "host/bench/premiere_peinture.h"
 
 namespace {
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--talvo") == 0) {
             qAddPreRoutine(signalerPremierePeinture);
-            return lancerTalvo(argc, argv);
+            return lancerHote(argc, argv);
         }
     }
 

@@ -51,6 +51,11 @@ public:
     void changerUtilisateur(const QString& uid) { m_ecoute.changerUtilisateur(uid); }
     // The application's connectivity flag (the kit's).
     void definirEnLigne(bool enLigne) { m_ecoute.definirEnLigne(enLigne); }
+    // Whether writes are sent now (the connectivity flag and the backend's reachability).
+    bool enLigne() const { return m_ecoute.enLigne(); }
+    // Whether writes are kept in a local copy (the signed-in user's) until the backend takes them;
+    // without one, a write fails when the backend does not answer.
+    bool gardeLesEcritures() const { return m_ecoute.aCopieLocale(); }
     // Queued writes that the backend refused (already withdrawn from the listeners).
     Flux<EcritureRefusee> ecrituresRefusees() const { return m_ecoute.ecrituresRefusees(); }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <QPointer>
+
 #include "app/core/providers/current_user_profile_provider.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
@@ -33,7 +35,13 @@ QCoro::Task<AppUserProfile> attendreProfilAvec(LecteurProfil lecteur, QString ui
 
 QCoro::Task<AppUserProfile> attendreProfilDe(Conteneur& conteneur, QString uid)
 {
-    Conteneur* c = &conteneur;
-    LecteurProfil lecteur = [c]() { return profilCourant(c->lire(currentUserProfileProvider)); };
+    // The wait may outlive the container (the application closing): it then stops.
+    QPointer<Conteneur> c(&conteneur);
+    LecteurProfil lecteur = [c]() {
+        if (!c)
+            throw ErreurDelaiProfil(
+                QStringLiteral("L'application s'est arrêtée avant la lecture du profil."));
+        return profilCourant(c->lire(currentUserProfileProvider));
+    };
     co_return co_await attendreProfilAvec(std::move(lecteur), std::move(uid), c->lire(horlogeProvider));
 }

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <QCoroFuture>
@@ -74,13 +75,19 @@ DemarrageApplication::~DemarrageApplication()
     definirContexteApplication({});
 }
 
+void DemarrageApplication::ouvrir()
+{
+    afficher(m_options.creerEcranDemarrage ? m_options.creerEcranDemarrage() : std::make_unique<DemarrageScreen>());
+}
+
 QCoro::Task<> DemarrageApplication::demarrer()
 {
-    // Shown at once: the backend, the kit and the root view are made while it is painted.
-    afficher(std::make_unique<DemarrageScreen>());
     QString titre;
     QString detail;
     try {
+        // Shown at once: the backend, the kit and the root view are made while it is painted.
+        if (!m_fenetre)
+            ouvrir();
         co_await preparer();
     } catch (const EchecDemarrage& e) {
         titre = e.titre();
@@ -181,6 +188,17 @@ QCoro::Task<> DemarrageApplication::preparer()
 
 void DemarrageApplication::afficher(std::unique_ptr<QWidget> fenetre)
 {
+    if (QWidget* hote = m_options.fenetreHote) {
+        if (!hote->layout()) {
+            auto* disposition = new QVBoxLayout(hote);
+            disposition->setContentsMargins(0, 0, 0, 0);
+        }
+        fenetre->setParent(hote);
+        hote->layout()->addWidget(fenetre.get());
+        m_fenetre = std::move(fenetre);
+        m_fenetre->show();
+        return;
+    }
     // The window takes the place of the one shown before (the start-up screen).
     if (m_fenetre) {
         fenetre->setGeometry(m_fenetre->geometry());

@@ -33,6 +33,11 @@ struct OptionsDemarrage {
     std::function<std::unique_ptr<StockageSecurise>()> creerStockage;
     // The connectivity monitor; none: the system's reports.
     std::function<std::unique_ptr<SourceConnectivite>()> creerConnectivite;
+    // The host's main window, which shows each view as its only content and outlives the start-up;
+    // none: each view is a window of its own, placed by ouvrirFenetrePrincipale().
+    QWidget* fenetreHote = nullptr;
+    // The first view; none: DemarrageScreen.
+    std::function<std::unique_ptr<QWidget>()> creerEcranDemarrage;
 
     // From the environment.
     static OptionsDemarrage depuisEnvironnement();
@@ -46,10 +51,14 @@ public:
     DemarrageApplication(const DemarrageApplication&) = delete;
     DemarrageApplication& operator=(const DemarrageApplication&) = delete;
 
+    // Shows the start-up screen; throws when it cannot be made. demarrer() does it first when it was
+    // not done.
+    void ouvrir();
     // Runs the start-up and shows the window: the root view, or the error screen. Never throws.
     QCoro::Task<> demarrer();
 
-    // The window shown: the start-up screen until demarrer() has finished.
+    // The view shown (a window of its own without a host window): the start-up screen until demarrer() has
+    // finished.
     QWidget* fenetre() const { return m_fenetre.get(); }
     Conteneur* conteneur() const { return m_conteneur.get(); }
     ServeurEmbarque* serveurEmbarque() const { return m_serveur.get(); }

@@ -10,7 +10,8 @@
 namespace
 {
 
-constexpr QSize tailleVoulue(1280, 800);
+// The first opening: at (10, 10) of the primary screen's available area, 1280 × 720 (logical units).
+constexpr QRect geometrieVoulue(10, 10, 1280, 720);
 // Room left around the client area for the window manager's frame and title bar.
 constexpr QSize margeCadre(16, 48);
 
@@ -27,7 +28,8 @@ protected:
             auto* fenetre = static_cast<QWidget*>(objet);
             const bool maximisee = fenetre->isMaximized();
             ecrireReglage(Reglages::fenetreMaximisee, maximisee);
-            ecrireReglage(Reglages::geometrieFenetre, maximisee ? fenetre->normalGeometry() : fenetre->geometry());
+            ecrireReglage(Reglages::geometrieFenetre,
+                          maximisee ? fenetre->normalGeometry() : fenetre->geometry());
         }
         return false;
     }
@@ -47,10 +49,10 @@ QList<QRect> zonesDisponibles()
 
 } // namespace
 
-QRect geometrieOuverture(const QRect& enregistree, const QSize& voulue, const QList<QRect>& zonesEcrans)
+QRect geometrieOuverture(const QRect& enregistree, const QRect& voulue, const QList<QRect>& zonesEcrans)
 {
     if (zonesEcrans.isEmpty())
-        return QRect(QPoint(0, 0), voulue);
+        return voulue;
     if (enregistree.isValid()) {
         for (const QRect& zone : zonesEcrans) {
             if (zone.contains(enregistree))
@@ -58,19 +60,26 @@ QRect geometrieOuverture(const QRect& enregistree, const QSize& voulue, const QL
         }
     }
     const QRect& zone = zonesEcrans.front();
-    QRect r(QPoint(0, 0), voulue.boundedTo(zone.size() - margeCadre));
+    const QRect placee = voulue.translated(zone.topLeft());
+    if (zone.contains(placee.adjusted(0, 0, margeCadre.width(), margeCadre.height())))
+        return placee;
+    QRect r(QPoint(0, 0), voulue.size().boundedTo(zone.size() - margeCadre));
     r.moveCenter(zone.center());
     return r;
 }
 
-void ouvrirFenetrePrincipale(QWidget* fenetre)
+bool placerFenetrePrincipale(QWidget* fenetre)
 {
     const QRect enregistree = lireReglage(Reglages::geometrieFenetre);
-    const QList<QRect> zones = zonesDisponibles();
-    const QRect geometrie = geometrieOuverture(enregistree, tailleVoulue, zones);
+    const QRect geometrie = geometrieOuverture(enregistree, geometrieVoulue, zonesDisponibles());
     fenetre->setGeometry(geometrie);
     fenetre->installEventFilter(new MemoireGeometrie(fenetre));
-    if (geometrie == enregistree && lireReglage(Reglages::fenetreMaximisee))
+    return geometrie == enregistree && lireReglage(Reglages::fenetreMaximisee);
+}
+
+void ouvrirFenetrePrincipale(QWidget* fenetre)
+{
+    if (placerFenetrePrincipale(fenetre))
         fenetre->showMaximized();
     else
         fenetre->show();

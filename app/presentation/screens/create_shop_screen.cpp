@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/data/sources/contexte_application.h"
@@ -28,6 +29,7 @@
 #include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/libelle_champ.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/cloud/joignabilite.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -103,12 +105,21 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
                            QStringLiteral("Optionnel — rue, quartier..."), contenu, colonne);
 
     m_listeDevises = liste(QStringLiteral("listeDevises"), QStringLiteral("Devise"), contenu, colonne);
-    m_chargementDevises = new QProgressBar(m_listeDevises->parentWidget());
+    // The thin progress bar stands in the list's place, which keeps the list's height.
+    QWidget* champDevise = m_listeDevises->parentWidget();
+    m_placeDevises = new QStackedWidget(champDevise);
+    delete champDevise->layout()->replaceWidget(m_listeDevises, m_placeDevises);
+    m_placeDevises->addWidget(m_listeDevises);
+    auto* attenteDevises = new QWidget(m_placeDevises);
+    auto* dispositionAttente = new QVBoxLayout(attenteDevises);
+    dispositionAttente->setContentsMargins(0, 0, 0, 0);
+    m_chargementDevises = new QProgressBar(attenteDevises);
     m_chargementDevises->setObjectName(QStringLiteral("chargementDevises"));
     m_chargementDevises->setRange(0, 0);
     m_chargementDevises->setTextVisible(false);
     m_chargementDevises->setMaximumHeight(4);
-    m_listeDevises->parentWidget()->layout()->addWidget(m_chargementDevises);
+    dispositionAttente->addWidget(m_chargementDevises, 0, Qt::AlignVCenter);
+    m_placeDevises->addWidget(attenteDevises);
     connect(m_listeDevises, &QComboBox::activated, this, [this](int index) {
         m_deviseCode = m_listeDevises->itemData(index).toString();
         afficherChoix();
@@ -129,8 +140,7 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
     m_action = new BoutonOuProgression(
-        QStringLiteral("Créer ma boutique"), [this] { lancerDetache(creerLaBoutique(), this); },
-        contenu);
+        QStringLiteral("Créer ma boutique"), [this] { lancerDetache(creerLaBoutique(), this); }, contenu);
     colonne->addWidget(m_action);
     colonne->addStretch(1);
 
@@ -211,8 +221,8 @@ void CreateShopScreen::afficherChoix()
         m_listeLangues->setCurrentIndex(m_listeLangues->findData(langueEffective()));
     }
     const bool devisesConnues = !m_devisesActives.isEmpty();
-    m_listeDevises->setVisible(devisesConnues);
-    m_chargementDevises->setVisible(!devisesConnues);
+    m_placeDevises->setCurrentWidget(devisesConnues ? static_cast<QWidget*>(m_listeDevises)
+                                                    : m_chargementDevises->parentWidget());
 }
 
 void CreateShopScreen::definirOccupe(bool occupe)
@@ -268,6 +278,16 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         boutique.ville = m_ville->texte();
         boutique.adressePrecise = m_adresse->texte();
         const std::shared_ptr<BoutiqueRepository> boutiques = c.lire(boutiqueRepositoryProvider);
+        // The server may stop answering once the writes are sent: the kit keeps them and sends them
+        // when it answers again; the screen says so rather than wait without a word.
+        KitCloud* kit = contexteApplication().kit;
+        const Abonnement suiviServeur = kit->joignabilite().flux().ecouter([moi, kit](const bool&) {
+            if (moi && !kit->documents().enLigne() && kit->documents().gardeLesEcritures())
+                definirMessage(
+                    moi->m_erreur,
+                    QStringLiteral("Le serveur de la boutique ne répond pas : la création est gardée sur "
+                                   "ce poste et se terminera dès qu'il répondra."));
+        });
         boutiqueId = co_await boutiques->creerBoutique(std::move(boutique));
         c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(*boutiqueId));
     } catch (...) {
@@ -294,7 +314,8 @@ QCoro::Task<> CreateShopScreen::creerLaBoutique()
         }
     }
     if (echecParrainage && fenetre)
-        afficherMessage(fenetre, QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
+        afficherMessage(fenetre,
+                        QStringLiteral("Boutique créée, mais parrainage échoué : ") + *echecParrainage);
     if (!moi)
         co_return;
     definirOccupe(false);

@@ -17,6 +17,7 @@ class CatalogueRacineField;
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QStackedWidget;
 
 // The shop creation form: "champNom", the sector picker "champSecteur", "listePays", "champRegion",
 // "champVille", "champAdresse", "listeDevises" (with "chargementDevises" while no active currency is
@@ -47,6 +48,7 @@ private:
     AppTextField* m_adresse = nullptr;
     QComboBox* m_listeDevises = nullptr;
     QProgressBar* m_chargementDevises = nullptr;
+    QStackedWidget* m_placeDevises = nullptr;
     QComboBox* m_listeLangues = nullptr;
     AppTextField* m_codeParrainage = nullptr;
     QLabel* m_erreur = nullptr;

@@ -56,6 +56,7 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     auto* defilement = new QScrollArea(this);
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setFocusPolicy(Qt::NoFocus);
     defilement->viewport()->setAutoFillBackground(false);
     auto* contenu = new QWidget(defilement);
     contenu->setMaximumWidth(560);

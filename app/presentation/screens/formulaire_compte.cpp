@@ -1,10 +1,15 @@
 #include "app/presentation/screens/formulaire_compte.h"
 
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/services/echec_reseau.h"
@@ -44,12 +49,29 @@ void BoutonOuProgression::showEvent(QShowEvent* evenement)
     if (m_toucheEntreeReliee || !parentWidget())
         return;
     m_toucheEntreeReliee = true;
-    for (QLineEdit* saisie : parentWidget()->findChildren<QLineEdit*>()) {
-        connect(saisie, &QLineEdit::returnPressed, this, [this] {
-            if (isVisible() && !occupe() && m_bouton->isEnabled())
-                m_bouton->click();
-        });
+    for (QLineEdit* saisie : parentWidget()->findChildren<QLineEdit*>())
+        connect(saisie, &QLineEdit::returnPressed, this, &BoutonOuProgression::valider);
+    // A box to tick can be the form's last field (the acceptance of the terms).
+    for (QCheckBox* caseACocher : parentWidget()->findChildren<QCheckBox*>())
+        caseACocher->installEventFilter(this);
+}
+
+bool BoutonOuProgression::eventFilter(QObject* objet, QEvent* evenement)
+{
+    if (evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(evenement)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            valider();
+            return true;
+        }
     }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void BoutonOuProgression::valider()
+{
+    if (isVisible() && !occupe() && m_bouton->isEnabled())
+        m_bouton->click();
 }
 
 void BoutonOuProgression::definirOccupe(bool occupe)
@@ -89,6 +111,18 @@ void definirMessage(QLabel* ligne, const std::optional<QString>& texte)
 {
     ligne->setText(texte.value_or(QString()));
     ligne->setVisible(texte.has_value());
+    if (!texte)
+        return;
+    // In a scrolled form the message may stand below the window's edge: bring it into view once laid out.
+    QPointer<QLabel> visible(ligne);
+    QTimer::singleShot(0, ligne, [visible] {
+        for (QWidget* w = visible ? visible->parentWidget() : nullptr; w; w = w->parentWidget()) {
+            if (auto* zone = qobject_cast<QScrollArea*>(w)) {
+                zone->ensureWidgetVisible(visible);
+                return;
+            }
+        }
+    });
 }
 
 std::optional<QString> refusHorsLigne(Conteneur& conteneur)

@@ -16,7 +16,7 @@ class QStackedLayout;
 // The shared pieces of the account screens' forms.
 
 // The main button of a form ("boutonPrincipal"); while busy a progress indicator ("indicateurOccupe")
-// stands in its place. Enter in a text input of the form (the parent's) clicks it.
+// stands in its place. Enter in a text input or on a box to tick of the form (the parent's) clicks it.
 class BoutonOuProgression final : public QWidget
 {
     Q_OBJECT
@@ -31,8 +31,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    // Enter in a field of the form: the button's action, unless busy or disabled.
+    void valider();
+
     QStackedLayout* m_pile = nullptr;
     PrimaryButton* m_bouton = nullptr;
     QProgressBar* m_indicateur = nullptr;

@@ -79,8 +79,7 @@ LoginScreen::LoginScreen(Conteneur& conteneur, QWidget* parent)
 
     m_lienOublie =
         lienTexte(QStringLiteral("lienMotDePasseOublie"), QStringLiteral("Mot de passe oublié ?"), cadre);
-    connect(m_lienOublie, &QPushButton::clicked, this,
-            [this] { lancerDetache(motDePasseOublie(), this); });
+    connect(m_lienOublie, &QPushButton::clicked, this, [this] { lancerDetache(motDePasseOublie(), this); });
     colonne->addWidget(m_lienOublie, 0, Qt::AlignRight);
 
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, cadre);
@@ -132,6 +131,8 @@ QCoro::Task<> LoginScreen::seConnecter()
 {
     QPointer<LoginScreen> moi(this);
     Conteneur& conteneur = m_conteneur;
+    // The application may close during the wait, taking the container with it.
+    QPointer<Conteneur> conteneurVivant(&conteneur);
     if (const std::optional<QString> refus = refusHorsLigne(conteneur)) {
         definirErreur(refus);
         co_return;
@@ -198,7 +199,7 @@ QCoro::Task<> LoginScreen::seConnecter()
             echec = nullptr;
         }
     }
-    if (echec && toujoursConnecte(conteneur, uid)) {
+    if (echec && conteneurVivant && toujoursConnecte(conteneur, uid)) {
         try {
             co_await deconnecterProprement(conteneur);
         } catch (...) {

@@ -9,6 +9,8 @@
 #include "app/core/constants/app_countries.h"
 #include "app/core/services/auth_service.h"
 #include "app/core/services/echec_reseau.h"
+#include "app/core/services/ecriture_kit.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/core/session/deconnexion.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -20,12 +22,14 @@
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/lien_page_legale.h"
-#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/lien_page_legale.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
 #include "platform/values/texte_erreur.h"
 
 QString messageErreurInscription(const QString& code, const QString& message)
@@ -108,8 +112,7 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     boutonsReprise->addWidget(reessayer);
     auto* deconnecter = new SecondaryButton(
-        QStringLiteral("Se déconnecter"), [this] { lancerDetache(seDeconnecter(), this); },
-        m_reprise);
+        QStringLiteral("Se déconnecter"), [this] { lancerDetache(seDeconnecter(), this); }, m_reprise);
     deconnecter->setObjectName(QStringLiteral("boutonDeconnecter"));
     boutonsReprise->addWidget(deconnecter);
     colonne->addWidget(m_reprise);
@@ -191,11 +194,15 @@ QCoro::Task<> RegisterScreen::ecrireProfil()
     definirMessage(m_erreur, std::nullopt);
     mettreAJour();
 
+    // The message bar belongs to the window, which outlives this screen.
+    QPointer<QWidget> fenetre(window());
     std::exception_ptr echec;
+    IssueEcritureKit issue = IssueEcritureKit::Confirmee;
     try {
         const std::shared_ptr<UserRepository> utilisateurs = conteneur.lire(userRepositoryProvider);
-        co_await utilisateurs->creerProfilProprietaire(profil.email, profil.nom, profil.telephone,
-                                                       profil.uid);
+        issue = co_await attendreEcritureKit(
+            *contexteApplication().kit,
+            utilisateurs->creerProfilProprietaire(profil.email, profil.nom, profil.telephone, profil.uid));
     } catch (...) {
         echec = std::current_exception();
     }
@@ -214,6 +221,11 @@ QCoro::Task<> RegisterScreen::ecrireProfil()
     // The profile may have been resolved before the document existed: resolve it again.
     conteneur.invalider(currentUserProfileProvider);
     conteneur.lire(appRouterProvider)->go(QStringLiteral("/creation-boutique"));
+    if (issue == IssueEcritureKit::EnAttente && fenetre)
+        afficherMessage(fenetre,
+                        QStringLiteral("Le serveur de la boutique ne répond pas : votre profil est "
+                                       "enregistré sur ce poste et lui sera envoyé dès qu'il répondra."),
+                        BarreMessage::Genre::Info, 8000);
 }
 
 QCoro::Task<> RegisterScreen::seDeconnecter()

@@ -1,6 +1,7 @@
 #include "app/presentation/theme/app_theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QStringList>
 #include <QWidget>
@@ -86,9 +87,9 @@ QString reglesChampsSaisie()
                     nomCss(CouleursApp::erreur)) +
            QStringLiteral("%1 { background: %2; }\n")
                .arg(avec(QStringLiteral(":disabled")), nomCss(CouleursApp::fond)) +
-           QStringLiteral(
-               "QComboBox::drop-down { border: none; width: 24px; }\n"
-               "QComboBox::down-arrow { image: url(:/icones/fleche_bas.svg); width: 18px; height: 18px; }\n") +
+           QStringLiteral("QComboBox::drop-down { border: none; width: 24px; }\n"
+                          "QComboBox::down-arrow { image: url(:/icones/fleche_bas.svg); width: 18px; height: "
+                          "18px; }\n") +
            // A list popup that shows up to maxVisibleItems rows (ten), its highlighted entry readable.
            QStringLiteral("QComboBox { combobox-popup: 0; }\n"
                           "QComboBox QAbstractItemView { background: %1; color: %2; outline: none;"
@@ -97,6 +98,26 @@ QString reglesChampsSaisie()
                           "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }\n")
                .arg(nomCss(CouleursApp::surface), nomCss(CouleursApp::texte), nomCss(CouleursApp::primaire));
 }
+
+// A drop-down list changes its value under the mouse wheel only once focused: scrolling a form over
+// one scrolls the form, never picks another currency or country.
+class GardeMoletteListes final : public QObject
+{
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        auto* liste = qobject_cast<QComboBox*>(objet);
+        if (!liste)
+            return false;
+        if (evenement->type() == QEvent::Polish && liste->focusPolicy() == Qt::WheelFocus)
+            liste->setFocusPolicy(Qt::StrongFocus);
+        if (evenement->type() == QEvent::Wheel && !liste->hasFocus()) {
+            evenement->ignore();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -111,6 +132,8 @@ ThemeApp AppTheme::theme()
 
 void AppTheme::appliquer()
 {
+    static GardeMoletteListes garde;
+    qApp->installEventFilter(&garde);
     chargerPolices();
     const ThemeApp t = theme();
     QApplication::setPalette(t.palette);

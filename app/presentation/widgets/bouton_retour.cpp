@@ -26,4 +26,15 @@ void ajouterBoutonRetour(BarreApplication* barre, Conteneur& conteneur)
     });
     if (auto* disposition = qobject_cast<QBoxLayout*>(barre->layout()))
         disposition->insertWidget(0, retour);
+    // First in the Tab order, as it is first on screen (it was made after the screen's fields).
+    QWidget* ecran = barre->parentWidget();
+    if (!ecran)
+        return;
+    QList<QWidget*> ordre{retour};
+    for (QWidget* w = ecran->nextInFocusChain(); w != ecran; w = w->nextInFocusChain()) {
+        if (w != retour && ecran->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            ordre.append(w);
+    }
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        QWidget::setTabOrder(ordre.at(i - 1), ordre.at(i));
 }

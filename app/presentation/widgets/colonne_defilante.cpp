@@ -26,6 +26,8 @@ ColonneDefilante colonneDefilante(QWidget* parent, int marge, int espacement)
     c.zone = new QScrollArea(parent);
     c.zone->setWidgetResizable(true);
     c.zone->setFrameShape(QFrame::NoFrame);
+    // Tab goes from field to field; the area scrolls to the focused one.
+    c.zone->setFocusPolicy(Qt::NoFocus);
     c.contenu = new ContenuDefilant(c.zone);
     c.colonne = new QVBoxLayout(c.contenu);
     c.colonne->setContentsMargins(marge, marge, marge, marge);

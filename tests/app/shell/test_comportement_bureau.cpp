@@ -51,6 +51,7 @@ private slots:
     void retourSurPageEmpilee_data();
     void retourSurPageEmpilee();
     void entreeConnecte();
+    void entreeSurLaCaseInscrit();
     void entreeEnvoieMotDePasseOublie();
     void geometrieOuverture_data();
     void geometrieOuverture();
@@ -154,6 +155,31 @@ void TestComportementBureau::entreeConnecte()
     QVERIFY(!erreur->text().contains(u"Exception"_s));
 }
 
+// On the registration form, whose last field is the box accepting the terms, Enter on the ticked box
+// registers: a malformed e-mail gets the registration's own refusal.
+void TestComportementBureau::entreeSurLaCaseInscrit()
+{
+    routeur().go(u"/register"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/register"_s);
+    QWidget* inscription = routeur().ecranCourant();
+    const auto saisie = [inscription](const QString& champ) {
+        return inscription->findChild<QWidget*>(champ)->findChild<QLineEdit*>(u"saisie"_s);
+    };
+    QTest::keyClicks(saisie(u"champEmail"_s), u"pas-une-adresse"_s);
+    QTest::keyClicks(saisie(u"champMotDePasse"_s), u"secret1"_s);
+    QTest::keyClicks(saisie(u"champNom"_s), u"Awa"_s);
+    auto* caseAcceptation = inscription->findChild<QWidget*>(u"caseAcceptation"_s);
+    QTest::keyClick(caseAcceptation, Qt::Key_Space);
+    QTest::keyClick(caseAcceptation, Qt::Key_Return);
+    QLabel* erreur = nullptr;
+    for (QLabel* ligne : inscription->findChildren<QLabel*>(u"erreur"_s)) {
+        if (!qobject_cast<AppTextField*>(ligne->parentWidget()))
+            erreur = ligne;
+    }
+    QVERIFY(erreur);
+    QTRY_COMPARE(erreur->text(), u"Email invalide."_s);
+}
+
 // Enter in the forgotten-password dialog sends (its default button is "Envoyer", not "Annuler").
 void TestComportementBureau::entreeEnvoieMotDePasseOublie()
 {
@@ -197,6 +223,8 @@ void TestComportementBureau::geometrieOuverture_data()
         << QRect(1500, 100, 1200, 800) << QList<QRect>{portable, second} << QRect(1500, 100, 1200, 800);
     QTest::newRow("petit écran")
         << QRect() << QList<QRect>{QRect(0, 0, 1024, 600)} << QRect(4, 0, 1008, 552);
+    QTest::newRow("rien d'enregistré, grand écran : à (10, 10) en 1280×720")
+        << QRect() << QList<QRect>{second} << QRect(1376, 10, 1280, 720);
 }
 
 void TestComportementBureau::geometrieOuverture()
@@ -204,10 +232,10 @@ void TestComportementBureau::geometrieOuverture()
     QFETCH(QRect, enregistree);
     QFETCH(QList<QRect>, ecrans);
     QFETCH(QRect, attendue);
-    const QRect r = ::geometrieOuverture(enregistree, QSize(1280, 800), ecrans);
+    const QRect r = ::geometrieOuverture(enregistree, QRect(10, 10, 1280, 720), ecrans);
     QCOMPARE(r.size(), attendue.size());
-    if (attendue == enregistree)
-        QCOMPARE(r, enregistree);
+    if (attendue == enregistree || attendue.topLeft() == ecrans.front().topLeft() + QPoint(10, 10))
+        QCOMPARE(r, attendue);
     else
         QCOMPARE(r.center(), ecrans.front().center());
 }
@@ -251,14 +279,50 @@ bool boutonAtteignable(QWidget* fenetre, QWidget* ecran)
     return fenetre->rect().contains(dans) && bouton->isVisible();
 }
 
+// The widget and the named field that holds it.
+QString nomDe(QWidget* w)
+{
+    QString nom = w->objectName();
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(u"qt_"_s))
+            return nom + u" de "_s + p->objectName();
+    }
+    return nom;
+}
+
+// The first pair of fields reached by Tab out of visual order (top to bottom, left to right on one
+// row), or empty when Tab follows what the user sees.
+QString ecartTabulation(QWidget* ecran)
+{
+    QList<QWidget*> chaine;
+    for (QWidget* w = ecran->nextInFocusChain(); w && w != ecran && chaine.size() < 500; w = w->nextInFocusChain()) {
+        if (ecran->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chaine.append(w);
+    }
+    const auto cadre = [ecran](QWidget* w) { return QRect(w->mapTo(ecran, QPoint(0, 0)), w->size()); };
+    for (qsizetype i = 1; i < chaine.size(); ++i) {
+        const QRect a = cadre(chaine.at(i - 1));
+        const QRect b = cadre(chaine.at(i));
+        const bool memeLigne = qAbs(a.center().y() - b.center().y()) < qMin(a.height(), b.height()) / 2;
+        const bool enOrdre = memeLigne ? b.left() > a.left() : b.center().y() > a.center().y();
+        if (!enOrdre)
+            return u"%1 puis %2"_s.arg(nomDe(chaine.at(i - 1)), nomDe(chaine.at(i)));
+    }
+    return {};
+}
+
 } // namespace
 
 // Sign-in, registration, dashboard, my profile and shop creation at 1366×768 and at 1024×600, saved
-// under build/screens/; each form's main button can be reached.
+// under build/screens/; each form's main button can be reached and Tab goes through the fields in the
+// order they are shown.
 void TestComportementBureau::capturesAuxDeuxTailles()
 {
     const QList<QSize> tailles{QSize(1366, 768), QSize(1024, 600)};
     const auto capturer = [&](const QString& nom) {
+        // Before any scrolling, which moves the fields but not the bar.
+        const QString ecart = ecartTabulation(routeur().ecranCourant());
+        QVERIFY2(ecart.isEmpty(), qPrintable(u"%1 : tabulation %2"_s.arg(nom, ecart)));
         for (const QSize& taille : tailles) {
             fenetre()->resize(taille);
             QTRY_COMPARE(fenetre()->size(), taille);

@@ -13,6 +13,7 @@
 
 #include "app/presentation/demarrage/demarrage_application.h"
 #include "app/core/services/echec_reseau.h"
+#include "app/core/services/ecriture_kit.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/repositories/boutique_repository.h"
@@ -25,6 +26,8 @@
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/catalogue_racine_field.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/router/routeur.h"
@@ -85,6 +88,8 @@ private slots:
     void serveurArreteEtRepris();
     void demarrageServeurArrete();
     void connexionApresRetourDuServeur();
+    void ecritureEnAttenteNeBloquePas();
+    void creationPendantUnePanne();
 
 private:
     void demarrerServeur();
@@ -260,6 +265,84 @@ void TestServeurBoutique::connexionApresRetourDuServeur()
     QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
     QTest::keyClick(motDePasse, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+}
+
+// A write that the kit keeps because the server stopped answering ends the wait at once (the kit
+// learns it from the attempt) and lands by itself when the server is back; a confirmed write says so.
+void TestServeurBoutique::ecritureEnAttenteNeBloquePas()
+{
+    QVERIFY2(!m_stockage.isEmpty(), "la session du test précédent est gardée");
+    demarrerServeur();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+    KitCloud* kit = contexteApplication().kit;
+    BaseDocuments& documents = kit->documents();
+    const RefDocument profil = documents.document(u"utilisateurs/"_s + kit->auth().utilisateurActuel()->uid);
+    const auto telephone = [&](const QString& numero) {
+        return attendreEcritureKit(*kit, documents.fusionner(profil, Carte{{u"telephone"_s, numero}}));
+    };
+    QCOMPARE(attendre(telephone(u"+237600000001"_s)), IssueEcritureKit::Confirmee);
+
+    arreterServeur();
+    QVERIFY(enLigne());
+    QCOMPARE(attendre(telephone(u"+237600000002"_s)), IssueEcritureKit::EnAttente);
+    QVERIFY(!documents.enLigne());
+
+    demarrerServeur();
+    const auto numeroServeur = [&] {
+        try {
+            const InstantaneDocument lu = attendre(documents.lire(profil, SourceLecture::Serveur));
+            const Valeur* numero = lu.donnees().trouver(u"telephone"_s);
+            return numero ? numero->versTexte() : QString();
+        } catch (const ErreurCloud&) {
+            return QString();
+        }
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(numeroServeur(), u"+237600000002"_s, delaiDetectionMs);
+}
+
+// The server stops answering while a shop is being created: the screen says that the creation is kept
+// and will end once the server answers; when it does, the new shop lands and the screen moves on.
+void TestServeurBoutique::creationPendantUnePanne()
+{
+    QVERIFY2(!m_stockage.isEmpty(), "la session du test précédent est gardée");
+    demarrerServeur();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, delaiDetectionMs);
+    KitCloud* kit = contexteApplication().kit;
+    const QString uid = kit->auth().utilisateurActuel()->uid;
+    const InstantaneRequete secteurs =
+        attendre(kit->documents().lire(RequeteCloud(kit->documents().collection(u"secteurs_activite"_s))));
+    QVERIFY(!secteurs.documents.empty());
+    routeur().push(u"/boutiques/nouvelle"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/boutiques/nouvelle"_s);
+    QWidget* creation = routeur().ecranCourant();
+    QTest::keyClicks(creation->findChild<QWidget*>(u"champNom"_s)->findChild<QLineEdit*>(u"saisie"_s),
+                     u"Seconde boutique"_s);
+    emit creation->findChild<CatalogueRacineField*>(u"champSecteur"_s)
+        ->secteurChoisi(secteurs.documents.front().reference().id());
+
+    // Frozen, the server takes the request and never answers it.
+    QVERIFY(::kill(static_cast<pid_t>(m_serveur.processId()), SIGSTOP) == 0);
+    QTest::mouseClick(creation->findChild<QWidget*>(u"boutonPrincipal"_s), Qt::LeftButton);
+    QLabel* erreur = nullptr;
+    for (QLabel* ligne : creation->findChildren<QLabel*>(u"erreur"_s)) {
+        if (!qobject_cast<AppTextField*>(ligne->parentWidget()))
+            erreur = ligne;
+    }
+    QVERIFY(erreur);
+    QTRY_VERIFY_WITH_TIMEOUT(erreur->isVisible() && erreur->text().contains(u"la création est gardée"_s),
+                             delaiDetectionMs);
+
+    QVERIFY(::kill(static_cast<pid_t>(m_serveur.processId()), SIGCONT) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, 30000);
+    const RequeteCloud miennes = RequeteCloud(kit->documents().collection(u"boutiques"_s))
+                                     .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal, uid);
+    QCOMPARE(attendre(kit->documents().compter(miennes)), qint64(2));
 }
 
 QTEST_MAIN(TestServeurBoutique)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -22,6 +23,7 @@ private slots:
     void varianteSansToucherAuPartage();
     void palette();
     void listeDeroulante();
+    void moletteSurListe();
 };
 
 void TestTheme::initTestCase()
@@ -139,9 +141,36 @@ void TestTheme::listeDeroulante()
         if (c.lightness() > 200)
             ++clairs;
     }
-    QVERIFY2(image.pixelColor(rangee.right() - 2, rangee.center().y()) == fond, "surlignage aux couleurs du thème");
+    QVERIFY2(image.pixelColor(rangee.right() - 2, rangee.center().y()) == fond,
+             "surlignage aux couleurs du thème");
     QVERIFY2(clairs > 0, "texte clair sur le surlignage");
     combo.hidePopup();
+}
+
+// The wheel over a list without focus goes to the form around it; once focused, it changes the value.
+void TestTheme::moletteSurListe()
+{
+    QWidget formulaire;
+    auto* combo = new QComboBox(&formulaire);
+    auto* autre = new QLineEdit(&formulaire);
+    autre->move(0, 50);
+    for (int i = 0; i < 5; ++i)
+        combo->addItem(QStringLiteral("Devise %1").arg(i));
+    combo->setCurrentIndex(2);
+    formulaire.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&formulaire));
+    autre->setFocus();
+    const auto tourner = [combo] {
+        QWheelEvent molette(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &molette);
+    };
+    tourner();
+    QCOMPARE(combo->currentIndex(), 2);
+    QVERIFY(!combo->hasFocus());
+    combo->setFocus();
+    tourner();
+    QCOMPARE(combo->currentIndex(), 3);
 }
 
 QTEST_MAIN(TestTheme)

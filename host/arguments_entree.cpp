@@ -1,0 +1,6 @@
+#include "host/arguments_entree.h"
+
+QStringList argumentsEntree(const QStringList& ligneCommande)
+{
+    return ligneCommande.mid(1);
+}

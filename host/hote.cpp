@@ -1,0 +1,18 @@
+#include "host/hote.h"
+
+#include <QApplication>
+
+#include "app/main.h"
+#include "host/arguments_entree.h"
+#include "host/fenetre_principale.h"
+#include "host/metadonnees_talvo.h"
+
+int lancerHote(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    // The name decides the data and settings folders: it stays "Talvo".
+    QApplication::setApplicationName(QStringLiteral("Talvo"));
+    QApplication::setApplicationVersion(MetadonneesTalvo::version);
+    FenetrePrincipale fenetre;
+    return lancerTalvo(fenetre, argumentsEntree(QApplication::arguments()));
+}
