@@ -2,6 +2,7 @@
 
 #include "backend/auth/identite.h"
 #include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_notifications.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -277,6 +278,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     if (s.size() == 4 && s[2] == QLatin1String("receptions"))
         return ReglesAchats::ecritureReception(avant, apres)
             && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
+    if (s.size() == 4 && s[2] == QLatin1String("notifications"))
+        return ReglesNotifications::ecritureNotification(avant, apres);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
@@ -33,6 +34,7 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
+        routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
     };
     return table;
 }
