@@ -3,6 +3,7 @@
 #include "backend/auth/identite.h"
 #include "backend/rules/regles_achats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
+#include "backend/rules/regles_notifications.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -435,6 +436,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     if (s.size() == 4 && s[2] == QLatin1String("receptions"))
         return ReglesAchats::ecritureReception(avant, apres)
             && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
+    if (s.size() == 4 && s[2] == QLatin1String("notifications"))
+        return ReglesNotifications::ecritureNotification(avant, apres);
     return true;
 }
 

@@ -29,6 +29,8 @@ private slots:
     void decision();
     void achats_data();
     void achats();
+    void notifications_data();
+    void notifications();
     void requete_data();
     void requete();
     void transactionDUnAutreCompte();
@@ -93,6 +95,8 @@ void TestRegles::initTestCase()
                 ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
                 ecriture(QStringLiteral("boutiques/s1/bons_commande/bc4"), brouillon),
                 ecriture(QStringLiteral("boutiques/s1/receptions/r1"), Carte{{QStringLiteral("statut"), "partielle"}}),
+                ecriture(QStringLiteral("boutiques/s1/notifications/n1"),
+                    Carte{{QStringLiteral("type"), "alerte"}, {QStringLiteral("lu"), false}}),
                 ecriture(QStringLiteral("boutiques/s2"),
                     Carte{{QStringLiteral("proprietaire_uid"), x}, {QStringLiteral("membres_ids"), Liste{Valeur(x)}}}),
                 ecriture(QStringLiteral("pays/CM"), Carte{{QStringLiteral("nom"), "Cameroun"}}),
@@ -364,6 +368,34 @@ void TestRegles::achats_data()
 }
 
 void TestRegles::achats()
+{
+    decision();
+}
+
+void TestRegles::notifications_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+    const QByteArray alerte = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":false}})";
+    const QByteArray avecPermission = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":false},)"
+                                      R"("permission_requise":{"stringValue":"stock.voir_stock"}}})";
+    const QByteArray autreType = R"({"fields":{"type":{"stringValue":"info"},"lu":{"booleanValue":false}}})";
+    const QByteArray dejaLue = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":true}}})";
+    // Clients write only the application's alerts, once.
+    QTest::newRow("employé écrit une alerte") << "employe" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 200;
+    QTest::newRow("étranger écrit une alerte") << "etranger" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 403;
+    QTest::newRow("alerte avec permission") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << avecPermission << 403;
+    QTest::newRow("autre type") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << autreType << 403;
+    QTest::newRow("déjà lue") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << dejaLue << 403;
+    QTest::newRow("notification modifiée") << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1/notifications/n1?updateMask.fieldPaths=lu" << QByteArray(R"({"fields":{"lu":{"booleanValue":true}}})") << 403;
+    QTest::newRow("notification supprimée") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/notifications/n1" << QByteArray() << 403;
+}
+
+void TestRegles::notifications()
 {
     decision();
 }

@@ -12,6 +12,7 @@
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
@@ -42,6 +43,7 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/admin/pays"_s, Portail::sans, [](Conteneur& c) { return new PaysScreen(c); }),
         routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };

@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/cloche_notifications_widget.h"
 #include "app/presentation/widgets/cold_start_phase3_indicator.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
@@ -69,6 +70,7 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     titre->setObjectName(QStringLiteral("titreDashboard"));
     appliquerStyleTexte(titre, AppTextStyles::titreGrand());
     entete->addWidget(titre, 1);
+    entete->addWidget(new ClocheNotificationsWidget(conteneur, contenu));
     if (routeConstruite(routeCentreAide)) {
         auto* aide = new QToolButton(contenu);
         aide->setObjectName(QStringLiteral("boutonCentreAide"));
