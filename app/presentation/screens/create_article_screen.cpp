@@ -409,6 +409,7 @@ void CreateArticleScreen::construireFormulaire()
                             m_tarifGrossiste, m_tarifVip, m_codeBarre, m_description, m_dureeLocation})
         f->show();
     remplacerCorpsEcran(m_corps, page.zone, m_zoneCorps);
+    page.zone->show();
     mettreAJourChampsCatalogue();
     mettreAJour();
 }
