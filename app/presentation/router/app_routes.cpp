@@ -6,6 +6,7 @@
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
@@ -42,6 +43,10 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
         routeSimple(u"/admin/pays"_s, Portail::sans, [](Conteneur& c) { return new PaysScreen(c); }),
         routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
+        routeSimple(u"/articles/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateArticleScreen(c, std::nullopt); }),
+        routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
+                               [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,

@@ -12,13 +12,12 @@
 AppTextField::AppTextField(const QString& libelle, QWidget* parent)
     : QWidget(parent)
 {
-    QLabel* titre = nullptr;
-    auto* disposition = dispositionChamp(this, libelle, &titre);
+    auto* disposition = dispositionChamp(this, libelle, &m_titre);
 
     m_saisie = new QLineEdit(this);
     m_saisie->setObjectName(QStringLiteral("saisie"));
     disposition->addWidget(m_saisie);
-    titre->setBuddy(m_saisie);
+    m_titre->setBuddy(m_saisie);
 
     m_erreur = new QLabel(this);
     m_erreur->setObjectName(QStringLiteral("erreur"));
@@ -41,6 +40,11 @@ void AppTextField::definirTexte(const QString& texte)
 void AppTextField::definirIndication(const QString& indication)
 {
     m_saisie->setPlaceholderText(indication);
+}
+
+void AppTextField::definirLibelle(const QString& libelle)
+{
+    m_titre->setText(libelle);
 }
 
 void AppTextField::definirErreur(const std::optional<QString>& erreur)

@@ -22,12 +22,14 @@ public:
     QString texte() const;
     void definirTexte(const QString& texte);
     void definirIndication(const QString& indication);
+    void definirLibelle(const QString& libelle);
     // No text: no error.
     void definirErreur(const std::optional<QString>& erreur);
     // Characters shown as bullets.
     void definirSaisieMasquee(bool masquee);
 
 private:
+    QLabel* m_titre = nullptr;
     QLineEdit* m_saisie = nullptr;
     QLabel* m_erreur = nullptr;
 };
