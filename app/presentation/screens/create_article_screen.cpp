@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QProgressBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
