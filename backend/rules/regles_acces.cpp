@@ -4,6 +4,7 @@
 #include "backend/rules/regles_achats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_notifications.h"
+#include "backend/rules/regles_emplacements.h"
 #include "backend/store/requete_structuree.h"
 
 #include <QStringList>
@@ -410,6 +411,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("stocks"))
         return estNettoyageLots(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
+        const QString module = QStringLiteral("emplacements");
+        return ReglesEmplacements::ecritureEmplacement(
+            avant, apres, aLeDroit(appelant, id, module, {QStringLiteral("creer_modifier_emplacement")}),
+            aLeDroit(appelant, id, module, {QStringLiteral("desactiver_emplacement")}));
+    }
     if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
         return appelant.estAdministrateur() || estProprietaire(appelant, id);
     if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {

@@ -1,5 +1,7 @@
 #include "backend/rules/regles_achats.h"
 
+#include "backend/rules/champs_modifies.h"
+
 #include <QSet>
 #include <QString>
 
@@ -15,23 +17,6 @@ bool texteNonVide(const Carte& c, const QString& cle)
 {
     const Valeur* v = c.trouver(cle);
     return v && v->estTexte() && !v->versTexte().isEmpty();
-}
-
-// Whether every field that differs between the two maps is one of the allowed.
-bool changementsParmi(const Carte& avant, const Carte& apres, const QSet<QString>& permis)
-{
-    const auto differe = [&](const QString& cle) {
-        const Valeur* a = avant.trouver(cle);
-        const Valeur* b = apres.trouver(cle);
-        return !a || !b || !(*a == *b);
-    };
-    for (const auto& [cle, v] : avant)
-        if (!permis.contains(cle) && differe(cle))
-            return false;
-    for (const auto& [cle, v] : apres)
-        if (!permis.contains(cle) && differe(cle))
-            return false;
-    return true;
 }
 
 bool ligneReceptionValide(const Valeur& ligne)

@@ -31,6 +31,8 @@ private slots:
     void achats();
     void notifications_data();
     void notifications();
+    void emplacementsEtStocks_data();
+    void emplacementsEtStocks();
     void requete_data();
     void requete();
     void transactionDUnAutreCompte();
@@ -74,6 +76,10 @@ void TestRegles::initTestCase()
             achats.inserer(QString::fromLatin1(action), true);
         return Carte{{QStringLiteral("achats_fournisseurs"), achats}};
     };
+    const auto avecEmplacements = [](Carte permissions, const char* action) {
+        permissions.inserer(QStringLiteral("emplacements"), Carte{{QString::fromLatin1(action), true}});
+        return permissions;
+    };
     const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
     const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
     const QString d = m_comptes[QStringLiteral("dealer")].uid;
@@ -87,9 +93,16 @@ void TestRegles::initTestCase()
                 ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
                 ecriture(QStringLiteral("boutiques/s1/employes/") + a,
                     Carte{{QStringLiteral("uid"), a},
-                        {QStringLiteral("permissions"), droits({"creer_bc_fournisseur", "enregistrer_reception"})}}),
+                        {QStringLiteral("permissions"),
+                            avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}), "creer_modifier_emplacement")}}),
                 ecriture(QStringLiteral("boutiques/s1/employes/") + v,
-                    Carte{{QStringLiteral("uid"), v}, {QStringLiteral("permissions"), droits({"valider_confirmer_bc"})}}),
+                    Carte{{QStringLiteral("uid"), v},
+                        {QStringLiteral("permissions"), avecEmplacements(droits({"valider_confirmer_bc"}), "desactiver_emplacement")}}),
+                ecriture(QStringLiteral("boutiques/s1/emplacements/e1"),
+                    Carte{{QStringLiteral("site"), "Douala"}, {QStringLiteral("statut"), "actif"}}),
+                ecriture(QStringLiteral("boutiques/s1/stocks/a"),
+                    Carte{{QStringLiteral("qte_totale"), 5},
+                        {QStringLiteral("lots"), Liste{Valeur(Carte{{QStringLiteral("qte"), 0}}), Valeur(Carte{{QStringLiteral("qte"), 5}})}}}),
                 ecriture(QStringLiteral("boutiques/s1/bons_commande/bc1"), brouillon),
                 ecriture(QStringLiteral("boutiques/s1/bons_commande/bc2"), brouillon),
                 ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
@@ -396,6 +409,49 @@ void TestRegles::notifications_data()
 }
 
 void TestRegles::notifications()
+{
+    decision();
+}
+
+void TestRegles::emplacementsEtStocks_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+
+    const QByteArray emplacement = R"({"fields":{"site":{"stringValue":"Yaoundé"},"statut":{"stringValue":"actif"}}})";
+    const QByteArray statut = R"({"fields":{"statut":{"stringValue":"inactif"},"auteur_id":{"stringValue":"x"}}})";
+    const QString masqueStatut = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=auteur_id");
+    const QByteArray site = R"({"fields":{"site":{"stringValue":"Kribi"}}})";
+    const QString masqueSite = QStringLiteral("?updateMask.fieldPaths=site");
+    const QByteArray lots = R"({"fields":{"lots":{"arrayValue":{"values":[{"mapValue":{"fields":{"qte":{"integerValue":"5"}}}}]}}}})";
+    const QByteArray totale = R"({"fields":{"qte_totale":{"integerValue":"50"}}})";
+
+    // Locations: creations and changes with creer_modifier_emplacement, status changes with
+    // desactiver_emplacement; the owner holds both.
+    QTest::newRow("propriétaire crée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/emplacements/n1" << emplacement << 200;
+    QTest::newRow("employé autorisé crée") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/emplacements/n2" << emplacement << 200;
+    QTest::newRow("employé sans droit crée") << "employe" << QByteArray("PATCH") << "boutiques/s1/emplacements/n3" << emplacement << 403;
+    QTest::newRow("désactivation sans droit") << "acheteur" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut << statut << 403;
+    QTest::newRow("modification sans droit") << "valideur" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite << site << 403;
+    QTest::newRow("modification autorisée") << "acheteur" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite << site << 200;
+    QTest::newRow("désactivation autorisée") << "valideur" << QByteArray("PATCH")
+        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut << statut << 200;
+    QTest::newRow("suppression sans droit") << "valideur" << QByteArray("DELETE") << "boutiques/s1/emplacements/e1" << QByteArray() << 403;
+
+    // Stock documents: only the removal of empty lots.
+    QTest::newRow("quantité totale changée") << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1/stocks/a?updateMask.fieldPaths=qte_totale" << totale << 403;
+    QTest::newRow("lots vides retirés") << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1/stocks/a?updateMask.fieldPaths=lots" << lots << 200;
+}
+
+void TestRegles::emplacementsEtStocks()
 {
     decision();
 }

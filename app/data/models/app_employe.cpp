@@ -51,3 +51,14 @@ AppEmploye AppEmploye::depuisFirestore(const QString& id, const Carte& donnees)
         lireBooleenOptionnel(donnees, QStringLiteral("autorise_auto_gestion"), quoi).value_or(false);
     return e;
 }
+
+QString nomAuteurParmi(const std::optional<QString>& uid, const QList<AppEmploye>& employes)
+{
+    if (!uid)
+        return QStringLiteral("Inconnu");
+    for (const AppEmploye& e : employes) {
+        if (e.id == *uid)
+            return e.nom;
+    }
+    return QStringLiteral("Propriétaire");
+}

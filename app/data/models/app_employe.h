@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 
 #include "platform/values/valeur.h"
@@ -25,3 +26,7 @@ struct AppEmploye {
 
     friend bool operator==(const AppEmploye&, const AppEmploye&) = default;
 };
+
+// Who an author uid names: "Inconnu" for none, the name of the employee with that uid, else
+// "Propriétaire" (the owner has no employee record).
+QString nomAuteurParmi(const std::optional<QString>& uid, const QList<AppEmploye>& employes);

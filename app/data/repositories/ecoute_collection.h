@@ -12,33 +12,32 @@
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 
-// The whole collection at `chemin` (no filter, order or limit), one list of records per snapshot in
-// the snapshot's order. A document that its record cannot be made from turns that snapshot into the
-// stream's error, as does an error of the listener.
+// The query's documents, one list of records per snapshot in the snapshot's order. A document that its
+// record cannot be made from turns that snapshot into the stream's error, as does an error of the
+// listener.
 template <typename T>
-Flux<QList<T>> ecouterCollection(BaseDocuments& documents,
-                                 const QString& chemin,
-                                 std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+Flux<QList<T>> ecouterRequete(BaseDocuments& documents,
+                              const RequeteCloud& requete,
+                              std::function<T(const QString& id, const Carte& donnees)> enregistrement)
 {
-    return convertirFlux(documents.ecouter(RequeteCloud(documents.collection(chemin))),
-                         [enregistrement](const InstantaneRequete& instantane) {
-                             QList<T> liste;
-                             for (const InstantaneDocument& document : instantane.documents)
-                                 liste.append(enregistrement(document.id(), document.donnees()));
-                             return liste;
-                         });
+    return convertirFlux(documents.ecouter(requete), [enregistrement](const InstantaneRequete& instantane) {
+        QList<T> liste;
+        for (const InstantaneDocument& document : instantane.documents)
+            liste.append(enregistrement(document.id(), document.donnees()));
+        return liste;
+    });
 }
 
-// The same, except that a document that its record cannot be made from (ErreurValeur) is logged and
-// left out of its snapshot's list; the other documents keep flowing.
+// The same, except that a document that its record cannot be made from (ErreurValeur) is logged, with
+// the collection's path, and left out of its snapshot's list; the other documents keep flowing.
 template <typename T>
-Flux<QList<T>>
-ecouterCollectionLisible(BaseDocuments& documents,
-                         const QString& chemin,
-                         std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+Flux<QList<T>> ecouterRequeteLisible(BaseDocuments& documents,
+                                     const RequeteCloud& requete,
+                                     const QString& chemin,
+                                     std::function<T(const QString& id, const Carte& donnees)> enregistrement)
 {
-    return ecouterCollection<std::optional<T>>(
-               documents, chemin,
+    return ecouterRequete<std::optional<T>>(
+               documents, requete,
                [chemin, enregistrement](const QString& id, const Carte& donnees) {
                    try {
                        return std::optional<T>(enregistrement(id, donnees));
@@ -56,4 +55,24 @@ ecouterCollectionLisible(BaseDocuments& documents,
             }
             return liste;
         });
+}
+
+// The whole collection at `chemin` (no filter, order or limit), as ecouterRequete.
+template <typename T>
+Flux<QList<T>> ecouterCollection(BaseDocuments& documents,
+                                 const QString& chemin,
+                                 std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+{
+    return ecouterRequete<T>(documents, RequeteCloud(documents.collection(chemin)), std::move(enregistrement));
+}
+
+// The whole collection at `chemin`, as ecouterRequeteLisible.
+template <typename T>
+Flux<QList<T>>
+ecouterCollectionLisible(BaseDocuments& documents,
+                         const QString& chemin,
+                         std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+{
+    return ecouterRequeteLisible<T>(documents, RequeteCloud(documents.collection(chemin)), chemin,
+                                    std::move(enregistrement));
 }

@@ -1,19 +1,24 @@
 #include "app/presentation/router/app_routes.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QVBoxLayout>
 
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
+#include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
+#include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
+#include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
+#include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
@@ -22,6 +27,24 @@
 #include "app/presentation/widgets/barre_application.h"
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+using TextesArticle = QMap<QString, QString>;
+
+// A screen of one article, given the extra map of texts with "articleId" and "nomArticle", both required.
+RouteApplication routeTextesArticle(QString motif, std::function<QWidget*(Conteneur&, QString, QString)> construire)
+{
+    RouteApplication route = routeExtra<TextesArticle>(std::move(motif), Portail::sans, {});
+    route.construire = [construire](Conteneur& c, const EtatNavigation& e) {
+        const TextesArticle* textes = e.extraDe<TextesArticle>();
+        if (!textes || !textes->contains(u"articleId"_s) || !textes->contains(u"nomArticle"_s))
+            return pageExtraManquant(e);
+        return construire(c, textes->value(u"articleId"_s), textes->value(u"nomArticle"_s));
+    };
+    return route;
+}
+} // namespace
 
 // One line per route, in the order of the application's route list; a location without a line yet
 // shows cadreEmplacement().
@@ -48,6 +71,22 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
                                [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
+        routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateEmplacementScreen(c); }),
+        routeExtraOuAucun<AppEmplacement>(u"/emplacements/:emplacementId/edition"_s, Portail::sans,
+                                          [](Conteneur& c, const AppEmplacement* e) {
+                                              return new CreateEmplacementScreen(
+                                                  c, e ? std::optional<AppEmplacement>(*e) : std::nullopt);
+                                          }),
+        routeTextesArticle(u"/articles/:articleId/mouvements"_s,
+                           [](Conteneur& c, QString id, QString nom) {
+                               return new MouvementsStockScreen(c, std::move(id), std::move(nom));
+                           }),
+        routeTextesArticle(u"/articles/:articleId/lots"_s,
+                           [](Conteneur& c, QString id, QString nom) {
+                               return new LotsArticleScreen(c, std::move(id), std::move(nom));
+                           }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),

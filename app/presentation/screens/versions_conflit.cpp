@@ -53,14 +53,7 @@ QString nomLisible(const QString& collection, const Carte& version)
 QString nomAuteur(const Carte& version, const QList<AppEmploye>& employes)
 {
     const Valeur auteur = version.valeur(QStringLiteral("auteur_id"));
-    if (auteur.estNul())
-        return QStringLiteral("Inconnu");
-    const QString id = formeTexte(auteur);
-    for (const AppEmploye& e : employes) {
-        if (e.id == id)
-            return e.nom;
-    }
-    return QStringLiteral("Propriétaire");
+    return nomAuteurParmi(auteur.estNul() ? std::nullopt : std::optional<QString>(formeTexte(auteur)), employes);
 }
 
 QSet<QString> clesDifferentes(const Carte& versionServeur, const Carte& versionLocale)

@@ -79,7 +79,7 @@ const std::vector<RouteAttendue>& routesAttendues()
         {u"/emplacements/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateEmplacementScreen"_s},
         {u"/emplacements/:emplacementId/edition"_s,
          Portail::sans,
-         A::extra,
+         A::extraOuAucun,
          {u"AppEmplacement"_s},
          false,
          u"CreateEmplacementScreen"_s},
