@@ -5,11 +5,12 @@
 
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/fiches_nouvelle_boutique.h"
 #include "backend/triggers/mouvements_caisse.h"
 
 std::vector<Declencheur> declencheursSysteme()
 {
-    return {declencheurCaisseDesVentes()};
+    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes()};
 }
 
 RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs)
