@@ -5,6 +5,7 @@
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
+#include "backend/functions/fonctions_ventes.h"
 #include "backend/http/api_comptes.h"
 #include "backend/http/api_fonctions.h"
 #include "backend/http/api_stockage.h"
@@ -32,6 +33,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossi
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);
+    enregistrerFonctionsVentes(m_fonctions);
 }
 
 ServicesBackend::~ServicesBackend() = default;

@@ -32,6 +32,11 @@ QList<DocumentStocke> ContexteFonction::descendants(const QString& cheminDocumen
     return m_magasin.descendants(m_projet, cheminDocument, m_transaction);
 }
 
+Horodatage ContexteFonction::maintenant()
+{
+    return m_magasin.maintenant();
+}
+
 void ContexteFonction::ecrire(Ecriture ecriture)
 {
     m_ecritures.append(std::move(ecriture));

@@ -37,6 +37,8 @@ public:
     // Every document below the document, at any depth.
     QList<DocumentStocke> descendants(const QString& cheminDocument);
     void ecrire(Ecriture ecriture);
+    // The store's clock.
+    Horodatage maintenant();
 
     const QList<Ecriture>& ecritures() const { return m_ecritures; }
 

@@ -176,3 +176,46 @@ QList<FicheStock::Part> FicheStock::retirer(
     m_champs[champParEmplacement] = std::move(parEmplacement);
     return parts;
 }
+
+void FicheStock::retirerPartVendue(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite)
+{
+    if (numLot) {
+        Liste lots = m_champs.valeur(champLots).liste();
+        Valeur reste = quantite;
+        for (Valeur& l : lots) {
+            if (reste.versReel() <= 0)
+                break;
+            if (!l.estCarte() || !estA(l, emplacementId) || l[cleNumLot] != Valeur(*numLot))
+                continue;
+            const Valeur qte = nombre(l[cleQte]);
+            if (qte.versReel() <= 0)
+                continue;
+            const Valeur pris = minimum(qte, reste);
+            l.carteModifiable()[cleQte] = somme(qte, oppose(pris));
+            reste = somme(reste, oppose(pris));
+        }
+        if (m_champs.contient(champLots))
+            m_champs[champLots] = std::move(lots);
+    }
+    Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
+    parEmplacement[emplacementId] = somme(parEmplacement.valeur(emplacementId), oppose(quantite));
+    m_champs[champParEmplacement] = std::move(parEmplacement);
+}
+
+void FicheStock::retirerVenduDesTotaux(const Valeur& quantite)
+{
+    ajouterAuxTotaux(oppose(nombre(quantite)));
+}
+
+void FicheStock::reserver(const Valeur& quantite)
+{
+    m_champs[champQteDisponible] = somme(m_champs.valeur(champQteDisponible), oppose(nombre(quantite)));
+    m_champs[QStringLiteral("qte_reservee")] = somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
+}
+
+void FicheStock::recalculerAlerte(const std::optional<Carte>& article)
+{
+    const Valeur seuil = article ? article->valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min"))
+                                 : Valeur();
+    m_champs[QStringLiteral("alerte_active")] = seuil.estNombre() && quantiteDisponible().versReel() <= seuil.versReel();
+}

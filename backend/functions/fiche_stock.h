@@ -38,6 +38,19 @@ public:
     // Throws FAILED_PRECONDITION, naming what is available, when the location or the lots hold less.
     QList<Part> retirer(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite);
 
+    // The postings of a stored sale, which are not refused: a share takes what the lot entries of its
+    // number at the location hold, in stored order, never below 0, and the location loses the whole
+    // quantity (a lot-less share lowers the location only).
+    void retirerPartVendue(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite);
+    // qte_totale and qte_disponible lowered without check.
+    void retirerVenduDesTotaux(const Valeur& quantite);
+    // Goods paid and set aside: qte_disponible lowered, qte_reservee raised.
+    void reserver(const Valeur& quantite);
+
+    // alerte_active: true when qte_disponible is at or below the article's config_stock.seuil_min, when
+    // the article sets one; false otherwise.
+    void recalculerAlerte(const std::optional<Carte>& article);
+
     const Carte& champs() const { return m_champs; }
 
 private:

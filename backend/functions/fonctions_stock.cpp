@@ -35,8 +35,10 @@ FicheStock lireFiche(ContexteFonction& contexte, const QString& boutiqueId, cons
     return FicheStock(document ? document->champs : Carte());
 }
 
-void ecrireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, const FicheStock& fiche)
+void ecrireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, FicheStock& fiche)
 {
+    const auto article = contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
+    fiche.recalculerAlerte(article ? std::optional<Carte>(article->champs) : std::nullopt);
     Ecriture e;
     e.chemin = cheminStock(boutiqueId, articleId);
     e.champs = fiche.champs();

@@ -13,7 +13,7 @@ Valeur texteOuNul(const std::optional<QString>& texte)
 
 }  // namespace
 
-void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
+Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId)
 {
     Ecriture e;
     e.chemin = QStringLiteral("boutiques/%1/mouvements_stock/%2").arg(boutiqueId, genererIdDocument());
@@ -23,7 +23,7 @@ void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId,
         {QStringLiteral("qte"), mouvement.qte},
         {QStringLiteral("emplacement_src_id"), texteOuNul(mouvement.emplacementSourceId)},
         {QStringLiteral("emplacement_dest_id"), texteOuNul(mouvement.emplacementDestId)},
-        {QStringLiteral("employe_id"), contexte.appelant()->uid},
+        {QStringLiteral("employe_id"), employeId},
         {QStringLiteral("num_lot"), texteOuNul(mouvement.numLot)},
         {QStringLiteral("document_lie_id"), texteOuNul(mouvement.documentLieId)},
         {QStringLiteral("document_type"), texteOuNul(mouvement.documentType)},
@@ -33,5 +33,10 @@ void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId,
     e.transformations.append({CheminChamp{{QStringLiteral("horodatage")}, QStringLiteral("horodatage")},
         Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::NExistePas;
-    contexte.ecrire(std::move(e));
+    return e;
+}
+
+void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
+{
+    contexte.ecrire(ecritureMouvementStock(boutiqueId, mouvement, contexte.appelant()->uid));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/store/ecriture.h"
 #include "platform/values/valeur.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ struct MouvementStock {
     std::optional<QString> motif;
     std::optional<QString> notes;
 };
+
+// The movement's creation under a new id, stamped with the server time (horodatage) and employe_id;
+// absent texts are written as null.
+Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId);
 
 // Adds the movement under a new id, stamped with the server time (horodatage) and the caller's uid
 // (employe_id); absent texts are written as null.

@@ -411,6 +411,11 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("stocks"))
         return estNettoyageLots(avant, apres);
+    // Written by the backend only: stock movements and the invoice counter.
+    if (s.size() >= 3 && s[2] == QLatin1String("mouvements_stock"))
+        return false;
+    if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("factures"))
+        return false;
     if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
         const QString module = QStringLiteral("emplacements");
         return ReglesEmplacements::ecritureEmplacement(

@@ -5,11 +5,13 @@
 
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/fiches_nouvelle_boutique.h"
 #include "backend/triggers/mouvements_caisse.h"
+#include "backend/triggers/sorties_stock_ventes.h"
 
 std::vector<Declencheur> declencheursSysteme()
 {
-    return {declencheurCaisseDesVentes()};
+    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(), declencheurSortiesStockVentes()};
 }
 
 RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs)

@@ -32,6 +32,9 @@ ClientServices::ClientServices(const QString& dossierDonnees, const std::functio
     o.dossierDonnees = m_dossier;
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
     o.services.comptes.horlogeMs = [decalage = m_decalageMs] { return QDateTime::currentMSecsSinceEpoch() + decalage->load(); };
+    o.horloge = [decalage = m_decalageDocumentsMs] {
+        return Horodatage::depuisMillisecondes(QDateTime::currentMSecsSinceEpoch() + decalage->load());
+    };
     o.services.intervalleVerificationEcouteMs = 50;
     if (reglages)
         reglages(o.services);

@@ -47,6 +47,8 @@ public:
     const QString& dossierDonnees() const { return m_dossier; }
     // Moves the accounts' clock forward.
     void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
+    // Moves the document store's clock forward (server times, the functions' clock).
+    void avancerHorlogeDocuments(qint64 secondes) { *m_decalageDocumentsMs += secondes * 1000; }
     // Runs on the server's thread.
     void surServeur(const std::function<void(ServeurBackend&)>& travail);
 
@@ -71,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<qint64>> m_decalageDocumentsMs = std::make_shared<std::atomic<qint64>>(0);
     QString m_dossier;
     std::unique_ptr<ServeurEmbarque> m_serveur;
     QNetworkAccessManager m_reseau;

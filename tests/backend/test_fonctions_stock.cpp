@@ -195,7 +195,8 @@ void TestFonctionsStock::entreeRapide()
     }
 
     Carte attendu{{QStringLiteral("qte_totale"), cumul}, {QStringLiteral("qte_disponible"), cumul},
-        {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("A"), cumul}}}};
+        {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("A"), cumul}}},
+        {QStringLiteral("alerte_active"), false}};  // the article sets no threshold
     if (avecLot)
         attendu.inserer(QStringLiteral("lots"),
             Liste{Carte{{QStringLiteral("num_lot"), "L1"}, {QStringLiteral("qte"), cumul},

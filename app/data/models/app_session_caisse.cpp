@@ -5,18 +5,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-namespace
-{
-
-std::optional<QDateTime> dateLocale(const Carte& donnees, const QString& cle, const QString& quoi)
-{
-    if (const auto h = lireHorodatageOptionnel(donnees, cle, quoi))
-        return h->versQDateTimeLocale();
-    return std::nullopt;
-}
-
-} // namespace
-
 AppSessionCaisse AppSessionCaisse::depuisFirestore(const QString& id, const Carte& donnees)
 {
     const QString quoi = QStringLiteral("Session de caisse");
@@ -24,8 +12,8 @@ AppSessionCaisse AppSessionCaisse::depuisFirestore(const QString& id, const Cart
     AppSessionCaisse s;
     s.id = id;
     s.employeId = lireTexte(donnees, QStringLiteral("employe_id"), QString(), quoi);
-    s.dateOuverture = dateLocale(donnees, QStringLiteral("date_ouverture"), quoi);
-    s.dateCloture = dateLocale(donnees, QStringLiteral("date_cloture"), quoi);
+    s.dateOuverture = lireDateLocaleOptionnelle(donnees, QStringLiteral("date_ouverture"), quoi);
+    s.dateCloture = lireDateLocaleOptionnelle(donnees, QStringLiteral("date_cloture"), quoi);
     s.fondOuvertureEnc = lireNombreOptionnel(donnees, QStringLiteral("fond_ouverture_enc"), quoi);
     s.fondClotureCompteEnc = lireNombreOptionnel(donnees, QStringLiteral("fond_cloture_compte_enc"), quoi);
     s.ecartCaisseEnc = lireNombreOptionnel(donnees, QStringLiteral("ecart_caisse_enc"), quoi);
@@ -47,7 +35,7 @@ AppMouvementFinancierSession AppMouvementFinancierSession::depuisFirestore(const
     m.type = lireTexte(donnees, QStringLiteral("type"), QString(), quoi);
     m.montantEnc = lireNombre(donnees, QStringLiteral("montant_enc"), Nombre(0), quoi);
     m.mode = lireTexte(donnees, QStringLiteral("mode"), QString(), quoi);
-    m.date = dateLocale(donnees, QStringLiteral("date"), quoi);
+    m.date = lireDateLocaleOptionnelle(donnees, QStringLiteral("date"), quoi);
     return m;
 }
 

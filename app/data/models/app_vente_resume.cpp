@@ -8,13 +8,6 @@ namespace
 
 const QString quoi = QStringLiteral("Vente");
 
-std::optional<QDateTime> dateLocale(const Carte& donnees, const QString& cle)
-{
-    if (const auto h = lireHorodatageOptionnel(donnees, cle, quoi))
-        return h->versQDateTimeLocale();
-    return std::nullopt;
-}
-
 } // namespace
 
 AppVenteResume AppVenteResume::depuisFirestore(const QString& id, const Carte& d)
@@ -35,15 +28,29 @@ AppVenteResume AppVenteResume::depuisFirestore(const QString& id, const Carte& d
     v.paiements = lireListeCartes(d, QStringLiteral("paiements"), quoi);
     v.statutLivraison = lireTexte(d, QStringLiteral("statut_livraison"), v.statutLivraison, quoi);
     v.lignes = lireListeCartes(d, QStringLiteral("lignes"), quoi);
-    v.date = dateLocale(d, QStringLiteral("date"));
+    v.date = lireDateLocaleOptionnelle(d, QStringLiteral("date"), quoi);
     v.notes = lireTexteOptionnel(d, QStringLiteral("notes"), quoi);
     v.afficherNotesFacture = lireBooleenOptionnel(d, QStringLiteral("afficher_notes_facture"), quoi).value_or(true);
     v.lignesEnConflit = lireListeCartes(d, QStringLiteral("lignes_en_conflit"), quoi);
     v.motifConflit = lireTexteOptionnel(d, QStringLiteral("motif_conflit"), quoi);
     v.signatureUrl = lireTexteOptionnel(d, QStringLiteral("signature_url"), quoi);
-    v.signatureDate = dateLocale(d, QStringLiteral("signature_date"));
+    v.signatureDate = lireDateLocaleOptionnelle(d, QStringLiteral("signature_date"), quoi);
     v.employeId = lireTexteOptionnel(d, QStringLiteral("employe_id"), quoi);
     v.clientEstDivers = lireBooleenOptionnel(d, QStringLiteral("client_est_divers"), quoi);
+    return v;
+}
+
+AppVenteResume AppVenteResume::depuisPayloadEnAttente(qint64 ligne, const Carte& payload, const QDateTime& maintenant)
+{
+    AppVenteResume v = depuisFirestore(QStringLiteral("attente-%1").arg(ligne), payload);
+    v.numFacture.clear();
+    v.statut = QStringLiteral("validee");
+    v.date = maintenant;
+    v.lignesEnConflit.clear();
+    v.motifConflit.reset();
+    v.signatureUrl.reset();
+    v.signatureDate.reset();
+    v.enAttente = true;
     return v;
 }
 

@@ -40,9 +40,19 @@ struct AppVenteResume {
 
     // A field of the wrong kind throws ErreurValeur.
     static AppVenteResume depuisFirestore(const QString& id, const Carte& donnees);
+    // A sale waiting in the queue, from its creation_vente payload: id "attente-<ligne>", no invoice
+    // number, "validee", dated maintenant, no conflict and no signature.
+    static AppVenteResume depuisPayloadEnAttente(qint64 ligne, const Carte& payload,
+                                                 const QDateTime& maintenant = QDateTime::currentDateTime());
 
     // The sum of the payments' montant, a missing amount counting 0.
     Nombre montantReellementPaye() const;
     // num_facture when not empty, else num_facture_provisoire, else "—".
     QString numeroAffiche() const;
+};
+
+// The result of a sale's creation or revalidation: the backend id, or "attente-<ligne>" for a queued sale.
+struct AppResultatCreationVente {
+    QString venteId;
+    AppVenteResume vente;
 };

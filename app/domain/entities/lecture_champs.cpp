@@ -60,6 +60,13 @@ lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString&
     return v->versHorodatage();
 }
 
+std::optional<QDateTime> lireDateLocaleOptionnelle(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    if (const auto h = lireHorodatageOptionnel(donnees, cle, quoi))
+        return h->versQDateTimeLocale();
+    return std::nullopt;
+}
+
 QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QString& quoi)
 {
     const Valeur* v = champPresent(donnees, cle);

@@ -347,6 +347,7 @@ void TestArticleRepository::prfCombinaison()
 
 void TestArticleRepository::fournisseurParDefaut()
 {
+    m_env->backend().retirerFichesDeDepart(m_boutique);
     BaseDocuments& d = documents();
     const QString racine = QStringLiteral("boutiques/%1/fournisseurs/").arg(m_boutique);
     attendre(d.definir(d.document(racine + QStringLiteral("f1")),

@@ -55,6 +55,7 @@ void FixtureRejeu::nouvelleBoutique()
     attendre(d.definir(
         d.document(QStringLiteral("boutiques/") + m_boutique),
         {{QStringLiteral("proprietaire_uid"), m_uid}, {QStringLiteral("membres_ids"), Liste{m_uid}}}));
+    m_backend->retirerFichesDeDepart(m_boutique);
 }
 
 void FixtureRejeu::definirRacineRest(const QString& racine)

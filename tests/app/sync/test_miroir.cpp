@@ -97,6 +97,7 @@ void TestMiroir::init()
 {
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
+    m_env->backend().retirerFichesDeDepart(m_boutique);
 }
 
 void TestMiroir::cleanup()

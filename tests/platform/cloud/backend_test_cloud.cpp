@@ -3,11 +3,15 @@
 #include "backend/auth/mot_de_passe.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_embarque.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/cloud/kit_cloud.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 BackendTestCloud::BackendTestCloud()
 {
@@ -73,4 +77,32 @@ QString BackendTestCloud::dernierCodeSms(const QString& telephone)
 void BackendTestCloud::definirRevendications(const QString& uid, const Carte& revendications)
 {
     m_serveur->executer([&](ServeurBackend& s) { s.services().comptes().definirRevendications(uid, revendications); });
+}
+
+void BackendTestCloud::retirerFichesDeDepart(const QString& boutiqueId)
+{
+    const QString projet = options().projet;
+    const QString racine = QStringLiteral("boutiques/") + boutiqueId;
+    QList<Ecriture> suppressions;
+    const auto chercher = [&] {
+        suppressions.clear();
+        m_serveur->executer([&](ServeurBackend& s) {
+            for (const DocumentStocke& d : s.magasin().descendants(projet, racine)) {
+                const QStringList segments = d.chemin.split(QLatin1Char('/'));
+                if (segments.size() == 4 && (segments[2] == QLatin1String("clients") || segments[2] == QLatin1String("fournisseurs"))) {
+                    Ecriture e;
+                    e.genre = Ecriture::Genre::Suppression;
+                    e.chemin = d.chemin;
+                    suppressions.append(e);
+                }
+            }
+        });
+        return suppressions.size() == 2;
+    };
+    const QDeadlineTimer limite(10000);
+    while (!chercher() && !limite.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    m_serveur->executer([&](ServeurBackend& s) { s.magasin().valider(projet, suppressions); });
 }

@@ -34,6 +34,9 @@ public:
     QString dernierCodeSms(const QString& telephone);
     // Replaces the custom claims of an account, as the admin command does.
     void definirRevendications(const QString& uid, const Carte& revendications);
+    // Deletes the default supplier and the walk-in client the backend gives a new shop, once made, for
+    // the tests that count a shop's files from none.
+    void retirerFichesDeDepart(const QString& boutiqueId);
 
 private:
     std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);

@@ -1,0 +1,160 @@
+#include "client_services.h"
+
+#include "backend/http/json_appel.h"
+#include "backend/serveur_backend.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+namespace {
+
+const QString projet = QStringLiteral("talvo-dev");
+
+QByteArray corpsAppel(const QString& boutiqueId)
+{
+    const JsonTest corps = {{"data", versJsonAppel(Valeur(Carte{{QStringLiteral("boutiqueId"), boutiqueId}}))}};
+    return QByteArray::fromStdString(corps.dump());
+}
+
+}  // namespace
+
+// The invoice numbers over HTTP against the real backend, and the backend-only documents of sales.
+class TestFonctionsVentes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void numerosConsecutifsEnConcurrence();
+    void nouvelleAnneeRepartA1();
+    void droits_data();
+    void droits();
+    void documentsDuBackendSeul();
+
+private:
+    ReponseServices numero(const QString& role, const QString& boutiqueId = QStringLiteral("b1"));
+    void ecrireDirectement(const QString& chemin, const Carte& champs);
+
+    std::unique_ptr<ClientServices> m_client;
+    QHash<QString, SessionTest> m_sessions;
+};
+
+void TestFonctionsVentes::initTestCase()
+{
+    m_client = std::make_unique<ClientServices>();
+    for (const char* role : {"proprietaire", "membre", "autre", "employeSans", "employeAvec"})
+        m_sessions.insert(QString::fromLatin1(role), m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@ventes.fr")));
+    const QString proprietaire = m_sessions[QStringLiteral("proprietaire")].uid;
+    ecrireDirectement(QStringLiteral("boutiques/b1"),
+        {{QStringLiteral("proprietaire_uid"), proprietaire},
+            {QStringLiteral("membres_ids"), Liste{proprietaire, m_sessions[QStringLiteral("membre")].uid}}});
+    const QString autre = m_sessions[QStringLiteral("autre")].uid;
+    ecrireDirectement(QStringLiteral("boutiques/b2"),
+        {{QStringLiteral("proprietaire_uid"), autre}, {QStringLiteral("membres_ids"), Liste{autre}}});
+    for (const auto& [role, accorde] : {std::pair{"employeSans", false}, std::pair{"employeAvec", true}}) {
+        const QString uid = m_sessions[QString::fromLatin1(role)].uid;
+        ecrireDirectement(QStringLiteral("boutiques/b1/employes/") + uid,
+            {{QStringLiteral("uid"), uid},
+                {QStringLiteral("permissions"),
+                    Carte{{QStringLiteral("caisse"), Carte{{QStringLiteral("creer_vente"), accorde}}}}}});
+    }
+}
+
+ReponseServices TestFonctionsVentes::numero(const QString& role, const QString& boutiqueId)
+{
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture"), corpsAppel(boutiqueId),
+        {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
+}
+
+void TestFonctionsVentes::ecrireDirectement(const QString& chemin, const Carte& champs)
+{
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.chemin = chemin;
+        e.champs = champs;
+        s.magasin().valider(projet, {e});
+    });
+}
+
+void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
+{
+    ecrireDirectement(QStringLiteral("boutiques/b3"),
+        {{QStringLiteral("proprietaire_uid"), m_sessions[QStringLiteral("proprietaire")].uid}});
+    QNetworkAccessManager reseau;
+    QNetworkRequest requete(QUrl(m_client->racine() + QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture")));
+    requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    requete.setRawHeader("Authorization", "Bearer " + m_sessions[QStringLiteral("proprietaire")].jeton.toUtf8());
+    QList<QNetworkReply*> reponses;
+    for (int i = 0; i < 2; ++i)
+        reponses.append(reseau.post(requete, corpsAppel(QStringLiteral("b3"))));
+    for (QNetworkReply* r : reponses) {
+        if (!r->isFinished()) {
+            QEventLoop boucle;
+            connect(r, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        }
+    }
+    QStringList numeros;
+    for (QNetworkReply* r : reponses) {
+        QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        numeros.append(QString::fromStdString(JsonTest::parse(r->readAll())["result"]["numero"].get<std::string>()));
+        r->deleteLater();
+    }
+    numeros.sort();
+    const QString annee = QString::number(QDate::currentDate().year());
+    QCOMPARE(numeros, (QStringList{"FAC-" + annee + "-000001", "FAC-" + annee + "-000002"}));
+}
+
+void TestFonctionsVentes::nouvelleAnneeRepartA1()
+{
+    const ReponseServices avant = numero(QStringLiteral("membre"));
+    QCOMPARE(avant.code, 200);
+    const qint64 unAn = 366 * 24 * 3600;
+    m_client->avancerHorlogeDocuments(unAn);
+    const ReponseServices apres = numero(QStringLiteral("membre"));
+    m_client->avancerHorlogeDocuments(-unAn);
+    QCOMPARE(apres.code, 200);
+    const int annee = QDateTime::currentDateTime().addSecs(unAn).date().year();
+    QCOMPARE(QString::fromStdString(apres.json["result"]["numero"].get<std::string>()),
+        QStringLiteral("FAC-%1-000001").arg(annee));
+}
+
+void TestFonctionsVentes::droits_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("boutique");
+    QTest::addColumn<int>("code");
+    QTest::newRow("propriétaire") << "proprietaire" << "b1" << 200;
+    QTest::newRow("membre") << "membre" << "b1" << 200;
+    QTest::newRow("employé avec creer_vente") << "employeAvec" << "b1" << 200;
+    QTest::newRow("employé sans creer_vente") << "employeSans" << "b1" << 403;
+    QTest::newRow("membre d'une autre boutique") << "autre" << "b1" << 403;
+}
+
+void TestFonctionsVentes::droits()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, boutique);
+    QFETCH(int, code);
+    const ReponseServices r = numero(role, boutique);
+    QCOMPARE(r.code, code);
+    if (code == 403)
+        QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
+    else
+        QVERIFY(QString::fromStdString(r.json["result"]["numero"].get<std::string>()).startsWith("FAC-"));
+}
+
+void TestFonctionsVentes::documentsDuBackendSeul()
+{
+    const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
+    const JsonTest corps = {{"fields", {{"dernier", {{"integerValue", "0"}}}}}};
+    for (const char* chemin : {"/boutiques/b1/compteurs/factures", "/boutiques/b1/mouvements_stock/m1",
+             "/boutiques/b1/stocks/a1"})
+        QCOMPARE(m_client->document("PATCH", projet, QString::fromLatin1(chemin), jeton, corps).code, 403);
+    QCOMPARE(m_client->document("GET", projet, QStringLiteral("/boutiques/b1/compteurs/factures"), jeton).code, 200);
+}
+
+QTEST_GUILESS_MAIN(TestFonctionsVentes)
+#include "test_fonctions_ventes.moc"
