@@ -9,6 +9,7 @@
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/emplacement_repository.h"
 #include "app/data/repositories/fournisseur_repository.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
 #include "app/presentation/screens/create_article_screen.h"
@@ -16,6 +17,7 @@
 #include "app/presentation/screens/elements_formulaire_article.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/texte_erreur.h"
 
@@ -54,6 +56,23 @@ void CreateArticleScreen::construireStock(QVBoxLayout* colonne, QWidget* parent)
     for (AppTextField* f : {m_seuilMax, m_lotCommande, m_delaiReappro}) {
         f->setParent(m_blocStock);
         stock->addWidget(f);
+    }
+    // Editing only: the article's lots and movements, on top of the form, under its stored name.
+    if (m_article) {
+        const QMap<QString, QString> textes{{QStringLiteral("articleId"), m_article->id},
+                                            {QStringLiteral("nomArticle"), m_article->infosGenerales.nom}};
+        const QString racine = QStringLiteral("/articles/") + m_article->id;
+        QPushButton* lots = boutonTexte(QStringLiteral("Voir les lots"), QStringLiteral("voirLots"), m_blocStock);
+        connect(lots, &QPushButton::clicked, this, [this, textes, racine] {
+            conteneur().lire(appRouterProvider)->push(racine + QStringLiteral("/lots"), textes);
+        });
+        stock->addWidget(lots, 0, Qt::AlignLeft);
+        QPushButton* mouvements = boutonTexte(QStringLiteral("Voir les mouvements de stock"),
+                                              QStringLiteral("voirMouvements"), m_blocStock);
+        connect(mouvements, &QPushButton::clicked, this, [this, textes, racine] {
+            conteneur().lire(appRouterProvider)->push(racine + QStringLiteral("/mouvements"), textes);
+        });
+        stock->addWidget(mouvements, 0, Qt::AlignLeft);
     }
     m_champEmplacement = new SearchSelectField(QStringLiteral("Emplacement préférentiel"), m_blocStock);
     m_champEmplacement->setObjectName(QStringLiteral("champEmplacement"));

@@ -112,6 +112,14 @@ void TestCreateArticleScreen::init()
         Route{QStringLiteral("/articles/:articleId/edition"), [this](const EtatNavigation& e) {
                   return new CreateArticleScreen(*m_conteneur, *e.extraDe<AppArticle>());
               }}};
+    // The lots and movements screens, shown as the texts they were given.
+    for (const QString& motif : {QStringLiteral("/articles/:articleId/lots"), QStringLiteral("/articles/:articleId/mouvements")})
+        routes.push_back(Route{motif, [](const EtatNavigation& e) {
+                                   const auto* textes = e.extraDe<QMap<QString, QString>>();
+                                   return new QLabel(textes ? textes->value(QStringLiteral("articleId")) + QLatin1Char('|') +
+                                                                  textes->value(QStringLiteral("nomArticle"))
+                                                            : QStringLiteral("sans textes"));
+                               }});
     m_routeur = std::make_shared<Routeur>(std::move(routes), QStringLiteral("/articles"));
     m_routeur->demarrer();
     std::vector<Surcharge> surcharges;
@@ -189,6 +197,7 @@ void TestCreateArticleScreen::nouvelArticleAvecTvaBoutique()
     QVERIFY(ouvrir());
     QCOMPARE(m_routeur->hote()->window()->findChild<QLabel*>(QStringLiteral("titreBarre"))->text(),
              QStringLiteral("Nouvel article"));
+    QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("voirLots")));
     QVERIFY(m_ecran->findChild<QRadioButton*>(QStringLiteral("type_physique"))->isChecked());
     QVERIFY(m_ecran->findChild<QCheckBox*>(QStringLiteral("caseTva"))->isChecked());
     QCOMPARE(champ(QStringLiteral("champTaux"))->texte(), QStringLiteral("19.25"));
@@ -289,6 +298,16 @@ void TestCreateArticleScreen::editionTtcEtCategorieAncienne()
         }(),
         20000);
     QCOMPARE(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonEnregistrer"))->text(), QStringLiteral("Enregistrer"));
+
+    // Lots and movements open on top of the form with the stored name, not the one being typed.
+    champ(QStringLiteral("champNom"))->definirTexte(QStringLiteral("Mangue verte"));
+    for (const auto& [bouton, chemin] : {std::pair{QStringLiteral("voirLots"), QStringLiteral("/articles/e1/lots")},
+                                         std::pair{QStringLiteral("voirMouvements"), QStringLiteral("/articles/e1/mouvements")}}) {
+        m_ecran->findChild<QPushButton*>(bouton)->click();
+        QCOMPARE(m_routeur->emplacement(), chemin);
+        QCOMPARE(qobject_cast<QLabel*>(m_routeur->ecranCourant())->text(), QStringLiteral("e1|Mangue"));
+        m_routeur->pop();
+    }
 }
 
 void TestCreateArticleScreen::verifications_data()
