@@ -26,6 +26,7 @@
 #include "app/presentation/widgets/cold_start_phase3_indicator.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
+#include "app/presentation/widgets/session_caisse_widget.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/state/tache_detachee.h"
@@ -85,6 +86,8 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     m_colonne->addWidget(new OperationsEnAttenteBadge(conteneur, contenu), 0, Qt::AlignLeft);
     m_colonne->addWidget(new ColdStartPhase3Indicator(conteneur, contenu));
     m_positionLien = m_colonne->count();
+    // The conflicts link is inserted before the cash-session panel.
+    m_colonne->addWidget(new SessionCaisseWidget(conteneur, contenu));
     m_colonne->addStretch(1);
 
     auto* centre = new QWidget(defilement);
