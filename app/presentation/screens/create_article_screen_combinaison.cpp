@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "platform/ui/dialogues.h"
 #include "platform/state/tache_detachee.h"
 
 namespace
@@ -228,8 +228,7 @@ QCoro::Task<> CreateArticleScreen::ouvrirDialogueComposant(std::optional<int> in
     const std::optional<Carte> entree =
         indexAModifier ? std::optional<Carte>(m_composants.at(*indexAModifier)) : std::nullopt;
     QPointer<DialogueComposant> dialogue = new DialogueComposant(entree, choix, this);
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return;
     dialogue->deleteLater();

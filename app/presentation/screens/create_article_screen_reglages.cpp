@@ -1,5 +1,4 @@
 // The article form's stock, service and purchase settings and their dialogs.
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "app/presentation/screens/elements_formulaire_article.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "platform/ui/dialogues.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/texte_erreur.h"
@@ -173,8 +173,7 @@ QCoro::Task<> CreateArticleScreen::ouvrirDialogueConditionnement(std::optional<i
     const std::optional<Carte> entree =
         indexAModifier ? std::optional<Carte>(m_conditionnements.at(*indexAModifier)) : std::nullopt;
     QPointer<DialogueConditionnement> dialogue = new DialogueConditionnement(entree, this);
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return;
     dialogue->deleteLater();
@@ -201,8 +200,7 @@ QCoro::Task<std::optional<QString>> CreateArticleScreen::creerFournisseurRapide(
         co_return std::nullopt;
     QPointer<CreateArticleScreen> moi(this);
     QPointer<DialogueFournisseurRapide> dialogue = new DialogueFournisseurRapide(texte, this);
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return std::nullopt;
     dialogue->deleteLater();
@@ -243,8 +241,7 @@ QCoro::Task<std::optional<QString>> CreateArticleScreen::creerEmplacementRapide(
         co_return std::nullopt;
     QPointer<CreateArticleScreen> moi(this);
     QPointer<DialogueEmplacementRapide> dialogue = new DialogueEmplacementRapide(texte, this);
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return std::nullopt;
     dialogue->deleteLater();

@@ -1,6 +1,7 @@
 #include "app/presentation/widgets/champ_catalogue.h"
 
-#include <QCoroSignal>
+#include "platform/ui/dialogues.h"
+
 
 ChampCatalogue::ChampCatalogue(const QString& libelle,
                                const QString& placeholder,
@@ -40,8 +41,7 @@ QCoro::Task<> ChampCatalogue::ouvrirDialogue()
         co_return;
     QPointer<DialogueCatalogue> dialogue = new DialogueCatalogue(*entrees, m_ajoutPermis, m_ajout, this);
     m_dialogue = dialogue;
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return;
     const std::optional<QString> id = dialogue->idChoisi();
