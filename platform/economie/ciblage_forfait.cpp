@@ -170,8 +170,10 @@ bool operator==(const CiblageForfait& a, const CiblageForfait& b)
 {
     if (a.m_listes.size() != b.m_listes.size())
         return false;
-    for (const auto& [cle, valeurs] : a.m_listes) {
-        const auto it = std::find_if(b.m_listes.begin(), b.m_listes.end(), [&](const auto& e) { return e.first == cle; });
+    for (const auto& entree : a.m_listes) {
+        const auto& [cle, valeurs] = entree;
+        const auto it = std::find_if(b.m_listes.begin(), b.m_listes.end(),
+                                     [&entree](const auto& e) { return e.first == entree.first; });
         if (it == b.m_listes.end() || it->second.size() != valeurs.size())
             return false;
         for (const QString& v : it->second)

@@ -3,6 +3,7 @@
 #include "backend/store/erreur_backend.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_borne.h"
+#include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
