@@ -141,8 +141,8 @@ void verifierDeclaration(const IndexComposite& index)
     QStringList vus;
     for (const IndexComposite::Champ& c : index.champs) {
         const QString nom = DepotDocuments::champIndex(c.segments);
-        if (nom.isEmpty() || vus.contains(nom))
-            refuser(QStringLiteral("champ vide ou répété."));
+        if (nom.isEmpty() || nom == QLatin1String("__name__") || vus.contains(nom))
+            refuser(QStringLiteral("champ vide, répété ou __name__ (l'ordre des noms termine chaque index)."));
         vus.push_back(nom);
     }
 }

@@ -527,7 +527,7 @@ void TestPlanRequetes::indexCompositesDeclaresEtRetires()
 
     // Refused declarations.
     for (const IndexComposite& invalide : {indexComposite("c", false, {}), indexComposite("c", false, {{"k", false}, {"k", true}}),
-             indexComposite("", false, {{"k", false}}),
+             indexComposite("c", false, {{"__name__", false}}), indexComposite("", false, {{"k", false}}),
              indexComposite("c", false, {{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"e", false}, {"f", false},
                  {"g", false}, {"h", false}, {"i", false}})})
         QVERIFY_THROWS_EXCEPTION(ErreurBackend, creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
