@@ -30,6 +30,7 @@ quint16 ServeurBackend::demarrer()
 {
     MagasinDocuments::Options o;
     o.horloge = m_options.horloge;
+    o.indexComposites = m_options.indexComposites;
     if (m_options.dossierDonnees.isEmpty()) {
         o.fichier = QStringLiteral(":memory:");
     } else {

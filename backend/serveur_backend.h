@@ -27,6 +27,8 @@ public:
         quint16 port = 0;        // 0: a free port, read back with port()
         MagasinDocuments::Horloge horloge;
         ParametresServices services;  // accounts, storage, functions, listen channel
+        // The store's declared composite indexes; none keeps those of the data folder.
+        std::optional<QList<IndexComposite>> indexComposites;
     };
 
     explicit ServeurBackend(Options options, QObject* parent = nullptr);

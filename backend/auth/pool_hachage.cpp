@@ -7,6 +7,28 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Below the thread that serves requests: a hash takes a processor for a third of a second, the
+// requests waiting behind it a fraction of a millisecond each.
+void cederAuxRequetes()
+{
+#ifdef __linux__
+    thread_local const bool fait = [] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        return true;
+    }();
+    (void)fait;
+#endif
+}
+
+}  // namespace
+
 PoolHachage::PoolHachage(LimitesArgon2 limites, int fils)
     : m_limites(limites)
     , m_pool(std::make_unique<QThreadPool>())
@@ -22,6 +44,7 @@ PoolHachage::~PoolHachage()
 QFuture<QByteArray> PoolHachage::hacher(QString secret)
 {
     return QtConcurrent::run(m_pool.get(), [secret = std::move(secret), limites = m_limites] {
+        cederAuxRequetes();
         return hacherMotDePasse(secret, limites);
     });
 }
@@ -29,6 +52,7 @@ QFuture<QByteArray> PoolHachage::hacher(QString secret)
 QFuture<bool> PoolHachage::verifier(QByteArray empreinte, QString secret)
 {
     return QtConcurrent::run(m_pool.get(), [empreinte = std::move(empreinte), secret = std::move(secret)] {
+        cederAuxRequetes();
         return verifierMotDePasse(empreinte, secret);
     });
 }

@@ -1,7 +1,8 @@
 // Benchmark of the document store, run by hand on an optimised build:
-//   talvo-bench-documents [--documents N] [--repetitions R]
+//   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite]
 // Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
-// plain SQLite table indexed on (field, timestamp). Then measures, each beside its reference taken in
+// plain SQLite table indexed on (field, timestamp). The store declares the matching composite indexes
+// (field ascending, timestamp descending) unless --sans-index-composite is given. Then measures, each beside its reference taken in
 // the same run:
 //  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
 //    that selects a tenth of the collection and one that selects all of it: in the store itself
@@ -143,7 +144,9 @@ int main(int argc, char** argv)
         QStringLiteral("n"), QStringLiteral("50000"));
     const QCommandLineOption optRepetitions(QStringLiteral("repetitions"), QStringLiteral("Mesures par opération."),
         QStringLiteral("n"), QStringLiteral("50"));
-    parseur.addOptions({optDocuments, optRepetitions});
+    const QCommandLineOption optSansComposite(QStringLiteral("sans-index-composite"),
+        QStringLiteral("Sans index composite déclaré : l'index de chaque champ seul."));
+    parseur.addOptions({optDocuments, optRepetitions, optSansComposite});
     parseur.addHelpOption();
     parseur.process(app);
     const int nDocuments = parseur.value(optDocuments).toInt();
@@ -153,6 +156,12 @@ int main(int argc, char** argv)
     ServeurBackend::Options options;
     options.dossierDonnees = dossier.filePath(QStringLiteral("serveur"));
     options.services.jetonAdministrateur = "owner";
+    if (!parseur.isSet(optSansComposite)) {
+        options.indexComposites = QList<IndexComposite>();
+        for (const char* champ : {"boutiqueId", "tous"})
+            options.indexComposites->push_back(IndexComposite{QStringLiteral("ventes"), false,
+                {{{QString::fromLatin1(champ)}, false}, {{QStringLiteral("date")}, true}}});
+    }
     ServeurEmbarque serveur(options);
     Client client;
     const QByteArray base = "projects/bench/databases/(default)/documents";

@@ -40,7 +40,7 @@ DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
 
 }  // namespace
 
-DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
+DepotDocuments::DepotDocuments(ConnexionSqlite& connexion, const std::optional<QList<IndexComposite>>& composites)
     : m_connexion(connexion)
 {
     const int version = m_connexion.versionUtilisateur();
@@ -67,6 +67,12 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion)
     } else if (version < 2) {
         migrerVersIndex();
     }
+    declarerComposites(composites);
+}
+
+QString DepotDocuments::Composite::nomSql() const
+{
+    return QStringLiteral("index_composite_%1").arg(id);
 }
 
 DepotDocuments::~DepotDocuments() = default;
@@ -121,6 +127,189 @@ void DepotDocuments::migrerVersIndex()
     qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 documents indexés.").arg(n);
 }
 
+namespace {
+
+void verifierDeclaration(const IndexComposite& index)
+{
+    const auto refuser = [&index](const QString& raison) {
+        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Index composite invalide (%1) : %2").arg(index.definition(), raison));
+    };
+    if (index.collection.isEmpty() || index.collection.contains(QLatin1Char('/')))
+        refuser(QStringLiteral("collection manquante ou invalide."));
+    if (index.champs.isEmpty() || index.champs.size() > DepotDocuments::champsCompositeMax)
+        refuser(QStringLiteral("de 1 à %1 champs.").arg(DepotDocuments::champsCompositeMax));
+    QStringList vus;
+    for (const IndexComposite::Champ& c : index.champs) {
+        const QString nom = DepotDocuments::champIndex(c.segments);
+        if (nom.isEmpty() || nom == QLatin1String("__name__") || vus.contains(nom))
+            refuser(QStringLiteral("champ vide, répété ou __name__ (l'ordre des noms termine chaque index)."));
+        vus.push_back(nom);
+    }
+}
+
+}  // namespace
+
+// The declarations against those of the file, in one transaction: a new one is filled from the
+// documents (an interrupted fill starts again at the next open), one no longer declared is dropped.
+// Without declarations, those of the file are kept as they are.
+void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite>>& declares)
+{
+    if (declares)
+        for (const IndexComposite& d : *declares)
+            verifierDeclaration(d);
+    TransactionSqlite tx(m_connexion);
+    QString colonnes;
+    for (qsizetype i = 0; i < champsCompositeMax; ++i)
+        colonnes += QStringLiteral(" c%1 BLOB,").arg(i);
+    m_connexion.executerScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS composites_declares ("
+        "  id INTEGER PRIMARY KEY,"
+        "  definition TEXT NOT NULL UNIQUE,"
+        "  collection TEXT NOT NULL,"
+        "  groupe INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS composites_champs ("
+        "  composite INTEGER NOT NULL,"
+        "  rang INTEGER NOT NULL,"
+        "  chemin TEXT NOT NULL,"
+        "  descendant INTEGER NOT NULL,"
+        "  PRIMARY KEY (composite, rang)) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS index_composites ("
+        "  projet TEXT NOT NULL,"
+        "  chemin TEXT NOT NULL,"
+        "  composite INTEGER NOT NULL,"
+        "  parent TEXT NOT NULL,%1"
+        "  nom BLOB NOT NULL,"
+        "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;")
+                                      .arg(colonnes));
+    QList<Composite> existants;
+    {
+        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT id, collection, groupe FROM composites_declares ORDER BY id"));
+        RequeteSqlite champs = m_connexion.preparer(
+            QStringLiteral("SELECT chemin, descendant FROM composites_champs WHERE composite = ? ORDER BY rang"));
+        while (r.etape()) {
+            Composite c{r.entier(0), {r.texte(1), r.entier(2) != 0, {}}};
+            champs.lierTout(c.id);
+            while (champs.etape())
+                c.index.champs.push_back({decouperCheminChamp(champs.texte(0)), champs.entier(1) != 0});
+            champs.reinitialiser();
+            existants.push_back(std::move(c));
+        }
+    }
+    if (!declares) {
+        m_composites = existants;
+        tx.valider();
+        return;
+    }
+    for (const IndexComposite& d : *declares) {
+        const QString definition = d.definition();
+        const auto meme = [&definition](const Composite& c) { return c.index.definition() == definition; };
+        if (std::any_of(m_composites.cbegin(), m_composites.cend(), meme))
+            continue;
+        const auto it = std::find_if(existants.cbegin(), existants.cend(), meme);
+        if (it != existants.cend()) {
+            m_composites.push_back(*it);
+            continue;
+        }
+        m_connexion.preparer(QStringLiteral("INSERT INTO composites_declares (definition, collection, groupe) VALUES (?, ?, ?)"))
+            .lierTout(definition, d.collection, d.groupe ? 1 : 0)
+            .executer();
+        Composite c{m_connexion.dernierIdInsere(), d};
+        RequeteSqlite champ = m_connexion.preparer(
+            QStringLiteral("INSERT INTO composites_champs (composite, rang, chemin, descendant) VALUES (?, ?, ?, ?)"));
+        QStringList colonnesIndex{QStringLiteral("projet")};
+        if (!d.groupe)
+            colonnesIndex.push_back(QStringLiteral("parent"));
+        for (qsizetype i = 0; i < d.champs.size(); ++i) {
+            champ.lierTout(c.id, i, joindreCheminChamp(d.champs[i].segments), d.champs[i].descendant ? 1 : 0);
+            champ.executer();
+            colonnesIndex.push_back(QStringLiteral("c%1").arg(i) + (d.champs[i].descendant ? QStringLiteral(" DESC") : QString()));
+        }
+        colonnesIndex.push_back(d.champs.back().descendant ? QStringLiteral("nom DESC") : QStringLiteral("nom"));
+        m_connexion.executerScript(QStringLiteral("CREATE INDEX %1 ON index_composites (%2) WHERE composite = %3")
+                                       .arg(c.nomSql(), colonnesIndex.join(QStringLiteral(", ")))
+                                       .arg(c.id));
+        remplirComposite(c);
+        m_composites.push_back(std::move(c));
+    }
+    for (const Composite& e : existants) {
+        if (std::any_of(m_composites.cbegin(), m_composites.cend(), [&e](const Composite& c) { return c.id == e.id; }))
+            continue;
+        qCInfo(lcDepot).noquote() << QStringLiteral("Index composite retiré : %1").arg(e.index.definition());
+        m_connexion.executerScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(e.nomSql()));
+        for (const QString& table : {QStringLiteral("index_composites"), QStringLiteral("composites_champs")})
+            m_connexion.preparer(QStringLiteral("DELETE FROM %1 WHERE composite = ?").arg(table)).lierTout(e.id).executer();
+        m_connexion.preparer(QStringLiteral("DELETE FROM composites_declares WHERE id = ?")).lierTout(e.id).executer();
+    }
+    tx.valider();
+}
+
+void DepotDocuments::remplirComposite(const Composite& composite)
+{
+    const QString definition = composite.index.definition();
+    qint64 total = 0;
+    {
+        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"));
+        r.lierTout(composite.index.collection);
+        r.etape();
+        total = r.entier(0);
+    }
+    qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : indexation de %2 documents…").arg(definition).arg(total);
+    RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT projet, chemin, champs FROM documents WHERE collection = ?"));
+    r.lierTout(composite.index.collection);
+    qint64 n = 0;
+    while (r.etape()) {
+        std::optional<Carte> champs;
+        try {
+            champs = decoderChamps(r.texteUtf8(2));
+        } catch (const std::exception&) {
+            continue;  // unreadable: left out of every answer anyway
+        }
+        indexerComposites(r.texte(0), r.texte(1), &*champs, &composite);
+        if (++n % 10000 == 0)
+            qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : %2 / %3 documents").arg(definition).arg(n).arg(total);
+    }
+    qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : %2 documents indexés.").arg(definition).arg(n);
+}
+
+void DepotDocuments::indexerComposites(const QString& projet, const QString& chemin, const Carte* champs, const Composite* seul)
+{
+    if (m_composites.isEmpty() && !seul)
+        return;
+    if (!seul)
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ? AND chemin = ?"))
+            .lierTout(projet, chemin)
+            .executer();
+    if (!champs)
+        return;
+    const QString collection = collectionDe(chemin);
+    const auto ecrire = [&](const Composite& c) {
+        if (c.index.collection != collection)
+            return;
+        QList<QByteArray> cles;
+        for (const IndexComposite::Champ& champ : c.index.champs) {
+            const Valeur* v = champs->trouverChemin(champ.segments);
+            if (!v)
+                return;
+            cles.push_back(cleIndex(*v));
+        }
+        QString sql = QStringLiteral("INSERT INTO index_composites (projet, chemin, composite, parent, nom");
+        for (qsizetype i = 0; i < cles.size(); ++i)
+            sql += QStringLiteral(", c%1").arg(i);
+        sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(cles.size()) + QLatin1Char(')');
+        RequeteSqlite& r = m_connexion.requeteEnCache(sql);
+        r.lierTout(projet, chemin, c.id, nonNul(parentDe(chemin)));
+        r.lierOctets(5, cleNom(chemin));
+        for (qsizetype i = 0; i < cles.size(); ++i)
+            r.lierOctets(int(i) + 6, cles[i]);
+        r.executer();
+    };
+    if (seul)
+        ecrire(*seul);
+    else
+        for (const Composite& c : m_composites)
+            ecrire(c);
+}
+
 QString DepotDocuments::champIndex(const QStringList& segments)
 {
     return segments.isEmpty() ? QString(QLatin1String("")) : joindreCheminChamp(segments);
@@ -156,6 +345,7 @@ void DepotDocuments::indexer(const QString& projet, const QString& chemin, const
         QStringList chemin;
         parcourirChamps(*champs, chemin);
     }
+    indexerComposites(projet, chemin, champs);
 }
 
 QByteArray DepotDocuments::encoderChamps(const Carte& champs)
@@ -215,12 +405,14 @@ void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
         .lierTout(projet, chemin)
         .executer();
+    indexerComposites(projet, chemin, nullptr);
 }
 
 void DepotDocuments::viderProjet(const QString& projet)
 {
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ?")).lierTout(projet).executer();
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ?")).lierTout(projet).executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ?")).lierTout(projet).executer();
 }
 
 QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/store/document_stocke.h"
+#include "backend/store/index_composite.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +24,12 @@ class RequeteSqlite;
 // with an empty field path for the document itself; every row carries the document's cleNom, its
 // parent and collection. Indexes on (projet, collection, parent, champ, cle, nom) and (projet,
 // collection, champ, cle, nom) give a collection's or a collection group's documents in the order of
-// one field, then of their names. Internal to the store.
+// one field, then of their names.
+// Declared composite indexes (table index_composites) hold, for each document of their collection id
+// that has all their fields, one row with those fields' keys in columns c0, c1, …, its parent and its
+// cleNom; each declaration has its own SQLite index over them in the declared directions. The
+// declarations given at open are compared with those the file holds: a new one is filled from the
+// documents, one no longer declared is dropped; none given keeps those of the file. Internal to the store.
 class DepotDocuments final {
 public:
     // A document row as read by a query, its fields still in their JSON text.
@@ -34,8 +40,18 @@ public:
         Horodatage modification;
     };
     using ParametreSql = std::variant<QString, QByteArray, qint64>;
+    // A declared composite index as the file holds it.
+    struct Composite {
+        qint64 id = 0;
+        IndexComposite index;
 
-    explicit DepotDocuments(ConnexionSqlite& connexion);
+        QString nomSql() const;  // the SQLite index over its rows
+    };
+    static constexpr qsizetype champsCompositeMax = 8;
+
+    // composites: the declared composite indexes, none to keep those of the file. Throws
+    // ErreurBackend when a declaration is invalid (no field, too many, a field twice).
+    explicit DepotDocuments(ConnexionSqlite& connexion, const std::optional<QList<IndexComposite>>& composites = std::nullopt);
     ~DepotDocuments();
     DepotDocuments(const DepotDocuments&) = delete;
     DepotDocuments& operator=(const DepotDocuments&) = delete;
@@ -65,6 +81,8 @@ public:
 
     qint64 derniereModificationUs();
 
+    const QList<Composite>& composites() const { return m_composites; }
+
     static QByteArray encoderChamps(const Carte& champs);
     static Carte decoderChamps(const QByteArray& json);
     // The field path as the query index names it; "" names the document itself.
@@ -74,9 +92,15 @@ private:
     void creerIndex();
     void indexer(const QString& projet, const QString& chemin, const Carte* champs);
     void migrerVersIndex();
+    void declarerComposites(const std::optional<QList<IndexComposite>>& declares);
+    void remplirComposite(const Composite& composite);
+    // The composite rows of a document (champs none: removed only); seul: that index's row only, on
+    // a document that has none yet.
+    void indexerComposites(const QString& projet, const QString& chemin, const Carte* champs, const Composite* seul = nullptr);
     RequeteSqlite& requetePlan(const QString& sql);
 
     ConnexionSqlite& m_connexion;
+    QList<Composite> m_composites;
     // The prepared statements of query plans, the last used first. Plans take as many shapes as the
     // queries do, so only the most recent are kept.
     std::list<std::pair<QString, std::unique_ptr<RequeteSqlite>>> m_plans;

@@ -30,7 +30,7 @@ MagasinDocuments::MagasinDocuments(Options options)
     o.journalWal = m_options.fichier != QLatin1String(":memory:");
     o.synchroneNormal = true;
     m_connexion = std::make_unique<ConnexionSqlite>(m_options.fichier, o);
-    m_depot = std::make_unique<DepotDocuments>(*m_connexion);
+    m_depot = std::make_unique<DepotDocuments>(*m_connexion, m_options.indexComposites);
     m_operations = std::make_unique<OperationsAppliquees>(*m_connexion);
     m_declencheurs = std::make_unique<FileDeclencheurs>(*m_connexion);
     m_derniereDateUs = m_depot->derniereModificationUs();

@@ -4,6 +4,7 @@
 #include "backend/store/ecriture.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/flux_modifications.h"
+#include "backend/store/index_composite.h"
 #include "backend/store/moteur_requetes.h"
 #include "backend/store/requete_structuree.h"
 
@@ -49,6 +50,8 @@ public:
         Horloge horloge;                  // now; the system clock when empty
         qint64 dureeTransactionMs = 270000;  // an unused transaction expires after this
         int transactionsParAppelant = 100;   // open transactions of one caller at most
+        // The declared composite indexes (see DepotDocuments); none keeps those of the file.
+        std::optional<QList<IndexComposite>> indexComposites;
     };
 
     explicit MagasinDocuments(Options options);

@@ -231,7 +231,7 @@ qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Vi
 {
     const Preparee p = preparer(requeteBrute);
     const RequeteStructuree& requete = p.requete;
-    const std::optional<PlanRequete> plan = planifier(requete, p.tris, m_projet);
+    const std::optional<PlanRequete> plan = planifier(requete, p.tris, m_projet, m_depot.composites());
     if (!plan)
         return parcourirSansPlan(p, visiteur);
     std::optional<qint64> limiteSql;
@@ -344,7 +344,7 @@ Carte MoteurRequetes::agreger(const RequeteStructuree& requete, const QList<Agre
     std::vector<Cumul> cumuls(size_t(agregations.size()));
     qint64 n = 0;
     const Preparee p = preparer(q);
-    const std::optional<PlanRequete> plan = comptes ? planifier(p.requete, p.tris, m_projet) : std::nullopt;
+    const std::optional<PlanRequete> plan = comptes ? planifier(p.requete, p.tris, m_projet, m_depot.composites()) : std::nullopt;
     if (plan && plan->exact) {
         PlanRequete::Parametres parametres;
         const QString sql = plan->comptage(q.limite ? std::optional(somme(q.decalage, *q.limite)) : std::nullopt, parametres);

@@ -40,9 +40,10 @@ bool estNaN(const Valeur& v)
 
 class Constructeur {
 public:
-    Constructeur(const RequeteStructuree& requete, const QString& projet)
+    Constructeur(const RequeteStructuree& requete, const QString& projet, const QList<DepotDocuments::Composite>& composites)
         : m_requete(requete)
         , m_projet(projet)
+        , m_composites(composites)
         , m_prefixe(nomDocument(projet, QString()))
     {
     }
@@ -64,8 +65,13 @@ public:
         if (champ.estNom())
             return QStringLiteral("o.nom");
         const QString nom = DepotDocuments::champIndex(champ.segments);
-        if (nom == m_pilote)
+        if (m_composite) {
+            for (qsizetype i = 0; i < m_composite->index.champs.size(); ++i)
+                if (DepotDocuments::champIndex(m_composite->index.champs[i].segments) == nom)
+                    return QStringLiteral("o.c%1").arg(i);
+        } else if (nom == m_pilote) {
             return QStringLiteral("o.cle");
+        }
         for (qsizetype i = 0; i < m_joints.size(); ++i)
             if (m_joints[i] == nom)
                 return QStringLiteral("j%1.cle").arg(i);
@@ -216,6 +222,46 @@ public:
         return true;
     }
 
+    // The declared index whose first fields are equality filters of the query and whose other
+    // fields are the query's order, in the same directions or all reversed; the one with the most
+    // equality fields.
+    const DepotDocuments::Composite* choisirComposite(const QList<const Filtre*>& feuilles, const QList<Tri>& tris) const
+    {
+        QList<Tri> ordonnes = tris;
+        const bool nomEnDernier = !ordonnes.isEmpty() && ordonnes.back().champ.estNom();
+        const bool nomDescendant = nomEnDernier && ordonnes.back().descendant;
+        if (nomEnDernier)
+            ordonnes.pop_back();
+        QStringList egalites;
+        for (const Tri& t : ordonnes)
+            if (t.champ.estNom())
+                return nullptr;
+        for (const Filtre* f : feuilles)
+            if (!f->champ.estNom() && estEgalite(*f))
+                egalites.push_back(DepotDocuments::champIndex(f->champ.segments));
+        const DepotDocuments::Composite* choisi = nullptr;
+        qsizetype meilleur = -1;
+        for (const DepotDocuments::Composite& c : m_composites) {
+            const QList<IndexComposite::Champ>& champs = c.index.champs;
+            const qsizetype k = champs.size() - ordonnes.size();
+            if (c.index.collection != m_requete.collectionId || c.index.groupe != m_requete.descendants || k < 0 || k <= meilleur)
+                continue;
+            bool convient = true;
+            for (qsizetype i = 0; i < k && convient; ++i)
+                convient = egalites.contains(DepotDocuments::champIndex(champs[i].segments));
+            // The SQLite index can be walked forwards or backwards, not in mixed directions.
+            const bool inverse = nomEnDernier && nomDescendant != champs.back().descendant;
+            for (qsizetype j = 0; j < ordonnes.size() && convient; ++j)
+                convient = DepotDocuments::champIndex(champs[k + j].segments) == DepotDocuments::champIndex(ordonnes[j].champ.segments)
+                    && (champs[k + j].descendant != ordonnes[j].descendant) == inverse;
+            if (convient) {
+                choisi = &c;
+                meilleur = k;
+            }
+        }
+        return choisi;
+    }
+
     std::optional<PlanRequete> construire(const QList<Tri>& tris)
     {
         QList<const Filtre*> feuilles;
@@ -223,8 +269,11 @@ public:
         if (m_requete.filtre)
             conjonction(*m_requete.filtre, feuilles, reste);
 
+        m_composite = choisirComposite(feuilles, tris);
         // The driving field: the first ordered one, else an equality's, else the document rows.
-        if (!tris[0].champ.estNom()) {
+        if (m_composite) {
+            m_pilote.clear();
+        } else if (!tris[0].champ.estNom()) {
             m_pilote = DepotDocuments::champIndex(tris[0].champ.segments);
         } else {
             m_pilote = DepotDocuments::champIndex({});
@@ -249,12 +298,19 @@ public:
         PlanRequete plan;
         plan.exact = !reste;
         const bool groupe = m_requete.descendants;
-        plan.jointures = QStringLiteral("FROM index_champs AS o INDEXED BY ")
-            + (groupe ? QStringLiteral("index_champs_groupe") : QStringLiteral("index_champs_collection")) + m_jointures;
+        if (m_composite) {
+            // The partial index applies to the literal id only.
+            plan.jointures = QStringLiteral("FROM index_composites AS o INDEXED BY ") + m_composite->nomSql() + m_jointures;
+            plan.conditions = QStringLiteral(" WHERE o.projet = ? AND o.composite = %1").arg(m_composite->id);
+            plan.parametresConditions = {m_projet};
+        } else {
+            plan.jointures = QStringLiteral("FROM index_champs AS o INDEXED BY ")
+                + (groupe ? QStringLiteral("index_champs_groupe") : QStringLiteral("index_champs_collection")) + m_jointures;
+            plan.conditions = QStringLiteral(" WHERE o.projet = ? AND o.collection = ? AND o.champ = ?");
+            plan.parametresConditions = {m_projet, m_requete.collectionId, m_pilote};
+        }
         plan.parametresJointures = m_parametresJointures;
         const QString parent = m_requete.parent.isNull() ? QString(QLatin1String("")) : m_requete.parent;
-        plan.conditions = QStringLiteral(" WHERE o.projet = ? AND o.collection = ? AND o.champ = ?");
-        plan.parametresConditions = {m_projet, m_requete.collectionId, m_pilote};
         if (!groupe) {
             plan.conditions += QStringLiteral(" AND o.parent = ?");
             plan.parametresConditions.push_back(parent);
@@ -274,7 +330,9 @@ public:
 private:
     const RequeteStructuree& m_requete;
     QString m_projet;
+    const QList<DepotDocuments::Composite>& m_composites;
     QString m_prefixe;  // the names of this project's documents start with it
+    const DepotDocuments::Composite* m_composite = nullptr;  // the declared index driving the query
     QString m_pilote;
     QStringList m_joints;
     QString m_jointures;
@@ -304,7 +362,10 @@ QString PlanRequete::comptage(std::optional<qint64> limite, Parametres& parametr
     return QStringLiteral("SELECT count(*) FROM (SELECT 1 ") + jointures + conditions + QStringLiteral(" LIMIT ?)");
 }
 
-std::optional<PlanRequete> planifier(const RequeteStructuree& requete, const QList<Tri>& tris, const QString& projet)
+std::optional<PlanRequete> planifier(const RequeteStructuree& requete,
+    const QList<Tri>& tris,
+    const QString& projet,
+    const QList<DepotDocuments::Composite>& composites)
 {
-    return Constructeur(requete, projet).construire(tris);
+    return Constructeur(requete, projet, composites).construire(tris);
 }

@@ -13,6 +13,8 @@
 // filter's field), the other ordered and filtered fields are joined by document, and SQLite walks an
 // index and stops at the limit. Conditions SQL cannot test (array-contains, OR, ...) are left to the
 // engine, which then tests the whole filter on the rows SQL gives, still in the query's order.
+// When a declared composite index has the query's equality fields first and its order after, its
+// rows drive the query instead (see DepotDocuments), its equalities and order in one SQLite index.
 // Internal to the store.
 struct PlanRequete {
     using Parametres = QList<DepotDocuments::ParametreSql>;
@@ -33,4 +35,7 @@ struct PlanRequete {
 
 // requete's __name__ values are full names (normalised by the engine); tris is its full order.
 // None when the query needs more joins than the plan allows: the engine then reads the collection.
-std::optional<PlanRequete> planifier(const RequeteStructuree& requete, const QList<Tri>& tris, const QString& projet);
+std::optional<PlanRequete> planifier(const RequeteStructuree& requete,
+    const QList<Tri>& tris,
+    const QString& projet,
+    const QList<DepotDocuments::Composite>& composites = {});

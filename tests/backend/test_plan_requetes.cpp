@@ -33,10 +33,14 @@ private slots:
     void agregationsParLePlan();
     void migrationDUnDossierExistant();
     void documentIllisibleLaisseDeCote();
+    void planParIndexComposites_data();
+    void planParIndexComposites();
+    void indexCompositesDeclaresEtRetires();
 
 private:
     QTemporaryDir m_dossier;
     std::unique_ptr<MagasinDocuments> m_magasin;
+    std::unique_ptr<MagasinDocuments> m_composites;  // the same documents, with declared composite indexes
 };
 
 namespace {
@@ -216,11 +220,41 @@ void comparerTout(MagasinDocuments& magasin, const std::optional<Filtre>& filtre
     }
 }
 
-void creerMagasin(std::unique_ptr<MagasinDocuments>& magasin, const QString& fichier)
+void creerMagasin(std::unique_ptr<MagasinDocuments>& magasin,
+    const QString& fichier,
+    std::optional<QList<IndexComposite>> composites = std::nullopt)
 {
+    magasin.reset();
     MagasinDocuments::Options o;
     o.fichier = fichier;
+    o.indexComposites = std::move(composites);
     magasin = std::make_unique<MagasinDocuments>(o);
+}
+
+IndexComposite indexComposite(const char* collection, bool groupe, QList<std::pair<const char*, bool>> champs)
+{
+    IndexComposite i{QString::fromLatin1(collection), groupe, {}};
+    for (const auto& [chemin, descendant] : champs)
+        i.champs.push_back({QString::fromLatin1(chemin).split(QLatin1Char('.')), descendant});
+    return i;
+}
+
+// Indexes for the orders and equalities of comparerTout, in both scopes, one in mixed directions
+// (never usable backwards) and one of another collection.
+QList<IndexComposite> compositesDeTest()
+{
+    return {indexComposite("c", false, {{"k", false}, {"v", false}}), indexComposite("c", true, {{"k", false}, {"v", true}}),
+        indexComposite("c", false, {{"k", false}, {"v", true}}), indexComposite("c", false, {{"v", false}}),
+        indexComposite("c", true, {{"v", true}}), indexComposite("c", false, {{"m.x", false}, {"k", false}, {"v", true}}),
+        indexComposite("c", true, {{"m.x", true}}), indexComposite("c", false, {{"m", false}}),
+        indexComposite("c", false, {{"v", false}, {"k", true}}), indexComposite("cx", false, {{"k", false}, {"v", false}})};
+}
+
+qint64 lignesComposites(const QString& fichier)
+{
+    RequeteSqlite r = ConnexionSqlite(fichier).preparer(QStringLiteral("SELECT count(*) FROM index_composites"));
+    r.etape();
+    return r.entier(0);
 }
 
 }  // namespace
@@ -230,6 +264,28 @@ void TestPlanRequetes::initTestCase()
     QVERIFY(m_dossier.isValid());
     creerMagasin(m_magasin, m_dossier.filePath(QStringLiteral("plan.sqlite")));
     m_magasin->valider(projet, collectionGeneree());
+
+    // Half the documents written before the indexes are declared (filled at open), the rest after,
+    // then some updated (k changed or removed) and some deleted.
+    const QString fichier = m_dossier.filePath(QStringLiteral("composites.sqlite"));
+    const QList<Ecriture> ecritures = collectionGeneree();
+    creerMagasin(m_composites, fichier);
+    m_composites->valider(projet, ecritures.mid(0, ecritures.size() / 2));
+    creerMagasin(m_composites, fichier, compositesDeTest());
+    m_composites->valider(projet, ecritures.mid(ecritures.size() / 2));
+    QList<Ecriture> changements;
+    for (qsizetype i = 0; i < ecritures.size(); i += 7) {
+        Ecriture e = ecritures[i];
+        if (i % 3 == 0) {
+            e.genre = Ecriture::Genre::Suppression;
+        } else if (i % 3 == 1) {
+            e.champs.retirer(QStringLiteral("k"));
+        } else {
+            e.champs.inserer(QStringLiteral("k"), Valeur(qint64(i % 4)));
+        }
+        changements.push_back(e);
+    }
+    m_composites->valider(projet, changements);
 }
 
 void TestPlanRequetes::clesDansLOrdreDesValeurs()
@@ -422,6 +478,59 @@ void TestPlanRequetes::documentIllisibleLaisseDeCote()
     QTest::ignoreMessage(QtWarningMsg, avertissement);
     QTest::ignoreMessage(QtWarningMsg, avertissement);
     QCOMPARE(magasin->agreger(projet, q, {somme}).valeur(QStringLiteral("n")), Valeur(nullptr));
+}
+
+void TestPlanRequetes::planParIndexComposites_data()
+{
+    planEtMoteur_data();
+}
+
+void TestPlanRequetes::planParIndexComposites()
+{
+    QFETCH(std::optional<Filtre>, filtre);
+    comparerTout(*m_composites, filtre);
+}
+
+void TestPlanRequetes::indexCompositesDeclaresEtRetires()
+{
+    const QString fichier = m_dossier.filePath(QStringLiteral("declarations.sqlite"));
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, fichier, QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"v", false}})});
+    magasin->valider(projet, collectionGeneree());
+    const qint64 avecKEtV = lignesComposites(fichier);
+    QVERIFY(avecKEtV > 10);
+
+    RequeteStructuree q;
+    q.collectionId = QStringLiteral("c");
+    q.filtre = champ("k", Filtre::Operateur::Egal, Valeur(1));
+    q.tris = {tri("v", true)};
+    q.limite = 4;
+    const QString attendu = decrire(magasin->executerSansPlan(projet, q));
+    QCOMPARE(decrire(magasin->executer(projet, q)), attendu);
+
+    // Opened without declarations (an administration command): the file's are kept and maintained.
+    creerMagasin(magasin, fichier);
+    magasin->valider(projet, {miseAJour(QStringLiteral("c/nouveau"), Carte{{QStringLiteral("k"), Valeur(1)}, {QStringLiteral("v"), Valeur(1)}})});
+    QCOMPARE(lignesComposites(fichier), avecKEtV + 1);
+    QCOMPARE(decrire(magasin->executer(projet, q)), decrire(magasin->executerSansPlan(projet, q)));
+
+    // Declared again with another index: the old one is dropped, the new one filled.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index composite retiré : c : k ASC, v ASC")));
+    creerMagasin(magasin, fichier, QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"m.x", true}})});
+    QCOMPARE(magasin->executer(projet, q).documents.size(), 4);
+    magasin.reset();
+    RequeteSqlite r = ConnexionSqlite(fichier).preparer(QStringLiteral("SELECT count(*), count(DISTINCT composite) FROM index_composites"));
+    QVERIFY(r.etape());
+    QVERIFY(r.entier(0) > 0 && r.entier(0) < avecKEtV);
+    QCOMPARE(r.entier(1), 1);
+    r.reinitialiser();
+
+    // Refused declarations.
+    for (const IndexComposite& invalide : {indexComposite("c", false, {}), indexComposite("c", false, {{"k", false}, {"k", true}}),
+             indexComposite("c", false, {{"__name__", false}}), indexComposite("", false, {{"k", false}}),
+             indexComposite("c", false, {{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"e", false}, {"f", false},
+                 {"g", false}, {"h", false}, {"i", false}})})
+        QVERIFY_THROWS_EXCEPTION(ErreurBackend, creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
 }
 
 QTEST_GUILESS_MAIN(TestPlanRequetes)
