@@ -264,6 +264,8 @@ QCoro::Task<> AppairageImprimanteScreen::rechercher()
         qDebug().noquote() << QStringLiteral("Erreur lors du scan USB : ") +
                                   texteErreur(std::current_exception());
     }
+    if (!moi)
+        co_return; // closed meanwhile: no Bluetooth LE scan is started any more
     try {
         QCoro::Task<> ble = decouverte->decouvrir({ConnexionImprimante::ble});
         co_await std::move(ble);
