@@ -1,18 +1,19 @@
 #include "backend/rules/regles_acces.h"
 
-#include "backend/auth/identite.h"
-#include "backend/rules/regles_achats.h"
-#include "backend/rules/regles_demandes_catalogue.h"
-#include "backend/rules/regles_notifications.h"
-#include "backend/rules/regles_emplacements.h"
-#include "backend/store/requete_structuree.h"
-
-#include <QStringList>
-
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
+
+#include <QStringList>
+
+#include "backend/auth/identite.h"
+#include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_demandes_catalogue.h"
+#include "backend/rules/regles_emplacements.h"
+#include "backend/rules/regles_indisponibilites.h"
+#include "backend/rules/regles_notifications.h"
+#include "backend/store/requete_structuree.h"
 
 namespace {
 
@@ -450,6 +451,11 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
         return ReglesNotifications::ecritureNotification(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("indisponibilites"))
+        return ReglesIndisponibilites::ecritureIndisponibilite(
+            avant, apres, appelant.uid,
+            aLeDroit(appelant, id, QStringLiteral("services_rdv"),
+                     {QStringLiteral("gerer_indisponibilites_employe")}));
     return true;
 }
 
