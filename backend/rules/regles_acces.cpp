@@ -218,6 +218,18 @@ bool ReglesAcces::aLeDroit(const Identite& appelant, const QString& boutiqueId, 
     return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return permissions[a] == Valeur(true); });
 }
 
+bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
+                                   const QString& boutiqueId,
+                                   const QString& module,
+                                   const QString& action) const
+{
+    if (appelant.estAdministrateur() || estProprietaire(appelant, boutiqueId))
+        return true;
+    const auto employe =
+        m_lecteur(boutiques + QLatin1Char('/') + boutiqueId + QStringLiteral("/employes/") + appelant.uid);
+    return employe && employe->valeur(QStringLiteral("permissions"))[module][action] == Valeur(true);
+}
+
 bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiqueIds) const
 {
     if (boutiqueIds.isEmpty())
@@ -454,8 +466,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     if (s.size() == 4 && s[2] == QLatin1String("indisponibilites"))
         return ReglesIndisponibilites::ecritureIndisponibilite(
             avant, apres, appelant.uid,
-            aLeDroit(appelant, id, QStringLiteral("services_rdv"),
-                     {QStringLiteral("gerer_indisponibilites_employe")}));
+            aLeDroitDEmploye(appelant, id, QStringLiteral("services_rdv"),
+                             QStringLiteral("gerer_indisponibilites_employe")));
     return true;
 }
 
