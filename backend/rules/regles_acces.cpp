@@ -1,18 +1,19 @@
 #include "backend/rules/regles_acces.h"
 
-#include "backend/auth/identite.h"
-#include "backend/rules/regles_achats.h"
-#include "backend/rules/regles_demandes_catalogue.h"
-#include "backend/rules/regles_notifications.h"
-#include "backend/rules/regles_emplacements.h"
-#include "backend/store/requete_structuree.h"
-
-#include <QStringList>
-
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
+
+#include <QStringList>
+
+#include "backend/auth/identite.h"
+#include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_demandes_catalogue.h"
+#include "backend/rules/regles_emplacements.h"
+#include "backend/rules/regles_indisponibilites.h"
+#include "backend/rules/regles_notifications.h"
+#include "backend/store/requete_structuree.h"
 
 namespace {
 
@@ -215,6 +216,18 @@ bool ReglesAcces::aLeDroit(const Identite& appelant, const QString& boutiqueId, 
         return false;
     const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
     return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return permissions[a] == Valeur(true); });
+}
+
+bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
+                                   const QString& boutiqueId,
+                                   const QString& module,
+                                   const QString& action) const
+{
+    if (appelant.estAdministrateur() || estProprietaire(appelant, boutiqueId))
+        return true;
+    const auto employe =
+        m_lecteur(boutiques + QLatin1Char('/') + boutiqueId + QStringLiteral("/employes/") + appelant.uid);
+    return employe && employe->valeur(QStringLiteral("permissions"))[module][action] == Valeur(true);
 }
 
 bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiqueIds) const
@@ -450,6 +463,11 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
         return ReglesNotifications::ecritureNotification(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("indisponibilites"))
+        return ReglesIndisponibilites::ecritureIndisponibilite(
+            avant, apres, appelant.uid,
+            aLeDroitDEmploye(appelant, id, QStringLiteral("services_rdv"),
+                             QStringLiteral("gerer_indisponibilites_employe")));
     return true;
 }
 

@@ -71,6 +71,12 @@ private:
     // Administrators, the owner and the members hold every right; an employee those of his permissions
     // map (module -> action -> true), here any one of the actions.
     bool aLeDroit(const Identite& appelant, const QString& boutiqueId, const QString& module, const QStringList& actions) const;
+    // Administrators and the owner, or an employee whose permissions map holds the action (a member
+    // without it does not).
+    bool aLeDroitDEmploye(const Identite& appelant,
+                          const QString& boutiqueId,
+                          const QString& module,
+                          const QString& action) const;
     bool peutEcrireBoutique(const Identite& appelant,
         const QStringList& segments,
         const std::optional<Carte>& avant,

@@ -33,6 +33,8 @@ private slots:
     void notifications();
     void emplacementsEtStocks_data();
     void emplacementsEtStocks();
+    void indisponibilites_data();
+    void indisponibilites();
     void requete_data();
     void requete();
     void transactionDUnAutreCompte();
@@ -80,52 +82,80 @@ void TestRegles::initTestCase()
         permissions.inserer(QStringLiteral("emplacements"), Carte{{QString::fromLatin1(action), true}});
         return permissions;
     };
+    const auto avecIndisponibilites = [](Carte permissions) {
+        permissions.inserer(QStringLiteral("services_rdv"),
+                            Carte{{QStringLiteral("gerer_indisponibilites_employe"), true}});
+        return permissions;
+    };
     const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
     const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
     const QString d = m_comptes[QStringLiteral("dealer")].uid;
     m_client->surServeur([&](ServeurBackend& b) {
-        b.magasin().valider(QStringLiteral("talvo-dev"),
-            {ecriture(QStringLiteral("boutiques/s1"),
-                 Carte{{QStringLiteral("proprietaire_uid"), p}, {QStringLiteral("membres_ids"), Liste{Valeur(p)}},
-                     {QStringLiteral("nom_enc"), "S1"}, {QStringLiteral("statut"), "actif"}}),
-                ecriture(QStringLiteral("boutiques/s1/employes/") + e,
-                    Carte{{QStringLiteral("uid"), e}, {QStringLiteral("permissions"), Carte{{QStringLiteral("ventes"), true}}}}),
-                ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
-                ecriture(QStringLiteral("boutiques/s1/employes/") + a,
-                    Carte{{QStringLiteral("uid"), a},
-                        {QStringLiteral("permissions"),
-                            avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}), "creer_modifier_emplacement")}}),
-                ecriture(QStringLiteral("boutiques/s1/employes/") + v,
-                    Carte{{QStringLiteral("uid"), v},
-                        {QStringLiteral("permissions"), avecEmplacements(droits({"valider_confirmer_bc"}), "desactiver_emplacement")}}),
-                ecriture(QStringLiteral("boutiques/s1/emplacements/e1"),
-                    Carte{{QStringLiteral("site"), "Douala"}, {QStringLiteral("statut"), "actif"}}),
-                ecriture(QStringLiteral("boutiques/s1/stocks/a"),
-                    Carte{{QStringLiteral("qte_totale"), 5},
-                        {QStringLiteral("lots"), Liste{Valeur(Carte{{QStringLiteral("qte"), 0}}), Valeur(Carte{{QStringLiteral("qte"), 5}})}}}),
-                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc1"), brouillon),
-                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc2"), brouillon),
-                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
-                ecriture(QStringLiteral("boutiques/s1/bons_commande/bc4"), brouillon),
-                ecriture(QStringLiteral("boutiques/s1/receptions/r1"), Carte{{QStringLiteral("statut"), "partielle"}}),
-                ecriture(QStringLiteral("boutiques/s1/notifications/n1"),
-                    Carte{{QStringLiteral("type"), "alerte"}, {QStringLiteral("lu"), false}}),
-                ecriture(QStringLiteral("boutiques/s2"),
-                    Carte{{QStringLiteral("proprietaire_uid"), x}, {QStringLiteral("membres_ids"), Liste{Valeur(x)}}}),
-                ecriture(QStringLiteral("pays/CM"), Carte{{QStringLiteral("nom"), "Cameroun"}}),
-                ecriture(QStringLiteral("comptes_clients/") + c,
-                    Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
-                ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
-                ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}}),
-                ecriture(QStringLiteral("reseau/") + sd, Carte{{QStringLiteral("uid"), sd}, {QStringLiteral("type"), "superdealer"}}),
-                ecriture(QStringLiteral("reseau/") + d,
-                    Carte{{QStringLiteral("uid"), d}, {QStringLiteral("parent_id"), sd}, {QStringLiteral("statut"), "actif"},
-                        {QStringLiteral("wallet_enc"), 10}, {QStringLiteral("boutiques_ids"), Liste{Valeur("s1")}}}),
-                ecriture(QStringLiteral("reseau/d2"), Carte{{QStringLiteral("uid"), "d2"}, {QStringLiteral("parent_id"), sd}}),
-                ecriture(QStringLiteral("config/reseau"), Carte{{QStringLiteral("seuil_retrait_minimum_enc"), 500}}),
-                ecriture(QStringLiteral("config/reseau_prive"), Carte{{QStringLiteral("seuil_validation_automatique_enc"), 1000}}),
-                ecriture(QStringLiteral("operations_idempotence/x"), Carte{{QStringLiteral("reponse"), "r"}}),
-                ecriture(QStringLiteral("utilisateurs/") + e, Carte{{QStringLiteral("email"), "employe@regles.fr"}})});
+        b.magasin().valider(
+            QStringLiteral("talvo-dev"),
+            {ecriture(QStringLiteral("boutiques/s1"), Carte{{QStringLiteral("proprietaire_uid"), p},
+                                                            {QStringLiteral("membres_ids"), Liste{Valeur(p)}},
+                                                            {QStringLiteral("nom_enc"), "S1"},
+                                                            {QStringLiteral("statut"), "actif"}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/") + e,
+                      Carte{{QStringLiteral("uid"), e},
+                            {QStringLiteral("permissions"), Carte{{QStringLiteral("ventes"), true}}}}),
+             ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/") + a,
+                      Carte{{QStringLiteral("uid"), a},
+                            {QStringLiteral("permissions"),
+                             avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}),
+                                              "creer_modifier_emplacement")}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/") + v,
+                      Carte{{QStringLiteral("uid"), v},
+                            {QStringLiteral("permissions"),
+                             avecIndisponibilites(avecEmplacements(droits({"valider_confirmer_bc"}),
+                                                                   "desactiver_emplacement"))}}),
+             ecriture(QStringLiteral("boutiques/s1/indisponibilites/i1"),
+                      Carte{{QStringLiteral("employe_id"), p}}),
+             ecriture(QStringLiteral("boutiques/s1/indisponibilites/i2"),
+                      Carte{{QStringLiteral("employe_id"), e}}),
+             ecriture(QStringLiteral("boutiques/s1/indisponibilites/i3"),
+                      Carte{{QStringLiteral("employe_id"), p}}),
+             ecriture(QStringLiteral("boutiques/s1/emplacements/e1"),
+                      Carte{{QStringLiteral("site"), "Douala"}, {QStringLiteral("statut"), "actif"}}),
+             ecriture(QStringLiteral("boutiques/s1/stocks/a"),
+                      Carte{{QStringLiteral("qte_totale"), 5},
+                            {QStringLiteral("lots"), Liste{Valeur(Carte{{QStringLiteral("qte"), 0}}),
+                                                           Valeur(Carte{{QStringLiteral("qte"), 5}})}}}),
+             ecriture(QStringLiteral("boutiques/s1/bons_commande/bc1"), brouillon),
+             ecriture(QStringLiteral("boutiques/s1/bons_commande/bc2"), brouillon),
+             ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
+             ecriture(QStringLiteral("boutiques/s1/bons_commande/bc4"), brouillon),
+             ecriture(QStringLiteral("boutiques/s1/receptions/r1"),
+                      Carte{{QStringLiteral("statut"), "partielle"}}),
+             ecriture(QStringLiteral("boutiques/s1/notifications/n1"),
+                      Carte{{QStringLiteral("type"), "alerte"}, {QStringLiteral("lu"), false}}),
+             ecriture(QStringLiteral("boutiques/s2"),
+                      Carte{{QStringLiteral("proprietaire_uid"), x},
+                            {QStringLiteral("membres_ids"), Liste{Valeur(x)}}}),
+             ecriture(QStringLiteral("pays/CM"), Carte{{QStringLiteral("nom"), "Cameroun"}}),
+             ecriture(QStringLiteral("comptes_clients/") + c,
+                      Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
+             ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
+             ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}}),
+             ecriture(QStringLiteral("reseau/") + sd,
+                      Carte{{QStringLiteral("uid"), sd}, {QStringLiteral("type"), "superdealer"}}),
+             ecriture(QStringLiteral("reseau/") + d,
+                      Carte{{QStringLiteral("uid"), d},
+                            {QStringLiteral("parent_id"), sd},
+                            {QStringLiteral("statut"), "actif"},
+                            {QStringLiteral("wallet_enc"), 10},
+                            {QStringLiteral("boutiques_ids"), Liste{Valeur("s1")}}}),
+             ecriture(QStringLiteral("reseau/d2"),
+                      Carte{{QStringLiteral("uid"), "d2"}, {QStringLiteral("parent_id"), sd}}),
+             ecriture(QStringLiteral("config/reseau"),
+                      Carte{{QStringLiteral("seuil_retrait_minimum_enc"), 500}}),
+             ecriture(QStringLiteral("config/reseau_prive"),
+                      Carte{{QStringLiteral("seuil_validation_automatique_enc"), 1000}}),
+             ecriture(QStringLiteral("operations_idempotence/x"), Carte{{QStringLiteral("reponse"), "r"}}),
+             ecriture(QStringLiteral("utilisateurs/") + e,
+                      Carte{{QStringLiteral("email"), "employe@regles.fr"}})});
     });
 }
 
@@ -452,6 +482,60 @@ void TestRegles::emplacementsEtStocks_data()
 }
 
 void TestRegles::emplacementsEtStocks()
+{
+    decision();
+}
+
+void TestRegles::indisponibilites_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+    const auto periode = [](const char* employe, const char* auteur, const char* extra = "") {
+        return QByteArray(R"({"fields":{"employe_id":{"stringValue":")") + employe +
+               R"("},"date_debut":{"timestampValue":"2024-03-05T10:00:00Z"},"date_fin":{"timestampValue":"2024-03-05T11:00:00Z"},)" +
+               R"("motif":{"nullValue":null},"appareil_id":{"stringValue":"a"},"auteur_id":{"stringValue":")" +
+               auteur + R"("},"modif_timestamp":{"timestampValue":"2024-03-05T09:00:00Z"})" + extra + "}}";
+    };
+    const QString chemin = QStringLiteral("boutiques/s1/indisponibilites/");
+    // Declared by anyone of the shop for himself; for another with the right (the owner holds it).
+    QTest::newRow("employé pour lui")
+        << "employe" << QByteArray("PATCH") << chemin + "n1" << periode("{moi}", "{moi}") << 200;
+    QTest::newRow("employé pour un autre")
+        << "employe" << QByteArray("PATCH") << chemin + "n2" << periode("{employe}x", "{moi}") << 403;
+    QTest::newRow("employé autorisé pour un autre")
+        << "valideur" << QByteArray("PATCH") << chemin + "n3" << periode("{employe}", "{moi}") << 200;
+    QTest::newRow("propriétaire pour un employé")
+        << "proprietaire" << QByteArray("PATCH") << chemin + "n4" << periode("{employe}", "{moi}") << 200;
+    QTest::newRow("auteur usurpé") << "employe" << QByteArray("PATCH") << chemin + "n5"
+                                   << periode("{moi}", "{employe}x") << 403;
+    QTest::newRow("champ de plus") << "employe" << QByteArray("PATCH") << chemin + "n6"
+                                   << periode("{moi}", "{moi}", R"(,"valide":{"booleanValue":true})") << 403;
+    QTest::newRow("champ de moins")
+        << "employe" << QByteArray("PATCH") << chemin + "n7"
+        << QByteArray(
+               R"({"fields":{"employe_id":{"stringValue":"{moi}"},"auteur_id":{"stringValue":"{moi}"}}})")
+        << 403;
+    QTest::newRow("étranger pour lui")
+        << "etranger" << QByteArray("PATCH") << chemin + "n8" << periode("{moi}", "{moi}") << 403;
+    QTest::newRow("modification") << "proprietaire" << QByteArray("PATCH")
+                                  << chemin + "i1?updateMask.fieldPaths=motif"
+                                  << QByteArray(R"({"fields":{"motif":{"stringValue":"x"}}})") << 403;
+    // Deleted by the one concerned, or with the right.
+    QTest::newRow("employé supprime celle d'un autre")
+        << "employe" << QByteArray("DELETE") << chemin + "i1" << QByteArray() << 403;
+    QTest::newRow("employé supprime la sienne")
+        << "employe" << QByteArray("DELETE") << chemin + "i2" << QByteArray() << 200;
+    QTest::newRow("employé autorisé supprime")
+        << "valideur" << QByteArray("DELETE") << chemin + "i3" << QByteArray() << 200;
+    QTest::newRow("propriétaire supprime")
+        << "proprietaire" << QByteArray("DELETE") << chemin + "i1" << QByteArray() << 200;
+    QTest::newRow("employé lit") << "employe" << QByteArray("GET") << chemin + "n1" << QByteArray() << 200;
+}
+
+void TestRegles::indisponibilites()
 {
     decision();
 }

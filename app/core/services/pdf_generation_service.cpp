@@ -1,17 +1,20 @@
 #include "app/core/services/pdf_generation_service.h"
 
-#include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/core/utils/devise_utils.h"
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
+#include "platform/pdf/document_pdf.h"
 #include "platform/pdf/theme_pdf.h"
 
 const QColor PdfGenerationService::bleuPrincipal = QColor(30, 58, 138);
 const QColor PdfGenerationService::jauneSecondaire = QColor(242, 183, 5);
 const QColor PdfGenerationService::grisClair = QColor(243, 244, 246);
 const QColor PdfGenerationService::grisFonce = QColor(17, 24, 39);
+const QColor PdfGenerationService::vertClair = QColor(0xDC, 0xFC, 0xE7);
+const QColor PdfGenerationService::rougeClair = QColor(0xFE, 0xE2, 0xE2);
 
 QString PdfGenerationService::_libelleMode(const QString& mode)
 {
@@ -47,6 +50,28 @@ QString PdfGenerationService::_libelleStatutBcClient(const QString& statut)
     return libelles.value(statut, statut.toUpper());
 }
 
+QString PdfGenerationService::_libelleStatutBcFournisseur(const QString& statut)
+{
+    static const QHash<QString, QString> libelles{
+        {QStringLiteral("brouillon"), QStringLiteral("BROUILLON")},
+        {QStringLiteral("confirme"), QStringLiteral("CONFIRMÉ")},
+        {QStringLiteral("en_cours_reception"), QStringLiteral("EN COURS DE RÉCEPTION")},
+        {QStringLiteral("receptionne_totalement"), QStringLiteral("RÉCEPTIONNÉ TOTALEMENT")},
+        {QStringLiteral("annule"), QStringLiteral("ANNULÉ")},
+    };
+    return libelles.value(statut, statut.toUpper());
+}
+
+QString PdfGenerationService::_libelleTypeInventaire(const QString& type)
+{
+    static const QHash<QString, QString> libelles{
+        {QStringLiteral("complet"), QStringLiteral("Complet")},
+        {QStringLiteral("partiel"), QStringLiteral("Partiel")},
+        {QStringLiteral("sporadique"), QStringLiteral("Sporadique")},
+    };
+    return libelles.value(type, type);
+}
+
 QString PdfGenerationService::_formaterDate(const QDateTime& date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -63,6 +88,19 @@ PdfGenerationService::_CouleursDocument PdfGenerationService::_couleursDocument(
     return {QColor::fromRgba(argb),
             couleurTexteSurCouleurArgb(argb) == couleurBlancArgb ? QColor(Qt::white) : grisFonce,
             QColor::fromRgba(couleurAccentLisibleArgb(argb))};
+}
+
+PdfGenerationService::_CouleursDocument PdfGenerationService::_couleursFixes()
+{
+    return {bleuPrincipal, Qt::white, bleuPrincipal};
+}
+
+QCoro::Task<QByteArray> PdfGenerationService::_enregistrer(QCoro::Task<DocumentPdf> construction)
+{
+    const DocumentPdf document = co_await std::move(construction);
+    QCoro::Task<QByteArray> enregistrement = document.enregistrer();
+    QByteArray octets = co_await std::move(enregistrement);
+    co_return octets;
 }
 
 QCoro::Task<ThemePdf> PdfGenerationService::_chargerTheme()
@@ -189,6 +227,63 @@ ElementsPdf PdfGenerationService::_piedConditions(ElementsPdf textes)
     for (ElementPdf& t : textes)
         pied.push_back(std::move(t));
     return pied;
+}
+
+ElementPdf PdfGenerationService::_bandeauTitre(const QString& titre, StyleTexte style, QColor fond)
+{
+    style.alignement = AlignementTexte::Centre;
+    ElementPdf options;
+    options.fond = fond;
+    options.rayon = 4;
+    options.marges.haut = 8;
+    options.marges.bas = 8;
+    return boitePdf(textePdf(titre, style), options);
+}
+
+ElementsPdf PdfGenerationService::_contactsAdresseTelephone(const AppInfosFacturation& infos)
+{
+    ElementsPdf contacts;
+    if (infos.adresse)
+        contacts.push_back(textePdf(*infos.adresse, {9}));
+    if (infos.telephoneContact)
+        contacts.push_back(textePdf(QStringLiteral("Tél : ") + *infos.telephoneContact, {9}));
+    return contacts;
+}
+
+ElementPdf
+PdfGenerationService::_boiteArrondie(ElementPdf contenu, QColor fond, double marge, bool pleineLargeur)
+{
+    ElementPdf options;
+    options.fond = fond;
+    options.rayon = 4;
+    options.marges = MargesPdf::partout(marge);
+    options.pleineLargeur = pleineLargeur;
+    return boitePdf(std::move(contenu), options);
+}
+
+ElementsPdf PdfGenerationService::_piedConditionsVente(const AppInfosFacturation& infos)
+{
+    if (!infos.conditionsVente)
+        return {};
+    return _piedConditions({textePdf(*infos.conditionsVente, {7})});
+}
+
+ElementPdf PdfGenerationService::_titreSection(const QString& titre)
+{
+    ElementPdf options;
+    options.marges.haut = 18;
+    options.marges.bas = 8;
+    return boitePdf(textePdf(titre, {13, true, false, bleuPrincipal}), options);
+}
+
+ElementsPdf PdfGenerationService::_ligneTable(const QString& libelle, Nombre montant, const AppDevise& devise)
+{
+    return {_cellule(libelle), _cellule(formaterMontant(montant, devise))};
+}
+
+ElementPdf PdfGenerationService::_tableRapport(std::vector<ElementsPdf> rangees, std::vector<double> largeurs)
+{
+    return tableauPdf(std::move(largeurs), std::move(rangees), true, bleuPrincipal, grisClair, 0.5);
 }
 
 ElementPdf PdfGenerationService::_tableauLignes(const QList<Carte>& lignes,

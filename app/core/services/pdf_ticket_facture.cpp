@@ -57,8 +57,7 @@ QCoro::Task<QByteArray> PdfGenerationService::genererTicket(
 {
     QCoro::Task<DocumentPdf> construction = _construireTicket(std::move(devise), std::move(infos), std::move(nomBoutique),
                                                               std::move(libelleClient), std::move(vente));
-    const DocumentPdf document = co_await std::move(construction);
-    QCoro::Task<QByteArray> enregistrement = document.enregistrer();
+    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
     QByteArray octets = co_await std::move(enregistrement);
     co_return octets;
 }
@@ -77,8 +76,7 @@ QCoro::Task<QByteArray> PdfGenerationService::genererFacture(AppDevise devise,
         _construireFacture(std::move(devise), std::move(emailClient), std::move(infos), std::move(nomBoutique),
                            std::move(nomClient), std::move(telephoneClient), std::move(vente), std::move(signatureUrl),
                            std::move(signatureDate));
-    const DocumentPdf document = co_await std::move(construction);
-    QCoro::Task<QByteArray> enregistrement = document.enregistrer();
+    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
     QByteArray octets = co_await std::move(enregistrement);
     co_return octets;
 }

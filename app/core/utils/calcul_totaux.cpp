@@ -47,11 +47,6 @@ Liste ResultatTotaux::parTauxMaps() const
     return liste;
 }
 
-Nombre sousTotalLigne(Nombre prixUnitaire, Nombre qte, Nombre remiseLigne)
-{
-    return prixUnitaire * qte - remiseLigne;
-}
-
 ResultatTotaux calculerTotaux(bool avecTva,
                               int decimales,
                               const QList<LigneTotaux>& lignes,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/domain/finance/sous_total_ligne.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 
@@ -49,9 +50,6 @@ ResultatTotaux calculerTotaux(bool avecTva,
                               const QList<LigneTotaux>& lignes,
                               const QString& modePrix,
                               Nombre remiseGlobale);
-
-// prix × qte − remise, unrounded; an integer when all three are.
-Nombre sousTotalLigne(Nombre prixUnitaire, Nombre qte, Nombre remiseLigne);
 
 struct PrixEtTaux {
     double prixUnitaire = 0;

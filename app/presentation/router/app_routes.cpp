@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
@@ -71,6 +72,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
                                [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeSimple(u"/imprimante-thermique"_s, Portail::avec,
+                    [](Conteneur& c) { return new AppairageImprimanteScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
         routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateEmplacementScreen(c); }),

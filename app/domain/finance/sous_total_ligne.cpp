@@ -1,0 +1,6 @@
+#include "app/domain/finance/sous_total_ligne.h"
+
+Nombre sousTotalLigne(Nombre prixUnitaire, Nombre qte, Nombre remiseLigne)
+{
+    return prixUnitaire * qte - remiseLigne;
+}

@@ -1,0 +1,9 @@
+#include "app/presentation/providers/indisponibilite_repository_provider.h"
+
+#include "app/data/repositories/indisponibilite_repository.h"
+#include "app/data/sources/session_providers.h"
+
+const Provider<std::shared_ptr<IndisponibiliteRepository>> indisponibiliteRepositoryProvider =
+    provider(QStringLiteral("indisponibiliteRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<IndisponibiliteRepository>(*ref.watch(firestoreProvider));
+    });
