@@ -3,14 +3,15 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-namespace {
+namespace
+{
 
 // An answer with the status, and the body that the backend (or a gateway, for 504) gives with it.
 QByteArray reponseStatut(int statut)
 {
     const auto erreur = [statut](const char* nom, const char* message) {
-        return QByteArray(R"({"error":{"code":)") + QByteArray::number(statut) + R"(,"message":")" + message
-            + R"(","status":")" + nom + R"("}})";
+        return QByteArray(R"({"error":{"code":)") + QByteArray::number(statut) + R"(,"message":")" + message +
+               R"(","status":")" + nom + R"("}})";
     };
     QByteArray corps = "Gateway Timeout";
     if (statut == 503)
@@ -22,11 +23,12 @@ QByteArray reponseStatut(int statut)
     else if (statut == 401)
         corps = erreur("UNAUTHENTICATED", "Jeton d'identité expiré.");
     const QByteArray type = corps.startsWith('{') ? "application/json" : "text/plain";
-    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type
-        + "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps;
+    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" +
+           corps;
 }
 
-}  // namespace
+} // namespace
 
 ProxyCoupure::ProxyCoupure(const QUrl& cible)
     : m_cible(cible)
@@ -60,15 +62,24 @@ int ProxyCoupure::statutPour(const QByteArray& requete)
     return m_statuts.takeFirst();
 }
 
+void ProxyCoupure::viderTrafic()
+{
+    for (QByteArray& connexion : m_trafic)
+        connexion.clear();
+}
+
 void ProxyCoupure::relier(QTcpSocket* client)
 {
+    const qsizetype connexion = m_trafic.size();
+    m_trafic.append(QByteArray());
     auto* amont = new QTcpSocket(client);
     auto couper = std::make_shared<bool>(false);
     // The backend's answer replaced by a 504: 0 no, 1 yes, 2 done (the rest of it dropped).
     auto remplacer = std::make_shared<int>(0);
     amont->connectToHost(m_cible.host(), static_cast<quint16>(m_cible.port()));
-    connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper, remplacer] {
+    connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper, remplacer, connexion] {
         const QByteArray donnees = client->readAll();
+        m_trafic[connexion] += donnees;
         if (donnees.contains(":commit ")) {
             const int statut = statutPour(donnees);
             if (statut != 0 && statut != 504) {

@@ -9,7 +9,8 @@
 // A loopback relay to the backend that forwards the commit requests (or those whose text holds a given
 // mark) but loses their answers: the connection is cut once the backend has answered, as many times as asked.
 // It can also fail each new commit once with a status (see injecterStatutsCommit).
-class ProxyCoupure : public QObject {
+class ProxyCoupure : public QObject
+{
     Q_OBJECT
 
 public:
@@ -29,6 +30,9 @@ public:
     int statutsInjectes() const { return m_injectes; }
     // Commits that reached the backend.
     int commitsRelayes() const { return m_commits; }
+    // What the clients sent through the relay, connection after connection (each in its order).
+    QByteArray traficRecu() const { return m_trafic.join(); }
+    void viderTrafic();
 
 private:
     void relier(QTcpSocket* client);
@@ -43,4 +47,5 @@ private:
     QList<int> m_statuts;
     QSet<QByteArray> m_dejaEnEchec;
     int m_injectes = 0;
+    QList<QByteArray> m_trafic; // one per connection
 };
