@@ -14,6 +14,8 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/gestion_informations_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -88,6 +90,12 @@ const std::vector<RouteApplication>& tableRoutes()
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
+        routeDrapeau(u"/informations"_s, Portail::sans, false,
+                     [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),
+        routeDrapeau(u"/reseau/informations"_s, Portail::sans, true,
+                     [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),
+        routeSimple(u"/admin/informations"_s, Portail::sans,
+                    [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };
