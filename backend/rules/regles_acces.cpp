@@ -356,6 +356,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == QLatin1String("informations_plateforme"))
         return s.size() == 2 && appelant->estAdministrateur()
             && ReglesInformations::ecritureInformation(avant, apres, heureRequete);
+    if (s[0] == QLatin1String("articles_aide"))
+        return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
     if (s[0] == comptesClients) {

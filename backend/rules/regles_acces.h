@@ -44,7 +44,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   balances and sponsors; addons_actifs is changed by administrators, renouvellement_auto by the
 //   owner and members.
 // - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
-// - informations_plateforme: written by administrators as regles_informations.h says.
+// - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
+//   created and updated by administrators, never deleted.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:
