@@ -91,7 +91,8 @@ void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
 {
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
-    if (!regles(projet).peutEcrire(appelant.identite.get(), chemin, champsDe(avant), champsDe(apres)))
+    const std::optional<Horodatage> heure = apres ? std::optional(apres->modification) : std::nullopt;
+    if (!regles(projet).peutEcrire(appelant.identite.get(), chemin, champsDe(avant), champsDe(apres), heure))
         refuser();
 }
 

@@ -12,6 +12,7 @@
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
 #include "backend/rules/regles_indisponibilites.h"
+#include "backend/rules/regles_informations.h"
 #include "backend/rules/regles_notifications.h"
 #include "backend/store/requete_structuree.h"
 
@@ -336,7 +337,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
 bool ReglesAcces::peutEcrire(const Identite* appelant,
     const QString& chemin,
     const std::optional<Carte>& avant,
-    const std::optional<Carte>& apres) const
+    const std::optional<Carte>& apres,
+    const std::optional<Horodatage>& heureRequete) const
 {
     if (!appelant)
         return false;
@@ -364,6 +366,11 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     }
     if (collectionsCatalogue.contains(s[0]))
         return appelant->estAdministrateur();
+    if (s[0] == QLatin1String("informations_plateforme"))
+        return s.size() == 2 && appelant->estAdministrateur()
+            && ReglesInformations::ecritureInformation(avant, apres, heureRequete);
+    if (s[0] == QLatin1String("articles_aide"))
+        return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
     if (s[0] == comptesClients) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   balances and sponsors; addons_actifs is changed by administrators, renouvellement_auto by the
 //   owner and members.
 // - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
+// - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
+//   created and updated by administrators, never deleted.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final {
 public:
@@ -53,11 +56,13 @@ public:
     // it could match may be read, judged from its path, its filters and the caller, never from the
     // documents found, so that the answer tells nothing of what exists.
     bool peutInterroger(const Identite* appelant, const RequeteStructuree& requete) const;
-    // A write that turns avant into apres (none: the document is absent before or after).
+    // A write that turns avant into apres (none: the document is absent before or after), made at
+    // heureRequete (the commit's time, none when unknown).
     bool peutEcrire(const Identite* appelant,
         const QString& chemin,
         const std::optional<Carte>& avant,
-        const std::optional<Carte>& apres) const;
+        const std::optional<Carte>& apres,
+        const std::optional<Horodatage>& heureRequete = std::nullopt) const;
     bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
     static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
     // A transaction, or a commit without writes, touches no document: signed in, as everywhere.

@@ -60,15 +60,24 @@ int ProxyCoupure::statutPour(const QByteArray& requete)
     return m_statuts.takeFirst();
 }
 
+void ProxyCoupure::viderTrafic()
+{
+    for (QByteArray& connexion : m_trafic)
+        connexion.clear();
+}
+
 void ProxyCoupure::relier(QTcpSocket* client)
 {
+    const qsizetype connexion = m_trafic.size();
+    m_trafic.append(QByteArray());
     auto* amont = new QTcpSocket(client);
     auto couper = std::make_shared<bool>(false);
     // The backend's answer replaced by a 504: 0 no, 1 yes, 2 done (the rest of it dropped).
     auto remplacer = std::make_shared<int>(0);
     amont->connectToHost(m_cible.host(), static_cast<quint16>(m_cible.port()));
-    connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper, remplacer] {
+    connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper, remplacer, connexion] {
         const QByteArray donnees = client->readAll();
+        m_trafic[connexion] += donnees;
         if (donnees.contains(":commit ")) {
             const int statut = statutPour(donnees);
             if (statut != 0 && statut != 504) {

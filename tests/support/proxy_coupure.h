@@ -29,6 +29,9 @@ public:
     int statutsInjectes() const { return m_injectes; }
     // Commits that reached the backend.
     int commitsRelayes() const { return m_commits; }
+    // What the clients sent through the relay, connection after connection (each in its order).
+    QByteArray traficRecu() const { return m_trafic.join(); }
+    void viderTrafic();
 
 private:
     void relier(QTcpSocket* client);
@@ -43,4 +46,5 @@ private:
     QList<int> m_statuts;
     QSet<QByteArray> m_dejaEnEchec;
     int m_injectes = 0;
+    QList<QByteArray> m_trafic; // one per connection
 };

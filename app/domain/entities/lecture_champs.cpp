@@ -167,3 +167,11 @@ QString texteComplet(const Valeur& v)
         return v.versHorodatage().versQDateTimeUtc().toString(Qt::ISODateWithMs);
     return formeTexte(v, QStringLiteral("null"));
 }
+
+Liste listeDeTextes(const QStringList& textes)
+{
+    Liste liste;
+    for (const QString& t : textes)
+        liste.emplace_back(t);
+    return liste;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +12,7 @@ class Carte;
 class Horodatage;
 class Nombre;
 class Valeur;
+using Liste = std::vector<Valeur>;
 
 // Typed reads of document fields for the records. A null value counts as absent; a value of another
 // type throws ErreurValeur "<quoi> : le champ <cle> doit être ...".
@@ -33,6 +35,9 @@ Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi);
 const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QString& quoi);
 // A list of maps; an empty list when absent.
 QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi);
+
+// The list value of these texts, in order.
+Liste listeDeTextes(const QStringList& textes);
 
 // The text form of a scalar: a text as it is, a number as texteNombre prints it, a boolean as
 // "true" or "false"; the default for null and for any other type.

@@ -7,6 +7,7 @@
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
+#include "app/presentation/screens/centre_aide_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
@@ -15,6 +16,9 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/gestion_centre_aide_screen.h"
+#include "app/presentation/screens/gestion_informations_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -91,6 +95,18 @@ const std::vector<RouteApplication>& tableRoutes()
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
+        routeDrapeau(u"/informations"_s, Portail::sans, false,
+                     [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),
+        routeDrapeau(u"/reseau/informations"_s, Portail::sans, true,
+                     [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),
+        routeDrapeau(u"/centre-aide"_s, Portail::sans, false,
+                     [](Conteneur& c, bool reseau) { return new CentreAideScreen(c, reseau); }),
+        routeDrapeau(u"/reseau/centre-aide"_s, Portail::sans, true,
+                     [](Conteneur& c, bool reseau) { return new CentreAideScreen(c, reseau); }),
+        routeSimple(u"/admin/informations"_s, Portail::sans,
+                    [](Conteneur& c) { return new GestionInformationsScreen(c); }),
+        routeSimple(u"/admin/centre-aide"_s, Portail::sans,
+                    [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };

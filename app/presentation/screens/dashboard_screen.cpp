@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/cloche_informations_widget.h"
 #include "app/presentation/widgets/cloche_notifications_widget.h"
 #include "app/presentation/widgets/cold_start_phase3_indicator.h"
 #include "app/presentation/widgets/lien_conflits_sync.h"
@@ -71,6 +72,7 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     titre->setObjectName(QStringLiteral("titreDashboard"));
     appliquerStyleTexte(titre, AppTextStyles::titreGrand());
     entete->addWidget(titre, 1);
+    entete->addWidget(new ClocheInformationsWidget(conteneur, contenu));
     entete->addWidget(new ClocheNotificationsWidget(conteneur, contenu));
     if (routeConstruite(routeCentreAide)) {
         auto* aide = new QToolButton(contenu);

@@ -11,16 +11,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/etat_notifications_provider.h"
+#include "app/presentation/screens/conflits_sync_screen.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/domain/entities/app_type_compte.h"
-#include "app/data/models/app_user_profile.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/etat_notifications_provider.h"
-#include "app/presentation/screens/conflits_sync_screen.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/icones_app.h"
@@ -34,7 +34,7 @@
 // One card of the list: a reminder line or a notification.
 struct LigneNotifications {
     QString cle;
-    QString icone;  // reminder lines only
+    QString icone; // reminder lines only
     QString titre;
     QString sousTitre;
     std::optional<QString> route; // reminder lines: when the line may be opened
@@ -46,7 +46,7 @@ struct LigneNotifications {
 namespace
 {
 
-const QString bleu = QStringLiteral("#2563EB");
+const QString bleu = CouleursApp::nomCss(CouleursApp::secondaire);
 
 QLabel* texteCentre(const QString& nom, const QString& texte, QWidget* parent)
 {
@@ -74,7 +74,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* evenement) override
     {
-        if (m_action && evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()))
+        if (m_action && evenement->button() == Qt::LeftButton &&
+            rect().contains(evenement->position().toPoint()))
             m_action();
         QFrame::mouseReleaseEvent(evenement);
     }
@@ -88,24 +89,34 @@ QList<LigneNotifications> lignesDe(const EtatNotifications& etat)
     QList<LigneNotifications> lignes;
     const auto rappel = [&lignes](const QString& cle, const QString& icone, const QString& titre,
                                   const QString& sousTitre, bool cliquable, const QString& route) {
-        lignes.append({cle, icone, titre, sousTitre, cliquable ? std::optional(route) : std::nullopt, std::nullopt, false});
+        lignes.append({cle, icone, titre, sousTitre, cliquable ? std::optional(route) : std::nullopt,
+                       std::nullopt, false});
     };
     if (etat.nbAReapprovisionner > 0)
-        rappel(QStringLiteral("rappel_reappro"), QStringLiteral("boite"), texteLigneReappro(etat.nbAReapprovisionner),
-               QStringLiteral("Stock sous le seuil minimum."), etat.reapproCliquable, QStringLiteral("/reapprovisionnement"));
+        rappel(QStringLiteral("rappel_reappro"), QStringLiteral("boite"),
+               texteLigneReappro(etat.nbAReapprovisionner), QStringLiteral("Stock sous le seuil minimum."),
+               etat.reapproCliquable, QStringLiteral("/reapprovisionnement"));
     if (etat.nbLotsAPeremption > 0)
-        rappel(QStringLiteral("rappel_lots"), QStringLiteral("calendrier_croix"), texteLigneLots(etat.nbLotsAPeremption),
+        rappel(QStringLiteral("rappel_lots"), QStringLiteral("calendrier_croix"),
+               texteLigneLots(etat.nbLotsAPeremption),
                QStringLiteral("Lots périmés ou à 30 jours ou moins de la péremption."), etat.lotsCliquable,
                QStringLiteral("/lots-peremption"));
     if (etat.nbRdvProchaines24h > 0)
-        rappel(QStringLiteral("rappel_rdv"), QStringLiteral("horloge"), texteLigneRdv(etat.nbRdvProchaines24h),
+        rappel(QStringLiteral("rappel_rdv"), QStringLiteral("horloge"),
+               texteLigneRdv(etat.nbRdvProchaines24h),
                QStringLiteral("Rendez-vous planifiés ou confirmés à venir."), etat.rdvCliquable,
                QStringLiteral("/agenda-boutique"));
     for (const AppNotification& n : etat.notifications) {
-        const QString date = n.dateCreation ? n.dateCreation->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))
-                                            : QStringLiteral("—");
-        lignes.append({QStringLiteral("notification_") + n.id, {}, n.titre.isEmpty() ? QStringLiteral("Notification") : n.titre,
-                       date, std::nullopt, n, estNonLue(n, etat.derniereLue)});
+        const QString date = n.dateCreation
+                                 ? n.dateCreation->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                 : QStringLiteral("—");
+        lignes.append({QStringLiteral("notification_") + n.id,
+                       {},
+                       n.titre.isEmpty() ? QStringLiteral("Notification") : n.titre,
+                       date,
+                       std::nullopt,
+                       n,
+                       estNonLue(n, etat.derniereLue)});
     }
     return lignes;
 }
@@ -133,7 +144,8 @@ NotificationsScreen::NotificationsScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addWidget(barre);
     m_modele = new ModeleListe<LigneNotifications>([](const LigneNotifications& l) { return l.cle; },
                                                    [](const LigneNotifications& l, int role) {
-                                                       return role == Qt::DisplayRole ? QVariant(l.titre) : QVariant();
+                                                       return role == Qt::DisplayRole ? QVariant(l.titre)
+                                                                                      : QVariant();
                                                    },
                                                    this);
     partie([this](Lecteur& l) { construire(l); });
@@ -159,6 +171,7 @@ void NotificationsScreen::construire(Lecteur& l)
 {
     m_boutique = l.watch(activeBoutiqueIdProvider);
     m_etat.reset();
+    actualiserBouton(); // off until a state with unread notifications
     if (!m_boutique) {
         m_titre->clear();
         m_toutMarquer->hide();
@@ -175,7 +188,8 @@ void NotificationsScreen::construire(Lecteur& l)
             return;
         }
         m_titre->setText(QStringLiteral("Notifications"));
-        remplacerCorps(texteCentre(QStringLiteral("accesRestreint"), QStringLiteral("— Accès restreint —"), this));
+        remplacerCorps(
+            texteCentre(QStringLiteral("accesRestreint"), QStringLiteral("— Accès restreint —"), this));
         return;
     }
     m_titre->setText(QStringLiteral("Notifications"));
@@ -190,7 +204,9 @@ void NotificationsScreen::construire(Lecteur& l)
             disposition->addStretch(1);
             disposition->addWidget(texteCentre(
                 QStringLiteral("erreurNotifications"),
-                QStringLiteral("Impossible de charger les notifications. Vérifiez votre connexion et réessayez."), page));
+                QStringLiteral(
+                    "Impossible de charger les notifications. Vérifiez votre connexion et réessayez."),
+                page));
             const QString boutique = *m_boutique;
             auto* reessayer = new SecondaryButton(
                 QStringLiteral("Réessayer"),
@@ -206,14 +222,16 @@ void NotificationsScreen::construire(Lecteur& l)
     }
     const QList<LigneNotifications> lignes = lignesDe(*m_etat);
     if (lignes.isEmpty()) {
-        remplacerCorps(texteCentre(QStringLiteral("aucuneNotification"), QStringLiteral("Aucune notification"), this));
+        remplacerCorps(
+            texteCentre(QStringLiteral("aucuneNotification"), QStringLiteral("Aucune notification"), this));
         return;
     }
     m_modele->remplacer(lignes);
     if (m_liste)
         return;
-    auto* liste = new VueListeCartes(
-        this, [this](const QModelIndex& index, QWidget* parent) { return carte(m_modele->ligne(index.row()), parent); });
+    auto* liste = new VueListeCartes(this, [this](const QModelIndex& index, QWidget* parent) {
+        return carte(m_modele->ligne(index.row()), parent);
+    });
     liste->setObjectName(QStringLiteral("listeNotifications"));
     liste->setModel(m_modele);
     remplacerCorps(liste);
@@ -224,9 +242,14 @@ void NotificationsScreen::actualiserBouton()
 {
     const bool actif = m_etat && m_etat->nbNonLues >= 1 && !m_marquageEnCours;
     m_toutMarquer->setEnabled(actif);
+    // On the navy bar: blue on a white pill when enabled, white at 40 % when not.
+    QColor estompe(CouleursApp::surface);
+    estompe.setAlphaF(0.4f);
     m_toutMarquer->setStyleSheet(
-        actif ? QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(bleu)
-              : QStringLiteral("QPushButton { color: rgba(31, 41, 55, 102); border: none; font-weight: 600; }"));
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
+                       " padding: 4px 12px; font-weight: 600; }")
+            .arg(actif ? CouleursApp::nomCss(CouleursApp::secondaire) : estompe.name(QColor::HexArgb),
+                 actif ? CouleursApp::nomCss(CouleursApp::surface) : QStringLiteral("transparent")));
 }
 
 void NotificationsScreen::remplacerCorps(QWidget* corps)
@@ -246,9 +269,10 @@ QWidget* NotificationsScreen::carte(const LigneNotifications& ligne, QWidget* pa
                                         parent);
     cadre->setObjectName(ligne.cle);
     const bool accent = rappel || ligne.nonLue;
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; %3 }")
-                             .arg(ligne.cle, accent ? QStringLiteral("white") : QStringLiteral("#F3F4F6"),
-                                  accent ? QStringLiteral("border-left: 4px solid %1;").arg(bleu) : QString()));
+    cadre->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; %3 }")
+            .arg(ligne.cle, accent ? QStringLiteral("white") : QStringLiteral("#F3F4F6"),
+                 accent ? QStringLiteral("border-left: 4px solid %1;").arg(bleu) : QString()));
     auto* rangee = new QHBoxLayout(cadre);
     rangee->setContentsMargins(16, 12, 16, 12);
     rangee->setSpacing(12);
@@ -262,7 +286,8 @@ QWidget* NotificationsScreen::carte(const LigneNotifications& ligne, QWidget* pa
     auto* titre = new QLabel(ligne.titre, cadre);
     titre->setObjectName(QStringLiteral("titre"));
     titre->setWordWrap(true);
-    appliquerStyleTexte(titre, AppTextStyles::texteCourant().avecGraisse(accent ? QFont::Bold : QFont::Normal));
+    appliquerStyleTexte(titre,
+                        AppTextStyles::texteCourant().avecGraisse(accent ? QFont::Bold : QFont::Normal));
     textes->addWidget(titre);
     if (!rappel && !ligne.notification->corps.isEmpty()) {
         auto* corps = new QLabel(ligne.notification->corps, cadre);
@@ -314,14 +339,16 @@ QCoro::Task<> NotificationsScreen::_toutMarquerCommeLu(QString boutiqueId, EtatN
     const auto depot = conteneur().lire(notificationRepositoryProvider);
     bool echec = false;
     try {
-        co_await depot->marquerCommeLues(boutiqueId, profil->typeCompte == AppTypeCompte::proprietaire, *date, profil->uid);
+        co_await depot->marquerCommeLues(boutiqueId, profil->typeCompte == AppTypeCompte::proprietaire, *date,
+                                         profil->uid);
     } catch (const std::exception&) {
         echec = true;
     }
     if (!moi)
         co_return;
     if (echec)
-        afficherMessage(this, QStringLiteral("Impossible de marquer les notifications comme lues. Réessayez."),
+        afficherMessage(this,
+                        QStringLiteral("Impossible de marquer les notifications comme lues. Réessayez."),
                         BarreMessage::Genre::Erreur, 4000);
     m_marquageEnCours = false;
     actualiserBouton();

@@ -2,8 +2,7 @@
 
 #include "platform/state/vue_observatrice.h"
 
-class QLabel;
-class QToolButton;
+class BoutonCloche;
 
 // The bell of the shop headers ("boutonNotifications", badge "badgeNotifications"): hidden without an
 // active shop or a notification state; a click opens "/notifications".
@@ -18,6 +17,5 @@ public:
 private:
     void construire(Lecteur& l);
 
-    QToolButton* m_bouton = nullptr;
-    QLabel* m_badge = nullptr;
+    BoutonCloche* m_cloche = nullptr;
 };
