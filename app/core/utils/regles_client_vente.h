@@ -10,7 +10,12 @@
 // a credit-note payment is entered, the till shows the client choice, the remaining balance, a real
 // client (neither none nor the walk-in client) is attached.
 
-bool choixClientVisible(bool paiementAvoirSaisi, bool afficherChoixClient, Nombre soldeRestant, bool vraiClientRattache);
+bool choixClientVisible(bool paiementAvoirSaisi,
+                        bool afficherChoixClient,
+                        Nombre soldeRestant,
+                        bool vraiClientRattache);
 // The refusal of a credit or credit-note payment in the walk-in client's name while the choice is hidden.
-std::optional<QString>
-erreurClientMasque(bool paiementAvoirSaisi, bool afficherChoixClient, Nombre soldeRestant, bool vraiClientRattache);
+std::optional<QString> erreurClientMasque(bool paiementAvoirSaisi,
+                                          bool afficherChoixClient,
+                                          Nombre soldeRestant,
+                                          bool vraiClientRattache);

@@ -96,7 +96,11 @@ CreateVenteScreen::CreateVenteScreen(Conteneur& conteneur,
     lancerDetache(_charger(), this);
 }
 
-CreateVenteScreen::~CreateVenteScreen() = default;
+CreateVenteScreen::~CreateVenteScreen()
+{
+    m_abonnementIdentification.annuler();
+    dispose();
+}
 
 void CreateVenteScreen::lirePermissions(Lecteur& l)
 {
@@ -105,6 +109,7 @@ void CreateVenteScreen::lirePermissions(Lecteur& l)
     const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
     m_permissions = permissions.aDonnee() ? std::optional<Carte>(*permissions.valeur()) : std::nullopt;
     m_typeCompte = profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
+    l.watch(estEnLigneProvider);
     dessiner();
 }
 
@@ -190,6 +195,11 @@ QCoro::Task<> CreateVenteScreen::_charger()
                 m_etat.clientsActifs.append(c);
         m_etat.strategie = strategie.strategie;
         m_etat.configCaisse = caisse;
+        m_abonnementIdentification = reglages->ecouterConfigIdentificationClient(b).ecouter(
+            [this](const AppConfigIdentificationClient& config) {
+                m_scanClientVisible = config.qrActif || config.carteActive;
+                rafraichir();
+            });
         m_etat.clientSelectionneId.reset();
         for (const ClientsTableData& c : m_etat.clientsActifs)
             if (c.estClientDivers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -9,16 +10,22 @@
 
 #include "app/core/models/app_bon_commande_client.h"
 #include "app/core/models/app_devis.h"
+#include "app/core/models/app_ligne_vente.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/clients_table.h"
 #include "app/data/models/app_config_tva.h"
 #include "app/data/models/app_configs_caisse.h"
 #include "app/data/models/app_rdv.h"
 #include "app/data/models/app_repartition_lot.h"
+#include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"
 
 class BarcodeScanButton;
+class BonCommandeClientRepository;
+class DevisRepository;
+class RdvRepository;
+class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 class ResumeTotauxCard;
@@ -47,6 +54,7 @@ public:
     ~CreateVenteScreen() override;
 
     bool chargement() const { return m_etat.chargement; }
+    bool validation() const { return m_etat.validation; }
     std::optional<QString> clientSelectionneId() const { return m_etat.clientSelectionneId; }
     QString modePrix() const { return m_etat.modePrix; }
     int nombreLignes() const { return static_cast<int>(m_etat.lignes.size()); }
@@ -83,10 +91,28 @@ private:
         void disposeEditables() { lignesEditables.reset(); }
     };
 
+    // One payment row: its mode and the texts of its amount and reference fields.
+    struct _PaiementSaisi {
+        QString mode = QStringLiteral("especes");
+        QString montantTexte;
+        QString referenceTexte;
+
+        void dispose()
+        {
+            montantTexte.clear();
+            referenceTexte.clear();
+        }
+    };
+
     struct _CreateVenteScreenState {
         QList<_LignePanier> lignes;
         std::optional<QString> clientSelectionneId;
         QString remiseGlobaleTexte;
+        QList<_PaiementSaisi> paiements{_PaiementSaisi()};
+        bool nonLivre = false;
+        bool surplusVersAvoir = false;
+        QString notesTexte;
+        bool afficherNotesFacture = true;
         bool imprimer = true;
         QList<ArticlesTableData> articlesActifs;
         QList<ClientsTableData> clientsActifs;
@@ -138,6 +164,35 @@ private:
                                             bool suggestionRequise) const;
     void definirErreur(const std::optional<QString>& erreur);
 
+    // Client and payments.
+    static Nombre montantDe(const _PaiementSaisi& paiement);
+    Nombre _totalPaye() const;
+    Nombre _soldeRestant() const;
+    Nombre _renduEspeces() const;
+    Nombre _montantEncaisseEspeces(int index) const;
+    std::optional<QString> _erreurDepassement(int index) const;
+    bool _paiementAvoirSaisi() const;
+    bool _vraiClientRattache() const;
+    bool _choixClientVisible() const;
+    void _ajouterPaiement();
+    void _supprimerPaiement(int index);
+    QCoro::Task<> _scannerEtSelectionnerClient(QString code);
+    QCoro::Task<> _validerVente();
+    std::optional<QList<AppLigneVente>> lignesVente();
+    // What the marking of the sale's source needs, taken before the sale is stored.
+    struct SourceVente {
+        std::shared_ptr<DevisRepository> devis;
+        std::shared_ptr<BonCommandeClientRepository> bonsCommande;
+        std::shared_ptr<RdvRepository> rdv;
+        std::optional<QString> devisId;
+        std::optional<QString> bonCommandeId;
+        std::optional<QString> rdvId;
+    };
+    // A failure of the marking is ignored.
+    static QCoro::Task<> marquerSource(SourceVente source, QString uid, QString boutiqueId, QString venteId);
+    void reinitialiser();
+    void dispose();
+
     // Permissions.
     void lirePermissions(Lecteur& l);
     bool permis(const QString& action, const QString& module) const;
@@ -152,7 +207,13 @@ private:
     void dessinerPanier();
     QWidget* carteLigne(int index, QWidget* parent);
     QWidget* sectionLots(int index, QWidget* parent);
+    void construireClient(QVBoxLayout* colonne, QWidget* parent);
+    void construireOptions(QVBoxLayout* colonne, QWidget* parent);
+    void construirePaiement(QVBoxLayout* colonne, QWidget* parent);
+    void dessinerPaiements();
+    QWidget* cartePaiement(int index, QWidget* parent);
     void rafraichir();
+    void rafraichirPaiements();
 
     std::optional<AppDevis> m_devis;
     std::optional<AppBonCommandeClient> m_bonCommande;
@@ -163,6 +224,9 @@ private:
     std::optional<QString> m_boutiqueId;
     std::optional<Carte> m_permissions;
     std::optional<AppTypeCompte> m_typeCompte;
+
+    bool m_scanClientVisible = false;
+    Abonnement m_abonnementIdentification;
 
     BarcodeScanButton* m_scan = nullptr;
     QVBoxLayout* m_zoneCorps = nullptr;
@@ -175,4 +239,24 @@ private:
     QPointer<QWidget> m_contenuPanier;
     QWidget* m_blocRemiseGlobale = nullptr;
     ResumeTotauxCard* m_resume = nullptr;
+    QWidget* m_blocClient = nullptr;
+    SearchSelectField* m_choixClient = nullptr;
+    BarcodeScanButton* m_scanClient = nullptr;
+    QList<QWidget*> m_entreesValidation; // disabled while a validation runs
+    QWidget* m_caseNonLivre = nullptr;
+    QWidget* m_caseImprimer = nullptr;
+    QVBoxLayout* m_paiements = nullptr;
+    QPointer<QWidget> m_contenuPaiements;
+    struct VuePaiement {
+        QLabel* encaisse = nullptr;
+        QLabel* rendu = nullptr;
+        QLabel* erreur = nullptr;
+    };
+    QList<VuePaiement> m_vuesPaiements;
+    QWidget* m_ajouterPaiement = nullptr;
+    QLabel* m_renduMonnaie = nullptr;
+    QCheckBox* m_caseSurplus = nullptr;
+    QLabel* m_soldeRestant = nullptr;
+    QWidget* m_boutonValider = nullptr;
+    QWidget* m_indicateurValidation = nullptr;
 };

@@ -141,6 +141,7 @@ void CreateVenteScreen::construirePage()
     m_panier = new QVBoxLayout;
     m_panier->setSpacing(8);
     colonne->addLayout(m_panier);
+    construireClient(colonne, parent);
 
     m_blocRemiseGlobale = new AppTextField(QStringLiteral("Remise globale"), parent);
     m_blocRemiseGlobale->setObjectName(QStringLiteral("champRemiseGlobale"));
@@ -152,15 +153,18 @@ void CreateVenteScreen::construirePage()
         rafraichir();
     });
     colonne->addWidget(m_blocRemiseGlobale);
+    construireOptions(colonne, parent);
 
     m_resume = new ResumeTotauxCard(ResultatTotaux(), m_etat.decimales, parent);
     m_resume->setObjectName(QStringLiteral("resumeTotaux"));
     colonne->addWidget(m_resume);
+    construirePaiement(colonne, parent);
     colonne->addStretch(1);
 
     remplacerCorpsEcran(m_corps, page.zone, m_zoneCorps);
     page.zone->show();
     m_page = page.zone;
+    dessinerPaiements();
 }
 
 void CreateVenteScreen::dessinerPanier()
@@ -404,4 +408,5 @@ void CreateVenteScreen::rafraichir()
     }
     m_texteErreur->setText(messages.join(QLatin1Char('\n')));
     m_boiteErreur->setVisible(!messages.isEmpty());
+    rafraichirPaiements();
 }
