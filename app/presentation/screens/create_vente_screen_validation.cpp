@@ -13,6 +13,7 @@
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/saisie_vente.h"
+#include "app/presentation/widgets/dialogue_client_rapide.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/texte_erreur.h"
@@ -268,4 +269,30 @@ void CreateVenteScreen::dispose()
         p.dispose();
     for (_LignePanier& l : m_etat.lignes)
         l.disposeEditables();
+}
+
+QCoro::Task<std::optional<QString>> CreateVenteScreen::_creerClientRapide(QString texte)
+{
+    QPointer<CreateVenteScreen> moi(this);
+    try {
+        QCoro::Task<std::optional<QString>> creation = creerClientRapide(conteneur(), this, texte, true);
+        const std::optional<QString> id = co_await std::move(creation);
+        if (!moi || !id || !m_boutiqueId)
+            co_return id;
+        QCoro::Task<QList<ClientsTableData>> lecture =
+            conteneur().lire(clientRepositoryProvider)->ecouterClientsAdaptatif(*m_boutiqueId).premier();
+        const QList<ClientsTableData> clients = co_await std::move(lecture);
+        if (!moi)
+            co_return std::nullopt;
+        m_etat.clientsActifs.clear();
+        for (const ClientsTableData& c : clients)
+            if (c.statut == QLatin1String("actif"))
+                m_etat.clientsActifs.append(c);
+        rafraichir();
+        co_return id;
+    } catch (...) {
+        if (moi)
+            definirErreur(QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
+    }
+    co_return std::nullopt;
 }

@@ -108,6 +108,11 @@ void CreateVenteScreen::dessiner()
     m_scan->show();
     if (!m_page)
         construirePage();
+    if (permis(QStringLiteral("creer_modifier_client"), QStringLiteral("clients")))
+        m_choixClient->definirCreation([this](const QString& texte) { return _creerClientRapide(texte); },
+                                       QStringLiteral("Créer un nouveau client"));
+    else
+        m_choixClient->definirCreation({}, QStringLiteral("Créer un nouveau client"));
     dessinerPanier();
     rafraichir();
 }

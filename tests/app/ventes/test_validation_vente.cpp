@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -15,9 +16,12 @@
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/dialogue_client_rapide.h"
+#include "app/presentation/widgets/dialogue_recherche.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
@@ -61,6 +65,8 @@ private slots:
     void venteDepuisDevis();
     void refusPuisNouvelEssai();
     void horsLigne();
+    void clientRapide_data();
+    void clientRapide();
 
 private:
     void base(const Carte& caisse = {});
@@ -527,6 +533,56 @@ void TestValidationVente::horsLigne()
                      SourceLecture::Serveur))
             .donnees();
     QVERIFY(!devis.contient("converti_en"));
+}
+
+void TestValidationVente::clientRapide_data()
+{
+    QTest::addColumn<bool>("qrActif");
+    QTest::newRow("QR actif") << true;
+    QTest::newRow("QR inactif") << false;
+}
+
+void TestValidationVente::clientRapide()
+{
+    QFETCH(bool, qrActif);
+    base();
+    m_caisse->reglage("config_identification_client", Carte{{"qr_actif", qrActif}});
+    auto* champ = ecran()->findChild<SearchSelectField*>("choixClient");
+    QTest::mouseClick(champ->findChild<QPushButton*>("boite"), Qt::LeftButton);
+    QTRY_VERIFY(champ->dialogue());
+    QTest::keyClicks(champ->dialogue()->findChild<QLineEdit*>("recherche"), "  Moussa  ");
+    auto* creer = champ->dialogue()->findChild<QPushButton*>("creation");
+    QCOMPARE(creer->text(), QStringLiteral("+ Créer un nouveau client"));
+    QTest::mouseClick(creer, Qt::LeftButton);
+    DialogueClientRapide* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = ecran()->findChild<DialogueClientRapide*>()));
+    QVERIFY(dialogue->findChild<QLabel*>("explicationClient"));
+    QCOMPARE(dialogue->findChild<AppPhoneField*>()->paysSelectionne().indicatif, QStringLiteral("+237"));
+    auto* nom = dialogue->findChild<AppTextField*>("champNom");
+    QCOMPARE(nom->texte(), QStringLiteral("Moussa"));
+    nom->saisie()->setText("   ");
+    QTest::mouseClick(dialogue->findChild<PrimaryButton*>("valider"), Qt::LeftButton);
+    QCOMPARE(dialogue->findChild<QLabel*>("erreurDialogue")->text(),
+             QStringLiteral("Le nom est obligatoire."));
+    QVERIFY(dialogue->isVisible());
+    nom->saisie()->setText(" Moussa ");
+    QTest::mouseClick(dialogue->findChild<PrimaryButton*>("valider"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 10000);
+    QTRY_VERIFY(ecran()->clientSelectionneId() != QStringLiteral("divers"));
+    const QString id = *ecran()->clientSelectionneId();
+    QCOMPARE(champ->texteAffiche(), QStringLiteral("Moussa"));
+    const Carte cree =
+        attendre(
+            documents().lire(
+                documents().document(QStringLiteral("boutiques/%1/clients/%2").arg(m_caisse->boutique(), id)),
+                SourceLecture::Serveur))
+            .donnees();
+    QCOMPARE(cree.valeur("nom"), Valeur("Moussa"));
+    QVERIFY(cree.valeur("prenom").estNul());
+    QVERIFY(cree.valeur("telephone").estNul());
+    QCOMPARE(cree.valeur("qr_code"),
+             qrActif ? Valeur(QStringLiteral("TALVO-CLIENT-%1-%2").arg(m_caisse->boutique(), id)) : Valeur());
+    QCOMPARE(cree.valeur("statut"), Valeur("actif"));
 }
 
 QTEST_MAIN(TestValidationVente)
