@@ -179,6 +179,7 @@ private:
     QCoro::Task<> _scannerEtSelectionnerClient(QString code);
     QCoro::Task<> _validerVente();
     QCoro::Task<std::optional<QString>> _creerClientRapide(QString texte);
+    QCoro::Task<std::optional<QString>> _creerArticleRapideEtAjouter(QString texte);
     std::optional<QList<AppLigneVente>> lignesVente();
     // What the marking of the sale's source needs, taken before the sale is stored.
     struct SourceVente {
