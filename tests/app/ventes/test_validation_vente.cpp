@@ -65,6 +65,7 @@ private slots:
     void venteDepuisDevis();
     void refusPuisNouvelEssai();
     void horsLigne();
+    void forfaitGardeSesSeances();
     void clientRapide_data();
     void clientRapide();
 
@@ -533,6 +534,30 @@ void TestValidationVente::horsLigne()
                      SourceLecture::Serveur))
             .donnees();
     QVERIFY(!devis.contient("converti_en"));
+}
+
+// A package keeps its number of sessions through a quantity change, up to the stored line.
+void TestValidationVente::forfaitGardeSesSeances()
+{
+    base();
+    m_caisse->article("abo", "Abonnement", "combinaison", 75,
+                      QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
+    m_caisse->documentServeur("articles/abo", Carte{{"est_forfait", true}});
+    QVERIFY(m_caisse->ouvrir());
+    ajouter("abo");
+    QCOMPARE(ecran()->nombreLignes(), 1);
+    QWidget* carte = visibles("carteLigne").front();
+    carte->findChild<AppTextField*>("champQte")->saisie()->setText("2");
+    QTest::mouseClick(carte->findChild<SecondaryButton*>("majQuantite"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 10000);
+    QCoreApplication::processEvents();
+    montant(0, "150");
+    valider();
+    QCOMPARE(ventes().size(), 1);
+    const Carte ligne = ventes().front().donnees().valeur("lignes").liste().front().carte();
+    QCOMPARE(ligne.valeur("qte"), Valeur(2));
+    QCOMPARE(ligne.valeur("quantite_consommee"), Valeur(0));
+    QCOMPARE(ligne.valeur("nombre_seances"), Valeur(4));
 }
 
 void TestValidationVente::clientRapide_data()
