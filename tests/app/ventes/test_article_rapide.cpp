@@ -191,12 +191,18 @@ void TestArticleRapide::physiqueAvecQuantiteInitiale()
             article.valeur("composants").liste().empty());
     QCOMPARE(article.valeur("config_achat").carte().valeur("prix_achat_principal_enc"), Valeur(1));
     QCOMPARE(article.valeur("infos_generales").carte().valeur("prix_vente_ht"), Valeur(1500.5));
-    QTRY_COMPARE(lire("stocks/" + articles.documents.front().id())
-                     .valeur("par_emplacement")
-                     .carte()
-                     .valeur("E1")
-                     .versReel(),
-                 5.0);
+    const QString stock = "stocks/" + articles.documents.front().id();
+    QTRY_COMPARE(lire(stock).valeur("par_emplacement").carte().valeur("E1").versReel(), 5.0);
+
+    // Selling 2 of it leaves 3.
+    QWidget* carte = ecran()->findChild<QWidget*>("carteLigne");
+    carte->findChild<AppTextField*>("champQte")->saisie()->setText("2");
+    QTest::mouseClick(carte->findChild<SecondaryButton*>("majQuantite"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 10000);
+    ecran()->findChild<AppTextField*>("champMontant")->saisie()->setText("3001");
+    QTest::mouseClick(ecran()->findChild<PrimaryButton*>("validerVente"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 20000);
+    QTRY_COMPARE(lire(stock).valeur("qte_disponible").versReel(), 3.0);
 }
 
 void TestArticleRapide::horsLigneEntreeEnFile()
