@@ -146,16 +146,24 @@ QCoro::Task<QString> ArticleRepository::creerArticle(QString auteurUid,
                                                      std::optional<QString> idReserve,
                                                      AppArticleInfosGenerales infosGenerales,
                                                      QString type,
-                                                     BlocsArticle blocs)
+                                                     BlocsArticle blocs,
+                                                     bool cacheEnLigne)
 {
     infosGenerales.ref = genererRef();
     Carte donnees = construireData(auteurUid, infosGenerales, type, blocs);
+    const bool ecrireCache = cacheEnLigne && m_ecriture->estEnLigne();
+    const Carte ecrites = donnees;
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
         return ecrireLocal(boutiqueId, id, champs);
     };
     QCoro::Task<QString> creation = m_ecriture->creer(boutiqueId, collectionArticles, std::move(donnees),
                                                       std::move(locale), std::move(idReserve));
-    co_return co_await std::move(creation);
+    const QString id = co_await std::move(creation);
+    if (ecrireCache) {
+        QCoro::Task<> ligne = ecrireLocal(boutiqueId, id, ecrites);
+        co_await std::move(ligne);
+    }
+    co_return id;
 }
 
 QCoro::Task<> ArticleRepository::modifierArticle(QString articleId,

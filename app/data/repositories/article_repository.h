@@ -64,12 +64,14 @@ public:
                       std::shared_ptr<AppDatabase> database);
 
     // The id the article was stored under. The general block's ref is replaced by a new "ART-" reference.
+    // cacheEnLigne: online, the cached row is written too, so that the article is found at once.
     QCoro::Task<QString> creerArticle(QString auteurUid,
                                       QString boutiqueId,
                                       std::optional<QString> idReserve,
                                       AppArticleInfosGenerales infosGenerales,
                                       QString type,
-                                      BlocsArticle blocs = {});
+                                      BlocsArticle blocs = {},
+                                      bool cacheEnLigne = false);
     // Each block replaced whole; the backend's type is left as it is, the cached row and the queued data
     // keep the given type.
     QCoro::Task<> modifierArticle(QString articleId,

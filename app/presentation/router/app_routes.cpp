@@ -12,6 +12,7 @@
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
+#include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
@@ -76,6 +77,12 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
                                [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeParType<AppDevis, AppBonCommandeClient, AppRdv>(
+            u"/vente/nouvelle"_s, Portail::avec,
+            [](Conteneur& c, const AppDevis* d, const AppBonCommandeClient* bc, const AppRdv* r) {
+                return new CreateVenteScreen(c, d ? std::optional(*d) : std::nullopt,
+                                             bc ? std::optional(*bc) : std::nullopt, r ? std::optional(*r) : std::nullopt);
+            }),
         routeSimple(u"/imprimante-thermique"_s, Portail::avec,
                     [](Conteneur& c) { return new AppairageImprimanteScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),

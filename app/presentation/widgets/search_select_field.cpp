@@ -22,8 +22,7 @@ SearchSelectField::SearchSelectField(const QString& libelle, QWidget* parent)
 SearchSelectField::SearchSelectField(const QString& libelle, const QString& icone, QWidget* parent)
     : QWidget(parent)
 {
-    QLabel* titre = nullptr;
-    auto* disposition = dispositionChamp(this, libelle, &titre);
+    auto* disposition = dispositionChamp(this, libelle, &m_titre);
 
     m_boite = new QPushButton(this);
     m_boite->setObjectName(QStringLiteral("boite"));
@@ -72,6 +71,12 @@ void SearchSelectField::definirPlaceholder(const QString& placeholder)
 {
     m_placeholder = placeholder;
     mettreAJourBoite();
+}
+
+void SearchSelectField::definirLibelle(const QString& libelle)
+{
+    if (m_titre)
+        m_titre->setText(libelle);
 }
 
 void SearchSelectField::definirCreation(DialogueRecherche::Creation creation, const QString& libelle)

@@ -27,6 +27,7 @@ public:
     void definirItems(QList<SearchSelectItem> items);
     void definirIdSelectionne(const std::optional<QString>& id);
     void definirPlaceholder(const QString& placeholder);
+    void definirLibelle(const QString& libelle);
     // Offers a creation in the dialog when a search matches nothing.
     void definirCreation(DialogueRecherche::Creation creation,
                          const QString& libelle = QStringLiteral("Créer"));
@@ -54,4 +55,5 @@ private:
     QPointer<DialogueRecherche> m_dialogue;
     QPushButton* m_boite = nullptr;
     QLabel* m_texte = nullptr;
+    QLabel* m_titre = nullptr;
 };

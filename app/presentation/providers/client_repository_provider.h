@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/state/conteneur.h"
+
+class ClientRepository;
+
+// The shared client repository; rebuilt when the document database, the offline-aware writer or the
+// cache changes.
+extern const Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider;

@@ -1,0 +1,30 @@
+#include "app/presentation/screens/saisie_vente.h"
+
+#include <cmath>
+
+#include "app/domain/finance/calcul_tva.h"
+#include "app/presentation/screens/create_article_screen.h"
+
+std::optional<Nombre> lireNombrePoint(const QString& texte)
+{
+    if (texte.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return lireNombreSaisi(texte);
+}
+
+QString texteFixe(Nombre n, int decimales)
+{
+    return QString::number(n.versReel(), 'f', decimales);
+}
+
+QString texteNombreSimple(Nombre n)
+{
+    return CreateArticleScreen::formaterNombre(n);
+}
+
+Nombre nombreAffiche(double x)
+{
+    if (std::isfinite(x) && x == std::round(x) && std::abs(x) < 9.0e15)
+        return Nombre(static_cast<qint64>(std::round(x)));
+    return Nombre(x);
+}
