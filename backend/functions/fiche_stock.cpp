@@ -213,6 +213,31 @@ void FicheStock::reserver(const Valeur& quantite)
     m_champs[QStringLiteral("qte_reservee")] = somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
 }
 
+void FicheStock::rendrePartVendue(const QString& emplacementId,
+                                  const std::optional<Carte>& lot,
+                                  const Valeur& quantite)
+{
+    if (lot) {
+        const Valeur numLot = lot->valeur(cleNumLot);
+        const Liste lots = m_champs.valeur(champLots).liste();
+        const auto existant = std::find_if(lots.begin(), lots.end(), [&](const Valeur& l) {
+            return l.estCarte() && estA(l, emplacementId) && l[cleNumLot] == numLot;
+        });
+        if (existant != lots.end()) {
+            ajouter(emplacementId, quantite, identiteLot(*existant));
+            return;
+        }
+    }
+    ajouter(emplacementId, quantite, lot);
+}
+
+void FicheStock::livrerReserve(const Valeur& quantite)
+{
+    m_champs[QStringLiteral("qte_reservee")] =
+        somme(m_champs.valeur(QStringLiteral("qte_reservee")), oppose(nombre(quantite)));
+    m_champs[champQteTotale] = somme(m_champs.valeur(champQteTotale), oppose(nombre(quantite)));
+}
+
 void FicheStock::recalculerAlerte(const std::optional<Carte>& article)
 {
     const Valeur seuil = article ? article->valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min"))

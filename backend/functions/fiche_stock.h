@@ -46,6 +46,12 @@ public:
     void retirerVenduDesTotaux(const Valeur& quantite);
     // Goods paid and set aside: qte_disponible lowered, qte_reservee raised.
     void reserver(const Valeur& quantite);
+    // A share of a cancelled sale back: the location raised and, with a lot number, the first lot entry
+    // of that number there (recreated with the identity given when gone).
+    void
+    rendrePartVendue(const QString& emplacementId, const std::optional<Carte>& lot, const Valeur& quantite);
+    // Reserved goods handed over: qte_reservee and qte_totale lowered.
+    void livrerReserve(const Valeur& quantite);
 
     // alerte_active: true when qte_disponible is at or below the article's config_stock.seuil_min, when
     // the article sets one; false otherwise.
