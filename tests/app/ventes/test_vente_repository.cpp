@@ -8,10 +8,12 @@
 #include "app/core/repositories/vente_repository.h"
 #include "app/core/services/liste_rest_paginee.h"
 #include "app/core/services/registre_listes_rest.h"
+#include "app/core/sync/retry_queue_providers.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
@@ -23,6 +25,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/attente_cloud.h"
 #include "tests/support/proxy_coupure.h"
 
 namespace
@@ -97,6 +100,8 @@ private slots:
 
     void rejeuValide();
     void rejeuEnConflit();
+    void rejeuRelanceApresCoupure();
+    void gestionnaireDeRejeu();
     void revalidation();
 
 private:
@@ -697,6 +702,56 @@ void TestVenteRepository::rejeuEnConflit()
     QCOMPARE(manques[1].carte().valeur("quantite_disponible"), Valeur(0));
     alertes = notifications();
     QCOMPARE(alertes.size(), 2);
+}
+
+// The replay's commit landed but its answer was lost: the row fails, and its relaunch stores nothing
+// more and draws no second number.
+void TestVenteRepository::rejeuRelanceApresCoupure()
+{
+    client("c1", Carte{{"nom", "Awa"}, {"solde_creance_enc", 0}});
+    stock("a1", Carte{{"qte_disponible", 5}});
+    const OperationRejouee operation =
+        enAttente(vente(QStringLiteral("c1"), {ligne("a1", 3000, 1)}, {paiement("especes", 1000)}),
+                  QStringLiteral("op-coupure"));
+    ProxyCoupure proxy(m_env->backend().options().urlBackend);
+    QTemporaryDir dossier;
+    OptionsCloud options = m_env->backend().options();
+    options.urlBackend = QUrl(proxy.racine());
+    options.dossierCopieLocale = dossier.path();
+    StockageSecuriseMemoire stockage;
+    KitCloud kit(options, stockage);
+    attendre(kit.auth().connecter(m_env->email(), QStringLiteral("secret1")));
+    const VenteRepository coupe(kit.documents(), m_env->database(*m_conteneur));
+    proxy.perdreReponsesCommit(2);
+    QVERIFY(erreurCloudDe(coupe.rejouerCreationVente(operation)));
+    QCOMPARE(collection("ventes").size(), 1);
+    // Relaunched once the kit reaches the backend again.
+    QTRY_VERIFY(kit.documents().enLigne());
+    attendre(coupe.rejouerCreationVente(operation));
+
+    const QList<InstantaneDocument> ventes = collection("ventes");
+    QCOMPARE(ventes.size(), 1);
+    const QString annee = QString::number(QDate::currentDate().year());
+    QCOMPARE(ventes.front().donnees().valeur("num_facture"), Valeur("FAC-" + annee + "-000001"));
+    QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(2000));
+    const AppResultatCreationVente suivante =
+        attendre(depot().creerVente(vente(std::nullopt, {ligne("a1", 100, 1)}, {paiement("especes", 100)})));
+    QCOMPARE(suivante.vente.numFacture, "FAC-" + annee + "-000002");
+}
+
+// The queue's replay hands creation_vente rows to the repository.
+void TestVenteRepository::gestionnaireDeRejeu()
+{
+    const std::shared_ptr<const GestionnairesRejeu> gestionnaires =
+        m_conteneur->lire(gestionnairesRejeuProvider);
+    QVERIFY(gestionnaires->contains(TypeOperationEnAttente::creationVente));
+    stock("a1", Carte{{"qte_disponible", 1}});
+    const OperationRejouee operation =
+        enAttente(vente(std::nullopt, {ligne("a1", 100, 1)}, {paiement("especes", 100)}),
+                  QStringLiteral("op-gestionnaire"));
+    attendre(gestionnaires->value(TypeOperationEnAttente::creationVente)(operation));
+    QCOMPARE(collection("ventes").size(), 1);
+    QCOMPARE(collection("ventes").front().donnees().valeur("statut"), Valeur("validee"));
 }
 
 // A stock conflict adjusted: still short, then validated with its receivable raised; the service line kept.
