@@ -96,6 +96,7 @@ private slots:
     void annulationEtRemboursement_data();
     void annulationEtRemboursement();
     void annulationRefusee();
+    void annulationsSimultanees();
     void livraisonEtLectures();
 
     void rejeuValide();
@@ -556,6 +557,32 @@ void TestVenteRepository::annulationRefusee()
     QCOMPARE(collection("avoirs").size(), 1);
     QCOMPARE(document("clients/c1")->valeur("solde_avoir"), Valeur(2000));
     QCOMPARE(collection("journal_activite").size(), 1);
+}
+
+// Two devices cancelling the same sale at once: one refund, the other told it is already cancelled.
+void TestVenteRepository::annulationsSimultanees()
+{
+    client("c1", Carte{{"nom", "Awa"}, {"solde_avoir", 0}});
+    const AppResultatCreationVente r = attendre(
+        depot().creerVente(vente(QStringLiteral("c1"), {ligne("a1", 2000, 1)}, {paiement("especes", 2000)})));
+    const VenteRepository autre(m_env->autreClient().documents(), m_env->database(*m_conteneur));
+    QStringList issues;
+    const auto annuler = [&](const VenteRepository& depot) -> QCoro::Task<> {
+        try {
+            co_await depot.annulerVente("Awa", m_env->uid(), m_boutique, QStringLiteral("c1"), true, r.vente);
+            issues << QStringLiteral("annulée");
+        } catch (const Erreur& e) {
+            issues << e.message();
+        }
+    };
+    QCoro::Task<> premiere = annuler(depot());
+    QCoro::Task<> seconde = annuler(autre);
+    QTRY_COMPARE(issues.size(), 2);
+    issues.sort();
+    QCOMPARE(issues,
+             (QStringList{QStringLiteral("Cette vente est déjà annulée."), QStringLiteral("annulée")}));
+    QCOMPARE(collection("avoirs").size(), 1);
+    QCOMPARE(document("clients/c1")->valeur("solde_avoir"), Valeur(2000));
 }
 
 void TestVenteRepository::livraisonEtLectures()
