@@ -1,11 +1,12 @@
 #include "backend/functions/fiche_stock.h"
 
-#include "backend/functions/erreur_fonction.h"
-#include "platform/values/texte_nombre.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "backend/functions/erreur_fonction.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/texte_nombre.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ Carte identiteLot(const Valeur& lot)
 }
 
 }  // namespace
+
+std::optional<Carte> identiteLotDeLaPart(const Carte& part)
+{
+    const Valeur numLot = part.valeur(cleNumLot);
+    if (!numLot.estTexte())
+        return std::nullopt;
+    Carte identite{{cleNumLot, numLot}};
+    const Valeur expiration = part.valeur(QStringLiteral("date_expiration"));
+    if (expiration.estEntier())
+        identite.inserer(QStringLiteral("date_exp"),
+                         Horodatage::depuisMillisecondes(expiration.versEntier()));
+    for (const char* cle : {"num_serie", "numero_bl"})
+        if (part.valeur(cle).estTexte())
+            identite.inserer(cle, part.valeur(cle));
+    return identite;
+}
 
 QString texteQuantite(const Valeur& quantite)
 {

@@ -63,5 +63,9 @@ private:
     Carte m_champs;
 };
 
+// The lot identity of a sale's lot share (num_lot, date_exp from date_expiration, num_serie, numero_bl,
+// those set), none for a lot-less share.
+std::optional<Carte> identiteLotDeLaPart(const Carte& part);
+
 // A quantity for a message: whole numbers without decimals, others in their shortest form.
 QString texteQuantite(const Valeur& quantite);

@@ -11,7 +11,6 @@
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
-#include "platform/values/horodatage.h"
 
 namespace {
 
@@ -50,23 +49,6 @@ enum class Posting {
 Valeur negatif(const Valeur& v)
 {
     return v.estEntier() ? Valeur(-v.versEntier()) : Valeur(-v.versReel());
-}
-
-// A share's lot as a lot entry's identity, none for a lot-less share.
-std::optional<Carte> identiteDeLaPart(const Carte& part)
-{
-    const Valeur numLot = part.valeur(QStringLiteral("num_lot"));
-    if (!numLot.estTexte())
-        return std::nullopt;
-    Carte identite{{QStringLiteral("num_lot"), numLot}};
-    const Valeur expiration = part.valeur(QStringLiteral("date_expiration"));
-    if (expiration.estEntier())
-        identite.inserer(QStringLiteral("date_exp"),
-                         Horodatage::depuisMillisecondes(expiration.versEntier()));
-    for (const char* cle : {"num_serie", "numero_bl"})
-        if (part.valeur(cle).estTexte())
-            identite.inserer(cle, part.valeur(cle));
-    return identite;
 }
 
 // Rental lines still with the client are left out of a cancellation: the rental end brings them back.
@@ -148,7 +130,7 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             if (posting == Posting::Sortie)
                 fiche->second.retirerPartVendue(emplacementId, lot, q);
             else if (posting == Posting::Retour)
-                fiche->second.rendrePartVendue(emplacementId, identiteDeLaPart(part), q);
+                fiche->second.rendrePartVendue(emplacementId, identiteLotDeLaPart(part), q);
             totaux(q);
             if (!mouvementsEcrits)
                 continue;
