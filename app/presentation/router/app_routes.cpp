@@ -24,6 +24,7 @@
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
 #include "app/presentation/widgets/barre_application.h"
 
@@ -78,6 +79,10 @@ const std::vector<RouteApplication>& tableRoutes()
             [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans,
                     [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeChemin(u"/vente/:venteId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new VenteDetailScreen(c, e.parametre(u"venteId"_s));
+                    }),
         routeSimple(u"/ventes"_s, Portail::avec, [](Conteneur& c) { return new VentesListScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec,
                     [](Conteneur& c) { return new EmplacementsListScreen(c); }),
