@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
@@ -55,6 +57,9 @@ private slots:
     void conflits();
     void annulationDirecteEtRefus();
     void livraisonLocationEtPrestation();
+    void ajustementDesQuantites_data();
+    void ajustementDesQuantites();
+    void choixDuCaissier();
 
 private:
     void ouvrir(const QString& venteId);
@@ -336,6 +341,87 @@ void TestVenteDetailScreen::livraisonLocationEtPrestation()
     QCOMPARE(prestation.valeur("ligne_vente_id"), Valeur(2));
     QCOMPARE(prestation.valeur("statut"), Valeur("en_cours"));
     QVERIFY(prestation.valeur("date_fin").estNul());
+}
+
+void TestVenteDetailScreen::ajustementDesQuantites_data()
+{
+    QTest::addColumn<QString>("saisie");
+    QTest::addColumn<int>("lignes");
+    QTest::newRow("lettres") << "abc" << 1;
+    QTest::newRow("virgule") << "2,5" << 1;
+    QTest::newRow("point") << "2.5" << 2;
+}
+
+// The typed quantity: an integer, else a decimal with a point, else 0 (the line removed).
+void TestVenteDetailScreen::ajustementDesQuantites()
+{
+    QFETCH(QString, saisie);
+    QFETCH(int, lignes);
+    m_env->session().semer(QStringLiteral("boutiques/%1/stocks/riz").arg(m_boutique),
+                           Carte{{"qte_disponible", 1}});
+    vente("c1", Carte{{"statut", "conflit_stock"},
+                      {"motif_conflit", "stock"},
+                      {"num_facture", ""},
+                      {"total_ttc", 800},
+                      {"lignes_en_conflit", Liste{Carte{{"article_id", "riz"},
+                                                        {"nom_article", "Riz"},
+                                                        {"quantite_demandee", 7},
+                                                        {"quantite_disponible", 1}}}},
+                      {"lignes",
+                       Liste{ligne("riz", 7, 100, 0), ligne("the", 1, 100, 0, Carte{{"type", "service"}})}}});
+    ouvrir(QStringLiteral("c1"));
+    cliquer(QStringLiteral("boutonAjuster"));
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueAjusterQuantites"))));
+    auto* champ = dialogue->findChild<AppTextField*>(QStringLiteral("champNouvelleQuantite"));
+    QCOMPARE(champ->texte(), QStringLiteral("1"));
+    champ->definirTexte(saisie);
+    dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY(!message().isEmpty());
+    QCOMPARE(
+        message(),
+        lignes == 1
+            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).").arg(QDate::currentDate().year())
+            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
+    const Carte stockee =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/c1").arg(m_boutique));
+    QCOMPARE(int(stockee.valeur("lignes").liste().size()), lignes);
+    if (lignes == 2)
+        QTRY_COMPARE(textes(QStringLiteral("ligneConflit")),
+                     QStringList{QStringLiteral("riz — demandé : 2.5, disponible : 1")});
+}
+
+// "choix_caissier": a walk-in sale offers "Rattacher un client", then "Client requis" whose "Continuer"
+// waits for a choice; "Annuler" there leaves the sale untouched.
+void TestVenteDetailScreen::choixDuCaissier()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "choix_caissier"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QDialog* mode = nullptr;
+    QTRY_VERIFY((mode = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueModeRemboursement"))));
+    QCOMPARE(mode->findChild<QAbstractButton*>(QStringLiteral("boutonRemboursementAvoir"))->text(),
+             QStringLiteral("Rattacher un client"));
+    mode->findChild<QAbstractButton*>(QStringLiteral("boutonRemboursementAvoir"))->click();
+    QDialog* client = nullptr;
+    QTRY_VERIFY((client = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueClientRequis"))));
+    QVERIFY(!client->findChild<QAbstractButton*>(QStringLiteral("valider"))->isEnabled());
+    client->findChild<QAbstractButton*>(QStringLiteral("annuler"))->click();
+    QTest::qWait(200);
+    QCOMPARE(m_env->session()
+                 .lireStocke(QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique))
+                 ->valeur("statut"),
+             Valeur("validee"));
+    QVERIFY(textes(QStringLiteral("erreurAction")).isEmpty());
+    QVERIFY(message().isEmpty());
 }
 
 QTEST_MAIN(TestVenteDetailScreen)
