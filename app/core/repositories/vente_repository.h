@@ -98,6 +98,8 @@ public:
                                                                      QHash<QString, Nombre> quantites,
                                                                      QString strategie,
                                                                      AppVenteResume vente) const;
+    // Marks a sale still in conflict "annulee", nothing else; one that was cancelled or revalidated
+    // meanwhile is refused with a French message.
     QCoro::Task<> annulerVenteConflitStock(QString auteurId, QString boutiqueId, QString venteId) const;
     // Cancels the stored sale and refunds what was paid, directly or as a credit note to clientAvoirId,
     // with the journal entry, in one transaction. Throws Erreur "Cette vente est déjà annulée." or

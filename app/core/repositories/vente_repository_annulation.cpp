@@ -105,10 +105,22 @@ QCoro::Task<> VenteRepository::confirmerLivraison(QString auteurId, QString bout
 QCoro::Task<>
 VenteRepository::annulerVenteConflitStock(QString auteurId, QString boutiqueId, QString venteId) const
 {
-    QCoro::Task<> ecriture = m_documents.mettreAJour(
-        m_documents.document(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, venteId)),
-        Carte{{QStringLiteral("statut"), QStringLiteral("annulee")},
-              {QStringLiteral("auteur_id"), auteurId},
-              {QStringLiteral("modif_timestamp"), heureServeur()}});
-    co_await std::move(ecriture);
+    const RefDocument vente =
+        m_documents.document(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, venteId));
+    // Another device may have revalidated it since: a validated sale is cancelled with its refund only.
+    QCoro::Task<> transaction = m_documents.executerTransaction([=](TransactionCloud& t) -> QCoro::Task<> {
+        QCoro::Task<InstantaneDocument> lecture = t.lire(vente);
+        const InstantaneDocument lue = co_await std::move(lecture);
+        const QString statut = lue.existe() ? AppVenteResume::depuisFirestore(venteId, lue.donnees()).statut
+                                            : QStringLiteral("conflit_stock");
+        if (statut == QLatin1String("annulee"))
+            throw Erreur(QStringLiteral("Cette vente est déjà annulée."));
+        if (statut != QLatin1String("conflit_stock"))
+            throw Erreur(QStringLiteral(
+                "Cette vente n'est plus en conflit de stock : actualisez-la avant de l'annuler."));
+        t.mettreAJour(vente, Carte{{QStringLiteral("statut"), QStringLiteral("annulee")},
+                                   {QStringLiteral("auteur_id"), auteurId},
+                                   {QStringLiteral("modif_timestamp"), heureServeur()}});
+    });
+    co_await std::move(transaction);
 }

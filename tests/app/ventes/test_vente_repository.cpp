@@ -815,6 +815,17 @@ void TestVenteRepository::revalidation()
     QCOMPARE(v.totalTtc, Nombre(2500));
     QCOMPARE(document("ventes/" + id)->valeur("solde_restant"), Valeur(1000));
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(1000));
+
+    // Revalidated meanwhile: the conflict's cancellation, which refunds nothing, is refused.
+    QString refus;
+    try {
+        attendre(depot().annulerVenteConflitStock(m_env->uid(), m_boutique, id));
+    } catch (const Erreur& e) {
+        refus = e.message();
+    }
+    QCOMPARE(refus, QStringLiteral(
+                        "Cette vente n'est plus en conflit de stock : actualisez-la avant de l'annuler."));
+    QCOMPARE(document("ventes/" + id)->valeur("statut"), Valeur("validee"));
 }
 
 QTEST_GUILESS_MAIN(TestVenteRepository)
