@@ -1,11 +1,12 @@
 #include "backend/functions/fiche_stock.h"
 
-#include "backend/functions/erreur_fonction.h"
-#include "platform/values/texte_nombre.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "backend/functions/erreur_fonction.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/texte_nombre.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ Carte identiteLot(const Valeur& lot)
 }
 
 }  // namespace
+
+std::optional<Carte> identiteLotDeLaPart(const Carte& part)
+{
+    const Valeur numLot = part.valeur(cleNumLot);
+    if (!numLot.estTexte())
+        return std::nullopt;
+    Carte identite{{cleNumLot, numLot}};
+    const Valeur expiration = part.valeur(QStringLiteral("date_expiration"));
+    if (expiration.estEntier())
+        identite.inserer(QStringLiteral("date_exp"),
+                         Horodatage::depuisMillisecondes(expiration.versEntier()));
+    for (const char* cle : {"num_serie", "numero_bl"})
+        if (part.valeur(cle).estTexte())
+            identite.inserer(cle, part.valeur(cle));
+    return identite;
+}
 
 QString texteQuantite(const Valeur& quantite)
 {
@@ -211,6 +228,31 @@ void FicheStock::reserver(const Valeur& quantite)
 {
     m_champs[champQteDisponible] = somme(m_champs.valeur(champQteDisponible), oppose(nombre(quantite)));
     m_champs[QStringLiteral("qte_reservee")] = somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
+}
+
+void FicheStock::rendrePartVendue(const QString& emplacementId,
+                                  const std::optional<Carte>& lot,
+                                  const Valeur& quantite)
+{
+    if (lot) {
+        const Valeur numLot = lot->valeur(cleNumLot);
+        const Liste lots = m_champs.valeur(champLots).liste();
+        const auto existant = std::find_if(lots.begin(), lots.end(), [&](const Valeur& l) {
+            return l.estCarte() && estA(l, emplacementId) && l[cleNumLot] == numLot;
+        });
+        if (existant != lots.end()) {
+            ajouter(emplacementId, quantite, identiteLot(*existant));
+            return;
+        }
+    }
+    ajouter(emplacementId, quantite, lot);
+}
+
+void FicheStock::livrerReserve(const Valeur& quantite)
+{
+    m_champs[QStringLiteral("qte_reservee")] =
+        somme(m_champs.valeur(QStringLiteral("qte_reservee")), oppose(nombre(quantite)));
+    m_champs[champQteTotale] = somme(m_champs.valeur(champQteTotale), oppose(nombre(quantite)));
 }
 
 void FicheStock::recalculerAlerte(const std::optional<Carte>& article)

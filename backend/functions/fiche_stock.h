@@ -46,6 +46,12 @@ public:
     void retirerVenduDesTotaux(const Valeur& quantite);
     // Goods paid and set aside: qte_disponible lowered, qte_reservee raised.
     void reserver(const Valeur& quantite);
+    // A share of a cancelled sale back: the location raised and, with a lot number, the first lot entry
+    // of that number there (recreated with the identity given when gone).
+    void
+    rendrePartVendue(const QString& emplacementId, const std::optional<Carte>& lot, const Valeur& quantite);
+    // Reserved goods handed over: qte_reservee and qte_totale lowered.
+    void livrerReserve(const Valeur& quantite);
 
     // alerte_active: true when qte_disponible is at or below the article's config_stock.seuil_min, when
     // the article sets one; false otherwise.
@@ -56,6 +62,10 @@ public:
 private:
     Carte m_champs;
 };
+
+// The lot identity of a sale's lot share (num_lot, date_exp from date_expiration, num_serie, numero_bl,
+// those set), none for a lot-less share.
+std::optional<Carte> identiteLotDeLaPart(const Carte& part);
 
 // A quantity for a message: whole numbers without decimals, others in their shortest form.
 QString texteQuantite(const Valeur& quantite);

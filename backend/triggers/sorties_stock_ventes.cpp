@@ -1,9 +1,10 @@
 #include "backend/triggers/sorties_stock_ventes.h"
 
+#include <map>
+#include <optional>
+
 #include <QDebug>
 #include <QStringList>
-
-#include <map>
 
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
@@ -38,11 +39,27 @@ struct Sortie {
     Valeur quantiteSansPart;
 };
 
-QList<Sortie> sortiesDeLaVente(const Carte& vente)
+// What a change of the sale does to the stock.
+enum class Posting {
+    Sortie,    // validated: taken out, or set aside when paid for later delivery
+    Retour,    // cancelled: given back
+    Livraison, // the set-aside goods handed over
+};
+
+Valeur negatif(const Valeur& v)
+{
+    return v.estEntier() ? Valeur(-v.versEntier()) : Valeur(-v.versReel());
+}
+
+// Rental lines still with the client are left out of a cancellation: the rental end brings them back.
+QList<Sortie> sortiesDeLaVente(const Carte& vente, bool sansLocationsEnCours)
 {
     QList<Sortie> sorties;
     for (const Valeur& l : vente.valeur(QStringLiteral("lignes")).liste()) {
         const Carte& ligne = l.carte();
+        if (sansLocationsEnCours &&
+            ligne.valeur(QStringLiteral("statut_location")) == Valeur(QStringLiteral("en_cours")))
+            continue;
         const QString type = ligne.contient(QStringLiteral("type")) ? texte(ligne, QStringLiteral("type")) : QStringLiteral("physique");
         if (type == QLatin1String("combinaison")) {
             for (const Valeur& c : ligne.valeur(QStringLiteral("composants_repartition")).liste()) {
@@ -60,14 +77,19 @@ QList<Sortie> sortiesDeLaVente(const Carte& vente)
     return sorties;
 }
 
-QList<Ecriture> sortiesStock(MagasinDocuments& magasin, const TravailDeclencheur& travail, const QString& boutiqueId,
-    const QString& venteId, const Carte& vente)
+QList<Ecriture> postingsStock(MagasinDocuments& magasin,
+                              const TravailDeclencheur& travail,
+                              const QString& boutiqueId,
+                              const QString& venteId,
+                              const Carte& vente,
+                              Posting posting)
 {
     const bool livre = texte(vente, QStringLiteral("statut_livraison")) != QLatin1String("reserve_paye");
+    const bool mouvementsEcrits = posting == Posting::Livraison || livre;
     const QString employeId = texte(vente, QStringLiteral("employe_id"));
     std::map<QString, FicheStock> fiches;  // by article, read once
     QList<Ecriture> mouvements;
-    for (const Sortie& sortie : sortiesDeLaVente(vente)) {
+    for (const Sortie& sortie : sortiesDeLaVente(vente, posting == Posting::Retour)) {
         if (sortie.articleId.isEmpty())
             continue;
         const QString chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, sortie.articleId);
@@ -76,14 +98,27 @@ QList<Ecriture> sortiesStock(MagasinDocuments& magasin, const TravailDeclencheur
             const auto stocke = magasin.lire(travail.projet, chemin);
             fiche = fiches.emplace(sortie.articleId, FicheStock(stocke ? stocke->champs : Carte())).first;
         }
-        const auto poster = [&](const Valeur& q) {
-            if (livre)
-                fiche->second.retirerVenduDesTotaux(q);
-            else
-                fiche->second.reserver(q);
+        const auto totaux = [&](const Valeur& q) {
+            switch (posting) {
+            case Posting::Sortie:
+                if (livre)
+                    fiche->second.retirerVenduDesTotaux(q);
+                else
+                    fiche->second.reserver(q);
+                break;
+            case Posting::Retour:
+                if (livre)
+                    fiche->second.ajouterAuxTotaux(q);
+                else
+                    fiche->second.reserver(negatif(q));
+                break;
+            case Posting::Livraison:
+                fiche->second.livrerReserve(q);
+                break;
+            }
         };
         if (sortie.parts.empty()) {
-            poster(sortie.quantiteSansPart);
+            totaux(sortie.quantiteSansPart);
             continue;
         }
         for (const Valeur& p : sortie.parts) {
@@ -92,12 +127,20 @@ QList<Ecriture> sortiesStock(MagasinDocuments& magasin, const TravailDeclencheur
             const Valeur numLot = part.valeur(QStringLiteral("num_lot"));
             const std::optional<QString> lot = numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
             const Valeur q = quantite(part, QStringLiteral("quantite"));
-            fiche->second.retirerPartVendue(emplacementId, lot, q);
-            poster(q);
-            if (!livre)
+            if (posting == Posting::Sortie)
+                fiche->second.retirerPartVendue(emplacementId, lot, q);
+            else if (posting == Posting::Retour)
+                fiche->second.rendrePartVendue(emplacementId, identiteLotDeLaPart(part), q);
+            totaux(q);
+            if (!mouvementsEcrits)
                 continue;
-            MouvementStock mouvement{QStringLiteral("sortie_vente"), sortie.articleId, q};
-            mouvement.emplacementSourceId = emplacementId;
+            MouvementStock mouvement{posting == Posting::Retour ? QStringLiteral("annulation_vente")
+                                                                : QStringLiteral("sortie_vente"),
+                                     sortie.articleId, q};
+            if (posting == Posting::Retour)
+                mouvement.emplacementDestId = emplacementId;
+            else
+                mouvement.emplacementSourceId = emplacementId;
             mouvement.numLot = lot;
             mouvement.documentLieId = venteId;
             mouvement.documentType = QStringLiteral("vente");
@@ -112,12 +155,28 @@ QList<Ecriture> sortiesStock(MagasinDocuments& magasin, const TravailDeclencheur
         Ecriture e;
         e.chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId);
         e.champs = fiche.champs();
-        if (livre)
+        if (posting != Posting::Retour && mouvementsEcrits)
             e.transformations.append({CheminChamp{{QStringLiteral("derniere_sortie")}, QStringLiteral("derniere_sortie")},
                 Transformation::Genre::HeureServeur, {}, {}});
         ecritures.append(std::move(e));
     }
     return ecritures + mouvements;
+}
+
+// The posting a change of the sale makes, none for the others.
+std::optional<Posting> postingDuChangement(const std::optional<Carte>& avant, const Carte& apres)
+{
+    const bool etaitValidee = avant && statut(*avant) == QLatin1String("validee");
+    const QString maintenant = statut(apres);
+    if (maintenant == QLatin1String("validee") && !etaitValidee)
+        return Posting::Sortie;
+    if (etaitValidee && maintenant == QLatin1String("annulee"))
+        return Posting::Retour;
+    if (etaitValidee && maintenant == QLatin1String("validee") &&
+        texte(*avant, QStringLiteral("statut_livraison")) == QLatin1String("reserve_paye") &&
+        texte(apres, QStringLiteral("statut_livraison")) == QLatin1String("livre"))
+        return Posting::Livraison;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,12 +189,15 @@ Declencheur declencheurSortiesStockVentes()
             return s.size() == 4 && s[0] == QLatin1String("boutiques") && s[2] == QLatin1String("ventes");
         },
         [](MagasinDocuments& magasin, const TravailDeclencheur& travail) -> QList<Ecriture> {
-            if (!travail.apres || statut(*travail.apres) != QLatin1String("validee"))
+            if (!travail.apres)
                 return {};
-            if (travail.avant && statut(*travail.avant) == QLatin1String("validee"))
+            const std::optional<Posting> posting = postingDuChangement(travail.avant, *travail.apres);
+            if (!posting)
                 return {};
             const QStringList s = travail.chemin.split(QLatin1Char('/'));
-            return sortiesStock(magasin, travail, s[1], s[3], *travail.apres);
+            // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
+            const Carte& vente = *posting == Posting::Retour ? *travail.avant : *travail.apres;
+            return postingsStock(magasin, travail, s[1], s[3], vente, *posting);
         },
     };
 }

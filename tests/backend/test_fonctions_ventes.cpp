@@ -1,13 +1,13 @@
-#include "client_services.h"
-
-#include "backend/http/json_appel.h"
-#include "backend/serveur_backend.h"
-
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+
+#include "backend/http/json_appel.h"
+#include "backend/serveur_backend.h"
+#include "backend/store/magasin_documents.h"
+#include "client_services.h"
 
 namespace {
 
@@ -32,9 +32,12 @@ private slots:
     void droits_data();
     void droits();
     void documentsDuBackendSeul();
+    void finDeLocation();
 
 private:
     ReponseServices numero(const QString& role, const QString& boutiqueId = QStringLiteral("b1"));
+    ReponseServices terminerLocation(const QString& role, const QString& venteId, const QString& articleId);
+    Carte lire(const QString& chemin);
     void ecrireDirectement(const QString& chemin, const Carte& champs);
 
     std::unique_ptr<ClientServices> m_client;
@@ -66,6 +69,30 @@ ReponseServices TestFonctionsVentes::numero(const QString& role, const QString& 
 {
     return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture"), corpsAppel(boutiqueId),
         {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
+}
+
+ReponseServices
+TestFonctionsVentes::terminerLocation(const QString& role, const QString& venteId, const QString& articleId)
+{
+    const JsonTest corps = {
+        {"data", versJsonAppel(Valeur(Carte{{QStringLiteral("boutiqueId"), QStringLiteral("b1")},
+                                            {QStringLiteral("venteId"), venteId},
+                                            {QStringLiteral("articleCombinaisonId"), articleId},
+                                            {QStringLiteral("appareilId"), QStringLiteral("appareil-1")}}))}};
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/terminerLocation"),
+                             QByteArray::fromStdString(corps.dump()),
+                             {{"Content-Type", "application/json"},
+                              {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
+}
+
+Carte TestFonctionsVentes::lire(const QString& chemin)
+{
+    Carte champs;
+    m_client->surServeur([&](ServeurBackend& s) {
+        if (const auto d = s.magasin().lire(projet, chemin))
+            champs = d->champs;
+    });
+    return champs;
 }
 
 void TestFonctionsVentes::ecrireDirectement(const QString& chemin, const Carte& champs)
@@ -154,6 +181,78 @@ void TestFonctionsVentes::documentsDuBackendSeul()
              "/boutiques/b1/stocks/a1"})
         QCOMPARE(m_client->document("PATCH", projet, QString::fromLatin1(chemin), jeton, corps).code, 403);
     QCOMPARE(m_client->document("GET", projet, QStringLiteral("/boutiques/b1/compteurs/factures"), jeton).code, 200);
+}
+
+// A rented bike (lot V1 at E1, its emptied entry gone) and a helmet without shares come back once.
+void TestFonctionsVentes::finDeLocation()
+{
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1/stocks/velo"),
+        {{"qte_totale", 0}, {"qte_disponible", 0}, {"lots", Liste{}}, {"par_emplacement", Carte{{"E1", 0}}}});
+    ecrireDirectement(QStringLiteral("boutiques/b1/stocks/casque"),
+                      {{"qte_totale", 3}, {"qte_disponible", 3}});
+    const auto ligne = [](const char* statut) {
+        return Valeur(Carte{{"article_id", "location"},
+                            {"type", "combinaison"},
+                            {"statut_location", statut},
+                            {"composants_repartition",
+                             Liste{Carte{{"article_composant_id", "velo"},
+                                         {"quantite_totale", 1},
+                                         {"est_service", false},
+                                         {"repartition", Liste{Carte{{"emplacement_id", "E1"},
+                                                                     {"num_lot", "V1"},
+                                                                     {"quantite", 1},
+                                                                     {"date_expiration", nullptr}}}}},
+                                   Carte{{"article_composant_id", "casque"},
+                                         {"quantite_totale", 2},
+                                         {"est_service", false},
+                                         {"repartition", Liste{}}},
+                                   Carte{{"article_composant_id", "entretien"},
+                                         {"quantite_totale", 1},
+                                         {"est_service", true}}}}});
+    };
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1/ventes/loc1"),
+        {{"statut", "annulee"},
+         {"lignes", Liste{Carte{{"article_id", "autre"}}, ligne("terminee"), ligne("en_cours")}}});
+
+    QCOMPARE(
+        terminerLocation(QStringLiteral("employeAvec"), QStringLiteral("loc1"), QStringLiteral("location"))
+            .code,
+        403);
+    QCOMPARE(terminerLocation(QStringLiteral("proprietaire"), QStringLiteral("absente"),
+                              QStringLiteral("location"))
+                 .statut(),
+             QStringLiteral("NOT_FOUND"));
+    QCOMPARE(
+        terminerLocation(QStringLiteral("proprietaire"), QStringLiteral("loc1"), QStringLiteral("inconnu"))
+            .statut(),
+        QStringLiteral("NOT_FOUND"));
+    for (int appel = 0; appel < 2; ++appel)
+        QCOMPARE(
+            terminerLocation(QStringLiteral("membre"), QStringLiteral("loc1"), QStringLiteral("location"))
+                .code,
+            200);
+
+    const Carte velo = lire(QStringLiteral("boutiques/b1/stocks/velo"));
+    QCOMPARE(velo.valeur("qte_disponible"), Valeur(1));
+    QCOMPARE(velo.valeur("par_emplacement").carte().valeur("E1"), Valeur(1));
+    QCOMPARE(velo.valeur("lots").liste().front().carte().valeur("num_lot"), Valeur("V1"));
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/stocks/casque")).valeur("qte_totale"), Valeur(5));
+    const Carte vente = lire(QStringLiteral("boutiques/b1/ventes/loc1"));
+    QCOMPARE(vente.valeur("lignes").liste()[2].carte().valeur("statut_location"), Valeur("terminee"));
+    QCOMPARE(vente.valeur("appareil_id"), Valeur("appareil-1"));
+    int retours = 0;
+    m_client->surServeur([&](ServeurBackend& s) {
+        for (const DocumentStocke& d : s.magasin().descendants(projet, QStringLiteral("boutiques/b1")))
+            if (d.chemin.contains("/mouvements_stock/") &&
+                d.champs.valeur("type") == Valeur("entree_retour_location")) {
+                ++retours;
+                QCOMPARE(d.champs.valeur("emplacement_dest_id"), Valeur("E1"));
+                QCOMPARE(d.champs.valeur("document_lie_id"), Valeur("loc1"));
+            }
+    });
+    QCOMPARE(retours, 1);
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsVentes)

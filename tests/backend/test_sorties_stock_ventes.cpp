@@ -5,6 +5,7 @@
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "backend/triggers/sorties_stock_ventes.h"
+#include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
 namespace {
@@ -55,6 +56,9 @@ private slots:
     void alerteAuSeuil();
     void conflitPuisRevalidation();
     void travailReprisApresArret();
+    void annulationRendLeStock();
+    void annulationReserveeEtLocation();
+    void livraisonDuReserve();
 
 private:
     void demarrer();
@@ -201,6 +205,108 @@ void TestSortiesStockVentes::travailReprisApresArret()
     QCOMPARE(mouvements().size(), 2);
     m_serveur.reset();
     demarrer();
+    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(6));
+    QCOMPARE(mouvements().size(), 2);
+}
+
+// Cancelled, the sale gives its two shares back; the emptied lot L12 had gone and is recreated.
+void TestSortiesStockVentes::annulationRendLeStock()
+{
+    Carte v = vente();
+    Liste lignes = v.valeur("lignes").liste();
+    Carte ligne = lignes.front().carte();
+    ligne["repartition"] = Liste{Valeur(Carte{{"emplacement_id", "E3"},
+                                              {"num_lot", "L12"},
+                                              {"quantite", 1},
+                                              {"date_expiration", qint64(1780000000000)},
+                                              {"num_serie", nullptr}}),
+                                 part(nullptr, 1)};
+    lignes[0] = ligne;
+    v["lignes"] = lignes;
+    ecrire(boutique + "/ventes/v1", v);
+    ecrire(boutique + "/stocks/a1", Carte{{"qte_totale", 6},
+                                          {"qte_disponible", 6},
+                                          {"lots", Liste{}},
+                                          {"par_emplacement", Carte{{"E3", 6}}}});
+    Carte annulee = v;
+    annulee["statut"] = "annulee";
+    ecrire(boutique + "/ventes/v1", annulee);
+    const Carte s = lire(boutique + "/stocks/a1");
+    QCOMPARE(s.valeur("qte_totale"), Valeur(8));
+    QCOMPARE(s.valeur("qte_disponible"), Valeur(8));
+    QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(8));
+    const Liste lots = s.valeur("lots").liste();
+    QCOMPARE(lots.size(), std::size_t(1));
+    QCOMPARE(lots.front().carte().valeur("num_lot"), Valeur("L12"));
+    QCOMPARE(lots.front().carte().valeur("qte"), Valeur(1));
+    QCOMPARE(lots.front().carte().valeur("emplacement_id"), Valeur("E3"));
+    QCOMPARE(lots.front().carte().valeur("date_exp"), Valeur(Horodatage::depuisMillisecondes(1780000000000)));
+    int retours = 0;
+    for (const Carte& m : mouvements())
+        if (m.valeur("type") == Valeur("annulation_vente")) {
+            ++retours;
+            QCOMPARE(m.valeur("emplacement_dest_id"), Valeur("E3"));
+            QCOMPARE(m.valeur("document_lie_id"), Valeur("v1"));
+        }
+    QCOMPARE(retours, 2);
+    // Rewritten once cancelled, it gives nothing more back.
+    annulee.inserer("imprime", true);
+    ecrire(boutique + "/ventes/v1", annulee);
+    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(8));
+}
+
+// A set-aside sale cancelled: lots and location back, qte_disponible up, qte_reservee down, no
+// movement. A rental line still with the client stays out; a conflict cancelled moves nothing.
+void TestSortiesStockVentes::annulationReserveeEtLocation()
+{
+    Carte v = vente("reserve_paye");
+    Liste lignes = v.valeur("lignes").liste();
+    lignes.push_back(
+        Valeur(Carte{{"article_id", "velo"},
+                     {"type", "combinaison"},
+                     {"qte", 1},
+                     {"statut_location", "en_cours"},
+                     {"composants_repartition", Liste{Carte{{"article_composant_id", "a1"},
+                                                            {"quantite_totale", 1},
+                                                            {"est_service", false},
+                                                            {"repartition", Liste{part(nullptr, 1)}}}}}}));
+    v["lignes"] = lignes;
+    ecrire(boutique + "/ventes/v1", v);
+    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_reservee"), Valeur(3));
+    Carte annulee = v;
+    annulee["statut"] = "annulee";
+    ecrire(boutique + "/ventes/v1", annulee);
+    const Carte s = lire(boutique + "/stocks/a1");
+    QCOMPARE(s.valeur("qte_reservee"), Valeur(1));
+    QCOMPARE(s.valeur("qte_disponible"), Valeur(7));
+    QCOMPARE(s.valeur("qte_totale"), Valeur(8));
+    QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(7));
+    QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(5));
+    QVERIFY(mouvements().isEmpty());
+
+    ecrire(boutique + "/ventes/v2", vente("livre", "conflit_stock"));
+    Carte conflitAnnule = vente("livre", "annulee");
+    ecrire(boutique + "/ventes/v2", conflitAnnule);
+    QCOMPARE(lire(boutique + "/stocks/a1"), s);
+}
+
+void TestSortiesStockVentes::livraisonDuReserve()
+{
+    ecrire(boutique + "/ventes/v1", vente("reserve_paye"));
+    ecrire(boutique + "/ventes/v1", vente("livre"));
+    const Carte s = lire(boutique + "/stocks/a1");
+    QCOMPARE(s.valeur("qte_reservee"), Valeur(0));
+    QCOMPARE(s.valeur("qte_totale"), Valeur(6));
+    QCOMPARE(s.valeur("qte_disponible"), Valeur(6));
+    QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(4));
+    QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(6));
+    QVERIFY(s.valeur("derniere_sortie").estHorodatage());
+    QCOMPARE(mouvements().size(), 2);
+    QCOMPARE(mouvements().front().valeur("type"), Valeur("sortie_vente"));
+    // Written again delivered, it posts nothing more.
+    Carte imprimee = vente("livre");
+    imprimee.inserer("imprime", true);
+    ecrire(boutique + "/ventes/v1", imprimee);
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(6));
     QCOMPARE(mouvements().size(), 2);
 }

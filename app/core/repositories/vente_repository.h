@@ -4,17 +4,24 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include "app/core/models/app_ligne_vente.h"
+#include "app/core/sync/operation_rejouee.h"
 #include "app/data/models/app_paiement.h"
 #include "app/data/models/app_repartition_lot.h"
 #include "app/data/models/app_vente_resume.h"
+#include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 
 class AppDatabase;
 class BaseDocuments;
+struct AppAvoir;
+struct AppConsommationAvoir;
+template <typename T> struct PageRest;
+template <typename T> class ListeRestPaginee;
 
 // What the till hands to creerVente.
 struct NouvelleVente {
@@ -75,10 +82,87 @@ public:
     // Whether the client is the shop's walk-in client: false without client or document. When the kit
     // cannot answer offline, the client's cached row tells (false without one).
     QCoro::Task<bool> resoudreEstClientDivers(QString boutiqueId, std::optional<QString> clientId) const;
+    // The record's client_est_divers when known, else resolved from its client.
+    QCoro::Task<bool> estClientDiversResolu(QString boutiqueId, AppVenteResume vente) const;
+
+    // A queued creation_vente sent: stored "validee" with its number, or "conflit_stock" with an alert
+    // when the credit-note balance or the stock no longer allow it. Its documents take ids derived from
+    // the operation id, so a replay relaunched after a partial failure stores the sale once.
+    QCoro::Task<> rejouerCreationVente(OperationRejouee operation) const;
+    // A "stock" conflict with new quantities by article id (0 or less drops the line): "validee" with a
+    // new number when the stock covers it (the remaining balance, receivable and credit-note draw made
+    // as the replay does), else still "conflit_stock" with the new shortfalls.
+    QCoro::Task<AppResultatCreationVente> revaliderVenteConflitStock(QString auteurId,
+                                                                     QString boutiqueId,
+                                                                     int decimales,
+                                                                     QHash<QString, Nombre> quantites,
+                                                                     QString strategie,
+                                                                     AppVenteResume vente) const;
+    // Marks a sale still in conflict "annulee", nothing else; one that was cancelled or revalidated
+    // meanwhile is refused with a French message.
+    QCoro::Task<> annulerVenteConflitStock(QString auteurId, QString boutiqueId, QString venteId) const;
+    // Cancels the stored sale and refunds what was paid, directly or as a credit note to clientAvoirId,
+    // with the journal entry, in one transaction. Throws Erreur "Cette vente est déjà annulée." or
+    // "Un client est requis pour générer un avoir.". The backend gives the stock back.
+    QCoro::Task<> annulerVente(QString auteurNom,
+                               QString auteurId,
+                               QString boutiqueId,
+                               std::optional<QString> clientAvoirId,
+                               bool enAvoir,
+                               AppVenteResume vente) const;
+    // "reserve_paye" → "livre"; the backend takes the reserved goods out of the stock.
+    QCoro::Task<> confirmerLivraison(QString auteurId, QString boutiqueId, QString venteId) const;
+
+    Flux<std::optional<AppVenteResume>> ecouterVente(const QString& boutiqueId, const QString& venteId) const;
+    static QCoro::Task<std::optional<AppVenteResume>> lireVenteRest(QString boutiqueId, QString venteId);
+    // "vente/<b>/<id>", the sale detail's key in the registry of REST lists.
+    static QString cleDetailRest(const QString& boutiqueId, const QString& venteId);
+    // The shop's sales (one employee's when given), date descending, strictly older than the cursor.
+    static QCoro::Task<PageRest<AppVenteResume>> lirePageVentesRest(QString boutiqueId,
+                                                                    std::optional<Valeur> curseur,
+                                                                    std::optional<QString> employeId,
+                                                                    int taillePage);
+    // The paginated holder of the sales list kept under cleListeRest.
+    static std::shared_ptr<ListeRestPaginee<AppVenteResume>>
+    nouvelleListeVentesRest(const QString& boutiqueId, const std::optional<QString>& employeId);
+    static QCoro::Task<QList<AppVenteResume>> lireVentesNonSoldeesDuClientRest(QString boutiqueId,
+                                                                               QString clientId);
+    Flux<std::optional<AppAvoir>> ecouterAvoir(const QString& boutiqueId, const QString& avoirId) const;
+    Flux<QList<AppConsommationAvoir>> ecouterConsommationsAvoir(const QString& boutiqueId,
+                                                                const QString& avoirId) const;
+    Flux<QList<AppAvoir>> ecouterAvoirsDuClient(const QString& boutiqueId, const QString& clientId) const;
+    Flux<QList<AppAvoir>> ecouterAvoirsDeVente(const QString& boutiqueId, const QString& venteId) const;
 
 private:
+    // What one transaction writes for a sale: the sale (whole, or its given fields), the receivable
+    // increment, the credit-note draw oldest first and the surplus credit note. With siAbsente, nothing
+    // is written when the sale already exists (false is returned then).
+    struct EcritureVente {
+        QString boutiqueId;
+        QString venteId;
+        std::optional<QString> clientId;
+        Carte champs;
+        bool miseAJour = false;
+        bool siAbsente = false;
+        Nombre reste;
+        Nombre montantAvoir;
+        Nombre surplus;
+        QString auteurId;
+    };
+    QCoro::Task<bool> ecrireVente(EcritureVente ecriture) const;
     QCoro::Task<AppResultatCreationVente> creerVenteEnLigne(NouvelleVente vente, Carte document, Nombre reste,
                                                             Nombre montantAvoir) const;
+    QCoro::Task<> creerVenteEnConflit(
+        QString boutiqueId, Carte details, QString motif, Carte payload, QString idOperation) const;
+    struct Demande {
+        QString articleId;
+        QString nom;
+        Nombre quantite;
+    };
+    // The requested quantities against qte_disponible: the conflict lines.
+    QCoro::Task<Liste> manquesDeStock(QString boutiqueId, QList<Demande> demandes) const;
+    Flux<QList<AppAvoir>>
+    avoirsOu(const QString& boutiqueId, const QString& champ, const QString& valeur) const;
     QCoro::Task<AppResultatCreationVente> creerVenteHorsLigne(NouvelleVente vente, Carte payload) const;
     QCoro::Task<Carte> lireStock(QString articleId, QString boutiqueId) const;
 

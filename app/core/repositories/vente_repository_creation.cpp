@@ -1,4 +1,5 @@
 #include "app/core/repositories/vente_repository.h"
+#include "app/core/repositories/vente_champs.h"
 
 #include <exception>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/json_texte.h"
 
+using namespace vente_champs;
+
 namespace
 {
 
@@ -30,24 +33,9 @@ Valeur texteOuNul(const std::optional<QString>& texte)
     return texte ? Valeur(*texte) : Valeur(nullptr);
 }
 
-Nombre nombreOuZero(const Valeur& v)
-{
-    return v.estNombre() ? Nombre::depuisValeur(v) : Nombre(0);
-}
-
 QString deuxDecimales(Nombre n)
 {
     return QString::number(n.versReel(), 'f', 2);
-}
-
-Valeur increment(Nombre n)
-{
-    return Valeur(Sentinelle::incrementer(n.versValeur()));
-}
-
-Valeur heureServeur()
-{
-    return Valeur(Sentinelle::heureServeur());
 }
 
 // The sale's fields shared by the stored document and the queued payload, in the payload's order.
@@ -210,24 +198,25 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteHorsLigne(Nouve
                                        AppVenteResume::depuisPayloadEnAttente(ligne, payload)};
 }
 
-QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteEnLigne(NouvelleVente v, Carte document,
-                                                                         Nombre reste, Nombre montantAvoir) const
+QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
 {
-    const QString boutique = QStringLiteral("boutiques/") + v.boutiqueId;
-    // Drawn here, so that a commit whose answer is lost can be told by reading it back.
-    const RefDocument vente = m_documents.collection(boutique + QStringLiteral("/ventes")).nouveauDocument();
-    const QString venteId = vente.id();
+    const QString boutique = QStringLiteral("boutiques/") + e.boutiqueId;
+    const RefDocument vente = m_documents.document(boutique + QStringLiteral("/ventes/") + e.venteId);
     const std::optional<RefDocument> client =
-        v.clientId ? std::optional<RefDocument>(m_documents.document(boutique + QStringLiteral("/clients/") + *v.clientId))
+        e.clientId ? std::optional<RefDocument>(
+                         m_documents.document(boutique + QStringLiteral("/clients/") + *e.clientId))
                    : std::nullopt;
-    const Nombre surplus = v.surplus && *v.surplus > Nombre(0) && client ? *v.surplus : Nombre(0);
+    const Nombre surplus = client ? e.surplus : Nombre(0);
+    const Nombre montantAvoir = e.montantAvoir;
+    const Nombre reste = client ? e.reste : Nombre(0);
 
     std::vector<RefDocument> avoirs;
-    if (montantAvoir > Nombre(0)) {
+    if (montantAvoir > Nombre(0) && client) {
         const RequeteCloud requete =
             RequeteCloud(m_documents.collection(boutique + QStringLiteral("/avoirs")))
-                .filtrer(QStringLiteral("client_id"), OperateurFiltre::Egal, Valeur(*v.clientId))
-                .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("disponible")))
+                .filtrer(QStringLiteral("client_id"), OperateurFiltre::Egal, Valeur(*e.clientId))
+                .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal,
+                         Valeur(QStringLiteral("disponible")))
                 .trierPar(QStringLiteral("date_creation"));
         QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete, SourceLecture::Serveur);
         const InstantaneRequete trouves = co_await std::move(lecture);
@@ -236,85 +225,120 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteEnLigne(Nouvell
     }
 
     const QString appareil = AppareilIdService::identifiantOuInconnu();
-    const QString auteur = v.auteurId;
     const RefCollection collectionAvoirs = m_documents.collection(boutique + QStringLiteral("/avoirs"));
-    QCoro::Task<> transaction = m_documents.executerTransaction(
-        [=](TransactionCloud& t) -> QCoro::Task<> {
-            if (client && montantAvoir > Nombre(0)) {
-                QCoro::Task<InstantaneDocument> lecture = t.lire(*client);
-                const InstantaneDocument lu = co_await std::move(lecture);
-                const Nombre solde =
-                    lu.existe() ? nombreOuZero(lu.donnees().valeur(QStringLiteral("solde_avoir"))) : Nombre(0);
-                if (montantAvoir > solde)
-                    throw Erreur(QStringLiteral("Le montant d'avoir utilisé (%1) dépasse le solde d'avoir disponible "
-                                                "du client (%2).")
-                                     .arg(deuxDecimales(montantAvoir), deuxDecimales(solde)));
+    auto ecrite = std::make_shared<bool>(true);
+    QCoro::Task<> transaction = m_documents.executerTransaction([=](TransactionCloud& t) -> QCoro::Task<> {
+        *ecrite = true;
+        if (e.siAbsente) {
+            QCoro::Task<InstantaneDocument> lecture = t.lire(vente);
+            const InstantaneDocument existante = co_await std::move(lecture);
+            if (existante.existe()) {
+                *ecrite = false;
+                co_return;
             }
-            std::vector<InstantaneDocument> lus;
-            for (const RefDocument& avoir : avoirs) {
-                QCoro::Task<InstantaneDocument> lecture = t.lire(avoir);
-                lus.push_back(co_await std::move(lecture));
+        }
+        if (client && montantAvoir > Nombre(0)) {
+            QCoro::Task<InstantaneDocument> lecture = t.lire(*client);
+            const InstantaneDocument lu = co_await std::move(lecture);
+            const Nombre solde =
+                lu.existe() ? nombreOuZero(lu.donnees().valeur(QStringLiteral("solde_avoir"))) : Nombre(0);
+            if (montantAvoir > solde)
+                throw Erreur(
+                    QStringLiteral("Le montant d'avoir utilisé (%1) dépasse le solde d'avoir disponible "
+                                   "du client (%2).")
+                        .arg(deuxDecimales(montantAvoir), deuxDecimales(solde)));
+        }
+        std::vector<InstantaneDocument> lus;
+        for (const RefDocument& avoir : avoirs) {
+            QCoro::Task<InstantaneDocument> lecture = t.lire(avoir);
+            lus.push_back(co_await std::move(lecture));
+        }
+
+        if (e.miseAJour)
+            t.mettreAJour(vente, e.champs);
+        else
+            t.definir(vente, e.champs);
+        Carte soldes;
+        if (reste > Nombre(0))
+            soldes.inserer(QStringLiteral("solde_creance_enc"), increment(reste));
+        if (client && (montantAvoir > Nombre(0) || surplus > Nombre(0)))
+            soldes.inserer(QStringLiteral("solde_avoir"), increment(surplus - montantAvoir));
+        if (!soldes.estVide())
+            t.mettreAJour(*client, soldes);
+
+        Nombre aPrendre = montantAvoir;
+        for (size_t i = 0; i < lus.size() && aPrendre > Nombre(0); ++i) {
+            const InstantaneDocument& lu = lus[i];
+            if (!lu.existe() ||
+                lu.donnees().valeur(QStringLiteral("statut")).versTexte() != QLatin1String("disponible"))
+                continue;
+            const Nombre montant = nombreOuZero(lu.donnees().valeur(QStringLiteral("montant_enc")));
+            Nombre utilise;
+            if (montant <= aPrendre) {
+                t.mettreAJour(avoirs[i], Carte{{QStringLiteral("statut"), QStringLiteral("utilise")},
+                                               {QStringLiteral("utilise_sur_vente_id"), e.venteId},
+                                               {QStringLiteral("modif_timestamp"), heureServeur()}});
+                utilise = montant;
+                aPrendre -= montant;
+            } else {
+                t.mettreAJour(avoirs[i],
+                              Carte{{QStringLiteral("montant_enc"), (montant - aPrendre).versValeur()},
+                                    {QStringLiteral("modif_timestamp"), heureServeur()}});
+                utilise = aPrendre;
+                aPrendre = Nombre(0);
             }
+            t.definir(avoirs[i].collection(QStringLiteral("consommations")).nouveauDocument(),
+                      Carte{{QStringLiteral("vente_id"), e.venteId},
+                            {QStringLiteral("montant_utilise_enc"), utilise.versValeur()},
+                            {QStringLiteral("date"), heureServeur()},
+                            {QStringLiteral("appareil_id"), appareil},
+                            {QStringLiteral("auteur_id"), e.auteurId},
+                            {QStringLiteral("modif_timestamp"), heureServeur()}});
+        }
 
-            t.definir(vente, document);
-            Carte soldes;
-            if (reste > Nombre(0))
-                soldes.inserer(QStringLiteral("solde_creance_enc"), increment(reste));
-            if (montantAvoir > Nombre(0) || surplus > Nombre(0))
-                soldes.inserer(QStringLiteral("solde_avoir"), increment(surplus - montantAvoir));
-            if (!soldes.estVide())
-                t.mettreAJour(*client, soldes);
+        if (surplus > Nombre(0))
+            t.definir(collectionAvoirs.nouveauDocument(),
+                      Carte{{QStringLiteral("vente_id_origine"), e.venteId},
+                            {QStringLiteral("client_id"), *e.clientId},
+                            {QStringLiteral("montant_enc"), surplus.versValeur()},
+                            {QStringLiteral("statut"), QStringLiteral("disponible")},
+                            {QStringLiteral("motif"), QStringLiteral("surplus_paiement")},
+                            {QStringLiteral("date_creation"), heureServeur()},
+                            {QStringLiteral("appareil_id"), appareil},
+                            {QStringLiteral("auteur_id"), e.auteurId},
+                            {QStringLiteral("modif_timestamp"), heureServeur()}});
+    });
+    co_await std::move(transaction);
+    co_return *ecrite;
+}
 
-            Nombre aPrendre = montantAvoir;
-            for (size_t i = 0; i < lus.size() && aPrendre > Nombre(0); ++i) {
-                const InstantaneDocument& lu = lus[i];
-                if (!lu.existe() || lu.donnees().valeur(QStringLiteral("statut")).versTexte() != QLatin1String("disponible"))
-                    continue;
-                const Nombre montant = nombreOuZero(lu.donnees().valeur(QStringLiteral("montant_enc")));
-                Nombre utilise;
-                if (montant <= aPrendre) {
-                    t.mettreAJour(avoirs[i], Carte{{QStringLiteral("statut"), QStringLiteral("utilise")},
-                                                   {QStringLiteral("utilise_sur_vente_id"), venteId},
-                                                   {QStringLiteral("modif_timestamp"), heureServeur()}});
-                    utilise = montant;
-                    aPrendre -= montant;
-                } else {
-                    t.mettreAJour(avoirs[i], Carte{{QStringLiteral("montant_enc"), (montant - aPrendre).versValeur()},
-                                                   {QStringLiteral("modif_timestamp"), heureServeur()}});
-                    utilise = aPrendre;
-                    aPrendre = Nombre(0);
-                }
-                t.definir(avoirs[i].collection(QStringLiteral("consommations")).nouveauDocument(),
-                          Carte{{QStringLiteral("vente_id"), venteId},
-                                {QStringLiteral("montant_utilise_enc"), utilise.versValeur()},
-                                {QStringLiteral("date"), heureServeur()},
-                                {QStringLiteral("appareil_id"), appareil},
-                                {QStringLiteral("auteur_id"), auteur},
-                                {QStringLiteral("modif_timestamp"), heureServeur()}});
-            }
-
-            if (surplus > Nombre(0))
-                t.definir(collectionAvoirs.nouveauDocument(),
-                          Carte{{QStringLiteral("vente_id_origine"), venteId},
-                                {QStringLiteral("client_id"), *v.clientId},
-                                {QStringLiteral("montant_enc"), surplus.versValeur()},
-                                {QStringLiteral("statut"), QStringLiteral("disponible")},
-                                {QStringLiteral("motif"), QStringLiteral("surplus_paiement")},
-                                {QStringLiteral("date_creation"), heureServeur()},
-                                {QStringLiteral("appareil_id"), appareil},
-                                {QStringLiteral("auteur_id"), auteur},
-                                {QStringLiteral("modif_timestamp"), heureServeur()}});
-        });
+QCoro::Task<AppResultatCreationVente>
+VenteRepository::creerVenteEnLigne(NouvelleVente v, Carte document, Nombre reste, Nombre montantAvoir) const
+{
+    // Drawn here, so that a commit whose answer is lost can be told by reading it back.
+    const RefDocument vente =
+        m_documents.collection(QStringLiteral("boutiques/%1/ventes").arg(v.boutiqueId)).nouveauDocument();
+    const QString venteId = vente.id();
+    const QString auteur = v.auteurId;
+    EcritureVente ecriture;
+    ecriture.boutiqueId = v.boutiqueId;
+    ecriture.venteId = venteId;
+    ecriture.clientId = v.clientId;
+    ecriture.champs = document;
+    ecriture.reste = reste;
+    ecriture.montantAvoir = montantAvoir;
+    ecriture.surplus = v.surplus && *v.surplus > Nombre(0) ? *v.surplus : Nombre(0);
+    ecriture.auteurId = auteur;
+    QCoro::Task<bool> transaction = ecrireVente(std::move(ecriture));
     std::exception_ptr echec;
     try {
         co_await std::move(transaction);
-    } catch (const ErreurCloud& e) {
-        if (!e.estEchecReseau())
-            throw;
+    } catch (const ErreurCloud&) {
         echec = std::current_exception();
     }
     if (echec) {
-        // No answer: the commit may have landed. The sale under its drawn id tells.
+        // The commit may have landed: without an answer, or when the HTTP layer sent it again after a
+        // lost answer and the backend refused the spent transaction. The sale under its drawn id tells.
         bool enregistree = false;
         try {
             QCoro::Task<InstantaneDocument> relecture = m_documents.lire(vente, SourceLecture::Serveur);

@@ -1,12 +1,14 @@
 #include "app/core/sync/retry_queue_providers.h"
 
-#include "app/data/sources/contexte_application.h"
-#include "app/core/sync/retry_queue_service.h"
-#include "app/data/local/connexion/app_database_provider.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/bon_commande_repository_provider.h"
-#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/core/providers/vente_repository_provider.h"
 #include "app/core/repositories/bon_commande_repository.h"
+#include "app/core/repositories/vente_repository.h"
+#include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge_provider.h"
@@ -29,6 +31,10 @@ const Provider<std::shared_ptr<const GestionnairesRejeu>> gestionnairesRejeuProv
         const std::shared_ptr<BonCommandeRepository> bonsCommande = ref.watch(bonCommandeRepositoryProvider);
         gestionnaires.insert(TypeOperationEnAttente::creationBc, [bonsCommande](OperationRejouee operation) {
             return bonsCommande->rejouerCreationBc(std::move(operation));
+        });
+        const std::shared_ptr<VenteRepository> ventes = ref.watch(venteRepositoryProvider);
+        gestionnaires.insert(TypeOperationEnAttente::creationVente, [ventes](OperationRejouee operation) {
+            return ventes->rejouerCreationVente(std::move(operation));
         });
         return std::make_shared<const GestionnairesRejeu>(std::move(gestionnaires));
     });

@@ -8,6 +8,7 @@
 
 class BaseDocuments;
 class LotEcritures;
+class TransactionCloud;
 struct UtilisateurCloud;
 
 // Adds to the caller's batch the creation of one entry of boutiques/{boutiqueId}/journal_activite,
@@ -25,4 +26,15 @@ void enregistrerActiviteJournal(BaseDocuments& documents,
                                 const std::optional<Carte>& donneesAvant = std::nullopt);
 
 // The author's name of an entry: the account's display name, else its e-mail, else "Utilisateur".
+// The same entry, added to the caller's transaction.
+void enregistrerActiviteJournal(BaseDocuments& documents,
+                                TransactionCloud& transaction,
+                                const QString& boutiqueId,
+                                const QString& typeAction,
+                                const QString& description,
+                                const QString& auteurId,
+                                const QString& auteurNom,
+                                const Carte& donneesApres,
+                                const std::optional<Carte>& donneesAvant = std::nullopt);
+
 QString nomAuteurJournal(const UtilisateurCloud& utilisateur);

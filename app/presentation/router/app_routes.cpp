@@ -23,13 +23,15 @@
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
-#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
+#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/vente_detail_screen.h"
+#include "app/presentation/screens/ventes_list_screen.h"
 #include "app/presentation/widgets/barre_application.h"
 
 using namespace Qt::StringLiterals;
@@ -59,14 +61,18 @@ const std::vector<RouteApplication>& tableRoutes()
     static const std::vector<RouteApplication> table{
         routeSimple(u"/login"_s, Portail::sans, [](Conteneur& c) { return new LoginScreen(c); }),
         routeSimple(u"/register"_s, Portail::sans, [](Conteneur& c) { return new RegisterScreen(c); }),
-        routeSimple(u"/creation-boutique"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
-        routeSimple(u"/boutiques/nouvelle"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/creation-boutique"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/boutiques/nouvelle"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateShopScreen(c); }),
         routeSimple(u"/dashboard"_s, Portail::avec, [](Conteneur& c) { return new DashboardScreen(c); }),
         routeSimple(u"/mon-profil"_s, Portail::sans, [](Conteneur& c) { return new MyProfileScreen(c); }),
-        routeSimple(u"/compte-desactive"_s, Portail::sans, [](Conteneur& c) { return new CompteDesactiveScreen(c); }),
+        routeSimple(u"/compte-desactive"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteDesactiveScreen(c); }),
         routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
                     [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
-        routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/mentions-legales"_s, Portail::sans,
+                    [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
         routeSimple(u"/admin/devises"_s, Portail::sans, [](Conteneur& c) { return new DevisesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
@@ -83,6 +89,11 @@ const std::vector<RouteApplication>& tableRoutes()
                 return new CreateVenteScreen(c, d ? std::optional(*d) : std::nullopt,
                                              bc ? std::optional(*bc) : std::nullopt, r ? std::optional(*r) : std::nullopt);
             }),
+        routeChemin(u"/vente/:venteId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new VenteDetailScreen(c, e.parametre(u"venteId"_s));
+                    }),
+        routeSimple(u"/ventes"_s, Portail::avec, [](Conteneur& c) { return new VentesListScreen(c); }),
         routeSimple(u"/imprimante-thermique"_s, Portail::avec,
                     [](Conteneur& c) { return new AppairageImprimanteScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),

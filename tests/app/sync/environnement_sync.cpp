@@ -24,9 +24,9 @@ EnvironnementSync::EnvironnementSync()
 {
     m_kit = m_backend->nouveauKit(m_stockage);
     m_autre = m_backend->nouveauKit(m_stockageAutre);
-    const QString email = m_backend->nouvelEmail();
-    m_uid = attendre(m_kit->auth().inscrire(email, QStringLiteral("secret1"))).uid;
-    attendre(m_autre->auth().connecter(email, QStringLiteral("secret1")));
+    m_email = m_backend->nouvelEmail();
+    m_uid = attendre(m_kit->auth().inscrire(m_email, QStringLiteral("secret1"))).uid;
+    attendre(m_autre->auth().connecter(m_email, QStringLiteral("secret1")));
     definirContexteApplication({m_kit.get(), &m_stockage, &m_connectivite});
 }
 

@@ -28,6 +28,8 @@ public:
     KitCloud& kit() { return *m_kit; }
     KitCloud& autreClient() { return *m_autre; }
     const QString& uid() const { return m_uid; }
+    // The user's sign-in e-mail (password "secret1"), for a kit of its own.
+    const QString& email() const { return m_email; }
     // A new shop owned by the user.
     QString nouvelleBoutique();
     // A container over a new cache file, with the other overrides given.
@@ -53,6 +55,7 @@ private:
     SourceConnectiviteManuelle m_connectivite;
     QTemporaryDir m_dossier;
     QString m_uid;
+    QString m_email;
     int m_boutiques = 0;
     int m_fichiers = 0;
 };

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include "app/data/local/tables/clients_table.h"
+#include "app/data/models/app_avoir.h"
+#include "app/data/models/app_prestation.h"
+#include "app/data/models/app_vente_resume.h"
+#include "platform/state/vue_observatrice.h"
+
+template <typename T> class ListeRestRafraichissable;
+class Observation;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// One sale of the active shop ("Détail de la vente"): a stored sale read through the detail holder the
+// registry keeps under VenteRepository::cleDetailRest (refreshed after the first frame), or a sale
+// queued offline ("attente-" + its queue row). Shows its totals, payment, status, delivery, conflict,
+// notes and lines, and offers by state and permission the cancellation with its refund, the conflict's
+// adjustment and cancellation, the delivery confirmation, the rental end and the service job's launch.
+// An id that is not one path segment shows "Élément introuvable." and reads nothing.
+class VenteDetailScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VenteDetailScreen)
+
+public:
+    VenteDetailScreen(Conteneur& conteneur, QString venteId, QWidget* parent = nullptr);
+    ~VenteDetailScreen() override;
+
+private:
+    struct Droits {
+        bool creerVente = false;
+        bool annuler = false;
+        bool confirmerLivraison = false;
+        bool gererPrestations = false;
+    };
+
+    void construire(Lecteur& l);
+    void suivreVente(const QString& boutiqueId, const QString& uid);
+    void suivreFile(qint64 ligne);
+    void suivreAvoirs(const QString& boutiqueId);
+    void suivrePrestations(const QString& boutiqueId);
+    QCoro::Task<> chargerClients(QString boutiqueId);
+    void afficher();
+    QWidget* blocsVente(const AppVenteResume& vente);
+    QWidget* carteLigne(const AppVenteResume& vente, int rang);
+    void ajouterActions(const AppVenteResume& vente, QVBoxLayout* colonne, QWidget* parent);
+    QString nomClient(const std::optional<QString>& clientId) const;
+    bool estProvisoire() const;
+    std::optional<qint64> idOperationLocale() const;
+    void remplacerCorps(QWidget* corps);
+
+    // The actions (vente_detail_actions.cpp).
+    QCoro::Task<> annuler(AppVenteResume vente);
+    QCoro::Task<std::optional<QString>> demanderClient();
+    QCoro::Task<> annulerConflitStock(AppVenteResume vente);
+    QCoro::Task<> ajusterEtRevalider(AppVenteResume vente);
+    QCoro::Task<> confirmerLivraison(AppVenteResume vente);
+    QCoro::Task<> terminerLocation(AppVenteResume vente, QString articleId);
+    QCoro::Task<> lancerPrestation(AppVenteResume vente, int rang);
+    // Busy while the steps run; "Erreur : " and the failure's text when they fail; the message on success.
+    QCoro::Task<bool> executerAction(std::function<QCoro::Task<QString>()> etapes);
+    QCoro::Task<> relireApresAction();
+
+    QString m_venteId;
+    bool m_idValide = true;
+    std::optional<QString> m_boutique;
+    std::optional<QString> m_uid;
+    Droits m_droits;
+    bool m_occupe = false;
+    std::optional<QString> m_erreurAction;
+    QList<ClientsTableData> m_clients;
+    QList<ClientsTableData> m_clientsSelectionnables;
+    bool m_clientsDemandes = false;
+
+    std::shared_ptr<ListeRestRafraichissable<AppVenteResume>> m_detail;
+    bool m_venteSuivie = false;
+    Abonnement m_suiviVente;
+    std::optional<AppVenteResume> m_vente;
+    bool m_venteRecue = false;
+    std::exception_ptr m_erreurVente;
+    std::optional<QList<AppAvoir>> m_avoirs;
+    Abonnement m_suiviAvoirs;
+    bool m_avoirsSuivis = false;
+    std::optional<QList<AppPrestation>> m_prestations;
+    Abonnement m_suiviPrestations;
+    bool m_prestationsSuivies = false;
+
+    Observation* m_partie = nullptr;
+    QHBoxLayout* m_barre = nullptr;
+    QPointer<QWidget> m_actualiser;
+    QVBoxLayout* m_zoneCorps = nullptr;
+    QPointer<QWidget> m_corps;
+};

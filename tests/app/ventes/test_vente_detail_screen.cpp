@@ -1,0 +1,428 @@
+#include <memory>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/services/registre_listes_rest.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/screens/vente_detail_screen.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/state/conteneur.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/json_texte.h"
+#include "tests/app/boutique/environnement_boutique.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
+
+namespace
+{
+
+Valeur ligne(const char* nom, int qte, int prix, int remise, Carte autres = {})
+{
+    Carte l{{"article_id", nom},
+            {"nom_article", nom},
+            {"qte", qte},
+            {"prix_unitaire", prix},
+            {"remise_ligne", remise}};
+    for (const auto& [cle, valeur] : autres)
+        l.inserer(cle, valeur);
+    return Valeur(l);
+}
+
+} // namespace
+
+// The sale detail over the real backend: what it shows of stored and queued sales, and its actions.
+class TestVenteDetailScreen final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void venteAvecTva();
+    void identifiantsParticuliers();
+    void conflits();
+    void annulationDirecteEtRefus();
+    void livraisonLocationEtPrestation();
+    void ajustementDesQuantites_data();
+    void ajustementDesQuantites();
+    void choixDuCaissier();
+
+private:
+    void ouvrir(const QString& venteId);
+    void vente(const QString& id, Carte champs)
+    {
+        m_env->session().semer(QStringLiteral("boutiques/%1/ventes/%2").arg(m_boutique, id), champs);
+    }
+    QStringList textes(const QString& nom) const;
+    QString message() const;
+    void cliquer(const QString& nom);
+
+    std::unique_ptr<EnvironnementBoutique> m_env;
+    std::unique_ptr<Conteneur> m_c;
+    std::shared_ptr<Routeur> m_routeur;
+    std::unique_ptr<VenteDetailScreen> m_ecran;
+    QString m_boutique;
+};
+
+void TestVenteDetailScreen::init()
+{
+    AppTheme::appliquer();
+    RegistreListesRest::reinitialiserTout();
+    oublierReponsesPrevues();
+    m_env = std::make_unique<EnvironnementBoutique>();
+    m_boutique = m_env->nouveauProprietaire(QStringLiteral("Boutique"));
+    m_routeur = std::make_shared<Routeur>(
+        std::vector<Route>{
+            {QStringLiteral("/ventes"), [](const EtatNavigation&) { return new QWidget; }},
+            {QStringLiteral("/prestations/:id"), [](const EtatNavigation&) { return new QWidget; }}},
+        QStringLiteral("/ventes"));
+    m_routeur->demarrer();
+    m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(m_routeur)});
+    m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+}
+
+void TestVenteDetailScreen::cleanup()
+{
+    m_ecran.reset();
+    m_c.reset();
+    m_routeur.reset();
+    m_env.reset();
+    RegistreListesRest::reinitialiserTout();
+}
+
+void TestVenteDetailScreen::ouvrir(const QString& venteId)
+{
+    m_ecran = std::make_unique<VenteDetailScreen>(*m_c, venteId);
+    m_ecran->resize(1366, 768);
+    m_ecran->show();
+}
+
+QStringList TestVenteDetailScreen::textes(const QString& nom) const
+{
+    QStringList t;
+    for (QLabel* l : m_ecran->findChildren<QLabel*>(nom))
+        if (l->isVisible())
+            t << l->text();
+    return t;
+}
+
+QString TestVenteDetailScreen::message() const
+{
+    auto* barre = m_ecran->findChild<BarreMessage*>();
+    return barre ? barre->texte() : QString();
+}
+
+void TestVenteDetailScreen::cliquer(const QString& nom)
+{
+    QAbstractButton* bouton = nullptr;
+    QTRY_VERIFY((bouton = m_ecran->findChild<QAbstractButton*>(nom)) && bouton->isVisible());
+    bouton->click();
+}
+
+void TestVenteDetailScreen::venteAvecTva()
+{
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"client_id", "absent"},
+                      {"avec_tva", true},
+                      {"base_ht", 1000},
+                      {"montant_tva", 247.5},
+                      {"total_ttc", 1247.5},
+                      {"tva_par_taux", Liste{Carte{{"taux", 5.5}, {"montant_tva", 55}},
+                                             Carte{{"taux", 19.25}, {"montant_tva", 192.5}},
+                                             Carte{{"taux", 0}, {"montant_tva", 0}}}},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 1000}}}},
+                      {"notes", "Livrer le matin"},
+                      {"afficher_notes_facture", false},
+                      {"lignes", Liste{ligne("Savon", 2, 150, 0), ligne("Huile", 2, 150, 10)}}});
+    ouvrir(QStringLiteral("v1"));
+    QTRY_COMPARE(textes(QStringLiteral("titreVente")), QStringList{QStringLiteral("FAC-2026-000001")});
+    QCOMPARE(textes(QStringLiteral("clientVente")), QStringList{QStringLiteral("Client inconnu")});
+    QCOMPARE(textes(QStringLiteral("ligneTotal")),
+             (QStringList{"Total HT : 1000.00", "TVA 5,5 % : 55.00", "TVA 19,25 % : 192.50",
+                          "Total à payer TTC : 1247.50", "Payé : 1000.00"}));
+    QCOMPARE(textes(QStringLiteral("detailLigne")), (QStringList{"2 × 150", "2 × 150 − 10"}));
+    QCOMPARE(textes(QStringLiteral("sousTotalLigne")), (QStringList{"300.00", "290.00"}));
+    QCOMPARE(textes(QStringLiteral("notesCachees")),
+             QStringList{QStringLiteral("(non affichées sur la facture)")});
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonConfirmerLivraison")));
+    capturerEcran(m_ecran.get(), QStringLiteral("detail_vente_tva"));
+
+    // VAT off: "Total : " only; one non-zero rate: "TVA : ".
+    vente("v2", Carte{{"statut", "validee"}, {"total_ttc", 500}, {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v2"));
+    QTRY_COMPARE(textes(QStringLiteral("ligneTotal")), (QStringList{"Total : 500.00", "Payé : 0.00"}));
+    QCOMPARE(textes(QStringLiteral("clientVente")), QStringList{QStringLiteral("Client Divers")});
+    vente("v3", Carte{{"statut", "validee"},
+                      {"avec_tva", true},
+                      {"total_ttc", 118},
+                      {"montant_tva", 18},
+                      {"tva_par_taux", Liste{Carte{{"taux", 18}, {"montant_tva", 18}}, Carte{{"taux", 0}}}}});
+    ouvrir(QStringLiteral("v3"));
+    QTRY_COMPARE(
+        textes(QStringLiteral("ligneTotal")),
+        (QStringList{"Total HT : 118.00", "TVA : 18.00", "Total à payer TTC : 118.00", "Payé : 0.00"}));
+}
+
+void TestVenteDetailScreen::identifiantsParticuliers()
+{
+    ouvrir(QStringLiteral("absente"));
+    QTRY_COMPARE(textes(QStringLiteral("erreurVente")), QStringList{QStringLiteral("Élément introuvable.")});
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("erreurVente"))->property("couleur").toString(),
+             QStringLiteral("#dc2626"));
+    for (const QString& id : {QStringLiteral(".."), QStringLiteral("a/b")}) {
+        ouvrir(id);
+        QCOMPARE(textes(QStringLiteral("erreurVente")), QStringList{QStringLiteral("Élément introuvable.")});
+    }
+
+    const Carte payload{{"num_facture_provisoire", "PROV-abcd-1"},
+                        {"total_ttc", 700},
+                        {"statut_livraison", "reserve_paye"},
+                        {"lignes", Liste{ligne("Riz", 1, 700, 0)}},
+                        {"paiements", Liste{}}};
+    OperationsEnAttenteDao& dao = m_c->lire(appDatabaseProvider)->operationsEnAttenteDao();
+    const qint64 id = attendre(dao.ajouterOperation(QStringLiteral("appareil"), m_boutique,
+                                                    QString::fromUtf8(versJsonTexte(Valeur(payload))),
+                                                    TypeOperationEnAttente::creationVente));
+    ouvrir(QStringLiteral("attente-%1").arg(id));
+    QTRY_VERIFY(!textes(QStringLiteral("bandeauAttente")).isEmpty());
+    QVERIFY(textes(QStringLiteral("bandeauAttente"))
+                .front()
+                .endsWith(QStringLiteral("Vente en attente de synchronisation — le numéro définitif sera "
+                                         "attribué une fois la connexion "
+                                         "rétablie.")));
+    QCOMPARE(textes(QStringLiteral("titreVente")), QStringList{QString()});
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonConfirmerLivraison")));
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("actualiserVente")));
+
+    ouvrir(QStringLiteral("attente-abc"));
+    QTest::qWait(200);
+    QVERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("indicateurChargement")));
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("blocsVente")));
+}
+
+void TestVenteDetailScreen::conflits()
+{
+    vente("c1", Carte{{"statut", "conflit_stock"},
+                      {"motif_conflit", "stock"},
+                      {"num_facture", ""},
+                      {"lignes_en_conflit", Liste{Carte{{"article_id", "riz"},
+                                                        {"nom_article", "Riz"},
+                                                        {"quantite_demandee", 7},
+                                                        {"quantite_disponible", 6}}}},
+                      {"lignes", Liste{ligne("riz", 7, 100, 0)}}});
+    ouvrir(QStringLiteral("c1"));
+    QTRY_COMPARE(textes(QStringLiteral("ligneConflit")),
+                 QStringList{QStringLiteral("Riz — demandé : 7, disponible : 6")});
+    QCOMPARE(textes(QStringLiteral("titreConflit")).front(), QStringLiteral("⚠ Stock insuffisant"));
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAjuster")));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    capturerEcran(m_ecran.get(), QStringLiteral("detail_vente_conflit"));
+
+    // Cancelled as a conflict: "Vente annulée." and only the status changed.
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerConflit"));
+    QTRY_COMPARE(message(), QStringLiteral("Vente annulée."));
+    const Carte annulee =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/c1").arg(m_boutique));
+    QCOMPARE(annulee.valeur("statut"), Valeur("annulee"));
+    QVERIFY(!annulee.contient("remboursement"));
+
+    vente("c2", Carte{{"statut", "conflit_stock"}, {"motif_conflit", "avoir"}, {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("c2"));
+    QTRY_VERIFY(!textes(QStringLiteral("titreConflit")).isEmpty());
+    QCOMPARE(textes(QStringLiteral("titreConflit")).front(), QStringLiteral("⚠ Solde d'avoir insuffisant"));
+    QCOMPARE(textes(QStringLiteral("ligneConflit")),
+             QStringList{QStringLiteral(
+                 "Le paiement en avoir dépasse le solde disponible du client — action manuelle "
+                 "requise (non couverte par cet écran).")});
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAjuster")));
+}
+
+// The default mode refunds directly with no question; a sale cancelled meanwhile is refused.
+void TestVenteDetailScreen::annulationDirecteEtRefus()
+{
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 1000},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 1000}}}},
+                      {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QTRY_COMPARE(message(), QStringLiteral("Vente annulée, stock restauré."));
+    const Carte annulee =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique));
+    QCOMPARE(annulee.valeur("remboursement").carte().valeur("type"), Valeur("direct"));
+    QTRY_COMPARE(textes(QStringLiteral("statutVente")), QStringList{QStringLiteral("annulee")});
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonVoirAvoir")));
+
+    vente("v2", Carte{{"num_facture", "FAC-2026-000002"},
+                      {"statut", "validee"},
+                      {"total_ttc", 500},
+                      {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v2"));
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    Carte ailleurs = *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/v2").arg(m_boutique));
+    ailleurs["statut"] = "annulee";
+    vente("v2", ailleurs);
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QTRY_COMPARE(textes(QStringLiteral("erreurAction")),
+                 QStringList{QStringLiteral("Erreur : Exception: Cette vente est déjà annulée.")});
+
+    // A credit note of 500 for a cancelled sale.
+    m_env->session().semer(QStringLiteral("boutiques/%1/avoirs/a1").arg(m_boutique),
+                           Carte{{"vente_id_origine", "v3"}, {"client_id", "c1"}, {"montant_enc", 500}});
+    vente("v3", Carte{{"statut", "annulee"}, {"total_ttc", 500}, {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v3"));
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonVoirAvoir")));
+    QCOMPARE(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonVoirAvoir"))->text(),
+             QStringLiteral("Voir l'avoir (500)"));
+}
+
+void TestVenteDetailScreen::livraisonLocationEtPrestation()
+{
+    m_env->session().semer(QStringLiteral("boutiques/%1/stocks/velo").arg(m_boutique),
+                           Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
+    const Carte location{{"type", "combinaison"},
+                         {"statut_location", "en_cours"},
+                         {"composants_repartition", Liste{Carte{{"article_composant_id", "velo"},
+                                                                {"quantite_totale", 1},
+                                                                {"est_service", false},
+                                                                {"repartition", Liste{}}}}}};
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"statut_livraison", "reserve_paye"},
+                      {"total_ttc", 300},
+                      {"lignes", Liste{ligne("Riz", 1, 100, 0), ligne("Location", 1, 100, 0, location),
+                                       ligne("Coupe", 1, 100, 0, Carte{{"type", "service"}})}}});
+    ouvrir(QStringLiteral("v1"));
+    QTRY_COMPARE(textes(QStringLiteral("locationLigne")), QStringList{QStringLiteral("Location en cours")});
+
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonConfirmerLivraison"));
+    QTRY_COMPARE(message(), QStringLiteral("Livraison confirmée, stock sorti."));
+    QTRY_VERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonConfirmerLivraison")));
+
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonTerminerLocation"));
+    QTRY_COMPARE(message(), QStringLiteral("Location terminée, stock restitué."));
+    // Set aside by the sale, handed over on delivery, back at the rental's end.
+    const Carte velo = *m_env->session().lireStocke(QStringLiteral("boutiques/%1/stocks/velo").arg(m_boutique));
+    QCOMPARE(velo.valeur("qte_totale"), Valeur(5));
+    QCOMPARE(velo.valeur("qte_disponible"), Valeur(5));
+    m_ecran->findChild<QWidget*>(QStringLiteral("actualiserVente"))->findChild<QAbstractButton*>()->click();
+    QTRY_COMPARE(textes(QStringLiteral("locationLigne")), QStringList{QStringLiteral("Location terminée")});
+
+    cliquer(QStringLiteral("boutonLancerPrestation"));
+    QTRY_COMPARE(message(), QStringLiteral("Prestation lancée."));
+    QTRY_VERIFY(m_routeur->emplacement().startsWith(QStringLiteral("/prestations/")));
+    const QString id = m_routeur->emplacement().mid(QStringLiteral("/prestations/").size());
+    const Carte prestation =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/prestations/%2").arg(m_boutique, id));
+    QCOMPARE(prestation.valeur("ligne_vente_id"), Valeur(2));
+    QCOMPARE(prestation.valeur("statut"), Valeur("en_cours"));
+    QVERIFY(prestation.valeur("date_fin").estNul());
+}
+
+void TestVenteDetailScreen::ajustementDesQuantites_data()
+{
+    QTest::addColumn<QString>("saisie");
+    QTest::addColumn<int>("lignes");
+    QTest::newRow("lettres") << "abc" << 1;
+    QTest::newRow("virgule") << "2,5" << 1;
+    QTest::newRow("point") << "2.5" << 2;
+}
+
+// The typed quantity: an integer, else a decimal with a point, else 0 (the line removed).
+void TestVenteDetailScreen::ajustementDesQuantites()
+{
+    QFETCH(QString, saisie);
+    QFETCH(int, lignes);
+    m_env->session().semer(QStringLiteral("boutiques/%1/stocks/riz").arg(m_boutique),
+                           Carte{{"qte_disponible", 1}});
+    vente("c1", Carte{{"statut", "conflit_stock"},
+                      {"motif_conflit", "stock"},
+                      {"num_facture", ""},
+                      {"total_ttc", 800},
+                      {"lignes_en_conflit", Liste{Carte{{"article_id", "riz"},
+                                                        {"nom_article", "Riz"},
+                                                        {"quantite_demandee", 7},
+                                                        {"quantite_disponible", 1}}}},
+                      {"lignes",
+                       Liste{ligne("riz", 7, 100, 0), ligne("the", 1, 100, 0, Carte{{"type", "service"}})}}});
+    ouvrir(QStringLiteral("c1"));
+    cliquer(QStringLiteral("boutonAjuster"));
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueAjusterQuantites"))));
+    auto* champ = dialogue->findChild<AppTextField*>(QStringLiteral("champNouvelleQuantite"));
+    QCOMPARE(champ->texte(), QStringLiteral("1"));
+    champ->definirTexte(saisie);
+    dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY(!message().isEmpty());
+    QCOMPARE(
+        message(),
+        lignes == 1
+            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).").arg(QDate::currentDate().year())
+            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
+    const Carte stockee =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/c1").arg(m_boutique));
+    QCOMPARE(int(stockee.valeur("lignes").liste().size()), lignes);
+    if (lignes == 2)
+        QTRY_COMPARE(textes(QStringLiteral("ligneConflit")),
+                     QStringList{QStringLiteral("riz — demandé : 2.5, disponible : 1")});
+}
+
+// "choix_caissier": a walk-in sale offers "Rattacher un client", then "Client requis" whose "Continuer"
+// waits for a choice; "Annuler" there leaves the sale untouched.
+void TestVenteDetailScreen::choixDuCaissier()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "choix_caissier"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QDialog* mode = nullptr;
+    QTRY_VERIFY((mode = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueModeRemboursement"))));
+    QCOMPARE(mode->findChild<QAbstractButton*>(QStringLiteral("boutonRemboursementAvoir"))->text(),
+             QStringLiteral("Rattacher un client"));
+    mode->findChild<QAbstractButton*>(QStringLiteral("boutonRemboursementAvoir"))->click();
+    QDialog* client = nullptr;
+    QTRY_VERIFY((client = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueClientRequis"))));
+    QVERIFY(!client->findChild<QAbstractButton*>(QStringLiteral("valider"))->isEnabled());
+    client->findChild<QAbstractButton*>(QStringLiteral("annuler"))->click();
+    QTest::qWait(200);
+    QCOMPARE(m_env->session()
+                 .lireStocke(QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique))
+                 ->valeur("statut"),
+             Valeur("validee"));
+    QVERIFY(textes(QStringLiteral("erreurAction")).isEmpty());
+    QVERIFY(message().isEmpty());
+}
+
+QTEST_MAIN(TestVenteDetailScreen)
+#include "test_vente_detail_screen.moc"
