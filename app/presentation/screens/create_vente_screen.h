@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/core/models/app_bon_commande_client.h"
-#include "app/core/models/app_devis.h"
+#include "app/data/models/app_bon_commande_client.h"
+#include "app/data/models/app_devis.h"
 #include "app/core/models/app_ligne_vente.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/clients_table.h"
