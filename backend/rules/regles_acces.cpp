@@ -450,6 +450,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
         return ReglesNotifications::ecritureNotification(avant, apres);
+    if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
+        return false;
+    if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
+        return ReglesAchats::ecritureFournisseur(avant, apres);
+    if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") && s[4] == QLatin1String("remboursements_dette"))
+        return ReglesAchats::ecritureRemboursementDette(avant, apres);
     return true;
 }
 

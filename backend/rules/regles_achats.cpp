@@ -61,4 +61,25 @@ bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Ca
     return true;
 }
 
+bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    if (!apres)
+        return true;
+    const Valeur apresSolde = apres->valeur(QStringLiteral("solde_dette_enc"));
+    const double solde = apresSolde.estNombre() ? apresSolde.versReel() : 0;
+    const Valeur avantSolde = avant ? avant->valeur(QStringLiteral("solde_dette_enc")) : Valeur(0);
+    if (apresSolde == avantSolde)
+        return true;
+    return (apresSolde.estNombre() || apresSolde.estNul()) && solde >= 0
+        && solde <= (avantSolde.estNombre() ? avantSolde.versReel() : 0);
+}
+
+bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    if (avant || !apres)
+        return false;
+    const Valeur montant = apres->valeur(QStringLiteral("montant_enc"));
+    return montant.estNombre() && montant.versReel() > 0;
+}
+
 }  // namespace ReglesAchats

@@ -15,4 +15,10 @@ bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<
 // article and location, a quantity above 0 and a price of 0 or more.
 bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
 
+// boutiques/{id}/fournisseurs/{f}: a client write never raises solde_dette_enc (the backend does), nor
+// creates a supplier with a debt.
+bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
+// boutiques/{id}/fournisseurs/{f}/remboursements_dette/{r}: created only, with an amount above 0.
+bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
+
 }  // namespace ReglesAchats

@@ -9,11 +9,15 @@
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/dette_fournisseur_screen.h"
+#include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -87,6 +91,17 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
+        routeSimple(u"/fournisseurs"_s, Portail::avec, [](Conteneur& c) { return new FournisseursListScreen(c); }),
+        routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateFournisseurScreen(c); }),
+        routeExtra<AppFournisseur>(u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
+                                   [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
+        routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
+                    }),
+        routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
+                    [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
