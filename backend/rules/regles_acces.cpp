@@ -440,7 +440,7 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     };
     if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
         const bool creation = !avant;
-        return ReglesAchats::ecritureBonCommande(avant, apres, creation && peutCreerBonCommande(),
+        return ReglesAchats::ecritureBonCommande(avant, apres, peutCreerBonCommande(),
             !creation && aLeDroit(appelant, id, achats, {QStringLiteral("valider_confirmer_bc")}));
     }
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))

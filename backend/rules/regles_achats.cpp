@@ -40,6 +40,12 @@ bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<
         return false;
     if (!avant)
         return peutCreer && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon"));
+    static const QSet<QString> champsBrouillon = {QStringLiteral("fournisseur_id"), QStringLiteral("lignes"),
+        QStringLiteral("total_enc"), QStringLiteral("notes"), QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
+        QStringLiteral("modif_timestamp")};
+    if (texteEgal(*avant, QStringLiteral("statut"), QStringLiteral("brouillon"))
+        && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon")))
+        return peutCreer && changementsParmi(*avant, *apres, champsBrouillon);
     static const QSet<QString> champsValidation = {QStringLiteral("statut"), QStringLiteral("date_confirmation"),
         QStringLiteral("appareil_id"), QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")};
     return peutValider
