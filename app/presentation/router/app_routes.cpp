@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
@@ -96,6 +97,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CreateFournisseurScreen(c); }),
         routeExtra<AppFournisseur>(u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
                                    [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
+        routeSimple(u"/bons-commande"_s, Portail::avec, [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));

@@ -18,6 +18,7 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
@@ -38,7 +39,7 @@ QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
 // The supplier's name and, on the right, its balance in bold red; the click is the caller's.
 QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
 {
-    auto* ligne = new QPushButton(parent);
+    auto* ligne = new CarteCliquable(parent);
     ligne->setObjectName(QStringLiteral("ligneDette"));
     ligne->setAccessibleName(f.id);
     ligne->setCursor(Qt::PointingHandCursor);
@@ -58,7 +59,6 @@ QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
     solde->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 700;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
     disposition->addWidget(solde);
-    ligne->setMinimumHeight(disposition->sizeHint().height());
     return ligne;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/presentation/widgets/elements_carte.h"
 
+#include <QLayout>
+
 #include "app/presentation/theme/couleurs_app.h"
 
 namespace
@@ -36,4 +38,14 @@ void LibelleElide::resizeEvent(QResizeEvent* evenement)
 {
     QLabel::resizeEvent(evenement);
     setText(fontMetrics().elidedText(m_texte, Qt::ElideRight, width()));
+}
+
+QSize CarteCliquable::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+}
+
+QSize CarteCliquable::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
 }

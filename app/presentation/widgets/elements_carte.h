@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 // The pieces shared by the list cards.
@@ -19,4 +20,14 @@ protected:
 
 private:
     QString m_texte;
+};
+
+// A card that reacts to a click, sized by its own layout (a push button would size itself from its text).
+class CarteCliquable final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };

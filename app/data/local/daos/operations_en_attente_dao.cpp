@@ -127,6 +127,22 @@ Flux<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperati
     });
 }
 
+Flux<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationsEnCoursDuType(
+    const QString& boutiqueId, const QString& type) const
+{
+    return requeteSurveillee<QList<Operation>>(m_database.travailleur(), {nomTable()}, [boutiqueId, type](ConnexionSqlite& c) {
+        RequeteSqlite& r = c.requeteEnCache(selection()
+            + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"type\" = ? AND \"statut\" IN ('en_attente', 'en_cours')"
+                             " ORDER BY \"id\""));
+        r.lier(1, boutiqueId);
+        r.lier(2, type);
+        QList<Operation> lignes;
+        while (r.etape())
+            lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
+        return lignes;
+    });
+}
+
 Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationParId(qint64 id) const
 {
     return requeteSurveillee<std::optional<Operation>>(m_database.travailleur(), {nomTable()}, [id](ConnexionSqlite& c) {

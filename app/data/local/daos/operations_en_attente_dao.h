@@ -41,6 +41,8 @@ public:
     // Those rows themselves, in the table's own order.
     Flux<QList<Operation>> ecouterOperationsVisibles(const QString& boutiqueId) const;
     Flux<std::optional<Operation>> ecouterOperationParId(qint64 id) const;
+    // The shop's rows of that type still to be sent or being sent ("en_attente", "en_cours"), by id.
+    Flux<QList<Operation>> ecouterOperationsEnCoursDuType(const QString& boutiqueId, const QString& type) const;
     // The first row of the shop, of that type, whose payload holds the id as text anywhere.
     Flux<std::optional<Operation>> ecouterCreationPourDocument(const QString& boutiqueId,
         const QString& documentId) const;
