@@ -9,6 +9,7 @@
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
+#include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
@@ -98,6 +99,10 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppFournisseur>(u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
                                    [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
         routeSimple(u"/bons-commande"_s, Portail::avec, [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
+        routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
+        routeExtra<AppBonCommande>(u"/bons-commande/:bcId"_s, Portail::sans,
+                                   [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
