@@ -29,6 +29,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
@@ -45,16 +46,6 @@
 namespace
 {
 const QString module = QStringLiteral("achats_fournisseurs");
-
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
-}
 } // namespace
 
 QRgb BonsCommandeListScreen::couleurStatut(const QString& statut)
@@ -103,15 +94,8 @@ BonsCommandeListScreen::BonsCommandeListScreen(Conteneur& conteneur, QWidget* pa
     m_zoneCorps = new QVBoxLayout;
     colonne->addLayout(m_zoneCorps, 1);
 
-    m_ajouter = new QPushButton(QStringLiteral("+"), this);
-    m_ajouter->setObjectName(QStringLiteral("boutonAjouterBonCommande"));
-    m_ajouter->setAccessibleName(QStringLiteral("Nouveau bon de commande"));
-    m_ajouter->setFixedSize(56, 56);
-    m_ajouter->setCursor(Qt::PointingHandCursor);
-    m_ajouter->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
-                       " font-size: 26px; font-weight: 700; }")
-            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
+    m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonAjouterBonCommande"),
+                                    QStringLiteral("Nouveau bon de commande"), this);
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/bons-commande/nouveau"));
     });
@@ -120,7 +104,6 @@ BonsCommandeListScreen::BonsCommandeListScreen(Conteneur& conteneur, QWidget* pa
     ligneAjout->addStretch(1);
     ligneAjout->addWidget(m_ajouter);
     colonne->addLayout(ligneAjout);
-    m_ajouter->hide();
 
     m_partie = &partie([this](Lecteur& l) { construire(l); });
 }
@@ -250,7 +233,7 @@ void BonsCommandeListScreen::construire(Lecteur& l)
     if (!permis(QStringLiteral("voir_fournisseurs"))) {
         cacher();
         remplacerCorps(
-            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     m_ajouter->setVisible(permis(QStringLiteral("creer_bc_fournisseur")));
@@ -263,8 +246,8 @@ void BonsCommandeListScreen::construire(Lecteur& l)
 
     if (!m_stockes) {
         if (m_erreurListe) {
-            QLabel* erreur = texteCentre(FirestoreRestLectureService::messageErreur(m_erreurListe),
-                                         QStringLiteral("erreurListe"), this);
+            QLabel* erreur = texteCentreListe(FirestoreRestLectureService::messageErreur(m_erreurListe),
+                                              QStringLiteral("erreurListe"), this);
             erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
             remplacerCorps(erreur);
         } else {
@@ -292,8 +275,8 @@ void BonsCommandeListScreen::construire(Lecteur& l)
             retenus.append(bc);
     }
     if (retenus.isEmpty()) {
-        remplacerCorps(
-            texteCentre(QStringLiteral("Aucun bon de commande."), QStringLiteral("aucunBonCommande"), this));
+        remplacerCorps(texteCentreListe(QStringLiteral("Aucun bon de commande."),
+                                        QStringLiteral("aucunBonCommande"), this));
         return;
     }
     if (!m_recherche) {

@@ -488,7 +488,6 @@ QCoro::Task<> CreateBonCommandeScreen::enregistrer()
 
 QCoro::Task<> CreateBonCommandeScreen::confirmer()
 {
-    QPointer<CreateBonCommandeScreen> moi(this);
     OptionsConfirmation options;
     options.titre = QStringLiteral("Confirmer le bon de commande ?");
     options.message = QStringLiteral(
@@ -496,43 +495,24 @@ QCoro::Task<> CreateBonCommandeScreen::confirmer()
         "si nécessaire.");
     options.libelleConfirmer = QStringLiteral("Confirmer");
     options.libelleAnnuler = QStringLiteral("Annuler");
-    const bool oui = co_await demanderConfirmation(this, options);
-    if (!moi || !oui || m_occupe)
-        co_return;
-    Conteneur& c = conteneur();
-    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
-    const std::optional<QString> uid = utilisateurConnecte(c);
-    if (!boutique || !uid)
-        co_return;
-    definirOccupe(true);
-    definirErreur(std::nullopt);
-    std::optional<QString> erreur;
-    try {
-        QCoro::Task<> ecriture =
-            c.lire(bonCommandeRepositoryProvider)->confirmerBonCommande(*uid, m_bc->id, *boutique);
-        co_await std::move(ecriture);
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
-    }
-    if (!moi)
-        co_return;
-    definirOccupe(false);
-    if (erreur) {
-        definirErreur(erreur);
-        co_return;
-    }
-    c.lire(appRouterProvider)->pop();
+    return changerStatut(std::move(options), true);
 }
 
 QCoro::Task<> CreateBonCommandeScreen::annuler()
 {
-    QPointer<CreateBonCommandeScreen> moi(this);
     OptionsConfirmation options;
     options.titre = QStringLiteral("Annuler ce bon de commande ?");
     options.message = QStringLiteral("Cette action est définitive.");
     options.libelleConfirmer = QStringLiteral("Oui, annuler");
     options.libelleAnnuler = QStringLiteral("Non");
     options.destructif = true;
+    return changerStatut(std::move(options), false);
+}
+
+// Asks, then confirms or cancels the stored order; an earlier error stays during a cancellation.
+QCoro::Task<> CreateBonCommandeScreen::changerStatut(OptionsConfirmation options, bool confirmation)
+{
+    QPointer<CreateBonCommandeScreen> moi(this);
     const bool oui = co_await demanderConfirmation(this, options);
     if (!moi || !oui || m_occupe)
         co_return;
@@ -542,10 +522,13 @@ QCoro::Task<> CreateBonCommandeScreen::annuler()
     if (!boutique || !uid)
         co_return;
     definirOccupe(true);
+    if (confirmation)
+        definirErreur(std::nullopt);
     std::optional<QString> erreur;
     try {
-        QCoro::Task<> ecriture =
-            c.lire(bonCommandeRepositoryProvider)->annulerBonCommande(*uid, m_bc->id, *boutique);
+        const std::shared_ptr<BonCommandeRepository> depot = c.lire(bonCommandeRepositoryProvider);
+        QCoro::Task<> ecriture = confirmation ? depot->confirmerBonCommande(*uid, m_bc->id, *boutique)
+                                              : depot->annulerBonCommande(*uid, m_bc->id, *boutique);
         co_await std::move(ecriture);
     } catch (...) {
         erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());

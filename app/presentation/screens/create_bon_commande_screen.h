@@ -12,6 +12,7 @@
 #include "app/data/models/app_reception.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
+#include "platform/ui/dialogues.h"
 
 class AppTextField;
 class QLabel;
@@ -53,6 +54,7 @@ private:
     QCoro::Task<> enregistrer();
     QCoro::Task<> confirmer();
     QCoro::Task<> annuler();
+    QCoro::Task<> changerStatut(OptionsConfirmation options, bool confirmation);
 
     std::optional<AppBonCommande> m_bc;
     QString m_documentId;

@@ -19,6 +19,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
@@ -27,15 +28,6 @@
 
 namespace
 {
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
-}
-
 // The supplier's name and, on the right, its balance in bold red; the click is the caller's.
 QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
 {
@@ -93,7 +85,7 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
     if (!aLaPermission(QStringLiteral("voir_fournisseurs"), QStringLiteral("achats_fournisseurs"),
                        *permissions.valeur(), type)) {
         remplacerCorps(
-            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     QList<AppFournisseur> endettes;
@@ -102,8 +94,8 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
         if (f.soldeDetteEnc.versReel() > 0)
             endettes.append(f);
     if (endettes.isEmpty()) {
-        remplacerCorps(texteCentre(QStringLiteral("Aucune dette fournisseur en cours."),
-                                   QStringLiteral("aucuneDette"), this));
+        remplacerCorps(texteCentreListe(QStringLiteral("Aucune dette fournisseur en cours."),
+                                        QStringLiteral("aucuneDette"), this));
         return;
     }
     std::stable_sort(endettes.begin(), endettes.end(), [](const AppFournisseur& a, const AppFournisseur& b) {

@@ -20,6 +20,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/carte_fournisseur.h"
+#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
@@ -36,15 +37,6 @@ const auto fournisseursCachesProvider = familleFlux<QString>(
         return ref.watch(fournisseurRepositoryProvider)->ecouterFournisseursAdaptatif(boutiqueId);
     },
     OptionsProvider{.liberationAuto = true});
-
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
-}
 } // namespace
 
 FournisseursListScreen::FournisseursListScreen(Conteneur& conteneur, QWidget* parent)
@@ -59,15 +51,8 @@ FournisseursListScreen::FournisseursListScreen(Conteneur& conteneur, QWidget* pa
     m_zoneCorps = new QVBoxLayout;
     colonne->addLayout(m_zoneCorps, 1);
 
-    m_ajouter = new QPushButton(QStringLiteral("+"), this);
-    m_ajouter->setObjectName(QStringLiteral("boutonAjouterFournisseur"));
-    m_ajouter->setAccessibleName(QStringLiteral("Nouveau fournisseur"));
-    m_ajouter->setFixedSize(56, 56);
-    m_ajouter->setCursor(Qt::PointingHandCursor);
-    m_ajouter->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
-                       " font-size: 26px; font-weight: 700; }")
-            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
+    m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonAjouterFournisseur"),
+                                    QStringLiteral("Nouveau fournisseur"), this);
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/fournisseurs/nouveau"));
     });
@@ -76,7 +61,6 @@ FournisseursListScreen::FournisseursListScreen(Conteneur& conteneur, QWidget* pa
     ligneAjout->addStretch(1);
     ligneAjout->addWidget(m_ajouter);
     colonne->addLayout(ligneAjout);
-    m_ajouter->hide();
 
     partie([this](Lecteur& l) { construire(l); });
 }
@@ -101,7 +85,7 @@ void FournisseursListScreen::construire(Lecteur& l)
     if (!permis(QStringLiteral("voir_fournisseurs"))) {
         m_ajouter->hide();
         remplacerCorps(
-            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     const bool modifiable = permis(QStringLiteral("creer_modifier_fournisseur"));
@@ -114,7 +98,7 @@ void FournisseursListScreen::construire(Lecteur& l)
     }
     if (lignes->isEmpty()) {
         remplacerCorps(
-            texteCentre(QStringLiteral("Aucun fournisseur."), QStringLiteral("aucunFournisseur"), this));
+            texteCentreListe(QStringLiteral("Aucun fournisseur."), QStringLiteral("aucunFournisseur"), this));
         return;
     }
     if (!m_recherche || m_boutiqueListe != boutique) {
