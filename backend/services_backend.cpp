@@ -2,6 +2,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
+#include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
@@ -30,6 +31,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossi
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
+    enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);

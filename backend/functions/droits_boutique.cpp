@@ -35,6 +35,11 @@ DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiq
 
 void DroitsBoutique::exiger(const QString& module, const QString& action, const QString& message) const
 {
-    if (m_permissionsEmploye && m_permissionsEmploye->valeur(module)[action] != Valeur(true))
+    if (!a(module, action))
         throw ErreurFonction(CodeStatut::PermissionRefusee, message);
+}
+
+bool DroitsBoutique::a(const QString& module, const QString& action) const
+{
+    return !m_permissionsEmploye || m_permissionsEmploye->valeur(module)[action] == Valeur(true);
 }

@@ -19,6 +19,8 @@ public:
 
     // Throws PERMISSION_DENIED with the message when the caller lacks the right.
     void exiger(const QString& module, const QString& action, const QString& message) const;
+    // Whether the caller holds the right.
+    bool a(const QString& module, const QString& action) const;
     // The owner or a member, not an employee.
     bool estProprietaireOuMembre() const { return !m_permissionsEmploye; }
 

@@ -2,6 +2,7 @@
 
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/fiche_stock.h"
@@ -81,15 +82,16 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
         arguments.quantite(QStringLiteral("quantite"), QStringLiteral("La quantité doit être un nombre positif."));
     const QString emplacementId = arguments.identifiant(
         QStringLiteral("emplacementId"), QStringLiteral("Sélectionnez un emplacement de destination."));
-    arguments.choix(QStringLiteral("modePaiement"),
+    const QString modePaiement = arguments.choix(QStringLiteral("modePaiement"),
         {QStringLiteral("liquide_caisse"), QStringLiteral("virement_bancaire"), QStringLiteral("credit_fournisseur"),
             QStringLiteral("administration")});
     for (const Valeur& charge : arguments.liste(QStringLiteral("chargesLiees")))
         if (!charge.estTexte())
             refuserArgument(QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
     arguments.texte(QStringLiteral("appareilId"));
-    const bool avecPrix = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride")).has_value()
-        || arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride")).has_value();
+    const auto prixOverride = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride"));
+    const auto fournisseurOverride = arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride"));
+    const bool avecPrix = prixOverride.has_value() || fournisseurOverride.has_value();
     const std::optional<Carte> lot = lotEntree(arguments);
 
     const DroitsBoutique droits(contexte, boutiqueId);
@@ -98,7 +100,8 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     if (avecPrix)
         droits.exiger(moduleStock, QStringLiteral("voir_modifier_prix_achat_entree_rapide"),
             QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide."));
-    if (!contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId)))
+    const auto article = contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
+    if (!article)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Article introuvable."));
 
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
@@ -111,6 +114,15 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
     mouvement.notes = arguments.texteOptionnel(QStringLiteral("notes"));
     journaliserMouvement(contexte, boutiqueId, mouvement);
+
+    const Carte& configAchat = article->champs.valeur(QStringLiteral("config_achat")).carte();
+    const Valeur prixPrincipal = configAchat.valeur(QStringLiteral("prix_achat_principal_enc"));
+    const double prix = prixOverride ? prixOverride->versReel() : prixPrincipal.versReel();
+    const Valeur principal = configAchat.valeur(QStringLiteral("fournisseur_principal_id"));
+    const QString fournisseurId = fournisseurOverride.value_or(principal.estTexte() ? principal.versTexte() : QString());
+    if (auto dette = hausseDetteFournisseur(boutiqueId, fournisseurId, modePaiement, quantite.versReel() * prix))
+        if (contexte.lire(dette->chemin))
+            contexte.ecrire(std::move(*dette));
     return Carte();
 }
 

@@ -30,6 +30,8 @@ Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock&
         {QStringLiteral("motif"), texteOuNul(mouvement.motif)},
         {QStringLiteral("notes"), texteOuNul(mouvement.notes)},
     };
+    if (mouvement.fournisseurId)
+        e.champs.inserer(QStringLiteral("fournisseur_id"), *mouvement.fournisseurId);
     e.transformations.append({CheminChamp{{QStringLiteral("horodatage")}, QStringLiteral("horodatage")},
         Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::NExistePas;

@@ -22,6 +22,7 @@ struct MouvementStock {
     std::optional<QString> documentType;
     std::optional<QString> motif;
     std::optional<QString> notes;
+    std::optional<QString> fournisseurId;  // written only when set
 };
 
 // The movement's creation under a new id, stamped with the server time (horodatage) and employe_id;

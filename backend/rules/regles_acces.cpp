@@ -460,7 +460,7 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     };
     if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
         const bool creation = !avant;
-        return ReglesAchats::ecritureBonCommande(avant, apres, creation && peutCreerBonCommande(),
+        return ReglesAchats::ecritureBonCommande(avant, apres, peutCreerBonCommande(),
             !creation && aLeDroit(appelant, id, achats, {QStringLiteral("valider_confirmer_bc")}));
     }
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))
@@ -475,6 +475,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             avant, apres, appelant.uid,
             aLeDroitDEmploye(appelant, id, QStringLiteral("services_rdv"),
                              QStringLiteral("gerer_indisponibilites_employe")));
+    if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
+        return false;
+    if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
+        return ReglesAchats::ecritureFournisseur(avant, apres);
+    if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") && s[4] == QLatin1String("remboursements_dette"))
+        return ReglesAchats::ecritureRemboursementDette(avant, apres);
     return true;
 }
 

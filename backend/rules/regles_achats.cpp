@@ -40,6 +40,12 @@ bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<
         return false;
     if (!avant)
         return peutCreer && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon"));
+    static const QSet<QString> champsBrouillon = {QStringLiteral("fournisseur_id"), QStringLiteral("lignes"),
+        QStringLiteral("total_enc"), QStringLiteral("notes"), QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
+        QStringLiteral("modif_timestamp")};
+    if (texteEgal(*avant, QStringLiteral("statut"), QStringLiteral("brouillon"))
+        && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon")))
+        return peutCreer && changementsParmi(*avant, *apres, champsBrouillon);
     static const QSet<QString> champsValidation = {QStringLiteral("statut"), QStringLiteral("date_confirmation"),
         QStringLiteral("appareil_id"), QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")};
     return peutValider
@@ -59,6 +65,27 @@ bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Ca
         if (!ligneReceptionValide(ligne))
             return false;
     return true;
+}
+
+bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    if (!apres)
+        return true;
+    const Valeur apresSolde = apres->valeur(QStringLiteral("solde_dette_enc"));
+    const double solde = apresSolde.estNombre() ? apresSolde.versReel() : 0;
+    const Valeur avantSolde = avant ? avant->valeur(QStringLiteral("solde_dette_enc")) : Valeur(0);
+    if (apresSolde == avantSolde)
+        return true;
+    return (apresSolde.estNombre() || apresSolde.estNul()) && solde >= 0
+        && solde <= (avantSolde.estNombre() ? avantSolde.versReel() : 0);
+}
+
+bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+{
+    if (avant || !apres)
+        return false;
+    const Valeur montant = apres->valeur(QStringLiteral("montant_enc"));
+    return montant.estNombre() && montant.versReel() > 0;
 }
 
 }  // namespace ReglesAchats

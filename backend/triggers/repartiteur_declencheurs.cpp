@@ -7,11 +7,13 @@
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/fiches_nouvelle_boutique.h"
 #include "backend/triggers/mouvements_caisse.h"
+#include "backend/triggers/receptions_fournisseurs.h"
 #include "backend/triggers/sorties_stock_ventes.h"
 
 std::vector<Declencheur> declencheursSysteme()
 {
-    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(), declencheurSortiesStockVentes()};
+    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(), declencheurSortiesStockVentes(),
+        declencheurReceptionsFournisseurs()};
 }
 
 RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs)

@@ -32,6 +32,8 @@ private slots:
     void initTestCase();
     void entreeRapide_data();
     void entreeRapide();
+    void detteDeLEntreeRapide_data();
+    void detteDeLEntreeRapide();
     void sortieParEmplacementEtLot();
     void transfert_data();
     void transfert();
@@ -219,6 +221,45 @@ void TestFonctionsStock::entreeRapide()
         QVERIFY(horodatage.estHorodatage());
         QVERIFY(horodatage.versHorodatage().versQDateTimeUtc() >= avant);
     }
+}
+
+void TestFonctionsStock::detteDeLEntreeRapide_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("avecOverride");
+    QTest::addColumn<Valeur>("detteF1");
+    QTest::addColumn<Valeur>("detteF2");
+    QTest::newRow("à crédit, fournisseur et prix de l'article") << "credit_fournisseur" << false << Valeur(1000) << Valeur(0);
+    QTest::newRow("à crédit, fournisseur et prix saisis") << "credit_fournisseur" << true << Valeur(0) << Valeur(1200);
+    QTest::newRow("payée en caisse") << "liquide_caisse" << false << Valeur(0) << Valeur(0);
+    QTest::newRow("par l'administration") << "administration" << true << Valeur(0) << Valeur(0);
+}
+
+// An entry on credit raises its supplier's debt by q × the entry's price.
+void TestFonctionsStock::detteDeLEntreeRapide()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, avecOverride);
+    QFETCH(Valeur, detteF1);
+    QFETCH(Valeur, detteF2);
+    for (const char* f : {"f1", "f2"})
+        ecrireDirectement(QStringLiteral("boutiques/b1/fournisseurs/") + QString::fromLatin1(f),
+            {{QStringLiteral("solde_dette_enc"), 0}});
+    const QString article = nouvelArticle();
+    ecrireDirectement(QStringLiteral("boutiques/b1/articles/") + article,
+        {{QStringLiteral("type"), "physique"},
+            {QStringLiteral("config_achat"),
+                Carte{{QStringLiteral("fournisseur_principal_id"), "f1"}, {QStringLiteral("prix_achat_principal_enc"), 250}}}});
+    Carte donnees = entree(article, 4, QStringLiteral("A"));
+    donnees[QStringLiteral("modePaiement")] = mode;
+    if (avecOverride) {
+        donnees.inserer(QStringLiteral("prixAchatOverride"), 300);
+        donnees.inserer(QStringLiteral("fournisseurIdOverride"), "f2");
+    }
+    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, m_sessions[QStringLiteral("proprietaire")].jeton).code,
+        200);
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")), detteF1);
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f2"))->valeur(QStringLiteral("solde_dette_enc")), detteF2);
 }
 
 // One movement per split entry; a lot-less entry takes the stock held outside lots.

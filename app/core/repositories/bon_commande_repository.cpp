@@ -11,6 +11,8 @@
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/instantanes.h"
+#include "platform/cloud/transaction_cloud.h"
 #include "platform/system/horloge.h"
 
 namespace
@@ -23,6 +25,15 @@ QString cheminBoutique(const QString& boutiqueId)
 QString cheminBonsCommande(const QString& boutiqueId)
 {
     return cheminBoutique(boutiqueId) + QStringLiteral("/bons_commande");
+}
+// The draft's update, after checking in the transaction that it still is one.
+QCoro::Task<> ecrireSiBrouillon(TransactionCloud& transaction, RefDocument document, Carte champs)
+{
+    const InstantaneDocument lu = co_await transaction.lire(document);
+    const Valeur statut = lu.champ(QStringLiteral("statut"));
+    if (!lu.existe() || (statut.estTexte() && statut.versTexte() != AppBonCommande::brouillon))
+        throw Erreur(QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
+    transaction.mettreAJour(document, std::move(champs));
 }
 } // namespace
 
@@ -60,6 +71,30 @@ QCoro::Task<> BonCommandeRepository::creerBonCommande(QString auteurUid,
         cheminBoutique(boutiqueId) + QStringLiteral("/compteurs/bons_commande"), documentId,
         std::move(donnees), QStringLiteral("BC"), &m_horloge);
     co_await std::move(creation);
+    RegistreListesRest::rafraichirSiExiste(auteurUid, cleListeRest(boutiqueId));
+}
+
+QCoro::Task<> BonCommandeRepository::modifierBrouillon(QString auteurUid,
+                                                       QString boutiqueId,
+                                                       QString bcId,
+                                                       QString fournisseurId,
+                                                       QList<AppLigneBonCommande> lignes,
+                                                       Nombre totalEnc,
+                                                       std::optional<QString> notes)
+{
+    QList<Carte> cartes;
+    for (const AppLigneBonCommande& ligne : lignes)
+        cartes.append(ligne.versFirestore());
+    Carte champs;
+    champs.inserer(QStringLiteral("fournisseur_id"), fournisseurId);
+    champs.inserer(QStringLiteral("lignes"), listeDeCartes(cartes));
+    champs.inserer(QStringLiteral("total_enc"), totalEnc.versValeur());
+    champs.inserer(QStringLiteral("notes"), texteOuNul(notes));
+    ajouterChampsAudit(champs, auteurUid);
+    const RefDocument document = m_documents.collection(cheminBonsCommande(boutiqueId)).document(bcId);
+    QCoro::Task<> transaction = m_documents.executerTransaction(
+        [document, champs](TransactionCloud& t) { return ecrireSiBrouillon(t, document, champs); });
+    co_await std::move(transaction);
     RegistreListesRest::rafraichirSiExiste(auteurUid, cleListeRest(boutiqueId));
 }
 

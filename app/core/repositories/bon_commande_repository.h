@@ -36,6 +36,15 @@ public:
                                    std::optional<QString> notes = std::nullopt,
                                    std::optional<QString> numeroBcProvisoireOrigine = std::nullopt,
                                    std::optional<QString> idPredefini = std::nullopt);
+    // A stored draft's supplier, lines, total and notes rewritten in one transaction that reads the order
+    // first: an order that is no longer a draft is refused (Erreur) and nothing is written.
+    QCoro::Task<> modifierBrouillon(QString auteurUid,
+                                    QString boutiqueId,
+                                    QString bcId,
+                                    QString fournisseurId,
+                                    QList<AppLigneBonCommande> lignes,
+                                    Nombre totalEnc,
+                                    std::optional<QString> notes);
     QCoro::Task<> confirmerBonCommande(QString auteurUid, QString bcId, QString boutiqueId);
     QCoro::Task<> annulerBonCommande(QString auteurUid, QString bcId, QString boutiqueId);
     // "PROV-", 8 characters of the device identifier without hyphens, "-", the clock in milliseconds.

@@ -41,4 +41,6 @@ struct AppBonCommande {
     QString numeroAffiche() const;
     bool estBrouillon() const { return statut == brouillon; }
     bool estAnnule() const { return statut == annule; }
+
+    bool operator==(const AppBonCommande&) const = default;
 };

@@ -28,4 +28,6 @@ struct AppFournisseur {
 
     // Missing fields take their defaults; a value of another type throws ErreurValeur.
     static AppFournisseur depuisFirestore(const QString& id, const Carte& donnees);
+
+    bool operator==(const AppFournisseur&) const = default;
 };

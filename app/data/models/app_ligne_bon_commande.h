@@ -18,4 +18,6 @@ struct AppLigneBonCommande {
     static AppLigneBonCommande depuisFirestore(const Carte& donnees);
     // The five keys, in their stored order.
     Carte versFirestore() const;
+
+    bool operator==(const AppLigneBonCommande&) const = default;
 };

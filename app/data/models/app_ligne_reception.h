@@ -28,4 +28,6 @@ struct AppLigneReception {
     // All nine keys in their written order, absent values as null (batch and serial trimmed, null when
     // blank), the expiry as a timestamp.
     Carte versFirestore() const;
+
+    bool operator==(const AppLigneReception&) const = default;
 };

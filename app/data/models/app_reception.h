@@ -25,4 +25,6 @@ struct AppReception {
 
     // Missing fields take their defaults; a value of another type throws ErreurValeur.
     static AppReception depuisFirestore(const QString& id, const Carte& donnees);
+
+    bool operator==(const AppReception&) const = default;
 };

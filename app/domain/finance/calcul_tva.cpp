@@ -82,6 +82,13 @@ ResultatTva calculerTva(int decimales, const QString& modePrix, double montant, 
                        static_cast<double>(signe * ttc) / fr};
 }
 
+std::optional<Nombre> lireNombreSaisiPoint(const QString& texte)
+{
+    if (texte.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return lireNombreSaisi(texte);
+}
+
 std::optional<Nombre> lireNombreSaisi(const QString& texte)
 {
     QString t = texte.trimmed();

@@ -6,20 +6,26 @@
 
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
+#include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/dette_fournisseur_screen.h"
+#include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
+#include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -112,6 +118,22 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
+        routeSimple(u"/fournisseurs"_s, Portail::avec, [](Conteneur& c) { return new FournisseursListScreen(c); }),
+        routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateFournisseurScreen(c); }),
+        routeExtra<AppFournisseur>(u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
+                                   [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
+        routeSimple(u"/bons-commande"_s, Portail::avec, [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
+        routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
+        routeExtra<AppBonCommande>(u"/bons-commande/:bcId"_s, Portail::sans,
+                                   [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
+                    }),
+        routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
+                    [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
                      [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),

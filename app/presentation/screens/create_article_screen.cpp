@@ -20,7 +20,7 @@
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/catalog_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/app_router_provider.h"

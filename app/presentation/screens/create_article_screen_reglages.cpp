@@ -7,7 +7,7 @@
 #include "app/data/models/app_emplacement.h"
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"

@@ -9,7 +9,7 @@
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/article_repository_provider.h"

@@ -9,6 +9,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/icones_app.h"
 
 namespace
@@ -17,48 +18,6 @@ constexpr QRgb or_ = 0xFFD4A017;
 constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb gris = 0xFF6B7280;
 constexpr QRgb jaune = 0xFFF2B705;
-
-QString rgba(QRgb couleur, double opacite)
-{
-    const QColor c(couleur);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacite);
-}
-
-QLabel* pastille(const QString& texte, const QString& nom, QRgb couleur, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 700; border-radius: 6px;"
-                                        " padding: 2px 6px; font-size: 11px;")
-                             .arg(rgba(couleur, 0.18), CouleursApp::nomCss(couleur)));
-    return label;
-}
-
-// Elides to the width the label is given.
-class LibelleElide final : public QLabel
-{
-public:
-    LibelleElide(const QString& texte, QWidget* parent)
-        : QLabel(parent)
-        , m_texte(texte)
-    {
-        setToolTip(texte);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(texte);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* evenement) override
-    {
-        QLabel::resizeEvent(evenement);
-        setText(fontMetrics().elidedText(m_texte, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_texte;
-};
 } // namespace
 
 QString libelleCompletEmplacement(const EmplacementsTableData& e)
@@ -101,10 +60,10 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
     ligne->setSpacing(6);
     const bool creationEnAttente = emplacement.id.startsWith(QLatin1String("LOCAL-"));
     if (creationEnAttente)
-        ligne->addWidget(pastille(QStringLiteral("En attente"), QStringLiteral("badgeEnAttente"), jaune, this));
+        ligne->addWidget(pastilleCarte(QStringLiteral("En attente"), QStringLiteral("badgeEnAttente"), jaune, this));
     else {
         QLabel* modification =
-            pastille(QStringLiteral("Modif. en attente"), QStringLiteral("badgeModification"), jaune, this);
+            pastilleCarte(QStringLiteral("Modif. en attente"), QStringLiteral("badgeModification"), jaune, this);
         modification->hide();
         ligne->addWidget(modification);
         QPointer<QLabel> suivi(modification);
@@ -115,7 +74,7 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
                              });
     }
     if (emplacement.estDefaut)
-        ligne->addWidget(pastille(QStringLiteral("Par défaut"), QStringLiteral("badgeDefaut"), or_, this));
+        ligne->addWidget(pastilleCarte(QStringLiteral("Par défaut"), QStringLiteral("badgeDefaut"), or_, this));
     auto* libelle = new LibelleElide(libelleCompletEmplacement(emplacement), this);
     libelle->setObjectName(QStringLiteral("libelleEmplacement"));
     libelle->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -130,7 +89,7 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
     disposition->addLayout(colonne, 1);
 
     const bool actif = emplacement.statut == QLatin1String("actif");
-    QLabel* puce = pastille(emplacement.statut, QStringLiteral("puceStatut"), actif ? vert : gris, this);
+    QLabel* puce = pastilleCarte(emplacement.statut, QStringLiteral("puceStatut"), actif ? vert : gris, this);
     disposition->addWidget(puce, 0, Qt::AlignVCenter);
     if (statutModifiable && !emplacement.estDefaut && !creationEnAttente) {
         auto* bouton = new QToolButton(this);

@@ -54,6 +54,7 @@ private slots:
     void creationsSimultanees();
     void idPredefiniDeuxFois();
     void confirmationEtAnnulation();
+    void modificationDuBrouillon();
     void numeroProvisoire_data();
     void numeroProvisoire();
     void rejeuCreationBc();
@@ -321,6 +322,36 @@ void TestBonsCommande::confirmationEtAnnulation()
 
     QVERIFY_THROWS_EXCEPTION(Erreur, attendre(repository().confirmerBonCommande(
                                          m_f->uid(), QStringLiteral("absent"), m_f->boutique())));
+}
+
+// A stored draft keeps its number and id when its content is rewritten; once confirmed it is refused and
+// nothing is written.
+void TestBonsCommande::modificationDuBrouillon()
+{
+    attendre(repository().creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"),
+                                           {ligne(QStringLiteral("a1"), 2, 5)}, 10, std::nullopt, std::nullopt,
+                                           QStringLiteral("bc1")));
+    const Carte cree = *m_f->lire(QStringLiteral("bons_commande/bc1"));
+    attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"), QStringLiteral("f2"),
+                                            {ligne(QStringLiteral("a2"), 3, 100)}, 300, QStringLiteral("urgent")));
+    const Carte modifie = *m_f->lire(QStringLiteral("bons_commande/bc1"));
+    QCOMPARE(modifie.valeur(QStringLiteral("numero_bc")), cree.valeur(QStringLiteral("numero_bc")));
+    QCOMPARE(modifie.valeur(QStringLiteral("fournisseur_id")), Valeur(QStringLiteral("f2")));
+    QCOMPARE(modifie.valeur(QStringLiteral("total_enc")), Valeur(300));
+    QCOMPARE(modifie.valeur(QStringLiteral("notes")), Valeur(QStringLiteral("urgent")));
+    QCOMPARE(modifie.valeur(QStringLiteral("statut")), Valeur(QStringLiteral("brouillon")));
+    QCOMPARE(m_f->collection(QStringLiteral("bons_commande")).size(), 1);
+
+    attendre(repository().confirmerBonCommande(m_f->uid(), QStringLiteral("bc1"), m_f->boutique()));
+    const Carte confirme = *m_f->lire(QStringLiteral("bons_commande/bc1"));
+    try {
+        attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"), QStringLiteral("f3"),
+                                                {}, 0, std::nullopt));
+        QFAIL("modification acceptée");
+    } catch (const Erreur& e) {
+        QCOMPARE(e.message(), QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
+    }
+    QCOMPARE(*m_f->lire(QStringLiteral("bons_commande/bc1")), confirme);
 }
 
 void TestBonsCommande::numeroProvisoire_data()

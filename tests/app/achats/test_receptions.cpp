@@ -2,8 +2,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -52,6 +52,7 @@ private slots:
     void creationEnLigne();
     void receptionsDuBc();
     void horsLigneCommeEnLigne();
+    void postesParLeBackend();
 
 private:
     NouvelleReception reception(QList<AppLigneReception> lignes) const;
@@ -229,8 +230,8 @@ void TestReceptions::horsLigneCommeEnLigne()
         AppareilIdService::identifiantOuInconnu(), m_f->boutique(), texte,
         TypeOperationEnAttente::reception));
     m_f->definirUidCourant(m_f->uid());
-    auto service =
-        std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), Horloge::systeme(), GestionnairesRejeu{});
+    auto service = std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(),
+                                                       Horloge::systeme(), GestionnairesRejeu{});
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     QVERIFY(!m_f->ligne(id));
     const QString enLigne =
@@ -252,6 +253,35 @@ void TestReceptions::horsLigneCommeEnLigne()
     QCOMPARE(expirations[0], expirations[1]);
     QCOMPARE(expirations[0], Valeur(Horodatage::depuisQDateTime(finMai)));
     QVERIFY(!enLigne.isEmpty());
+}
+
+// A reception replayed from the queue and one stored online get the same postings: stock, movements
+// and the supplier's debt on credit.
+void TestReceptions::postesParLeBackend()
+{
+    for (const char* article : {"a1", "a2"})
+        m_f->ecrireDirectement(QStringLiteral("articles/") + QString::fromLatin1(article),
+                               Carte{{QStringLiteral("type"), QStringLiteral("physique")}});
+    m_f->ecrireDirectement(QStringLiteral("fournisseurs/f1"), Carte{{QStringLiteral("solde_dette_enc"), 0}});
+    const NouvelleReception r =
+        reception({ligne(QStringLiteral("a1"), 2.5, finMai), ligne(QStringLiteral("a2"), 3)});
+    const qint64 id = attendre(m_f->database()->operationsEnAttenteDao().ajouterOperation(
+        AppareilIdService::identifiantOuInconnu(), m_f->boutique(), r.versPayloadEnAttente(),
+        TypeOperationEnAttente::reception));
+    m_f->definirUidCourant(m_f->uid());
+    auto service = std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(),
+                                                       Horloge::systeme(), GestionnairesRejeu{});
+    attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
+    QVERIFY(!m_f->ligne(id));
+    attendre(m_repository->creerReception(r.auteurId, r.bcId, m_f->boutique(), r.fournisseurId, r.lignes,
+                                          r.modePaiement, r.notes, r.numeroBonLivraisonFournisseur));
+    QTRY_COMPARE(
+        m_f->lire(QStringLiteral("stocks/a2")).value_or(Carte()).valeur(QStringLiteral("qte_totale")),
+        Valeur(6));
+    QTRY_COMPARE(m_f->lire(QStringLiteral("fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")),
+                 Valeur(16500));
+    QCOMPARE(m_f->lire(QStringLiteral("stocks/a1"))->valeur(QStringLiteral("qte_totale")), Valeur(5.0));
+    QCOMPARE(m_f->collection(QStringLiteral("mouvements_stock")).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestReceptions)

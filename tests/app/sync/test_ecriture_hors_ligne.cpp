@@ -13,7 +13,7 @@
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"

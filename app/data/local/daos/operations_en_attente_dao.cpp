@@ -135,7 +135,8 @@ OperationsEnAttenteDao::ecouterOperationsEnCoursDeType(const QString& boutiqueId
         RequeteSqlite& r = c.requeteEnCache(
             selection() +
             QStringLiteral(
-                " WHERE \"boutique_id\" = ? AND \"type\" = ? AND \"statut\" IN ('en_attente', 'en_cours')"));
+                " WHERE \"boutique_id\" = ? AND \"type\" = ? AND \"statut\" IN ('en_attente', 'en_cours')"
+                           " ORDER BY \"id\""));
         r.lier(1, boutiqueId);
         r.lier(2, type);
         QList<Operation> lignes;

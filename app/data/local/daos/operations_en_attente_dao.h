@@ -41,7 +41,7 @@ public:
     // Those rows themselves, in the table's own order.
     Flux<QList<Operation>> ecouterOperationsVisibles(const QString& boutiqueId) const;
     Flux<std::optional<Operation>> ecouterOperationParId(qint64 id) const;
-    // The shop's rows of that type waiting or being sent, in the table's own order.
+    // The shop's rows of that type waiting or being sent, by id.
     Flux<QList<Operation>> ecouterOperationsEnCoursDeType(const QString& boutiqueId,
                                                           const QString& type) const;
     // The first row of the shop, of that type, whose payload holds the id as text anywhere.

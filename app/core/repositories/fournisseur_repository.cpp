@@ -1,15 +1,23 @@
-#include "app/data/repositories/fournisseur_repository.h"
+#include "app/core/repositories/fournisseur_repository.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/firestore_rest_write_service.h"
+#include "app/core/services/remboursement_rest_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/fournisseurs_dao.h"
 #include "app/data/models/ecriture_champs.h"
-#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/instantanes.h"
+#include "platform/system/horloge.h"
 
 namespace
 {
@@ -40,12 +48,19 @@ Carte champsTextes(const QString& raisonSociale,
 }
 } // namespace
 
+QString ErreurRemboursementDette::texte() const
+{
+    return QStringLiteral("Exception: ") + message();
+}
+
 FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
                                              std::shared_ptr<OfflineAwareWriteService> ecriture,
-                                             std::shared_ptr<AppDatabase> database)
+                                             std::shared_ptr<AppDatabase> database,
+                                             const Horloge& horloge)
     : m_documents(documents)
     , m_ecriture(std::move(ecriture))
     , m_database(std::move(database))
+    , m_horloge(horloge)
 {
 }
 
@@ -120,6 +135,111 @@ FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueI
     return ecrireStatut(m_documents,
                         m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
                         QStringLiteral("actif"), std::move(auteurUid));
+}
+
+Flux<QList<AppRemboursementDette>>
+FournisseurRepository::ecouterRemboursementsDette(const QString& boutiqueId,
+                                                  const QString& fournisseurId) const
+{
+    return ecouterCollection<AppRemboursementDette>(m_documents,
+                                                    cheminFournisseurs(boutiqueId) + QLatin1Char('/') +
+                                                        fournisseurId +
+                                                        QStringLiteral("/remboursements_dette"),
+                                                    &AppRemboursementDette::depuisFirestore);
+}
+
+QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteurUid,
+                                                                   QString boutiqueId,
+                                                                   QString fournisseurId,
+                                                                   QString mode,
+                                                                   Nombre montant,
+                                                                   std::optional<QString> notes)
+{
+    if (montant.versReel() <= 0)
+        throw ErreurRemboursementDette(QStringLiteral("Le montant doit être positif."));
+    RefDocument document = m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
+    QCoro::Task<InstantaneDocument> lecture = m_documents.lire(std::move(document));
+    const InstantaneDocument fournisseur = co_await std::move(lecture);
+    if (!fournisseur.existe())
+        throw ErreurRemboursementDette(QStringLiteral("Fournisseur introuvable."));
+    const Valeur solde = fournisseur.champ(QStringLiteral("solde_dette_enc"));
+    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"), montant.versReel(),
+                                                        solde.estNombre() ? solde.versReel() : 0))
+        throw ErreurRemboursementDette(*refus);
+
+    const QString motifNotes = QStringLiteral("Remboursement dette fournisseur");
+    const Carte arguments{
+        {QStringLiteral("boutiqueId"), boutiqueId},
+        {QStringLiteral("type"), QStringLiteral("sortie")},
+        {QStringLiteral("source"),
+         mode == QLatin1String("especes") ? QStringLiteral("caisse") : QStringLiteral("bancaire")},
+        {QStringLiteral("destination"), QStringLiteral("administration")},
+        {QStringLiteral("montant"), montant.versValeur()},
+        {QStringLiteral("notes"), notes ? motifNotes + QStringLiteral(" — ") + *notes : motifNotes},
+        {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()}};
+    QCoro::Task<Carte> sortie =
+        AppelFonctionServeur::appeler(QStringLiteral("enregistrerMouvementTresorerie"), arguments,
+                                      ErreurFonctionServeur::avertissementPaiements);
+    co_await std::move(sortie);
+
+    std::optional<ErreurFonctionServeur> echec;
+    try {
+        QCoro::Task<> dette =
+            appliquerDetteParRest(auteurUid, boutiqueId, fournisseurId, mode, montant, notes);
+        co_await std::move(dette);
+    } catch (const ErreurFonctionServeur& e) {
+        echec = e;
+    }
+    if (!echec)
+        co_return;
+    const Carte alerte{
+        {QStringLiteral("type"), QStringLiteral("alerte")},
+        {QStringLiteral("boutique_id"), boutiqueId},
+        {QStringLiteral("titre"), QStringLiteral("Remboursement dette fournisseur en anomalie")},
+        {QStringLiteral("corps"),
+         QStringLiteral("Un mouvement de trésorerie de ") + montant.texte() +
+             QStringLiteral(" a été enregistré pour un remboursement de dette au fournisseur ") +
+             fournisseurId + QStringLiteral(", mais la mise à jour de la dette a échoué (") + echec->code() +
+             QStringLiteral("). Vérifiez et ajustez manuellement si nécessaire.")},
+        {QStringLiteral("lu"), false},
+        {QStringLiteral("date_creation"), m_horloge.maintenant()},
+        {QStringLiteral("lien_fournisseur_id"), fournisseurId}};
+    try {
+        QCoro::Task<QString> creation = FirestoreRestWriteService::creerDocument(
+            QStringLiteral("boutiques/%1/notifications").arg(boutiqueId), alerte);
+        co_await std::move(creation);
+    } catch (...) {
+    }
+    throw ErreurFonctionServeur(
+        echec->code(),
+        QStringLiteral("La sortie de trésorerie est enregistrée, mais la dette du fournisseur n'a PAS été "
+                       "mise à jour. Ne recommencez pas le remboursement : ajustez manuellement ou "
+                       "contactez le support. ") +
+            echec->message(),
+        false, ErreurFonctionServeur::avertissementPaiements);
+}
+
+QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
+                                                           QString boutiqueId,
+                                                           QString fournisseurId,
+                                                           QString mode,
+                                                           Nombre montant,
+                                                           std::optional<QString> notes)
+{
+    RemboursementRestService::Remboursement r;
+    r.appareilId = AppareilIdService::identifiantOuInconnu();
+    r.auteurUid = auteurUid;
+    r.champSolde = QStringLiteral("solde_dette_enc");
+    r.cheminParent = cheminFournisseurs(boutiqueId) + QLatin1Char('/') + fournisseurId;
+    r.libelleParent = QStringLiteral("Fournisseur");
+    r.libelleSolde = QStringLiteral("dette");
+    r.mode = mode;
+    r.montant = montant.versReel();
+    r.notes = notes;
+    r.remboursementId = FirestoreRestCommitService::genererId();
+    r.sousCollection = QStringLiteral("remboursements_dette");
+    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(r));
+    co_await std::move(application);
 }
 
 QCoro::Task<> FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)

@@ -9,22 +9,37 @@
 
 #include "app/data/local/tables/fournisseurs_table.h"
 #include "app/data/models/app_fournisseur.h"
+#include "app/data/models/app_remboursement_dette.h"
 #include "platform/state/flux.h"
+#include "platform/values/erreur.h"
 
 class AppDatabase;
 class BaseDocuments;
 class Carte;
+class Horloge;
 class OfflineAwareWriteService;
+
+// A refusal of a repayment by the repository's own checks, before anything is written; its text form
+// is "Exception: " and the message.
+class ErreurRemboursementDette : public Erreur
+{
+public:
+    using Erreur::Erreur;
+    QString texte() const;
+};
 
 // The only way the application lists, creates, modifies, deactivates and reactivates the suppliers of
 // boutiques/{boutiqueId}/fournisseurs. Creations and modifications go through the offline-aware
-// writer; status changes are direct updates. Every operation takes the shop id.
+// writer; status changes are direct updates. The debt is lowered by repayments: a treasury exit through
+// the backend, then the balance and the repayment document in one REST commit. Every operation takes
+// the shop id.
 class FournisseurRepository final
 {
 public:
     FournisseurRepository(BaseDocuments& documents,
                           std::shared_ptr<OfflineAwareWriteService> ecriture,
-                          std::shared_ptr<AppDatabase> database);
+                          std::shared_ptr<AppDatabase> database,
+                          const Horloge& horloge);
 
     // From the backend: one list per snapshot of the whole collection, unfiltered and unsorted; an
     // unreadable document is logged and left out.
@@ -57,10 +72,31 @@ public:
     QCoro::Task<> desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
     QCoro::Task<> reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
 
+    // One list per snapshot of the supplier's repayments, unsorted.
+    Flux<QList<AppRemboursementDette>> ecouterRemboursementsDette(const QString& boutiqueId,
+                                                                  const QString& fournisseurId) const;
+    // The treasury exit, then the debt step. Fails with ErreurRemboursementDette for its own checks
+    // (nothing written), with the treasury step's ErreurFonctionServeur, or, when the debt step fails
+    // after the exit, with an ErreurFonctionServeur saying so (an alert notification is left).
+    QCoro::Task<> enregistrerRemboursementDette(QString auteurUid,
+                                                QString boutiqueId,
+                                                QString fournisseurId,
+                                                QString mode,
+                                                Nombre montant,
+                                                std::optional<QString> notes);
+    // The balance lowered and the repayment document created in one guarded commit.
+    QCoro::Task<> appliquerDetteParRest(QString auteurUid,
+                                        QString boutiqueId,
+                                        QString fournisseurId,
+                                        QString mode,
+                                        Nombre montant,
+                                        std::optional<QString> notes);
+
 private:
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
 
     BaseDocuments& m_documents;
     std::shared_ptr<OfflineAwareWriteService> m_ecriture;
     std::shared_ptr<AppDatabase> m_database;
+    const Horloge& m_horloge;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/app_reception.h"
+#include "app/data/models/app_remboursement_dette.h"
+#include "platform/state/conteneur.h"
+
+// The backend streams the supplier-debt screens follow, released when unwatched.
+// The shop's suppliers, by shop id.
+extern const Famille<ProviderFlux<QList<AppFournisseur>>, QString> fournisseursBoutiqueProvider;
+// The shop's receptions, by shop id.
+extern const Famille<ProviderFlux<QList<AppReception>>, QString> receptionsBoutiqueProvider;
+// One supplier's repayments, by shop id + "/" + supplier id.
+extern const Famille<ProviderFlux<QList<AppRemboursementDette>>, QString> remboursementsDetteProvider;
+
+// An amount rounded to a whole number, halves away from zero, as bare digits.
+QString texteMontantArrondi(double montant);
+// d/M/yyyy without leading zeros.
+QString texteDateCourte(const QDateTime& date);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+// The pieces shared by the list cards.
+
+// A small bold chip in the colour, on a light tint of it, transparent to clicks.
+QLabel* pastilleCarte(const QString& texte, const QString& nom, QRgb couleur, QWidget* parent);
+
+// One line elided to the width it is given, the whole text as tooltip.
+class LibelleElide final : public QLabel
+{
+public:
+    LibelleElide(const QString& texte, QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    QString m_texte;
+};
+
+// A card that reacts to a click, sized by its own layout (a push button would size itself from its text).
+class CarteCliquable final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};

@@ -1,0 +1,157 @@
+#include "backend/functions/fonctions_finance.h"
+
+#include <cmath>
+
+#include "backend/auth/identite.h"
+#include "backend/functions/arguments_fonction.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_boutique.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/registre_fonctions.h"
+#include "backend/store/requete_structuree.h"
+#include "backend/triggers/mouvements_caisse.h"
+#include "platform/values/identifiant.h"
+
+namespace
+{
+
+const QString caisse = QStringLiteral("caisse");
+const QString bancaire = QStringLiteral("bancaire");
+const QString administration = QStringLiteral("administration");
+const QString motifTva = QStringLiteral("tva_reversee");
+
+CheminChamp champ(const QString& nom)
+{
+    return CheminChamp{{nom}, nom};
+}
+
+Valeur texteOuNul(const std::optional<QString>& texte)
+{
+    return texte ? Valeur(*texte) : Valeur();
+}
+
+bool motifTvaReverseePossible(bool tva,
+                              const QString& destination,
+                              const QString& source,
+                              const QString& type)
+{
+    return tva && type == QLatin1String("sortie") && (source == caisse || source == bancaire) &&
+           destination == administration;
+}
+
+// The caller's open cash session, none when he has none.
+std::optional<QString> sessionOuverte(ContexteFonction& contexte, const QString& boutiqueId)
+{
+    RequeteStructuree requete;
+    requete.parent = QStringLiteral("boutiques/") + boutiqueId;
+    requete.collectionId = QStringLiteral("sessions_caisse");
+    Filtre employe;
+    employe.champ = champ(QStringLiteral("employe_id"));
+    employe.valeur = contexte.appelant()->uid;
+    Filtre ouverte;
+    ouverte.champ = champ(QStringLiteral("statut"));
+    ouverte.valeur = QStringLiteral("ouverte");
+    Filtre et;
+    et.genre = Filtre::Genre::Composite;
+    et.sousFiltres = {employe, ouverte};
+    requete.filtre = et;
+    requete.limite = 1;
+    const ResultatRequete sessions = contexte.executer(requete);
+    if (sessions.documents.isEmpty())
+        return std::nullopt;
+    return sessions.documents.front().chemin.section(QLatin1Char('/'), -1);
+}
+
+Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString type =
+        arguments.choix(QStringLiteral("type"), {QStringLiteral("entree"), QStringLiteral("sortie")});
+    const QStringList comptes{caisse, bancaire, administration};
+    const QString source = arguments.choix(QStringLiteral("source"), comptes);
+    const QString destination = arguments.choix(QStringLiteral("destination"), comptes);
+    if (source == destination)
+        refuserArgument(QStringLiteral("La source et la destination doivent être différentes."));
+    const Valeur montant = arguments.quantite(QStringLiteral("montant"),
+                                              QStringLiteral("Le montant doit être un nombre positif."));
+    const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
+    const QString appareilId = arguments.texte(QStringLiteral("appareilId"));
+    const auto receptionId = arguments.identifiantOptionnel(QStringLiteral("receptionLieeId"));
+    const auto motif = arguments.texteOptionnel(QStringLiteral("motif"));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    if (!droits.a(QStringLiteral("finance"), QStringLiteral("gerer_tresorerie")) &&
+        !droits.a(QStringLiteral("achats_fournisseurs"), QStringLiteral("enregistrer_paiement_fournisseur")))
+        throw ErreurFonction(
+            CodeStatut::PermissionRefusee,
+            QStringLiteral("Vous n'avez pas la permission d'enregistrer un mouvement de trésorerie."));
+
+    const QString cheminBoutique = QStringLiteral("boutiques/") + boutiqueId;
+    const Carte boutique = contexte.lire(cheminBoutique).value().champs;
+    if (receptionId && !contexte.lire(cheminBoutique + QStringLiteral("/receptions/") + *receptionId))
+        refuserArgument(QStringLiteral("Réception liée introuvable."));
+    if (motif) {
+        const Carte& tva = boutique.valeur(QStringLiteral("config_tva")).carte();
+        const bool concernee = tva.valeur(QStringLiteral("tva_active")) == Valeur(true) ||
+                               tva.valeur(QStringLiteral("mode_prix_verrouille")) == Valeur(true);
+        if (*motif != motifTva || !motifTvaReverseePossible(concernee, destination, source, type))
+            refuserArgument(QStringLiteral("Motif non autorisé pour ce mouvement."));
+    }
+
+    const QString mouvementId = genererIdDocument();
+    if (source == caisse || destination == caisse) {
+        const Valeur mode =
+            boutique.valeur(QStringLiteral("config_caisse")).carte().valeur(QStringLiteral("mode"));
+        if (mode != Valeur(QStringLiteral("libre"))) {
+            const auto session = sessionOuverte(contexte, boutiqueId);
+            if (!session)
+                throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                                     QStringLiteral("Aucune session de caisse ouverte : ouvrez une session "
+                                                    "avant un mouvement de caisse."));
+            contexte.ecrire(ecritureMouvementCaisse(
+                boutiqueId, *session,
+                {source == caisse ? QStringLiteral("sortie_tresorerie") : QStringLiteral("entree_tresorerie"),
+                 montant, QStringLiteral("especes"), Valeur(contexte.maintenant()), mouvementId}));
+        }
+    }
+
+    Ecriture mouvement;
+    mouvement.chemin = cheminBoutique + QStringLiteral("/mouvements_tresorerie/") + mouvementId;
+    mouvement.champs = Carte{{QStringLiteral("type"), type},
+                             {QStringLiteral("source"), source},
+                             {QStringLiteral("destination"), destination},
+                             {QStringLiteral("montant_enc"), montant},
+                             {QStringLiteral("notes"), texteOuNul(notes)}};
+    if (receptionId)
+        mouvement.champs.inserer(QStringLiteral("reception_liee_id"), *receptionId);
+    if (motif)
+        mouvement.champs.inserer(QStringLiteral("motif"), *motif);
+    mouvement.champs.inserer(QStringLiteral("appareil_id"), appareilId);
+    mouvement.champs.inserer(QStringLiteral("auteur_id"), contexte.appelant()->uid);
+    mouvement.transformations.append(
+        {champ(QStringLiteral("modif_timestamp")), Transformation::Genre::HeureServeur, {}, {}});
+    mouvement.precondition.genre = Precondition::Genre::NExistePas;
+    contexte.ecrire(std::move(mouvement));
+
+    if (source == bancaire || destination == bancaire) {
+        Ecriture solde;
+        solde.chemin = cheminBoutique;
+        solde.masque = QList<CheminChamp>{};
+        const Valeur variation = source == bancaire ? (montant.estEntier() ? Valeur(-montant.versEntier())
+                                                                           : Valeur(-montant.versReel()))
+                                                    : montant;
+        solde.transformations.append(
+            {champ(QStringLiteral("solde_bancaire_enc")), Transformation::Genre::Increment, variation, {}});
+        contexte.ecrire(std::move(solde));
+    }
+    return Carte{{QStringLiteral("mouvementId"), mouvementId}};
+}
+
+} // namespace
+
+void enregistrerFonctionsFinance(RegistreFonctions& registre)
+{
+    registre.enregistrer(QStringLiteral("enregistrerMouvementTresorerie"), enregistrerMouvementTresorerie);
+}

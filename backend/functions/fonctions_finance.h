@@ -1,0 +1,8 @@
+#pragma once
+
+class RegistreFonctions;
+
+// The treasury: enregistrerMouvementTresorerie records a movement between the till, the bank account
+// and the administration, with its cash-session movement and the shop's bank balance, in one
+// transaction.
+void enregistrerFonctionsFinance(RegistreFonctions& registre);

@@ -1,0 +1,370 @@
+#include <memory>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/fournisseur_repository.h"
+#include "app/core/services/erreur_fonction_serveur.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/fournisseur_repository_provider.h"
+#include "app/presentation/screens/dette_fournisseur_screen.h"
+#include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
+#include "app/presentation/screens/dialogue_remboursement_dette.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/state/conteneur.h"
+#include "tests/app/sync/environnement_sync.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
+#include "tests/support/saisie_clavier.h"
+
+namespace
+{
+Carte fournisseur(const char* nom, Valeur solde, const char* statut = "actif")
+{
+    return Carte{{QStringLiteral("raison_sociale"), QString::fromUtf8(nom)},
+                 {QStringLiteral("statut"), QString::fromUtf8(statut)},
+                 {QStringLiteral("solde_dette_enc"), solde}};
+}
+// The failure of type E the task ends with; none when it succeeds or fails otherwise.
+template <typename E> std::optional<E> echecDe(QCoro::Task<> tache)
+{
+    try {
+        relancer(QCoro::waitFor(erreurDe(std::move(tache))));
+    } catch (const E& e) {
+        return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+} // namespace
+
+// Supplier debts and their repayments against the real backend: the repository, then the screens.
+class TestDettesFournisseurs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void remboursement_data();
+    void remboursement();
+    void refusDeLaTresorerie();
+    void listeDesDettes();
+    void dialogue_data();
+    void dialogue();
+    void remboursementDepuisLEcran();
+
+private:
+    QString chemin(const QString& relatif) const
+    {
+        return QStringLiteral("boutiques/%1/%2").arg(m_boutique, relatif);
+    }
+    QList<Carte> documents(const QString& collection);
+    std::optional<Carte> document(const QString& relatif);
+    FournisseurRepository& depot() { return *m_conteneur->lire(fournisseurRepositoryProvider); }
+    void ouvrirSessionCaisse();
+    DialogueRemboursementDette* ouvrirDialogue(DetteFournisseurScreen& ecran);
+
+    std::unique_ptr<EnvironnementSync> m_env;
+    std::unique_ptr<Conteneur> m_conteneur;
+    std::shared_ptr<Routeur> m_routeur;
+    QString m_boutique;
+};
+
+void TestDettesFournisseurs::initTestCase()
+{
+    m_env = std::make_unique<EnvironnementSync>();
+    m_env->activerRest();
+}
+
+void TestDettesFournisseurs::init()
+{
+    AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
+    std::vector<Route> routes{
+        Route{QStringLiteral("/dettes-fournisseurs"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
+        Route{QStringLiteral("/fournisseurs/:fournisseurId/dette"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("dette")); }}};
+    m_routeur = std::make_shared<Routeur>(std::move(routes), QStringLiteral("/dettes-fournisseurs"));
+    m_routeur->demarrer();
+    std::vector<Surcharge> surcharges;
+    surcharges.push_back(appRouterProvider.surchargerParValeur(m_routeur));
+    m_conteneur = m_env->nouveauConteneur(std::move(surcharges));
+    m_boutique = m_env->nouvelleBoutique();
+    m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+    BaseDocuments& d = m_env->kit().documents();
+    attendre(d.definir(d.document(QStringLiteral("utilisateurs/") + m_env->uid()),
+                       Carte{{QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}}}));
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", 1000));
+}
+
+void TestDettesFournisseurs::cleanup()
+{
+    m_conteneur.reset();
+    m_routeur.reset();
+}
+
+QList<Carte> TestDettesFournisseurs::documents(const QString& collection)
+{
+    QList<Carte> liste;
+    const QString projet = m_env->backend().options().projet;
+    const QString racine = QStringLiteral("boutiques/") + m_boutique;
+    m_env->backend().serveur().executer([&](ServeurBackend& s) {
+        for (const DocumentStocke& d : s.magasin().descendants(projet, racine))
+            if (d.chemin.section(QLatin1Char('/'), -2, -2) == collection)
+                liste.append(d.champs);
+    });
+    return liste;
+}
+
+std::optional<Carte> TestDettesFournisseurs::document(const QString& relatif)
+{
+    std::optional<Carte> champs;
+    const QString projet = m_env->backend().options().projet;
+    m_env->backend().serveur().executer([&](ServeurBackend& s) {
+        if (const auto d = s.magasin().lire(projet, chemin(relatif)))
+            champs = d->champs;
+    });
+    return champs;
+}
+
+void TestDettesFournisseurs::ouvrirSessionCaisse()
+{
+    m_env->ecrireSurServeur(chemin(QStringLiteral("sessions_caisse/s1")),
+                            Carte{{QStringLiteral("employe_id"), m_env->uid()},
+                                  {QStringLiteral("statut"), QStringLiteral("ouverte")}});
+}
+
+void TestDettesFournisseurs::remboursement_data()
+{
+    QTest::addColumn<Valeur>("montant");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("notes"); // "" for none
+    QTest::addColumn<QString>("refus"); // the repository's own refusal, "" when accepted
+    QTest::addColumn<double>("solde");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("montant nul") << Valeur(0) << "virement"
+                                 << ""
+                                 << "Exception: Le montant doit être positif." << 1000.0 << "";
+    QTest::newRow("au-delà du solde")
+        << Valeur(1500) << "virement"
+        << ""
+        << "Exception: Le montant du remboursement (1500) dépasse le solde de dette actuel (1000)." << 1000.0
+        << "";
+    QTest::newRow("tout le solde en espèces, avec notes") << Valeur(1000) << "especes"
+                                                          << "x"
+                                                          << "" << 0.0 << "caisse";
+    QTest::newRow("virement partiel sans notes") << Valeur(250.5) << "virement"
+                                                 << ""
+                                                 << "" << 749.5 << "bancaire";
+}
+
+void TestDettesFournisseurs::remboursement()
+{
+    QFETCH(Valeur, montant);
+    QFETCH(QString, mode);
+    QFETCH(QString, notes);
+    QFETCH(QString, refus);
+    QFETCH(double, solde);
+    QFETCH(QString, source);
+    ouvrirSessionCaisse();
+    const std::optional<QString> saisies = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+    QCoro::Task<> tache = depot().enregistrerRemboursementDette(
+        m_env->uid(), m_boutique, QStringLiteral("f1"), mode, Nombre::depuisValeur(montant), saisies);
+    if (!refus.isEmpty()) {
+        const auto e = echecDe<ErreurRemboursementDette>(std::move(tache));
+        QVERIFY(e);
+        QCOMPARE(e->texte(), refus);
+        QVERIFY(documents(QStringLiteral("mouvements_tresorerie")).isEmpty());
+        return;
+    }
+    attendre(std::move(tache));
+    QCOMPARE(
+        document(QStringLiteral("fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")).versReel(),
+        solde);
+    const QList<Carte> remboursements = documents(QStringLiteral("remboursements_dette"));
+    QCOMPARE(remboursements.size(), 1);
+    QCOMPARE(remboursements.front().valeur(QStringLiteral("montant_enc")).versReel(), montant.versReel());
+    QCOMPARE(remboursements.front().valeur(QStringLiteral("mode")), Valeur(mode));
+    QCOMPARE(remboursements.front().valeur(QStringLiteral("notes")), saisies ? Valeur(notes) : Valeur());
+    QVERIFY(remboursements.front().valeur(QStringLiteral("date")).estHorodatage());
+    const QList<Carte> sorties = documents(QStringLiteral("mouvements_tresorerie"));
+    QCOMPARE(sorties.size(), 1);
+    QCOMPARE(sorties.front().valeur(QStringLiteral("source")), Valeur(source));
+    QCOMPARE(sorties.front().valeur(QStringLiteral("destination")), Valeur(QStringLiteral("administration")));
+    QCOMPARE(sorties.front().valeur(QStringLiteral("notes")),
+             Valeur(saisies ? QStringLiteral("Remboursement dette fournisseur — ") + notes
+                            : QStringLiteral("Remboursement dette fournisseur")));
+    QVERIFY(documents(QStringLiteral("notifications")).isEmpty());
+}
+
+// A cash repayment without an open session: the function's refusal, nothing written.
+void TestDettesFournisseurs::refusDeLaTresorerie()
+{
+    QCoro::Task<> tache = depot().enregistrerRemboursementDette(
+        m_env->uid(), m_boutique, QStringLiteral("f1"), QStringLiteral("especes"), Nombre(400), std::nullopt);
+    const auto e = echecDe<ErreurFonctionServeur>(std::move(tache));
+    QVERIFY(e);
+    QCOMPARE(e->code(), QStringLiteral("failed-precondition"));
+    QCOMPARE(e->texte(),
+             QStringLiteral(
+                 "Aucune session de caisse ouverte : ouvrez une session avant un mouvement de caisse."));
+    QCOMPARE(document(QStringLiteral("fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")),
+             Valeur(1000));
+    QVERIFY(documents(QStringLiteral("remboursements_dette")).isEmpty());
+    QVERIFY(documents(QStringLiteral("mouvements_tresorerie")).isEmpty());
+    QVERIFY(documents(QStringLiteral("notifications")).isEmpty());
+}
+
+// A supplier at 0 is left out, an inactive one that is owed is listed; the largest balance first.
+void TestDettesFournisseurs::listeDesDettes()
+{
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f2")), fournisseur("Brasserie du Port", 0));
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f3")),
+                            fournisseur("Sodeco", 2500.5, "inactif"));
+    DettesFournisseursListScreen ecran(*m_conteneur);
+    ecran.resize(1366, 768);
+    ecran.show();
+    const auto noms = [&ecran] {
+        QStringList liste;
+        for (QLabel* l : ecran.findChildren<QLabel*>(QStringLiteral("nomFournisseur")))
+            if (l->isVisible())
+                liste.append(l->text());
+        return liste;
+    };
+    QTRY_COMPARE(noms(), (QStringList{QStringLiteral("Sodeco"), QStringLiteral("Éts Kamga")}));
+    QStringList soldes;
+    for (QLabel* l : ecran.findChildren<QLabel*>(QStringLiteral("soldeDette")))
+        if (l->isVisible())
+            soldes.append(l->text());
+    QCOMPARE(soldes, (QStringList{QStringLiteral("2501"), QStringLiteral("1000")}));
+    capturerEcran(&ecran, QStringLiteral("dettes_fournisseurs"));
+    saisirTexte(ecran.findChild<QLineEdit*>(), QStringLiteral("ets"));
+    QTRY_COMPARE(noms(), QStringList{QStringLiteral("Éts Kamga")});
+    QTest::mouseClick(ecran.findChild<QPushButton*>(QStringLiteral("ligneDette")), Qt::LeftButton);
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/fournisseurs/f1/dette"));
+
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", 0));
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f3")), fournisseur("Sodeco", 0, "inactif"));
+    QTRY_VERIFY(ecran.findChild<QLabel*>(QStringLiteral("aucuneDette")));
+    QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("aucuneDette"))->text(),
+             QStringLiteral("Aucune dette fournisseur en cours."));
+}
+
+DialogueRemboursementDette* TestDettesFournisseurs::ouvrirDialogue(DetteFournisseurScreen& ecran)
+{
+    QAbstractButton* bouton = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (bouton = ecran.findChild<QAbstractButton*>(QStringLiteral("boutonRembourser"))); }))
+        return nullptr;
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    DialogueRemboursementDette* dialogue = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (dialogue = ecran.findChild<DialogueRemboursementDette*>()) && dialogue->isVisible();
+        }))
+        return nullptr;
+    return dialogue;
+}
+
+void TestDettesFournisseurs::dialogue_data()
+{
+    QTest::addColumn<QString>("saisie");
+    QTest::addColumn<QString>("erreur");
+    for (const char* invalide : {"abc", "0", "-5", "2,5", ""})
+        QTest::newRow(invalide) << invalide << "Saisissez un montant valide.";
+    QTest::newRow("au-delà du solde") << "1000.5"
+                                      << "Le montant dépasse le solde actuel (1000).";
+}
+
+void TestDettesFournisseurs::dialogue()
+{
+    QFETCH(QString, saisie);
+    QFETCH(QString, erreur);
+    DetteFournisseurScreen ecran(*m_conteneur, QStringLiteral("f1"));
+    ecran.resize(1366, 768);
+    ecran.show();
+    DialogueRemboursementDette* dialogue = ouvrirDialogue(ecran);
+    QVERIFY(dialogue);
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("soldeActuel"))->text(),
+             QStringLiteral("Solde actuel : 1000"));
+    QVERIFY(dialogue->findChild<QLabel*>(QStringLiteral("avertissementCaisse"))->isVisible());
+    auto* mode = dialogue->findChild<QComboBox*>(QStringLiteral("choixMode"));
+    QCOMPARE(mode->currentText(), QStringLiteral("Espèces"));
+    mode->setCurrentIndex(2);
+    QVERIFY(!dialogue->findChild<QLabel*>(QStringLiteral("avertissementCaisse"))->isVisible());
+    saisirTexte(dialogue->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie(), saisie);
+    QTest::mouseClick(dialogue->findChild<QAbstractButton*>(QStringLiteral("valider")), Qt::LeftButton);
+    QVERIFY(dialogue->isVisible());
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(), erreur);
+    dialogue->reject();
+}
+
+// A refusal of the repository reads "Erreur : Exception: ..." run together; then a repayment of the
+// whole balance: the message, the history, and the button gone with the debt.
+void TestDettesFournisseurs::remboursementDepuisLEcran()
+{
+    m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r1")),
+                            Carte{{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+                                  {QStringLiteral("mode_paiement"), QStringLiteral("liquide_caisse")},
+                                  {QStringLiteral("lignes"),
+                                   Liste{Carte{{QStringLiteral("quantite_recue"), 2},
+                                               {QStringLiteral("prix_achat_reel_enc"), 150.5},
+                                               {QStringLiteral("charges_directes_totales_enc"), 99}}}}});
+    DetteFournisseurScreen ecran(*m_conteneur, QStringLiteral("f1"));
+    ecran.resize(1366, 768);
+    ecran.show();
+    QTRY_VERIFY(ecran.findChild<QWidget*>(QStringLiteral("carteReception")));
+    QCOMPARE(ecran.findChild<QWidget*>(QStringLiteral("carteReception"))
+                 ->findChild<QLabel*>(QStringLiteral("texteMontant"))
+                 ->text(),
+             QStringLiteral("301"));
+    QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("aucunRemboursement"))->text(),
+             QStringLiteral("Aucun remboursement enregistré."));
+
+    DialogueRemboursementDette* dialogue = ouvrirDialogue(ecran);
+    QVERIFY(dialogue);
+    dialogue->findChild<QComboBox*>(QStringLiteral("choixMode"))->setCurrentIndex(2);
+    saisirTexte(dialogue->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie(),
+                QStringLiteral("1000"));
+    // Meanwhile another device lowered the balance.
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", 600));
+    QTest::mouseClick(dialogue->findChild<QAbstractButton*>(QStringLiteral("valider")), Qt::LeftButton);
+    QTRY_VERIFY(ecran.findChild<QLabel*>(QStringLiteral("erreurEcran")));
+    QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("erreurEcran"))->text(),
+             QStringLiteral("Erreur : Exception: Le montant du remboursement (1000) dépasse le solde de "
+                            "dette actuel (600)."));
+
+    dialogue = ouvrirDialogue(ecran);
+    QVERIFY(dialogue);
+    dialogue->findChild<QComboBox*>(QStringLiteral("choixMode"))->setCurrentIndex(2);
+    saisirTexte(dialogue->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie(),
+                QStringLiteral("600"));
+    saisirTexte(dialogue->findChild<AppTextField*>(QStringLiteral("champNotes"))->saisie(),
+                QStringLiteral("solde"));
+    QTest::mouseClick(dialogue->findChild<QAbstractButton*>(QStringLiteral("valider")), Qt::LeftButton);
+    QTRY_VERIFY(ecran.findChild<QWidget*>(QStringLiteral("carteRemboursement")));
+    QTRY_VERIFY(!ecran.findChild<QAbstractButton*>(QStringLiteral("boutonRembourser")));
+    QVERIFY(!ecran.findChild<QLabel*>(QStringLiteral("erreurEcran")));
+    QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("soldeDette"))->text(), QStringLiteral("0"));
+    const QWidget* carte = ecran.findChild<QWidget*>(QStringLiteral("carteRemboursement"));
+    QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteMontant"))->text(), QStringLiteral("600"));
+    QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDetail"))->text(),
+             QStringLiteral("Virement\nsolde"));
+    QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDate"))->text(),
+             QDate::currentDate().toString(QStringLiteral("d/M/yyyy")));
+    capturerEcran(&ecran, QStringLiteral("dette_fournisseur"));
+}
+
+QTEST_MAIN(TestDettesFournisseurs)
+#include "test_dettes_fournisseurs.moc"

@@ -1,0 +1,233 @@
+#include <QTest>
+
+#include "backend/http/json_appel.h"
+#include "backend/serveur_backend.h"
+#include "client_services.h"
+#include "platform/values/json_rest.h"
+
+namespace
+{
+
+const QString projet = QStringLiteral("talvo-dev");
+const QString boutique = QStringLiteral("boutiques/b1");
+
+Carte mouvement(const char* source, const char* destination, Valeur montant = 5000)
+{
+    return {{"boutiqueId", "b1"},  {"type", "sortie"},
+            {"source", source},    {"destination", destination},
+            {"montant", montant},  {"notes", "Remboursement dette fournisseur"},
+            {"appareilId", "app"}, {"receptionLieeId", nullptr}};
+}
+
+} // namespace
+
+// enregistrerMouvementTresorerie over HTTP against the real backend.
+class TestFonctionsFinance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void sortieBancaire();
+    void sortieDeCaisse_data();
+    void sortieDeCaisse();
+    void refus_data();
+    void refus();
+    void uneFoisParOperation();
+
+private:
+    ReponseServices appeler(const Carte& donnees, const QString& role, const QByteArray& idOperation = {});
+    void ecrire(const QString& chemin, const Carte& champs);
+    std::optional<Carte> lire(const QString& chemin);
+    QList<DocumentStocke> sous(const QString& collection);
+
+    std::unique_ptr<ClientServices> m_client;
+    QHash<QString, SessionTest> m_sessions;
+};
+
+void TestFonctionsFinance::initTestCase()
+{
+    m_client = std::make_unique<ClientServices>();
+    for (const char* role : {"proprietaire", "caissier", "tresorier", "sansDroit"})
+        m_sessions.insert(QString::fromLatin1(role),
+                          m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@finance.fr")));
+    const QList<QPair<QString, Carte>> employes = {
+        {QStringLiteral("caissier"),
+         Carte{{"achats_fournisseurs", Carte{{"enregistrer_paiement_fournisseur", true}}}}},
+        {QStringLiteral("tresorier"), Carte{{"finance", Carte{{"gerer_tresorerie", true}}}}},
+        {QStringLiteral("sansDroit"), Carte{{"finance", Carte{{"gerer_tresorerie", false}}}}}};
+    for (const auto& [role, permissions] : employes)
+        ecrire(boutique + "/employes/" + m_sessions[role].uid,
+               {{"uid", m_sessions[role].uid}, {"permissions", permissions}});
+}
+
+// A shop with a bank balance of 20000, a session till, the cashier's session open.
+void TestFonctionsFinance::init()
+{
+    m_client->surServeur([](ServeurBackend& s) {
+        for (const DocumentStocke& d : s.magasin().descendants(projet, boutique))
+            if (d.chemin.contains("/mouvements_tresorerie/") || d.chemin.contains("/sessions_caisse/"))
+                s.magasin().valider(projet, {[&] {
+                                        Ecriture e;
+                                        e.genre = Ecriture::Genre::Suppression;
+                                        e.chemin = d.chemin;
+                                        return e;
+                                    }()});
+    });
+    ecrire(boutique, {{"proprietaire_uid", m_sessions["proprietaire"].uid},
+                      {"membres_ids", Liste{m_sessions["proprietaire"].uid}},
+                      {"solde_bancaire_enc", 20000},
+                      {"config_caisse", Carte{{"mode", "session"}}}});
+    ecrire(boutique + "/sessions_caisse/s1",
+           {{"employe_id", m_sessions["caissier"].uid}, {"statut", "ouverte"}});
+}
+
+ReponseServices
+TestFonctionsFinance::appeler(const Carte& donnees, const QString& role, const QByteArray& idOperation)
+{
+    const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
+    QList<QPair<QByteArray, QByteArray>> entetes{
+        {"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}};
+    if (!idOperation.isEmpty())
+        entetes.append({"X-Talvo-Id-Operation", idOperation});
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/enregistrerMouvementTresorerie"),
+                             QByteArray::fromStdString(corps.dump()), entetes);
+}
+
+void TestFonctionsFinance::ecrire(const QString& chemin, const Carte& champs)
+{
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.chemin = chemin;
+        e.champs = champs;
+        s.magasin().valider(projet, {e});
+    });
+}
+
+std::optional<Carte> TestFonctionsFinance::lire(const QString& chemin)
+{
+    std::optional<Carte> champs;
+    m_client->surServeur([&](ServeurBackend& s) {
+        if (const auto d = s.magasin().lire(projet, chemin))
+            champs = d->champs;
+    });
+    return champs;
+}
+
+QList<DocumentStocke> TestFonctionsFinance::sous(const QString& collection)
+{
+    QList<DocumentStocke> documents;
+    m_client->surServeur([&](ServeurBackend& s) {
+        for (const DocumentStocke& d : s.magasin().descendants(projet, boutique))
+            if (d.chemin.contains(QLatin1Char('/') + collection + QLatin1Char('/')))
+                documents.append(d);
+    });
+    return documents;
+}
+
+void TestFonctionsFinance::sortieBancaire()
+{
+    const auto r = appeler(mouvement("bancaire", "administration"), QStringLiteral("tresorier"));
+    QCOMPARE(r.code, 200);
+    QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(15000));
+    const QList<DocumentStocke> m = sous(QStringLiteral("mouvements_tresorerie"));
+    QCOMPARE(m.size(), 1);
+    QCOMPARE(QString::fromStdString(r.json["result"]["mouvementId"].get<std::string>()),
+             m.front().chemin.section('/', -1));
+    const Carte& c = m.front().champs;
+    QCOMPARE(c.valeur("type"), Valeur("sortie"));
+    QCOMPARE(c.valeur("montant_enc"), Valeur(5000));
+    QCOMPARE(c.valeur("notes"), Valeur("Remboursement dette fournisseur"));
+    QCOMPARE(c.valeur("auteur_id"), Valeur(m_sessions["tresorier"].uid));
+    QVERIFY(!c.contient("reception_liee_id"));
+    QVERIFY(!c.contient("motif"));
+    QVERIFY(c.valeur("modif_timestamp").estHorodatage());
+    QVERIFY(sous(QStringLiteral("mouvements_financiers")).isEmpty());
+}
+
+void TestFonctionsFinance::sortieDeCaisse_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("modeCaisse");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mouvementsSession");
+    QTest::newRow("session ouverte") << "caissier"
+                                     << "session" << 200 << 1;
+    QTest::newRow("sans session") << "tresorier"
+                                  << "session" << 400 << 0;
+    QTest::newRow("caisse libre") << "tresorier"
+                                  << "libre" << 200 << 0;
+}
+
+void TestFonctionsFinance::sortieDeCaisse()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, modeCaisse);
+    QFETCH(int, code);
+    QFETCH(int, mouvementsSession);
+    Carte b = *lire(boutique);
+    b["config_caisse"] = Carte{{"mode", modeCaisse}};
+    ecrire(boutique, b);
+    const auto r = appeler(mouvement("caisse", "administration", 2500), role);
+    QCOMPARE(r.code, code);
+    if (code != 200) {
+        QCOMPARE(r.statut(), QStringLiteral("FAILED_PRECONDITION"));
+        QCOMPARE(r.message(),
+                 QStringLiteral(
+                     "Aucune session de caisse ouverte : ouvrez une session avant un mouvement de caisse."));
+    }
+    QCOMPARE(sous(QStringLiteral("mouvements_tresorerie")).size(), code == 200 ? 1 : 0);
+    const QList<DocumentStocke> session = sous(QStringLiteral("mouvements_financiers"));
+    QCOMPARE(session.size(), mouvementsSession);
+    if (mouvementsSession) {
+        QCOMPARE(session.front().champs.valeur("type"), Valeur("sortie_tresorerie"));
+        QCOMPARE(session.front().champs.valeur("montant_enc"), Valeur(2500));
+        QCOMPARE(session.front().champs.valeur("mode"), Valeur("especes"));
+    }
+    QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(20000));
+}
+
+void TestFonctionsFinance::refus_data()
+{
+    QTest::addColumn<Valeur>("donnees");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("statut");
+    QTest::newRow("employé sans droit") << Valeur(mouvement("bancaire", "administration")) << "sansDroit"
+                                        << "PERMISSION_DENIED";
+    QTest::newRow("même compte") << Valeur(mouvement("bancaire", "bancaire")) << "proprietaire"
+                                 << "INVALID_ARGUMENT";
+    QTest::newRow("montant nul") << Valeur(mouvement("bancaire", "administration", 0)) << "proprietaire"
+                                 << "INVALID_ARGUMENT";
+    Carte motif = mouvement("bancaire", "administration");
+    motif.inserer("motif", "tva_reversee"); // the shop is not concerned by VAT
+    QTest::newRow("motif TVA sans TVA") << Valeur(motif) << "proprietaire"
+                                        << "INVALID_ARGUMENT";
+    Carte reception = mouvement("bancaire", "administration");
+    reception["receptionLieeId"] = "inconnue";
+    QTest::newRow("réception inconnue") << Valeur(reception) << "proprietaire"
+                                        << "INVALID_ARGUMENT";
+}
+
+void TestFonctionsFinance::refus()
+{
+    QFETCH(Valeur, donnees);
+    QFETCH(QString, role);
+    QFETCH(QString, statut);
+    const auto r = appeler(donnees.carte(), role);
+    QCOMPARE(r.statut(), statut);
+    QVERIFY(sous(QStringLiteral("mouvements_tresorerie")).isEmpty());
+    QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(20000));
+}
+
+void TestFonctionsFinance::uneFoisParOperation()
+{
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(appeler(mouvement("bancaire", "administration"), QStringLiteral("caissier"), "op-1").code,
+                 200);
+    QCOMPARE(sous(QStringLiteral("mouvements_tresorerie")).size(), 1);
+    QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(15000));
+}
+
+QTEST_GUILESS_MAIN(TestFonctionsFinance)
+#include "test_fonctions_finance.moc"
