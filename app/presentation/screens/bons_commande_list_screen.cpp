@@ -29,6 +29,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/bouton_ajout_flottant.h"
 #include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -96,6 +97,7 @@ BonsCommandeListScreen::BonsCommandeListScreen(Conteneur& conteneur, QWidget* pa
 
     m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonAjouterBonCommande"),
                                     QStringLiteral("Nouveau bon de commande"), this);
+    m_ajouter->hide();
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/bons-commande/nouveau"));
     });

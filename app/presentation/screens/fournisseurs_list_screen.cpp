@@ -20,6 +20,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/carte_fournisseur.h"
+#include "app/presentation/widgets/bouton_ajout_flottant.h"
 #include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
@@ -53,6 +54,7 @@ FournisseursListScreen::FournisseursListScreen(Conteneur& conteneur, QWidget* pa
 
     m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonAjouterFournisseur"),
                                     QStringLiteral("Nouveau fournisseur"), this);
+    m_ajouter->hide();
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/fournisseurs/nouveau"));
     });

@@ -9,6 +9,7 @@ QPushButton* boutonAjoutFlottant(const QString& nom, const QString& bulle, QWidg
     auto* bouton = new QPushButton(QStringLiteral("+"), ecran);
     bouton->setObjectName(nom);
     bouton->setToolTip(bulle);
+    bouton->setAccessibleName(bulle);
     bouton->setFixedSize(56, 56);
     bouton->setCursor(Qt::PointingHandCursor);
     bouton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 28px;"
