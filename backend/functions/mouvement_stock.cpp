@@ -30,13 +30,19 @@ Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock&
         {QStringLiteral("motif"), texteOuNul(mouvement.motif)},
         {QStringLiteral("notes"), texteOuNul(mouvement.notes)},
     };
+    if (mouvement.fournisseurId)
+        e.champs.inserer(QStringLiteral("fournisseur_id"), *mouvement.fournisseurId);
     e.transformations.append({CheminChamp{{QStringLiteral("horodatage")}, QStringLiteral("horodatage")},
         Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::NExistePas;
     return e;
 }
 
-void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
+QString
+journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
 {
-    contexte.ecrire(ecritureMouvementStock(boutiqueId, mouvement, contexte.appelant()->uid));
+    Ecriture e = ecritureMouvementStock(boutiqueId, mouvement, contexte.appelant()->uid);
+    const QString id = e.chemin.section(QLatin1Char('/'), -1);
+    contexte.ecrire(std::move(e));
+    return id;
 }
