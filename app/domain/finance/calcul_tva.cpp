@@ -84,8 +84,14 @@ ResultatTva calculerTva(int decimales, const QString& modePrix, double montant, 
 
 std::optional<Nombre> lireNombreSaisi(const QString& texte)
 {
-    QString t = texte.trimmed();
+    QString t = texte;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return lireNombrePoint(t);
+}
+
+std::optional<Nombre> lireNombrePoint(const QString& texte)
+{
+    const QString t = texte.trimmed();
     if (t.isEmpty())
         return std::nullopt;
 

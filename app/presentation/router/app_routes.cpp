@@ -9,6 +9,7 @@
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
@@ -17,9 +18,9 @@
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
-#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
+#include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
@@ -53,14 +54,18 @@ const std::vector<RouteApplication>& tableRoutes()
     static const std::vector<RouteApplication> table{
         routeSimple(u"/login"_s, Portail::sans, [](Conteneur& c) { return new LoginScreen(c); }),
         routeSimple(u"/register"_s, Portail::sans, [](Conteneur& c) { return new RegisterScreen(c); }),
-        routeSimple(u"/creation-boutique"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
-        routeSimple(u"/boutiques/nouvelle"_s, Portail::sans, [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/creation-boutique"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateShopScreen(c); }),
+        routeSimple(u"/boutiques/nouvelle"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateShopScreen(c); }),
         routeSimple(u"/dashboard"_s, Portail::avec, [](Conteneur& c) { return new DashboardScreen(c); }),
         routeSimple(u"/mon-profil"_s, Portail::sans, [](Conteneur& c) { return new MyProfileScreen(c); }),
-        routeSimple(u"/compte-desactive"_s, Portail::sans, [](Conteneur& c) { return new CompteDesactiveScreen(c); }),
+        routeSimple(u"/compte-desactive"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteDesactiveScreen(c); }),
         routeSimple(u"/reinitialiser-boutique"_s, Portail::sans,
                     [](Conteneur& c) { return new ReinitialiserBoutiqueScreen(c); }),
-        routeSimple(u"/mentions-legales"_s, Portail::sans, [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
+        routeSimple(u"/mentions-legales"_s, Portail::sans,
+                    [](Conteneur& c) { return new MentionsLegalesScreen(c); }),
         routeSimple(u"/admin/devises"_s, Portail::sans, [](Conteneur& c) { return new DevisesScreen(c); }),
         routeSimple(u"/admin/secteurs-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new SecteursActiviteScreen(c); }),
@@ -68,10 +73,13 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
         routeSimple(u"/articles/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateArticleScreen(c, std::nullopt); }),
-        routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
-                               [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
-        routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
-        routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
+        routeExtra<AppArticle>(
+            u"/articles/:articleId/edition"_s, Portail::sans,
+            [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
+        routeSimple(u"/demo-catalogue"_s, Portail::sans,
+                    [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeSimple(u"/emplacements"_s, Portail::avec,
+                    [](Conteneur& c) { return new EmplacementsListScreen(c); }),
         routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateEmplacementScreen(c); }),
         routeExtraOuAucun<AppEmplacement>(u"/emplacements/:emplacementId/edition"_s, Portail::sans,
@@ -79,6 +87,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                               return new CreateEmplacementScreen(
                                                   c, e ? std::optional<AppEmplacement>(*e) : std::nullopt);
                                           }),
+        routeSimple(u"/entree-rapide"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateEntreeRapideScreen(c); }),
         routeTextesArticle(u"/articles/:articleId/mouvements"_s,
                            [](Conteneur& c, QString id, QString nom) {
                                return new MouvementsStockScreen(c, std::move(id), std::move(nom));
@@ -87,7 +97,8 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
-        routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
+        routeSimple(u"/notifications"_s, Portail::avec,
+                    [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };
