@@ -266,7 +266,8 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
             QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible à la source (%2).")
                 .arg(QString::number(quantite.versReel(), 'f', 0), QString::number(disponible.versReel(), 'f', 0)));
-    for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite))
+    // Without a lot: the stock outside lots first, then the lots in stored order, each keeping its identity.
+    for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite, true))
         fiche.ajouter(destination, part.quantite, part.lot);
     ecrireFiche(contexte, boutiqueId, articleId, fiche);
 

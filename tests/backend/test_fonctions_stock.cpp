@@ -393,6 +393,9 @@ void TestFonctionsStock::transfert_data()
     QTest::newRow("lot déplacé avec sa date") << Valeur("L1") << 4
                                              << Valeur(Carte{{QStringLiteral("A"), 11}, {QStringLiteral("B"), 4}})
                                              << Valeur(Liste{lot(6, "A"), lot(4, "B")});
+    QTest::newRow("sans lot : hors lot puis le lot, scindé entre les deux emplacements")
+        << Valeur() << 7 << Valeur(Carte{{QStringLiteral("A"), 8}, {QStringLiteral("B"), 7}})
+        << Valeur(Liste{lot(8, "A"), lot(2, "B")});
     QTest::newRow("sans lot : le stock hors lot") << Valeur() << 5
                                                 << Valeur(Carte{{QStringLiteral("A"), 10}, {QStringLiteral("B"), 5}})
                                                 << Valeur(Liste{lot(10, "A")});
@@ -525,12 +528,9 @@ void TestFonctionsStock::refusSansRienEcrire_data()
         << transfert << transfertDe("B", "16", "null") << precondition
         << "Quantité demandée (16) supérieure à la quantité disponible à la source (15).";
     QTest::newRow("transfert : au-delà du lot")
-        << transfert << transfertDe("B", "11", "\"L1\"")
-        << precondition
-        << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » (10).";
-    QTest::newRow("transfert : au-delà du stock hors lot")
-        << transfert << transfertDe("B", "6", "null") << precondition
-        << "Quantité demandée (6) supérieure à la quantité disponible hors lot numéroté à l'emplacement « A » (5).";
+        << transfert << transfertDe("B", "11", "\"L1\"") << precondition
+        << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » "
+           "(10).";
     QTest::newRow("transfert : vers la source elle-même")
         << transfert << transfertDe("A", "1", "null") << invalide
         << "L'emplacement destination doit être différent de l'emplacement source.";

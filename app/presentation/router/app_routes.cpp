@@ -11,6 +11,8 @@
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
+#include "app/presentation/screens/create_sortie_stock_screen.h"
+#include "app/presentation/screens/create_transfert_intra_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
@@ -97,6 +99,10 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
+        routeSimple(u"/sortie-stock"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
+        routeSimple(u"/transfert-intra"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,

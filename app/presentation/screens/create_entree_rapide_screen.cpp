@@ -312,16 +312,8 @@ QCoro::Task<> CreateEntreeRapideScreen::_charger()
         mettreAJourEtat();
         co_return;
     }
-    m_articles.clear();
-    QList<SearchSelectItem> itemsArticles;
-    for (ArticlesTableData& a : articles) {
-        if (a.type != QLatin1String("physique"))
-            continue;
-        const QString code = a.codeBarre.value_or(QString());
-        itemsArticles.append(
-            {a.id, code.isEmpty() ? a.nom : a.nom + QStringLiteral(" (") + code + QLatin1Char(')')});
-        m_articles.append(std::move(a));
-    }
+    m_articles = std::move(articles);
+    QList<SearchSelectItem> itemsArticles = garderArticlesPhysiques(m_articles);
     m_emplacements.clear();
     QList<SearchSelectItem> itemsEmplacements;
     for (EmplacementsTableData& e : emplacements) {
@@ -374,8 +366,7 @@ QCoro::Task<> CreateEntreeRapideScreen::_choisirDateExpiration()
 
 void CreateEntreeRapideScreen::afficherExpiration()
 {
-    m_tuileExpiration->setText(m_expiration ? QStringLiteral("Expiration : ") +
-                                                  m_expiration->toString(QStringLiteral("d/M/yyyy"))
+    m_tuileExpiration->setText(m_expiration ? QStringLiteral("Expiration : ") + dateSansZeros(*m_expiration)
                                             : QStringLiteral("Date de péremption (optionnel)"));
 }
 

@@ -1,6 +1,8 @@
 #include "app/presentation/screens/elements_operations_stock.h"
 
+#include <QDate>
 #include <QLabel>
+#include <QLayout>
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
@@ -9,6 +11,9 @@
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/barcode_scan_button.h"
+#include "app/presentation/widgets/barre_application.h"
 #include "platform/state/observation.h"
 
 std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
@@ -42,4 +47,41 @@ QString texteEchecOperation(std::exception_ptr erreur)
     } catch (...) {
         return QStringLiteral("Erreur : ") + descriptionEchec(std::current_exception());
     }
+}
+
+QList<SearchSelectItem> garderArticlesPhysiques(QList<ArticlesTableData>& articles)
+{
+    QList<SearchSelectItem> items;
+    QList<ArticlesTableData> gardes;
+    for (ArticlesTableData& a : articles) {
+        if (a.type != QLatin1String("physique"))
+            continue;
+        const QString code = a.codeBarre.value_or(QString());
+        items.append({a.id, code.isEmpty() ? a.nom : a.nom + QStringLiteral(" (") + code + QLatin1Char(')')});
+        gardes.append(std::move(a));
+    }
+    articles = std::move(gardes);
+    return items;
+}
+
+std::optional<QString> articleDuCode(const QList<ArticlesTableData>& articles, const QString& code)
+{
+    for (const ArticlesTableData& a : articles)
+        if (a.codeBarre && *a.codeBarre == code)
+            return a.id;
+    return std::nullopt;
+}
+
+BarcodeScanButton* ajouterScanBarre(QWidget* ecran)
+{
+    auto* barre = ecran->findChild<BarreApplication*>();
+    auto* scan = new BarcodeScanButton(barre, QColor(CouleursApp::surface));
+    scan->setObjectName(QStringLiteral("scanArticle"));
+    barre->layout()->addWidget(scan);
+    return scan;
+}
+
+QString dateSansZeros(const QDate& date)
+{
+    return date.toString(QStringLiteral("d/M/yyyy"));
 }

@@ -3,8 +3,13 @@
 #include <exception>
 #include <optional>
 
+#include <QList>
 #include <QString>
 
+#include "app/data/local/tables/articles_table.h"
+#include "app/presentation/widgets/search_select_item.h"
+
+class BarcodeScanButton;
 class Lecteur;
 class QLabel;
 class QWidget;
@@ -20,3 +25,12 @@ QLabel* texteAccesRestreint(QWidget* parent);
 // "Erreur : " and the failure's text: a server function's message with, when its effect is uncertain,
 // its warning; any other error's text.
 QString texteEchecOperation(std::exception_ptr erreur);
+// Keeps the physical articles (whatever their status) and gives their picker items: the name, then
+// " (" bar code ")" when it is not empty.
+QList<SearchSelectItem> garderArticlesPhysiques(QList<ArticlesTableData>& articles);
+// The first article whose bar code is exactly the code, none when none matches.
+std::optional<QString> articleDuCode(const QList<ArticlesTableData>& articles, const QString& code);
+// The inert scan button ("scanArticle"), put in the screen's title bar.
+BarcodeScanButton* ajouterScanBarre(QWidget* ecran);
+// A date as day/month/year without leading zeros.
+QString dateSansZeros(const QDate& date);

@@ -32,6 +32,7 @@
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"
+#include "fixture_operations_stock.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/state/conteneur.h"
@@ -76,131 +77,58 @@ private slots:
     void accesRestreint();
 
 private:
-    void espionner();
     void ouvrir(std::optional<QString> article = std::nullopt, std::function<void()> rappel = {});
     void choisir(const QString& champ, const QString& id);
     void saisir(const QString& champ, const QString& texte);
     void enregistrer();
     QString texte(const QString& nom);
     QString message();
-    void devenirEmploye(const Carte& stock);
     void remplirMinimum();
     // "Associer une dépense" then the given choice ("choixNouvelle" or "choixExistante").
     void associer(const QString& choix);
     // Links the listed expense whose row starts with the label.
     void lierExistante(const QString& libelle);
-    AppDatabase& db() { return *m_env->database(*m_conteneur); }
-    QString chemin(const QString& suite) const
-    {
-        return QStringLiteral("boutiques/%1/%2").arg(m_boutique, suite);
-    }
-    Carte lireServeur(const QString& suite);
-    int compter(const QString& collection);
 
-    std::unique_ptr<EnvironnementSync> m_env;
-    HorlogeFixe m_horloge{QDateTime(QDate(2025, 6, 1), QTime(10, 0))};
-    std::unique_ptr<Conteneur> m_conteneur;
+    std::unique_ptr<FixtureOperationsStock> m_f;
     std::unique_ptr<CreateEntreeRapideScreen> m_ecran;
     std::shared_ptr<QList<Valeur>> m_recus;
-    QString m_boutique;
 };
 
 void TestEntreeRapideScreen::initTestCase()
 {
-    m_env = std::make_unique<EnvironnementSync>();
-    m_env->activerRest();
+    m_f = std::make_unique<FixtureOperationsStock>();
 }
 
 void TestEntreeRapideScreen::init()
 {
-    oublierReponsesPrevues();
-    AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
-    std::vector<Surcharge> surcharges;
-    surcharges.push_back(horlogeProvider.surchargerParValeur(&m_horloge));
-    m_conteneur = m_env->nouveauConteneur(std::move(surcharges));
-    m_boutique = m_env->nouvelleBoutique();
-    m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
-    BaseDocuments& d = m_env->kit().documents();
-    attendre(d.definir(d.document(QStringLiteral("utilisateurs/") + m_env->uid()),
-                       Carte{{QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}}}));
-    m_env->definirEnLigne(true);
-
-    const auto article = [&](const QString& id, const QString& nom, const QString& type,
-                             std::optional<QString> code, std::optional<QString> configStock) {
-        ArticlesTableCompanion a;
-        a.id = id;
-        a.boutiqueId = m_boutique;
-        a.type = type;
-        a.ref = id;
-        a.nom = nom;
-        a.categorieId = QString();
-        a.statut = QStringLiteral("actif");
-        a.codeBarre = code;
-        a.prixVenteHt = 100;
-        a.tvaActive = false;
-        a.tva = 0;
-        a.visibleExterne = false;
-        a.configStockJson = configStock;
-        attendre(db().articlesDao().upsertArticle(a));
-        m_env->ecrireSurServeur(chemin(QStringLiteral("articles/") + id),
-                                {{QStringLiteral("nom"), nom}, {QStringLiteral("type"), type}});
-    };
-    article(QStringLiteral("a1"), QStringLiteral("Savon"), QStringLiteral("physique"), QStringLiteral("123"),
-            QStringLiteral(R"({"emplacement_prefere_id":"e2","seuil_min":1})"));
-    article(QStringLiteral("a2"), QStringLiteral("Riz"), QStringLiteral("physique"), std::nullopt,
-            QStringLiteral(R"({"seuil_min":1})"));
-    article(QStringLiteral("a3"), QStringLiteral("Huile"), QStringLiteral("physique"), QString(),
-            std::nullopt);
-    article(QStringLiteral("s1"), QStringLiteral("Coupe"), QStringLiteral("service"), std::nullopt,
-            std::nullopt);
-    for (const auto& [id, statut] : {std::pair(QStringLiteral("e1"), QStringLiteral("actif")),
-                                     std::pair(QStringLiteral("e2"), QStringLiteral("actif")),
-                                     std::pair(QStringLiteral("e3"), QStringLiteral("inactif"))}) {
-        EmplacementsTableCompanion e;
-        e.id = id;
-        e.boutiqueId = m_boutique;
-        e.site = QStringLiteral("S");
-        e.warehouse = QStringLiteral("W");
-        e.locationNum = id;
-        e.estDefaut = false;
-        e.statut = statut;
-        attendre(db().emplacementsDao().upsertEmplacement(e));
-    }
+    m_f->nouvelleBoutique();
+    m_f->article(QStringLiteral("a1"), QStringLiteral("Savon"), QStringLiteral("physique"),
+                 QStringLiteral("123"), QStringLiteral(R"({"emplacement_prefere_id":"e2","seuil_min":1})"));
+    m_f->article(QStringLiteral("a2"), QStringLiteral("Riz"), QStringLiteral("physique"), std::nullopt,
+                 QStringLiteral(R"({"seuil_min":1})"));
+    m_f->article(QStringLiteral("a3"), QStringLiteral("Huile"), QStringLiteral("physique"), QString());
+    m_f->article(QStringLiteral("s1"), QStringLiteral("Coupe"), QStringLiteral("service"));
+    m_f->emplacement(QStringLiteral("e1"));
+    m_f->emplacement(QStringLiteral("e2"));
+    m_f->emplacement(QStringLiteral("e3"), QStringLiteral("inactif"));
     FournisseursTableCompanion f;
     f.id = QStringLiteral("f1");
-    f.boutiqueId = m_boutique;
+    f.boutiqueId = m_f->boutique();
     f.raisonSociale = QStringLiteral("Grossiste");
     f.statut = QStringLiteral("actif");
-    attendre(db().fournisseursDao().upsertFournisseur(f));
+    attendre(m_f->db().fournisseursDao().upsertFournisseur(f));
 }
 
 void TestEntreeRapideScreen::cleanup()
 {
     m_ecran.reset();
-    m_conteneur.reset();
-    m_env->definirEnLigne(true);
-    m_env->activerRest();
-    m_env->backend().serveur().executer(
-        [](ServeurBackend& s) { enregistrerFonctionsStock(s.services().fonctions()); });
-}
-
-// The function replaced by one that keeps what it receives and applies nothing.
-void TestEntreeRapideScreen::espionner()
-{
-    m_recus = std::make_shared<QList<Valeur>>();
-    auto recus = m_recus;
-    m_env->backend().serveur().executer([recus](ServeurBackend& s) {
-        s.services().fonctions().enregistrer(QStringLiteral("enregistrerEntreeRapide"),
-                                             [recus](ContexteFonction&, const Valeur& donnees) {
-                                                 recus->append(donnees);
-                                                 return Valeur(Carte());
-                                             });
-    });
+    m_f->terminer();
 }
 
 void TestEntreeRapideScreen::ouvrir(std::optional<QString> article, std::function<void()> rappel)
 {
-    m_ecran = std::make_unique<CreateEntreeRapideScreen>(*m_conteneur, std::move(article), std::move(rappel));
+    m_ecran =
+        std::make_unique<CreateEntreeRapideScreen>(m_f->conteneur(), std::move(article), std::move(rappel));
     m_ecran->resize(1366, 768);
     m_ecran->show();
     QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("champArticle"))->isVisible() ||
@@ -242,16 +170,6 @@ QString TestEntreeRapideScreen::message()
     return barre && barre->isVisible() ? barre->findChild<QLabel*>()->text() : QString();
 }
 
-void TestEntreeRapideScreen::devenirEmploye(const Carte& stock)
-{
-    BaseDocuments& d = m_env->kit().documents();
-    attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
-    attendre(d.definir(d.document(chemin(QStringLiteral("employes/") + m_env->uid())),
-                       Carte{{QStringLiteral("uid"), m_env->uid()},
-                             {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
-                             {QStringLiteral("permissions"), Carte{{QStringLiteral("stock"), stock}}}}));
-}
-
 void TestEntreeRapideScreen::remplirMinimum()
 {
     choisir(QStringLiteral("champArticle"), QStringLiteral("a1"));
@@ -277,19 +195,6 @@ void TestEntreeRapideScreen::lierExistante(const QString& libelle)
     QTest::mouseClick(liste->liste()->viewport(), Qt::LeftButton, {},
                       liste->liste()->visualItemRect(items[0]).center());
     QTRY_VERIFY(!m_ecran->findChild<DialogueLierDepense*>());
-}
-
-Carte TestEntreeRapideScreen::lireServeur(const QString& suite)
-{
-    BaseDocuments& d = m_env->autreClient().documents();
-    return attendre(d.lire(d.document(chemin(suite)), SourceLecture::Serveur)).donnees();
-}
-
-int TestEntreeRapideScreen::compter(const QString& collection)
-{
-    BaseDocuments& d = m_env->autreClient().documents();
-    return int(attendre(d.lire(RequeteCloud(d.collection(chemin(collection))), SourceLecture::Serveur))
-                   .documents.size());
 }
 
 void TestEntreeRapideScreen::argumentsEnvoyes_data()
@@ -327,12 +232,12 @@ void TestEntreeRapideScreen::argumentsEnvoyes()
     QFETCH(bool, avecTracabilite);
     QFETCH(Carte, suite);
     QFETCH(Valeur, quantiteEnvoyee);
-    espionner();
-    m_env->ecrireSurServeur(
-        chemin(QStringLiteral("charges/c1")),
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
+    m_f->env().ecrireSurServeur(
+        m_f->chemin(QStringLiteral("charges/c1")),
         Carte{{QStringLiteral("libelle"), "Transport"}, {QStringLiteral("montant_enc"), 500}});
-    m_env->ecrireSurServeur(
-        chemin(QStringLiteral("charges/c2")),
+    m_f->env().ecrireSurServeur(
+        m_f->chemin(QStringLiteral("charges/c2")),
         Carte{{QStringLiteral("libelle"), "Manutention"}, {QStringLiteral("montant_enc"), 250}});
     ouvrir();
     choisir(QStringLiteral("champArticle"), QStringLiteral("a2"));
@@ -370,7 +275,7 @@ void TestEntreeRapideScreen::argumentsEnvoyes()
     enregistrer();
     QTRY_COMPARE(texte(QStringLiteral("succes")), QStringLiteral("Entrée de stock enregistrée avec succès."));
 
-    Carte attendu{{QStringLiteral("boutiqueId"), m_boutique},
+    Carte attendu{{QStringLiteral("boutiqueId"), m_f->boutique()},
                   {QStringLiteral("articleId"), "a2"},
                   {QStringLiteral("quantite"), quantiteEnvoyee},
                   {QStringLiteral("emplacementId"), "e1"},
@@ -415,7 +320,7 @@ void TestEntreeRapideScreen::quantiteRefusee()
     QFETCH(bool, article);
     QFETCH(bool, emplacement);
     QFETCH(QString, erreur);
-    espionner();
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
     ouvrir();
     if (article)
         choisir(QStringLiteral("champArticle"), QStringLiteral("a2"));
@@ -431,8 +336,8 @@ void TestEntreeRapideScreen::quantiteRefusee()
 // Without the price permission the overrides are hidden and never sent, whatever they hold.
 void TestEntreeRapideScreen::sansPermissionDuPrix()
 {
-    espionner();
-    devenirEmploye(Carte{{QStringLiteral("enregistrer_entree_rapide"), true}});
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
+    m_f->devenirEmploye(Carte{{QStringLiteral("enregistrer_entree_rapide"), true}});
     ouvrir();
     QVERIFY(!m_ecran->findChild<AppTextField*>(QStringLiteral("champPrixAchat"))->isVisible());
     m_ecran->findChild<AppTextField*>(QStringLiteral("champPrixAchat"))->definirTexte(QStringLiteral("50"));
@@ -495,7 +400,7 @@ void TestEntreeRapideScreen::formulaire()
 // Opened from the sale screen: the callback runs before the form is reset.
 void TestEntreeRapideScreen::rappelAvantReinitialisation()
 {
-    espionner();
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
     QString quantiteAuRappel;
     ouvrir(QStringLiteral("a1"), [&] {
         quantiteAuRappel = m_ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->texte();
@@ -511,7 +416,7 @@ void TestEntreeRapideScreen::rappelAvantReinitialisation()
 // Offline the entry is queued at once with the map the online call sends; the replay applies it once.
 void TestEntreeRapideScreen::horsLigneMemeCarte()
 {
-    espionner();
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
     ouvrir();
     const auto remplir = [&] {
         remplirMinimum();
@@ -521,31 +426,36 @@ void TestEntreeRapideScreen::horsLigneMemeCarte()
     remplir();
     enregistrer();
     QTRY_COMPARE(m_recus->size(), 1);
-    m_env->backend().serveur().executer(
+    m_f->env().backend().serveur().executer(
         [](ServeurBackend& s) { enregistrerFonctionsStock(s.services().fonctions()); });
 
-    m_env->definirEnLigne(*m_conteneur, false);
+    m_f->env().definirEnLigne(m_f->conteneur(), false);
     remplir();
     enregistrer();
     QTRY_COMPARE(texte(QStringLiteral("succes")),
                  QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."));
-    const auto file = attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, m_env->uid()));
+    const auto file =
+        attendre(m_f->db().operationsEnAttenteDao().listerEnAttenteFifo(m_f->boutique(), m_f->env().uid()));
     QCOMPARE(file.size(), 1);
     QCOMPARE(file[0].type, TypeOperationEnAttente::entreeRapide);
     const Valeur payload = depuisJsonTexte(file[0].payloadJson.toUtf8());
     QCOMPARE(payload, m_recus->front());
     QCOMPARE(payload.carte().cles(), m_recus->front().carte().cles());
 
-    m_env->definirEnLigne(*m_conteneur, true);
-    const QString uid = m_env->uid();
-    m_env->database(*m_conteneur)->definirLireUidCourant([uid] { return std::optional<QString>(uid); });
-    auto service = std::make_shared<RetryQueueService>(m_env->database(*m_conteneur), m_env->kit().stockage(),
-                                                       Horloge::systeme(), GestionnairesRejeu{});
-    attendre(service->traiterFile(m_boutique, m_env->uid()));
-    const auto reste = attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, m_env->uid()));
+    m_f->env().definirEnLigne(m_f->conteneur(), true);
+    const QString uid = m_f->env().uid();
+    m_f->env().database(m_f->conteneur())->definirLireUidCourant([uid] {
+        return std::optional<QString>(uid);
+    });
+    auto service = std::make_shared<RetryQueueService>(m_f->env().database(m_f->conteneur()),
+                                                       m_f->env().kit().stockage(), Horloge::systeme(),
+                                                       GestionnairesRejeu{});
+    attendre(service->traiterFile(m_f->boutique(), m_f->env().uid()));
+    const auto reste =
+        attendre(m_f->db().operationsEnAttenteDao().listerEnAttenteFifo(m_f->boutique(), m_f->env().uid()));
     QVERIFY2(reste.isEmpty(), qPrintable(reste.value(0).messageErreur.value_or(reste.value(0).statut)));
-    QCOMPARE(lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
-    QCOMPARE(compter(QStringLiteral("mouvements_stock")), 1);
+    QCOMPARE(m_f->lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
+    QCOMPARE(m_f->compter(QStringLiteral("mouvements_stock")), 1);
 }
 
 void TestEntreeRapideScreen::depenses()
@@ -576,8 +486,7 @@ void TestEntreeRapideScreen::depenses()
     creer();
     QCOMPARE(erreur(), refus); // no category yet
     QVERIFY(nouvelle->isVisible());
-    m_env->ecrireSurServeur(chemin(QStringLiteral("categories_charges/cat1")),
-                            Carte{{QStringLiteral("nom"), "Logistique"}});
+    m_f->ecrire(QStringLiteral("categories_charges/cat1"), Carte{{QStringLiteral("nom"), "Logistique"}});
     emit nouvelle->findChild<SearchSelectField*>(QStringLiteral("champCategorie"))
         ->idChoisi(QStringLiteral("cat1"));
     creer();
@@ -585,8 +494,8 @@ void TestEntreeRapideScreen::depenses()
     QCOMPARE(texte(QStringLiteral("totalDepenses")), QStringLiteral("Dépenses associées : 1500"));
 
     // An unlinked expense of another label; the one already linked here is not offered again.
-    m_env->ecrireSurServeur(
-        chemin(QStringLiteral("charges/autre")),
+    m_f->env().ecrireSurServeur(
+        m_f->chemin(QStringLiteral("charges/autre")),
         Carte{{QStringLiteral("libelle"), "Douane"}, {QStringLiteral("montant_enc"), 249.6}});
     associer(QStringLiteral("choixExistante"));
     DialogueLierDepense* liste = nullptr;
@@ -616,16 +525,16 @@ void TestEntreeRapideScreen::depenses()
 // and cannot be linked to a second entry.
 void TestEntreeRapideScreen::effetsSurLeStock()
 {
-    m_env->ecrireSurServeur(chemin(QStringLiteral("articles/a1")),
-                            {{QStringLiteral("nom"), "Savon"},
-                             {QStringLiteral("type"), "physique"},
-                             {QStringLiteral("config_achat"), Carte{{QStringLiteral("prp_enc"), 100}}}});
-    m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")),
-                            {{QStringLiteral("qte_totale"), 10},
-                             {QStringLiteral("qte_disponible"), 10},
-                             {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("e1"), 10}}}});
-    m_env->ecrireSurServeur(chemin(QStringLiteral("charges/c1")), {{QStringLiteral("libelle"), "Transport"},
-                                                                   {QStringLiteral("montant_enc"), 1000}});
+    m_f->ecrire(QStringLiteral("articles/a1"),
+                {{QStringLiteral("nom"), "Savon"},
+                 {QStringLiteral("type"), "physique"},
+                 {QStringLiteral("config_achat"), Carte{{QStringLiteral("prp_enc"), 100}}}});
+    m_f->ecrire(QStringLiteral("stocks/a1"),
+                {{QStringLiteral("qte_totale"), 10},
+                 {QStringLiteral("qte_disponible"), 10},
+                 {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("e1"), 10}}}});
+    m_f->ecrire(QStringLiteral("charges/c1"),
+                {{QStringLiteral("libelle"), "Transport"}, {QStringLiteral("montant_enc"), 1000}});
     ouvrir();
     {
         remplirMinimum();
@@ -636,18 +545,18 @@ void TestEntreeRapideScreen::effetsSurLeStock()
         enregistrer();
     }
     QTRY_COMPARE(texte(QStringLiteral("succes")), QStringLiteral("Entrée de stock enregistrée avec succès."));
-    QCOMPARE(lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(20));
-    QCOMPARE(lireServeur(QStringLiteral("articles/a1"))
+    QCOMPARE(m_f->lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(20));
+    QCOMPARE(m_f->lireServeur(QStringLiteral("articles/a1"))
                  .valeur(QStringLiteral("config_achat"))
                  .carte()
                  .valeur(QStringLiteral("prp_enc")),
              Valeur(200));
-    QCOMPARE(lireServeur(QStringLiteral("charges/c1")).valeur(QStringLiteral("document_lie_type")),
+    QCOMPARE(m_f->lireServeur(QStringLiteral("charges/c1")).valeur(QStringLiteral("document_lie_type")),
              Valeur("entree_rapide"));
 
     // The linked expense is no longer offered.
-    m_env->ecrireSurServeur(
-        chemin(QStringLiteral("charges/c2")),
+    m_f->env().ecrireSurServeur(
+        m_f->chemin(QStringLiteral("charges/c2")),
         {{QStringLiteral("libelle"), "Transport bis"}, {QStringLiteral("montant_enc"), 1}});
     associer(QStringLiteral("choixExistante"));
     DialogueLierDepense* liste = nullptr;
@@ -661,7 +570,7 @@ void TestEntreeRapideScreen::effetsSurLeStock()
 // nothing more.
 void TestEntreeRapideScreen::reponsePerdue()
 {
-    ProxyCoupure proxy(m_env->backend().options().urlBackend);
+    ProxyCoupure proxy(m_f->env().backend().options().urlBackend);
     ConfigurationRest::definirRacine(QUrl(proxy.racine()));
     proxy.perdreReponses("enregistrerEntreeRapide", 2);
     ouvrir();
@@ -675,18 +584,18 @@ void TestEntreeRapideScreen::reponsePerdue()
              qPrintable(texte(QStringLiteral("erreur"))));
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->texte(),
              QStringLiteral("10"));
-    QCOMPARE(lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
+    QCOMPARE(m_f->lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
 
     enregistrer();
     QTRY_COMPARE_WITH_TIMEOUT(texte(QStringLiteral("succes")),
                               QStringLiteral("Entrée de stock enregistrée avec succès."), 20000);
-    QCOMPARE(lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
-    QCOMPARE(compter(QStringLiteral("mouvements_stock")), 1);
+    QCOMPARE(m_f->lireServeur(QStringLiteral("stocks/a1")).valeur(QStringLiteral("qte_totale")), Valeur(10));
+    QCOMPARE(m_f->compter(QStringLiteral("mouvements_stock")), 1);
 }
 
 void TestEntreeRapideScreen::accesRestreint()
 {
-    devenirEmploye(Carte{{QStringLiteral("enregistrer_entree_rapide"), false}});
+    m_f->devenirEmploye(Carte{{QStringLiteral("enregistrer_entree_rapide"), false}});
     ouvrir();
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
     QCOMPARE(texte(QStringLiteral("accesRestreint")), QStringLiteral("— Accès restreint —"));
