@@ -6,10 +6,12 @@
 
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
+#include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
+#include "app/presentation/screens/create_inventaire_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -99,6 +101,11 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
+        routeSimple(u"/inventaires/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateInventaireScreen(c); }),
+        routeExtra<QString>(
+            u"/inventaires/:inventaireId/comptage"_s, Portail::sans,
+            [](Conteneur& c, const QString& id) { return new ComptageInventaireScreen(c, id); }),
         routeSimple(u"/sortie-stock"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
         routeSimple(u"/transfert-intra"_s, Portail::avec,

@@ -31,13 +31,12 @@ AppDatabase& FixtureOperationsStock::db()
     return *m_env->database(*m_conteneur);
 }
 
-void FixtureOperationsStock::nouvelleBoutique()
+void FixtureOperationsStock::nouvelleBoutique(std::vector<Surcharge> autres)
 {
     oublierReponsesPrevues();
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
-    std::vector<Surcharge> surcharges;
-    surcharges.push_back(horlogeProvider.surchargerParValeur(&m_horloge));
-    m_conteneur = m_env->nouveauConteneur(std::move(surcharges));
+    autres.push_back(horlogeProvider.surchargerParValeur(&m_horloge));
+    m_conteneur = m_env->nouveauConteneur(std::move(autres));
     m_boutique = m_env->nouvelleBoutique();
     m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     BaseDocuments& d = m_env->kit().documents();
@@ -59,7 +58,8 @@ void FixtureOperationsStock::article(const QString& id,
                                      const QString& nom,
                                      const QString& type,
                                      std::optional<QString> codeBarre,
-                                     std::optional<QString> configStock)
+                                     std::optional<QString> configStock,
+                                     const QString& categorieId)
 {
     ArticlesTableCompanion a;
     a.id = id;
@@ -67,7 +67,7 @@ void FixtureOperationsStock::article(const QString& id,
     a.type = type;
     a.ref = id;
     a.nom = nom;
-    a.categorieId = QString();
+    a.categorieId = categorieId;
     a.statut = QStringLiteral("actif");
     a.codeBarre = codeBarre;
     a.prixVenteHt = 100;
@@ -107,14 +107,14 @@ std::shared_ptr<QList<Valeur>> FixtureOperationsStock::espionner(const QString& 
     return recus;
 }
 
-void FixtureOperationsStock::devenirEmploye(const Carte& stock)
+void FixtureOperationsStock::devenirEmploye(const Carte& permissions, const QString& module)
 {
     BaseDocuments& d = m_env->kit().documents();
     attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
     attendre(d.definir(d.document(chemin(QStringLiteral("employes/") + m_env->uid())),
                        Carte{{QStringLiteral("uid"), m_env->uid()},
                              {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
-                             {QStringLiteral("permissions"), Carte{{QStringLiteral("stock"), stock}}}}));
+                             {QStringLiteral("permissions"), Carte{{module, permissions}}}}));
 }
 
 QString FixtureOperationsStock::chemin(const QString& suite) const

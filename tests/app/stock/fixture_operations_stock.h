@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
 #include "platform/values/valeur.h"
 #include "tests/app/sync/environnement_sync.h"
@@ -28,8 +29,8 @@ public:
     const QString& boutique() const { return m_boutique; }
     HorlogeFixe& horloge() { return m_horloge; }
 
-    // A new shop, active in a new container, the user its owner, online.
-    void nouvelleBoutique();
+    // A new shop, active in a new container (with these overrides too), the user its owner, online.
+    void nouvelleBoutique(std::vector<Surcharge> autres = {});
     // Closes the container, back online, the real stock functions.
     void terminer();
 
@@ -38,7 +39,8 @@ public:
                  const QString& nom,
                  const QString& type = QStringLiteral("physique"),
                  std::optional<QString> codeBarre = std::nullopt,
-                 std::optional<QString> configStock = std::nullopt);
+                 std::optional<QString> configStock = std::nullopt,
+                 const QString& categorieId = QString());
     // A cached location row "S / W / <locationNum>".
     void emplacement(const QString& id,
                      const QString& statut = QStringLiteral("actif"),
@@ -46,8 +48,8 @@ public:
                      const QString& warehouse = QStringLiteral("W"));
     // The function replaced by one that keeps what it receives and applies nothing.
     std::shared_ptr<QList<Valeur>> espionner(const QString& fonction);
-    // The user as an employee of the shop with these stock permissions.
-    void devenirEmploye(const Carte& stock);
+    // The user as an employee of the shop with these permissions of the module.
+    void devenirEmploye(const Carte& permissions, const QString& module = QStringLiteral("stock"));
     QString chemin(const QString& suite) const;
     void ecrire(const QString& suite, const Carte& champs);
     Carte lireServeur(const QString& suite);
