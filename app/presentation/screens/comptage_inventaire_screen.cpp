@@ -145,10 +145,11 @@ void ComptageInventaireScreen::suivre(const QString& boutiqueId)
                        .ecouter([moi](const QList<AppInventaire>& inventaires) {
                            if (!moi)
                                return;
-                           moi->m_inventaire = std::optional<AppInventaire>();
+                           moi->m_listeRecue = true;
+                           moi->m_inventaire.reset();
                            for (const AppInventaire& i : inventaires)
                                if (i.id == moi->m_inventaireId)
-                                   moi->m_inventaire = i;
+                                   moi->m_inventaire.emplace(i);
                            moi->afficher();
                        });
 }
@@ -191,10 +192,9 @@ Nombre ComptageInventaireScreen::prixRevient(const QString& articleId) const
 
 void ComptageInventaireScreen::afficher()
 {
-    const bool pret = m_charge.value_or(false) && m_inventaire.has_value();
-    const std::optional<AppInventaire>* inventaire = pret ? &*m_inventaire : nullptr;
-    const bool trouve = inventaire && inventaire->has_value();
-    const bool ouvert = trouve && (*inventaire)->statut == QLatin1String("en_cours");
+    const bool pret = m_charge.value_or(false) && m_listeRecue;
+    const bool trouve = pret && m_inventaire.has_value();
+    const bool ouvert = trouve && m_inventaire->statut == QLatin1String("en_cours");
     m_pageChargement->setVisible(!pret);
     m_introuvable->setVisible(pret && !trouve);
     m_clos->setVisible(trouve && !ouvert);
@@ -202,14 +202,14 @@ void ComptageInventaireScreen::afficher()
     if (trouve && !ouvert)
         m_messageClos->setText(
             QStringLiteral("Cet inventaire est déjà \"%1\", le comptage n'est plus modifiable.")
-                .arg((*inventaire)->statut));
+                .arg(m_inventaire->statut));
     if (!ouvert)
         return;
     if (!m_articlesDemandes && m_boutiqueSuivie) {
         m_articlesDemandes = true;
         lancerDetache(chargerArticles(*m_boutiqueSuivie), this);
     }
-    afficherLignes(**inventaire);
+    afficherLignes(*m_inventaire);
 }
 
 ComptageInventaireScreen::Carte_& ComptageInventaireScreen::carteDe(const AppLigneInventaire& ligne, int rang)

@@ -59,7 +59,8 @@ private:
     QString m_inventaireId;
     std::optional<QString> m_boutiqueSuivie;
     Abonnement m_abonnement;
-    std::optional<std::optional<AppInventaire>> m_inventaire; // none until the first list
+    bool m_listeRecue = false;
+    std::optional<AppInventaire> m_inventaire;
     QList<ArticlesTableData> m_articles;
     bool m_articlesDemandes = false;
     bool m_theoriqueVisible = false;
