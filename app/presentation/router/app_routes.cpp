@@ -19,6 +19,7 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -106,6 +107,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<QString>(
             u"/inventaires/:inventaireId/comptage"_s, Portail::sans,
             [](Conteneur& c, const QString& id) { return new ComptageInventaireScreen(c, id); }),
+        routeSimple(u"/inventaires"_s, Portail::avec,
+                    [](Conteneur& c) { return new InventairesListScreen(c); }),
         routeSimple(u"/sortie-stock"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
         routeSimple(u"/transfert-intra"_s, Portail::avec,

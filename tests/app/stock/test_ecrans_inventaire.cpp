@@ -11,6 +11,7 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/search_select_field.h"
@@ -77,6 +78,8 @@ private slots:
     void comptageParLot();
     void permissions();
     void closEtIntrouvable();
+    void liste();
+    void listeEmploye();
 
 private:
     void ouvrirCreation();
@@ -104,8 +107,12 @@ void TestEcransInventaire::init()
               [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
         Route{QStringLiteral("/inventaires/nouveau"),
               [](const EtatNavigation&) { return new QLabel(QStringLiteral("nouveau")); }},
-        Route{QStringLiteral("/inventaires/:inventaireId/comptage"), [](const EtatNavigation& e) {
+        Route{QStringLiteral("/inventaires/:inventaireId/comptage"),
+              [](const EtatNavigation& e) {
                   return new QLabel(QStringLiteral("comptage ") + *e.extraDe<QString>());
+              }},
+        Route{QStringLiteral("/inventaires/:inventaireId/ecarts"), [](const EtatNavigation& e) {
+                  return new QLabel(QStringLiteral("ecarts ") + *e.extraDe<QString>());
               }}};
     m_routeur = std::make_shared<Routeur>(std::move(routes), QStringLiteral("/inventaires"));
     m_routeur->demarrer();
@@ -398,6 +405,71 @@ void TestEcransInventaire::closEtIntrouvable()
 
     ouvrirComptage(QStringLiteral("inconnu"));
     QTRY_COMPARE(texte(QStringLiteral("introuvable")), QStringLiteral("Inventaire introuvable."));
+}
+
+void TestEcransInventaire::liste()
+{
+    m_ecran = std::make_unique<InventairesListScreen>(m_f->conteneur());
+    m_ecran->resize(1366, 768);
+    m_ecran->show();
+    QTRY_COMPARE(texte(QStringLiteral("aucunInventaire")), QStringLiteral("Aucun inventaire."));
+    const auto le = [](int mois) {
+        return Horodatage::depuisQDateTime(QDateTime(QDate(2025, mois, 1), QTime(9, 0)));
+    };
+    m_f->ecrire(QStringLiteral("inventaires/i1"), {{QStringLiteral("type"), "complet"},
+                                                   {QStringLiteral("statut"), "en_cours"},
+                                                   {QStringLiteral("date_creation"), le(5)},
+                                                   {QStringLiteral("auteur_id"), m_f->env().uid()}});
+    m_f->ecrire(QStringLiteral("inventaires/i2"), {{QStringLiteral("type"), "partiel"},
+                                                   {QStringLiteral("statut"), "valide"},
+                                                   {QStringLiteral("auteur_id"), m_f->env().uid()}});
+    m_f->ecrire(QStringLiteral("inventaires/i3"), {{QStringLiteral("type"), "sporadique"},
+                                                   {QStringLiteral("statut"), "annule"},
+                                                   {QStringLiteral("date_creation"), le(6)},
+                                                   {QStringLiteral("auteur_id"), "autre"}});
+    const auto cartes = [&] {
+        QStringList ids;
+        for (QPushButton* c : m_ecran->findChildren<QPushButton*>(QStringLiteral("carteInventaire")))
+            if (c->isVisible())
+                ids << c->accessibleName() + QLatin1Char(':') +
+                           c->findChild<QLabel*>(QStringLiteral("badgeStatut"))->text() + QLatin1Char(':') +
+                           c->findChild<QLabel*>(QStringLiteral("badgeStatut"))
+                               ->property("couleur")
+                               .toString();
+        return ids;
+    };
+    QTRY_COMPARE(cartes(), (QStringList{"i3:annule:#dc2626", "i1:en cours:#f2b705", "i2:valide:#16a34a"}));
+    QVERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("selecteurEmploye"))->isVisible());
+    QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelInventaire"))->isVisible());
+    for (QPushButton* c : m_ecran->findChildren<QPushButton*>(QStringLiteral("carteInventaire")))
+        if (c->isVisible() && c->accessibleName() == QStringLiteral("i2"))
+            c->click();
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/inventaires/i2/ecarts"));
+    for (QPushButton* c : m_ecran->findChildren<QPushButton*>(QStringLiteral("carteInventaire")))
+        if (c->isVisible() && c->accessibleName() == QStringLiteral("i1"))
+            c->click();
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/inventaires/i1/comptage"));
+}
+
+// Without voir_inventaires_tous_employes: only what the user wrote last, no picker; no "+" without the right.
+void TestEcransInventaire::listeEmploye()
+{
+    m_f->ecrire(QStringLiteral("inventaires/i1"),
+                {{QStringLiteral("statut"), "en_cours"}, {QStringLiteral("auteur_id"), m_f->env().uid()}});
+    m_f->ecrire(QStringLiteral("inventaires/i2"),
+                {{QStringLiteral("statut"), "en_cours"}, {QStringLiteral("auteur_id"), "autre"}});
+    m_f->devenirEmploye(Carte{{QStringLiteral("voir_inventaires_tous_employes"), false}},
+                        QStringLiteral("inventaire"));
+    m_ecran = std::make_unique<InventairesListScreen>(m_f->conteneur());
+    m_ecran->resize(1366, 768);
+    m_ecran->show();
+    QTRY_VERIFY(!m_ecran->findChildren<QPushButton*>(QStringLiteral("carteInventaire")).isEmpty());
+    QStringList ids;
+    for (QPushButton* c : m_ecran->findChildren<QPushButton*>(QStringLiteral("carteInventaire")))
+        ids << c->accessibleName();
+    QCOMPARE(ids, QStringList{QStringLiteral("i1")});
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("selecteurEmploye"))->isVisible());
+    QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelInventaire"))->isVisible());
 }
 
 QTEST_MAIN(TestEcransInventaire)
