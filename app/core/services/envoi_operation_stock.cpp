@@ -14,38 +14,46 @@
 #include "platform/values/json_texte.h"
 
 EnvoiOperationStock::EnvoiOperationStock(QString fonction, QString typeEnAttente)
-    : m_fonction(std::move(fonction))
-    , m_typeEnAttente(std::move(typeEnAttente))
+    : m_etat(std::make_shared<Etat>(Etat{std::move(fonction), std::move(typeEnAttente), std::nullopt}))
 {
 }
 
 QCoro::Task<EnvoiOperationStock::Resultat>
 EnvoiOperationStock::envoyer(Conteneur& conteneur, QString boutiqueId, Carte arguments)
 {
+    return envoyerAvec(m_etat, conteneur, std::move(boutiqueId), std::move(arguments));
+}
+
+QCoro::Task<EnvoiOperationStock::Resultat> EnvoiOperationStock::envoyerAvec(std::shared_ptr<Etat> etat,
+                                                                            Conteneur& conteneur,
+                                                                            QString boutiqueId,
+                                                                            Carte arguments)
+{
     const QByteArray texte = versJsonTexte(Valeur(arguments));
     if (!conteneur.lire(estEnLigneProvider)) {
         const std::shared_ptr<AppDatabase> database = conteneur.lire(appDatabaseProvider);
         QCoro::Task<qint64> ajout = database->operationsEnAttenteDao().ajouterOperation(
-            AppareilIdService::identifiantOuInconnu(), boutiqueId, QString::fromUtf8(texte), m_typeEnAttente);
+            AppareilIdService::identifiantOuInconnu(), boutiqueId, QString::fromUtf8(texte),
+            etat->typeEnAttente);
         co_await std::move(ajout);
         co_return Resultat::enFile;
     }
-    if (!m_incertain || m_incertain->first != texte)
-        m_incertain = std::pair(texte, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QString id = m_incertain->second;
+    if (!etat->incertain || etat->incertain->first != texte)
+        etat->incertain = std::pair(texte, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString id = etat->incertain->second;
     try {
-        QCoro::Task<Carte> appel = AppelFonctionServeur::appeler(m_fonction, std::move(arguments),
+        QCoro::Task<Carte> appel = AppelFonctionServeur::appeler(etat->fonction, std::move(arguments),
                                                                  ErreurFonctionServeur::avertissementStock,
                                                                  IdentifiantsRejeu::entetes(id));
         co_await std::move(appel);
     } catch (const ErreurFonctionServeur& e) {
         if (!e.reseau())
-            m_incertain.reset();
+            etat->incertain.reset();
         throw;
     } catch (...) {
-        m_incertain.reset();
+        etat->incertain.reset();
         throw;
     }
-    m_incertain.reset();
+    etat->incertain.reset();
     co_return Resultat::applique;
 }

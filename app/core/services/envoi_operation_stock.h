@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -14,7 +15,8 @@ class Conteneur;
 // an operation id (header X-Talvo-Id-Operation, outside the map); offline, queues the map's JSON text as
 // a pending operation. The connectivity flag is read once, at the call. After a network failure the
 // id is kept for the next call with the same map, so that pressing again cannot apply the operation
-// twice; any other outcome, or another map, draws a new id. One per screen.
+// twice; any other outcome, or another map, draws a new id. One per screen; copies share the kept id, which
+// a call under way keeps alive.
 class EnvoiOperationStock final
 {
 public:
@@ -29,8 +31,15 @@ public:
     QCoro::Task<Resultat> envoyer(Conteneur& conteneur, QString boutiqueId, Carte arguments);
 
 private:
-    QString m_fonction;
-    QString m_typeEnAttente;
-    // The map's JSON text and the id of a call whose network failure leaves its effect uncertain.
-    std::optional<std::pair<QByteArray, QString>> m_incertain;
+    struct Etat {
+        QString fonction;
+        QString typeEnAttente;
+        // The map's JSON text and the id of a call whose network failure leaves its effect uncertain.
+        std::optional<std::pair<QByteArray, QString>> incertain;
+    };
+
+    static QCoro::Task<Resultat>
+    envoyerAvec(std::shared_ptr<Etat> etat, Conteneur& conteneur, QString boutiqueId, Carte arguments);
+
+    std::shared_ptr<Etat> m_etat;
 };

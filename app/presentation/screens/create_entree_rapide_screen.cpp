@@ -98,13 +98,12 @@ CreateEntreeRapideScreen::CreateEntreeRapideScreen(Conteneur& conteneur,
 {
     setObjectName(QStringLiteral("createEntreeRapideScreen"));
     AppTheme::fondEcran(*this);
-    const ColonneDefilante c = ecranAvecBarre(this, QStringLiteral("Entrée rapide de stock"));
-    m_pageChargement = pageChargement(c.contenu);
-    c.colonne->addWidget(m_pageChargement, 1);
-    m_restreint = texteAccesRestreint(c.contenu);
-    c.colonne->addWidget(m_restreint, 1);
+    const CadreOperationStock cadre = cadreOperationStock(this, QStringLiteral("Entrée rapide de stock"));
+    m_pageChargement = cadre.chargement;
+    m_restreint = cadre.restreint;
+    m_formulaire = cadre.formulaire;
 
-    m_echecChargement = new QWidget(c.contenu);
+    m_echecChargement = new QWidget(cadre.zone.contenu);
     auto* echec = new QVBoxLayout(m_echecChargement);
     m_texteEchecChargement =
         ligneMessage(QStringLiteral("erreurChargement"), CouleursApp::erreur, m_echecChargement);
@@ -113,15 +112,8 @@ CreateEntreeRapideScreen::CreateEntreeRapideScreen(Conteneur& conteneur,
         QStringLiteral("Réessayer"), [this] { lancerDetache(_charger(), this); }, m_echecChargement);
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     echec->addWidget(reessayer);
-    c.colonne->addWidget(m_echecChargement);
-
-    m_formulaire = new QWidget(c.contenu);
-    auto* colonne = new QVBoxLayout(m_formulaire);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(12);
-    construireFormulaire(m_formulaire, colonne);
-    c.colonne->addWidget(m_formulaire);
-    c.colonne->addStretch(0);
+    cadre.zone.colonne->insertWidget(2, m_echecChargement);
+    construireFormulaire(m_formulaire, cadre.colonne);
 
     partie([this](Lecteur& l) {
         m_permis = permissionStock(l, QStringLiteral("enregistrer_entree_rapide"));
@@ -467,19 +459,14 @@ QCoro::Task<> CreateEntreeRapideScreen::_valider(bool permisPrix)
     definirMessage(m_erreur, std::nullopt);
     definirMessage(m_succes, std::nullopt);
     Carte arguments = argumentsEntree(*boutique, *quantite, permisPrix);
-    std::exception_ptr echec;
-    EnvoiOperationStock::Resultat resultat = EnvoiOperationStock::Resultat::applique;
-    try {
-        QCoro::Task<EnvoiOperationStock::Resultat> envoi =
-            m_envoi.envoyer(c, *boutique, std::move(arguments));
-        resultat = co_await std::move(envoi);
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    QCoro::Task<IssueOperation> envoi =
+        envoyerOperation(m_envoi, c, *boutique, std::move(arguments),
+                         QStringLiteral("Entrée de stock enregistrée avec succès."));
+    const IssueOperation issue = co_await std::move(envoi);
     if (!moi)
         co_return;
-    if (echec) {
-        definirMessage(m_erreur, texteEchecOperation(echec));
+    if (!issue.reussie) {
+        definirMessage(m_erreur, issue.texte);
         definirEnvoi(false);
         co_return;
     }
@@ -489,9 +476,7 @@ QCoro::Task<> CreateEntreeRapideScreen::_valider(bool permisPrix)
         if (!moi)
             co_return;
     }
-    definirMessage(m_succes, resultat == EnvoiOperationStock::Resultat::enFile
-                                 ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
-                                 : QStringLiteral("Entrée de stock enregistrée avec succès."));
+    definirMessage(m_succes, issue.texte);
     reinitialiser();
     definirEnvoi(false);
 }

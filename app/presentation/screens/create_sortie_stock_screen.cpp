@@ -74,7 +74,7 @@ CreateSortieStockScreen::CreateSortieStockScreen(Conteneur& conteneur, QWidget* 
 {
     setObjectName(QStringLiteral("createSortieStockScreen"));
     AppTheme::fondEcran(*this);
-    const ColonneDefilante c = ecranAvecBarre(this, QStringLiteral("Sortie rapide de stock"));
+    const CadreOperationStock cadre = cadreOperationStock(this, QStringLiteral("Sortie rapide de stock"));
     BarcodeScanButton* scan = ajouterScanBarre(this);
     connect(scan, &BarcodeScanButton::codeScanne, this, [this](const QString& code) {
         if (const std::optional<QString> id = articleDuCode(m_articles, code)) {
@@ -83,17 +83,10 @@ CreateSortieStockScreen::CreateSortieStockScreen(Conteneur& conteneur, QWidget* 
             lancerDetache(_chargerLotsDisponibles(), this);
         }
     });
-    m_pageChargement = pageChargement(c.contenu);
-    c.colonne->addWidget(m_pageChargement, 1);
-    m_restreint = texteAccesRestreint(c.contenu);
-    c.colonne->addWidget(m_restreint, 1);
-    m_formulaire = new QWidget(c.contenu);
-    auto* colonne = new QVBoxLayout(m_formulaire);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(12);
-    construireFormulaire(m_formulaire, colonne);
-    c.colonne->addWidget(m_formulaire);
-    c.colonne->addStretch(0);
+    m_pageChargement = cadre.chargement;
+    m_restreint = cadre.restreint;
+    m_formulaire = cadre.formulaire;
+    construireFormulaire(m_formulaire, cadre.colonne);
 
     partie([this](Lecteur& l) {
         m_permis = permissionStock(l, QStringLiteral("enregistrer_sortie_stock"));
@@ -445,25 +438,18 @@ QCoro::Task<> CreateSortieStockScreen::_confirmerSortie()
     definirEnvoi(true);
     definirMessage(m_erreur, std::nullopt);
     Carte arguments = argumentsSortie(*boutique);
-    std::exception_ptr echec;
-    EnvoiOperationStock::Resultat resultat = EnvoiOperationStock::Resultat::applique;
-    try {
-        QCoro::Task<EnvoiOperationStock::Resultat> envoi =
-            m_envoi.envoyer(c, *boutique, std::move(arguments));
-        resultat = co_await std::move(envoi);
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    QCoro::Task<IssueOperation> envoi =
+        envoyerOperation(m_envoi, c, *boutique, std::move(arguments),
+                         QStringLiteral("Sortie de stock enregistrée avec succès."));
+    const IssueOperation issue = co_await std::move(envoi);
     if (!moi)
         co_return;
     definirEnvoi(false);
-    if (echec) {
-        definirMessage(m_erreur, texteEchecOperation(echec));
+    if (!issue.reussie) {
+        definirMessage(m_erreur, issue.texte);
         co_return;
     }
-    definirMessage(m_succes, resultat == EnvoiOperationStock::Resultat::enFile
-                                 ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
-                                 : QStringLiteral("Sortie de stock enregistrée avec succès."));
+    definirMessage(m_succes, issue.texte);
     m_articleId.reset();
     m_article->definirIdSelectionne(std::nullopt);
     m_quantite->definirTexte({});

@@ -50,23 +50,17 @@ CreateTransfertIntraScreen::CreateTransfertIntraScreen(Conteneur& conteneur, QWi
 {
     setObjectName(QStringLiteral("createTransfertIntraScreen"));
     AppTheme::fondEcran(*this);
-    const ColonneDefilante c = ecranAvecBarre(this, QStringLiteral("Transfert entre emplacements"));
+    const CadreOperationStock cadre =
+        cadreOperationStock(this, QStringLiteral("Transfert entre emplacements"));
     BarcodeScanButton* scan = ajouterScanBarre(this);
     connect(scan, &BarcodeScanButton::codeScanne, this, [this](const QString& code) {
         if (const std::optional<QString> id = articleDuCode(m_articles, code))
             choisirArticle(*id);
     });
-    m_pageChargement = pageChargement(c.contenu);
-    c.colonne->addWidget(m_pageChargement, 1);
-    m_restreint = texteAccesRestreint(c.contenu);
-    c.colonne->addWidget(m_restreint, 1);
-    m_formulaire = new QWidget(c.contenu);
-    auto* colonne = new QVBoxLayout(m_formulaire);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(12);
-    construireFormulaire(m_formulaire, colonne);
-    c.colonne->addWidget(m_formulaire);
-    c.colonne->addStretch(0);
+    m_pageChargement = cadre.chargement;
+    m_restreint = cadre.restreint;
+    m_formulaire = cadre.formulaire;
+    construireFormulaire(m_formulaire, cadre.colonne);
 
     partie([this](Lecteur& l) {
         m_permis = permissionStock(l, QStringLiteral("transfert_intra_boutique"));
@@ -402,25 +396,17 @@ QCoro::Task<> CreateTransfertIntraScreen::_confirmerTransfert()
         {QStringLiteral("numLot"), numLot},
         {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()},
     };
-    std::exception_ptr echec;
-    EnvoiOperationStock::Resultat resultat = EnvoiOperationStock::Resultat::applique;
-    try {
-        QCoro::Task<EnvoiOperationStock::Resultat> envoi =
-            m_envoi.envoyer(c, *boutique, std::move(arguments));
-        resultat = co_await std::move(envoi);
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    QCoro::Task<IssueOperation> envoi = envoyerOperation(m_envoi, c, *boutique, std::move(arguments),
+                                                         QStringLiteral("Transfert enregistré avec succès."));
+    const IssueOperation issue = co_await std::move(envoi);
     if (!moi)
         co_return;
     definirEnvoi(false);
-    if (echec) {
-        definirMessage(m_erreur, texteEchecOperation(echec));
+    if (!issue.reussie) {
+        definirMessage(m_erreur, issue.texte);
         co_return;
     }
-    definirMessage(m_succes, resultat == EnvoiOperationStock::Resultat::enFile
-                                 ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
-                                 : QStringLiteral("Transfert enregistré avec succès."));
+    definirMessage(m_succes, issue.texte);
     ++m_generationStock;
     ++m_generationLots;
     m_articleId.reset();

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
@@ -14,6 +15,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/indicateur_progression.h"
 #include "platform/state/observation.h"
 
 std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
@@ -84,4 +86,44 @@ BarcodeScanButton* ajouterScanBarre(QWidget* ecran)
 QString dateSansZeros(const QDate& date)
 {
     return date.toString(QStringLiteral("d/M/yyyy"));
+}
+
+CadreOperationStock cadreOperationStock(QWidget* ecran, const QString& titre)
+{
+    CadreOperationStock cadre;
+    cadre.zone = ecranAvecBarre(ecran, titre);
+    cadre.chargement = pageChargement(cadre.zone.contenu);
+    cadre.zone.colonne->addWidget(cadre.chargement, 1);
+    cadre.restreint = texteAccesRestreint(cadre.zone.contenu);
+    cadre.zone.colonne->addWidget(cadre.restreint, 1);
+    cadre.formulaire = new QWidget(cadre.zone.contenu);
+    cadre.colonne = new QVBoxLayout(cadre.formulaire);
+    cadre.colonne->setContentsMargins(0, 0, 0, 0);
+    cadre.colonne->setSpacing(12);
+    cadre.zone.colonne->addWidget(cadre.formulaire);
+    cadre.zone.colonne->addStretch(0);
+    return cadre;
+}
+
+QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
+                                             Conteneur& conteneur,
+                                             QString boutiqueId,
+                                             Carte arguments,
+                                             QString texteApplique)
+{
+    std::exception_ptr echec;
+    EnvoiOperationStock::Resultat resultat = EnvoiOperationStock::Resultat::applique;
+    try {
+        QCoro::Task<EnvoiOperationStock::Resultat> tache =
+            envoi.envoyer(conteneur, boutiqueId, std::move(arguments));
+        resultat = co_await std::move(tache);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (echec)
+        co_return IssueOperation{false, texteEchecOperation(echec)};
+    co_return IssueOperation{true,
+                             resultat == EnvoiOperationStock::Resultat::enFile
+                                 ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
+                                 : texteApplique};
 }

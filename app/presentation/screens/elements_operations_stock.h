@@ -3,14 +3,19 @@
 #include <exception>
 #include <optional>
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
+#include "app/core/services/envoi_operation_stock.h"
 #include "app/data/local/tables/articles_table.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/search_select_item.h"
 
 class BarcodeScanButton;
+class Conteneur;
 class Lecteur;
+class QVBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -34,3 +39,25 @@ std::optional<QString> articleDuCode(const QList<ArticlesTableData>& articles, c
 BarcodeScanButton* ajouterScanBarre(QWidget* ecran);
 // A date as day/month/year without leading zeros.
 QString dateSansZeros(const QDate& date);
+
+// The frame of a stock operation screen under its title bar: the loading page, "— Accès restreint —" and
+// the form with its column (12 px apart), in the scrolled column.
+struct CadreOperationStock {
+    ColonneDefilante zone;
+    QWidget* chargement = nullptr;
+    QLabel* restreint = nullptr;
+    QWidget* formulaire = nullptr;
+    QVBoxLayout* colonne = nullptr;
+};
+CadreOperationStock cadreOperationStock(QWidget* ecran, const QString& titre);
+
+// What a record shows: the success text (texteApplique, or the queued text offline) or the failure's.
+struct IssueOperation {
+    bool reussie = false;
+    QString texte;
+};
+QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
+                                             Conteneur& conteneur,
+                                             QString boutiqueId,
+                                             Carte arguments,
+                                             QString texteApplique);
