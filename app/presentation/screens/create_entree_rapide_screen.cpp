@@ -274,21 +274,13 @@ QCoro::Task<> CreateEntreeRapideScreen::_charger()
     m_echecChargement->hide();
     mettreAJourEtat();
     std::exception_ptr echec;
-    QList<ArticlesTableData> articles;
-    QList<EmplacementsTableData> emplacements;
+    ArticlesEtEmplacements listes;
     QList<FournisseursTableData> fournisseurs;
     try {
-        const std::shared_ptr<ArticleRepository> depotArticles = c.lire(articleRepositoryProvider);
-        const std::shared_ptr<EmplacementRepository> depotEmplacements =
-            c.lire(emplacementRepositoryProvider);
+        QCoro::Task<ArticlesEtEmplacements> lecture = lireArticlesEtEmplacements(c, *boutique);
+        listes = co_await std::move(lecture);
         const std::shared_ptr<FournisseurRepository> depotFournisseurs =
             c.lire(fournisseurRepositoryProvider);
-        QCoro::Task<QList<ArticlesTableData>> lectureArticles =
-            depotArticles->ecouterArticlesAdaptatif(*boutique).premier();
-        articles = co_await std::move(lectureArticles);
-        QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
-            depotEmplacements->ecouterEmplacementsAdaptatif(*boutique).premier();
-        emplacements = co_await std::move(lectureEmplacements);
         QCoro::Task<QList<FournisseursTableData>> lectureFournisseurs =
             depotFournisseurs->ecouterFournisseursAdaptatif(*boutique).premier();
         fournisseurs = co_await std::move(lectureFournisseurs);
@@ -304,16 +296,12 @@ QCoro::Task<> CreateEntreeRapideScreen::_charger()
         mettreAJourEtat();
         co_return;
     }
-    m_articles = std::move(articles);
+    m_articles = std::move(listes.articles);
     QList<SearchSelectItem> itemsArticles = garderArticlesPhysiques(m_articles);
-    m_emplacements.clear();
+    m_emplacements = std::move(listes.emplacements);
     QList<SearchSelectItem> itemsEmplacements;
-    for (EmplacementsTableData& e : emplacements) {
-        if (e.statut != QLatin1String("actif"))
-            continue;
+    for (const EmplacementsTableData& e : m_emplacements)
         itemsEmplacements.append({e.id, libelleEmplacement(e.site, e.warehouse, e.locationNum)});
-        m_emplacements.append(std::move(e));
-    }
     m_fournisseurs.clear();
     QList<SearchSelectItem> itemsFournisseurs;
     for (FournisseursTableData& f : fournisseurs) {

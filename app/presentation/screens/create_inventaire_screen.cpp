@@ -216,24 +216,15 @@ QCoro::Task<> CreateInventaireScreen::charger()
     if (!boutique)
         co_return;
     QPointer<CreateInventaireScreen> moi(this);
-    const std::shared_ptr<ArticleRepository> articles = c.lire(articleRepositoryProvider);
-    const std::shared_ptr<EmplacementRepository> emplacements = c.lire(emplacementRepositoryProvider);
-    QCoro::Task<QList<ArticlesTableData>> lectureArticles =
-        articles->ecouterArticlesAdaptatif(*boutique).premier();
-    QList<ArticlesTableData> lus = co_await std::move(lectureArticles);
+    QCoro::Task<ArticlesEtEmplacements> lecture = lireArticlesEtEmplacements(c, *boutique);
+    ArticlesEtEmplacements listes = co_await std::move(lecture);
     if (!moi)
         co_return;
-    QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
-        emplacements->ecouterEmplacementsAdaptatif(*boutique).premier();
-    const QList<EmplacementsTableData> lieux = co_await std::move(lectureEmplacements);
-    if (!moi)
-        co_return;
-    m_articles = std::move(lus);
+    m_articles = std::move(listes.articles);
     m_article->definirItems(garderArticlesPhysiques(m_articles));
     QList<SearchSelectItem> items;
-    for (const EmplacementsTableData& e : lieux)
-        if (e.statut == QLatin1String("actif"))
-            items.append({e.id, libelleEmplacement(e.site, e.warehouse, e.locationNum)});
+    for (const EmplacementsTableData& e : listes.emplacements)
+        items.append({e.id, libelleEmplacement(e.site, e.warehouse, e.locationNum)});
     m_emplacement->definirItems(std::move(items));
     m_chargement = false;
     mettreAJourEtat();

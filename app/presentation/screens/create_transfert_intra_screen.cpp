@@ -157,24 +157,13 @@ QCoro::Task<> CreateTransfertIntraScreen::_charger()
     if (!boutique)
         co_return;
     QPointer<CreateTransfertIntraScreen> moi(this);
-    const std::shared_ptr<ArticleRepository> articles = c.lire(articleRepositoryProvider);
-    const std::shared_ptr<EmplacementRepository> emplacements = c.lire(emplacementRepositoryProvider);
-    QCoro::Task<QList<ArticlesTableData>> lectureArticles =
-        articles->ecouterArticlesAdaptatif(*boutique).premier();
-    QList<ArticlesTableData> lus = co_await std::move(lectureArticles);
+    QCoro::Task<ArticlesEtEmplacements> lecture = lireArticlesEtEmplacements(c, *boutique);
+    ArticlesEtEmplacements listes = co_await std::move(lecture);
     if (!moi)
         co_return;
-    QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
-        emplacements->ecouterEmplacementsAdaptatif(*boutique).premier();
-    const QList<EmplacementsTableData> lieux = co_await std::move(lectureEmplacements);
-    if (!moi)
-        co_return;
-    m_articles = std::move(lus);
+    m_articles = std::move(listes.articles);
     m_article->definirItems(garderArticlesPhysiques(m_articles));
-    m_emplacements.clear();
-    for (const EmplacementsTableData& e : lieux)
-        if (e.statut == QLatin1String("actif"))
-            m_emplacements.append(e);
+    m_emplacements = std::move(listes.emplacements);
     m_chargement = false;
     mettreAJourEtat();
 }

@@ -9,7 +9,11 @@
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_user_profile.h"
+#include "app/data/repositories/article_repository.h"
+#include "app/data/repositories/emplacement_repository.h"
 #include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/article_repository_provider.h"
+#include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -126,4 +130,21 @@ QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
                              resultat == EnvoiOperationStock::Resultat::enFile
                                  ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
                                  : texteApplique};
+}
+
+QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conteneur, QString boutiqueId)
+{
+    const std::shared_ptr<ArticleRepository> articles = conteneur.lire(articleRepositoryProvider);
+    const std::shared_ptr<EmplacementRepository> emplacements = conteneur.lire(emplacementRepositoryProvider);
+    ArticlesEtEmplacements listes;
+    QCoro::Task<QList<ArticlesTableData>> lectureArticles =
+        articles->ecouterArticlesAdaptatif(boutiqueId).premier();
+    listes.articles = co_await std::move(lectureArticles);
+    QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
+        emplacements->ecouterEmplacementsAdaptatif(boutiqueId).premier();
+    const QList<EmplacementsTableData> lieux = co_await std::move(lectureEmplacements);
+    for (const EmplacementsTableData& e : lieux)
+        if (e.statut == QLatin1String("actif"))
+            listes.emplacements.append(e);
+    co_return listes;
 }

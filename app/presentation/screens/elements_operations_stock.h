@@ -9,6 +9,7 @@
 
 #include "app/core/services/envoi_operation_stock.h"
 #include "app/data/local/tables/articles_table.h"
+#include "app/data/local/tables/emplacements_table.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/search_select_item.h"
 
@@ -61,3 +62,10 @@ QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
                                              QString boutiqueId,
                                              Carte arguments,
                                              QString texteApplique);
+
+// The first value of the shop's cached article rows, then of its location rows, the active ones kept.
+struct ArticlesEtEmplacements {
+    QList<ArticlesTableData> articles;
+    QList<EmplacementsTableData> emplacements;
+};
+QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conteneur, QString boutiqueId);
