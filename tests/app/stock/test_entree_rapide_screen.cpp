@@ -1,12 +1,14 @@
 #include <memory>
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/services/configuration_rest.h"
@@ -70,6 +72,7 @@ private slots:
     void sansPermissionDuPrix();
     void formulaire();
     void rappelAvantReinitialisation();
+    void dansUnDialogue();
     void horsLigneMemeCarte();
     void depenses();
     void effetsSurLeStock();
@@ -411,6 +414,31 @@ void TestEntreeRapideScreen::rappelAvantReinitialisation()
     QTRY_COMPARE(texte(QStringLiteral("succes")), QStringLiteral("Entrée de stock enregistrée avec succès."));
     QCOMPARE(quantiteAuRappel, QStringLiteral("4"));
     QCOMPARE(m_recus->size(), 1);
+}
+
+// Inside the sale screen's 500 × 600 dialog, whose callback closes (and destroys) the dialog.
+void TestEntreeRapideScreen::dansUnDialogue()
+{
+    m_recus = m_f->espionner(QStringLiteral("enregistrerEntreeRapide"));
+    QPointer<QDialog> dialogue = new QDialog;
+    dialogue->setAttribute(Qt::WA_DeleteOnClose);
+    dialogue->resize(500, 600);
+    auto* disposition = new QVBoxLayout(dialogue);
+    auto* ecran = new CreateEntreeRapideScreen(m_f->conteneur(), QStringLiteral("a1"), [dialogue] {
+        if (dialogue)
+            dialogue->close();
+    });
+    disposition->addWidget(ecran);
+    dialogue->show();
+    QTRY_VERIFY(ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->isVisible());
+    saisirTexte(ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->saisie(),
+                QStringLiteral("3"));
+    emit ecran->findChild<SearchSelectField*>(QStringLiteral("champEmplacement"))
+        ->idChoisi(QStringLiteral("e1"));
+    QTest::mouseClick(ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal")), Qt::LeftButton);
+    QTRY_VERIFY(!dialogue);
+    QCOMPARE(m_recus->size(), 1);
+    QCOMPARE(m_recus->front().carte().valeur(QStringLiteral("articleId")), Valeur("a1"));
 }
 
 // Offline the entry is queued at once with the map the online call sends; the replay applies it once.
