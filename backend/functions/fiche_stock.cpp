@@ -138,8 +138,10 @@ void FicheStock::ajouter(const QString& emplacementId, const Valeur& quantite, c
     m_champs[champLots] = std::move(lots);
 }
 
-QList<FicheStock::Part> FicheStock::retirer(
-    const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite)
+QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
+                                            const std::optional<QString>& numLot,
+                                            const Valeur& quantite,
+                                            bool tousLesLots)
 {
     const Valeur aLEmplacement = quantiteA(emplacementId);
     if (aLEmplacement.versReel() < quantite.versReel())
@@ -156,7 +158,7 @@ QList<FicheStock::Part> FicheStock::retirer(
             continue;
         dansLesLots = somme(dansLesLots, qte);
         const Valeur& numero = l[cleNumLot];
-        if (numLot ? numero == Valeur(*numLot) : numero.estNul()) {
+        if (numLot ? numero == Valeur(*numLot) : (tousLesLots || numero.estNul())) {
             concernes.append(i);
             disponible = somme(disponible, qte);
         }

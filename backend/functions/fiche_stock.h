@@ -34,9 +34,13 @@ public:
     // (a new lot entry when there is none).
     void ajouter(const QString& emplacementId, const Valeur& quantite, const std::optional<Carte>& lot);
     // Takes the quantity from the location: with a lot number, from the lots of that number there in
-    // stored order; without one, from the stock outside any lot first, then from the lots without number.
-    // Throws FAILED_PRECONDITION, naming what is available, when the location or the lots hold less.
-    QList<Part> retirer(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite);
+    // stored order; without one, from the stock outside any lot first, then from the lots without number
+    // (with tousLesLots, from every lot there). Throws FAILED_PRECONDITION, naming what is available, when
+    // the location or the lots hold less.
+    QList<Part> retirer(const QString& emplacementId,
+                        const std::optional<QString>& numLot,
+                        const Valeur& quantite,
+                        bool tousLesLots = false);
 
     // The postings of a stored sale, which are not refused: a share takes what the lot entries of its
     // number at the location hold, in stored order, never below 0, and the location loses the whole

@@ -1,15 +1,16 @@
 #include "backend/functions/fonctions_stock.h"
 
+#include <QDateTime>
+
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/dette_fournisseur.h"
+#include "backend/functions/cout_entree_stock.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
 #include "backend/functions/registre_fonctions.h"
-
-#include <QDateTime>
 
 namespace {
 
@@ -73,6 +74,74 @@ std::optional<Carte> lotEntree(const ArgumentsFonction& arguments)
     return lot.estVide() ? std::nullopt : std::optional<Carte>(std::move(lot));
 }
 
+// The expenses linked to an entry, each named once, in the order given: each must be an expense of the
+// shop linked to nothing yet.
+QList<DocumentStocke> chargesALier(ContexteFonction& contexte, const QString& boutiqueId, const Liste& ids)
+{
+    QList<DocumentStocke> charges;
+    QStringList vus;
+    for (const Valeur& id : ids) {
+        if (!id.estTexte())
+            refuserArgument(
+                QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
+        const QString chargeId = id.versTexte();
+        validerIdentifiant(chargeId);
+        if (vus.contains(chargeId))
+            continue;
+        vus.append(chargeId);
+        auto charge = contexte.lire(QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId));
+        if (!charge)
+            throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                                 QStringLiteral("La dépense « %1 » est introuvable.").arg(chargeId));
+        const Valeur& type = charge->champs.valeur(QStringLiteral("document_lie_type"));
+        if (!type.estNul()) {
+            const Valeur& libelle = charge->champs.valeur(QStringLiteral("libelle"));
+            throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                                 QStringLiteral("La dépense « %1 » est déjà liée à un autre document.")
+                                     .arg(libelle.estTexte() && !libelle.versTexte().isEmpty()
+                                              ? libelle.versTexte()
+                                              : chargeId));
+        }
+        charges.append(std::move(*charge));
+    }
+    return charges;
+}
+
+double montantCharges(const QList<DocumentStocke>& charges)
+{
+    double total = 0;
+    for (const DocumentStocke& charge : charges) {
+        const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
+        total += montant.estNombre() ? montant.versReel() : 0;
+    }
+    return total;
+}
+
+void lierCharges(ContexteFonction& contexte, const QList<DocumentStocke>& charges, const QString& mouvementId)
+{
+    const QString champId = QStringLiteral("document_lie_id");
+    const QString champType = QStringLiteral("document_lie_type");
+    for (const DocumentStocke& charge : charges) {
+        Ecriture e;
+        e.chemin = charge.chemin;
+        e.champs = Carte{{champId, mouvementId}, {champType, "entree_rapide"}};
+        e.masque = QList<CheminChamp>{CheminChamp{{champId}, champId}, CheminChamp{{champType}, champType}};
+        e.precondition.genre = Precondition::Genre::Existe;
+        contexte.ecrire(std::move(e));
+    }
+}
+
+std::optional<QString> fournisseurPrincipal(const Carte& article)
+{
+    const Valeur& configAchat = article.valeur(QStringLiteral("config_achat"));
+    if (!configAchat.estCarte())
+        return std::nullopt;
+    const Valeur& id = configAchat.carte().valeur(QStringLiteral("fournisseur_principal_id"));
+    if (!id.estTexte() || id.versTexte().isEmpty())
+        return std::nullopt;
+    return id.versTexte();
+}
+
 Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
@@ -85,44 +154,43 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     const QString modePaiement = arguments.choix(QStringLiteral("modePaiement"),
         {QStringLiteral("liquide_caisse"), QStringLiteral("virement_bancaire"), QStringLiteral("credit_fournisseur"),
             QStringLiteral("administration")});
-    for (const Valeur& charge : arguments.liste(QStringLiteral("chargesLiees")))
+    const Liste& chargesLiees = arguments.liste(QStringLiteral("chargesLiees"));
+    for (const Valeur& charge : chargesLiees)
         if (!charge.estTexte())
             refuserArgument(QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
     arguments.texte(QStringLiteral("appareilId"));
-    const auto prixOverride = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride"));
-    const auto fournisseurOverride = arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride"));
-    const bool avecPrix = prixOverride.has_value() || fournisseurOverride.has_value();
+    const auto prixAchat = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride"));
+    const auto fournisseurId = arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride"));
     const std::optional<Carte> lot = lotEntree(arguments);
 
     const DroitsBoutique droits(contexte, boutiqueId);
     droits.exiger(moduleStock, QStringLiteral("enregistrer_entree_rapide"),
         QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock."));
-    if (avecPrix)
+    if (prixAchat || fournisseurId)
         droits.exiger(moduleStock, QStringLiteral("voir_modifier_prix_achat_entree_rapide"),
             QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide."));
     const auto article = contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
     if (!article)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Article introuvable."));
+    const QList<DocumentStocke> charges = chargesALier(contexte, boutiqueId, chargesLiees);
 
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
+    const Valeur ancienneQuantite = fiche.champs().valeur(QStringLiteral("qte_totale"));
     fiche.ajouterAuxTotaux(quantite);
     fiche.ajouter(emplacementId, quantite, lot);
     ecrireFiche(contexte, boutiqueId, articleId, fiche);
+
+    const double prix =
+        prixAchat ? prixAchat->versReel() : CoutEntreeStock::prixAchatPrincipal(article->champs);
+    const double cout = CoutEntreeStock::coutUnitaire(quantite.versReel(), prix, montantCharges(charges));
+    CoutEntreeStock::appliquer(contexte, boutiqueId, articleId, ancienneQuantite, quantite, cout);
 
     MouvementStock mouvement{QStringLiteral("entree_rapide"), articleId, quantite};
     mouvement.emplacementDestId = emplacementId;
     mouvement.numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
     mouvement.notes = arguments.texteOptionnel(QStringLiteral("notes"));
-    journaliserMouvement(contexte, boutiqueId, mouvement);
-
-    const Carte& configAchat = article->champs.valeur(QStringLiteral("config_achat")).carte();
-    const Valeur prixPrincipal = configAchat.valeur(QStringLiteral("prix_achat_principal_enc"));
-    const double prix = prixOverride ? prixOverride->versReel() : prixPrincipal.versReel();
-    const Valeur principal = configAchat.valeur(QStringLiteral("fournisseur_principal_id"));
-    const QString fournisseurId = fournisseurOverride.value_or(principal.estTexte() ? principal.versTexte() : QString());
-    if (auto dette = hausseDetteFournisseur(boutiqueId, fournisseurId, modePaiement, quantite.versReel() * prix))
-        if (contexte.lire(dette->chemin))
-            contexte.ecrire(std::move(*dette));
+    mouvement.fournisseurId = fournisseurId ? fournisseurId : fournisseurPrincipal(article->champs);
+    lierCharges(contexte, charges, journaliserMouvement(contexte, boutiqueId, mouvement));
     return Carte();
 }
 
@@ -199,7 +267,8 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
             QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible à la source (%2).")
                 .arg(QString::number(quantite.versReel(), 'f', 0), QString::number(disponible.versReel(), 'f', 0)));
-    for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite))
+    // Without a lot: the stock outside lots first, then the lots in stored order, each keeping its identity.
+    for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite, true))
         fiche.ajouter(destination, part.quantite, part.lot);
     ecrireFiche(contexte, boutiqueId, articleId, fiche);
 

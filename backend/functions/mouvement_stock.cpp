@@ -38,7 +38,11 @@ Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock&
     return e;
 }
 
-void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
+QString
+journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement)
 {
-    contexte.ecrire(ecritureMouvementStock(boutiqueId, mouvement, contexte.appelant()->uid));
+    Ecriture e = ecritureMouvementStock(boutiqueId, mouvement, contexte.appelant()->uid);
+    const QString id = e.chemin.section(QLatin1Char('/'), -1);
+    contexte.ecrire(std::move(e));
+    return id;
 }

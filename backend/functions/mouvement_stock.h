@@ -30,5 +30,6 @@ struct MouvementStock {
 Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId);
 
 // Adds the movement under a new id, stamped with the server time (horodatage) and the caller's uid
-// (employe_id); absent texts are written as null.
-void journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement);
+// (employe_id); absent texts are written as null. Returns the movement's id.
+QString
+journaliserMouvement(ContexteFonction& contexte, const QString& boutiqueId, const MouvementStock& mouvement);

@@ -34,6 +34,8 @@ private slots:
     void entreeRapide();
     void detteDeLEntreeRapide_data();
     void detteDeLEntreeRapide();
+    void coutEtDepensesLiees();
+    void depenseLieeDeuxFois();
     void sortieParEmplacementEtLot();
     void transfert_data();
     void transfert();
@@ -260,6 +262,106 @@ void TestFonctionsStock::detteDeLEntreeRapide()
         200);
     QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")), detteF1);
     QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f2"))->valeur(QStringLiteral("solde_dette_enc")), detteF2);
+// Stock 10 at PRP 100, entry of 10 at the main price 200 with 1 000 of expenses: PRP (1 000 + 2 000 +
+// 1 000) ÷ 20; the expense is linked to the movement, which names the main supplier.
+void TestFonctionsStock::coutEtDepensesLiees()
+{
+    const QString article = nouvelArticle();
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1/articles/") + article,
+        {{QStringLiteral("nom"), article},
+         {QStringLiteral("type"), "physique"},
+         {QStringLiteral("config_achat"), Carte{{QStringLiteral("fournisseur_principal_id"), "f1"},
+                                                {QStringLiteral("prix_achat_principal_enc"), 200},
+                                                {QStringLiteral("prp_enc"), 100},
+                                                {QStringLiteral("prf_enc"), 90}}}});
+    ecrireDirectement(QStringLiteral("boutiques/b1/stocks/") + article,
+                      {{QStringLiteral("qte_totale"), 10},
+                       {QStringLiteral("qte_disponible"), 10},
+                       {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("A"), 10}}}});
+    const QString charge = QStringLiteral("charge-") + article;
+    ecrireDirectement(QStringLiteral("boutiques/b1/charges/") + charge,
+                      {{QStringLiteral("libelle"), "Transport"}, {QStringLiteral("montant_enc"), 1000}});
+    Carte donnees = entree(article, 10, QStringLiteral("A"));
+    donnees.inserer(QStringLiteral("chargesLiees"), Liste{charge, charge}); // named twice, counted once
+    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), donnees,
+                     m_sessions[QStringLiteral("proprietaire")].jeton)
+                 .code,
+             200);
+
+    const Carte stock = lire(QStringLiteral("boutiques/b1/stocks/") + article).value_or(Carte());
+    QCOMPARE(stock.valeur(QStringLiteral("qte_totale")), Valeur(20));
+    const Carte lu = lire(QStringLiteral("boutiques/b1/articles/") + article).value_or(Carte());
+    const Carte achat = lu.valeur(QStringLiteral("config_achat")).carte();
+    QCOMPARE(achat.valeur(QStringLiteral("prp_enc")), Valeur(200));
+    QCOMPARE(achat.valeur(QStringLiteral("prf_enc")), Valeur(90)); // the other cost fields stay
+    QCOMPARE(achat.valeur(QStringLiteral("fournisseur_principal_id")), Valeur("f1"));
+
+    const QList<Carte> journal = mouvements(article);
+    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal[0].valeur(QStringLiteral("fournisseur_id")), Valeur("f1"));
+    const Carte depense = lire(QStringLiteral("boutiques/b1/charges/") + charge).value_or(Carte());
+    QCOMPARE(depense.valeur(QStringLiteral("document_lie_type")), Valeur("entree_rapide"));
+    QCOMPARE(depense.valeur(QStringLiteral("libelle")), Valeur("Transport"));
+    const auto idsMouvements = [&] {
+        const JsonTest requete = {{"structuredQuery", {{"from", {{{"collectionId", "mouvements_stock"}}}}}}};
+        const auto r = m_client->document("POST", projet, QStringLiteral("/boutiques/b1:runQuery"),
+                                          m_sessions[QStringLiteral("proprietaire")].jeton, requete);
+        QStringList ids;
+        for (const auto& element : r.json)
+            if (element.contains("document") &&
+                champsDepuisJsonRest(element["document"]["fields"]).valeur(QStringLiteral("article_id")) ==
+                    Valeur(article))
+                ids.append(QString::fromStdString(element["document"]["name"].get<std::string>())
+                               .section(QLatin1Char('/'), -1));
+        return ids;
+    }();
+    QCOMPARE(idsMouvements, QStringList{depense.valeur(QStringLiteral("document_lie_id")).versTexte()});
+
+    // An override price on an empty stock: the unit cost alone, a fractional one kept as a real.
+    const QString neuf = nouvelArticle();
+    const QString autre = QStringLiteral("charge-") + neuf;
+    ecrireDirectement(QStringLiteral("boutiques/b1/charges/") + autre,
+                      {{QStringLiteral("libelle"), "Manutention"}, {QStringLiteral("montant_enc"), 5}});
+    Carte avecPrix = entree(neuf, 4, QStringLiteral("A"));
+    avecPrix.inserer(QStringLiteral("chargesLiees"), Liste{autre});
+    avecPrix.inserer(QStringLiteral("prixAchatOverride"), 0);
+    avecPrix.inserer(QStringLiteral("fournisseurIdOverride"), "f2");
+    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), avecPrix,
+                     m_sessions[QStringLiteral("proprietaire")].jeton)
+                 .code,
+             200);
+    const Carte neufLu = lire(QStringLiteral("boutiques/b1/articles/") + neuf).value_or(Carte());
+    QCOMPARE(neufLu.valeur(QStringLiteral("config_achat")).carte().valeur(QStringLiteral("prp_enc")),
+             Valeur(1.25));
+    QCOMPARE(mouvements(neuf).value(0).valeur(QStringLiteral("fournisseur_id")), Valeur("f2"));
+}
+
+// An expense already linked, or unknown, refuses the whole entry.
+void TestFonctionsStock::depenseLieeDeuxFois()
+{
+    const QString article = nouvelArticle();
+    const QString charge = QStringLiteral("charge-") + article;
+    ecrireDirectement(QStringLiteral("boutiques/b1/charges/") + charge,
+                      {{QStringLiteral("libelle"), "Transport"}, {QStringLiteral("montant_enc"), 300}});
+    const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
+    Carte donnees = entree(article, 2, QStringLiteral("A"));
+    donnees.inserer(QStringLiteral("chargesLiees"), Liste{charge});
+    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, jeton).code, 200);
+    const auto stockAvant = lire(QStringLiteral("boutiques/b1/stocks/") + article);
+    const auto depenseAvant = lire(QStringLiteral("boutiques/b1/charges/") + charge);
+
+    const auto deja = appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, jeton);
+    QCOMPARE(deja.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(deja.message(), QStringLiteral("La dépense « Transport » est déjà liée à un autre document."));
+    donnees.inserer(QStringLiteral("chargesLiees"), Liste{QStringLiteral("inconnue")});
+    const auto inconnue = appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, jeton);
+    QCOMPARE(inconnue.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(inconnue.message(), QStringLiteral("La dépense « inconnue » est introuvable."));
+
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/stocks/") + article), stockAvant);
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/charges/") + charge), depenseAvant);
+    QCOMPARE(mouvements(article).size(), 1);
 }
 
 // One movement per split entry; a lot-less entry takes the stock held outside lots.
@@ -330,6 +432,9 @@ void TestFonctionsStock::transfert_data()
     QTest::newRow("lot déplacé avec sa date") << Valeur("L1") << 4
                                              << Valeur(Carte{{QStringLiteral("A"), 11}, {QStringLiteral("B"), 4}})
                                              << Valeur(Liste{lot(6, "A"), lot(4, "B")});
+    QTest::newRow("sans lot : hors lot puis le lot, scindé entre les deux emplacements")
+        << Valeur() << 7 << Valeur(Carte{{QStringLiteral("A"), 8}, {QStringLiteral("B"), 7}})
+        << Valeur(Liste{lot(8, "A"), lot(2, "B")});
     QTest::newRow("sans lot : le stock hors lot") << Valeur() << 5
                                                 << Valeur(Carte{{QStringLiteral("A"), 10}, {QStringLiteral("B"), 5}})
                                                 << Valeur(Liste{lot(10, "A")});
@@ -462,12 +567,9 @@ void TestFonctionsStock::refusSansRienEcrire_data()
         << transfert << transfertDe("B", "16", "null") << precondition
         << "Quantité demandée (16) supérieure à la quantité disponible à la source (15).";
     QTest::newRow("transfert : au-delà du lot")
-        << transfert << transfertDe("B", "11", "\"L1\"")
-        << precondition
-        << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » (10).";
-    QTest::newRow("transfert : au-delà du stock hors lot")
-        << transfert << transfertDe("B", "6", "null") << precondition
-        << "Quantité demandée (6) supérieure à la quantité disponible hors lot numéroté à l'emplacement « A » (5).";
+        << transfert << transfertDe("B", "11", "\"L1\"") << precondition
+        << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » "
+           "(10).";
     QTest::newRow("transfert : vers la source elle-même")
         << transfert << transfertDe("A", "1", "null") << invalide
         << "L'emplacement destination doit être différent de l'emplacement source.";

@@ -82,17 +82,16 @@ ResultatTva calculerTva(int decimales, const QString& modePrix, double montant, 
                        static_cast<double>(signe * ttc) / fr};
 }
 
-std::optional<Nombre> lireNombreSaisiPoint(const QString& texte)
-{
-    if (texte.contains(QLatin1Char(',')))
-        return std::nullopt;
-    return lireNombreSaisi(texte);
-}
-
 std::optional<Nombre> lireNombreSaisi(const QString& texte)
 {
-    QString t = texte.trimmed();
+    QString t = texte;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return lireNombrePoint(t);
+}
+
+std::optional<Nombre> lireNombrePoint(const QString& texte)
+{
+    const QString t = texte.trimmed();
     if (t.isEmpty())
         return std::nullopt;
 

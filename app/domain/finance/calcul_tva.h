@@ -39,5 +39,5 @@ bool tauxTvaValide(Nombre taux);
 // A number typed in French notation: trimmed, every "," read as "."; an integer text gives an
 // integer, a decimal text (optional sign, digits, one point, optional exponent) a real; otherwise nothing.
 std::optional<Nombre> lireNombreSaisi(const QString& texte);
-// The same with a decimal point only: a text holding a comma gives nothing.
-std::optional<Nombre> lireNombreSaisiPoint(const QString& texte);
+// The same with a decimal point only: a text holding "," is no number.
+std::optional<Nombre> lireNombrePoint(const QString& texte);

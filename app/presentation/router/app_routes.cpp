@@ -9,12 +9,17 @@
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
+#include "app/presentation/screens/create_inventaire_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
+#include "app/presentation/screens/create_sortie_stock_screen.h"
+#include "app/presentation/screens/create_transfert_intra_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
@@ -23,9 +28,10 @@
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
-#include "app/presentation/screens/fournisseurs_list_screen.h"
+#include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -110,6 +116,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                               return new CreateEmplacementScreen(
                                                   c, e ? std::optional<AppEmplacement>(*e) : std::nullopt);
                                           }),
+        routeSimple(u"/entree-rapide"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateEntreeRapideScreen(c); }),
         routeTextesArticle(u"/articles/:articleId/mouvements"_s,
                            [](Conteneur& c, QString id, QString nom) {
                                return new MouvementsStockScreen(c, std::move(id), std::move(nom));
@@ -118,6 +126,17 @@ const std::vector<RouteApplication>& tableRoutes()
                            [](Conteneur& c, QString id, QString nom) {
                                return new LotsArticleScreen(c, std::move(id), std::move(nom));
                            }),
+        routeSimple(u"/inventaires/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateInventaireScreen(c); }),
+        routeExtra<QString>(
+            u"/inventaires/:inventaireId/comptage"_s, Portail::sans,
+            [](Conteneur& c, const QString& id) { return new ComptageInventaireScreen(c, id); }),
+        routeSimple(u"/inventaires"_s, Portail::avec,
+                    [](Conteneur& c) { return new InventairesListScreen(c); }),
+        routeSimple(u"/sortie-stock"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
+        routeSimple(u"/transfert-intra"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
         routeSimple(u"/fournisseurs"_s, Portail::avec, [](Conteneur& c) { return new FournisseursListScreen(c); }),
         routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateFournisseurScreen(c); }),

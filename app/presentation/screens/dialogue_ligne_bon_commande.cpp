@@ -75,8 +75,8 @@ void DialogueLigneBonCommande::valider()
     const auto article =
         std::find_if(m_articles.begin(), m_articles.end(),
                      [this](const ArticlesTableData& a) { return m_articleId && a.id == *m_articleId; });
-    const std::optional<Nombre> quantite = lireNombreSaisiPoint(m_quantite->texte());
-    const std::optional<Nombre> prix = lireNombreSaisiPoint(m_prix->texte());
+    const std::optional<Nombre> quantite = lireNombrePoint(m_quantite->texte());
+    const std::optional<Nombre> prix = lireNombrePoint(m_prix->texte());
     QString erreur;
     if (article == m_articles.end())
         erreur = QStringLiteral("Choisissez un article.");

@@ -61,7 +61,7 @@ std::optional<QString> DialogueRemboursementDette::notes() const
 
 void DialogueRemboursementDette::valider()
 {
-    const std::optional<Nombre> montant = lireNombreSaisiPoint(m_champMontant->texte());
+    const std::optional<Nombre> montant = lireNombrePoint(m_champMontant->texte());
     QString erreur;
     if (!montant || !montant->estFini() || montant->versReel() <= 0)
         erreur = QStringLiteral("Saisissez un montant valide.");

@@ -5,13 +5,6 @@
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/create_article_screen.h"
 
-std::optional<Nombre> lireNombrePoint(const QString& texte)
-{
-    if (texte.contains(QLatin1Char(',')))
-        return std::nullopt;
-    return lireNombreSaisi(texte);
-}
-
 QString texteFixe(Nombre n, int decimales)
 {
     return QString::number(n.versReel(), 'f', decimales);

@@ -4,12 +4,11 @@
 
 #include <QString>
 
+#include "app/domain/finance/calcul_tva.h"
 #include "platform/values/nombre.h"
 
 // Number texts of the till.
 
-// A typed number, trimmed, with a point as decimal separator; none when empty or not a number.
-std::optional<Nombre> lireNombrePoint(const QString& texte);
 // Fixed notation with exactly that many decimals, a point and no grouping (12.4 → "12.40").
 QString texteFixe(Nombre n, int decimales);
 // A plain number: 19 rather than 19.0, 19.25 as it is.

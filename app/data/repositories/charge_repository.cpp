@@ -1,0 +1,107 @@
+#include "app/data/repositories/charge_repository.h"
+
+#include "app/data/models/ecriture_champs.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "platform/cloud/base_documents.h"
+
+namespace
+{
+const QString collectionCharges = QStringLiteral("charges");
+
+Valeur dateOuNul(const std::optional<QDateTime>& date)
+{
+    return date ? Valeur(Horodatage::depuisQDateTime(*date)) : Valeur();
+}
+
+Carte champsCharge(const QString& auteurUid,
+                   const QString& categorie,
+                   const QDateTime& dateDebut,
+                   const std::optional<QDateTime>& dateFin,
+                   const QString& frequence,
+                   const QString& libelle,
+                   const Nombre& montant,
+                   const QString& modePaiement,
+                   const std::optional<QString>& documentLieId,
+                   const std::optional<QString>& documentLieType,
+                   const std::optional<QString>& notes)
+{
+    Carte donnees{
+        {QStringLiteral("libelle"), libelle},
+        {QStringLiteral("montant_enc"), montant.versValeur()},
+        {QStringLiteral("frequence"), frequence},
+        {QStringLiteral("categorie"), categorie},
+        {QStringLiteral("date_debut"), Horodatage::depuisQDateTime(dateDebut)},
+        {QStringLiteral("date_fin"), dateOuNul(dateFin)},
+        {QStringLiteral("mode_paiement"), modePaiement},
+        {QStringLiteral("document_lie_id"), texteOuNul(documentLieId)},
+        {QStringLiteral("document_lie_type"), texteOuNul(documentLieType)},
+        {QStringLiteral("notes"), texteNettoyeOuNul(notes)},
+    };
+    ajouterAuteur(donnees, auteurUid);
+    return donnees;
+}
+
+// Expenses have no cache rows.
+OfflineAwareWriteService::EcritureLocale sansEcritureLocale()
+{
+    return [](const QString&, Carte&) -> QCoro::Task<> { co_return; };
+}
+} // namespace
+
+ChargeRepository::ChargeRepository(BaseDocuments& documents,
+                                   std::shared_ptr<OfflineAwareWriteService> ecriture)
+    : m_documents(documents)
+    , m_ecriture(std::move(ecriture))
+{
+}
+
+Flux<QList<AppCharge>> ChargeRepository::ecouterCharges(const QString& boutiqueId) const
+{
+    return ecouterCollection<AppCharge>(
+        m_documents, QStringLiteral("boutiques/%1/charges").arg(boutiqueId),
+        [](const QString& id, const Carte& donnees) { return AppCharge::depuisFirestore(id, donnees); });
+}
+
+QCoro::Task<> ChargeRepository::creerCharge(QString auteurUid,
+                                            QString boutiqueId,
+                                            QString categorie,
+                                            QDateTime dateDebut,
+                                            QString frequence,
+                                            QString libelle,
+                                            Nombre montant,
+                                            std::optional<QDateTime> dateFin,
+                                            std::optional<QString> documentLieId,
+                                            std::optional<QString> documentLieType,
+                                            std::optional<QString> notes)
+{
+    Carte donnees = champsCharge(auteurUid, categorie, dateDebut, dateFin, frequence, libelle, montant,
+                                 QStringLiteral("administration"), documentLieId, documentLieType, notes);
+    QCoro::Task<QString> creation =
+        m_ecriture->creer(boutiqueId, collectionCharges, std::move(donnees), sansEcritureLocale());
+    co_await std::move(creation);
+}
+
+QCoro::Task<> ChargeRepository::modifierCharge(QString auteurUid,
+                                               QString boutiqueId,
+                                               QString categorie,
+                                               QString chargeId,
+                                               QDateTime dateDebut,
+                                               std::optional<QDateTime> dateFin,
+                                               std::optional<QString> documentLieId,
+                                               std::optional<QString> documentLieType,
+                                               QString frequence,
+                                               QString libelle,
+                                               std::optional<Horodatage> modifTimestampConnu,
+                                               Nombre montant,
+                                               QString modePaiement,
+                                               std::optional<QString> notes)
+{
+    Carte donnees = champsCharge(auteurUid, categorie, dateDebut, dateFin, frequence, libelle, montant,
+                                 modePaiement, documentLieId, documentLieType, notes);
+    QCoro::Task<> modification =
+        m_ecriture->modifier(boutiqueId, collectionCharges, chargeId, std::move(donnees),
+                             sansEcritureLocale(), modifTimestampConnu);
+    co_await std::move(modification);
+}

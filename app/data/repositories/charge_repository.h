@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "app/data/models/app_charge.h"
+#include "platform/state/flux.h"
+#include "platform/values/horodatage.h"
+
+class BaseDocuments;
+class OfflineAwareWriteService;
+
+// The shop's expenses, boutiques/{boutiqueId}/charges. Creations and modifications go through the
+// offline-aware writer (expenses have no cache rows); every operation takes the shop id.
+class ChargeRepository final
+{
+public:
+    ChargeRepository(BaseDocuments& documents, std::shared_ptr<OfflineAwareWriteService> ecriture);
+
+    // One list per snapshot of the whole collection, unfiltered and unsorted.
+    Flux<QList<AppCharge>> ecouterCharges(const QString& boutiqueId) const;
+
+    // mode_paiement "administration"; the new id is not given back.
+    QCoro::Task<> creerCharge(QString auteurUid,
+                              QString boutiqueId,
+                              QString categorie,
+                              QDateTime dateDebut,
+                              QString frequence,
+                              QString libelle,
+                              Nombre montant,
+                              std::optional<QDateTime> dateFin = std::nullopt,
+                              std::optional<QString> documentLieId = std::nullopt,
+                              std::optional<QString> documentLieType = std::nullopt,
+                              std::optional<QString> notes = std::nullopt);
+    // Rewrites the same fields as the creation (absent optionals as null) with the given payment mode.
+    QCoro::Task<> modifierCharge(QString auteurUid,
+                                 QString boutiqueId,
+                                 QString categorie,
+                                 QString chargeId,
+                                 QDateTime dateDebut,
+                                 std::optional<QDateTime> dateFin,
+                                 std::optional<QString> documentLieId,
+                                 std::optional<QString> documentLieType,
+                                 QString frequence,
+                                 QString libelle,
+                                 std::optional<Horodatage> modifTimestampConnu,
+                                 Nombre montant,
+                                 QString modePaiement = QStringLiteral("administration"),
+                                 std::optional<QString> notes = std::nullopt);
+
+private:
+    BaseDocuments& m_documents;
+    std::shared_ptr<OfflineAwareWriteService> m_ecriture;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "app/core/services/envoi_operation_stock.h"
+#include "app/data/local/tables/articles_table.h"
+#include "app/data/local/tables/emplacements_table.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/search_select_item.h"
+
+class BarcodeScanButton;
+class Conteneur;
+class Lecteur;
+class QVBoxLayout;
+class QLabel;
+class QWidget;
+
+// The pieces shared by the stock operation screens (entry, exit, transfer, inventories).
+
+// Whether the user holds the action of module "stock" (an owner always does); none while the profile's
+// permission map is loading.
+std::optional<bool>
+permissionStock(Lecteur& l, const QString& action, const QString& module = QStringLiteral("stock"));
+// The centred "— Accès restreint —" ("accesRestreint").
+QLabel* texteAccesRestreint(QWidget* parent);
+// "Erreur : " and the failure's text: a server function's message with, when its effect is uncertain,
+// its warning; any other error's text.
+QString texteEchecOperation(std::exception_ptr erreur);
+// Keeps the physical articles (whatever their status) and gives their picker items: the name, then
+// " (" bar code ")" when it is not empty.
+QList<SearchSelectItem> garderArticlesPhysiques(QList<ArticlesTableData>& articles);
+// The first article whose bar code is exactly the code, none when none matches.
+std::optional<QString> articleDuCode(const QList<ArticlesTableData>& articles, const QString& code);
+// The inert scan button ("scanArticle"), put in the screen's title bar.
+BarcodeScanButton* ajouterScanBarre(QWidget* ecran);
+// A date as day/month/year without leading zeros.
+QString dateSansZeros(const QDate& date);
+
+// The frame of a stock operation screen under its title bar: the loading page, "— Accès restreint —" and
+// the form with its column (12 px apart), in the scrolled column.
+struct CadreOperationStock {
+    ColonneDefilante zone;
+    QWidget* chargement = nullptr;
+    QLabel* restreint = nullptr;
+    QWidget* formulaire = nullptr;
+    QVBoxLayout* colonne = nullptr;
+};
+CadreOperationStock cadreOperationStock(QWidget* ecran, const QString& titre);
+
+// What a record shows: the success text (texteApplique, or the queued text offline) or the failure's.
+struct IssueOperation {
+    bool reussie = false;
+    QString texte;
+};
+QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
+                                             Conteneur& conteneur,
+                                             QString boutiqueId,
+                                             Carte arguments,
+                                             QString texteApplique);
+
+// The first value of the shop's cached article rows, then of its location rows, the active ones kept.
+struct ArticlesEtEmplacements {
+    QList<ArticlesTableData> articles;
+    QList<EmplacementsTableData> emplacements;
+};
+QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conteneur, QString boutiqueId);

@@ -1,0 +1,38 @@
+#include "app/presentation/widgets/dialogue_date.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DialogueDate::DialogueDate(QDate initiale, QDate premiere, QDate derniere, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogueDate"));
+    setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* disposition = new QVBoxLayout(this);
+    m_calendrier = new QCalendarWidget(this);
+    m_calendrier->setObjectName(QStringLiteral("calendrier"));
+    m_calendrier->setLocale(QLocale(QLocale::French, QLocale::France));
+    m_calendrier->setFirstDayOfWeek(Qt::Monday);
+    m_calendrier->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendrier->setDateRange(premiere, derniere);
+    m_calendrier->setSelectedDate(initiale);
+    m_calendrier->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 2px 10px; }"
+                                               "QToolButton::menu-indicator { image: none; }"
+                                               "QSpinBox { padding: 0 4px; border: none; }"));
+    disposition->addWidget(m_calendrier);
+    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    boutons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("valider"));
+    boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    boutons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("annuler"));
+    disposition->addWidget(boutons);
+    connect(m_calendrier, &QCalendarWidget::activated, this, &QDialog::accept);
+    connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QDate DialogueDate::date() const
+{
+    return m_calendrier->selectedDate();
+}

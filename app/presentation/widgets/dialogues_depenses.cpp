@@ -1,0 +1,112 @@
+#include "app/presentation/widgets/dialogues_depenses.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "app/core/utils/texte_sans_decimales.h"
+#include "app/domain/finance/calcul_tva.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/extensible_catalog_field_firestore.h"
+
+DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogueAssocierDepense"));
+    setWindowTitle(QStringLiteral("Associer une dépense"));
+    auto* disposition = new QVBoxLayout(this);
+    ajouterTitreDialogue(this, disposition);
+    auto* nouvelle = new PrimaryButton(
+        QStringLiteral("Créer une nouvelle dépense"), [this] { done(nouvelleDepense); }, this);
+    nouvelle->setObjectName(QStringLiteral("choixNouvelle"));
+    disposition->addWidget(nouvelle);
+    auto* existante = new SecondaryButton(
+        QStringLiteral("Lier une dépense déjà existante"), [this] { done(depenseExistante); }, this);
+    existante->setObjectName(QStringLiteral("choixExistante"));
+    disposition->addWidget(existante);
+    auto* annuler = new SecondaryButton(
+        QStringLiteral("Annuler"), [this] { reject(); }, this);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    disposition->addWidget(annuler);
+}
+
+DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
+                                                 const QString& boutiqueId,
+                                                 const QString& auteurUid,
+                                                 QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogueNouvelleDepense"));
+    setWindowTitle(QStringLiteral("Nouvelle dépense"));
+    setMinimumWidth(380);
+    auto* disposition = new QVBoxLayout(this);
+    ajouterTitreDialogue(this, disposition);
+    m_libelle = champTexte(QStringLiteral("champLibelle"), QStringLiteral("Libellé"),
+                           QStringLiteral("Ex : Transport"), {}, this);
+    disposition->addWidget(m_libelle);
+    m_montant = champTexte(QStringLiteral("champMontant"), QStringLiteral("Montant"),
+                           QStringLiteral("Ex : 5000"), {}, this);
+    disposition->addWidget(m_montant);
+    m_champCategorie = new ExtensibleCatalogFieldFirestore(
+        conteneur,
+        ParametresChampCatalogue{QStringLiteral("Catégorie"), boutiqueId,
+                                 QStringLiteral("categories_charges"), auteurUid,
+                                 QStringLiteral("Rechercher ou ajouter..."), true},
+        this);
+    m_champCategorie->setObjectName(QStringLiteral("champCategorie"));
+    connect(m_champCategorie, &SearchSelectField::idChoisi, this, [this](const QString& id) {
+        m_categorie = id;
+        m_champCategorie->definirIdSelectionne(id);
+    });
+    disposition->addWidget(m_champCategorie);
+    m_erreur = libelleErreur(QStringLiteral("erreurDepense"), this);
+    disposition->addWidget(m_erreur);
+    ajouterBoutonsDialogue(this, disposition, QStringLiteral("Créer"), [this] { creer(); });
+}
+
+QString DialogueNouvelleDepense::libelle() const
+{
+    return m_libelle->texte().trimmed();
+}
+
+Nombre DialogueNouvelleDepense::montant() const
+{
+    return lireNombrePoint(m_montant->texte()).value_or(Nombre(0));
+}
+
+void DialogueNouvelleDepense::creer()
+{
+    const std::optional<Nombre> montant = lireNombrePoint(m_montant->texte());
+    if (libelle().isEmpty() || !montant || !(montant->versReel() > 0) || !m_categorie) {
+        m_erreur->setText(QStringLiteral("Renseignez libellé, montant et catégorie valides."));
+        m_erreur->show();
+        return;
+    }
+    accept();
+}
+
+DialogueLierDepense::DialogueLierDepense(QList<AppCharge> charges, QWidget* parent)
+    : QDialog(parent)
+    , m_charges(std::move(charges))
+{
+    setObjectName(QStringLiteral("dialogueLierDepense"));
+    setWindowTitle(QStringLiteral("Lier une dépense existante"));
+    setMinimumWidth(380);
+    auto* disposition = new QVBoxLayout(this);
+    ajouterTitreDialogue(this, disposition);
+    m_liste = new QListWidget(this);
+    m_liste->setObjectName(QStringLiteral("listeDepenses"));
+    for (const AppCharge& c : m_charges)
+        m_liste->addItem(c.libelle + QLatin1Char('\n') + texteSansDecimales(c.montantEnc.versReel()));
+    connect(m_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_choisie = m_charges.value(m_liste->row(item));
+        accept();
+    });
+    disposition->addWidget(m_liste);
+    auto* annuler = new SecondaryButton(
+        QStringLiteral("Annuler"), [this] { reject(); }, this);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    disposition->addWidget(annuler);
+}

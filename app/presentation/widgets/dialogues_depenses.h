@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "app/data/models/app_charge.h"
+
+class AppTextField;
+class Conteneur;
+class ExtensibleCatalogFieldFirestore;
+class QLabel;
+class QListWidget;
+
+// The dialogs through which a stock screen creates or links the shop's expenses.
+
+// "Associer une dépense": "Créer une nouvelle dépense" ("choixNouvelle", result nouvelleDepense), "Lier une
+// dépense déjà existante" ("choixExistante", result depenseExistante) and "Annuler" (rejected).
+class DialogueAssocierDepense final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DialogueAssocierDepense)
+
+public:
+    enum Reponse {
+        nouvelleDepense = 2,
+        depenseExistante = 3,
+    };
+
+    explicit DialogueAssocierDepense(QWidget* parent = nullptr);
+};
+
+// "Nouvelle dépense": "Libellé" ("champLibelle"), "Montant" ("champMontant"), the category picker
+// "Catégorie" over categories_charges ("champCategorie"), an error line ("erreurDepense"), "Annuler" and
+// "Créer" ("valider"). Accepted only with a trimmed label, an amount above 0 and a category.
+class DialogueNouvelleDepense final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DialogueNouvelleDepense)
+
+public:
+    DialogueNouvelleDepense(Conteneur& conteneur,
+                            const QString& boutiqueId,
+                            const QString& auteurUid,
+                            QWidget* parent = nullptr);
+
+    QString libelle() const;
+    Nombre montant() const;
+    QString categorie() const { return m_categorie.value_or(QString()); }
+
+private:
+    void creer();
+
+    AppTextField* m_libelle = nullptr;
+    AppTextField* m_montant = nullptr;
+    ExtensibleCatalogFieldFirestore* m_champCategorie = nullptr;
+    std::optional<QString> m_categorie;
+    QLabel* m_erreur = nullptr;
+};
+
+// "Lier une dépense existante": one row per expense ("listeDepenses": its label, then its amount without
+// decimals); a click on a row accepts with chargeChoisie() set; "Annuler".
+class DialogueLierDepense final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DialogueLierDepense)
+
+public:
+    DialogueLierDepense(QList<AppCharge> charges, QWidget* parent = nullptr);
+
+    const std::optional<AppCharge>& chargeChoisie() const { return m_choisie; }
+    QListWidget* liste() const { return m_liste; }
+
+private:
+    QList<AppCharge> m_charges;
+    QListWidget* m_liste = nullptr;
+    std::optional<AppCharge> m_choisie;
+};

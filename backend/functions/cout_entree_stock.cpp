@@ -1,0 +1,74 @@
+#include "backend/functions/cout_entree_stock.h"
+
+#include <cmath>
+
+#include "backend/functions/contexte_fonction.h"
+
+namespace
+{
+
+const QString champConfigAchat = QStringLiteral("config_achat");
+const QString champPrp = QStringLiteral("prp_enc");
+
+double nombreDe(const Carte& article, const QString& cle)
+{
+    const Valeur& configAchat = article.valeur(champConfigAchat);
+    if (!configAchat.estCarte())
+        return 0;
+    const Valeur& v = configAchat.carte().valeur(cle);
+    return v.estNombre() ? v.versReel() : 0;
+}
+
+// A whole amount as an integer, as the clients store it; others as a double.
+Valeur montantStocke(double montant)
+{
+    if (std::isfinite(montant) && std::trunc(montant) == montant && std::fabs(montant) < 9007199254740992.0)
+        return static_cast<qint64>(montant);
+    return montant;
+}
+
+} // namespace
+
+namespace CoutEntreeStock
+{
+
+double coutUnitaire(double quantite, double prixUnitaire, double frais)
+{
+    return (quantite * prixUnitaire + frais) / quantite;
+}
+
+double prpPondere(double ancienneQuantite, double ancienPrp, double quantite, double coutUnitaire)
+{
+    if (ancienneQuantite <= 0)
+        return coutUnitaire;
+    return (ancienneQuantite * ancienPrp + quantite * coutUnitaire) / (ancienneQuantite + quantite);
+}
+
+double prixAchatPrincipal(const Carte& article)
+{
+    return nombreDe(article, QStringLiteral("prix_achat_principal_enc"));
+}
+
+void appliquer(ContexteFonction& contexte,
+               const QString& boutiqueId,
+               const QString& articleId,
+               const Valeur& ancienneQuantite,
+               const Valeur& quantite,
+               double cout)
+{
+    const QString chemin = QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId);
+    const auto article = contexte.lire(chemin);
+    if (!article)
+        return;
+    const double ancienne = ancienneQuantite.estNombre() ? ancienneQuantite.versReel() : 0;
+    const double prp = prpPondere(ancienne, nombreDe(article->champs, champPrp), quantite.versReel(), cout);
+    Ecriture e;
+    e.chemin = chemin;
+    e.champs = Carte{{champConfigAchat, Carte{{champPrp, montantStocke(prp)}}}};
+    e.masque = QList<CheminChamp>{
+        CheminChamp{{champConfigAchat, champPrp}, champConfigAchat + QLatin1Char('.') + champPrp}};
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+}
+
+} // namespace CoutEntreeStock
