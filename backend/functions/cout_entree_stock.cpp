@@ -1,5 +1,7 @@
 #include "backend/functions/cout_entree_stock.h"
 
+#include "backend/functions/prix_revient.h"
+
 #include <cmath>
 
 #include "backend/functions/contexte_fonction.h"
@@ -17,14 +19,6 @@ double nombreDe(const Carte& article, const QString& cle)
         return 0;
     const Valeur& v = configAchat.carte().valeur(cle);
     return v.estNombre() ? v.versReel() : 0;
-}
-
-// A whole amount as an integer, as the clients store it; others as a double.
-Valeur montantStocke(double montant)
-{
-    if (std::isfinite(montant) && std::trunc(montant) == montant && std::fabs(montant) < 9007199254740992.0)
-        return static_cast<qint64>(montant);
-    return montant;
 }
 
 } // namespace

@@ -191,6 +191,10 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.notes = arguments.texteOptionnel(QStringLiteral("notes"));
     mouvement.fournisseurId = fournisseurId ? fournisseurId : fournisseurPrincipal(article->champs);
     lierCharges(contexte, charges, journaliserMouvement(contexte, boutiqueId, mouvement));
+    const QString fournisseurDette = mouvement.fournisseurId.value_or(QString());
+    if (auto dette = hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement, quantite.versReel() * prix))
+        if (contexte.lire(dette->chemin))
+            contexte.ecrire(std::move(*dette));
     return Carte();
 }
 

@@ -4,22 +4,9 @@
 
 #include <QSet>
 
-double coutUnitaireEntree(double quantite, double prix, double charges)
-{
-    return (quantite * prix + charges) / quantite;
-}
-
-double
-prixRevientMoyenPondere(double ancienneQuantite, double ancienPrp, double quantite, double coutUnitaire)
-{
-    if (ancienneQuantite <= 0)
-        return coutUnitaire;
-    return (ancienneQuantite * ancienPrp + quantite * coutUnitaire) / (ancienneQuantite + quantite);
-}
-
 Valeur montantStocke(double montant)
 {
-    if (std::trunc(montant) == montant && std::fabs(montant) < 9007199254740992.0)
+    if (std::isfinite(montant) && std::trunc(montant) == montant && std::fabs(montant) < 9007199254740992.0)
         return static_cast<qint64>(montant);
     return montant;
 }

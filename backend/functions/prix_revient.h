@@ -9,15 +9,6 @@
 
 #include "platform/values/valeur.h"
 
-// The cost of one entry's unit: (q × price + direct charges) ÷ q.
-double coutUnitaireEntree(double quantite, double prix, double charges);
-
-// The article's new cost price after an entry of q at the unit cost: the weighted average
-// (old qty × old cost price + q × unit cost) ÷ (old qty + q), or the unit cost when the old quantity
-// is 0 or less.
-double
-prixRevientMoyenPondere(double ancienneQuantite, double ancienPrp, double quantite, double coutUnitaire);
-
 // An amount as stored: a whole result as an integer, others as a double.
 Valeur montantStocke(double montant);
 

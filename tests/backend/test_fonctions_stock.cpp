@@ -262,6 +262,8 @@ void TestFonctionsStock::detteDeLEntreeRapide()
         200);
     QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")), detteF1);
     QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f2"))->valeur(QStringLiteral("solde_dette_enc")), detteF2);
+}
+
 // Stock 10 at PRP 100, entry of 10 at the main price 200 with 1 000 of expenses: PRP (1 000 + 2 000 +
 // 1 000) ÷ 20; the expense is linked to the movement, which names the main supplier.
 void TestFonctionsStock::coutEtDepensesLiees()

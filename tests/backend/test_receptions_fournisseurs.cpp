@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "backend/functions/cout_entree_stock.h"
 #include "backend/functions/prix_revient.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
@@ -185,8 +186,8 @@ void TestReceptionsFournisseurs::coutDesLignes()
     const QList<double> calculees = chargesDirectesParLigne(lignes, {{"c300", 300}, {"c400", 400}});
     QCOMPARE(calculees, charges);
     for (int i = 0; i < lignes.size(); ++i) {
-        const double cout = coutUnitaireEntree(lignes[i].quantite, lignes[i].prix, calculees[i]);
-        QCOMPARE(prixRevientMoyenPondere(ancienneQuantite, ancienPrp, lignes[i].quantite, cout), prp[i]);
+        const double cout = CoutEntreeStock::coutUnitaire(lignes[i].quantite, lignes[i].prix, calculees[i]);
+        QCOMPARE(CoutEntreeStock::prpPondere(ancienneQuantite, ancienPrp, lignes[i].quantite, cout), prp[i]);
     }
     QCOMPARE(montantStocke(110.0), Valeur(110));
     QCOMPARE(montantStocke(2.5), Valeur(2.5));
