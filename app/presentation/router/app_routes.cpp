@@ -1,5 +1,7 @@
 #include "app/presentation/router/app_routes.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMap>
 #include <QVBoxLayout>
@@ -12,12 +14,15 @@
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/historique_sessions_caisse_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
+#include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/pays_screen.h"
@@ -71,6 +76,13 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
                                [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
         routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeSimple(u"/parametres-caisse"_s, Portail::avec, [](Conteneur& c) { return new ParametresCaisseScreen(c); }),
+        routeSimple(u"/historique-sessions-caisse"_s, Portail::sans,
+                    [](Conteneur& c) { return new HistoriqueSessionsCaisseScreen(c); }),
+        routeExtra<AppSessionCaisse>(u"/sessions-caisse/:id"_s, Portail::sans,
+                                     [](Conteneur& c, const AppSessionCaisse& s) {
+                                         return new DetailSessionCaisseScreen(c, s);
+                                     }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
         routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateEmplacementScreen(c); }),
@@ -92,6 +104,12 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };
     return table;
+}
+
+bool routeEnregistree(const QString& motif)
+{
+    const std::vector<RouteApplication>& table = tableRoutes();
+    return std::any_of(table.begin(), table.end(), [&](const RouteApplication& r) { return r.motif == motif; });
 }
 
 std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteApplication>& table)
