@@ -52,6 +52,8 @@ private slots:
     void horaires();
     void journalDesModifications();
     void droitsDesEmployes();
+    void chargementEnEchecPuisReessai();
+    void controlesInactifsPendantEnregistrement();
 
 private:
     ParametresCaisseScreen* ouvrir();
@@ -400,6 +402,51 @@ void TestParametresCaisse::droitsDesEmployes()
     QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
              QStringLiteral("— Accès restreint —"));
     QVERIFY(!ecran->findChild<QWidget*>(QStringLiteral("boutonEnregistrer")));
+}
+
+void TestParametresCaisse::chargementEnEchecPuisReessai()
+{
+    // A map of the wrong kind ends the settings stream with an error: the load says so instead of waiting.
+    Carte doc = boutique();
+    doc.inserer(QStringLiteral("config_stock_sortie"), Valeur("fefo"));
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, doc);
+    [&] { QTRY_VERIFY(profilCourant(m_c->lire(currentUserProfileProvider))); }();
+    m_ecran = std::make_unique<ParametresCaisseScreen>(*m_c);
+    m_ecran->resize(1366, 768);
+    m_ecran->show();
+    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurChargement")));
+    QVERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurChargement"))
+                ->text()
+                .startsWith(QStringLiteral("Erreur : ")));
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("boutonEnregistrer")));
+
+    doc.inserer(QStringLiteral("config_stock_sortie"), Carte{{"strategie", "manuel"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, doc);
+    auto* reessayer = m_ecran->findChild<QAbstractButton*>(QStringLiteral("reessayerChargement"));
+    QTest::qWait(200);
+    reessayer->click();
+    QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("option_strategie_manuel")));
+    QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("option_strategie_manuel"))
+                    ->findChild<QRadioButton*>(QStringLiteral("radio"))
+                    ->isChecked());
+}
+
+void TestParametresCaisse::controlesInactifsPendantEnregistrement()
+{
+    ouvrir();
+    auto* bouton = m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonEnregistrer"));
+    bouton->click();
+    QVERIFY(m_ecran->enregistrementEnCours());
+    QVERIFY(!bouton->isVisible());
+    QVERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("indicateurEnregistrement"))->isVisible());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("option_mode_libre"))->isEnabled());
+    QVERIFY(!m_ecran->findChild<QCheckBox*>(QStringLiteral("case_afficher_remises"))->isEnabled());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("champDelaiAnnulation"))->isEnabled());
+    QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("bouton24hDefaut"))->isEnabled());
+    // The entries to other screens stay active.
+    QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("entree/mentions-legales"))->isEnabled());
+    QTRY_VERIFY(!m_ecran->enregistrementEnCours());
+    QVERIFY(m_ecran->findChild<QCheckBox*>(QStringLiteral("case_afficher_remises"))->isEnabled());
 }
 
 QTEST_MAIN(TestParametresCaisse)
