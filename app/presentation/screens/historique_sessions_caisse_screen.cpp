@@ -74,11 +74,17 @@ HistoriqueSessionsCaisseScreen::~HistoriqueSessionsCaisseScreen()
 void HistoriqueSessionsCaisseScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
+    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
+    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     QWidget* barre = m_barre->parentWidget();
-    if (!boutique || !permissions.aDonnee()) {
+    const bool droitsEnChargement = !permissions.aDonnee() || !etatProfil.aDonnee();
+    // The profile or the rights read again (a new snapshot): the body shown stays until they are known.
+    if (boutique && droitsEnChargement && !m_genreCorps.isEmpty() &&
+        m_genreCorps != QStringLiteral("chargement"))
+        return;
+    if (!boutique || droitsEnChargement) {
         barre->hide();
         fermerListe();
         if (m_genreCorps != QStringLiteral("chargement"))

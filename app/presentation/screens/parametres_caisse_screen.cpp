@@ -52,7 +52,8 @@ ParametresCaisseScreen::~ParametresCaisseScreen() = default;
 void ParametresCaisseScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
+    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
+    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     if (boutique && m_chargement && !m_chargeEnCours && !m_erreurChargement)
         lancerDetache(_charger(), this);
@@ -61,7 +62,12 @@ void ParametresCaisseScreen::construire(Lecteur& l)
         remplacerCorps(pageErreurChargement());
         return;
     }
-    if (m_chargement || !permissions.aDonnee()) {
+    const bool droitsEnChargement = !permissions.aDonnee() || !etatProfil.aDonnee();
+    // The profile or the rights read again (a new snapshot): the page shown stays until they are known.
+    if (droitsEnChargement && !m_chargement && !m_genreCorps.isEmpty() &&
+        m_genreCorps != QStringLiteral("chargement"))
+        return;
+    if (m_chargement || droitsEnChargement) {
         if (m_genreCorps != QStringLiteral("chargement")) {
             oublierPage();
             remplacerCorps(pageChargement(this));

@@ -100,6 +100,8 @@ ParametresCaisseScreen* TestParametresCaisse::ouvrir()
         QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("boutonEnregistrer")) ||
                     m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
         QTRY_COMPARE(m_ecran->findChildren<BarreApplication*>().size(), qsizetype(1));
+        // A body put in the layout of a shown screen is shown by a queued call.
+        QTRY_VERIFY(m_ecran->findChild<BarreApplication*>()->isVisible());
     }();
     return m_ecran.get();
 }
