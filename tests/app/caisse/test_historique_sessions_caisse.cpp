@@ -369,6 +369,7 @@ void TestHistoriqueSessionsCaisse::detailDeSession()
                  ->property("couleur")
                  .toString(),
              QStringLiteral("#dc2626"));
+    capturerEcran(ecran, QStringLiteral("detail_session_caisse"));
     QWidget* carte = ecran->findChild<QWidget*>(QStringLiteral("carteSession"));
     QStringList lignes;
     for (QLabel* l : carte->findChildren<QLabel*>())

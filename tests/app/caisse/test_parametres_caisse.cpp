@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -314,6 +316,9 @@ void TestParametresCaisse::horaires()
     QVERIFY(!estVisible(ecran->findChild<QWidget*>(QStringLiteral("ouverture_dimanche"))));
     ecran->findChild<QPushButton*>(QStringLiteral("bouton24h_lundi"))->click();
     enregistrer();
+    auto* defilement = ecran->findChild<QScrollArea*>(QStringLiteral("defilementParametres"));
+    defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
+    capturerEcran(ecran, QStringLiteral("parametres_caisse_bas"));
     const Carte horaires =
         reglage(QStringLiteral("config_rdv_en_ligne")).valeur(QStringLiteral("horaires")).carte();
     QCOMPARE(horaires.valeur(QStringLiteral("meme_horaire_tous_jours")), Valeur(false));
