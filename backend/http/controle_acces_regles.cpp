@@ -93,6 +93,8 @@ void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
         return;
     if (!regles(projet).peutEcrire(appelant.identite.get(), chemin, champsDe(avant), champsDe(apres)))
         refuser();
+    if (m_refusEssai && m_refusEssai(chemin, champsDe(avant), champsDe(apres)))
+        refuser();
 }
 
 void ControleAccesRegles::verifierTransaction(const Appelant& appelant, const QString&)

@@ -14,8 +14,10 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "backend/http/controle_acces_regles.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
+#include "backend/services_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
@@ -56,6 +58,7 @@ private slots:
     void droitsDesEmployes();
     void chargementEnEchecPuisReessai();
     void controlesInactifsPendantEnregistrement();
+    void troisiemeEcritureRefusee();
 
 private:
     ParametresCaisseScreen* ouvrir();
@@ -454,6 +457,37 @@ void TestParametresCaisse::controlesInactifsPendantEnregistrement()
     QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("entree/mentions-legales"))->isEnabled());
     QTRY_VERIFY(!m_ecran->enregistrementEnCours());
     QVERIFY(m_ecran->findChild<QCheckBox*>(QStringLiteral("case_afficher_remises"))->isEnabled());
+}
+
+// The backend refuses the client-identification write: the two writes before it stay, the last two are
+// not made.
+void TestParametresCaisse::troisiemeEcritureRefusee()
+{
+    ouvrir();
+    choisir(QStringLiteral("option_mode_session_employe"));
+    choisir(QStringLiteral("option_strategie_lifo"));
+    cocher(QStringLiteral("case_carte_active"), true);
+    saisir(QStringLiteral("champDelaiAnnulation"), QStringLiteral("12"));
+    const QString chemin = QStringLiteral("boutiques/") + m_boutique;
+    m_env->session().backend().serveur().executer([chemin](ServeurBackend& s) {
+        s.services().regles()->definirRefusEcritureEssai(
+            [chemin](const QString& c, const std::optional<Carte>& avant, const std::optional<Carte>& apres) {
+                const QString cle = QStringLiteral("config_identification_client");
+                return c == chemin && avant && apres && avant->valeur(cle) != apres->valeur(cle);
+            });
+    });
+    enregistrer();
+    const QString erreur = m_ecran->findChild<QLabel*>(QStringLiteral("messageErreur"))->text();
+    QVERIFY2(erreur.startsWith(QStringLiteral("Erreur : ")) && erreur.size() > 9, qPrintable(erreur));
+    QVERIFY(!estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("messageSucces"))));
+    QCOMPARE(reglage(QStringLiteral("config_caisse")).valeur(QStringLiteral("mode")),
+             Valeur("session_employe"));
+    QCOMPARE(reglage(QStringLiteral("config_stock_sortie")).valeur(QStringLiteral("strategie")),
+             Valeur("lifo"));
+    QVERIFY(!boutique().contient(QStringLiteral("config_identification_client")));
+    QVERIFY(!boutique().contient(QStringLiteral("config_rdv_en_ligne")));
+    m_env->session().backend().serveur().executer(
+        [](ServeurBackend& s) { s.services().regles()->definirRefusEcritureEssai({}); });
 }
 
 QTEST_MAIN(TestParametresCaisse)
