@@ -131,10 +131,11 @@ QCoro::Task<> SessionCaisseRepository::definirConfigIdentificationClient(
 
 QCoro::Task<> SessionCaisseRepository::definirInfosFacturation(QString auteurUid,
                                                                QString boutiqueId,
-                                                               AppInfosFacturation infos)
+                                                               AppInfosFacturation infos,
+                                                               Carte stockee)
 {
     co_await ecrireReglage(std::move(auteurUid), std::move(boutiqueId), QStringLiteral("infos_facturation"),
-                           infos.versFirestore());
+                           infos.versFirestoreSur(stockee));
 }
 
 QCoro::Task<> SessionCaisseRepository::definirConfigImpression(QString auteurUid,

@@ -18,6 +18,7 @@
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/historique_sessions_caisse_screen.h"
+#include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -83,6 +84,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                      [](Conteneur& c, const AppSessionCaisse& s) {
                                          return new DetailSessionCaisseScreen(c, s);
                                      }),
+        routeSimple(u"/facturation-impression"_s, Portail::avec,
+                    [](Conteneur& c) { return new InfosFacturationScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
         routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateEmplacementScreen(c); }),
