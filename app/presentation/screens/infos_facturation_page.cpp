@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/data/repositories/secteur_activite_repository.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/secteur_activite_repository_provider.h"
 #include "app/presentation/router/app_routes.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
@@ -21,6 +23,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutique_image_fields.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/catalogue_racine_field.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/router/routeur.h"
@@ -173,6 +176,7 @@ QWidget* InfosFacturationScreen::page()
                              optionnel, contenu));
     colonne->addWidget(champ(&m_etat.telephone, QStringLiteral("champTelephone"),
                              QStringLiteral("Téléphone de contact"), optionnel, contenu));
+    blocPays(colonne, contenu);
     colonne->addWidget(
         champ(&m_etat.region, QStringLiteral("champRegion"), QStringLiteral("Région"), optionnel, contenu));
     colonne->addWidget(
@@ -234,6 +238,51 @@ QWidget* InfosFacturationScreen::page()
     actualiserCouleur();
     actualiserEnregistrement();
     return page;
+}
+
+void InfosFacturationScreen::blocPays(QVBoxLayout* colonne, QWidget* parent)
+{
+    m_secteur = new CatalogueRacineField(QStringLiteral("Secteur d'activité"),
+                                         QStringLiteral("Rechercher un secteur..."), parent);
+    m_secteur->setObjectName(QStringLiteral("champSecteur"));
+    m_secteur->definirSecteurId(m_etat.secteurId);
+    connect(m_secteur, &CatalogueRacineField::secteurChoisi, this, [this](const QString& id) {
+        m_etat.secteurId = id;
+        m_secteur->definirSecteurId(id);
+    });
+    QPointer<CatalogueRacineField> secteur(m_secteur);
+    m_abonnementSecteurs = conteneur()
+                               .lire(secteurActiviteRepositoryProvider)
+                               ->ecouterSecteurs()
+                               .ecouter([secteur](const QList<AppSecteurActivite>& secteurs) {
+                                   if (secteur)
+                                       secteur->definirSecteurs(secteurs);
+                               });
+    suivreControle(m_secteur);
+    colonne->addWidget(m_secteur);
+
+    colonne->addWidget(new QLabel(QStringLiteral("Pays"), parent));
+    m_listePays = new QComboBox(parent);
+    m_listePays->setObjectName(QStringLiteral("listePays"));
+    m_listePays->setPlaceholderText(QStringLiteral("Choisir un pays"));
+    for (const AppPays& p : _propositionsPays())
+        m_listePays->addItem(p.actif ? p.nom : p.nom + QStringLiteral(" (désactivé)"), p.code);
+    m_listePays->setCurrentIndex(m_etat.paysCode ? m_listePays->findData(*m_etat.paysCode) : -1);
+    connect(m_listePays, &QComboBox::currentIndexChanged, this, [this] {
+        const QString code = m_listePays->currentData().toString();
+        m_etat.paysCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+        m_etat.paysNonReconnu.reset();
+        m_notePays->setVisible(false);
+    });
+    suivreControle(m_listePays);
+    colonne->addWidget(m_listePays);
+    m_notePays =
+        note(QStringLiteral("Pays enregistré : « ") + m_etat.paysNonReconnu.value_or(QString()) +
+                 QStringLiteral(" » — non reconnu. Choisissez un pays dans la liste pour le corriger."),
+             parent);
+    m_notePays->setObjectName(QStringLiteral("notePaysNonReconnu"));
+    m_notePays->setVisible(m_etat.paysNonReconnu && !_paysChoisi());
+    colonne->addWidget(m_notePays);
 }
 
 void InfosFacturationScreen::_blocCachet(QVBoxLayout* colonne, QWidget* parent)

@@ -3,7 +3,9 @@
 #include "app/presentation/screens/infos_facturation_screen.h"
 
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -17,10 +19,13 @@
 #include "app/data/sources/session_providers.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/finance/calcul_tva.h"
+#include "app/domain/pays/pays_depart.h"
+#include "app/domain/pays/selection_pays.h"
 #include "app/domain/roles/permissions.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/presentation/providers/config_tva_provider.h"
 #include "app/presentation/providers/devise_repository_provider.h"
+#include "app/presentation/providers/pays_providers.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_theme.h"
@@ -54,6 +59,31 @@ Valeur texteOuNul(const QString& texte)
 {
     const std::optional<QString> t = _videSiVide(texte);
     return t ? Valeur(*t) : Valeur();
+}
+
+// The referential countries' first state, the starting list after five seconds or on error.
+QCoro::Task<QList<AppPays>> paysSousDelai(Conteneur& conteneur)
+{
+    auto pays = std::make_shared<QList<AppPays>>(paysDepartEnAppPays());
+    // Either ends the wait, on the next turn of the event loop.
+    QTimer fin;
+    fin.setSingleShot(true);
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &fin, [&fin] { fin.start(0); });
+    limite.start(5000);
+    const Abonnement abonnement = conteneur.ecouter(
+        paysReferentielProvider,
+        [pays, &fin](const EtatAsync<QList<AppPays>>& etat) {
+            if (etat.enChargement() || fin.isActive())
+                return;
+            if (!etat.aErreur() && etat.aDonnee())
+                *pays = *etat.valeur();
+            fin.start(0);
+        },
+        true);
+    co_await qCoro(&fin, &QTimer::timeout);
+    co_return *pays;
 }
 
 } // namespace
@@ -139,6 +169,7 @@ QCoro::Task<> InfosFacturationScreen::_charger()
     AppConfigImpression impression;
     AppDevise devise;
     Carte document;
+    QList<AppPays> referentiel;
     try {
         const Flux<AppInfosFacturation> fluxInfos = repo->ecouterInfosFacturation(*boutique);
         infos = co_await fluxInfos.premier();
@@ -148,6 +179,7 @@ QCoro::Task<> InfosFacturationScreen::_charger()
         const RefDocument ref = documentBoutique(*documents, *boutique);
         const InstantaneDocument instantane = co_await documents->lire(ref);
         document = instantane.donnees();
+        referentiel = co_await paysSousDelai(conteneur());
     } catch (...) {
         echec = std::current_exception();
     }
@@ -179,6 +211,13 @@ QCoro::Task<> InfosFacturationScreen::_charger()
     e.tvaActive = e.tvaChargee.tvaActive;
     e.modePrix = e.tvaChargee.modePrix;
     e.taux = e.tvaChargee.tauxDefaut == Nombre(0) ? QString() : e.tvaChargee.tauxDefaut.texte();
+    const PaysEnregistre stocke =
+        resoudrePaysEnregistre(texteChamp(document, QStringLiteral("pays_code")),
+                               texteChamp(document, QStringLiteral("pays")), referentiel);
+    e.paysStocke = stocke.pays;
+    e.paysCode = stocke.pays ? std::optional<QString>(stocke.pays->code) : std::nullopt;
+    e.paysNonReconnu = stocke.texteLibre;
+    e.secteurId = texteChamp(document, QStringLiteral("secteur_id"));
     e.region = texteChamp(document, QStringLiteral("region")).value_or(QString());
     e.ville = texteChamp(document, QStringLiteral("ville")).value_or(QString());
     e.adressePrecise = texteChamp(document, QStringLiteral("adresse_precise")).value_or(QString());
@@ -242,6 +281,12 @@ QCoro::Task<> InfosFacturationScreen::_enregistrer()
         infos.afficherCachet = false;
 
     Carte identite;
+    if (m_etat.secteurId)
+        identite.inserer(QStringLiteral("secteur_id"), *m_etat.secteurId);
+    if (const std::optional<AppPays> pays = _paysChoisi()) {
+        identite.inserer(QStringLiteral("pays"), pays->nom);
+        identite.inserer(QStringLiteral("pays_code"), pays->code);
+    }
     identite.inserer(QStringLiteral("region"), texteOuNul(m_etat.region));
     identite.inserer(QStringLiteral("ville"), texteOuNul(m_etat.ville));
     identite.inserer(QStringLiteral("adresse_precise"), texteOuNul(m_etat.adressePrecise));
@@ -323,6 +368,26 @@ void InfosFacturationScreen::_surChangementCouleurSaisie()
         m_erreurCouleur = QStringLiteral("Code invalide. Format attendu : #RRGGBB, par exemple #1E3A8A.");
     }
     actualiserCouleur();
+}
+
+QList<AppPays> InfosFacturationScreen::_propositionsPays() const
+{
+    QList<AppPays> propositions = conteneur().lire(paysActifsProvider);
+    if (m_etat.paysStocke && std::none_of(propositions.begin(), propositions.end(), [&](const AppPays& p) {
+            return p.code == m_etat.paysStocke->code;
+        }))
+        propositions.append(*m_etat.paysStocke);
+    return propositions;
+}
+
+std::optional<AppPays> InfosFacturationScreen::_paysChoisi() const
+{
+    if (!m_etat.paysCode)
+        return std::nullopt;
+    for (const AppPays& p : _propositionsPays())
+        if (p.code == *m_etat.paysCode)
+            return p;
+    return std::nullopt;
 }
 
 void InfosFacturationScreen::remplirDevises()

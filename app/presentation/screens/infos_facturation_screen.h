@@ -10,6 +10,7 @@
 #include "app/data/models/app_config_tva.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
+#include "app/domain/entities/app_pays.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/valeur.h"
@@ -18,6 +19,7 @@ class AppTextField;
 class BoutiqueCachetField;
 class BoutiqueLogoField;
 class BoutonOuProgression;
+class CatalogueRacineField;
 class Observation;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +48,10 @@ private:
         Carte infosStockees; // the stored map, so that keys the form does not know are written back
         std::optional<QString> couleurPerso;
         std::optional<QString> ancienneAdresse;
+        std::optional<AppPays> paysStocke; // the stored country, when the referential knows it
+        std::optional<QString> paysCode;
+        std::optional<QString> paysNonReconnu;
+        std::optional<QString> secteurId;
         QString typeImprimante = QStringLiteral("thermique_58");
         QString documentParDefaut = QStringLiteral("ticket");
         QString devise = QStringLiteral("XAF");
@@ -83,6 +89,9 @@ private:
     void actualiserEnregistrement();
     void suivreControle(QWidget* controle);
     void remplirDevises();
+    QList<AppPays> _propositionsPays() const;
+    std::optional<AppPays> _paysChoisi() const;
+    void blocPays(QVBoxLayout* colonne, QWidget* parent);
 
     Etat m_etat;
     bool m_chargement = true;
@@ -116,6 +125,10 @@ private:
     QPointer<QComboBox> m_listeDevises;
     QPointer<QLabel> m_chargementDevises;
     Abonnement m_abonnementDevises;
+    Abonnement m_abonnementSecteurs;
+    QPointer<CatalogueRacineField> m_secteur;
+    QPointer<QComboBox> m_listePays;
+    QPointer<QLabel> m_notePays;
     std::optional<QList<AppDevise>> m_devisesActives; // none until the first list
     QPointer<QLabel> m_texteErreur;
     QPointer<QLabel> m_texteSucces;

@@ -52,6 +52,9 @@ private slots:
     void couleurDesDocuments();
     void tauxDeTva_data();
     void tauxDeTva();
+    void paysNonReconnuEtSecteur();
+    void modePrixVerrouille();
+    void cachetEtSloganBlanc();
     void accesRestreint();
     void deviseRefuseeGardeLesEcrituresPrecedentes();
 
@@ -290,6 +293,83 @@ void TestInfosFacturation::tauxDeTva()
     QVERIFY(tva.estCarte());
     QCOMPARE(tva.carte().valeur(QStringLiteral("tva_active")), Valeur(true));
     QCOMPARE(Nombre::depuisValeur(tva.carte().valeur(QStringLiteral("taux_defaut"))).versReel(), *enregistre);
+}
+
+void TestInfosFacturation::paysNonReconnuEtSecteur()
+{
+    semerBoutique(Carte{{"pays", "Atlantide"}, {"secteur_id", "sect-1"}});
+    auto* ecran = ouvrir();
+    auto* note = ecran->findChild<QLabel*>(QStringLiteral("notePaysNonReconnu"));
+    QVERIFY(estVisible(note));
+    QCOMPARE(note->text(), QStringLiteral("Pays enregistré : « Atlantide » — non reconnu. Choisissez un pays "
+                                          "dans la liste pour le corriger."));
+    auto* pays = ecran->findChild<QComboBox*>(QStringLiteral("listePays"));
+    QCOMPARE(pays->currentIndex(), -1);
+    enregistrer();
+    QCOMPARE(boutique().valeur(QStringLiteral("pays")), Valeur("Atlantide"));
+    QVERIFY(!boutique().contient(QStringLiteral("pays_code")));
+    QCOMPARE(boutique().valeur(QStringLiteral("secteur_id")), Valeur("sect-1"));
+
+    pays->setCurrentIndex(pays->findData(QStringLiteral("CM")));
+    QVERIFY(!estVisible(note));
+    enregistrer();
+    QCOMPARE(boutique().valeur(QStringLiteral("pays_code")), Valeur("CM"));
+    QCOMPARE(boutique().valeur(QStringLiteral("pays")), Valeur(pays->currentText()));
+}
+
+void TestInfosFacturation::modePrixVerrouille()
+{
+    semerBoutique(Carte{{"config_tva", Carte{{"tva_active", true},
+                                             {"mode_prix", "ttc"},
+                                             {"taux_defaut", 18},
+                                             {"mode_prix_verrouille", true}}}});
+    auto* ecran = ouvrir();
+    auto* mode = ecran->findChild<QComboBox*>(QStringLiteral("listeModePrix"));
+    QVERIFY(!mode->isEnabled());
+    QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champTauxTva"))->texte(), QStringLiteral("18"));
+    const auto noteVerrou = [&] {
+        for (QLabel* l : ecran->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("Le mode de prix est verrouillé : ")) && estVisible(l))
+                return true;
+        return false;
+    };
+    QVERIFY(noteVerrou());
+    saisir(QStringLiteral("champTauxTva"), QStringLiteral("19,25"));
+    enregistrer();
+    const Carte tva = boutique().valeur(QStringLiteral("config_tva")).carte();
+    QCOMPARE(tva.valeur(QStringLiteral("mode_prix")), Valeur("ttc"));
+    QCOMPARE(tva.valeur(QStringLiteral("taux_defaut")), Valeur(19.25));
+    QCOMPARE(tva.valeur(QStringLiteral("mode_prix_verrouille")), Valeur(true));
+    QVERIFY(!mode->isEnabled());
+    QVERIFY(noteVerrou());
+}
+
+void TestInfosFacturation::cachetEtSloganBlanc()
+{
+    // A stamp stored with its display off; a slogan of spaces has no row.
+    semerBoutique(Carte{{"infos_facturation", Carte{{"cachet_url", "http://127.0.0.1:1/cachet.jpg"},
+                                                    {"afficher_cachet", false},
+                                                    {"slogan", "   "}}}});
+    auto* ecran = ouvrir();
+    auto* caseCachet = ecran->findChild<QCheckBox*>(QStringLiteral("caseAfficherCachet"));
+    QVERIFY(estVisible(caseCachet));
+    QVERIFY(!caseCachet->isChecked());
+    QVERIFY(!ecran->findChild<QCheckBox*>(QStringLiteral("affichage_ticket_slogan")));
+    const auto aucunElement = [&] {
+        for (QLabel* l : ecran->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("Renseignez au moins un élément ci-dessus")) &&
+                estVisible(l))
+                return true;
+        return false;
+    };
+    QVERIFY(aucunElement());
+    saisir(QStringLiteral("champSlogan"), QStringLiteral("Toujours frais"));
+    QVERIFY(ecran->findChild<QCheckBox*>(QStringLiteral("affichage_ticket_slogan")));
+    QVERIFY(!aucunElement());
+    caseCachet->click();
+    enregistrer();
+    QCOMPARE(infos().valeur(QStringLiteral("afficher_cachet")), Valeur(true));
+    QCOMPARE(infos().valeur(QStringLiteral("slogan")), Valeur("Toujours frais"));
 }
 
 void TestInfosFacturation::accesRestreint()
