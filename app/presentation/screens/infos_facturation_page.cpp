@@ -378,6 +378,7 @@ void InfosFacturationScreen::_blocCouleurDocuments(QVBoxLayout* colonne, QWidget
     rangee->setContentsMargins(0, 0, 0, 0);
     for (const Choix& c : paletteDocuments) {
         auto* case_ = new QWidget(m_nuancier);
+        case_->setFixedWidth(72);
         auto* pile = new QVBoxLayout(case_);
         pile->setContentsMargins(0, 0, 0, 0);
         auto* pastille = new QPushButton(case_);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -55,6 +57,7 @@ private slots:
     void paysNonReconnuEtSecteur();
     void modePrixVerrouille();
     void cachetEtSloganBlanc();
+    void chargementEnEchecPuisReessai();
     void accesRestreint();
     void deviseRefuseeGardeLesEcrituresPrecedentes();
 
@@ -253,6 +256,12 @@ void TestInfosFacturation::couleurDesDocuments()
     saisir(QStringLiteral("champCouleur"), QString());
     saisir(QStringLiteral("champCouleur"), QStringLiteral("a93226"));
     QVERIFY(choisie("A93226"));
+    auto* defilement = ecran->findChild<QScrollArea*>(QStringLiteral("defilementFacturation"));
+    defilement->verticalScrollBar()->setValue(
+        defilement->widget()
+            ->mapTo(defilement->widget(), ecran->findChild<QWidget*>(QStringLiteral("champCouleur"))->pos())
+            .y() -
+        200);
     capturerEcran(ecran, QStringLiteral("infos_facturation_couleur"));
     enregistrer();
     QCOMPARE(infos().valeur(QStringLiteral("couleur_documents")), Valeur("#A93226"));
@@ -370,6 +379,26 @@ void TestInfosFacturation::cachetEtSloganBlanc()
     enregistrer();
     QCOMPARE(infos().valeur(QStringLiteral("afficher_cachet")), Valeur(true));
     QCOMPARE(infos().valeur(QStringLiteral("slogan")), Valeur("Toujours frais"));
+}
+
+void TestInfosFacturation::chargementEnEchecPuisReessai()
+{
+    // A billing map of the wrong kind ends its stream with an error: the load says so and offers a retry.
+    semerBoutique(Carte{{"infos_facturation", "illisible"}});
+    [&] { QTRY_VERIFY(profilCourant(m_c->lire(currentUserProfileProvider))); }();
+    m_ecran = std::make_unique<InfosFacturationScreen>(*m_c);
+    m_ecran->resize(1366, 768);
+    m_ecran->show();
+    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurChargement")));
+    QVERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurChargement"))
+                ->text()
+                .startsWith(QStringLiteral("Erreur : ")));
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("boutonEnregistrer")));
+
+    semerBoutique(Carte{{"infos_facturation", Carte{{"siret_nui", "A1"}}}});
+    m_ecran->findChild<QAbstractButton*>(QStringLiteral("reessayerChargement"))->click();
+    QTRY_VERIFY(m_ecran->findChild<AppTextField*>(QStringLiteral("champSiret")));
+    QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champSiret"))->texte(), QStringLiteral("A1"));
 }
 
 void TestInfosFacturation::accesRestreint()
