@@ -521,7 +521,7 @@ void InfosFacturationScreen::actualiserAffichage()
                       [&](const QPointer<QWidget>& c) { return !c || m_tableau->isAncestorOf(c); });
         delete m_tableau.data();
     }
-    m_tableau = _tableauAffichageElements(m_corps ? m_corps.data() : this);
+    m_tableau = _tableauAffichageElements(m_zoneTableau->parentWidget());
     m_zoneTableau->addWidget(m_tableau);
 }
 
