@@ -60,6 +60,7 @@ private slots:
     void chargementEnEchecPuisReessai();
     void accesRestreint();
     void deviseRefuseeGardeLesEcrituresPrecedentes();
+    void ordreDesEcritures();
 
 private:
     InfosFacturationScreen* ouvrir();
@@ -445,6 +446,48 @@ void TestInfosFacturation::deviseRefuseeGardeLesEcrituresPrecedentes()
     QVERIFY(boutique().valeur(QStringLiteral("devise_code")) != Valeur("EUR"));
     m_env->session().backend().serveur().executer(
         [](ServeurBackend& s) { s.services().regles()->definirRefusEcritureEssai({}); });
+}
+
+void TestInfosFacturation::ordreDesEcritures()
+{
+    auto* ecran = ouvrir();
+    saisir(QStringLiteral("champVille"), QStringLiteral("Limbé"));
+    ecran->findChild<QCheckBox*>(QStringLiteral("caseTvaActive"))->click();
+    saisir(QStringLiteral("champTauxTva"), QStringLiteral("18"));
+    // Each write of the shop document, by the keys it changes; none is refused.
+    auto ecritures = std::make_shared<QList<QStringList>>();
+    const QString chemin = QStringLiteral("boutiques/") + m_boutique;
+    m_env->session().backend().serveur().executer([chemin, ecritures](ServeurBackend& s) {
+        s.services().regles()->definirRefusEcritureEssai(
+            [chemin, ecritures](const QString& c, const std::optional<Carte>& avant,
+                                const std::optional<Carte>& apres) {
+                if (c != chemin || !avant || !apres)
+                    return false;
+                QStringList cles;
+                for (const auto& [cle, valeur] : *apres)
+                    if (avant->valeur(cle) != valeur || !avant->contient(cle))
+                        cles.append(cle);
+                cles.sort();
+                ecritures->append(cles);
+                return false;
+            });
+    });
+    enregistrer();
+    m_env->session().backend().serveur().executer(
+        [](ServeurBackend& s) { s.services().regles()->definirRefusEcritureEssai({}); });
+    QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("messageSucces"))->text(),
+             QStringLiteral("Paramètres enregistrés."));
+    QCOMPARE(ecritures->size(), 5);
+    const auto audite = [&](int i) {
+        return ecritures->at(i).contains(QStringLiteral("auteur_id")) ||
+               ecritures->at(i).contains(QStringLiteral("modif_timestamp"));
+    };
+    QVERIFY(ecritures->at(0).contains(QStringLiteral("infos_facturation")));
+    QCOMPARE(ecritures->at(1), (QStringList{"adresse_precise", "region", "ville"}));
+    QVERIFY(!audite(1));
+    QVERIFY(ecritures->at(2).contains(QStringLiteral("config_tva")));
+    QVERIFY(ecritures->at(3).contains(QStringLiteral("config_impression")));
+    QVERIFY(ecritures->at(4).contains(QStringLiteral("devise_code")));
 }
 
 QTEST_MAIN(TestInfosFacturation)
