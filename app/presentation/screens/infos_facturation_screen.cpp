@@ -143,13 +143,15 @@ void InfosFacturationScreen::construire(Lecteur& l)
             remplacerCorps(pageRestreinte(), QStringLiteral("restreint"));
         return;
     }
-    if (m_genreCorps != QStringLiteral("page"))
+    if (m_genreCorps != QStringLiteral("page")) {
+        // The controls of the page being left are forgotten before the new page lists its own.
+        m_controles.clear();
         remplacerCorps(page(), QStringLiteral("page"));
+    }
 }
 
 void InfosFacturationScreen::remplacerCorps(QWidget* corps, const QString& genre)
 {
-    m_controles.clear();
     remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
     m_genreCorps = genre;
 }

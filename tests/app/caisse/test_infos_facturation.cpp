@@ -61,6 +61,7 @@ private slots:
     void accesRestreint();
     void deviseRefuseeGardeLesEcrituresPrecedentes();
     void ordreDesEcritures();
+    void controlesInactifsPendantEnregistrement();
 
 private:
     InfosFacturationScreen* ouvrir();
@@ -488,6 +489,32 @@ void TestInfosFacturation::ordreDesEcritures()
     QVERIFY(ecritures->at(2).contains(QStringLiteral("config_tva")));
     QVERIFY(ecritures->at(3).contains(QStringLiteral("config_impression")));
     QVERIFY(ecritures->at(4).contains(QStringLiteral("devise_code")));
+}
+
+void TestInfosFacturation::controlesInactifsPendantEnregistrement()
+{
+    semerBoutique(Carte{{"infos_facturation", Carte{{"cachet_url", "http://127.0.0.1:1/cachet.jpg"}}}});
+    ouvrir();
+    auto* bouton = m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"));
+    bouton->click();
+    QVERIFY(m_ecran->enregistrementEnCours());
+    QVERIFY(!bouton->isVisible());
+    for (const char* champ : {"boutiqueLogoField", "boutiqueCachetField"}) {
+        auto* c = m_ecran->findChild<QWidget*>(QLatin1String(champ));
+        QVERIFY2(c, champ);
+        for (const char* b : {"boutonGalerie", "boutonCamera"})
+            QVERIFY2(!c->findChild<QWidget*>(QLatin1String(b))->isEnabled(), b);
+    }
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("boutiqueCachetField"))
+                 ->findChild<QWidget*>(QStringLiteral("boutonSupprimerPhoto"))
+                 ->isEnabled());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("champSiret"))->isEnabled());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("listeDevises"))->isEnabled());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("pastille_166534"))->isEnabled());
+    if (auto* imprimante = m_ecran->findChild<QWidget*>(QStringLiteral("boutonImprimante")))
+        QVERIFY(imprimante->isEnabled());
+    QTRY_VERIFY(!m_ecran->enregistrementEnCours());
+    QVERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("champSiret"))->isEnabled());
 }
 
 QTEST_MAIN(TestInfosFacturation)
