@@ -44,6 +44,7 @@ std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
 {
     auto acces = std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
     ControleAccesRegles& regles = *acces;
+    m_regles = &regles;
     auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));
     http->ajouterApiDifferee(std::make_unique<ApiComptes>(*m_comptes));
     http->ajouterApi(std::make_unique<ApiStockage>(*m_stockage, regles));

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ControleAccesRegles;
 class MagasinDocuments;
 class QTemporaryDir;
 class ServeurHttp;
@@ -48,6 +49,8 @@ public:
     ServiceComptes& comptes() { return *m_comptes; }
     StockageFichiers& stockage() { return *m_stockage; }
     RegistreFonctions& fonctions() { return m_fonctions; }
+    // The access rules of the HTTP server made last (none before), for the test rules they accept.
+    ControleAccesRegles* regles() { return m_regles; }
 
 private:
     MagasinDocuments& m_magasin;
@@ -56,4 +59,5 @@ private:
     std::unique_ptr<ServiceComptes> m_comptes;
     std::unique_ptr<StockageFichiers> m_stockage;
     RegistreFonctions m_fonctions;
+    ControleAccesRegles* m_regles = nullptr;  // owned by the HTTP server
 };

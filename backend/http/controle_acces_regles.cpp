@@ -94,6 +94,8 @@ void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
     const std::optional<Horodatage> heure = apres ? std::optional(apres->modification) : std::nullopt;
     if (!regles(projet).peutEcrire(appelant.identite.get(), chemin, champsDe(avant), champsDe(apres), heure))
         refuser();
+    if (m_refusEssai && m_refusEssai(chemin, champsDe(avant), champsDe(apres)))
+        refuser();
 }
 
 void ControleAccesRegles::verifierTransaction(const Appelant& appelant, const QString&)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class MagasinDocuments;
 class ReglesAcces;
 class ServiceComptes;
@@ -28,6 +30,13 @@ public:
         const std::optional<DocumentStocke>& apres) override;
     void verifierTransaction(const Appelant& appelant, const QString& projet) override;
 
+    // A rule of tests, checked after the access rules for client writes: true refuses the write that
+    // turns avant into apres (none: absent). None by default.
+    using RefusEcritureEssai = std::function<bool(const QString& chemin,
+        const std::optional<Carte>& avant,
+        const std::optional<Carte>& apres)>;
+    void definirRefusEcritureEssai(RefusEcritureEssai refus) { m_refusEssai = std::move(refus); }
+
     // The rules reading the documents of that project.
     ReglesAcces regles(const QString& projet) const;
     // Throws PERMISSION_DENIED.
@@ -37,4 +46,5 @@ private:
     ServiceComptes& m_comptes;
     MagasinDocuments& m_magasin;
     QByteArray m_jetonAdministrateur;
+    RefusEcritureEssai m_refusEssai;
 };

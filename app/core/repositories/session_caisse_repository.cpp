@@ -91,21 +91,9 @@ QCoro::Task<> SessionCaisseRepository::ecrireReglageJournalise(QString boutiqueI
 QCoro::Task<> SessionCaisseRepository::definirModeCaisse(
     QString boutiqueId, QString auteurUid, QString auteurNom, AppConfigCaisse c, Carte donneesAvant)
 {
-    const bool avecFond = c.mode == QLatin1String("session_fond");
-    Carte config{
-        {QStringLiteral("mode"), Valeur(c.mode)},
-        {QStringLiteral("fond_defaut_enc"),
-         avecFond && c.fondDefautEnc ? c.fondDefautEnc->versValeur() : Valeur()},
-        {QStringLiteral("mode_annulation_client_divers"), Valeur(c.modeAnnulationClientDivers)},
-        {QStringLiteral("autoriser_modification_prix_vente"), Valeur(c.autoriserModificationPrixVente)},
-        {QStringLiteral("afficher_remises"), Valeur(c.afficherRemises)},
-        {QStringLiteral("afficher_case_non_livre"), Valeur(c.afficherCaseNonLivre)},
-        {QStringLiteral("bloquer_depassement_paiement"), Valeur(c.bloquerDepassementPaiement)},
-        {QStringLiteral("autoriser_surplus_vers_avoir"), Valeur(c.autoriserSurplusVersAvoir)},
-        {QStringLiteral("seuil_ecart_commentaire"), c.seuilEcartCommentaire.versValeur()},
-        {QStringLiteral("afficher_choix_client"), Valeur(c.afficherChoixClient)},
-        {QStringLiteral("afficher_option_impression"), Valeur(c.afficherOptionImpression)},
-    };
+    if (c.mode != QLatin1String("session_fond"))
+        c.fondDefautEnc.reset();
+    Carte config = c.versFirestore();
     co_await ecrireReglageJournalise(std::move(boutiqueId), std::move(auteurUid), std::move(auteurNom),
                                      QStringLiteral("config_caisse"), std::move(config), std::move(donneesAvant),
                                      QStringLiteral("modification_parametres_caisse"),
@@ -115,13 +103,7 @@ QCoro::Task<> SessionCaisseRepository::definirModeCaisse(
 QCoro::Task<> SessionCaisseRepository::definirConfigRdvEnLigne(
     QString auteurNom, QString auteurUid, QString boutiqueId, AppConfigRdvEnLigne c, Carte donneesAvant)
 {
-    Carte config{
-        {QStringLiteral("choix_employe_client"), Valeur(c.choixEmployeClient)},
-        {QStringLiteral("visibilite_creneaux"), Valeur(c.visibiliteCreneaux)},
-        {QStringLiteral("validation_creneau_obligatoire"), Valeur(c.validationCreneauObligatoire)},
-        {QStringLiteral("delai_annulation_client_heures"), c.delaiAnnulationClientHeures.versValeur()},
-        {QStringLiteral("horaires"), Valeur(c.horaires.versFirestore())},
-    };
+    Carte config = c.versFirestore();
     co_await ecrireReglageJournalise(std::move(boutiqueId), std::move(auteurUid), std::move(auteurNom),
                                      QStringLiteral("config_rdv_en_ligne"), std::move(config),
                                      std::move(donneesAvant), QStringLiteral("modification_parametres_rdv_en_ligne"),
@@ -149,10 +131,11 @@ QCoro::Task<> SessionCaisseRepository::definirConfigIdentificationClient(
 
 QCoro::Task<> SessionCaisseRepository::definirInfosFacturation(QString auteurUid,
                                                                QString boutiqueId,
-                                                               AppInfosFacturation infos)
+                                                               AppInfosFacturation infos,
+                                                               Carte stockee)
 {
     co_await ecrireReglage(std::move(auteurUid), std::move(boutiqueId), QStringLiteral("infos_facturation"),
-                           infos.versFirestore());
+                           infos.versFirestoreSur(stockee));
 }
 
 QCoro::Task<> SessionCaisseRepository::definirConfigImpression(QString auteurUid,

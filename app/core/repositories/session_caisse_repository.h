@@ -86,7 +86,12 @@ public:
     // Billing information and print setting.
     Flux<AppInfosFacturation> ecouterInfosFacturation(const QString& boutiqueId) const;
     Flux<AppConfigImpression> ecouterConfigImpression(const QString& boutiqueId) const;
-    QCoro::Task<> definirInfosFacturation(QString auteurUid, QString boutiqueId, AppInfosFacturation infos);
+    // The map written whole, with the keys of `stockee` (the map as last read) that the record does not
+    // know.
+    QCoro::Task<> definirInfosFacturation(QString auteurUid,
+                                          QString boutiqueId,
+                                          AppInfosFacturation infos,
+                                          Carte stockee = {});
     QCoro::Task<> definirConfigImpression(QString auteurUid,
                                           QString boutiqueId,
                                           QString documentParDefaut,

@@ -125,3 +125,14 @@ AppConfigRdvEnLigne AppConfigRdvEnLigne::depuisValeur(const Valeur& config)
 {
     return depuisFirestore(carteOuAucune(config, QStringLiteral("config_rdv_en_ligne"), quoi));
 }
+
+Carte AppConfigRdvEnLigne::versFirestore() const
+{
+    return Carte{
+        {QStringLiteral("choix_employe_client"), Valeur(choixEmployeClient)},
+        {QStringLiteral("visibilite_creneaux"), Valeur(visibiliteCreneaux)},
+        {QStringLiteral("validation_creneau_obligatoire"), Valeur(validationCreneauObligatoire)},
+        {QStringLiteral("delai_annulation_client_heures"), delaiAnnulationClientHeures.versValeur()},
+        {QStringLiteral("horaires"), Valeur(horaires.versFirestore())},
+    };
+}

@@ -61,6 +61,9 @@ struct AppConfigRdvEnLigne {
     static AppConfigRdvEnLigne depuisFirestore(const Carte* config);
     // From the shop document's field: null or absent gives the defaults, anything but a map throws.
     static AppConfigRdvEnLigne depuisValeur(const Valeur& config);
+    // {choix_employe_client, visibilite_creneaux, validation_creneau_obligatoire,
+    // delai_annulation_client_heures, horaires}.
+    Carte versFirestore() const;
 };
 
 // The day names of horaires_par_jour, Monday first.

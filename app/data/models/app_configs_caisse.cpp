@@ -46,6 +46,23 @@ AppConfigCaisse AppConfigCaisse::depuisValeur(const Valeur& config)
     return depuisFirestore(carteReglage(config, "config_caisse"));
 }
 
+Carte AppConfigCaisse::versFirestore() const
+{
+    return Carte{
+        {QStringLiteral("mode"), Valeur(mode)},
+        {QStringLiteral("fond_defaut_enc"), fondDefautEnc ? fondDefautEnc->versValeur() : Valeur()},
+        {QStringLiteral("mode_annulation_client_divers"), Valeur(modeAnnulationClientDivers)},
+        {QStringLiteral("autoriser_modification_prix_vente"), Valeur(autoriserModificationPrixVente)},
+        {QStringLiteral("afficher_remises"), Valeur(afficherRemises)},
+        {QStringLiteral("afficher_case_non_livre"), Valeur(afficherCaseNonLivre)},
+        {QStringLiteral("bloquer_depassement_paiement"), Valeur(bloquerDepassementPaiement)},
+        {QStringLiteral("autoriser_surplus_vers_avoir"), Valeur(autoriserSurplusVersAvoir)},
+        {QStringLiteral("seuil_ecart_commentaire"), seuilEcartCommentaire.versValeur()},
+        {QStringLiteral("afficher_choix_client"), Valeur(afficherChoixClient)},
+        {QStringLiteral("afficher_option_impression"), Valeur(afficherOptionImpression)},
+    };
+}
+
 AppConfigStockSortie AppConfigStockSortie::depuisFirestore(const Carte* config)
 {
     AppConfigStockSortie c;

@@ -28,6 +28,8 @@ struct AppConfigCaisse {
     static AppConfigCaisse depuisFirestore(const Carte* config);
     // From the shop document's field: null or absent gives the defaults, anything but a map throws.
     static AppConfigCaisse depuisValeur(const Valeur& config);
+    // The eleven keys in their order, the float null when none.
+    Carte versFirestore() const;
 };
 
 // The stock-exit strategy, the map `config_stock_sortie`: "fefo", "fifo", "lifo", "manuel", or any

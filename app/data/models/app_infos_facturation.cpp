@@ -104,6 +104,37 @@ Carte AppInfosFacturation::versFirestore() const
     return carte;
 }
 
+namespace
+{
+
+// Adds to the map written the stored keys it does not hold, through nested maps; the keys the record
+// removes by leaving them out are not brought back.
+void completerAvecStocke(Carte& ecrite, const Carte& stockee, const QStringList& retirables)
+{
+    for (const auto& [cle, valeur] : stockee) {
+        Valeur* nouvelle = ecrite.trouver(cle);
+        if (!nouvelle) {
+            if (!retirables.contains(cle))
+                ecrite.inserer(cle, valeur);
+        } else if (nouvelle->estCarte() && valeur.estCarte()) {
+            Carte sous = nouvelle->carte();
+            completerAvecStocke(sous, valeur.carte(), {});
+            *nouvelle = Valeur(std::move(sous));
+        }
+    }
+}
+
+} // namespace
+
+Carte AppInfosFacturation::versFirestoreSur(const Carte& stockee) const
+{
+    Carte carte = versFirestore();
+    completerAvecStocke(carte, stockee,
+                        {QStringLiteral("couleur_documents"), QStringLiteral("cachet_url"),
+                         QStringLiteral("afficher_cachet")});
+    return carte;
+}
+
 quint32 AppInfosFacturation::couleurDocumentsArgb() const
 {
     return couleurDocumentsVersArgb(couleurDocuments);

@@ -46,6 +46,9 @@ struct AppInfosFacturation {
     // The stored map: the eight texts (null when none), affichage_elements, then couleur_documents when
     // set, cachet_url and afficher_cachet when a stamp is set.
     Carte versFirestore() const;
+    // versFirestore written over the stored map: the stored keys this record does not know, nested
+    // ones included, are kept.
+    Carte versFirestoreSur(const Carte& stockee) const;
 
     quint32 couleurDocumentsArgb() const;
     bool cachetAffichable() const;

@@ -26,6 +26,8 @@ struct AppSessionCaisse {
 
     // A field of the wrong kind throws ErreurValeur. statut is checked as a text and not kept.
     static AppSessionCaisse depuisFirestore(const QString& id, const Carte& donnees);
+
+    friend bool operator==(const AppSessionCaisse&, const AppSessionCaisse&) = default;
 };
 
 // One cash movement of a session, written by the backend only.
@@ -37,6 +39,8 @@ struct AppMouvementFinancierSession {
     std::optional<QDateTime> date;
 
     static AppMouvementFinancierSession depuisFirestore(const QString& id, const Carte& donnees);
+
+    friend bool operator==(const AppMouvementFinancierSession&, const AppMouvementFinancierSession&) = default;
 };
 
 class SessionDejaClotureeException : public Erreur

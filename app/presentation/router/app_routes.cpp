@@ -1,5 +1,7 @@
 #include "app/presentation/router/app_routes.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMap>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
@@ -31,10 +34,13 @@
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
+#include "app/presentation/screens/historique_sessions_caisse_screen.h"
+#include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
@@ -106,6 +112,15 @@ const std::vector<RouteApplication>& tableRoutes()
                         return new VenteDetailScreen(c, e.parametre(u"venteId"_s));
                     }),
         routeSimple(u"/ventes"_s, Portail::avec, [](Conteneur& c) { return new VentesListScreen(c); }),
+        routeSimple(u"/parametres-caisse"_s, Portail::avec, [](Conteneur& c) { return new ParametresCaisseScreen(c); }),
+        routeSimple(u"/historique-sessions-caisse"_s, Portail::sans,
+                    [](Conteneur& c) { return new HistoriqueSessionsCaisseScreen(c); }),
+        routeExtra<AppSessionCaisse>(u"/sessions-caisse/:id"_s, Portail::sans,
+                                     [](Conteneur& c, const AppSessionCaisse& s) {
+                                         return new DetailSessionCaisseScreen(c, s);
+                                     }),
+        routeSimple(u"/facturation-impression"_s, Portail::avec,
+                    [](Conteneur& c) { return new InfosFacturationScreen(c); }),
         routeSimple(u"/imprimante-thermique"_s, Portail::avec,
                     [](Conteneur& c) { return new AppairageImprimanteScreen(c); }),
         routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
@@ -170,6 +185,12 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
     };
     return table;
+}
+
+bool routeEnregistree(const QString& motif)
+{
+    const std::vector<RouteApplication>& table = tableRoutes();
+    return std::any_of(table.begin(), table.end(), [&](const RouteApplication& r) { return r.motif == motif; });
 }
 
 std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteApplication>& table)

@@ -542,9 +542,9 @@ void CreateArticleScreen::construireOptionsAvancees(QVBoxLayout* colonne, QWidge
 
     auto* photo = new ArticlePhotoField(conteneur(), m_boutiqueId, m_articleId, m_photoUrl, panneau);
     photo->setObjectName(QStringLiteral("champPhoto"));
-    connect(photo, &ArticlePhotoField::photoChangee, this, [this, photo](const std::optional<QString>& url) {
+    connect(photo, &ArticlePhotoField::imageChangee, this, [this, photo](const std::optional<QString>& url) {
         m_photoUrl = url;
-        photo->definirPhotoUrl(url);
+        photo->definirImageUrl(url);
     });
     options->addWidget(photo);
     m_description->setParent(panneau);

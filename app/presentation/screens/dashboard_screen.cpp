@@ -104,11 +104,7 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
 
 bool DashboardScreen::routeConstruite(const QString& route)
 {
-    for (const RouteApplication& r : tableRoutes()) {
-        if (r.motif == route)
-            return true;
-    }
-    return false;
+    return routeEnregistree(route);
 }
 
 void DashboardScreen::construire(Lecteur& l)

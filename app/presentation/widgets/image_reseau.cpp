@@ -20,9 +20,12 @@ QCoro::Task<QImage> chargerImageReseau(QNetworkAccessManager* reseau, QString ad
     co_return image;
 }
 
-QPixmap imageRemplie(const QImage& image, int cote, int rayon)
+namespace
 {
-    const QImage rempli = image.scaled(cote, cote, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+
+QPixmap imageCarree(const QImage& image, int cote, int rayon, Qt::AspectRatioMode mode)
+{
+    const QImage mise = image.scaled(cote, cote, mode, Qt::SmoothTransformation);
     QPixmap resultat(cote, cote);
     resultat.fill(Qt::transparent);
     QPainter peintre(&resultat);
@@ -30,6 +33,18 @@ QPixmap imageRemplie(const QImage& image, int cote, int rayon)
     QPainterPath contour;
     contour.addRoundedRect(0, 0, cote, cote, rayon, rayon);
     peintre.setClipPath(contour);
-    peintre.drawImage((cote - rempli.width()) / 2, (cote - rempli.height()) / 2, rempli);
+    peintre.drawImage((cote - mise.width()) / 2, (cote - mise.height()) / 2, mise);
     return resultat;
+}
+
+} // namespace
+
+QPixmap imageRemplie(const QImage& image, int cote, int rayon)
+{
+    return imageCarree(image, cote, rayon, Qt::KeepAspectRatioByExpanding);
+}
+
+QPixmap imageContenue(const QImage& image, int cote, int rayon)
+{
+    return imageCarree(image, cote, rayon, Qt::KeepAspectRatio);
 }

@@ -87,7 +87,7 @@ void TestArticlePhotoField::init()
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
     m_champ = std::make_unique<ArticlePhotoField>(*m_conteneur, m_boutique, QStringLiteral("art1"), std::nullopt);
-    m_changements = std::make_unique<QSignalSpy>(m_champ.get(), &ArticlePhotoField::photoChangee);
+    m_changements = std::make_unique<QSignalSpy>(m_champ.get(), &ArticlePhotoField::imageChangee);
     m_champ->show();
 }
 
@@ -176,7 +176,7 @@ void TestArticlePhotoField::secondePhotoRemplaceLaPremiere()
 // Removing a photo whose object is gone still clears the address.
 void TestArticlePhotoField::suppressionSansObjetEfface()
 {
-    m_champ->definirPhotoUrl(QStringLiteral("http://127.0.0.1:1/absent.jpg"));
+    m_champ->definirImageUrl(QStringLiteral("http://127.0.0.1:1/absent.jpg"));
     QVERIFY(bouton(QStringLiteral("boutonSupprimerPhoto"))->isVisible());
     QTest::mouseClick(bouton(QStringLiteral("boutonSupprimerPhoto")), Qt::LeftButton);
     QTRY_COMPARE(m_changements->count(), 1);

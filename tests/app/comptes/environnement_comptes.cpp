@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -110,9 +112,15 @@ ApplicationEssai::ApplicationEssai()
 
 ApplicationEssai::~ApplicationEssai()
 {
+    // The local database reads this app's clock: the cache writes still running hold it, so the clock
+    // must outlive them.
+    std::weak_ptr<AppDatabase> database;
+    if (m_conteneur->contient(appDatabaseProvider))
+        database = m_conteneur->lire(appDatabaseProvider);
     m_fenetre.reset();
     m_routeur.reset();
     m_conteneur.reset();
+    QTRY_VERIFY(database.expired());
 }
 
 QString ApplicationEssai::emplacement() const

@@ -1,0 +1,17 @@
+#include "app/presentation/widgets/carte_cliquable.h"
+
+#include <QMouseEvent>
+
+CarteCliquable::CarteCliquable(std::function<void()> action, QWidget* parent)
+    : QFrame(parent)
+    , m_action(std::move(action))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CarteCliquable::mouseReleaseEvent(QMouseEvent* evenement)
+{
+    QFrame::mouseReleaseEvent(evenement);
+    if (evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()) && m_action)
+        m_action();
+}

@@ -1,0 +1,21 @@
+#include "app/presentation/widgets/textes_ecran.h"
+
+#include <QLabel>
+
+#include "app/presentation/theme/app_text_styles.h"
+
+QLabel* texteEcran(const QString& texte, const QString& nom, const StyleTexte& style, QWidget* parent)
+{
+    auto* label = new QLabel(texte, parent);
+    label->setObjectName(nom);
+    label->setWordWrap(true);
+    appliquerStyleTexte(label, style);
+    return label;
+}
+
+QLabel* texteCentreEcran(const QString& texte, const QString& nom, QWidget* parent)
+{
+    QLabel* label = texteEcran(texte, nom, AppTextStyles::texteCourant(), parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
