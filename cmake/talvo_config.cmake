@@ -9,6 +9,12 @@ target_compile_options(talvo_config INTERFACE
 target_compile_definitions(talvo_config INTERFACE
     QT_STRICT_ITERATORS
     QT_NO_URL_CAST_FROM_STRING)
+# Strings of the program are built explicitly (no conversion from char*, builders for concatenation).
+# Test programs (TALVO_PROGRAMME_TEST) keep the plain conversions for their expected values.
+set(TALVO_CHAINES_STRICTES $<NOT:$<BOOL:$<TARGET_PROPERTY:TALVO_PROGRAMME_TEST>>>)
+target_compile_definitions(talvo_config INTERFACE
+    $<${TALVO_CHAINES_STRICTES}:QT_NO_CAST_FROM_ASCII>
+    $<${TALVO_CHAINES_STRICTES}:QT_USE_QSTRINGBUILDER>)
 if(TALVO_ASSERTIONS)
     target_compile_definitions(talvo_config INTERFACE QT_FORCE_ASSERTS)
     target_compile_options(talvo_config INTERFACE -UNDEBUG)

@@ -29,7 +29,7 @@ QList<PartieMultipart> decouperMultipart(const QByteArray& corps, const QByteArr
             return parties;
         if (corps.mid(position, 2) == "\r\n")
             position += 2;
-        const qsizetype suivant = corps.indexOf("\r\n" + delimiteur, position);
+        const qsizetype suivant = corps.indexOf(QByteArray("\r\n" + delimiteur), position);
         if (suivant < 0)
             refuserArgument(QStringLiteral("Corps multipart non terminé."));
         const QByteArray partie = corps.mid(position, suivant - position);

@@ -131,7 +131,7 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     };
     Json ajout;
     if (vue->document) {
-        ajout["document"] = (m_client.racineNoms() + QLatin1Char('/') + vue->document->chemin()).toStdString();
+        ajout["document"] = QString(m_client.racineNoms() + QLatin1Char('/') + vue->document->chemin()).toStdString();
     } else {
         const QString parent = vue->requete->cheminParent();
         ajout["parent"] = (parent.isEmpty() ? m_client.racineNoms() : m_client.racineNoms() + QLatin1Char('/') + parent).toStdString();

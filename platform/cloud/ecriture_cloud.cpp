@@ -102,7 +102,7 @@ EcritureCloud::EcritureCloud(Genre genre, QString chemin, Carte champs)
 
 Json EcritureCloud::versJsonCommit(const QString& racineNoms) const
 {
-    const std::string nomDocument = (racineNoms + QLatin1Char('/') + chemin).toStdString();
+    const std::string nomDocument = QString(racineNoms + QLatin1Char('/') + chemin).toStdString();
     if (genre == Genre::Supprimer) {
         return {{"delete", nomDocument}};
     }

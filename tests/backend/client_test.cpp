@@ -86,7 +86,7 @@ ReponseTest ClientTest::runQuery(const Json& structuredQuery, const QByteArray& 
 
 std::string ClientTest::nom(const QString& chemin) const
 {
-    return (QStringLiteral("projects/") + m_projet + QStringLiteral("/databases/(default)/documents/") + chemin).toStdString();
+    return QString(QStringLiteral("projects/") + m_projet + QStringLiteral("/databases/(default)/documents/") + chemin).toStdString();
 }
 
 Json ClientTest::ecriture(const QString& chemin, const Json& champs) const

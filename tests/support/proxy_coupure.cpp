@@ -8,7 +8,7 @@ namespace {
 // An answer with the status, and the body that the backend (or a gateway, for 504) gives with it.
 QByteArray reponseStatut(int statut)
 {
-    const auto erreur = [statut](const char* nom, const char* message) {
+    const auto erreur = [statut](const char* nom, const char* message) -> QByteArray {
         return QByteArray(R"({"error":{"code":)") + QByteArray::number(statut) + R"(,"message":")" + message
             + R"(","status":")" + nom + R"("}})";
     };

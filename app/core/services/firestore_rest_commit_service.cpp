@@ -101,7 +101,7 @@ Json champsEncodes(const Carte& donnees)
 
 std::string nomDocument(const QString& chemin)
 {
-    return (ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
+    return QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ QCoro::Task<> EmplacementRepository::creerEmplacement(QString auteurUid,
     Carte donnees;
     insererNiveaux(donnees, site, warehouse, bay, row, tier, bin, locationNum);
     donnees.inserer(QStringLiteral("code"),
-                    QStringLiteral("EMP-") + QString::number(m_horloge.maintenant().millisecondes()));
+                    QString(QStringLiteral("EMP-") + QString::number(m_horloge.maintenant().millisecondes())));
     donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
     donnees.inserer(QStringLiteral("est_defaut"), false);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));

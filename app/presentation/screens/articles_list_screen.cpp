@@ -141,7 +141,7 @@ void ArticlesListScreen::construire(Lecteur& l)
     const QString boutiqueId = *boutique;
     m_recherche->definirElements<ArticlesTableData>(
         *lignes,
-        [](const ArticlesTableData& a) {
+        [](const ArticlesTableData& a) -> QString {
             return a.nom + QLatin1Char(' ') + a.ref + QLatin1Char(' ') + a.codeBarre.value_or(QString());
         },
         [this, config, decimales, modifiable, boutiqueId](const QList<ArticlesTableData>& retenus) -> QWidget* {

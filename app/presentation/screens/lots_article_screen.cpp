@@ -243,7 +243,7 @@ void LotsArticleScreen::construire(Lecteur& l)
     }
     m_recherche->definirElements<Lot>(
         lots,
-        [this](const Lot& lot) { return lot.numLot.value_or(QString()) + QLatin1Char(' ') + nomEmplacement(lot.emplacementId); },
+        [this](const Lot& lot) -> QString { return lot.numLot.value_or(QString()) + QLatin1Char(' ') + nomEmplacement(lot.emplacementId); },
         [this](const QList<Lot>& retenus) -> QWidget* {
             auto* modele = new ModeleListe<Lot>([](const Lot& lot) { return QString::number(lot.rang); },
                                                 [](const Lot& lot, int role) {

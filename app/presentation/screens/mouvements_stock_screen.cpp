@@ -205,7 +205,7 @@ void MouvementsStockScreen::construire(Lecteur& l)
     }
     m_recherche->definirElements<AppMouvementStock>(
         tries,
-        [this](const AppMouvementStock& m) {
+        [this](const AppMouvementStock& m) -> QString {
             return libelleTypeMouvement(m.type) + QLatin1Char(' ') + nomAuteur(m) + QLatin1Char(' ') +
                    dateCourte(m.horodatage);
         },
