@@ -1,12 +1,12 @@
 #include "app/core/sync/retry_queue_providers.h"
 
-#include "app/data/sources/contexte_application.h"
-#include "app/core/sync/retry_queue_service.h"
-#include "app/data/local/connexion/app_database_provider.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/bon_commande_repository_provider.h"
-#include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/core/repositories/bon_commande_repository.h"
+#include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge_provider.h"
@@ -35,10 +35,11 @@ const Provider<std::shared_ptr<const GestionnairesRejeu>> gestionnairesRejeuProv
 
 const Provider<std::shared_ptr<RetryQueueService>> retryQueueServiceProvider =
     provider(QStringLiteral("retryQueueServiceProvider"), [](Ref& ref) {
-        return std::make_shared<RetryQueueService>(ref.watch(appDatabaseProvider),
-                                                   contexteApplication().kit->stockage(),
-                                                   *ref.watch(horlogeProvider),
-                                                   *ref.watch(gestionnairesRejeuProvider));
+        auto service = std::make_shared<RetryQueueService>(
+            ref.watch(appDatabaseProvider), contexteApplication().kit->stockage(),
+            *ref.watch(horlogeProvider), *ref.watch(gestionnairesRejeuProvider));
+        ref.surLiberation([service]() { service->arreter(); });
+        return service;
     });
 
 const Provider<std::monostate> demarrerRejeuProvider =
