@@ -75,7 +75,7 @@ std::optional<Carte> identiteLotDeLaPart(const Carte& part)
     if (expiration.estEntier())
         identite.inserer(QStringLiteral("date_exp"),
                          Horodatage::depuisMillisecondes(expiration.versEntier()));
-    for (const char* cle : {"num_serie", "numero_bl"})
+    for (const QString& cle : {QStringLiteral("num_serie"), QStringLiteral("numero_bl")})
         if (part.valeur(cle).estTexte())
             identite.inserer(cle, part.valeur(cle));
     return identite;

@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QStringList>
 
-#include "app/data/local/lignes_miroir.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/categories_dao.h"
@@ -18,6 +17,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
 #include "app/data/local/daos/unites_dao.h"
+#include "app/data/local/lignes_miroir.h"
 #include "app/data/models/app_article.h"
 #include "app/data/models/app_catalog_item.h"
 #include "app/data/models/app_emplacement.h"
@@ -26,10 +26,21 @@
 #include "platform/sqlite/acces_table.h"
 #include "platform/values/texte_erreur.h"
 
+// One snapshot applied at a time; the latest that arrived meanwhile waits. The application runs
+// detached, keeping the database alive: once the listener is cancelled no waiting snapshot starts; once the
+// service is gone the one running stops at its next step, so it never reads the database's clock or
+// statements after the container that owns them is gone.
+struct FirestoreSyncService::FileInstantanes {
+    bool enCours = false;
+    bool abandonnee = false;
+    std::optional<std::vector<InstantaneDocument>> suivant;
+};
+
 namespace
 {
 using Database = std::shared_ptr<AppDatabase>;
 using Documents = std::vector<InstantaneDocument>;
+using FileInstantanes = FirestoreSyncService::FileInstantanes;
 
 // How one collection of the shop is mirrored into its cache table.
 struct TableMiroir {
@@ -39,12 +50,6 @@ struct TableMiroir {
     std::function<QCoro::Task<>(const Documents&, const QString& boutiqueId)> ecrire;
     std::function<QCoro::Task<QStringList>(const QString& boutiqueId)> cles;
     std::function<QCoro::Task<int>(const QString& cle)> supprimer;
-};
-
-// The snapshots of one subscription: one applied at a time; the latest that arrived meanwhile waits.
-struct FileInstantanes {
-    bool enCours = false;
-    std::optional<Documents> suivant;
 };
 
 void journaliser(const QString& nom, std::exception_ptr erreur)
@@ -160,21 +165,30 @@ QCoro::Task<bool> creationEnAttente(Database database, QString boutiqueId, QStri
     co_return operation.has_value();
 }
 
-QCoro::Task<> appliquer(Database database, TableMiroir table, QString boutiqueId, Documents instantane)
+// Stops at its next step once its service is gone: the database then outlives the clock it reads.
+QCoro::Task<> appliquer(std::shared_ptr<const FileInstantanes> file,
+                        Database database,
+                        TableMiroir table,
+                        QString boutiqueId,
+                        Documents instantane)
 {
     QCoro::Task<> ecriture = table.ecrire(instantane, boutiqueId);
     co_await std::move(ecriture);
+    if (file->abandonnee)
+        co_return;
     QSet<QString> cles;
     for (const InstantaneDocument& document : instantane)
         cles.insert(document.id());
     QCoro::Task<QStringList> lecture = table.cles(boutiqueId);
     const QStringList presentes = co_await std::move(lecture);
     for (const QString& cle : presentes) {
+        if (file->abandonnee)
+            co_return;
         if (cles.contains(cle))
             continue;
         QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
         const bool garder = co_await std::move(attente);
-        if (garder)
+        if (garder || file->abandonnee)
             continue;
         QCoro::Task<int> suppression = table.supprimer(cle);
         co_await std::move(suppression);
@@ -201,7 +215,7 @@ QCoro::Task<> appliquerEnOrdre(std::shared_ptr<FileInstantanes> file,
     file->enCours = true;
     while (file->suivant) {
         try {
-            QCoro::Task<> application = appliquer(database, table, boutiqueId, prendreSuivant(*file));
+            QCoro::Task<> application = appliquer(file, database, table, boutiqueId, prendreSuivant(*file));
             co_await std::move(application);
         } catch (...) {
             journaliser(table.collection, std::current_exception());
@@ -210,9 +224,12 @@ QCoro::Task<> appliquerEnOrdre(std::shared_ptr<FileInstantanes> file,
     file->enCours = false;
 }
 
-Abonnement suivre(BaseDocuments& documents, Database database, TableMiroir table, QString boutiqueId)
+Abonnement suivre(BaseDocuments& documents,
+                  std::shared_ptr<FileInstantanes> file,
+                  Database database,
+                  TableMiroir table,
+                  QString boutiqueId)
 {
-    auto file = std::make_shared<FileInstantanes>();
     const QString nom = table.collection;
     const RequeteCloud requete(documents.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, nom)));
     return documents.ecouter(requete).ecouter(
@@ -233,17 +250,22 @@ FirestoreSyncService::FirestoreSyncService(std::shared_ptr<AppDatabase> database
 
 FirestoreSyncService::~FirestoreSyncService()
 {
+    for (const Suivi& suivi : m_suivis)
+        suivi.file->abandonnee = true;
     annulerAbonnements();
 }
 
 void FirestoreSyncService::demarrerToutesLesSync(const QString& boutiqueId)
 {
-    if (m_boutiqueId == boutiqueId && !m_abonnements.empty() && m_abonnements.front().actif())
+    if (m_boutiqueId == boutiqueId && !m_suivis.empty() && m_suivis.front().abonnement.actif())
         return;
     annulerAbonnements();
     m_boutiqueId = boutiqueId;
-    for (const TableMiroir& table : tablesMiroir(m_database))
-        m_abonnements.push_back(suivre(m_documents, m_database, table, boutiqueId));
+    for (const TableMiroir& table : tablesMiroir(m_database)) {
+        auto file = std::make_shared<FileInstantanes>();
+        Abonnement abonnement = suivre(m_documents, file, m_database, table, boutiqueId);
+        m_suivis.push_back(Suivi{std::move(abonnement), std::move(file)});
+    }
 }
 
 void FirestoreSyncService::arreter()
@@ -254,7 +276,9 @@ void FirestoreSyncService::arreter()
 
 void FirestoreSyncService::annulerAbonnements()
 {
-    for (Abonnement& abonnement : m_abonnements)
-        abonnement.annuler();
-    m_abonnements.clear();
+    for (Suivi& suivi : m_suivis) {
+        suivi.abonnement.annuler();
+        suivi.file->suivant.reset();
+    }
+    m_suivis.clear();
 }

@@ -15,8 +15,9 @@ class BaseDocuments;
 // fournisseurs, categories, unites, clients and stocks. Each snapshot of a collection rewrites its
 // documents' rows in one batch and deletes the shop's rows that left it, except a row whose creation
 // still waits in the queue (whatever the form of its id). A document that cannot be read is logged and
-// its row left as it was; the other documents are written. The snapshots of one collection are applied one at a time, in order,
-// a later one replacing one that has not started yet. The mirror never writes to the backend.
+// its row left as it was; the other documents are written. The snapshots of one collection are applied one at
+// a time, in order, a later one replacing one that has not started yet. The mirror never writes to the
+// backend.
 class FirestoreSyncService final
 {
 public:
@@ -32,12 +33,20 @@ public:
     void arreter();
     const std::optional<QString>& boutiqueSynchronisee() const { return m_boutiqueId; }
 
+    // The snapshots waiting for one collection, shared with their application.
+    struct FileInstantanes;
+
 private:
+    struct Suivi {
+        Abonnement abonnement;
+        std::shared_ptr<FileInstantanes> file;
+    };
+
     void annulerAbonnements();
 
     std::shared_ptr<AppDatabase> m_database;
     BaseDocuments& m_documents;
     std::optional<QString> m_boutiqueId;
     // One per mirrored collection while the mirror runs.
-    std::vector<Abonnement> m_abonnements;
+    std::vector<Suivi> m_suivis;
 };

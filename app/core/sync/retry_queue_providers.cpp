@@ -41,10 +41,11 @@ const Provider<std::shared_ptr<const GestionnairesRejeu>> gestionnairesRejeuProv
 
 const Provider<std::shared_ptr<RetryQueueService>> retryQueueServiceProvider =
     provider(QStringLiteral("retryQueueServiceProvider"), [](Ref& ref) {
-        return std::make_shared<RetryQueueService>(ref.watch(appDatabaseProvider),
-                                                   contexteApplication().kit->stockage(),
-                                                   *ref.watch(horlogeProvider),
-                                                   *ref.watch(gestionnairesRejeuProvider));
+        auto service = std::make_shared<RetryQueueService>(
+            ref.watch(appDatabaseProvider), contexteApplication().kit->stockage(),
+            *ref.watch(horlogeProvider), *ref.watch(gestionnairesRejeuProvider));
+        ref.surLiberation([service]() { service->arreter(); });
+        return service;
     });
 
 const Provider<std::monostate> demarrerRejeuProvider =

@@ -46,6 +46,8 @@ RetryQueueService::RetryQueueService(std::shared_ptr<AppDatabase> database,
 QCoro::Task<> RetryQueueService::traiterFile(QString boutiqueId, QString uid)
 {
     const auto garde = shared_from_this();
+    if (m_arrete)
+        co_return;
     if (m_occupe) {
         m_demande = std::make_pair(std::move(boutiqueId), std::move(uid));
         co_return;
@@ -55,7 +57,7 @@ QCoro::Task<> RetryQueueService::traiterFile(QString boutiqueId, QString uid)
         const QList<OperationsEnAttenteTableData> operations =
             co_await m_database->operationsEnAttenteDao().listerEnAttenteFifo(boutiqueId, uid);
         for (const OperationsEnAttenteTableData& operation : operations) {
-            if (m_database->lireUidCourant() != uid)
+            if (m_arrete || m_database->lireUidCourant() != uid)
                 break;
             if (operation.utilisateurUid && *operation.utilisateurUid != uid)
                 continue;
@@ -68,6 +70,12 @@ QCoro::Task<> RetryQueueService::traiterFile(QString boutiqueId, QString uid)
     m_occupe = false;
     if (const auto demande = std::exchange(m_demande, std::nullopt))
         co_await traiterFile(demande->first, demande->second);
+}
+
+void RetryQueueService::arreter()
+{
+    m_arrete = true;
+    m_demande.reset();
 }
 
 void RetryQueueService::demarrer(const QString& boutiqueId, const QString& uid)
@@ -96,7 +104,8 @@ QCoro::Task<> RetryQueueService::traiterUneOperation(OperationsEnAttenteTableDat
         erreur = std::current_exception();
     }
     if (erreur)
-        co_await dao.mettreAJourStatut(operation.id, estEchecPassager(erreur) ? Statut::enAttente : Statut::echec,
+        co_await dao.mettreAJourStatut(operation.id,
+                                       estEchecPassager(erreur) ? Statut::enAttente : Statut::echec,
                                        texteEchecRejeu(erreur));
 }
 

@@ -36,6 +36,10 @@ public:
     QCoro::Task<> traiterFile(QString boutiqueId, QString uid);
     // Starts a run without waiting for it; its failure is dropped.
     void demarrer(const QString& boutiqueId, const QString& uid);
+    // For good: the run going on sends nothing more once its current operation has ended, the run asked
+    // meanwhile and any later one do nothing. Called when the container that owns the database and the
+    // clock lets the service go, since its runs may outlive it.
+    void arreter();
 
 private:
     QCoro::Task<> traiterUneOperation(OperationsEnAttenteTableData operation);
@@ -47,5 +51,6 @@ private:
     const Horloge& m_horloge;
     GestionnairesRejeu m_gestionnaires;
     bool m_occupe = false;
+    bool m_arrete = false;
     std::optional<std::pair<QString, QString>> m_demande;
 };

@@ -294,10 +294,10 @@ void CreateBonCommandeScreen::afficherLignes()
         auto* colonne = new QVBoxLayout;
         colonne->addWidget(texte(l.nomArticle, QStringLiteral("nomArticle"),
                                  AppTextStyles::texteCourant().avecGraisse(QFont::Medium), carte));
-        colonne->addWidget(texte(prix ? l.quantite.texte() + QStringLiteral(" × ") +
-                                            sansDecimale(l.prixAchatUnitaireEnc) + QStringLiteral(" = ") +
-                                            sansDecimale(l.sousTotalEnc)
-                                      : QStringLiteral("Quantité : ") + l.quantite.texte(),
+        colonne->addWidget(texte(prix ? QString(l.quantite.texte() + QStringLiteral(" × ") +
+                                                    sansDecimale(l.prixAchatUnitaireEnc) + QStringLiteral(" = ") +
+                                                    sansDecimale(l.sousTotalEnc))
+                                      : QString(QStringLiteral("Quantité : ") + l.quantite.texte()),
                                  QStringLiteral("detailLigne"), AppTextStyles::texteLeger(), carte));
         ligne->addLayout(colonne, 1);
         if (!lectureSeule()) {

@@ -192,7 +192,7 @@ void InventairesListScreen::afficher()
     remplacerCorps(recherche);
     recherche->definirElements<AppInventaire>(
         gardes,
-        [](const AppInventaire& i) {
+        [](const AppInventaire& i) -> QString {
             return libelleType(i.type) + QLatin1Char(' ') + i.statut + QLatin1Char(' ') +
                    dateCourte(i.dateCreation);
         },

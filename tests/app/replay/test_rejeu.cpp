@@ -58,6 +58,7 @@ private slots:
     void utilisateursDeLaFile();
     void demandesPendantUnRun();
     void demarrageDesRuns();
+    void arretPendantUnRun();
 
 private:
     std::shared_ptr<RetryQueueService> service(GestionnairesRejeu gestionnaires = {});
@@ -578,6 +579,30 @@ void TestRejeu::demandesPendantUnRun()
     QCOMPARE(statut(a), supprimee);
     QCOMPARE(statut(b), Statut::enAttente);
     QCOMPARE(statut(c), supprimee);
+}
+
+// Stopped while a run reads the queue (as when its container goes): nothing is sent, neither by that run
+// nor by the run asked meanwhile nor by a later one.
+void TestRejeu::arretPendantUnRun()
+{
+    const Carte client{{QStringLiteral("collection_cible"), QStringLiteral("clients")},
+                       {QStringLiteral("id_local_temporaire"), QStringLiteral("k1")},
+                       {QStringLiteral("utilise_id_predefini"), true},
+                       {QStringLiteral("donnees"), Carte{}}};
+    const QString premiere = m_f->boutique();
+    const qint64 a = m_f->ajouter(Type::creationDocument, client);
+    m_f->nouvelleBoutique();
+    const qint64 b = m_f->ajouter(Type::creationDocument, client);
+
+    const auto s = service();
+    QCoro::Task<> run = s->traiterFile(premiere, m_f->uid());
+    attendre(s->traiterFile(m_f->boutique(), m_f->uid()));
+    s->arreter();
+    attendre(std::move(run));
+    attendre(s->traiterFile(m_f->boutique(), m_f->uid()));
+
+    QCOMPARE(statut(a), Statut::enAttente);
+    QCOMPARE(statut(b), Statut::enAttente);
 }
 
 void TestRejeu::demarrageDesRuns()

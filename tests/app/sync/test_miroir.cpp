@@ -3,12 +3,18 @@
 #include <optional>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include "app/data/local/appareil_id_service.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/core/session/arret_synchronisation.h"
 #include "app/core/sync/firestore_sync_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/categories_dao.h"
 #include "app/data/local/daos/clients_dao.h"
@@ -18,13 +24,12 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/firestore_sync_service_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/travailleur_sqlite.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
@@ -47,6 +52,18 @@ template <typename T> T lire(const Flux<T>& flux)
 {
     return attendre(flux.premier());
 }
+
+// The system's clock, counting the reads of "now".
+class HorlogeComptee final : public Horloge
+{
+public:
+    Horodatage maintenant() const override
+    {
+        ++lectures;
+        return Horloge::maintenant();
+    }
+    mutable int lectures = 0;
+};
 
 // Stops the mirror the way the session reset's "synchronisation" step does.
 const Provider<int> arretProvider = provider(QStringLiteral("arretEssai"), [](Ref& ref) {
@@ -73,6 +90,7 @@ private slots:
     void erreursJournaliseesLignesGardees();
     void documentIllisibleSautePuisCorrige_data();
     void documentIllisibleSautePuisCorrige();
+    void conteneurDetruitPendantUneEcriture();
 
 private:
     void ecrire(const QString& chemin, Carte champs);
@@ -318,8 +336,8 @@ void TestMiroir::suitUneRafaleDeChangements()
 void TestMiroir::garderLesCreationsLocalesEnAttente()
 {
     const QString predefini = QStringLiteral("Pr3d3f1n1Id000000001");
-    for (const QString& id : {QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("LOCAL-0f1e2d3c-2"), predefini,
-                              QStringLiteral("Pr3d3f1n1Id000000002")}) {
+    for (const QString& id : {QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("LOCAL-0f1e2d3c-2"),
+                              predefini, QStringLiteral("Pr3d3f1n1Id000000002")}) {
         CategoriesTableCompanion c;
         c.id = id;
         c.boutiqueId = m_boutique;
@@ -333,8 +351,8 @@ void TestMiroir::garderLesCreationsLocalesEnAttente()
                   {QStringLiteral("id_local_temporaire"), id},
                   {QStringLiteral("utilise_id_predefini"), idPredefini},
                   {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("locale")}}}}));
-        attendre(db().operationsEnAttenteDao().ajouterOperation(QStringLiteral("appareil"), m_boutique, payload,
-                                                                TypeOperationEnAttente::creationDocument));
+        attendre(db().operationsEnAttenteDao().ajouterOperation(
+            QStringLiteral("appareil"), m_boutique, payload, TypeOperationEnAttente::creationDocument));
     };
     enFile(QStringLiteral("LOCAL-0f1e2d3c-1"), false);
     enFile(predefini, true);
@@ -471,6 +489,54 @@ void TestMiroir::documentIllisibleSautePuisCorrige()
     ecrire(collection + QStringLiteral("/d1"), illisible);
     ecrire(collection + QStringLiteral("/d4"), lisible);
     QTRY_COMPARE(clesDe(collection).size(), 4);
+}
+
+// The container goes while the mirror writes a snapshot and the next one waits: nothing of the mirror
+// runs afterwards (the database's clock, owned with the container, is never read again) and the
+// database is released once the pending statement has answered.
+void TestMiroir::conteneurDetruitPendantUneEcriture()
+{
+    QTemporaryDir dossier;
+    HorlogeComptee horloge;
+    const QString fichier = dossier.filePath(QStringLiteral("cache.sqlite"));
+    auto conteneur = std::make_unique<Conteneur>(
+        std::vector<Surcharge>{appDatabaseProvider.surchargerPar([fichier, &horloge](Ref& ref) {
+            auto database =
+                std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, horloge);
+            ref.surLiberation([database]() { database->fermer(); });
+            return database;
+        })});
+    std::weak_ptr<AppDatabase> database = conteneur->lire(appDatabaseProvider);
+
+    // The worker thread is held: the mirror's writes wait behind.
+    auto verrou = std::make_shared<QSemaphore>();
+    auto liberer = qScopeGuard([verrou]() { verrou->release(); });
+    database.lock()->travailleur().soumettre([verrou](ConnexionSqlite&) { verrou->acquire(); },
+                                             [](std::exception_ptr) {});
+    conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+    conteneur->lire(demarrerSyncProvider);
+    QTRY_COMPARE(horloge.lectures, 7);
+
+    // A second snapshot of the units arrives while the first one's write waits.
+    BaseDocuments& documents = m_env->kit().documents();
+    bool recu = false;
+    Abonnement temoin =
+        documents
+            .ecouter(
+                RequeteCloud(documents.collection(QStringLiteral("boutiques/%1/unites").arg(m_boutique))))
+            .ecouter([&recu](const InstantaneRequete& i) { recu = recu || !i.documents.empty(); },
+                     [](std::exception_ptr) {});
+    ecrire(QStringLiteral("unites/u1"), Carte{{QStringLiteral("nom"), QStringLiteral("kg")}});
+    QTRY_VERIFY(recu);
+    QTest::qWait(100);
+    temoin.annuler();
+
+    // The statements sent run before the container's end returns; their answers come afterwards.
+    liberer.dismiss();
+    verrou->release();
+    conteneur.reset();
+    QTRY_VERIFY(database.expired());
+    QCOMPARE(horloge.lectures, 7);
 }
 
 QTEST_GUILESS_MAIN(TestMiroir)
