@@ -323,7 +323,7 @@ void BonsCommandeListScreen::construire(Lecteur& l)
 
 QWidget* BonsCommandeListScreen::carte(const AppBonCommande& bc, QWidget* parent)
 {
-    auto* carte = new CarteCliquable(parent);
+    auto* carte = new BoutonCarte(parent);
     carte->setObjectName(QStringLiteral("carteBonCommande"));
     carte->setAccessibleName(bc.id);
     carte->setCursor(bc.enAttente ? Qt::ArrowCursor : Qt::PointingHandCursor);

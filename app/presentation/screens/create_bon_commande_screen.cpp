@@ -252,7 +252,7 @@ void CreateBonCommandeScreen::afficherReceptions(const std::optional<QList<AppRe
         return;
     }
     for (const AppReception& r : *receptions) {
-        auto* tuile = new CarteCliquable(m_contenu);
+        auto* tuile = new BoutonCarte(m_contenu);
         tuile->setObjectName(QStringLiteral("tuileReception"));
         auto* colonne = new QVBoxLayout(tuile);
         const QString bl = r.numeroBonLivraisonFournisseur.value_or(QString());

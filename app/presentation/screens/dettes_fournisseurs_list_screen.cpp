@@ -31,7 +31,7 @@ namespace
 // The supplier's name and, on the right, its balance in bold red; the click is the caller's.
 QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
 {
-    auto* ligne = new CarteCliquable(parent);
+    auto* ligne = new BoutonCarte(parent);
     ligne->setObjectName(QStringLiteral("ligneDette"));
     ligne->setAccessibleName(f.id);
     ligne->setCursor(Qt::PointingHandCursor);

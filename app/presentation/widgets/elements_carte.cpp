@@ -40,12 +40,12 @@ void LibelleElide::resizeEvent(QResizeEvent* evenement)
     setText(fontMetrics().elidedText(m_texte, Qt::ElideRight, width()));
 }
 
-QSize CarteCliquable::sizeHint() const
+QSize BoutonCarte::sizeHint() const
 {
     return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
 }
 
-QSize CarteCliquable::minimumSizeHint() const
+QSize BoutonCarte::minimumSizeHint() const
 {
     return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
 }

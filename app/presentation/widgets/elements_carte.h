@@ -23,7 +23,7 @@ private:
 };
 
 // A card that reacts to a click, sized by its own layout (a push button would size itself from its text).
-class CarteCliquable final : public QPushButton
+class BoutonCarte final : public QPushButton
 {
 public:
     using QPushButton::QPushButton;
