@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include <QWidget>
 #include <QApplication>
 #include <QDebug>
+#include <QWidget>
 
 #include "app/presentation/demarrage/demarrage_application.h"
 #include "platform/state/tache_detachee.h"

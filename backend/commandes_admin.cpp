@@ -1,5 +1,11 @@
 #include "backend/commandes_admin.h"
 
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QTextStream>
+
 #include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/dossier_prive.h"
@@ -11,17 +17,12 @@
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 
-#include <QCommandLineParser>
-#include <QDateTime>
-#include <QTextStream>
-
-#include <cstdio>
-
-namespace {
+namespace
+{
 
 const QStringList commandes = {
-    QStringLiteral("creer-compte"), QStringLiteral("revendications"), QStringLiteral("desactiver-compte"),
-    QStringLiteral("lister-comptes"), QStringLiteral("boite-envoi"), QStringLiteral("semer-references"),
+    QStringLiteral("creer-compte"),   QStringLiteral("revendications"), QStringLiteral("desactiver-compte"),
+    QStringLiteral("lister-comptes"), QStringLiteral("boite-envoi"),    QStringLiteral("semer-references"),
 };
 
 QString date(qint64 ms)
@@ -56,7 +57,8 @@ int executer(const QString& commande, const QCommandLineParser& p, QTextStream& 
     const QString uid = p.value(QStringLiteral("uid"));
     if (commande == QLatin1String("creer-compte")) {
         QTextStream entree(stdin);
-        const Compte c = comptes.creerCompte(p.value(QStringLiteral("email")), entree.readLine(), p.value(QStringLiteral("nom")));
+        const Compte c = comptes.creerCompte(p.value(QStringLiteral("email")), entree.readLine(),
+                                             p.value(QStringLiteral("nom")));
         sortie << c.uid << Qt::endl;
     } else if (commande == QLatin1String("revendications")) {
         const auto compte = comptes.compte(uid);
@@ -78,16 +80,18 @@ int executer(const QString& commande, const QCommandLineParser& p, QTextStream& 
         comptes.desactiver(uid, !p.isSet(QStringLiteral("reactiver")));
     } else if (commande == QLatin1String("lister-comptes")) {
         for (const Compte& c : comptes.comptes())
-            sortie << c.uid << '\t' << c.email << '\t' << c.telephone << '\t' << (c.desactive ? "desactive" : "actif") << '\t'
+            sortie << c.uid << '\t' << c.email << '\t' << c.telephone << '\t'
+                   << (c.desactive ? "desactive" : "actif") << '\t'
                    << QString::fromUtf8(versJsonTexte(c.revendications)) << Qt::endl;
     } else {
         for (const MessageSortant& m : comptes.boiteEnvoi())
-            sortie << m.id << '\t' << date(m.creeLe) << '\t' << m.genre << '\t' << m.destinataire << '\t' << m.contenu << Qt::endl;
+            sortie << m.id << '\t' << date(m.creeLe) << '\t' << m.genre << '\t' << m.destinataire << '\t'
+                   << m.contenu << Qt::endl;
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool estCommandeAdmin(const QString& commande)
 {
@@ -134,11 +138,12 @@ int executerCommandeAdmin(const QStringList& arguments)
         {QStringLiteral("email"), QStringLiteral("E-mail du compte à créer."), QStringLiteral("email")},
         {QStringLiteral("nom"), QStringLiteral("Nom affiché du compte à créer."), QStringLiteral("nom")},
         {QStringLiteral("uid"), QStringLiteral("Compte visé."), QStringLiteral("uid")},
-        {QStringLiteral("definir"), QStringLiteral("Revendications à poser (objet JSON)."), QStringLiteral("json")},
+        {QStringLiteral("definir"), QStringLiteral("Revendications à poser (objet JSON)."),
+         QStringLiteral("json")},
         {QStringLiteral("retirer"), QStringLiteral("Revendication à retirer."), QStringLiteral("nom")},
         {QStringLiteral("reactiver"), QStringLiteral("Réactive le compte au lieu de le désactiver.")},
-        {QStringLiteral("projet"), QStringLiteral("Projet des documents (talvo-dev par défaut)."), QStringLiteral("projet"),
-            QStringLiteral("talvo-dev")},
+        {QStringLiteral("projet"), QStringLiteral("Projet des documents (talvo-dev par défaut)."),
+         QStringLiteral("projet"), QStringLiteral("talvo-dev")},
     });
     p.process(arguments);
     QTextStream erreurs(stderr);
@@ -147,8 +152,10 @@ int executerCommandeAdmin(const QStringList& arguments)
         return 0;
     }
     const QStringList positionnels = p.positionalArguments();
-    if (positionnels.size() != 1 || !estCommandeAdmin(positionnels.front()) || !p.isSet(QStringLiteral("data"))) {
-        erreurs << "usage : talvo-serveur " << commandes.join(QLatin1Char('|')) << " --data DOSSIER [options]" << Qt::endl;
+    if (positionnels.size() != 1 || !estCommandeAdmin(positionnels.front()) ||
+        !p.isSet(QStringLiteral("data"))) {
+        erreurs << "usage : talvo-serveur " << commandes.join(QLatin1Char('|')) << " --data DOSSIER [options]"
+                << Qt::endl;
         return 2;
     }
     QTextStream sortie(stdout);

@@ -1,13 +1,15 @@
 #include "backend/dossier_prive.h"
 
-#include "platform/values/erreur.h"
-
 #include <QDir>
 #include <QFile>
 
-namespace {
+#include "platform/values/erreur.h"
 
-constexpr QFileDevice::Permissions lectureEcritureProprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+namespace
+{
+
+constexpr QFileDevice::Permissions lectureEcritureProprietaire =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 void rendrePrive(const QString& fichier)
 {
@@ -15,12 +17,12 @@ void rendrePrive(const QString& fichier)
         throw Erreur(QStringLiteral("Impossible de protéger le fichier %1.").arg(fichier));
 }
 
-}  // namespace
+} // namespace
 
 void creerDossierPrive(const QString& dossier)
 {
-    if (!QDir().mkpath(dossier)
-        || !QFile::setPermissions(dossier, lectureEcritureProprietaire | QFileDevice::ExeOwner))
+    if (!QDir().mkpath(dossier) ||
+        !QFile::setPermissions(dossier, lectureEcritureProprietaire | QFileDevice::ExeOwner))
         throw Erreur(QStringLiteral("Impossible de créer le dossier de données %1.").arg(dossier));
 }
 

@@ -3,14 +3,14 @@
 //   talvo-serveur ADMIN-COMMAND --data DIR ...   (commandes_admin.h)
 // A serving process holds the data folder's lock and seeds the empty reference collections first.
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
-
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 
 #include "backend/commandes_admin.h"
 #include "backend/semis_references.h"
@@ -18,14 +18,15 @@
 #include "backend/verrou_donnees.h"
 #include "platform/values/erreur.h"
 
-namespace {
+namespace
+{
 
 void arreter(int)
 {
     QCoreApplication::quit();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,22 +43,25 @@ int main(int argc, char** argv)
 
     QCommandLineParser parseur;
     parseur.addPositionalArgument(QStringLiteral("commande"), QStringLiteral("serve"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port d'écoute (0 : un port libre)."),
-        QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port d'écoute (0 : un port libre)."),
+                                  QStringLiteral("port"), QStringLiteral("8080"));
     const QCommandLineOption donnees(QStringLiteral("data"), QStringLiteral("Dossier des données."),
-        QStringLiteral("dossier"));
-    const QCommandLineOption hote(QStringLiteral("host"), QStringLiteral("Adresse d'écoute (127.0.0.1 par défaut)."),
-        QStringLiteral("adresse"), QStringLiteral("127.0.0.1"));
+                                     QStringLiteral("dossier"));
+    const QCommandLineOption hote(QStringLiteral("host"),
+                                  QStringLiteral("Adresse d'écoute (127.0.0.1 par défaut)."),
+                                  QStringLiteral("adresse"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption projet(QStringLiteral("projet"),
-        QStringLiteral("Projet des listes de référence (talvo-dev par défaut)."), QStringLiteral("projet"),
-        QStringLiteral("talvo-dev"));
+                                    QStringLiteral("Projet des listes de référence (talvo-dev par défaut)."),
+                                    QStringLiteral("projet"), QStringLiteral("talvo-dev"));
     parseur.addOptions({port, donnees, hote, projet});
     parseur.process(app);
 
     const QStringList args = parseur.positionalArguments();
     if (args.size() != 1 || args.front() != QLatin1String("serve")) {
-        std::fprintf(stderr, "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE] [--projet P]\n"
-                             "(talvo-serveur --help : toutes les commandes)\n");
+        std::fprintf(stderr,
+                     "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE] [--projet P]\n"
+                     "(talvo-serveur --help : toutes les commandes)\n");
         return 2;
     }
     if (!parseur.isSet(donnees)) {

@@ -1,20 +1,22 @@
 #include "backend/semis_references.h"
 
+#include <QSet>
+
 #include "backend/store/magasin_documents.h"
 #include "platform/reference/devises_depart.h"
 #include "platform/reference/pays_depart.h"
 #include "platform/reference/secteurs_depart.h"
 #include "platform/values/identifiant.h"
 
-#include <QSet>
-
-namespace {
+namespace
+{
 
 const QString devises = QStringLiteral("devises");
 const QString secteurs = QStringLiteral("secteurs_activite");
 const QString pays = QStringLiteral("pays");
 
-class Semis final {
+class Semis final
+{
 public:
     Semis(MagasinDocuments& magasin, const QString& projet)
         : m_magasin(magasin)
@@ -88,7 +90,7 @@ void preparer(Semis& semis)
             semis.ajouter(pays + QLatin1Char('/') + code, champs);
 }
 
-}  // namespace
+} // namespace
 
 int semerReferencesSiVides(MagasinDocuments& magasin, const QString& projet)
 {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "backend/services_backend.h"
-#include "backend/store/magasin_documents.h"
+#include <memory>
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-#include <memory>
+#include "backend/services_backend.h"
+#include "backend/store/magasin_documents.h"
 
 class ControleAcces;
 class RepartiteurDeclencheurs;
@@ -16,17 +16,18 @@ class ServeurHttp;
 
 // The whole backend on the thread that creates it: the document store (its file in the data folder)
 // with its triggers, and the HTTP server on one port. Owns both; the server is destroyed before the store.
-class ServeurBackend final : public QObject {
+class ServeurBackend final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServeurBackend)
 
 public:
     struct Options {
-        QString dossierDonnees;  // created when missing; empty keeps the documents in memory
+        QString dossierDonnees; // created when missing; empty keeps the documents in memory
         QHostAddress adresse = QHostAddress(QHostAddress::LocalHost);
-        quint16 port = 0;        // 0: a free port, read back with port()
+        quint16 port = 0; // 0: a free port, read back with port()
         MagasinDocuments::Horloge horloge;
-        ParametresServices services;  // accounts, storage, functions, listen channel
+        ParametresServices services; // accounts, storage, functions, listen channel
         // The store's declared composite indexes; none keeps those of the data folder.
         std::optional<QList<IndexComposite>> indexComposites;
     };
@@ -38,7 +39,7 @@ public:
     quint16 demarrer();
 
     quint16 port() const { return m_port; }
-    QUrl url() const;  // http://127.0.0.1:port
+    QUrl url() const; // http://127.0.0.1:port
     MagasinDocuments& magasin() { return *m_magasin; }
     ServicesBackend& services() { return *m_services; }
 

@@ -1,12 +1,11 @@
 #include "backend/serveur_embarque.h"
 
-#include "backend/semis_references.h"
+#include <exception>
+#include <utility>
 
 #include <QThread>
 
-#include <utility>
-
-#include <exception>
+#include "backend/semis_references.h"
 
 void ServeurEmbarque::ArretFil::operator()(QThread* fil) const
 {
@@ -18,7 +17,8 @@ void ServeurEmbarque::ArretFil::operator()(QThread* fil) const
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options)
     : ServeurEmbarque(std::move(options), Differe{})
 {
-    m_demarrage.future().waitForFinished();  // rethrows the start's exception; the destructor then stops the thread
+    m_demarrage.future()
+        .waitForFinished(); // rethrows the start's exception; the destructor then stops the thread
 }
 
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options, Differe differe)
@@ -30,19 +30,20 @@ ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options, Differe differ
     QObject::connect(m_fil.get(), &QThread::finished, m_contexte, &QObject::deleteLater);
     m_demarrage.reportStarted();
     m_fil->start();
-    QMetaObject::invokeMethod(m_contexte, [this, options = std::move(options), projet = std::move(differe.projetASemer)] {
-        try {
-            auto serveur = std::make_unique<ServeurBackend>(options);
-            m_port = serveur->demarrer();
-            m_url = serveur->url();
-            if (!projet.isEmpty())
-                ::semerReferencesSiVides(serveur->magasin(), projet);
-            m_serveur = serveur.release();
-        } catch (...) {
-            m_demarrage.reportException(std::current_exception());
-        }
-        m_demarrage.reportFinished();
-    });
+    QMetaObject::invokeMethod(m_contexte,
+                              [this, options = std::move(options), projet = std::move(differe.projetASemer)] {
+                                  try {
+                                      auto serveur = std::make_unique<ServeurBackend>(options);
+                                      m_port = serveur->demarrer();
+                                      m_url = serveur->url();
+                                      if (!projet.isEmpty())
+                                          ::semerReferencesSiVides(serveur->magasin(), projet);
+                                      m_serveur = serveur.release();
+                                  } catch (...) {
+                                      m_demarrage.reportException(std::current_exception());
+                                  }
+                                  m_demarrage.reportFinished();
+                              });
 }
 
 ServeurEmbarque::~ServeurEmbarque()
@@ -54,7 +55,8 @@ ServeurEmbarque::~ServeurEmbarque()
     }
     if (m_serveur) {
         ServeurBackend* serveur = m_serveur;
-        QMetaObject::invokeMethod(m_contexte, [serveur] { delete serveur; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_contexte, [serveur] { delete serveur; }, Qt::BlockingQueuedConnection);
         m_serveur = nullptr;
     }
     m_fil.reset();

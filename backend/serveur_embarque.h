@@ -1,12 +1,12 @@
 #pragma once
 
-#include "backend/serveur_backend.h"
+#include <functional>
+#include <memory>
 
 #include <QFuture>
 #include <QUrl>
 
-#include <functional>
-#include <memory>
+#include "backend/serveur_backend.h"
 
 class QThread;
 
@@ -15,7 +15,8 @@ class QThread;
 // The constructor returns once the server listens (or throws), or at once when the start is
 // deferred; the destructor stops it and joins the thread. Must not be created on the thread it
 // starts (that is never the case: it makes one).
-class ServeurEmbarque final {
+class ServeurEmbarque final
+{
 public:
     struct Differe {
         // Its empty reference collections are seeded as part of the start (semerReferencesSiVides).
@@ -47,9 +48,9 @@ private:
     };
 
     std::unique_ptr<QThread, ArretFil> m_fil;
-    mutable QFutureInterface<void> m_demarrage;  // future() is not const
-    QObject* m_contexte = nullptr;          // lives on the thread; deleted there
-    ServeurBackend* m_serveur = nullptr;    // lives on the thread; deleted there
+    mutable QFutureInterface<void> m_demarrage; // future() is not const
+    QObject* m_contexte = nullptr;              // lives on the thread; deleted there
+    ServeurBackend* m_serveur = nullptr;        // lives on the thread; deleted there
     quint16 m_port = 0;
     QUrl m_url;
 };

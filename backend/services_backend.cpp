@@ -1,5 +1,9 @@
 #include "backend/services_backend.h"
 
+#include <utility>
+
+#include <QTemporaryDir>
+
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_finance.h"
@@ -15,11 +19,9 @@
 #include "backend/http/serveur_http.h"
 #include "backend/storage/stockage_fichiers.h"
 
-#include <QTemporaryDir>
-
-#include <utility>
-
-ServicesBackend::ServicesBackend(MagasinDocuments& magasin, const QString& dossierDonnees, ParametresServices parametres)
+ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
+                                 const QString& dossierDonnees,
+                                 ParametresServices parametres)
     : m_magasin(magasin)
     , m_parametres(std::move(parametres))
 {
@@ -42,7 +44,8 @@ ServicesBackend::~ServicesBackend() = default;
 
 std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
 {
-    auto acces = std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
+    auto acces =
+        std::make_unique<ControleAccesRegles>(*m_comptes, m_magasin, m_parametres.jetonAdministrateur);
     ControleAccesRegles& regles = *acces;
     m_regles = &regles;
     auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));

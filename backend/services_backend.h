@@ -1,13 +1,13 @@
 #pragma once
 
-#include "backend/auth/parametres_comptes.h"
-#include "backend/functions/fonctions_pays.h"
-#include "backend/functions/registre_fonctions.h"
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
+#include "backend/auth/parametres_comptes.h"
+#include "backend/functions/fonctions_pays.h"
+#include "backend/functions/registre_fonctions.h"
 
 class ControleAccesRegles;
 class MagasinDocuments;
@@ -35,7 +35,8 @@ struct ParametresServices {
 // HTTP server that serves them all under the access rules. Data in the data folder (a temporary
 // folder when it is empty). Owns the services; the store belongs to the caller and must outlive it,
 // and the HTTP server it makes must be destroyed before it.
-class ServicesBackend final {
+class ServicesBackend final
+{
 public:
     ServicesBackend(MagasinDocuments& magasin, const QString& dossierDonnees, ParametresServices parametres);
     ~ServicesBackend();
@@ -59,5 +60,5 @@ private:
     std::unique_ptr<ServiceComptes> m_comptes;
     std::unique_ptr<StockageFichiers> m_stockage;
     RegistreFonctions m_fonctions;
-    ControleAccesRegles* m_regles = nullptr;  // owned by the HTTP server
+    ControleAccesRegles* m_regles = nullptr; // owned by the HTTP server
 };

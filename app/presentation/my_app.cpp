@@ -5,8 +5,8 @@
 #include <QStackedWidget>
 
 #include "app/core/session/reinitialisation_session.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/bandeau_cookies_widget.h"
 #include "app/presentation/widgets/bandeau_erreur_session.h"
 #include "app/presentation/widgets/navigation_retour.h"

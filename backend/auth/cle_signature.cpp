@@ -1,12 +1,12 @@
 #include "backend/auth/cle_signature.h"
 
-#include "platform/values/erreur.h"
-
 #include <sodium.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+
+#include "platform/values/erreur.h"
 
 QByteArray chargerOuCreerCleSignature(const QString& dossierDonnees)
 {
@@ -25,9 +25,9 @@ QByteArray chargerOuCreerCleSignature(const QString& dossierDonnees)
     QByteArray cle(crypto_auth_hmacsha256_KEYBYTES, Qt::Uninitialized);
     crypto_auth_hmacsha256_keygen(reinterpret_cast<unsigned char*>(cle.data()));
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)
-        || !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || fichier.write(cle) != cle.size() || !fichier.commit())
+    if (!fichier.open(QIODevice::WriteOnly) ||
+        !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        fichier.write(cle) != cle.size() || !fichier.commit())
         throw Erreur(QStringLiteral("Écriture impossible de la clé des jetons : %1").arg(chemin));
     return cle;
 }

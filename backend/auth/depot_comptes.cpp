@@ -4,7 +4,8 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/json_texte.h"
 
-namespace {
+namespace
+{
 
 const QString colonnesCompte = QStringLiteral(
     "uid, email, telephone, nom_affiche, empreinte_mot_de_passe IS NOT NULL, desactive, revendications, "
@@ -32,9 +33,10 @@ std::optional<QString> ouNul(const QString& s)
     return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
 }
 
-}  // namespace
+} // namespace
 
-DepotComptes::DepotComptes(ConnexionSqlite& connexion) : m_connexion(connexion)
+DepotComptes::DepotComptes(ConnexionSqlite& connexion)
+    : m_connexion(connexion)
 {
     m_connexion.executerScript(QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS comptes (
@@ -102,7 +104,8 @@ std::optional<Compte> DepotComptes::parTelephone(const QString& telephone)
 
 QByteArray DepotComptes::empreinteMotDePasse(const QString& uid)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral("SELECT empreinte_mot_de_passe FROM comptes WHERE uid = ?"));
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT empreinte_mot_de_passe FROM comptes WHERE uid = ?"));
     r.lier(1, uid);
     if (!r.etape())
         return {};
@@ -113,7 +116,8 @@ QByteArray DepotComptes::empreinteMotDePasse(const QString& uid)
 
 QList<Compte> DepotComptes::tous()
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral("SELECT %1 FROM comptes ORDER BY cree_le, uid").arg(colonnesCompte));
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT %1 FROM comptes ORDER BY cree_le, uid").arg(colonnesCompte));
     QList<Compte> comptes;
     while (r.etape())
         comptes.append(lireCompte(r));
@@ -122,9 +126,11 @@ QList<Compte> DepotComptes::tous()
 
 void DepotComptes::inserer(const Compte& c, const QByteArray& empreinteMotDePasse)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "INSERT INTO comptes (uid, email, telephone, nom_affiche, empreinte_mot_de_passe, desactive, revendications, "
-        "cree_le, derniere_connexion, mot_de_passe_modifie_le, valide_depuis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto& r =
+        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO comptes (uid, email, telephone, nom_affiche, "
+                                                  "empreinte_mot_de_passe, desactive, revendications, "
+                                                  "cree_le, derniere_connexion, mot_de_passe_modifie_le, "
+                                                  "valide_depuis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     r.lierTout(c.uid, ouNul(c.email), ouNul(c.telephone), ouNul(c.nomAffiche));
     if (empreinteMotDePasse.isEmpty())
         r.lier(5, nullptr);
@@ -146,7 +152,8 @@ void DepotComptes::mettreAJour(const Compte& c, const std::optional<QByteArray>&
     r.lier(6, c.derniereConnexion).lier(7, c.motDePasseModifieLe).lier(8, c.valideDepuis).lier(9, c.uid);
     r.executer();
     if (empreinteMotDePasse) {
-        auto& m = m_connexion.requeteEnCache(QStringLiteral("UPDATE comptes SET empreinte_mot_de_passe = ? WHERE uid = ?"));
+        auto& m = m_connexion.requeteEnCache(
+            QStringLiteral("UPDATE comptes SET empreinte_mot_de_passe = ? WHERE uid = ?"));
         m.lierTexteUtf8(1, *empreinteMotDePasse).lier(2, c.uid);
         m.executer();
     }
@@ -161,8 +168,9 @@ void DepotComptes::supprimer(const QString& uid)
 
 void DepotComptes::ajouterJeton(const QByteArray& empreinte, const JetonRafraichissement& j)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "INSERT INTO jetons_rafraichissement (empreinte, uid, cree_le, auth_time, fournisseur) VALUES (?, ?, ?, ?, ?)"));
+    auto& r =
+        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO jetons_rafraichissement (empreinte, uid, "
+                                                  "cree_le, auth_time, fournisseur) VALUES (?, ?, ?, ?, ?)"));
     r.lierOctets(1, empreinte);
     r.lier(2, j.uid).lier(3, j.creeLe).lier(4, j.authTime).lier(5, j.fournisseur);
     r.executer();
@@ -189,8 +197,9 @@ void DepotComptes::supprimerJetonsDe(const QString& uid)
 
 void DepotComptes::ajouterSessionTelephone(const QByteArray& empreinte, const SessionTelephone& s)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "INSERT INTO sessions_telephone (empreinte, telephone, empreinte_code, expire_le) VALUES (?, ?, ?, ?)"));
+    auto& r =
+        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO sessions_telephone (empreinte, telephone, "
+                                                  "empreinte_code, expire_le) VALUES (?, ?, ?, ?)"));
     r.lierOctets(1, empreinte);
     r.lier(2, s.telephone);
     r.lierOctets(3, s.empreinteCode);
@@ -212,7 +221,8 @@ std::optional<DepotComptes::SessionTelephone> DepotComptes::sessionTelephone(con
 
 void DepotComptes::supprimerSessionTelephone(const QByteArray& empreinte)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM sessions_telephone WHERE empreinte = ?"));
+    auto& r =
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM sessions_telephone WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     r.executer();
 }
@@ -227,8 +237,8 @@ void DepotComptes::ajouterMessage(const MessageSortant& m)
 
 QList<MessageSortant> DepotComptes::messages()
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "SELECT id, genre, destinataire, contenu, cree_le FROM boite_envoi ORDER BY id"));
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT id, genre, destinataire, contenu, cree_le FROM boite_envoi ORDER BY id"));
     QList<MessageSortant> liste;
     while (r.etape())
         liste.append({r.entier(0), r.texte(1), r.texte(2), r.texte(3), r.entier(4)});

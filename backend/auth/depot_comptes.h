@@ -1,28 +1,29 @@
 #pragma once
 
-#include "backend/auth/compte.h"
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "backend/auth/compte.h"
 
 class ConnexionSqlite;
 
 // The accounts tables of comptes.sqlite: accounts, refresh tokens (hashed), phone-code sessions
 // (hashed) and the outbox. The connection belongs to the caller.
-class DepotComptes final {
+class DepotComptes final
+{
 public:
     struct JetonRafraichissement {
         QString uid;
-        qint64 creeLe = 0;    // seconds
-        qint64 authTime = 0;  // seconds
-        QString fournisseur;  // "password" or "phone"
+        qint64 creeLe = 0;   // seconds
+        qint64 authTime = 0; // seconds
+        QString fournisseur; // "password" or "phone"
     };
     struct SessionTelephone {
         QString telephone;
         QByteArray empreinteCode;
-        qint64 expireLe = 0;  // ms
+        qint64 expireLe = 0; // ms
     };
 
     explicit DepotComptes(ConnexionSqlite& connexion);
@@ -35,7 +36,8 @@ public:
 
     void inserer(const Compte& compte, const QByteArray& empreinteMotDePasse);
     // Writes every field of the account; the password hash only when given.
-    void mettreAJour(const Compte& compte, const std::optional<QByteArray>& empreinteMotDePasse = std::nullopt);
+    void mettreAJour(const Compte& compte,
+                     const std::optional<QByteArray>& empreinteMotDePasse = std::nullopt);
     void supprimer(const QString& uid);
 
     void ajouterJeton(const QByteArray& empreinte, const JetonRafraichissement& jeton);

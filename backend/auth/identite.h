@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <QString>
+
+#include "platform/values/valeur.h"
 
 // Who a verified ID token says the caller is. Claims are taken from the token only.
 struct Identite {

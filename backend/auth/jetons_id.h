@@ -1,22 +1,23 @@
 #pragma once
 
+#include <exception>
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-#include <exception>
-
 class Carte;
 
 // ID tokens: JWTs signed with HMAC-SHA256 ("HS256") under the server's key.
-class JetonsId final {
+class JetonsId final
+{
 public:
     enum class Refus {
-        Malforme,    // not three parts, bad base64 or JSON, wrong header
-        Signature,   // signature does not match
-        Emetteur,    // iss or aud of another project
-        Expire,      // exp is past
-        Futur,       // iat is later than now beyond the allowed clock skew
+        Malforme,  // not three parts, bad base64 or JSON, wrong header
+        Signature, // signature does not match
+        Emetteur,  // iss or aud of another project
+        Expire,    // exp is past
+        Futur,     // iat is later than now beyond the allowed clock skew
     };
 
     // Clocks of the signer and the verifier may differ by this much.
@@ -38,9 +39,13 @@ private:
     QString m_projet;
 };
 
-class ErreurJetonId : public std::exception {
+class ErreurJetonId : public std::exception
+{
 public:
-    explicit ErreurJetonId(JetonsId::Refus refus) : m_refus(refus) { }
+    explicit ErreurJetonId(JetonsId::Refus refus)
+        : m_refus(refus)
+    {
+    }
     JetonsId::Refus refus() const { return m_refus; }
     const char* what() const noexcept override { return "jeton d'identité refusé"; }
 

@@ -1,11 +1,12 @@
 #include "backend/auth/limiteur_tentatives.h"
 
-#include "backend/auth/erreur_comptes.h"
-
 #include <algorithm>
 #include <utility>
 
-namespace {
+#include "backend/auth/erreur_comptes.h"
+
+namespace
+{
 
 constexpr int ecrituresEntreNettoyages = 1024;
 
@@ -24,17 +25,25 @@ QString cleAdresse(const QString& adresse)
     throw ErreurComptes(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
 }
 
-}  // namespace
+} // namespace
 
-LimiteurTentatives::LimiteurTentatives(LimitesTentatives limites) : m_limites(limites) { }
-
-void LimiteurTentatives::verifierConnexion(const QString& email, const QString& adresse, qint64 maintenantMs) const
+LimiteurTentatives::LimiteurTentatives(LimitesTentatives limites)
+    : m_limites(limites)
 {
-    if (estBloque(cleEmail(email), maintenantMs) || (!adresse.isEmpty() && estBloque(cleAdresse(adresse), maintenantMs)))
+}
+
+void LimiteurTentatives::verifierConnexion(const QString& email,
+                                           const QString& adresse,
+                                           qint64 maintenantMs) const
+{
+    if (estBloque(cleEmail(email), maintenantMs) ||
+        (!adresse.isEmpty() && estBloque(cleAdresse(adresse), maintenantMs)))
         refuser();
 }
 
-void LimiteurTentatives::noterEchecConnexion(const QString& email, const QString& adresse, qint64 maintenantMs)
+void LimiteurTentatives::noterEchecConnexion(const QString& email,
+                                             const QString& adresse,
+                                             qint64 maintenantMs)
 {
     noterEchec(cleEmail(email), m_limites.echecsParCompte, maintenantMs);
     if (!adresse.isEmpty())
@@ -46,7 +55,9 @@ void LimiteurTentatives::noterReussiteConnexion(const QString& email)
     m_echecs.remove(cleEmail(email));
 }
 
-void LimiteurTentatives::noterDemandeCode(const QString& telephone, const QString& adresse, qint64 maintenantMs)
+void LimiteurTentatives::noterDemandeCode(const QString& telephone,
+                                          const QString& adresse,
+                                          qint64 maintenantMs)
 {
     if (!compterDemande(QStringLiteral("t:") + telephone, m_limites.codesParNumero, maintenantMs))
         refuser();
@@ -86,7 +97,8 @@ void LimiteurTentatives::noterEchec(const QString& cle, int seuil, qint64 mainte
 
 bool LimiteurTentatives::estOublie(const Echecs& e, qint64 maintenantMs) const
 {
-    return e.bloqueJusquaMs <= maintenantMs && e.dernierMs + m_limites.blocageMaxSecondes * 1000 <= maintenantMs;
+    return e.bloqueJusquaMs <= maintenantMs &&
+           e.dernierMs + m_limites.blocageMaxSecondes * 1000 <= maintenantMs;
 }
 
 bool LimiteurTentatives::estBloque(const QString& cle, qint64 maintenantMs) const
@@ -114,5 +126,7 @@ void LimiteurTentatives::oublierAnciens(qint64 maintenantMs)
     m_ecrituresDepuisNettoyage = 0;
     m_echecs.removeIf([this, maintenantMs](const auto& it) { return estOublie(it.value(), maintenantMs); });
     const qint64 oubliDemandes = maintenantMs - m_limites.fenetreCodesSecondes * 1000;
-    m_demandes.removeIf([oubliDemandes](const auto& it) { return it.value().isEmpty() || it.value().last() <= oubliDemandes; });
+    m_demandes.removeIf([oubliDemandes](const auto& it) {
+        return it.value().isEmpty() || it.value().last() <= oubliDemandes;
+    });
 }

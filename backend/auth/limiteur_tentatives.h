@@ -1,16 +1,17 @@
 #pragma once
 
-#include "backend/auth/parametres_comptes.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
+#include "backend/auth/parametres_comptes.h"
+
 // The attempt counts of the accounts service, in memory. Refusals throw ErreurComptes
 // ("TOO_MANY_ATTEMPTS_TRY_LATER"). An empty address (a caller without one) is not counted.
-class LimiteurTentatives final {
+class LimiteurTentatives final
+{
 public:
     explicit LimiteurTentatives(LimitesTentatives limites);
 

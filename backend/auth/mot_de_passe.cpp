@@ -1,8 +1,8 @@
 #include "backend/auth/mot_de_passe.h"
 
-#include "platform/values/erreur.h"
-
 #include <sodium.h>
+
+#include "platform/values/erreur.h"
 
 LimitesArgon2 LimitesArgon2::interactives()
 {
@@ -19,8 +19,7 @@ QByteArray hacherMotDePasse(const QString& motDePasse, const LimitesArgon2& limi
     const QByteArray utf8 = motDePasse.toUtf8();
     char sortie[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(sortie, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-            limites.operations, static_cast<size_t>(limites.memoire))
-        != 0)
+                          limites.operations, static_cast<size_t>(limites.memoire)) != 0)
         throw Erreur(QStringLiteral("Mémoire insuffisante pour hacher le mot de passe."));
     return QByteArray(sortie);
 }
@@ -31,6 +30,5 @@ bool verifierMotDePasse(const QByteArray& empreinte, const QString& motDePasse)
         return false;
     const QByteArray utf8 = motDePasse.toUtf8();
     return crypto_pwhash_str_verify(empreinte.constData(), utf8.constData(),
-               static_cast<unsigned long long>(utf8.size()))
-        == 0;
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
 }

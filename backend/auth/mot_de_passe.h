@@ -7,7 +7,7 @@
 // Cost of the argon2id hash. Tests use the minimum; the server the interactive limits.
 struct LimitesArgon2 {
     quint64 operations = 0;
-    quint64 memoire = 0;  // bytes
+    quint64 memoire = 0; // bytes
 
     static LimitesArgon2 interactives();
     static LimitesArgon2 minimales();

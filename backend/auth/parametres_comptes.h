@@ -1,22 +1,22 @@
 #pragma once
 
-#include "backend/auth/mot_de_passe.h"
+#include <functional>
 
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
+#include "backend/auth/mot_de_passe.h"
 
 // Limits on guessing: wrong passwords lock an e-mail (and an address) for a delay that doubles with
 // every further failure; phone codes allow a few tries and a few requests per window.
 struct LimitesTentatives {
-    int echecsParCompte = 5;           // wrong passwords in a row for one e-mail before its first lock
-    int echecsParAdresse = 20;         // from one address, whatever the e-mail
-    qint64 blocageSecondes = 30;       // the first lock
-    qint64 blocageMaxSecondes = 3600;  // locks grow up to this; quiet this long, the failures are forgotten
-    int essaisCodeTelephone = 5;       // wrong codes that kill a phone code
-    int codesParNumero = 5;            // code requests for one number per window
-    int codesParAdresse = 20;          // code requests from one address per window
+    int echecsParCompte = 5;          // wrong passwords in a row for one e-mail before its first lock
+    int echecsParAdresse = 20;        // from one address, whatever the e-mail
+    qint64 blocageSecondes = 30;      // the first lock
+    qint64 blocageMaxSecondes = 3600; // locks grow up to this; quiet this long, the failures are forgotten
+    int essaisCodeTelephone = 5;      // wrong codes that kill a phone code
+    int codesParNumero = 5;           // code requests for one number per window
+    int codesParAdresse = 20;         // code requests from one address per window
     qint64 fenetreCodesSecondes = 3600;
 };
 
@@ -29,6 +29,6 @@ struct ParametresComptes {
     // Password, e-mail change and deletion need a sign-in at most this old.
     qint64 delaiReauthentificationSecondes = 300;
     LimitesTentatives tentatives;
-    int filsHachage = 2;  // hashes computed at once (each takes the argon2 memory limit)
-    std::function<qint64()> horlogeMs;  // none: the system clock
+    int filsHachage = 2;               // hashes computed at once (each takes the argon2 memory limit)
+    std::function<qint64()> horlogeMs; // none: the system clock
 };

@@ -1,18 +1,18 @@
 #include "backend/auth/pool_hachage.h"
 
+#include <algorithm>
 #include <sodium.h>
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 
 // Below the thread that serves requests: a hash takes a processor for a third of a second, the
 // requests waiting behind it a fraction of a millisecond each.
@@ -27,7 +27,7 @@ void cederAuxRequetes()
 #endif
 }
 
-}  // namespace
+} // namespace
 
 PoolHachage::PoolHachage(LimitesArgon2 limites, int fils)
     : m_limites(limites)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "backend/auth/mot_de_passe.h"
+#include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
 
-#include <memory>
-#include <optional>
+#include "backend/auth/mot_de_passe.h"
 
 class QThreadPool;
 
@@ -15,7 +15,8 @@ class QThreadPool;
 // asks keeps serving while a hash is computed. The dummy hash, verified against when an account is
 // unknown so that both answers take as long, is computed once on the pool, the first time it is
 // asked for. Destruction waits for the hashes that are running.
-class PoolHachage final {
+class PoolHachage final
+{
 public:
     PoolHachage(LimitesArgon2 limites, int fils);
     ~PoolHachage();

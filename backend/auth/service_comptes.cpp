@@ -1,9 +1,18 @@
 #include "backend/auth/service_comptes.h"
 
+#include <sodium.h>
+#include <utility>
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include "backend/auth/cle_signature.h"
 #include "backend/auth/depot_comptes.h"
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/jetons_id.h"
-#include "backend/auth/cle_signature.h"
 #include "backend/auth/limiteur_tentatives.h"
 #include "backend/auth/pool_hachage.h"
 #include "backend/dossier_prive.h"
@@ -13,29 +22,35 @@
 #include "platform/values/identifiant.h"
 #include "platform/values/json_texte.h"
 
-#include <sodium.h>
-
-#include <QDateTime>
-#include <QDir>
-#include <QRegularExpression>
-#include <QtDebug>
-
-#include <QCoroFuture>
-
-#include <utility>
-
-namespace {
+namespace
+{
 
 constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 // Claims the token itself carries; custom claims may not use these names.
 const QStringList chargesStandard = {
-    QStringLiteral("iss"), QStringLiteral("aud"), QStringLiteral("sub"), QStringLiteral("iat"),
-    QStringLiteral("exp"), QStringLiteral("nbf"), QStringLiteral("jti"), QStringLiteral("nonce"),
-    QStringLiteral("azp"), QStringLiteral("acr"), QStringLiteral("amr"), QStringLiteral("cnf"),
-    QStringLiteral("auth_time"), QStringLiteral("firebase"), QStringLiteral("at_hash"), QStringLiteral("c_hash"),
-    QStringLiteral("user_id"), QStringLiteral("email"), QStringLiteral("email_verified"),
-    QStringLiteral("phone_number"), QStringLiteral("name"), QStringLiteral("picture"),
+    QStringLiteral("iss"),
+    QStringLiteral("aud"),
+    QStringLiteral("sub"),
+    QStringLiteral("iat"),
+    QStringLiteral("exp"),
+    QStringLiteral("nbf"),
+    QStringLiteral("jti"),
+    QStringLiteral("nonce"),
+    QStringLiteral("azp"),
+    QStringLiteral("acr"),
+    QStringLiteral("amr"),
+    QStringLiteral("cnf"),
+    QStringLiteral("auth_time"),
+    QStringLiteral("firebase"),
+    QStringLiteral("at_hash"),
+    QStringLiteral("c_hash"),
+    QStringLiteral("user_id"),
+    QStringLiteral("email"),
+    QStringLiteral("email_verified"),
+    QStringLiteral("phone_number"),
+    QStringLiteral("name"),
+    QStringLiteral("picture"),
 };
 
 QByteArray aleatoire(int taille)
@@ -49,7 +64,8 @@ QByteArray sha256(const QByteArray& donnees)
 {
     QByteArray empreinte(crypto_hash_sha256_BYTES, Qt::Uninitialized);
     crypto_hash_sha256(reinterpret_cast<unsigned char*>(empreinte.data()),
-        reinterpret_cast<const unsigned char*>(donnees.constData()), static_cast<unsigned long long>(donnees.size()));
+                       reinterpret_cast<const unsigned char*>(donnees.constData()),
+                       static_cast<unsigned long long>(donnees.size()));
     return empreinte;
 }
 
@@ -60,8 +76,10 @@ QByteArray empreinteCode(const QString& code, const QByteArray& infoSession)
     const QByteArray cle = sha256(infoSession);
     QByteArray empreinte(crypto_generichash_BYTES, Qt::Uninitialized);
     crypto_generichash(reinterpret_cast<unsigned char*>(empreinte.data()), crypto_generichash_BYTES,
-        reinterpret_cast<const unsigned char*>(utf8.constData()), static_cast<unsigned long long>(utf8.size()),
-        reinterpret_cast<const unsigned char*>(cle.constData()), static_cast<size_t>(cle.size()));
+                       reinterpret_cast<const unsigned char*>(utf8.constData()),
+                       static_cast<unsigned long long>(utf8.size()),
+                       reinterpret_cast<const unsigned char*>(cle.constData()),
+                       static_cast<size_t>(cle.size()));
     return empreinte;
 }
 
@@ -84,7 +102,8 @@ void validerMotDePasse(const QString& motDePasse)
     if (motDePasse.isEmpty())
         throw ErreurComptes(QStringLiteral("MISSING_PASSWORD"));
     if (motDePasse.toUcs4().size() < 6)
-        throw ErreurComptes(QStringLiteral("WEAK_PASSWORD"), QStringLiteral("Password should be at least 6 characters"));
+        throw ErreurComptes(QStringLiteral("WEAK_PASSWORD"),
+                            QStringLiteral("Password should be at least 6 characters"));
 }
 
 bool estValeurJsonSimple(const Valeur& v)
@@ -117,8 +136,7 @@ Liste listeDe(const QString& texte)
 }
 
 // The result of work on the hashing pool, once the service that asked for it is known to be alive.
-template <typename T>
-QCoro::Task<T> attendre(std::weak_ptr<int> vie, QFuture<T> travail)
+template <typename T> QCoro::Task<T> attendre(std::weak_ptr<int> vie, QFuture<T> travail)
 {
     T resultat = co_await travail;
     if (vie.expired())
@@ -126,7 +144,7 @@ QCoro::Task<T> attendre(std::weak_ptr<int> vie, QFuture<T> travail)
     co_return resultat;
 }
 
-}  // namespace
+} // namespace
 
 ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres)
     : m_parametres(std::move(parametres))
@@ -153,7 +171,8 @@ qint64 ServiceComptes::maintenantMs() const
     return m_parametres.horlogeMs ? m_parametres.horlogeMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
-Compte ServiceComptes::nouveauCompte(const QString& emailBrut, const QString& motDePasse, const QString& nomAffiche)
+Compte
+ServiceComptes::nouveauCompte(const QString& emailBrut, const QString& motDePasse, const QString& nomAffiche)
 {
     const QString email = normaliserEmail(emailBrut);
     validerEmail(email);
@@ -229,7 +248,8 @@ QCoro::Task<SessionCompte> ServiceComptes::connecter(QString emailBrut, QString 
 {
     const QString email = normaliserEmail(emailBrut);
     m_tentatives->verifierConnexion(email, adresse, maintenantMs());
-    m_hachage->leurre();  // started at the first sign-in, so that the first unknown e-mail need not wait for it
+    m_hachage
+        ->leurre(); // started at the first sign-in, so that the first unknown e-mail need not wait for it
     const auto trouve = m_depot->parEmail(email);
     const QByteArray empreinte = trouve ? m_depot->empreinteMotDePasse(trouve->uid) : QByteArray();
     bool valide = false;
@@ -261,7 +281,8 @@ void ServiceComptes::envoyerReinitialisation(const QString& emailBrut)
         throw ErreurComptes(QStringLiteral("MISSING_EMAIL"));
     if (!m_depot->parEmail(email))
         return;
-    envoyer(QStringLiteral("reinitialisation_mot_de_passe"), email,
+    envoyer(
+        QStringLiteral("reinitialisation_mot_de_passe"), email,
         QStringLiteral("Une réinitialisation du mot de passe a été demandée pour le compte %1.").arg(email));
 }
 
@@ -280,8 +301,8 @@ QCoro::Task<SessionCompte> ServiceComptes::modifier(QString jetonId, Modificatio
     Identite identite;
     Compte c = compteDuJeton(jetonId, &identite);
     const qint64 maintenant = maintenantMs();
-    if ((m.email || m.motDePasse)
-        && maintenant / 1000 - identite.authTime > m_parametres.delaiReauthentificationSecondes)
+    if ((m.email || m.motDePasse) &&
+        maintenant / 1000 - identite.authTime > m_parametres.delaiReauthentificationSecondes)
         throw ErreurComptes(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
     if (m.email) {
         const QString email = normaliserEmail(*m.email);
@@ -350,8 +371,10 @@ QString ServiceComptes::envoyerCodeTelephone(const QString& telephone, const QSt
     const QString code = QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
     const QByteArray info = aleatoire(32).toBase64(base64Url);
     m_depot->ajouterSessionTelephone(sha256(info),
-        {telephone, empreinteCode(code, info), maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000});
-    envoyer(QStringLiteral("code_sms"), telephone, QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
+                                     {telephone, empreinteCode(code, info),
+                                      maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000});
+    envoyer(QStringLiteral("code_sms"), telephone,
+            QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
     return QString::fromLatin1(info);
 }
 
@@ -373,8 +396,9 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
         throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
     }
     const QByteArray recue = empreinteCode(code, info);
-    if (recue.size() != session->empreinteCode.size()
-        || sodium_memcmp(recue.constData(), session->empreinteCode.constData(), static_cast<size_t>(recue.size())) != 0) {
+    if (recue.size() != session->empreinteCode.size() ||
+        sodium_memcmp(recue.constData(), session->empreinteCode.constData(),
+                      static_cast<size_t>(recue.size())) != 0) {
         if (!m_tentatives->noterEchecCode(cle))
             throw ErreurComptes(QStringLiteral("INVALID_CODE"));
         m_depot->supprimerSessionTelephone(cle);
@@ -475,15 +499,16 @@ QString ServiceComptes::jetonPour(const Compte& c, const QString& fournisseur, q
         identites.inserer(QStringLiteral("email"), listeDe(c.email));
     if (!c.telephone.isEmpty())
         identites.inserer(QStringLiteral("phone"), listeDe(c.telephone));
-    charges.inserer(QStringLiteral("firebase"),
-        Carte{{QStringLiteral("identities"), identites}, {QStringLiteral("sign_in_provider"), fournisseur}});
+    charges.inserer(QStringLiteral("firebase"), Carte{{QStringLiteral("identities"), identites},
+                                                      {QStringLiteral("sign_in_provider"), fournisseur}});
     return m_jetons->signer(std::move(charges));
 }
 
 SessionCompte ServiceComptes::ouvrirSession(Compte c, const QString& fournisseur, qint64 authTime)
 {
     const QString rafraichissement = QString::fromLatin1(aleatoire(32).toBase64(base64Url));
-    m_depot->ajouterJeton(sha256(rafraichissement.toUtf8()), {c.uid, maintenantMs() / 1000, authTime, fournisseur});
+    m_depot->ajouterJeton(sha256(rafraichissement.toUtf8()),
+                          {c.uid, maintenantMs() / 1000, authTime, fournisseur});
     QString jeton = jetonPour(c, fournisseur, authTime);
     return {std::move(c), std::move(jeton), rafraichissement, false};
 }

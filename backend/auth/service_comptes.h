@@ -1,16 +1,15 @@
 #pragma once
 
-#include "backend/auth/identite.h"
-#include "backend/auth/compte.h"
-#include "backend/auth/parametres_comptes.h"
+#include <memory>
+#include <optional>
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <QCoroTask>
-
-#include <memory>
-#include <optional>
+#include "backend/auth/compte.h"
+#include "backend/auth/identite.h"
+#include "backend/auth/parametres_comptes.h"
 
 class ConnexionSqlite;
 class DepotComptes;
@@ -24,12 +23,13 @@ class PoolHachage;
 // hash or verify a password are tasks: the hash runs on the service's pool and the task resumes on
 // the calling thread, which serves other work meanwhile. `adresse` is the caller's IP address,
 // counted by the attempt limits (empty: not counted).
-class ServiceComptes final {
+class ServiceComptes final
+{
 public:
     struct Modification {
         std::optional<QString> email;
         std::optional<QString> motDePasse;
-        std::optional<QString> nomAffiche;  // an empty text removes the name
+        std::optional<QString> nomAffiche; // an empty text removes the name
     };
 
     ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres);

@@ -5,7 +5,11 @@
 // server's setting by default). Prints the median, the 95th
 // percentile and the maximum of the queries' latency in both runs, their ratio, and the sign-ins'.
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,14 +20,10 @@
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <vector>
-
 #include "backend/serveur_embarque.h"
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -38,8 +38,8 @@ struct Mesures {
     }
     void afficher(const char* nom) const
     {
-        std::printf("%-44s n=%4zu  médiane %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", nom, ms.size(), rang(0.5), rang(0.95),
-            *std::max_element(ms.begin(), ms.end()));
+        std::printf("%-44s n=%4zu  médiane %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", nom, ms.size(), rang(0.5),
+                    rang(0.95), *std::max_element(ms.begin(), ms.end()));
     }
 };
 
@@ -47,16 +47,25 @@ QNetworkRequest requeteJson(const QByteArray& url)
 {
     QNetworkRequest requete(QUrl::fromEncoded(url));
     requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    requete.setRawHeader("Authorization", "Bearer owner");  // the administrator, as with the emulators
+    requete.setRawHeader("Authorization", "Bearer owner"); // the administrator, as with the emulators
     return requete;
 }
 
 // Sends the same POST again as soon as the previous one is answered, until arreter() or until the
 // measures hold `limite` answers (0: no limit).
-class Boucle {
+class Boucle
+{
 public:
-    Boucle(QNetworkAccessManager& reseau, QNetworkRequest requete, QByteArray corps, Mesures& mesures, size_t limite = 0)
-        : m_reseau(reseau), m_requete(std::move(requete)), m_corps(std::move(corps)), m_mesures(mesures), m_limite(limite)
+    Boucle(QNetworkAccessManager& reseau,
+           QNetworkRequest requete,
+           QByteArray corps,
+           Mesures& mesures,
+           size_t limite = 0)
+        : m_reseau(reseau)
+        , m_requete(std::move(requete))
+        , m_corps(std::move(corps))
+        , m_mesures(mesures)
+        , m_limite(limite)
     {
     }
     void demarrer()
@@ -94,7 +103,8 @@ private:
 };
 
 // R queries in a row, each sent when the previous one is answered.
-Mesures mesurerRequetes(QNetworkAccessManager& reseau, const QByteArray& url, const QByteArray& corps, int requetes)
+Mesures
+mesurerRequetes(QNetworkAccessManager& reseau, const QByteArray& url, const QByteArray& corps, int requetes)
 {
     Mesures mesures;
     Boucle requete(reseau, requeteJson(url), corps, mesures, size_t(requetes));
@@ -103,18 +113,21 @@ Mesures mesurerRequetes(QNetworkAccessManager& reseau, const QByteArray& url, co
     return mesures;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parseur;
-    const QCommandLineOption optClients(QStringLiteral("clients"), QStringLiteral("Clients qui se connectent."),
-        QStringLiteral("n"), QStringLiteral("8"));
-    const QCommandLineOption optFils(QStringLiteral("fils"), QStringLiteral("Hachages calculés à la fois par le serveur."),
-        QStringLiteral("n"), QString::number(ParametresComptes{}.filsHachage));
-    const QCommandLineOption optRequetes(QStringLiteral("requetes"), QStringLiteral("Requêtes mesurées par passe."),
-        QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption optClients(QStringLiteral("clients"),
+                                        QStringLiteral("Clients qui se connectent."), QStringLiteral("n"),
+                                        QStringLiteral("8"));
+    const QCommandLineOption optFils(QStringLiteral("fils"),
+                                     QStringLiteral("Hachages calculés à la fois par le serveur."),
+                                     QStringLiteral("n"), QString::number(ParametresComptes{}.filsHachage));
+    const QCommandLineOption optRequetes(QStringLiteral("requetes"),
+                                         QStringLiteral("Requêtes mesurées par passe."), QStringLiteral("n"),
+                                         QStringLiteral("200"));
     parseur.addOptions({optClients, optFils, optRequetes});
     parseur.addHelpOption();
     parseur.process(app);
@@ -143,12 +156,15 @@ int main(int argc, char** argv)
     };
     Json writes = Json::array();
     for (int i = 0; i < 200; ++i)
-        writes.push_back({{"update", {{"name", "projects/bench/databases/(default)/documents/articles/a" + std::to_string(i)},
-                                         {"fields", {{"rayon", {{"stringValue", "r" + std::to_string(i % 4)}}}}}}}});
+        writes.push_back(
+            {{"update",
+              {{"name", "projects/bench/databases/(default)/documents/articles/a" + std::to_string(i)},
+               {"fields", {{"rayon", {{"stringValue", "r" + std::to_string(i % 4)}}}}}}}});
     if (envoyer(documents + ":commit", Json{{"writes", writes}}) != 200)
         return 1;
     for (int i = 0; i < clients; ++i)
-        if (envoyer(comptes + "signUp", {{"email", "caisse" + std::to_string(i) + "@bench.fr"}, {"password", "secret1"}}) != 200)
+        if (envoyer(comptes + "signUp",
+                    {{"email", "caisse" + std::to_string(i) + "@bench.fr"}, {"password", "secret1"}}) != 200)
             return 1;
 
     const Json requete = {{"structuredQuery", Json::parse(R"({"from":[{"collectionId":"articles"}],
@@ -163,8 +179,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < clients; ++i) {
         reseaux.push_back(std::make_unique<QNetworkAccessManager>());
         const Json corps = {{"email", "caisse" + std::to_string(i) + "@bench.fr"}, {"password", "secret1"}};
-        boucles.push_back(std::make_unique<Boucle>(*reseaux.back(), requeteJson(comptes + "signInWithPassword"),
-            QByteArray::fromStdString(corps.dump()), connexions));
+        boucles.push_back(std::make_unique<Boucle>(*reseaux.back(),
+                                                   requeteJson(comptes + "signInWithPassword"),
+                                                   QByteArray::fromStdString(corps.dump()), connexions));
         boucles.back()->demarrer();
     }
     const Mesures chargees = mesurerRequetes(reseau, documents + ":runQuery", corpsRequete, requetes);

@@ -2,8 +2,8 @@
 //   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite]
 // Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
 // plain SQLite table indexed on (field, timestamp). The store declares the matching composite indexes
-// (field ascending, timestamp descending) unless --sans-index-composite is given. Then measures, each beside its reference taken in
-// the same run:
+// (field ascending, timestamp descending) unless --sans-index-composite is given. Then measures, each beside
+// its reference taken in the same run:
 //  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
 //    that selects a tenth of the collection and one that selects all of it: in the store itself
 //    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
@@ -12,7 +12,10 @@
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,10 +27,6 @@
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
 #include "platform/sqlite/connexion_sqlite.h"
@@ -35,7 +34,8 @@
 #include "platform/sqlite/transaction_sqlite.h"
 #include "platform/values/horodatage.h"
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -43,11 +43,12 @@ struct Client {
     QNetworkAccessManager reseau;
     QByteArray racine;
 
-    QByteArray envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps, int* code)
+    QByteArray
+    envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps, int* code)
     {
         QNetworkRequest requete(QUrl::fromEncoded(racine + suffixe));
         requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        requete.setRawHeader("Authorization", "Bearer owner");  // the administrator, as with the emulators
+        requete.setRawHeader("Authorization", "Bearer owner"); // the administrator, as with the emulators
         QNetworkReply* reponse = reseau.sendCustomRequest(requete, methode, corps);
         QEventLoop boucle;
         QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
@@ -62,7 +63,10 @@ struct Client {
     {
         return envoyer("POST", suffixe, QByteArray::fromStdString(corps.dump()), code);
     }
-    QByteArray get(const QByteArray& suffixe, int* code = nullptr) { return envoyer("GET", suffixe, {}, code); }
+    QByteArray get(const QByteArray& suffixe, int* code = nullptr)
+    {
+        return envoyer("GET", suffixe, {}, code);
+    }
 };
 
 struct Mesure {
@@ -98,7 +102,9 @@ std::pair<double, double> memoire()
     double pic = 0;
     if (f.open(QIODevice::ReadOnly)) {
         for (const QByteArray& ligne : f.readAll().split('\n')) {
-            const auto ko = [&ligne] { return ligne.mid(6).trimmed().split(' ').front().toDouble() / 1024.0; };
+            const auto ko = [&ligne] {
+                return ligne.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+            };
             if (ligne.startsWith("VmRSS:"))
                 rss = ko();
             else if (ligne.startsWith("VmHWM:"))
@@ -116,7 +122,9 @@ Json champsVente(int j, qint64 debut)
     champs["totalCts"] = {{"integerValue", std::to_string(100 + j % 9000)}};
     champs["statut"] = {{"stringValue", j % 3 ? "payee" : "ouverte"}};
     champs["libelle"] = {{"stringValue", "Vente numéro " + std::to_string(j)}};
-    champs["date"] = {{"timestampValue", Horodatage::depuisMicrosecondes(debut + qint64(j) * 37'000'123).versRfc3339().toStdString()}};
+    champs["date"] = {
+        {"timestampValue",
+         Horodatage::depuisMicrosecondes(debut + qint64(j) * 37'000'123).versRfc3339().toStdString()}};
     return champs;
 }
 
@@ -134,17 +142,20 @@ RequeteStructuree requeteMagasin(const char* champ, const char* valeur)
     return q;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parseur;
-    const QCommandLineOption optDocuments(QStringLiteral("documents"), QStringLiteral("Documents dans la collection."),
-        QStringLiteral("n"), QStringLiteral("50000"));
-    const QCommandLineOption optRepetitions(QStringLiteral("repetitions"), QStringLiteral("Mesures par opération."),
-        QStringLiteral("n"), QStringLiteral("50"));
-    const QCommandLineOption optSansComposite(QStringLiteral("sans-index-composite"),
+    const QCommandLineOption optDocuments(QStringLiteral("documents"),
+                                          QStringLiteral("Documents dans la collection."),
+                                          QStringLiteral("n"), QStringLiteral("50000"));
+    const QCommandLineOption optRepetitions(QStringLiteral("repetitions"),
+                                            QStringLiteral("Mesures par opération."), QStringLiteral("n"),
+                                            QStringLiteral("50"));
+    const QCommandLineOption optSansComposite(
+        QStringLiteral("sans-index-composite"),
         QStringLiteral("Sans index composite déclaré : l'index de chaque champ seul."));
     parseur.addOptions({optDocuments, optRepetitions, optSansComposite});
     parseur.addHelpOption();
@@ -159,8 +170,10 @@ int main(int argc, char** argv)
     if (!parseur.isSet(optSansComposite)) {
         options.indexComposites = QList<IndexComposite>();
         for (const char* champ : {"boutiqueId", "tous"})
-            options.indexComposites->push_back(IndexComposite{QStringLiteral("ventes"), false,
-                {{{QString::fromLatin1(champ)}, false}, {{QStringLiteral("date")}, true}}});
+            options.indexComposites->push_back(
+                IndexComposite{QStringLiteral("ventes"),
+                               false,
+                               {{{QString::fromLatin1(champ)}, false}, {{QStringLiteral("date")}, true}}});
     }
     ServeurEmbarque serveur(options);
     Client client;
@@ -172,11 +185,11 @@ int main(int argc, char** argv)
     o.journalWal = true;
     o.synchroneNormal = true;
     ConnexionSqlite reference(dossier.filePath(QStringLiteral("reference.sqlite")), o);
-    reference.executerScript(QStringLiteral(
-        "CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT NULL, tous TEXT NOT NULL, date_us INTEGER NOT NULL,"
-        "  champs TEXT NOT NULL);"
-        "CREATE INDEX ventes_boutique ON ventes (boutique, date_us);"
-        "CREATE INDEX ventes_tous ON ventes (tous, date_us);"));
+    reference.executerScript(QStringLiteral("CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT "
+                                            "NULL, tous TEXT NOT NULL, date_us INTEGER NOT NULL,"
+                                            "  champs TEXT NOT NULL);"
+                                            "CREATE INDEX ventes_boutique ON ventes (boutique, date_us);"
+                                            "CREATE INDEX ventes_tous ON ventes (tous, date_us);"));
 
     QElapsedTimer chrono;
     chrono.start();
@@ -185,14 +198,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < nDocuments; i += parCommit) {
         Json writes = Json::array();
         TransactionSqlite tx(reference);
-        RequeteSqlite& inserer = reference.requeteEnCache(QStringLiteral("INSERT INTO ventes VALUES (?, ?, ?, ?, ?)"));
+        RequeteSqlite& inserer =
+            reference.requeteEnCache(QStringLiteral("INSERT INTO ventes VALUES (?, ?, ?, ?, ?)"));
         for (int j = i; j < std::min(nDocuments, i + parCommit); ++j) {
             const Json champs = champsVente(j, debut);
             Json w = Json::object();
-            w["update"] = {{"name", base.toStdString() + "/ventes/v" + std::to_string(j)}, {"fields", champs}};
+            w["update"] = {{"name", base.toStdString() + "/ventes/v" + std::to_string(j)},
+                           {"fields", champs}};
             writes.push_back(w);
-            inserer.lierTout(QStringLiteral("v%1").arg(j), QStringLiteral("s%1").arg(j % 10), QStringLiteral("oui"),
-                debut + qint64(j) * 37'000'123, QString::fromStdString(champs.dump()));
+            inserer.lierTout(QStringLiteral("v%1").arg(j), QStringLiteral("s%1").arg(j % 10),
+                             QStringLiteral("oui"), debut + qint64(j) * 37'000'123,
+                             QString::fromStdString(champs.dump()));
             inserer.executer();
         }
         tx.valider();
@@ -204,13 +220,16 @@ int main(int argc, char** argv)
         }
     }
     const auto [rssRempli, picRempli] = memoire();
-    std::printf("%d documents, remplis en %.1f s (commits de %d écritures) ; mémoire du processus %.0f Mio (pic %.0f Mio)\n",
-        nDocuments, chrono.elapsed() / 1000.0, parCommit, rssRempli, picRempli);
+    std::printf("%d documents, remplis en %.1f s (commits de %d écritures) ; mémoire du processus %.0f Mio "
+                "(pic %.0f Mio)\n",
+                nDocuments, chrono.elapsed() / 1000.0, parCommit, rssRempli, picRempli);
 
     const auto requeteHttp = [](const char* champ, const char* valeur) {
         Json q = Json::parse(R"({"from":[{"collectionId":"ventes"}],
             "orderBy":[{"field":{"fieldPath":"date"},"direction":"DESCENDING"}],"limit":50})");
-        q["where"] = {{"fieldFilter", {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}};
+        q["where"] = {
+            {"fieldFilter",
+             {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}};
         return Json{{"structuredQuery", q}};
     };
     struct Cas {
@@ -220,14 +239,16 @@ int main(int argc, char** argv)
         const char* colonne;
     };
     bool premiere = true;
-    for (const Cas& cas : {Cas{"égalité (1/10 de la collection) + tri date desc + 50", "boutiqueId", "s3", "boutique"},
-             Cas{"égalité (toute la collection) + tri date desc + 50", "tous", "oui", "tous"}}) {
+    for (const Cas& cas :
+         {Cas{"égalité (1/10 de la collection) + tri date desc + 50", "boutiqueId", "s3", "boutique"},
+          Cas{"égalité (toute la collection) + tri date desc + 50", "tous", "oui", "tous"}}) {
         std::printf("requête %s\n", cas.nom);
         const Json corps = requeteHttp(cas.champ, cas.valeur);
         if (premiere) {
             chrono.restart();
             client.post(":runQuery", corps);
-            std::printf("  %-44s %9.3f ms\n", "première requête (HTTP, à froid)", double(chrono.nsecsElapsed()) / 1e6);
+            std::printf("  %-44s %9.3f ms\n", "première requête (HTTP, à froid)",
+                        double(chrono.nsecsElapsed()) / 1e6);
             premiere = false;
         }
 
@@ -244,7 +265,8 @@ int main(int argc, char** argv)
         }
         std::vector<double> sqlite;
         RequeteSqlite& r = reference.requeteEnCache(
-            QStringLiteral("SELECT id, champs FROM ventes WHERE %1 = ? ORDER BY date_us DESC LIMIT 50").arg(QLatin1String(cas.colonne)));
+            QStringLiteral("SELECT id, champs FROM ventes WHERE %1 = ? ORDER BY date_us DESC LIMIT 50")
+                .arg(QLatin1String(cas.colonne)));
         qsizetype lignes = 0;
         for (int i = 0; i < repetitions; ++i) {
             chrono.restart();
@@ -258,10 +280,12 @@ int main(int argc, char** argv)
             sqlite.push_back(double(chrono.nsecsElapsed()) / 1e6);
         }
         if (trouves != 50 || lignes != 50) {
-            std::fprintf(stderr, "réponse inattendue : %lld documents, %lld lignes\n", qint64(trouves), qint64(lignes));
+            std::fprintf(stderr, "réponse inattendue : %lld documents, %lld lignes\n", qint64(trouves),
+                         qint64(lignes));
             return 1;
         }
-        comparer("magasin (dans le processus)", mesurer(magasin), "table SQLite indexée (champ, date)", mesurer(sqlite));
+        comparer("magasin (dans le processus)", mesurer(magasin), "table SQLite indexée (champ, date)",
+                 mesurer(sqlite));
 
         std::vector<double> http;
         std::vector<double> get;
@@ -269,7 +293,8 @@ int main(int argc, char** argv)
             chrono.restart();
             const QByteArray reponse = client.post(":runQuery", corps);
             http.push_back(double(chrono.nsecsElapsed()) / 1e6);
-            if (i == 0 && Json::parse(reponse.constData(), reponse.constData() + reponse.size()).size() != 50) {
+            if (i == 0 &&
+                Json::parse(reponse.constData(), reponse.constData() + reponse.size()).size() != 50) {
                 std::fprintf(stderr, "réponse inattendue : %s\n", reponse.left(300).constData());
                 return 1;
             }
@@ -283,13 +308,14 @@ int main(int argc, char** argv)
         comparer(":runQuery (HTTP, bout en bout)", mesurer(http), "GET d'un document (HTTP)", mesurer(get));
     }
     const auto [rss, pic] = memoire();
-    std::printf("mémoire du processus (serveur compris) après les requêtes : %.0f Mio (pic %.0f Mio)\n", rss, pic);
+    std::printf("mémoire du processus (serveur compris) après les requêtes : %.0f Mio (pic %.0f Mio)\n", rss,
+                pic);
 
     std::vector<double> ms;
     for (int i = 0; i < repetitions * 4; ++i) {
         Json w = Json::object();
         w["update"] = {{"name", base.toStdString() + "/compteurs/c" + std::to_string(i % 5)},
-            {"fields", {{"n", {{"integerValue", std::to_string(i)}}}}}};
+                       {"fields", {{"n", {{"integerValue", std::to_string(i)}}}}}};
         chrono.restart();
         int code = 0;
         client.post(":commit", Json{{"writes", Json::array({w})}}, &code);

@@ -1,11 +1,12 @@
 #include "backend/functions/arguments_fonction.h"
 
+#include <cmath>
+
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 
-#include <cmath>
-
-namespace {
+namespace
+{
 
 [[noreturn]] void refuserCle(const QString& cle, const QString& attendu)
 {
@@ -17,7 +18,7 @@ bool estNombreFini(const Valeur& v)
     return v.estEntier() || (v.estReel() && std::isfinite(v.versReel()));
 }
 
-}  // namespace
+} // namespace
 
 void validerIdentifiant(const QString& id)
 {

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "platform/values/valeur.h"
+#include <optional>
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include "platform/values/valeur.h"
 
 // Reads the argument map of a server function. Every reader refuses a missing or ill-typed argument
 // with INVALID_ARGUMENT and the given message (or one naming the key).
-class ArgumentsFonction final {
+class ArgumentsFonction final
+{
 public:
     // Refuses data that is not a map.
     explicit ArgumentsFonction(const Valeur& donnees);
@@ -36,7 +37,7 @@ public:
     const Liste& liste(const QString& cle) const;
 
 private:
-    const Valeur* present(const QString& cle) const;  // none when absent or null
+    const Valeur* present(const QString& cle) const; // none when absent or null
 
     Carte m_carte;
 };

@@ -1,10 +1,11 @@
 #include "backend/functions/classement_pays.h"
 
-#include "platform/reference/correspondance_pays.h"
-
 #include <QHash>
 
-namespace {
+#include "platform/reference/correspondance_pays.h"
+
+namespace
+{
 
 // Common spellings that the official table does not hold, by normalised form.
 const QHash<QString, QString>& corrections()
@@ -38,7 +39,7 @@ const QHash<QString, QString>& corrections()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 ClassementPays classerPays(const QString& paysCode, const std::optional<QString>& pays)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+
+#include <QString>
 
 // What the country-code migration does with one document's stored country.
 enum class ClassePays {

@@ -1,13 +1,14 @@
 #include "backend/functions/cle_idempotence.h"
 
+#include <QCryptographicHash>
+
 #include "backend/auth/identite.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "platform/values/json_texte.h"
 
-#include <QCryptographicHash>
-
-namespace {
+namespace
+{
 
 const QString champArguments = QStringLiteral("arguments");
 const QString champReponse = QStringLiteral("reponse");
@@ -16,27 +17,31 @@ QString chemin(ContexteFonction& contexte, const QString& fonction, const QStrin
 {
     const QString uid = contexte.appelant() ? contexte.appelant()->uid : QString();
     const QByteArray source = (fonction + QLatin1Char('\n') + uid + QLatin1Char('\n') + cle).toUtf8();
-    return QStringLiteral("operations_idempotence/")
-        + QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha256).toHex());
+    return QStringLiteral("operations_idempotence/") +
+           QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha256).toHex());
 }
 
 [[noreturn]] void dejaServi()
 {
-    throw ErreurFonction(CodeStatut::DejaExistant,
+    throw ErreurFonction(
+        CodeStatut::DejaExistant,
         QStringLiteral("Cet identifiant d'opération a déjà servi pour une autre opération."));
 }
 
-}  // namespace
+} // namespace
 
-namespace CleIdempotence {
+namespace CleIdempotence
+{
 
 QString empreinteArguments(const Valeur& arguments)
 {
     return QString::fromUtf8(versJsonTexte(arguments));
 }
 
-std::optional<Valeur> reponseEnregistree(
-    ContexteFonction& contexte, const QString& fonction, const QString& cle, const Valeur& arguments)
+std::optional<Valeur> reponseEnregistree(ContexteFonction& contexte,
+                                         const QString& fonction,
+                                         const QString& cle,
+                                         const Valeur& arguments)
 {
     const auto document = contexte.lire(chemin(contexte, fonction, cle));
     if (!document)
@@ -46,8 +51,11 @@ std::optional<Valeur> reponseEnregistree(
     return document->champs.valeur(champReponse);
 }
 
-void enregistrer(ContexteFonction& contexte, const QString& fonction, const QString& cle, const Valeur& arguments,
-    const Valeur& reponse)
+void enregistrer(ContexteFonction& contexte,
+                 const QString& fonction,
+                 const QString& cle,
+                 const Valeur& arguments,
+                 const Valeur& reponse)
 {
     Ecriture e;
     e.chemin = chemin(contexte, fonction, cle);
@@ -57,7 +65,9 @@ void enregistrer(ContexteFonction& contexte, const QString& fonction, const QStr
     contexte.ecrire(std::move(e));
 }
 
-bool documentDejaCree(const std::optional<DocumentStocke>& document, const QString& champEmpreinte, const Valeur& arguments)
+bool documentDejaCree(const std::optional<DocumentStocke>& document,
+                      const QString& champEmpreinte,
+                      const Valeur& arguments)
 {
     if (!document)
         return false;
@@ -66,4 +76,4 @@ bool documentDejaCree(const std::optional<DocumentStocke>& document, const QStri
     return true;
 }
 
-}  // namespace CleIdempotence
+} // namespace CleIdempotence

@@ -1,14 +1,14 @@
 #include "backend/functions/contexte_fonction.h"
 
-#include "backend/store/magasin_documents.h"
-
 #include <utility>
 
+#include "backend/store/magasin_documents.h"
+
 ContexteFonction::ContexteFonction(const Identite* appelant,
-    const QString& projet,
-    MagasinDocuments& magasin,
-    ServiceComptes& comptes,
-    QByteArray transaction)
+                                   const QString& projet,
+                                   MagasinDocuments& magasin,
+                                   ServiceComptes& comptes,
+                                   QByteArray transaction)
     : m_appelant(appelant)
     , m_projet(projet)
     , m_magasin(magasin)

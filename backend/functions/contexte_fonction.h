@@ -1,17 +1,16 @@
 #pragma once
 
-#include "backend/store/document_stocke.h"
-#include "backend/store/ecriture.h"
-#include "backend/store/moteur_requetes.h"
-#include "backend/store/requete_structuree.h"
+#include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <functional>
-
-#include <optional>
+#include "backend/store/document_stocke.h"
+#include "backend/store/ecriture.h"
+#include "backend/store/moteur_requetes.h"
+#include "backend/store/requete_structuree.h"
 
 struct Identite;
 class MagasinDocuments;
@@ -20,13 +19,14 @@ class ServiceComptes;
 // What a server function works with: its caller (nullptr when nobody is signed in), the store
 // through one transaction (reads are checked at commit, writes are kept and committed together when
 // the function returns) and the accounts service. Valid only while the function runs.
-class ContexteFonction final {
+class ContexteFonction final
+{
 public:
     ContexteFonction(const Identite* appelant,
-        const QString& projet,
-        MagasinDocuments& magasin,
-        ServiceComptes& comptes,
-        QByteArray transaction);
+                     const QString& projet,
+                     MagasinDocuments& magasin,
+                     ServiceComptes& comptes,
+                     QByteArray transaction);
 
     const Identite* appelant() const { return m_appelant; }
     const QString& projet() const { return m_projet; }

@@ -1,10 +1,9 @@
 #include "backend/functions/cout_entree_stock.h"
 
-#include "backend/functions/prix_revient.h"
-
 #include <cmath>
 
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/prix_revient.h"
 
 namespace
 {

@@ -4,7 +4,8 @@
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 
-namespace {
+namespace
+{
 
 bool contientTexte(const Valeur& liste, const QString& texte)
 {
@@ -14,7 +15,7 @@ bool contientTexte(const Valeur& liste, const QString& texte)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiqueId)
 {
@@ -24,12 +25,13 @@ DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiq
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Boutique introuvable."));
     const QString& uid = contexte.appelant()->uid;
     const Valeur& proprietaire = boutique->champs.valeur(QStringLiteral("proprietaire_uid"));
-    if ((proprietaire.estTexte() && proprietaire.versTexte() == uid)
-        || contientTexte(boutique->champs.valeur(QStringLiteral("membres_ids")), uid))
+    if ((proprietaire.estTexte() && proprietaire.versTexte() == uid) ||
+        contientTexte(boutique->champs.valeur(QStringLiteral("membres_ids")), uid))
         return;
     const auto employe = contexte.lire(chemin + QStringLiteral("/employes/") + uid);
     if (!employe)
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Vous n'avez pas accès à cette boutique."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Vous n'avez pas accès à cette boutique."));
     m_permissionsEmploye = employe->champs.valeur(QStringLiteral("permissions")).carte();
 }
 

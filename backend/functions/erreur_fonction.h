@@ -4,7 +4,8 @@
 #include "platform/values/valeur.h"
 
 // A typed refusal of a server function: status, message and optional details sent to the caller.
-class ErreurFonction : public ErreurBackend {
+class ErreurFonction : public ErreurBackend
+{
 public:
     ErreurFonction(CodeStatut statut, const QString& message, Valeur details = {});
 

@@ -8,7 +8,8 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/texte_nombre.h"
 
-namespace {
+namespace
+{
 
 const QString champQteTotale = QStringLiteral("qte_totale");
 const QString champQteDisponible = QStringLiteral("qte_disponible");
@@ -59,11 +60,11 @@ Carte identiteLot(const Valeur& lot)
 [[noreturn]] void refuserQuantite(const QString& ou, const Valeur& demande, const Valeur& disponible)
 {
     throw ErreurFonction(CodeStatut::PreconditionEchouee,
-        QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible %2 (%3).")
-            .arg(texteQuantite(demande), ou, texteQuantite(disponible)));
+                         QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible %2 (%3).")
+                             .arg(texteQuantite(demande), ou, texteQuantite(disponible)));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Carte> identiteLotDeLaPart(const Carte& part)
 {
@@ -91,7 +92,10 @@ QString texteQuantite(const Valeur& quantite)
     return texteNombre(x);
 }
 
-FicheStock::FicheStock(Carte champs) : m_champs(std::move(champs)) { }
+FicheStock::FicheStock(Carte champs)
+    : m_champs(std::move(champs))
+{
+}
 
 Valeur FicheStock::quantiteDisponible() const
 {
@@ -117,7 +121,9 @@ void FicheStock::retirerDesTotaux(const Valeur& quantite)
     ajouterAuxTotaux(oppose(quantite));
 }
 
-void FicheStock::ajouter(const QString& emplacementId, const Valeur& quantite, const std::optional<Carte>& lot)
+void FicheStock::ajouter(const QString& emplacementId,
+                         const Valeur& quantite,
+                         const std::optional<Carte>& lot)
 {
     Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
     parEmplacement[emplacementId] = somme(parEmplacement.valeur(emplacementId), quantite);
@@ -125,8 +131,9 @@ void FicheStock::ajouter(const QString& emplacementId, const Valeur& quantite, c
     if (!lot)
         return;
     Liste lots = m_champs.valeur(champLots).liste();
-    const auto existant = std::find_if(lots.begin(), lots.end(),
-        [&](const Valeur& l) { return l.estCarte() && estA(l, emplacementId) && identiteLot(l) == *lot; });
+    const auto existant = std::find_if(lots.begin(), lots.end(), [&](const Valeur& l) {
+        return l.estCarte() && estA(l, emplacementId) && identiteLot(l) == *lot;
+    });
     if (existant != lots.end()) {
         existant->carteModifiable()[cleQte] = somme((*existant)[cleQte], quantite);
     } else {
@@ -148,8 +155,8 @@ QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
         refuserQuantite(QStringLiteral("à l'emplacement « %1 »").arg(emplacementId), quantite, aLEmplacement);
 
     Liste lots = m_champs.valeur(champLots).liste();
-    QList<qsizetype> concernes;  // the lots the quantity may come from, in stored order
-    Valeur dansLesLots(0);       // every lot at the location
+    QList<qsizetype> concernes; // the lots the quantity may come from, in stored order
+    Valeur dansLesLots(0);      // every lot at the location
     Valeur disponible(0);
     for (qsizetype i = 0; i < static_cast<qsizetype>(lots.size()); ++i) {
         const Valeur& l = lots[static_cast<size_t>(i)];
@@ -174,8 +181,9 @@ QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
         }
     }
     if (disponible.versReel() < quantite.versReel()) {
-        const QString ou = numLot ? QStringLiteral("du lot « %1 » à l'emplacement « %2 »").arg(*numLot, emplacementId)
-                                  : QStringLiteral("hors lot numéroté à l'emplacement « %1 »").arg(emplacementId);
+        const QString ou =
+            numLot ? QStringLiteral("du lot « %1 » à l'emplacement « %2 »").arg(*numLot, emplacementId)
+                   : QStringLiteral("hors lot numéroté à l'emplacement « %1 »").arg(emplacementId);
         refuserQuantite(ou, quantite, disponible);
     }
     for (const qsizetype i : concernes) {
@@ -196,7 +204,9 @@ QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
     return parts;
 }
 
-void FicheStock::retirerPartVendue(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite)
+void FicheStock::retirerPartVendue(const QString& emplacementId,
+                                   const std::optional<QString>& numLot,
+                                   const Valeur& quantite)
 {
     if (numLot) {
         Liste lots = m_champs.valeur(champLots).liste();
@@ -229,7 +239,8 @@ void FicheStock::retirerVenduDesTotaux(const Valeur& quantite)
 void FicheStock::reserver(const Valeur& quantite)
 {
     m_champs[champQteDisponible] = somme(m_champs.valeur(champQteDisponible), oppose(nombre(quantite)));
-    m_champs[QStringLiteral("qte_reservee")] = somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
+    m_champs[QStringLiteral("qte_reservee")] =
+        somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
 }
 
 void FicheStock::rendrePartVendue(const QString& emplacementId,
@@ -259,7 +270,9 @@ void FicheStock::livrerReserve(const Valeur& quantite)
 
 void FicheStock::recalculerAlerte(const std::optional<Carte>& article)
 {
-    const Valeur seuil = article ? article->valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min"))
-                                 : Valeur();
-    m_champs[QStringLiteral("alerte_active")] = seuil.estNombre() && quantiteDisponible().versReel() <= seuil.versReel();
+    const Valeur seuil =
+        article ? article->valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min"))
+                : Valeur();
+    m_champs[QStringLiteral("alerte_active")] =
+        seuil.estNombre() && quantiteDisponible().versReel() <= seuil.versReel();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "platform/values/valeur.h"
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "platform/values/valeur.h"
 
 // The stock document of one article (boutiques/{b}/stocks/{articleId}), changed in memory by a server
 // function and written back whole in its transaction. Quantities stay integers while every operand is
 // one. Fields: qte_totale, qte_disponible, par_emplacement (location id → quantity) and lots, a list of
 // maps with the short keys num_lot, qte, date_exp, emplacement_id, num_serie, numero_bl. A lot is
 // named by its fields other than qte and emplacement_id (its identity); lots left at 0 are kept.
-class FicheStock final {
+class FicheStock final
+{
 public:
     // A quantity taken from a location, with the identity of the lot it came from (none: outside lots).
     struct Part {
@@ -45,7 +46,9 @@ public:
     // The postings of a stored sale, which are not refused: a share takes what the lot entries of its
     // number at the location hold, in stored order, never below 0, and the location loses the whole
     // quantity (a lot-less share lowers the location only).
-    void retirerPartVendue(const QString& emplacementId, const std::optional<QString>& numLot, const Valeur& quantite);
+    void retirerPartVendue(const QString& emplacementId,
+                           const std::optional<QString>& numLot,
+                           const Valeur& quantite);
     // qte_totale and qte_disponible lowered without check.
     void retirerVenduDesTotaux(const Valeur& quantite);
     // Goods paid and set aside: qte_disponible lowered, qte_reservee raised.

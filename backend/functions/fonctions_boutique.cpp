@@ -1,14 +1,15 @@
 #include "backend/functions/fonctions_boutique.h"
 
+#include <QStringList>
+
 #include "backend/auth/identite.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 
-#include <QStringList>
-
-namespace {
+namespace
+{
 
 const QString champParrainDealer = QStringLiteral("dealer_parrain_id");
 const QString champParrainBoutique = QStringLiteral("parrain_boutique_id");
@@ -42,7 +43,8 @@ bool aUnTexte(const Carte& champs, const QString& cle)
 }
 
 // The first document of the collection whose code_parrain is the code as typed or in capitals.
-std::optional<DocumentStocke> titulaireDuCode(ContexteFonction& contexte, const QString& collection, const QString& code)
+std::optional<DocumentStocke>
+titulaireDuCode(ContexteFonction& contexte, const QString& collection, const QString& code)
 {
     RequeteStructuree requete;
     requete.collectionId = collection;
@@ -63,15 +65,18 @@ std::optional<DocumentStocke> titulaireDuCode(ContexteFonction& contexte, const 
 Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
-    const QString boutiqueId = arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
     const QString code = arguments.texte(QStringLiteral("codeParrain")).trimmed();
     if (code.isEmpty())
         refuserArgument(QStringLiteral("Saisissez un code de parrainage."));
 
     const Carte boutique = boutiqueDuProprietaire(
-        contexte, boutiqueId, QStringLiteral("Seul le propriétaire de la boutique peut indiquer son parrain."));
+        contexte, boutiqueId,
+        QStringLiteral("Seul le propriétaire de la boutique peut indiquer son parrain."));
     if (aUnTexte(boutique, champParrainDealer) || aUnTexte(boutique, champParrainBoutique))
-        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Cette boutique a déjà un parrain."));
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Cette boutique a déjà un parrain."));
 
     QString champ = champParrainDealer;
     auto parrain = titulaireDuCode(contexte, QStringLiteral("reseau"), code);
@@ -83,7 +88,8 @@ Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Code de parrainage inconnu."));
     const QString parrainId = parrain->chemin.section(QLatin1Char('/'), -1);
     if (champ == champParrainBoutique && parrainId == boutiqueId)
-        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Une boutique ne peut pas être son propre parrain."));
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Une boutique ne peut pas être son propre parrain."));
 
     Ecriture e;
     e.chemin = cheminBoutique(boutiqueId);
@@ -99,9 +105,10 @@ Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
 Valeur reinitialiserBoutique(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
-    const QString boutiqueId = arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
-    boutiqueDuProprietaire(
-        contexte, boutiqueId, QStringLiteral("Seul le propriétaire de la boutique peut la réinitialiser."));
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    boutiqueDuProprietaire(contexte, boutiqueId,
+                           QStringLiteral("Seul le propriétaire de la boutique peut la réinitialiser."));
 
     const QString chemin = cheminBoutique(boutiqueId);
     for (const DocumentStocke& document : contexte.descendants(chemin)) {
@@ -116,7 +123,7 @@ Valeur reinitialiserBoutique(ContexteFonction& contexte, const Valeur& donnees)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 void enregistrerFonctionsBoutique(RegistreFonctions& registre)
 {

@@ -1,17 +1,18 @@
 #include "backend/functions/fonctions_pays.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <QList>
+
 #include "backend/auth/identite.h"
 #include "backend/functions/classement_pays.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 
-#include <QList>
-
-#include <algorithm>
-#include <utility>
-
-namespace {
+namespace
+{
 
 constexpr int ecrituresMaxParCommit = 500;
 
@@ -51,7 +52,8 @@ LectureCollection lireCollection(ContexteFonction& contexte, const QString& coll
         doc.chemin = std::move(d.chemin);
         doc.champs = std::move(d.champs);
         const Valeur pays = doc.champs.valeur(QStringLiteral("pays"));
-        doc.classement = classerPays(texteOuVide(doc.champs, QStringLiteral("pays_code")),
+        doc.classement = classerPays(
+            texteOuVide(doc.champs, QStringLiteral("pays_code")),
             pays.estTexte() || pays.estNul() ? std::optional<QString>(pays.versTexte()) : std::nullopt);
         documents.append(std::move(doc));
     }
@@ -69,7 +71,8 @@ LectureCollection lireCollection(ContexteFonction& contexte, const QString& coll
 }
 
 // Counts by key in the order of first appearance.
-class Comptage {
+class Comptage
+{
 public:
     void ajouter(const QString& cle, Carte entree)
     {
@@ -138,8 +141,10 @@ Carte resumeSimulation(const LectureCollection& lecture, bool acteurs, int ligne
             break;
         case ClassePays::corrige:
             corrigesParValeur.ajouter(pays + QLatin1Char('\n') + d.classement.code,
-                Carte{{QStringLiteral("valeur"), Valeur(pays)}, {QStringLiteral("code"), Valeur(d.classement.code)}});
-            corrigesParCode.ajouter(d.classement.code, Carte{{QStringLiteral("code"), Valeur(d.classement.code)}});
+                                      Carte{{QStringLiteral("valeur"), Valeur(pays)},
+                                            {QStringLiteral("code"), Valeur(d.classement.code)}});
+            corrigesParCode.ajouter(d.classement.code,
+                                    Carte{{QStringLiteral("code"), Valeur(d.classement.code)}});
             break;
         default:
             break;
@@ -182,7 +187,8 @@ Carte resumeSimulation(const LectureCollection& lecture, bool acteurs, int ligne
 void exigerSupraAdmin(const ContexteFonction& contexte)
 {
     if (!contexte.appelant() || !contexte.appelant()->estSupraAdmin())
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Réservé au super-administrateur."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Réservé au super-administrateur."));
 }
 
 qint64 nombreAEcrire(const LectureCollection& lecture)
@@ -196,7 +202,7 @@ qint64 attenduDe(const Valeur& donnees, const QString& collection)
     const Valeur nombre = attendu.estCarte() ? attendu.carte().valeur(collection) : Valeur();
     if (!nombre.estEntier())
         throw ErreurFonction(CodeStatut::ArgumentInvalide,
-            QStringLiteral("attendu doit donner les nombres entiers boutiques et reseau."));
+                             QStringLiteral("attendu doit donner les nombres entiers boutiques et reseau."));
     return nombre.versEntier();
 }
 
@@ -219,7 +225,8 @@ Carte appliquer(ContexteFonction& contexte, const LectureCollection& lecture, qi
         Ecriture e;
         e.chemin = d.chemin;
         e.champs = Carte{{QStringLiteral("pays_code"), Valeur(d.classement.code)}};
-        e.masque = QList<CheminChamp>{CheminChamp{{QStringLiteral("pays_code")}, QStringLiteral("pays_code")}};
+        e.masque =
+            QList<CheminChamp>{CheminChamp{{QStringLiteral("pays_code")}, QStringLiteral("pays_code")}};
         e.precondition.genre = Precondition::Genre::Existe;
         contexte.ecrire(std::move(e));
         ++ecrits;
@@ -233,46 +240,55 @@ Carte appliquer(ContexteFonction& contexte, const LectureCollection& lecture, qi
     };
 }
 
-}  // namespace
+} // namespace
 
 void enregistrerFonctionsPays(RegistreFonctions& registre, ParametresMigrationPays parametres)
 {
     const QString boutiques = QStringLiteral("boutiques");
     const QString reseau = QStringLiteral("reseau");
 
-    registre.enregistrer(QStringLiteral("simulerMigrationPays"),
-        [parametres, boutiques, reseau](ContexteFonction& contexte, const Valeur&) {
-            exigerSupraAdmin(contexte);
-            const int plafond = parametres.plafondParCollection;
-            return Valeur(Carte{
-                {QStringLiteral("plafondParCollection"), Valeur(static_cast<qint64>(plafond))},
-                {boutiques, Valeur(resumeSimulation(lireCollection(contexte, boutiques, plafond), false, parametres.lignesMax))},
-                {reseau, Valeur(resumeSimulation(lireCollection(contexte, reseau, plafond), true, parametres.lignesMax))},
-            });
+    registre.enregistrer(QStringLiteral("simulerMigrationPays"), [parametres, boutiques,
+                                                                  reseau](ContexteFonction& contexte,
+                                                                          const Valeur&) {
+        exigerSupraAdmin(contexte);
+        const int plafond = parametres.plafondParCollection;
+        return Valeur(Carte{
+            {QStringLiteral("plafondParCollection"), Valeur(static_cast<qint64>(plafond))},
+            {boutiques, Valeur(resumeSimulation(lireCollection(contexte, boutiques, plafond), false,
+                                                parametres.lignesMax))},
+            {reseau,
+             Valeur(resumeSimulation(lireCollection(contexte, reseau, plafond), true, parametres.lignesMax))},
         });
+    });
 
     // The counts to write must still be those of the dry run: otherwise the database changed since,
     // and nothing is written.
-    registre.enregistrer(QStringLiteral("appliquerMigrationPays"),
+    registre.enregistrer(
+        QStringLiteral("appliquerMigrationPays"),
         [parametres, boutiques, reseau](ContexteFonction& contexte, const Valeur& donnees) {
             exigerSupraAdmin(contexte);
             const qint64 attenduBoutiques = attenduDe(donnees, boutiques);
             const qint64 attenduReseau = attenduDe(donnees, reseau);
-            const LectureCollection lectureBoutiques = lireCollection(contexte, boutiques, parametres.plafondParCollection);
-            const LectureCollection lectureReseau = lireCollection(contexte, reseau, parametres.plafondParCollection);
-            if (nombreAEcrire(lectureBoutiques) != attenduBoutiques || nombreAEcrire(lectureReseau) != attenduReseau)
-                throw ErreurFonction(CodeStatut::PreconditionEchouee,
-                    QStringLiteral("La base a changé depuis la simulation : relancez la simulation avant d'appliquer "
-                                   "la migration."));
+            const LectureCollection lectureBoutiques =
+                lireCollection(contexte, boutiques, parametres.plafondParCollection);
+            const LectureCollection lectureReseau =
+                lireCollection(contexte, reseau, parametres.plafondParCollection);
+            if (nombreAEcrire(lectureBoutiques) != attenduBoutiques ||
+                nombreAEcrire(lectureReseau) != attenduReseau)
+                throw ErreurFonction(
+                    CodeStatut::PreconditionEchouee,
+                    QStringLiteral(
+                        "La base a changé depuis la simulation : relancez la simulation avant d'appliquer "
+                        "la migration."));
             qint64 budget = std::clamp(parametres.ecrituresMaxParAppel, 0, ecrituresMaxParCommit);
             Carte resumeBoutiques = appliquer(contexte, lectureBoutiques, budget);
             Carte resumeReseau = appliquer(contexte, lectureReseau, budget);
             const auto resteNonLu = [](const LectureCollection& l) {
                 return std::any_of(l.restants.cbegin(), l.restants.cend(), aEcrire);
             };
-            const bool resteAFaire = resumeBoutiques.valeur(QStringLiteral("restants")).versEntier() > 0
-                || resumeReseau.valeur(QStringLiteral("restants")).versEntier() > 0 || resteNonLu(lectureBoutiques)
-                || resteNonLu(lectureReseau);
+            const bool resteAFaire = resumeBoutiques.valeur(QStringLiteral("restants")).versEntier() > 0 ||
+                                     resumeReseau.valeur(QStringLiteral("restants")).versEntier() > 0 ||
+                                     resteNonLu(lectureBoutiques) || resteNonLu(lectureReseau);
             return Valeur(Carte{
                 {boutiques, Valeur(std::move(resumeBoutiques))},
                 {reseau, Valeur(std::move(resumeReseau))},

@@ -15,7 +15,8 @@
 #include "platform/values/identifiant.h"
 #include "platform/values/texte_nombre.h"
 
-namespace {
+namespace
+{
 
 using Solde = GrandLivre::Solde;
 
@@ -39,23 +40,27 @@ Carte acteurActif(ContexteFonction& contexte)
     const auto acteur = contexte.lire(cheminActeur(contexte.appelant()->uid));
     const Valeur statut = acteur ? acteur->champs.valeur(champStatut, Valeur(actif)) : Valeur();
     if (statut != Valeur(actif))
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Compte réseau inactif ou introuvable."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Compte réseau inactif ou introuvable."));
     return acteur->champs;
 }
 
 void exigerAdministrateur(ContexteFonction& contexte)
 {
     if (!contexte.appelant()->estAdministrateur())
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Action réservée aux administrateurs."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Action réservée aux administrateurs."));
 }
 
 // The direct child of the caller named by cibleId.
 QString enfantDirect(ContexteFonction& contexte, const ArgumentsFonction& arguments)
 {
-    const QString cibleId = arguments.identifiant(QStringLiteral("cibleId"), QStringLiteral("Aucun acteur indiqué."));
+    const QString cibleId =
+        arguments.identifiant(QStringLiteral("cibleId"), QStringLiteral("Aucun acteur indiqué."));
     const auto cible = contexte.lire(cheminActeur(cibleId));
     if (!cible || cible->champs.valeur(QStringLiteral("parent_id")) != Valeur(contexte.appelant()->uid))
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Cet acteur n'est pas rattaché à vous."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Cet acteur n'est pas rattaché à vous."));
     return cibleId;
 }
 
@@ -70,7 +75,8 @@ AppConfigFrais regle(const Carte& config, const QString& nom)
     try {
         return AppConfigFrais::depuisFirestore(config.valeur(nom));
     } catch (const ErreurValeur&) {
-        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Paramètres du réseau invalides."));
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Paramètres du réseau invalides."));
     }
 }
 
@@ -87,7 +93,8 @@ Centimes seuil(const Valeur& v)
     try {
         return versCentimes(v);
     } catch (const ErreurFonction&) {
-        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Paramètres du réseau invalides."));
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Paramètres du réseau invalides."));
     }
 }
 
@@ -102,7 +109,8 @@ Carte mouvement(const QString& type, std::initializer_list<std::pair<QString, Va
 
 // The account whose wallet a conversion or withdrawal uses: the caller's actor document, or with
 // typeEntite "boutique" the shop of which the caller is the owner or a member.
-QString compteDuPortefeuille(ContexteFonction& contexte, const ArgumentsFonction& arguments, const Valeur& donnees)
+QString
+compteDuPortefeuille(ContexteFonction& contexte, const ArgumentsFonction& arguments, const Valeur& donnees)
 {
     const Valeur& type = donnees.carte().valeur(QStringLiteral("typeEntite"));
     if (type.estNul() || type == Valeur(QStringLiteral("reseau"))) {
@@ -113,7 +121,8 @@ QString compteDuPortefeuille(ContexteFonction& contexte, const ArgumentsFonction
     const QString boutiqueId =
         arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
     if (!DroitsBoutique(contexte, boutiqueId).estProprietaireOuMembre())
-        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Vous n'avez pas accès à cette boutique."));
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Vous n'avez pas accès à cette boutique."));
     return QStringLiteral("boutiques/") + boutiqueId;
 }
 
@@ -129,12 +138,14 @@ Valeur marquerInformationsLuesReseau(ContexteFonction& contexte, const Valeur&)
     requete.limite = 1;
     const ResultatRequete resultat = contexte.executer(requete);
     if (resultat.documents.isEmpty())
-        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Aucun document réseau pour ce compte."));
+        throw ErreurFonction(CodeStatut::Introuvable,
+                             QStringLiteral("Aucun document réseau pour ce compte."));
 
     Ecriture e;
     e.chemin = resultat.documents.front().chemin;
     e.masque = QList<CheminChamp>{};
-    e.transformations.append({champ(QStringLiteral("derniere_info_lue")), Transformation::Genre::HeureServeur, {}, {}});
+    e.transformations.append(
+        {champ(QStringLiteral("derniere_info_lue")), Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
     return {};
@@ -149,11 +160,14 @@ Valeur transfererCreditTalvoReseau(ContexteFonction& contexte, const Valeur& don
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
     const QString& uid = contexte.appelant()->uid;
     GrandLivre livre(contexte);
-    livre.debiter(cheminActeur(uid), Solde::CreditTalvo, montant,
+    livre.debiter(
+        cheminActeur(uid), Solde::CreditTalvo, montant,
         mouvement(QStringLiteral("transfert_sortant"), {{QStringLiteral("cible_id"), Valeur(cibleId)}}),
         genererIdDocument(), QStringLiteral("Crédit Talvo insuffisant."));
-    livre.crediter(cheminActeur(cibleId), Solde::CreditTalvo, montant,
-        mouvement(QStringLiteral("transfert_entrant"), {{QStringLiteral("source_id"), Valeur(uid)}}), genererIdDocument());
+    livre.crediter(
+        cheminActeur(cibleId), Solde::CreditTalvo, montant,
+        mouvement(QStringLiteral("transfert_entrant"), {{QStringLiteral("source_id"), Valeur(uid)}}),
+        genererIdDocument());
     return Carte();
 }
 
@@ -164,19 +178,23 @@ Valeur transfererWalletReseau(ContexteFonction& contexte, const Valeur& donnees)
     const ArgumentsFonction arguments(donnees);
     const QString cibleId = enfantDirect(contexte, arguments);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
-    const Centimes f = frais(regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")), montant);
+    const Centimes f =
+        frais(regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")),
+              montant);
     const QString& uid = contexte.appelant()->uid;
     const Valeur fraisEnc = valeurMontant(f);
     GrandLivre livre(contexte);
-    livre.debiter(cheminActeur(uid), Solde::Wallet, montant,
-        mouvement(QStringLiteral("transfert_sortant"),
-            {{QStringLiteral("cible_id"), Valeur(cibleId)}, {QStringLiteral("frais_enc"), fraisEnc},
-                {champStatut, Valeur(QStringLiteral("valide"))}}),
+    livre.debiter(
+        cheminActeur(uid), Solde::Wallet, montant,
+        mouvement(QStringLiteral("transfert_sortant"), {{QStringLiteral("cible_id"), Valeur(cibleId)},
+                                                        {QStringLiteral("frais_enc"), fraisEnc},
+                                                        {champStatut, Valeur(QStringLiteral("valide"))}}),
         genererIdDocument(), soldeOvamiInsuffisant);
-    livre.crediter(cheminActeur(cibleId), Solde::Wallet, montant - f,
-        mouvement(QStringLiteral("transfert_entrant"),
-            {{QStringLiteral("source_id"), Valeur(uid)}, {QStringLiteral("frais_enc"), fraisEnc},
-                {champStatut, Valeur(QStringLiteral("valide"))}}),
+    livre.crediter(
+        cheminActeur(cibleId), Solde::Wallet, montant - f,
+        mouvement(QStringLiteral("transfert_entrant"), {{QStringLiteral("source_id"), Valeur(uid)},
+                                                        {QStringLiteral("frais_enc"), fraisEnc},
+                                                        {champStatut, Valeur(QStringLiteral("valide"))}}),
         genererIdDocument());
     return Carte();
 }
@@ -187,13 +205,16 @@ Valeur convertirWalletEnCreditTalvo(ContexteFonction& contexte, const Valeur& do
     const ArgumentsFonction arguments(donnees);
     const QString compte = compteDuPortefeuille(contexte, arguments, donnees);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
-    const Centimes bonus =
-        frais(regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("bonus_conversion_wallet_credit")), montant);
+    const Centimes bonus = frais(regle(parametres(contexte, QStringLiteral("reseau")),
+                                       QStringLiteral("bonus_conversion_wallet_credit")),
+                                 montant);
     GrandLivre livre(contexte);
-    livre.debiter(compte, Solde::Wallet, montant,
+    livre.debiter(
+        compte, Solde::Wallet, montant,
         mouvement(QStringLiteral("conversion_credits"), {{champStatut, Valeur(QStringLiteral("valide"))}}),
         genererIdDocument(), soldeOvamiInsuffisant);
-    livre.crediter(compte, Solde::CreditTalvo, montant + bonus,
+    livre.crediter(
+        compte, Solde::CreditTalvo, montant + bonus,
         mouvement(QStringLiteral("conversion_wallet"), {{QStringLiteral("bonus"), valeurMontant(bonus)}}),
         genererIdDocument());
     Carte reponse;
@@ -215,18 +236,21 @@ Valeur demanderRetrait(ContexteFonction& contexte, const Valeur& donnees)
     if (montant < seuil(minimum)) {
         const Valeur affiche = valeurMontant(seuil(minimum));
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
-            QStringLiteral("Le montant minimum de retrait est de %1.")
-                .arg(affiche.estEntier() ? texteNombre(affiche.versEntier()) : texteNombre(affiche.versReel())));
+                             QStringLiteral("Le montant minimum de retrait est de %1.")
+                                 .arg(affiche.estEntier() ? texteNombre(affiche.versEntier())
+                                                          : texteNombre(affiche.versReel())));
     }
     const QString champAuto = QStringLiteral("seuil_validation_automatique_enc");
     const Carte prive = parametres(contexte, QStringLiteral("reseau_prive"));
-    const Centimes automatique = seuil(prive.contient(champAuto) ? prive.valeur(champAuto) : config.valeur(champAuto));
+    const Centimes automatique =
+        seuil(prive.contient(champAuto) ? prive.valeur(champAuto) : config.valeur(champAuto));
     const QString statut = montant <= automatique ? QStringLiteral("valide") : QStringLiteral("en_attente");
     const Centimes f = frais(regle(config, QStringLiteral("frais_retrait_wallet")), montant);
-    GrandLivre(contexte).debiter(compte, Solde::Wallet, montant,
-        mouvement(QStringLiteral("retrait"),
-            {{QStringLiteral("frais_enc"), valeurMontant(f)}, {QStringLiteral("net_enc"), valeurMontant(montant - f)},
-                {champStatut, Valeur(statut)}}),
+    GrandLivre(contexte).debiter(
+        compte, Solde::Wallet, montant,
+        mouvement(QStringLiteral("retrait"), {{QStringLiteral("frais_enc"), valeurMontant(f)},
+                                              {QStringLiteral("net_enc"), valeurMontant(montant - f)},
+                                              {champStatut, Valeur(statut)}}),
         genererIdDocument(), soldeOvamiInsuffisant);
     Carte reponse;
     reponse.inserer(champStatut, Valeur(statut));
@@ -238,25 +262,33 @@ Valeur validerRejeterRetrait(ContexteFonction& contexte, const Valeur& donnees)
 {
     exigerAdministrateur(contexte);
     const ArgumentsFonction arguments(donnees);
-    const QString acteurId = arguments.identifiant(QStringLiteral("acteurId"), QStringLiteral("Aucun compte indiqué."));
+    const QString acteurId =
+        arguments.identifiant(QStringLiteral("acteurId"), QStringLiteral("Aucun compte indiqué."));
     const QString mouvementId =
         arguments.identifiant(QStringLiteral("mouvementId"), QStringLiteral("Aucun mouvement indiqué."));
     const bool approuver = arguments.booleen(QStringLiteral("approuver"));
-    const QString type = arguments.choix(QStringLiteral("typeEntite"), {QStringLiteral("reseau"), QStringLiteral("boutique")});
-    const QString compte = (type == QLatin1String("boutique") ? QStringLiteral("boutiques/") : QStringLiteral("reseau/")) + acteurId;
-    const QString chemin = compte + QLatin1Char('/') + GrandLivre::collectionMouvements(Solde::Wallet) + QLatin1Char('/') + mouvementId;
+    const QString type =
+        arguments.choix(QStringLiteral("typeEntite"), {QStringLiteral("reseau"), QStringLiteral("boutique")});
+    const QString compte =
+        (type == QLatin1String("boutique") ? QStringLiteral("boutiques/") : QStringLiteral("reseau/")) +
+        acteurId;
+    const QString chemin = compte + QLatin1Char('/') + GrandLivre::collectionMouvements(Solde::Wallet) +
+                           QLatin1Char('/') + mouvementId;
     const auto retrait = contexte.lire(chemin);
-    if (!retrait || retrait->champs.valeur(QStringLiteral("type")) != Valeur(QStringLiteral("retrait"))
-        || retrait->champs.valeur(champStatut) != Valeur(QStringLiteral("en_attente")))
-        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Ce retrait n'est plus en attente."));
+    if (!retrait || retrait->champs.valeur(QStringLiteral("type")) != Valeur(QStringLiteral("retrait")) ||
+        retrait->champs.valeur(champStatut) != Valeur(QStringLiteral("en_attente")))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Ce retrait n'est plus en attente."));
     if (!approuver)
-        GrandLivre(contexte).restituer(compte, Solde::Wallet, -versCentimes(retrait->champs.valeur(QStringLiteral("montant_enc"))));
+        GrandLivre(contexte).restituer(compte, Solde::Wallet,
+                                       -versCentimes(retrait->champs.valeur(QStringLiteral("montant_enc"))));
     Ecriture e;
     e.chemin = chemin;
     e.champs.inserer(champStatut, Valeur(approuver ? QStringLiteral("valide") : QStringLiteral("rejete")));
     e.champs.inserer(QStringLiteral("decide_par"), Valeur(contexte.appelant()->uid));
     e.masque = QList<CheminChamp>{champ(champStatut), champ(QStringLiteral("decide_par"))};
-    e.transformations.append({champ(QStringLiteral("date_decision")), Transformation::Genre::HeureServeur, {}, {}});
+    e.transformations.append(
+        {champ(QStringLiteral("date_decision")), Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
     return Carte();
@@ -268,7 +300,8 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
 {
     const ArgumentsFonction arguments(donnees);
     const QString type =
-        arguments.choix(QStringLiteral("type"), {QStringLiteral("distributeur"), QStringLiteral("superdealer"), QStringLiteral("dealer")});
+        arguments.choix(QStringLiteral("type"), {QStringLiteral("distributeur"),
+                                                 QStringLiteral("superdealer"), QStringLiteral("dealer")});
     std::optional<QString> parentId;
     if (contexte.appelant()->estAdministrateur()) {
         parentId = arguments.identifiantOptionnel(QStringLiteral("parentId"));
@@ -278,13 +311,15 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
                 throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Acteur parent introuvable."));
             const Valeur& typeParent = parent->champs.valeur(QStringLiteral("type"));
             if (!typeParent.estTexte() || typeEnfantCreable(typeParent.versTexte()) != type)
-                throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Ce parent ne peut pas avoir ce type d'acteur."));
+                throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                                     QStringLiteral("Ce parent ne peut pas avoir ce type d'acteur."));
         }
     } else {
         const Carte moi = acteurActif(contexte);
         const Valeur& monType = moi.valeur(QStringLiteral("type"));
         if (!monType.estTexte() || typeEnfantCreable(monType.versTexte()) != type)
-            throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Vous ne pouvez pas créer ce type d'acteur."));
+            throw ErreurFonction(CodeStatut::PermissionRefusee,
+                                 QStringLiteral("Vous ne pouvez pas créer ce type d'acteur."));
         parentId = contexte.appelant()->uid;
     }
     const QString nom = arguments.texte(QStringLiteral("nom")).trimmed();
@@ -312,9 +347,11 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
         compte = contexte.comptes().creerCompte(email, motDePasse, nom);
     } catch (const ErreurComptes& e) {
         if (e.code() == QLatin1String("EMAIL_EXISTS"))
-            throw ErreurFonction(CodeStatut::DejaExistant, QStringLiteral("Cette adresse e-mail est déjà utilisée."));
-        refuserArgument(e.code() == QLatin1String("INVALID_EMAIL") ? QStringLiteral("Adresse e-mail invalide.")
-                                                                     : QStringLiteral("Compte impossible à créer."));
+            throw ErreurFonction(CodeStatut::DejaExistant,
+                                 QStringLiteral("Cette adresse e-mail est déjà utilisée."));
+        refuserArgument(e.code() == QLatin1String("INVALID_EMAIL")
+                            ? QStringLiteral("Adresse e-mail invalide.")
+                            : QStringLiteral("Compte impossible à créer."));
     }
     ServiceComptes& comptes = contexte.comptes();
     const QString uid = compte.uid;
@@ -339,7 +376,8 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
     Ecriture e;
     e.chemin = cheminActeur(uid);
     e.champs = std::move(acteur);
-    e.transformations.append({champ(QStringLiteral("date_creation")), Transformation::Genre::HeureServeur, {}, {}});
+    e.transformations.append(
+        {champ(QStringLiteral("date_creation")), Transformation::Genre::HeureServeur, {}, {}});
     e.precondition.genre = Precondition::Genre::NExistePas;
     contexte.ecrire(std::move(e));
     Carte reponse;
@@ -347,7 +385,7 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
     return reponse;
 }
 
-}  // namespace
+} // namespace
 
 void enregistrerFonctionsReseau(RegistreFonctions& registre)
 {

@@ -4,15 +4,16 @@
 
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
-#include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/cout_entree_stock.h"
+#include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
 #include "backend/functions/registre_fonctions.h"
 
-namespace {
+namespace
+{
 
 const QString moduleStock = QStringLiteral("stock");
 const QString messageSansArticle = QStringLiteral("Sélectionnez un article.");
@@ -29,7 +30,8 @@ QString identifiantBoutique(const ArgumentsFonction& arguments)
 }
 
 // The article's stock document; with exiger, refuses an article that has none.
-FicheStock lireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, bool exiger)
+FicheStock
+lireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, bool exiger)
 {
     auto document = contexte.lire(cheminStock(boutiqueId, articleId));
     if (!document && exiger)
@@ -37,7 +39,10 @@ FicheStock lireFiche(ContexteFonction& contexte, const QString& boutiqueId, cons
     return FicheStock(document ? document->champs : Carte());
 }
 
-void ecrireFiche(ContexteFonction& contexte, const QString& boutiqueId, const QString& articleId, FicheStock& fiche)
+void ecrireFiche(ContexteFonction& contexte,
+                 const QString& boutiqueId,
+                 const QString& articleId,
+                 FicheStock& fiche)
 {
     const auto article = contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
     fiche.recalculerAlerte(article ? std::optional<Carte>(article->champs) : std::nullopt);
@@ -147,17 +152,19 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId = identifiantBoutique(arguments);
     const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
-    const Valeur quantite =
-        arguments.quantite(QStringLiteral("quantite"), QStringLiteral("La quantité doit être un nombre positif."));
+    const Valeur quantite = arguments.quantite(QStringLiteral("quantite"),
+                                               QStringLiteral("La quantité doit être un nombre positif."));
     const QString emplacementId = arguments.identifiant(
         QStringLiteral("emplacementId"), QStringLiteral("Sélectionnez un emplacement de destination."));
-    const QString modePaiement = arguments.choix(QStringLiteral("modePaiement"),
-        {QStringLiteral("liquide_caisse"), QStringLiteral("virement_bancaire"), QStringLiteral("credit_fournisseur"),
-            QStringLiteral("administration")});
+    const QString modePaiement =
+        arguments.choix(QStringLiteral("modePaiement"),
+                        {QStringLiteral("liquide_caisse"), QStringLiteral("virement_bancaire"),
+                         QStringLiteral("credit_fournisseur"), QStringLiteral("administration")});
     const Liste& chargesLiees = arguments.liste(QStringLiteral("chargesLiees"));
     for (const Valeur& charge : chargesLiees)
         if (!charge.estTexte())
-            refuserArgument(QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
+            refuserArgument(
+                QStringLiteral("Argument « chargesLiees » invalide, attendu : une liste de textes."));
     arguments.texte(QStringLiteral("appareilId"));
     const auto prixAchat = arguments.nombrePositifOuNulOptionnel(QStringLiteral("prixAchatOverride"));
     const auto fournisseurId = arguments.identifiantOptionnel(QStringLiteral("fournisseurIdOverride"));
@@ -165,9 +172,10 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
 
     const DroitsBoutique droits(contexte, boutiqueId);
     droits.exiger(moduleStock, QStringLiteral("enregistrer_entree_rapide"),
-        QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock."));
+                  QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock."));
     if (prixAchat || fournisseurId)
-        droits.exiger(moduleStock, QStringLiteral("voir_modifier_prix_achat_entree_rapide"),
+        droits.exiger(
+            moduleStock, QStringLiteral("voir_modifier_prix_achat_entree_rapide"),
             QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide."));
     const auto article = contexte.lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
     if (!article)
@@ -192,7 +200,8 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.fournisseurId = fournisseurId ? fournisseurId : fournisseurPrincipal(article->champs);
     lierCharges(contexte, charges, journaliserMouvement(contexte, boutiqueId, mouvement));
     const QString fournisseurDette = mouvement.fournisseurId.value_or(QString());
-    if (auto dette = hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement, quantite.versReel() * prix))
+    if (auto dette =
+            hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement, quantite.versReel() * prix))
         if (contexte.lire(dette->chemin))
             contexte.ecrire(std::move(*dette));
     return Carte();
@@ -203,8 +212,9 @@ Valeur enregistrerSortieStock(ContexteFonction& contexte, const Valeur& donnees)
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId = identifiantBoutique(arguments);
     const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
-    const QString motif = arguments.choix(
-        QStringLiteral("motif"), {QStringLiteral("casse"), QStringLiteral("peremption"), QStringLiteral("autre")});
+    const QString motif =
+        arguments.choix(QStringLiteral("motif"),
+                        {QStringLiteral("casse"), QStringLiteral("peremption"), QStringLiteral("autre")});
     const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
     arguments.texte(QStringLiteral("appareilId"));
     const Liste& repartition = arguments.liste(QStringLiteral("repartition"));
@@ -218,18 +228,21 @@ Valeur enregistrerSortieStock(ContexteFonction& contexte, const Valeur& donnees)
     QList<Prelevement> prelevements;
     for (const Valeur& entree : repartition) {
         if (!entree.estCarte())
-            refuserArgument(QStringLiteral("Argument « repartition » invalide, attendu : une liste de cartes."));
+            refuserArgument(
+                QStringLiteral("Argument « repartition » invalide, attendu : une liste de cartes."));
         const ArgumentsFonction part(entree);
         part.entierOptionnel(QStringLiteral("date_expiration"));
-        prelevements.append({part.identifiant(QStringLiteral("emplacement_id"),
-                                 QStringLiteral("Chaque entrée de la répartition doit indiquer son emplacement.")),
-            part.texteOptionnel(QStringLiteral("num_lot")),
-            part.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."))});
+        prelevements.append(
+            {part.identifiant(
+                 QStringLiteral("emplacement_id"),
+                 QStringLiteral("Chaque entrée de la répartition doit indiquer son emplacement.")),
+             part.texteOptionnel(QStringLiteral("num_lot")),
+             part.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."))});
     }
 
     DroitsBoutique(contexte, boutiqueId)
         .exiger(moduleStock, QStringLiteral("enregistrer_sortie_stock"),
-            QStringLiteral("Vous n'avez pas la permission d'enregistrer une sortie de stock."));
+                QStringLiteral("Vous n'avez pas la permission d'enregistrer une sortie de stock."));
 
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, true);
     for (const Prelevement& p : prelevements) {
@@ -251,26 +264,30 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId = identifiantBoutique(arguments);
     const QString articleId = arguments.identifiant(QStringLiteral("articleId"), messageSansArticle);
-    const QString source = arguments.identifiant(
-        QStringLiteral("emplacementSourceId"), QStringLiteral("Sélectionnez un emplacement source."));
+    const QString source = arguments.identifiant(QStringLiteral("emplacementSourceId"),
+                                                 QStringLiteral("Sélectionnez un emplacement source."));
     const QString destination = arguments.identifiant(
         QStringLiteral("emplacementDestId"), QStringLiteral("Sélectionnez un emplacement destination."));
-    const Valeur quantite = arguments.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."));
+    const Valeur quantite =
+        arguments.quantite(QStringLiteral("quantite"), QStringLiteral("Saisissez une quantité valide."));
     const auto numLot = arguments.texteOptionnel(QStringLiteral("numLot"));
     arguments.texte(QStringLiteral("appareilId"));
     if (source == destination)
-        refuserArgument(QStringLiteral("L'emplacement destination doit être différent de l'emplacement source."));
+        refuserArgument(
+            QStringLiteral("L'emplacement destination doit être différent de l'emplacement source."));
 
     DroitsBoutique(contexte, boutiqueId)
         .exiger(moduleStock, QStringLiteral("transfert_intra_boutique"),
-            QStringLiteral("Vous n'avez pas la permission de faire un transfert intra-boutique."));
+                QStringLiteral("Vous n'avez pas la permission de faire un transfert intra-boutique."));
 
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, true);
     const Valeur disponible = fiche.quantiteA(source);
     if (disponible.versReel() < quantite.versReel())
-        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+        throw ErreurFonction(
+            CodeStatut::PreconditionEchouee,
             QStringLiteral("Quantité demandée (%1) supérieure à la quantité disponible à la source (%2).")
-                .arg(QString::number(quantite.versReel(), 'f', 0), QString::number(disponible.versReel(), 'f', 0)));
+                .arg(QString::number(quantite.versReel(), 'f', 0),
+                     QString::number(disponible.versReel(), 'f', 0)));
     // Without a lot: the stock outside lots first, then the lots in stored order, each keeping its identity.
     for (const FicheStock::Part& part : fiche.retirer(source, numLot, quantite, true))
         fiche.ajouter(destination, part.quantite, part.lot);
@@ -284,11 +301,12 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
     return Carte();
 }
 
-}  // namespace
+} // namespace
 
 void enregistrerFonctionsStock(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("enregistrerEntreeRapide"), enregistrerEntreeRapide);
     registre.enregistrer(QStringLiteral("enregistrerSortieStock"), enregistrerSortieStock);
-    registre.enregistrer(QStringLiteral("enregistrerTransfertIntraBoutique"), enregistrerTransfertIntraBoutique);
+    registre.enregistrer(QStringLiteral("enregistrerTransfertIntraBoutique"),
+                         enregistrerTransfertIntraBoutique);
 }

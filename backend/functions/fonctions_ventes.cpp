@@ -13,15 +13,17 @@
 #include "backend/functions/mouvement_stock.h"
 #include "backend/functions/registre_fonctions.h"
 
-namespace {
+namespace
+{
 
 Valeur genererNumeroFacture(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
-    const QString boutiqueId = arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
     const DroitsBoutique droits(contexte, boutiqueId);
     droits.exiger(QStringLiteral("caisse"), QStringLiteral("creer_vente"),
-        QStringLiteral("Vous n'avez pas la permission de créer une vente."));
+                  QStringLiteral("Vous n'avez pas la permission de créer une vente."));
 
     const QString chemin = QStringLiteral("boutiques/%1/compteurs/factures").arg(boutiqueId);
     const qint64 annee = contexte.maintenant().versQDateTimeLocale().date().year();
@@ -38,7 +40,7 @@ Valeur genererNumeroFacture(ContexteFonction& contexte, const Valeur& donnees)
     e.champs = Carte{{QStringLiteral("annee"), annee}, {QStringLiteral("dernier"), dernier}};
     contexte.ecrire(std::move(e));
     return Carte{{QStringLiteral("numero"),
-        QStringLiteral("FAC-%1-%2").arg(annee).arg(dernier, 6, 10, QLatin1Char('0'))}};
+                  QStringLiteral("FAC-%1-%2").arg(annee).arg(dernier, 6, 10, QLatin1Char('0'))}};
 }
 
 QString texteDe(const Carte& c, const QString& cle)
@@ -148,7 +150,7 @@ Valeur terminerLocation(ContexteFonction& contexte, const Valeur& donnees)
     return Carte{};
 }
 
-}  // namespace
+} // namespace
 
 void enregistrerFonctionsVentes(RegistreFonctions& registre)
 {

@@ -1,13 +1,14 @@
 #include "backend/functions/grand_livre.h"
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace {
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/erreur_fonction.h"
+
+namespace
+{
 
 // Beyond this (10^15 units) an amount is refused: hundredths stay far inside 64 bits.
 constexpr double limiteUnites = 1e15;
@@ -23,7 +24,8 @@ Centimes arrondirReel(double x)
     if (!std::isfinite(x) || std::fabs(x) >= limiteUnites)
         montantInvalide();
     char tampon[64];
-    const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
+    const auto [fin, ec] =
+        std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
     if (ec != std::errc())
         montantInvalide();
     const std::string texte(tampon, fin);
@@ -38,7 +40,7 @@ Centimes arrondirReel(double x)
     return x < 0 ? -c : c;
 }
 
-}  // namespace
+} // namespace
 
 Centimes versCentimes(const Valeur& nombre)
 {
@@ -68,7 +70,10 @@ Valeur valeurMontant(Centimes c)
     return Valeur(static_cast<double>(c) / 100.0);
 }
 
-GrandLivre::GrandLivre(ContexteFonction& contexte) : m_contexte(contexte) { }
+GrandLivre::GrandLivre(ContexteFonction& contexte)
+    : m_contexte(contexte)
+{
+}
 
 QString GrandLivre::champSolde(Solde solde)
 {
@@ -77,7 +82,8 @@ QString GrandLivre::champSolde(Solde solde)
 
 QString GrandLivre::collectionMouvements(Solde solde)
 {
-    return solde == Solde::Wallet ? QStringLiteral("mouvements_wallet") : QStringLiteral("mouvements_credits_talvo");
+    return solde == Solde::Wallet ? QStringLiteral("mouvements_wallet")
+                                  : QStringLiteral("mouvements_credits_talvo");
 }
 
 Centimes GrandLivre::solde(const QString& compte, Solde solde)
@@ -102,8 +108,12 @@ Centimes GrandLivre::solde(const QString& compte, Solde solde)
     return valeur;
 }
 
-void GrandLivre::debiter(const QString& compte, Solde s, Centimes montant, Carte mouvement, const QString& mouvementId,
-    const QString& refusInsuffisant)
+void GrandLivre::debiter(const QString& compte,
+                         Solde s,
+                         Centimes montant,
+                         Carte mouvement,
+                         const QString& mouvementId,
+                         const QString& refusInsuffisant)
 {
     const Centimes avant = solde(compte, s);
     if (montant > avant)
@@ -112,7 +122,8 @@ void GrandLivre::debiter(const QString& compte, Solde s, Centimes montant, Carte
     ecrireMouvement(compte, s, -montant, std::move(mouvement), mouvementId);
 }
 
-void GrandLivre::crediter(const QString& compte, Solde s, Centimes montant, Carte mouvement, const QString& mouvementId)
+void GrandLivre::crediter(
+    const QString& compte, Solde s, Centimes montant, Carte mouvement, const QString& mouvementId)
 {
     ecrireSolde(compte, s, solde(compte, s) + montant);
     ecrireMouvement(compte, s, montant, std::move(mouvement), mouvementId);
@@ -135,9 +146,11 @@ void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
     m_contexte.ecrire(std::move(e));
 }
 
-void GrandLivre::ecrireMouvement(const QString& compte, Solde s, Centimes signe, Carte mouvement, const QString& mouvementId)
+void GrandLivre::ecrireMouvement(
+    const QString& compte, Solde s, Centimes signe, Carte mouvement, const QString& mouvementId)
 {
-    mouvement.inserer(s == Solde::Wallet ? QStringLiteral("montant_enc") : QStringLiteral("montant"), valeurMontant(signe));
+    mouvement.inserer(s == Solde::Wallet ? QStringLiteral("montant_enc") : QStringLiteral("montant"),
+                      valeurMontant(signe));
     Ecriture e;
     e.chemin = compte + QLatin1Char('/') + collectionMouvements(s) + QLatin1Char('/') + mouvementId;
     e.champs = std::move(mouvement);

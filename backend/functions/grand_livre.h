@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <QHash>
 #include <QString>
+
+#include "platform/values/valeur.h"
 
 class ContexteFonction;
 
@@ -23,7 +23,8 @@ Valeur valeurMontant(Centimes c);
 // An account is "boutiques/{id}" or "reseau/{id}"; its balances are solde_credits_talvo_enc (movements in
 // mouvements_credits_talvo, signed amount in montant) and wallet_enc (mouvements_wallet, montant_enc).
 // Several changes of one balance within a function add up.
-class GrandLivre final {
+class GrandLivre final
+{
 public:
     enum class Solde { CreditTalvo, Wallet };
 
@@ -32,9 +33,14 @@ public:
     // The balance as it stands in this function; NOT_FOUND "Compte introuvable." for a missing account.
     Centimes solde(const QString& compte, Solde solde);
     // Refuses a debit above the balance with FAILED_PRECONDITION and the message.
-    void debiter(const QString& compte, Solde solde, Centimes montant, Carte mouvement, const QString& mouvementId,
-        const QString& refusInsuffisant);
-    void crediter(const QString& compte, Solde solde, Centimes montant, Carte mouvement, const QString& mouvementId);
+    void debiter(const QString& compte,
+                 Solde solde,
+                 Centimes montant,
+                 Carte mouvement,
+                 const QString& mouvementId,
+                 const QString& refusInsuffisant);
+    void crediter(
+        const QString& compte, Solde solde, Centimes montant, Carte mouvement, const QString& mouvementId);
     // Gives an amount back without a movement of its own (the caller updates the movement it reverses).
     void restituer(const QString& compte, Solde solde, Centimes montant);
 
@@ -43,8 +49,9 @@ public:
 
 private:
     void ecrireSolde(const QString& compte, Solde solde, Centimes nouveau);
-    void ecrireMouvement(const QString& compte, Solde solde, Centimes signe, Carte mouvement, const QString& mouvementId);
+    void ecrireMouvement(
+        const QString& compte, Solde solde, Centimes signe, Carte mouvement, const QString& mouvementId);
 
     ContexteFonction& m_contexte;
-    QHash<QString, Centimes> m_soldes;  // account + field → balance after this function's changes
+    QHash<QString, Centimes> m_soldes; // account + field → balance after this function's changes
 };

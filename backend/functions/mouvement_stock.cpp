@@ -4,16 +4,18 @@
 #include "backend/functions/contexte_fonction.h"
 #include "platform/values/identifiant.h"
 
-namespace {
+namespace
+{
 
 Valeur texteOuNul(const std::optional<QString>& texte)
 {
     return texte ? Valeur(*texte) : Valeur();
 }
 
-}  // namespace
+} // namespace
 
-Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId)
+Ecriture
+ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId)
 {
     Ecriture e;
     e.chemin = QStringLiteral("boutiques/%1/mouvements_stock/%2").arg(boutiqueId, genererIdDocument());
@@ -33,7 +35,9 @@ Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock&
     if (mouvement.fournisseurId)
         e.champs.inserer(QStringLiteral("fournisseur_id"), *mouvement.fournisseurId);
     e.transformations.append({CheminChamp{{QStringLiteral("horodatage")}, QStringLiteral("horodatage")},
-        Transformation::Genre::HeureServeur, {}, {}});
+                              Transformation::Genre::HeureServeur,
+                              {},
+                              {}});
     e.precondition.genre = Precondition::Genre::NExistePas;
     return e;
 }

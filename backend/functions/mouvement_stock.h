@@ -1,18 +1,18 @@
 #pragma once
 
-#include "backend/store/ecriture.h"
-#include "platform/values/valeur.h"
+#include <optional>
 
 #include <QString>
 
-#include <optional>
+#include "backend/store/ecriture.h"
+#include "platform/values/valeur.h"
 
 class ContexteFonction;
 
 // One entry of the stock journal boutiques/{b}/mouvements_stock, written by the server functions
 // that change a stock document.
 struct MouvementStock {
-    QString type;  // entree_rapide, casse, transfert_intra, ...
+    QString type; // entree_rapide, casse, transfert_intra, ...
     QString articleId;
     Valeur qte;
     std::optional<QString> emplacementSourceId;
@@ -22,12 +22,13 @@ struct MouvementStock {
     std::optional<QString> documentType;
     std::optional<QString> motif;
     std::optional<QString> notes;
-    std::optional<QString> fournisseurId;  // written only when set
+    std::optional<QString> fournisseurId; // written only when set
 };
 
 // The movement's creation under a new id, stamped with the server time (horodatage) and employe_id;
 // absent texts are written as null.
-Ecriture ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId);
+Ecriture
+ecritureMouvementStock(const QString& boutiqueId, const MouvementStock& mouvement, const QString& employeId);
 
 // Adds the movement under a new id, stamped with the server time (horodatage) and the caller's uid
 // (employe_id); absent texts are written as null. Returns the movement's id.

@@ -1,12 +1,12 @@
 #include "backend/functions/registre_fonctions.h"
 
+#include <utility>
+
 #include "backend/auth/identite.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/rules/regles_acces.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
-
-#include <utility>
 
 void RegistreFonctions::enregistrer(const QString& nom, Fonction fonction, Acces acces)
 {
@@ -14,13 +14,13 @@ void RegistreFonctions::enregistrer(const QString& nom, Fonction fonction, Acces
 }
 
 Valeur RegistreFonctions::appeler(const QString& nom,
-    const Identite* appelant,
-    const Valeur& donnees,
-    const QString& projet,
-    MagasinDocuments& magasin,
-    ServiceComptes& comptes,
-    const QString& idOperation,
-    const std::function<QByteArray(const Valeur&)>& reponse) const
+                                  const Identite* appelant,
+                                  const Valeur& donnees,
+                                  const QString& projet,
+                                  MagasinDocuments& magasin,
+                                  ServiceComptes& comptes,
+                                  const QString& idOperation,
+                                  const std::function<QByteArray(const Valeur&)>& reponse) const
 {
     const auto it = m_fonctions.constFind(nom);
     if (it == m_fonctions.constEnd())
@@ -40,9 +40,10 @@ Valeur RegistreFonctions::appeler(const QString& nom,
             throw;
         }
         try {
-            const OperationIdentifiee operation{
-                appelant ? appelant->uid : QString(), idOperation, [&](const ResultatValidation&) { return reponse(resultat); }};
-            magasin.valider(projet, contexte.ecritures(), transaction, {}, idOperation.isEmpty() ? nullptr : &operation);
+            const OperationIdentifiee operation{appelant ? appelant->uid : QString(), idOperation,
+                                                [&](const ResultatValidation&) { return reponse(resultat); }};
+            magasin.valider(projet, contexte.ecritures(), transaction, {},
+                            idOperation.isEmpty() ? nullptr : &operation);
             return resultat;
         } catch (const ErreurBackend& e) {
             contexte.annulerEffetsExternes();

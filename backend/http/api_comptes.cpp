@@ -1,5 +1,9 @@
 #include "backend/http/api_comptes.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QUrlQuery>
+
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/jetons_id.h"
 #include "backend/auth/service_comptes.h"
@@ -8,13 +12,10 @@
 #include "platform/values/json_borne.h"
 #include "platform/values/json_texte.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QUrlQuery>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 const QString boiteOutils = QStringLiteral("identitytoolkit.googleapis.com");
 const QString jetonSecurise = QStringLiteral("securetoken.googleapis.com");
@@ -31,7 +32,8 @@ QString texte(const Json& corps, const char* nom)
     if (it == corps.end() || it->is_null())
         return {};
     if (!it->is_string())
-        throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("%1 must be a string").arg(QLatin1String(nom)));
+        throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"),
+                            QStringLiteral("%1 must be a string").arg(QLatin1String(nom)));
     return QString::fromStdString(it->get<std::string>());
 }
 
@@ -63,9 +65,13 @@ Json fournisseurs(const Compte& c)
 {
     Json liste = Json::array();
     if (!c.email.isEmpty() && c.aMotDePasse)
-        liste.push_back({{"providerId", "password"}, {"email", s(c.email)}, {"federatedId", s(c.email)}, {"rawId", s(c.email)}});
+        liste.push_back({{"providerId", "password"},
+                         {"email", s(c.email)},
+                         {"federatedId", s(c.email)},
+                         {"rawId", s(c.email)}});
     if (!c.telephone.isEmpty())
-        liste.push_back({{"providerId", "phone"}, {"phoneNumber", s(c.telephone)}, {"rawId", s(c.telephone)}});
+        liste.push_back(
+            {{"providerId", "phone"}, {"phoneNumber", s(c.telephone)}, {"rawId", s(c.telephone)}});
     return liste;
 }
 
@@ -108,29 +114,36 @@ Json session(const char* genre, const SessionCompte& sc)
     return r;
 }
 
-}  // namespace
+} // namespace
 
-ApiComptes::ApiComptes(ServiceComptes& comptes) : m_comptes(comptes) { }
+ApiComptes::ApiComptes(ServiceComptes& comptes)
+    : m_comptes(comptes)
+{
+}
 
 bool ApiComptes::concerne(const RequeteHttp& r) const
 {
-    return !r.segments.isEmpty() && (r.segments.front() == boiteOutils || r.segments.front() == jetonSecurise);
+    return !r.segments.isEmpty() &&
+           (r.segments.front() == boiteOutils || r.segments.front() == jetonSecurise);
 }
 
 QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
 {
     const QStringList& seg = r.segments;
     const bool secureToken = seg.front() == jetonSecurise;
-    if (r.methode != "POST" || seg.size() != 3 || seg[1] != QLatin1String("v1")
-        || (secureToken ? seg[2] != QLatin1String("token") : !seg[2].startsWith(QLatin1String("accounts:"))))
+    if (r.methode != "POST" || seg.size() != 3 || seg[1] != QLatin1String("v1") ||
+        (secureToken ? seg[2] != QLatin1String("token") : !seg[2].startsWith(QLatin1String("accounts:"))))
         throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Adresse inconnue."));
     try {
         if (secureToken) {
             QString typeAutorisation, rafraichissement;
             if (r.entete("content-type").startsWith("application/x-www-form-urlencoded")) {
-                const QUrlQuery formulaire(QString::fromUtf8(r.corps).replace(QLatin1Char('+'), QLatin1Char(' ')));
-                typeAutorisation = formulaire.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
-                rafraichissement = formulaire.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
+                const QUrlQuery formulaire(
+                    QString::fromUtf8(r.corps).replace(QLatin1Char('+'), QLatin1Char(' ')));
+                typeAutorisation =
+                    formulaire.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
+                rafraichissement =
+                    formulaire.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
             } else {
                 const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
                 typeAutorisation = texte(corps, "grant_type");
@@ -154,20 +167,23 @@ QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
 
         const Json corps = r.corps.isEmpty() ? Json::object() : analyserJsonBorne(r.corps);
         if (!corps.is_object())
-            throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a JSON object is expected"));
+            throw ErreurComptes(QStringLiteral("INVALID_ARGUMENT"),
+                                QStringLiteral("a JSON object is expected"));
         const QString verbe = seg[2].mid(9);
         if (verbe == QLatin1String("signUp")) {
             const QString jeton = texte(corps, "idToken");
             SessionCompte sc;
             if (jeton.isEmpty())
-                sc = co_await m_comptes.inscrire(texte(corps, "email"), texte(corps, "password"), texte(corps, "displayName"));
+                sc = co_await m_comptes.inscrire(texte(corps, "email"), texte(corps, "password"),
+                                                 texte(corps, "displayName"));
             else
                 sc = co_await m_comptes.lierEmail(jeton, texte(corps, "email"), texte(corps, "password"));
             co_return json(session("identitytoolkit#SignupNewUserResponse", sc));
         }
         if (verbe == QLatin1String("signInWithPassword")) {
             Json reponse = session("identitytoolkit#VerifyPasswordResponse",
-                co_await m_comptes.connecter(texte(corps, "email"), texte(corps, "password"), r.adresseDistante));
+                                   co_await m_comptes.connecter(texte(corps, "email"),
+                                                                texte(corps, "password"), r.adresseDistante));
             reponse["registered"] = true;
             co_return json(reponse);
         }
@@ -176,7 +192,8 @@ QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
                 throw ErreurComptes(QStringLiteral("INVALID_REQ_TYPE"));
             const QString email = texte(corps, "email");
             m_comptes.envoyerReinitialisation(email);
-            co_return json({{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", s(email.trimmed().toLower())}});
+            co_return json({{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"},
+                            {"email", s(email.trimmed().toLower())}});
         }
         if (verbe == QLatin1String("update")) {
             ServiceComptes::Modification m;
@@ -197,16 +214,19 @@ QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
         }
         if (verbe == QLatin1String("lookup")) {
             const Compte c = m_comptes.rechercher(texte(corps, "idToken"));
-            co_return json({{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", Json::array({utilisateur(c)})}});
+            co_return json({{"kind", "identitytoolkit#GetAccountInfoResponse"},
+                            {"users", Json::array({utilisateur(c)})}});
         }
         if (verbe == QLatin1String("delete")) {
             m_comptes.supprimer(texte(corps, "idToken"));
             co_return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
         }
         if (verbe == QLatin1String("sendVerificationCode"))
-            co_return json({{"sessionInfo", s(m_comptes.envoyerCodeTelephone(texte(corps, "phoneNumber"), r.adresseDistante))}});
+            co_return json({{"sessionInfo", s(m_comptes.envoyerCodeTelephone(texte(corps, "phoneNumber"),
+                                                                             r.adresseDistante))}});
         if (verbe == QLatin1String("signInWithPhoneNumber")) {
-            const SessionCompte sc = m_comptes.connecterParTelephone(texte(corps, "sessionInfo"), texte(corps, "code"));
+            const SessionCompte sc =
+                m_comptes.connecterParTelephone(texte(corps, "sessionInfo"), texte(corps, "code"));
             Json reponse = Json::object();
             reponse["idToken"] = s(sc.jetonId);
             reponse["refreshToken"] = s(sc.jetonRafraichissement);
@@ -222,6 +242,7 @@ QCoro::Task<ReponseHttp> ApiComptes::traiter(RequeteHttp r)
     } catch (const ErreurValeur& e) {
         co_return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), e.message()), secureToken);
     } catch (const Json::exception& e) {
-        co_return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QString::fromUtf8(e.what())), secureToken);
+        co_return erreur(ErreurComptes(QStringLiteral("INVALID_ARGUMENT"), QString::fromUtf8(e.what())),
+                         secureToken);
     }
 }

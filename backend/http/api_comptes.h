@@ -8,7 +8,8 @@ class ServiceComptes;
 // secure-token refresh (POST /securetoken.googleapis.com/v1/token). Refusals answer 400 with the
 // toolkit's error body, {"error":{"code":400,"message":"CODE[ : detail]","errors":[…]}}. Answers
 // are deferred: sign-up, sign-in and password changes wait for the hashing pool.
-class ApiComptes final : public ApiDifferee {
+class ApiComptes final : public ApiDifferee
+{
 public:
     explicit ApiComptes(ServiceComptes& comptes);
 

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "backend/http/requete_http.h"
-
 #include <QCoroTask>
+
+#include "backend/http/requete_http.h"
 
 // An API whose answers may wait for work done off the server's thread (password hashing). The
 // server keeps the connection, serves other requests meanwhile and writes the answer when the task
 // ends. Failures are thrown; the server turns them into answers.
-class ApiDifferee {
+class ApiDifferee
+{
 public:
     virtual ~ApiDifferee() = default;
 

@@ -1,5 +1,7 @@
 #include "backend/http/api_documents.h"
 
+#include <nlohmann/json.hpp>
+
 #include "backend/http/codec_rest.h"
 #include "backend/http/controle_acces.h"
 #include "backend/http/id_operation.h"
@@ -10,18 +12,17 @@
 #include "platform/values/json_rest.h"
 #include "platform/values/texte_json_rest.h"
 
-#include <nlohmann/json.hpp>
-
 using codec_rest::Json;
 
 struct ApiDocuments::Cible {
     QString projet;
-    QStringList segments;  // path under documents/, validated
-    QString chemin;        // segments joined
-    QString verbe;         // "commit", "runQuery", ... or empty
+    QStringList segments; // path under documents/, validated
+    QString chemin;       // segments joined
+    QString verbe;        // "commit", "runQuery", ... or empty
 };
 
-namespace {
+namespace
+{
 
 ReponseHttp json(const Json& j)
 {
@@ -64,7 +65,8 @@ QByteArray decoderTransaction(const QString& texte)
     const QByteArray b = texte.toLatin1();
     auto r = QByteArray::fromBase64Encoding(b, QByteArray::AbortOnBase64DecodingErrors);
     if (!r)
-        r = QByteArray::fromBase64Encoding(b, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        r = QByteArray::fromBase64Encoding(b, QByteArray::Base64UrlEncoding |
+                                                  QByteArray::AbortOnBase64DecodingErrors);
     if (!r || r.decoded.isEmpty())
         refuserArgument(QStringLiteral("Identifiant de transaction illisible."));
     return r.decoded;
@@ -99,7 +101,7 @@ Precondition preconditionParametres(const RequeteHttp& r)
         refuserArgument(QStringLiteral("currentDocument : exists ou updateTime, pas les deux."));
     if (existe)
         p.genre = booleenParametre(*existe, "currentDocument.exists") ? Precondition::Genre::Existe
-                                                                       : Precondition::Genre::NExistePas;
+                                                                      : Precondition::Genre::NExistePas;
     if (date) {
         p.genre = Precondition::Genre::DateModification;
         p.dateModification = codec_rest::horodatage(*date, "currentDocument.updateTime");
@@ -119,8 +121,10 @@ std::optional<QList<CheminChamp>> masqueParametres(const RequeteHttp& r, const Q
 
 void refuserDateLecture(const RequeteHttp& r, const Json* corps)
 {
-    if (r.parametres.hasQueryItem(QStringLiteral("readTime")) || (corps && codec_rest::membre(*corps, "readTime")))
-        refuserArgument(QStringLiteral("Les lectures à une date passée (readTime) ne sont pas prises en charge."));
+    if (r.parametres.hasQueryItem(QStringLiteral("readTime")) ||
+        (corps && codec_rest::membre(*corps, "readTime")))
+        refuserArgument(
+            QStringLiteral("Les lectures à une date passée (readTime) ne sont pas prises en charge."));
 }
 
 bool lectureSeuleDesOptions(const Json* options)
@@ -133,13 +137,14 @@ bool lectureSeuleDesOptions(const Json* options)
     if (codec_rest::membre(*options, "readOnly")) {
         const Json& ro = (*options)["readOnly"];
         if (codec_rest::membre(ro, "readTime"))
-            refuserArgument(QStringLiteral("Les transactions à une date passée (readTime) ne sont pas prises en charge."));
+            refuserArgument(QStringLiteral(
+                "Les transactions à une date passée (readTime) ne sont pas prises en charge."));
         return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray ApiDocuments::transactionDe(const Cible& c, const QString& texte, const Appelant& a)
 {
@@ -165,28 +170,31 @@ bool ApiDocuments::concerne(const RequeteHttp& r) const
     const QStringList& s = r.segments;
     if (s.size() >= 2 && s[0] == QLatin1String("emulator") && s[1] == QLatin1String("v1"))
         return true;
-    return s.size() >= 6 && s[0] == QLatin1String("v1") && s[1] == QLatin1String("projects")
-        && s[3] == QLatin1String("databases") && s[5].startsWith(QLatin1String("documents"));
+    return s.size() >= 6 && s[0] == QLatin1String("v1") && s[1] == QLatin1String("projects") &&
+           s[3] == QLatin1String("databases") && s[5].startsWith(QLatin1String("documents"));
 }
 
-namespace {
+namespace
+{
 
 void verifierDocument(const ApiDocuments::Cible& c, bool document)
 {
     if (c.segments.isEmpty() || (c.segments.size() % 2 == 0) != document)
-        refuserArgument(document ? QStringLiteral("« %1 » n'est pas le chemin d'un document.").arg(c.chemin)
-                                 : QStringLiteral("« %1 » n'est pas le chemin d'une collection.").arg(c.chemin));
+        refuserArgument(document
+                            ? QStringLiteral("« %1 » n'est pas le chemin d'un document.").arg(c.chemin)
+                            : QStringLiteral("« %1 » n'est pas le chemin d'une collection.").arg(c.chemin));
 }
 
-}  // namespace
+} // namespace
 
 ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
 {
     const QStringList& s = r.segments;
     if (s[0] == QLatin1String("emulator")) {
         // DELETE /emulator/v1/projects/{P}/databases/(default)/documents
-        if (r.methode != "DELETE" || s.size() != 7 || s[2] != QLatin1String("projects") || s[4] != QLatin1String("databases")
-            || s[5] != QLatin1String("(default)") || s[6] != QLatin1String("documents") || s[3].isEmpty())
+        if (r.methode != "DELETE" || s.size() != 7 || s[2] != QLatin1String("projects") ||
+            s[4] != QLatin1String("databases") || s[5] != QLatin1String("(default)") ||
+            s[6] != QLatin1String("documents") || s[3].isEmpty())
             introuvable(QStringLiteral("Adresse inconnue."));
         if (a.genre != Appelant::Genre::Administrateur)
             throw ErreurBackend(CodeStatut::PermissionRefusee, QStringLiteral("Réservé à l'administrateur."));
@@ -209,8 +217,8 @@ ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
         const qsizetype deuxPoints = dernier.lastIndexOf(QLatin1Char(':'));
         if (deuxPoints > 0) {
             const QString v = dernier.mid(deuxPoints + 1);
-            if (v == QLatin1String("runQuery") || v == QLatin1String("runAggregationQuery")
-                || v == QLatin1String("listCollectionIds")) {
+            if (v == QLatin1String("runQuery") || v == QLatin1String("runAggregationQuery") ||
+                v == QLatin1String("listCollectionIds")) {
                 c.verbe = v;
                 dernier.truncate(deuxPoints);
             }
@@ -225,7 +233,8 @@ ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
         if (c.verbe == QLatin1String("runQuery") || c.verbe == QLatin1String("runAggregationQuery")) {
             if (!c.segments.isEmpty())
                 verifierDocument(c, true);
-            return c.verbe == QLatin1String("runQuery") ? executerRequete(c, r, a) : executerAgregation(c, r, a);
+            return c.verbe == QLatin1String("runQuery") ? executerRequete(c, r, a)
+                                                        : executerAgregation(c, r, a);
         }
         if (!c.segments.isEmpty())
             introuvable(QStringLiteral("Adresse inconnue : « :%1 » s'applique à la base.").arg(c.verbe));
@@ -237,7 +246,8 @@ ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
             return commencer(c, r, a);
         if (c.verbe == QLatin1String("rollback"))
             return annuler(c, r, a);
-        throw ErreurBackend(CodeStatut::NonImplemente, QStringLiteral("Opération « :%1 » non prise en charge.").arg(c.verbe));
+        throw ErreurBackend(CodeStatut::NonImplemente,
+                            QStringLiteral("Opération « :%1 » non prise en charge.").arg(c.verbe));
     }
     if (c.segments.isEmpty())
         introuvable(QStringLiteral("Adresse inconnue."));
@@ -250,7 +260,8 @@ ReponseHttp ApiDocuments::traiter(const RequeteHttp& r, const Appelant& a)
         return creer(c, r, a);
     if (r.methode == "DELETE" && document)
         return supprimer(c, r, a);
-    refuserArgument(QStringLiteral("Méthode %1 non prise en charge sur « %2 ».").arg(QString::fromLatin1(r.methode), c.chemin));
+    refuserArgument(QStringLiteral("Méthode %1 non prise en charge sur « %2 ».")
+                        .arg(QString::fromLatin1(r.methode), c.chemin));
 }
 
 ReponseHttp ApiDocuments::lire(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -259,7 +270,8 @@ ReponseHttp ApiDocuments::lire(const Cible& c, const RequeteHttp& r, const Appel
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
     const auto transaction = r.parametre(QStringLiteral("transaction"));
     m_acces.verifierLecture(a, c.projet, c.chemin);
-    const auto doc = m_magasin.lire(c.projet, c.chemin, transaction ? transactionDe(c, *transaction, a) : QByteArray());
+    const auto doc =
+        m_magasin.lire(c.projet, c.chemin, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     if (!doc)
         introuvable(QStringLiteral("Document « %1 » introuvable.").arg(nomDocument(c.projet, c.chemin)));
     return json(codec_rest::document(c.projet, *doc, masque));
@@ -281,18 +293,21 @@ ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const App
     if (taille > 0)
         q.limite = taille + 1;
     if (const auto jeton = r.parametre(QStringLiteral("pageToken")); jeton && !jeton->isEmpty()) {
-        const QString dernier = QString::fromUtf8(QByteArray::fromBase64(jeton->toLatin1(), QByteArray::Base64UrlEncoding));
+        const QString dernier =
+            QString::fromUtf8(QByteArray::fromBase64(jeton->toLatin1(), QByteArray::Base64UrlEncoding));
         q.debut = Curseur{Liste{Valeur(ReferenceDocument{nomDocument(c.projet, dernier)})}, false};
     }
     m_acces.verifierRequete(a, c.projet, q);
     const auto transaction = r.parametre(QStringLiteral("transaction"));
-    ResultatRequete res = m_magasin.executer(c.projet, q, transaction ? transactionDe(c, *transaction, a) : QByteArray());
+    ResultatRequete res =
+        m_magasin.executer(c.projet, q, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
     Json reponse = Json::object();
     QString suivant;
     if (taille > 0 && res.documents.size() > taille) {
         res.documents.resize(taille);
-        suivant = QString::fromLatin1(res.documents.back().chemin.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+        suivant =
+            QString::fromLatin1(res.documents.back().chemin.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
     }
     if (!res.documents.isEmpty()) {
         Json docs = Json::array();
@@ -332,7 +347,8 @@ ReponseHttp ApiDocuments::creer(const Cible& c, const RequeteHttp& r, const Appe
     e.genre = Ecriture::Genre::MiseAJour;
     e.champs = codec_rest::champsDocument(corps, &nom);
     if (!nom.isEmpty())
-        refuserArgument(QStringLiteral("Un document à créer ne doit pas avoir de nom ; l'identifiant va dans documentId."));
+        refuserArgument(QStringLiteral(
+            "Un document à créer ne doit pas avoir de nom ; l'identifiant va dans documentId."));
     QString id = r.parametre(QStringLiteral("documentId")).value_or(QString());
     if (id.isEmpty())
         id = genererIdDocument();
@@ -384,9 +400,11 @@ ReponseHttp ApiDocuments::valider(const Cible& c, const RequeteHttp& r, const Ap
             return reponse;
         }
     }
-    const OperationIdentifiee operation{a.uid, id.value_or(QString()),
-        [](const ResultatValidation& res) { return QByteArray::fromStdString(reponseCommit(res).dump()); }};
-    const ResultatValidation res = m_magasin.valider(c.projet, ecritures, transaction,
+    const OperationIdentifiee operation{a.uid, id.value_or(QString()), [](const ResultatValidation& res) {
+                                            return QByteArray::fromStdString(reponseCommit(res).dump());
+                                        }};
+    const ResultatValidation res = m_magasin.valider(
+        c.projet, ecritures, transaction,
         [&](const QString& chemin, const auto& avant, const auto& apres) {
             m_acces.verifierEcriture(a, c.projet, chemin, avant, apres);
         },
@@ -399,7 +417,8 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
     const Json corps = codec_rest::analyserCorps(r.corps);
     if (!corps.is_object())
         refuserArgument(QStringLiteral("batchGet : un objet est attendu."));
-    codec_rest::verifierMembres(corps, {"documents", "mask", "transaction", "newTransaction", "readTime"}, "batchGet");
+    codec_rest::verifierMembres(corps, {"documents", "mask", "transaction", "newTransaction", "readTime"},
+                                "batchGet");
     refuserDateLecture(r, &corps);
     std::optional<QList<CheminChamp>> masque;
     if (const Json* m = codec_rest::membre(corps, "mask"))
@@ -412,7 +431,7 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
             const QString nom = codec_rest::texte(d, "batchGet.documents");
             cheminDepuisNom(c.projet, nom);
             if (!noms.contains(nom))
-                noms.push_back(nom);  // duplicates elided
+                noms.push_back(nom); // duplicates elided
         }
     }
     Json reponse = Json::array();
@@ -462,7 +481,8 @@ ReponseHttp ApiDocuments::annuler(const Cible& c, const RequeteHttp& r, const Ap
     const Json* t = codec_rest::membre(corps, "transaction");
     if (!t)
         refuserArgument(QStringLiteral("rollback : transaction manque."));
-    m_magasin.annulerTransaction(c.projet, transactionDe(c, codec_rest::texte(*t, "rollback.transaction"), a));
+    m_magasin.annulerTransaction(c.projet,
+                                 transactionDe(c, codec_rest::texte(*t, "rollback.transaction"), a));
     return json(Json::object());
 }
 
@@ -471,7 +491,8 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
     const Json corps = codec_rest::analyserCorps(r.corps);
     if (!corps.is_object())
         refuserArgument(QStringLiteral("runQuery : un objet est attendu."));
-    codec_rest::verifierMembres(corps, {"structuredQuery", "transaction", "newTransaction", "readTime"}, "runQuery");
+    codec_rest::verifierMembres(corps, {"structuredQuery", "transaction", "newTransaction", "readTime"},
+                                "runQuery");
     refuserDateLecture(r, &corps);
     const Json* sq = codec_rest::membre(corps, "structuredQuery");
     if (!sq)
@@ -502,16 +523,19 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
             if (ignores > 0)
                 corps += ",\"skippedResults\":" + QByteArray::number(ignores);
         };
-        const qint64 ignores = m_magasin.parcourir(c.projet, q, [&](DocumentStocke&& d, qint64 ignoresAvant) {
-            corps += premier ? "{\"document\":" : ",{\"document\":";
-            codec_rest::ecrireDocument(corps, c.projet, d);
-            corps += dateLecture;
-            if (premier)
-                ignoresEcrits(ignoresAvant);
-            corps += '}';
-            premier = false;
-            envoyer();
-        }, transaction);
+        const qint64 ignores = m_magasin.parcourir(
+            c.projet, q,
+            [&](DocumentStocke&& d, qint64 ignoresAvant) {
+                corps += premier ? "{\"document\":" : ",{\"document\":";
+                codec_rest::ecrireDocument(corps, c.projet, d);
+                corps += dateLecture;
+                if (premier)
+                    ignoresEcrits(ignoresAvant);
+                corps += '}';
+                premier = false;
+                envoyer();
+            },
+            transaction);
         if (premier) {
             corps += '{' + dateLecture.mid(1);
             ignoresEcrits(ignores);
@@ -527,8 +551,9 @@ ReponseHttp ApiDocuments::executerAgregation(const Cible& c, const RequeteHttp& 
     const Json corps = codec_rest::analyserCorps(r.corps);
     if (!corps.is_object())
         refuserArgument(QStringLiteral("runAggregationQuery : un objet est attendu."));
-    codec_rest::verifierMembres(corps, {"structuredAggregationQuery", "transaction", "newTransaction", "readTime"},
-        "runAggregationQuery");
+    codec_rest::verifierMembres(corps,
+                                {"structuredAggregationQuery", "transaction", "newTransaction", "readTime"},
+                                "runAggregationQuery");
     refuserDateLecture(r, &corps);
     const Json* saq = codec_rest::membre(corps, "structuredAggregationQuery");
     if (!saq || !saq->is_object())
@@ -537,7 +562,8 @@ ReponseHttp ApiDocuments::executerAgregation(const Cible& c, const RequeteHttp& 
     const Json* sq = codec_rest::membre(*saq, "structuredQuery");
     const Json* ags = codec_rest::membre(*saq, "aggregations");
     if (!sq || !ags)
-        refuserArgument(QStringLiteral("structuredAggregationQuery : structuredQuery et aggregations sont attendus."));
+        refuserArgument(
+            QStringLiteral("structuredAggregationQuery : structuredQuery et aggregations sont attendus."));
     const RequeteStructuree q = codec_rest::requete(*sq, c.chemin);
     const QList<Agregation> agregations = codec_rest::agregations(*ags);
     m_acces.verifierRequete(a, c.projet, q);

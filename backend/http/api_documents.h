@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backend/http/requete_http.h"
-
 #include <nlohmann/json_fwd.hpp>
 
 #include <QByteArray>
 #include <QString>
+
+#include "backend/http/requete_http.h"
 
 class ControleAcces;
 class MagasinDocuments;
@@ -17,14 +17,15 @@ struct Appelant;
 // (DELETE /emulator/v1/projects/{P}/databases/(default)/documents).
 // Paths of any depth are dispatched here, not by Qt's pattern router. Failures are thrown as
 // ErreurBackend; the server turns them into answers.
-class ApiDocuments final {
+class ApiDocuments final
+{
 public:
     ApiDocuments(MagasinDocuments& magasin, ControleAcces& acces);
 
     bool concerne(const RequeteHttp& requete) const;
     ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant);
 
-    struct Cible;  // the project, the path and the verb of one request
+    struct Cible; // the project, the path and the verb of one request
 
 private:
     // The transaction named by the request, open and the caller's (else the answer of an expired one).

@@ -1,5 +1,9 @@
 #include "backend/http/api_fonctions.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QLoggingCategory>
+
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/http/controle_acces.h"
@@ -11,19 +15,19 @@
 #include "platform/values/json_borne.h"
 #include "platform/values/valeur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QLoggingCategory>
-
 using Json = nlohmann::ordered_json;
 
 Q_LOGGING_CATEGORY(lcFonctions, "talvo.backend.fonctions")
 
-namespace {
+namespace
+{
 
 const QStringList premiersSegmentsReserves = {
-    QStringLiteral("v0"), QStringLiteral("v1"), QStringLiteral("emulator"),
-    QStringLiteral("identitytoolkit.googleapis.com"), QStringLiteral("securetoken.googleapis.com"),
+    QStringLiteral("v0"),
+    QStringLiteral("v1"),
+    QStringLiteral("emulator"),
+    QStringLiteral("identitytoolkit.googleapis.com"),
+    QStringLiteral("securetoken.googleapis.com"),
 };
 
 ReponseHttp reponse(int code, const Json& corps)
@@ -44,7 +48,7 @@ ReponseHttp erreur(CodeStatut statut, const QString& message, const Valeur& deta
     return reponse(codeHttp(statut), Json{{"error", e}});
 }
 
-}  // namespace
+} // namespace
 
 ApiFonctions::ApiFonctions(RegistreFonctions& registre, MagasinDocuments& magasin, ServiceComptes& comptes)
     : m_registre(registre)
@@ -74,7 +78,8 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
         return erreur(e.statut(), e.message());
     }
     if (id) {
-        if (const std::optional<QByteArray> dejaDonnee = m_magasin.reponseOperation(projet, appelant.uid, *id)) {
+        if (const std::optional<QByteArray> dejaDonnee =
+                m_magasin.reponseOperation(projet, appelant.uid, *id)) {
             ReponseHttp deja;
             deja.corps = *dejaDonnee;
             return deja;
@@ -97,8 +102,8 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
         const auto corpsReponse = [](const Valeur& resultat) {
             return QByteArray::fromStdString(Json{{"result", versJsonAppel(resultat)}}.dump());
         };
-        const Valeur resultat = m_registre.appeler(
-            nom, appelant.identite.get(), donnees, projet, m_magasin, m_comptes, id.value_or(QString()), corpsReponse);
+        const Valeur resultat = m_registre.appeler(nom, appelant.identite.get(), donnees, projet, m_magasin,
+                                                   m_comptes, id.value_or(QString()), corpsReponse);
         ReponseHttp ok;
         ok.corps = corpsReponse(resultat);
         return ok;

@@ -9,7 +9,8 @@ class ServiceComptes;
 // The callable endpoint POST /{project}/{region}/{name}: body exactly {"data": …}, answer
 // {"result": …} or {"error":{"status","message","details"}} with the status's HTTP code. A failure
 // that is not a typed refusal answers 500 INTERNAL without its details.
-class ApiFonctions final : public ApiHttp {
+class ApiFonctions final : public ApiHttp
+{
 public:
     ApiFonctions(RegistreFonctions& registre, MagasinDocuments& magasin, ServiceComptes& comptes);
 

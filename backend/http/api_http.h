@@ -6,7 +6,8 @@ struct Appelant;
 
 // One API served by ServeurHttp: it says which requests are its own and answers them. Failures are
 // thrown; the server turns them into answers.
-class ApiHttp {
+class ApiHttp
+{
 public:
     virtual ~ApiHttp() = default;
 

@@ -1,5 +1,9 @@
 #include "backend/http/api_stockage.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+
 #include "backend/http/controle_acces_regles.h"
 #include "backend/http/multipart.h"
 #include "backend/rules/regles_acces.h"
@@ -7,13 +11,10 @@
 #include "backend/store/erreur_backend.h"
 #include "platform/values/json_borne.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QDateTime>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 std::string s(const QString& texte)
 {
@@ -89,13 +90,14 @@ DescriptionObjet descriptionDepuis(const Json& m, QString& nom)
         if (!it->is_object())
             refuserArgument(QStringLiteral("metadata : un objet est attendu."));
         for (const auto& [cle, valeur] : it->items())
-            d.metadonnees.append({QString::fromStdString(cle), valeur.is_string() ? QString::fromStdString(valeur.get<std::string>())
-                                                                                  : QString::fromStdString(valeur.dump())});
+            d.metadonnees.append({QString::fromStdString(cle),
+                                  valeur.is_string() ? QString::fromStdString(valeur.get<std::string>())
+                                                     : QString::fromStdString(valeur.dump())});
     }
     return d;
 }
 
-}  // namespace
+} // namespace
 
 ApiStockage::ApiStockage(StockageFichiers& stockage, ControleAccesRegles& acces)
     : m_stockage(stockage)
@@ -105,13 +107,14 @@ ApiStockage::ApiStockage(StockageFichiers& stockage, ControleAccesRegles& acces)
 
 bool ApiStockage::concerne(const RequeteHttp& r) const
 {
-    return r.segments.size() >= 4 && r.segments[0] == QLatin1String("v0") && r.segments[1] == QLatin1String("b")
-        && r.segments[3] == QLatin1String("o");
+    return r.segments.size() >= 4 && r.segments[0] == QLatin1String("v0") &&
+           r.segments[1] == QLatin1String("b") && r.segments[3] == QLatin1String("o");
 }
 
 void ApiStockage::verifierAcces(const Appelant& appelant, const QString& bucket, const QString& nom) const
 {
-    if (!m_acces.regles(bucket.section(QLatin1Char('.'), 0, 0)).peutAccederObjet(appelant.identite.get(), nom))
+    if (!m_acces.regles(bucket.section(QLatin1Char('.'), 0, 0))
+             .peutAccederObjet(appelant.identite.get(), nom))
         ControleAccesRegles::refuser();
 }
 
@@ -129,9 +132,11 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         QByteArray contenu;
         DescriptionObjet description;
         if (r.entete("x-goog-upload-protocol") == "multipart" || typeContenu.startsWith("multipart/")) {
-            const QList<PartieMultipart> parties = decouperMultipart(r.corps, frontiereMultipart(typeContenu));
+            const QList<PartieMultipart> parties =
+                decouperMultipart(r.corps, frontiereMultipart(typeContenu));
             if (parties.size() != 2)
-                refuserArgument(QStringLiteral("Un envoi multipart a deux parties : les métadonnées puis le contenu."));
+                refuserArgument(
+                    QStringLiteral("Un envoi multipart a deux parties : les métadonnées puis le contenu."));
             description = descriptionDepuis(analyserJsonBorne(parties[0].contenu), nom);
             if (description.typeContenu.isEmpty())
                 description.typeContenu = QString::fromUtf8(parties[1].typeContenu);
@@ -157,7 +162,8 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         if (!parJeton)
             verifierAcces(appelant, bucket, nom);
         if (!objet)
-            throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
+            throw ErreurBackend(CodeStatut::Introuvable,
+                                QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
         if (!media)
             return json(metadonnees(*objet));
         ReponseHttp reponse;
@@ -168,7 +174,8 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
     if (r.methode == "DELETE") {
         verifierAcces(appelant, bucket, nom);
         if (!m_stockage.supprimer(bucket, nom))
-            throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
+            throw ErreurBackend(CodeStatut::Introuvable,
+                                QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
         ReponseHttp reponse;
         reponse.code = 204;
         reponse.typeContenu.clear();

@@ -8,7 +8,8 @@ class StockageFichiers;
 // The storage objects of the v0 API under /v0/b/{bucket}/o: upload (media or multipart, with ?name=),
 // metadata (GET), download (GET ?alt=media, with ?token= or the caller's rights) and delete. The
 // project whose rules apply is the bucket's first label ("talvo-dev.appspot.com" → "talvo-dev").
-class ApiStockage final : public ApiHttp {
+class ApiStockage final : public ApiHttp
+{
 public:
     ApiStockage(StockageFichiers& stockage, ControleAccesRegles& acces);
 

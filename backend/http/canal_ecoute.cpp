@@ -1,29 +1,34 @@
 #include "backend/http/canal_ecoute.h"
 
-#include "backend/http/connexion_ecoute.h"
-#include "backend/http/requete_http.h"
-#include "backend/store/magasin_documents.h"
+#include <algorithm>
 
 #include <QUrl>
 #include <QWebSocket>
 
-#include <algorithm>
+#include "backend/http/connexion_ecoute.h"
+#include "backend/http/requete_http.h"
+#include "backend/store/magasin_documents.h"
 
-namespace {
+namespace
+{
 
 // The project of the channel's path, empty when the path is not the channel's.
 QString projetDuChemin(const QStringList& s)
 {
-    if (s.size() != 7 || s[0] != QLatin1String("ecoute") || s[1] != QLatin1String("v1") || s[2] != QLatin1String("projects")
-        || s[4] != QLatin1String("databases") || s[5] != QLatin1String("(default)") || s[6] != QLatin1String("documents"))
+    if (s.size() != 7 || s[0] != QLatin1String("ecoute") || s[1] != QLatin1String("v1") ||
+        s[2] != QLatin1String("projects") || s[4] != QLatin1String("databases") ||
+        s[5] != QLatin1String("(default)") || s[6] != QLatin1String("documents"))
         return {};
     return s[3];
 }
 
-}  // namespace
+} // namespace
 
-CanalEcoute::CanalEcoute(
-    MagasinDocuments& magasin, ServiceComptes& comptes, ControleAccesRegles& acces, ParametresEcoute parametres, QObject* parent)
+CanalEcoute::CanalEcoute(MagasinDocuments& magasin,
+                         ServiceComptes& comptes,
+                         ControleAccesRegles& acces,
+                         ParametresEcoute parametres,
+                         QObject* parent)
     : QObject(parent)
     , m_magasin(magasin)
     , m_comptes(comptes)
@@ -65,10 +70,12 @@ void CanalEcoute::accueillir(std::unique_ptr<QWebSocket> socket)
         socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Adresse inconnue."));
         return;
     }
-    auto* connexion = new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces, m_parametres, this);
+    auto* connexion =
+        new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces, m_parametres, this);
     m_connexions.push_back(connexion);
     connect(connexion, &ConnexionEcoute::terminee, this, [this, connexion] {
-        m_connexions.erase(std::remove(m_connexions.begin(), m_connexions.end(), connexion), m_connexions.end());
+        m_connexions.erase(std::remove(m_connexions.begin(), m_connexions.end(), connexion),
+                           m_connexions.end());
         connexion->deleteLater();
     });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
-
 #include <memory>
 #include <vector>
+
+#include <QObject>
+#include <QTimer>
 
 class ConnexionEcoute;
 class ControleAccesRegles;
@@ -14,25 +14,26 @@ class ServiceComptes;
 struct RequeteHttp;
 
 struct ParametresEcoute {
-    int intervalleVerificationMs = 30000;  // open connections are checked against their accounts
-    int delaiAuthentificationMs = 30000;   // a connection without its token by then is closed
-    int ciblesMax = 100;                   // targets one connection follows at once
+    int intervalleVerificationMs = 30000; // open connections are checked against their accounts
+    int delaiAuthentificationMs = 30000;  // a connection without its token by then is closed
+    int ciblesMax = 100;                  // targets one connection follows at once
 };
 
 // The listen channel: WebSocket connections on /ecoute/v1/projects/{P}/databases/(default)/documents,
 // each fed with the store's change feed in commit order. Every intervalleVerificationMs the open
 // connections are checked against their accounts. Owns the connections; the store, the accounts and
 // the access control must outlive it.
-class CanalEcoute final : public QObject {
+class CanalEcoute final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanalEcoute)
 
 public:
     CanalEcoute(MagasinDocuments& magasin,
-        ServiceComptes& comptes,
-        ControleAccesRegles& acces,
-        ParametresEcoute parametres,
-        QObject* parent = nullptr);
+                ServiceComptes& comptes,
+                ControleAccesRegles& acces,
+                ParametresEcoute parametres,
+                QObject* parent = nullptr);
     ~CanalEcoute() override;
 
     // A WebSocket upgrade on the channel's path.
@@ -44,7 +45,7 @@ private:
     ServiceComptes& m_comptes;
     ControleAccesRegles& m_acces;
     ParametresEcoute m_parametres;
-    std::vector<ConnexionEcoute*> m_connexions;  // children of this object
+    std::vector<ConnexionEcoute*> m_connexions; // children of this object
     QTimer m_verification;
     int m_abonnement = 0;
 };

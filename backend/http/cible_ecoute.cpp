@@ -1,12 +1,12 @@
 #include "backend/http/cible_ecoute.h"
 
-#include "backend/store/chemin_document.h"
-#include "backend/store/magasin_documents.h"
+#include <utility>
 
 #include <QSet>
 #include <QStringList>
 
-#include <utility>
+#include "backend/store/chemin_document.h"
+#include "backend/store/magasin_documents.h"
 
 CibleEcoute CibleEcoute::document(QString chemin)
 {
@@ -53,7 +53,8 @@ bool CibleEcoute::concerne(const QString& chemin) const
     return m_requete->parent.isEmpty() || chemin.startsWith(m_requete->parent + QLatin1Char('/'));
 }
 
-QList<ChangementEcoute> CibleEcoute::actualiser(MagasinDocuments& magasin, const ValidationPubliee& validation)
+QList<ChangementEcoute> CibleEcoute::actualiser(MagasinDocuments& magasin,
+                                                const ValidationPubliee& validation)
 {
     bool touche = false;
     for (const Modification& m : validation.modifications)

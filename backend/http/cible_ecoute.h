@@ -1,14 +1,14 @@
 #pragma once
 
-#include "backend/store/document_stocke.h"
-#include "backend/store/flux_modifications.h"
-#include "backend/store/requete_structuree.h"
+#include <optional>
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "backend/store/document_stocke.h"
+#include "backend/store/flux_modifications.h"
+#include "backend/store/requete_structuree.h"
 
 class MagasinDocuments;
 
@@ -21,14 +21,15 @@ struct ChangementEcoute {
     };
     Genre genre = Genre::Ajoute;
     QString chemin;
-    std::optional<DocumentStocke> document;  // Ajoute, Modifie: the document as it now is
-    Horodatage date;                         // Supprime: when it left the result
+    std::optional<DocumentStocke> document; // Ajoute, Modifie: the document as it now is
+    Horodatage date;                        // Supprime: when it left the result
 };
 
 // What a listen connection follows: one document, or the result of a query on a parent. It keeps the
 // update time of each document it has sent, and gives the changes of a commit from there. Queries
 // are evaluated by the store itself.
-class CibleEcoute final {
+class CibleEcoute final
+{
 public:
     static CibleEcoute document(QString chemin);
     static CibleEcoute requete(RequeteStructuree requete);
@@ -51,5 +52,5 @@ private:
 
     QString m_chemin;
     std::optional<RequeteStructuree> m_requete;
-    QHash<QString, qint64> m_envoyes;  // path -> microseconds of its update time
+    QHash<QString, qint64> m_envoyes; // path -> microseconds of its update time
 };

@@ -1,5 +1,7 @@
 #include "backend/http/codec_rest.h"
 
+#include <nlohmann/json.hpp>
+
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/values/chemin_champ.h"
@@ -9,11 +11,11 @@
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/texte_json_rest.h"
 
-#include <nlohmann/json.hpp>
+namespace codec_rest
+{
 
-namespace codec_rest {
-
-namespace {
+namespace
+{
 
 // Bounds of a structured query: the hosted database's composite indexes hold at most 100 fields,
 // which bounds the orderBy fields; filters are bounded alike, composite filters nest like values.
@@ -24,12 +26,18 @@ constexpr int profondeurMaxFiltre = profondeurMaxValeur;
 QString nomJson(const Json& j)
 {
     switch (j.type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::object: return QStringLiteral("objet");
-    case Json::value_t::array: return QStringLiteral("tableau");
-    case Json::value_t::string: return QStringLiteral("texte");
-    case Json::value_t::boolean: return QStringLiteral("booléen");
-    default: return QStringLiteral("nombre");
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::object:
+        return QStringLiteral("objet");
+    case Json::value_t::array:
+        return QStringLiteral("tableau");
+    case Json::value_t::string:
+        return QStringLiteral("texte");
+    case Json::value_t::boolean:
+        return QStringLiteral("booléen");
+    default:
+        return QStringLiteral("nombre");
     }
 }
 
@@ -115,11 +123,13 @@ Filtre::Operateur operateurChamp(const QString& op)
 Filtre filtre(const Json& j, int profondeur, int& feuilles)
 {
     if (profondeur > profondeurMaxFiltre)
-        refuserArgument(QStringLiteral("where : au plus %1 niveaux de filtres composés.").arg(profondeurMaxFiltre));
+        refuserArgument(
+            QStringLiteral("where : au plus %1 niveaux de filtres composés.").arg(profondeurMaxFiltre));
     objet(j, "where");
     verifierMembres(j, {"fieldFilter", "unaryFilter", "compositeFilter"}, "where");
     if (j.size() != 1)
-        refuserArgument(QStringLiteral("where : exactement un de fieldFilter, unaryFilter, compositeFilter est attendu."));
+        refuserArgument(QStringLiteral(
+            "where : exactement un de fieldFilter, unaryFilter, compositeFilter est attendu."));
     Filtre f;
     if (!membre(j, "compositeFilter") && ++feuilles > filtresMax)
         refuserArgument(QStringLiteral("where : au plus %1 filtres par requête.").arg(filtresMax));
@@ -202,14 +212,16 @@ Curseur curseur(const Json& j, const char* contexte)
 Transformation transformation(const Json& j)
 {
     objet(j, "fieldTransforms");
-    verifierMembres(j, {"fieldPath", "setToServerValue", "increment", "maximum", "minimum",
-                           "appendMissingElements", "removeAllFromArray"},
-        "transformation");
+    verifierMembres(j,
+                    {"fieldPath", "setToServerValue", "increment", "maximum", "minimum",
+                     "appendMissingElements", "removeAllFromArray"},
+                    "transformation");
     const Json* p = membre(j, "fieldPath");
     if (!p)
         refuserArgument(QStringLiteral("transformation : fieldPath manque."));
     if (j.size() != 2)
-        refuserArgument(QStringLiteral("transformation : exactement une transformation par champ est attendue."));
+        refuserArgument(
+            QStringLiteral("transformation : exactement une transformation par champ est attendue."));
     Transformation t;
     t.champ = cheminChamp(texte(*p, "transformation.fieldPath"));
     if (const Json* s = membre(j, "setToServerValue")) {
@@ -243,7 +255,7 @@ QList<Transformation> transformations(const Json& j, const char* contexte)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 Json analyserCorps(const QByteArray& corps)
 {
@@ -308,7 +320,8 @@ bool booleen(const Json& j, const char* contexte)
 CheminChamp cheminChamp(const QString& t)
 {
     if (t.toUtf8().size() > tailleMaxNomChamp)
-        refuserArgument(QStringLiteral("Chemin de champ trop long (%1 octets au plus).").arg(tailleMaxNomChamp));
+        refuserArgument(
+            QStringLiteral("Chemin de champ trop long (%1 octets au plus).").arg(tailleMaxNomChamp));
     CheminChamp c;
     c.texte = t;
     if (t == QLatin1String("__name__")) {
@@ -375,10 +388,12 @@ Precondition precondition(const Json& j)
     if (j.size() > 1)
         refuserArgument(QStringLiteral("currentDocument : exists ou updateTime, pas les deux."));
     if (const Json* e = membre(j, "exists"))
-        p.genre = booleen(*e, "currentDocument.exists") ? Precondition::Genre::Existe : Precondition::Genre::NExistePas;
+        p.genre = booleen(*e, "currentDocument.exists") ? Precondition::Genre::Existe
+                                                        : Precondition::Genre::NExistePas;
     else if (const Json* u = membre(j, "updateTime")) {
         p.genre = Precondition::Genre::DateModification;
-        p.dateModification = horodatage(texte(*u, "currentDocument.updateTime"), "currentDocument.updateTime");
+        p.dateModification =
+            horodatage(texte(*u, "currentDocument.updateTime"), "currentDocument.updateTime");
     }
     return p;
 }
@@ -386,14 +401,18 @@ Precondition precondition(const Json& j)
 Ecriture ecriture(const Json& j, const QString& projet)
 {
     objet(j, "write");
-    verifierMembres(j, {"update", "delete", "transform", "verify", "updateMask", "updateTransforms", "currentDocument"}, "write");
+    verifierMembres(
+        j, {"update", "delete", "transform", "verify", "updateMask", "updateTransforms", "currentDocument"},
+        "write");
     Ecriture e;
     const Json* update = membre(j, "update");
     const Json* del = membre(j, "delete");
     const Json* transform = membre(j, "transform");
     const Json* verify = membre(j, "verify");
-    if (int(update != nullptr) + int(del != nullptr) + int(transform != nullptr) + int(verify != nullptr) != 1)
-        refuserArgument(QStringLiteral("write : exactement un de update, delete, transform, verify est attendu."));
+    if (int(update != nullptr) + int(del != nullptr) + int(transform != nullptr) + int(verify != nullptr) !=
+        1)
+        refuserArgument(
+            QStringLiteral("write : exactement un de update, delete, transform, verify est attendu."));
     if (!update && (membre(j, "updateMask") || membre(j, "updateTransforms")))
         refuserArgument(QStringLiteral("write : updateMask et updateTransforms ne vont qu'avec update."));
     if (update) {
@@ -432,7 +451,8 @@ Ecriture ecriture(const Json& j, const QString& projet)
 RequeteStructuree requete(const Json& q, const QString& parent)
 {
     objet(q, "structuredQuery");
-    verifierMembres(q, {"select", "from", "where", "orderBy", "startAt", "endAt", "offset", "limit"}, "structuredQuery");
+    verifierMembres(q, {"select", "from", "where", "orderBy", "startAt", "endAt", "offset", "limit"},
+                    "structuredQuery");
     RequeteStructuree r;
     r.parent = parent;
     const Json* from = membre(q, "from");
@@ -453,7 +473,8 @@ RequeteStructuree requete(const Json& q, const QString& parent)
     }
     if (const Json* o = membre(q, "orderBy")) {
         if (tableau(*o, "structuredQuery.orderBy").size() > trisMax)
-            refuserArgument(QStringLiteral("structuredQuery.orderBy : au plus %1 champs de tri.").arg(trisMax));
+            refuserArgument(
+                QStringLiteral("structuredQuery.orderBy : au plus %1 champs de tri.").arg(trisMax));
         for (const Json& t : *o) {
             objet(t, "structuredQuery.orderBy");
             verifierMembres(t, {"field", "direction"}, "structuredQuery.orderBy");
@@ -467,7 +488,8 @@ RequeteStructuree requete(const Json& q, const QString& parent)
                 if (sens == QLatin1String("DESCENDING"))
                     tri.descendant = true;
                 else if (sens != QLatin1String("ASCENDING") && sens != QLatin1String("DIRECTION_UNSPECIFIED"))
-                    refuserArgument(QStringLiteral("structuredQuery.orderBy : direction inconnue « %1 ».").arg(sens));
+                    refuserArgument(
+                        QStringLiteral("structuredQuery.orderBy : direction inconnue « %1 ».").arg(sens));
             }
             r.tris.push_back(tri);
         }
@@ -508,7 +530,8 @@ QList<Agregation> agregations(const Json& liste)
         objet(a, "aggregations");
         verifierMembres(a, {"alias", "count", "sum", "avg"}, "aggregations");
         Agregation ag;
-        ag.alias = membre(a, "alias") ? texte(a["alias"], "aggregations.alias") : QStringLiteral("field_%1").arg(n);
+        ag.alias =
+            membre(a, "alias") ? texte(a["alias"], "aggregations.alias") : QStringLiteral("field_%1").arg(n);
         if (const Json* c = membre(a, "count")) {
             objet(*c, "aggregations.count");
             verifierMembres(*c, {"upTo"}, "aggregations.count");
@@ -544,7 +567,9 @@ QString texteHorodatage(const Horodatage& h)
     return h.versRfc3339();
 }
 
-Json document(const QString& projet, const DocumentStocke& doc, const std::optional<QList<CheminChamp>>& masque)
+Json document(const QString& projet,
+              const DocumentStocke& doc,
+              const std::optional<QList<CheminChamp>>& masque)
 {
     Json j = Json::object();
     j["name"] = nomDocument(projet, doc.chemin).toStdString();
@@ -578,4 +603,4 @@ void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentSto
     sortie += '}';
 }
 
-}  // namespace codec_rest
+} // namespace codec_rest

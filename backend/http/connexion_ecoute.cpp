@@ -1,5 +1,14 @@
 #include "backend/http/connexion_ecoute.h"
 
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <QWebSocket>
+
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/http/codec_rest.h"
@@ -11,21 +20,12 @@
 #include "platform/values/erreur.h"
 #include "platform/values/json_borne.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QLoggingCategory>
-#include <QSet>
-#include <QWebSocket>
-
-#include <algorithm>
-#include <limits>
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
 Q_LOGGING_CATEGORY(lcEcoute, "talvo.backend.ecoute")
 
-namespace {
+namespace
+{
 
 // A message before the token is accepted holds a token only; after, a target's query.
 constexpr qint64 tailleMaxMessageAnonyme = 64 * 1024;
@@ -34,9 +34,12 @@ constexpr qint64 tailleMaxMessage = 10 * 1024 * 1024;
 const char* nomGenre(ChangementEcoute::Genre genre)
 {
     switch (genre) {
-    case ChangementEcoute::Genre::Ajoute: return "ajoute";
-    case ChangementEcoute::Genre::Modifie: return "modifie";
-    case ChangementEcoute::Genre::Supprime: return "supprime";
+    case ChangementEcoute::Genre::Ajoute:
+        return "ajoute";
+    case ChangementEcoute::Genre::Modifie:
+        return "modifie";
+    case ChangementEcoute::Genre::Supprime:
+        return "supprime";
     }
     return "";
 }
@@ -54,15 +57,15 @@ QString texteMembre(const Json& m, const char* nom)
     return QString::fromStdString(it->get<std::string>());
 }
 
-}  // namespace
+} // namespace
 
 ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
-    QString projet,
-    MagasinDocuments& magasin,
-    ServiceComptes& comptes,
-    ControleAccesRegles& acces,
-    const ParametresEcoute& parametres,
-    QObject* parent)
+                                 QString projet,
+                                 MagasinDocuments& magasin,
+                                 ServiceComptes& comptes,
+                                 ControleAccesRegles& acces,
+                                 const ParametresEcoute& parametres,
+                                 QObject* parent)
     : QObject(parent)
     , m_socket(std::move(socket))
     , m_projet(std::move(projet))
@@ -80,7 +83,8 @@ ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
     });
     m_authentification.start(parametres.delaiAuthentificationMs);
     m_expiration.setSingleShot(true);
-    connect(&m_expiration, &QTimer::timeout, this, [this] { fermer(QStringLiteral("Jeton d'identité expiré.")); });
+    connect(&m_expiration, &QTimer::timeout, this,
+            [this] { fermer(QStringLiteral("Jeton d'identité expiré.")); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ConnexionEcoute::onMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
         oublierCibles();
@@ -135,7 +139,10 @@ void ConnexionEcoute::oublierCibles()
 void ConnexionEcoute::erreurCible(qint64 numero, const QString& statut, const QString& message)
 {
     retirer(numero);
-    Json e = {{"type", "erreur"}, {"cible", numero}, {"status", statut.toStdString()}, {"message", message.toStdString()}};
+    Json e = {{"type", "erreur"},
+              {"cible", numero},
+              {"status", statut.toStdString()},
+              {"message", message.toStdString()}};
     ecrire(texte(e));
 }
 
@@ -170,7 +177,8 @@ void ConnexionEcoute::onMessage(const QString& message)
         if (m_cibles.count(*numero))
             refuserArgument(QStringLiteral("La cible %1 est déjà suivie.").arg(*numero));
         if (static_cast<int>(m_cibles.size()) >= m_ciblesMax)
-            throw ErreurBackend(CodeStatut::RessourceEpuisee,
+            throw ErreurBackend(
+                CodeStatut::RessourceEpuisee,
                 QStringLiteral("Cette connexion suit déjà %1 cibles, le maximum.").arg(m_ciblesMax));
         if (m.contains("document")) {
             const QString chemin = cheminDepuisNom(m_projet, texteMembre(m, "document"));
@@ -180,7 +188,8 @@ void ConnexionEcoute::onMessage(const QString& message)
             return;
         }
         const QString nomParent = texteMembre(m, "parent");
-        const QString parent = nomParent == racineDocuments(m_projet) ? QString() : cheminDepuisNom(m_projet, nomParent);
+        const QString parent =
+            nomParent == racineDocuments(m_projet) ? QString() : cheminDepuisNom(m_projet, nomParent);
         const auto requete = m.find("structuredQuery");
         if (requete == m.end())
             refuserArgument(QStringLiteral("Une cible a « document » ou « parent » et « structuredQuery »."));
@@ -189,11 +198,16 @@ void ConnexionEcoute::onMessage(const QString& message)
         if (numero)
             erreurCible(*numero, nomStatut(e.statut()), e.message());
         else
-            ecrire(texte({{"type", "erreur"}, {"status", nomStatut(e.statut()).toStdString()}, {"message", e.message().toStdString()}}));
+            ecrire(texte({{"type", "erreur"},
+                          {"status", nomStatut(e.statut()).toStdString()},
+                          {"message", e.message().toStdString()}}));
     } catch (const ErreurValeur& e) {
-        ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", e.message().toStdString()}}));
+        ecrire(texte(
+            {{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", e.message().toStdString()}}));
     } catch (const Json::exception& e) {
-        ecrire(texte({{"type", "erreur"}, {"status", "INVALID_ARGUMENT"}, {"message", std::string("JSON invalide : ") + e.what()}}));
+        ecrire(texte({{"type", "erreur"},
+                      {"status", "INVALID_ARGUMENT"},
+                      {"message", std::string("JSON invalide : ") + e.what()}}));
     } catch (const std::exception& e) {
         qCWarning(lcEcoute) << "message d'écoute :" << e.what();
         if (numero)
@@ -220,7 +234,8 @@ void ConnexionEcoute::authentifier(const QString& jeton)
     m_socket->setMaxAllowedIncomingMessageSize(tailleMaxMessage);
     const qint64 reste = identite.expiration * 1000 - m_comptes.maintenantMs();
     m_expiration.start(static_cast<int>(std::clamp<qint64>(reste, 0, std::numeric_limits<int>::max())));
-    ecrire(texte({{"type", "authentifie"}, {"uid", identite.uid.toStdString()}, {"expiration", identite.expiration}}));
+    ecrire(texte(
+        {{"type", "authentifie"}, {"uid", identite.uid.toStdString()}, {"expiration", identite.expiration}}));
 }
 
 void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
@@ -231,7 +246,10 @@ void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
     envoyer(numero, suivie, suivie.initialiser(m_magasin, m_projet), date);
 }
 
-void ConnexionEcoute::envoyer(qint64 numero, CibleEcoute& cible, const QList<ChangementEcoute>& changements, const Horodatage& date)
+void ConnexionEcoute::envoyer(qint64 numero,
+                              CibleEcoute& cible,
+                              const QList<ChangementEcoute>& changements,
+                              const Horodatage& date)
 {
     const ReglesAcces regles = m_acces.regles(m_projet);
     const Identite* appelant = &*m_identite;
@@ -240,10 +258,12 @@ void ConnexionEcoute::envoyer(qint64 numero, CibleEcoute& cible, const QList<Cha
         permis = regles.peutInterroger(appelant, cible.requeteStructuree());
     } else {
         const auto doc = m_magasin.lire(m_projet, cible.chemin());
-        permis = regles.peutLire(appelant, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);
+        permis =
+            regles.peutLire(appelant, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);
     }
     if (!permis) {
-        erreurCible(numero, QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Missing or insufficient permissions."));
+        erreurCible(numero, QStringLiteral("PERMISSION_DENIED"),
+                    QStringLiteral("Missing or insufficient permissions."));
         return;
     }
     const std::string lecture = codec_rest::texteHorodatage(date).toStdString();
@@ -262,7 +282,8 @@ void ConnexionEcoute::envoyer(qint64 numero, CibleEcoute& cible, const QList<Cha
         }
         liste.push_back(std::move(e));
     }
-    ecrire(texte({{"type", "changements"}, {"cible", numero}, {"changements", liste}, {"readTime", lecture}}));
+    ecrire(
+        texte({{"type", "changements"}, {"cible", numero}, {"changements", liste}, {"readTime", lecture}}));
     ecrire(texte({{"type", "courant"}, {"cible", numero}, {"readTime", lecture}}));
 }
 

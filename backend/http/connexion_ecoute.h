@@ -1,18 +1,18 @@
 #pragma once
 
-#include "backend/auth/identite.h"
-#include "backend/http/canal_ecoute.h"
-#include "backend/http/cible_ecoute.h"
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
+#include "backend/auth/identite.h"
+#include "backend/http/canal_ecoute.h"
+#include "backend/http/cible_ecoute.h"
 
 class ControleAccesRegles;
 class MagasinDocuments;
@@ -23,20 +23,21 @@ struct ValidationPubliee;
 // One client of the listen channel, for one project (message format in backend/http/README.md).
 // Until its token is accepted its messages are capped small, and it is closed when the token has not
 // come within delaiAuthentificationMs. Its targets are indexed by collection, so that a commit only
-// evaluates the targets of the collections it wrote. Owns its socket; keeps its caller and targets only while the socket is open. Emits terminee once
-// the socket has closed, after which the owner deletes it.
-class ConnexionEcoute final : public QObject {
+// evaluates the targets of the collections it wrote. Owns its socket; keeps its caller and targets only while
+// the socket is open. Emits terminee once the socket has closed, after which the owner deletes it.
+class ConnexionEcoute final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConnexionEcoute)
 
 public:
     ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
-        QString projet,
-        MagasinDocuments& magasin,
-        ServiceComptes& comptes,
-        ControleAccesRegles& acces,
-        const ParametresEcoute& parametres,
-        QObject* parent = nullptr);
+                    QString projet,
+                    MagasinDocuments& magasin,
+                    ServiceComptes& comptes,
+                    ControleAccesRegles& acces,
+                    const ParametresEcoute& parametres,
+                    QObject* parent = nullptr);
     ~ConnexionEcoute() override;
 
     const QString& projet() const { return m_projet; }
@@ -53,7 +54,10 @@ private:
     void authentifier(const QString& jeton);
     void ajouter(qint64 numero, CibleEcoute cible);
     // Sends the changes when the caller may read them; otherwise removes the target with an error.
-    void envoyer(qint64 numero, CibleEcoute& cible, const QList<ChangementEcoute>& changements, const Horodatage& date);
+    void envoyer(qint64 numero,
+                 CibleEcoute& cible,
+                 const QList<ChangementEcoute>& changements,
+                 const Horodatage& date);
     void erreurCible(qint64 numero, const QString& statut, const QString& message);
     void retirer(qint64 numero);
     void oublierCibles();

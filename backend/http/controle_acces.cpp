@@ -14,22 +14,16 @@ Appelant ControleAcces::resoudre(const RequeteHttp& requete)
     return a;
 }
 
-void ControleAcces::verifierLecture(const Appelant&, const QString&, const QString&)
-{
-}
+void ControleAcces::verifierLecture(const Appelant&, const QString&, const QString&) {}
 
-void ControleAcces::verifierRequete(const Appelant&, const QString&, const RequeteStructuree&)
-{
-}
+void ControleAcces::verifierRequete(const Appelant&, const QString&, const RequeteStructuree&) {}
 
 void ControleAcces::verifierEcriture(const Appelant&,
-    const QString&,
-    const QString&,
-    const std::optional<DocumentStocke>&,
-    const std::optional<DocumentStocke>&)
+                                     const QString&,
+                                     const QString&,
+                                     const std::optional<DocumentStocke>&,
+                                     const std::optional<DocumentStocke>&)
 {
 }
 
-void ControleAcces::verifierTransaction(const Appelant&, const QString&)
-{
-}
+void ControleAcces::verifierTransaction(const Appelant&, const QString&) {}

@@ -1,5 +1,7 @@
 #include "backend/http/controle_acces_regles.h"
 
+#include <utility>
+
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
@@ -8,18 +10,19 @@
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
 
-#include <utility>
-
-namespace {
+namespace
+{
 
 std::optional<Carte> champsDe(const std::optional<DocumentStocke>& doc)
 {
     return doc ? std::optional<Carte>(doc->champs) : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-ControleAccesRegles::ControleAccesRegles(ServiceComptes& comptes, MagasinDocuments& magasin, QByteArray jetonAdministrateur)
+ControleAccesRegles::ControleAccesRegles(ServiceComptes& comptes,
+                                         MagasinDocuments& magasin,
+                                         QByteArray jetonAdministrateur)
     : m_comptes(comptes)
     , m_magasin(magasin)
     , m_jetonAdministrateur(std::move(jetonAdministrateur))
@@ -28,21 +31,23 @@ ControleAccesRegles::ControleAccesRegles(ServiceComptes& comptes, MagasinDocumen
 
 void ControleAccesRegles::refuser()
 {
-    throw ErreurBackend(CodeStatut::PermissionRefusee, QStringLiteral("Missing or insufficient permissions."));
+    throw ErreurBackend(CodeStatut::PermissionRefusee,
+                        QStringLiteral("Missing or insufficient permissions."));
 }
 
 ReglesAcces ControleAccesRegles::regles(const QString& projet) const
 {
     MagasinDocuments& magasin = m_magasin;
-    return ReglesAcces([&magasin, projet](const QString& chemin) { return champsDe(magasin.lire(projet, chemin)); });
+    return ReglesAcces(
+        [&magasin, projet](const QString& chemin) { return champsDe(magasin.lire(projet, chemin)); });
 }
 
 Appelant ControleAccesRegles::resoudre(const RequeteHttp& requete)
 {
     Appelant a;
-    if (!requete.segments.isEmpty()
-        && (requete.segments.front() == QLatin1String("identitytoolkit.googleapis.com")
-            || requete.segments.front() == QLatin1String("securetoken.googleapis.com")))
+    if (!requete.segments.isEmpty() &&
+        (requete.segments.front() == QLatin1String("identitytoolkit.googleapis.com") ||
+         requete.segments.front() == QLatin1String("securetoken.googleapis.com")))
         return a;
     const QByteArray autorisation = requete.entete("authorization").trimmed();
     if (autorisation.isEmpty())
@@ -67,7 +72,9 @@ Appelant ControleAccesRegles::resoudre(const RequeteHttp& requete)
     return a;
 }
 
-void ControleAccesRegles::verifierLecture(const Appelant& appelant, const QString& projet, const QString& chemin)
+void ControleAccesRegles::verifierLecture(const Appelant& appelant,
+                                          const QString& projet,
+                                          const QString& chemin)
 {
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
@@ -75,7 +82,9 @@ void ControleAccesRegles::verifierLecture(const Appelant& appelant, const QStrin
         refuser();
 }
 
-void ControleAccesRegles::verifierRequete(const Appelant& appelant, const QString& projet, const RequeteStructuree& requete)
+void ControleAccesRegles::verifierRequete(const Appelant& appelant,
+                                          const QString& projet,
+                                          const RequeteStructuree& requete)
 {
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
@@ -84,10 +93,10 @@ void ControleAccesRegles::verifierRequete(const Appelant& appelant, const QStrin
 }
 
 void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
-    const QString& projet,
-    const QString& chemin,
-    const std::optional<DocumentStocke>& avant,
-    const std::optional<DocumentStocke>& apres)
+                                           const QString& projet,
+                                           const QString& chemin,
+                                           const std::optional<DocumentStocke>& avant,
+                                           const std::optional<DocumentStocke>& apres)
 {
     if (appelant.genre == Appelant::Genre::Administrateur)
         return;
@@ -100,6 +109,7 @@ void ControleAccesRegles::verifierEcriture(const Appelant& appelant,
 
 void ControleAccesRegles::verifierTransaction(const Appelant& appelant, const QString&)
 {
-    if (appelant.genre != Appelant::Genre::Administrateur && !ReglesAcces::peutCommencerTransaction(appelant.identite.get()))
+    if (appelant.genre != Appelant::Genre::Administrateur &&
+        !ReglesAcces::peutCommencerTransaction(appelant.identite.get()))
         refuser();
 }

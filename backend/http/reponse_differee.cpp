@@ -1,12 +1,13 @@
 #include "backend/http/reponse_differee.h"
 
-#include "backend/http/reponse_erreur.h"
-#include "backend/http/requete_http.h"
-
 #include <exception>
 #include <utility>
 
-namespace {
+#include "backend/http/reponse_erreur.h"
+#include "backend/http/requete_http.h"
+
+namespace
+{
 
 // A produced body is sent whole while it stays under this size, else in chunks of about this size.
 constexpr qsizetype tailleMorceau = 256 * 1024;
@@ -14,14 +15,17 @@ constexpr qsizetype tailleMorceau = 256 * 1024;
 constexpr qint64 enAttenteMax = 4 * 1024 * 1024;
 constexpr int attenteMaxMs = 30'000;
 
-struct EnvoiInterrompu { };
+struct EnvoiInterrompu {
+};
 
 void ecrireEntier(QHttpServerResponder& responder, const ReponseHttp& reponse, const QByteArray& corps)
 {
-    responder.write(corps, {{"Content-Type", reponse.typeContenu}}, static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    responder.write(corps, {{"Content-Type", reponse.typeContenu}},
+                    static_cast<QHttpServerResponder::StatusCode>(reponse.code));
 }
 
-class EnvoiMorceaux {
+class EnvoiMorceaux
+{
 public:
     EnvoiMorceaux(QHttpServerResponder& responder, const ReponseHttp& reponse)
         : m_responder(responder)
@@ -37,7 +41,8 @@ public:
             return;
         if (!m_commence) {
             m_responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(m_reponse.code));
-            m_responder.writeHeaders({{"Content-Type", m_reponse.typeContenu}, {"Transfer-Encoding", "chunked"}});
+            m_responder.writeHeaders(
+                {{"Content-Type", m_reponse.typeContenu}, {"Transfer-Encoding", "chunked"}});
             m_commence = true;
         }
         if (!corps.isEmpty())
@@ -62,7 +67,7 @@ private:
     bool m_commence = false;
 };
 
-}  // namespace
+} // namespace
 
 void ecrireReponse(QHttpServerResponder& responder, const ReponseHttp& reponse)
 {

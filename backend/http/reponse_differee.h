@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QTcpSocket>
-
-#include <QCoroTask>
 
 struct ReponseHttp;
 
@@ -13,7 +12,8 @@ void ecrireReponse(QHttpServerResponder& responder, const ReponseHttp& reponse);
 
 // The answer of one request, written later than its handling: it keeps the responder and watches
 // the connection, and drops the answer when the connection closed meanwhile.
-class ReponseDifferee final {
+class ReponseDifferee final
+{
 public:
     ReponseDifferee(QHttpServerResponder responder, QTcpSocket* socket);
     ReponseDifferee(ReponseDifferee&&) = default;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "backend/store/erreur_backend.h"
+#include <exception>
 
 #include "backend/http/requete_http.h"
-
-#include <exception>
+#include "backend/store/erreur_backend.h"
 
 // The one place where failures become HTTP answers: the status's HTTP code and the body
 // {"error":{"code","message","status"}} of the protocol (reference §A.10).

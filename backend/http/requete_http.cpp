@@ -3,23 +3,32 @@
 #include <QHttpServerRequest>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 QByteArray nomMethode(QHttpServerRequest::Method m)
 {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "AUTRE";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "AUTRE";
     }
 }
 
-}  // namespace
+} // namespace
 
 RequeteHttp RequeteHttp::depuis(const QHttpServerRequest& requete)
 {
@@ -33,7 +42,7 @@ RequeteHttp RequeteHttp::depuis(const QHttpServerRequest& requete)
     for (qsizetype i = 1; i < morceaux.size(); ++i)
         r.segments.push_back(QUrl::fromPercentEncoding(morceaux[i]));
     if (!r.segments.isEmpty() && r.segments.back().isEmpty() && r.segments.size() > 1)
-        r.segments.removeLast();  // a trailing "/"
+        r.segments.removeLast(); // a trailing "/"
     r.parametres = QUrlQuery(url);
     r.entetes = requete.headers();
     r.corps = requete.body();

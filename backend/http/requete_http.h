@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -7,24 +10,21 @@
 #include <QStringList>
 #include <QUrlQuery>
 
-#include <functional>
-#include <optional>
-
 class QHttpServerRequest;
 
 // One HTTP request as the backend's APIs see it: the method, the path split into percent-decoded
 // segments, the query parameters, the headers and the body.
 struct RequeteHttp {
-    QByteArray methode;     // "GET", "POST", ...
-    QStringList segments;   // "/v1/projects/P" gives {"v1", "projects", "P"}
+    QByteArray methode;   // "GET", "POST", ...
+    QStringList segments; // "/v1/projects/P" gives {"v1", "projects", "P"}
     QUrlQuery parametres;
     QList<QPair<QByteArray, QByteArray>> entetes;
     QByteArray corps;
-    QString adresseDistante;  // the peer's IP address
+    QString adresseDistante; // the peer's IP address
 
     static RequeteHttp depuis(const QHttpServerRequest& requete);
 
-    QByteArray entete(const QByteArray& nom) const;  // case-insensitive, empty when absent
+    QByteArray entete(const QByteArray& nom) const; // case-insensitive, empty when absent
     QStringList valeursParametre(const QString& cle) const;
     std::optional<QString> parametre(const QString& cle) const;
 };

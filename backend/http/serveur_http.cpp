@@ -1,11 +1,11 @@
 #include "backend/http/serveur_http.h"
 
+#include <algorithm>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
 #include <QWebSocket>
-
-#include <algorithm>
 
 #include "backend/http/api_differee.h"
 #include "backend/http/api_documents.h"
@@ -40,7 +40,8 @@ quint16 ServeurHttp::ecouter(const QHostAddress& adresse, quint16 port, int dela
 void ServeurHttp::verifierTaille(const RequeteHttp& requete)
 {
     if (requete.corps.size() > tailleMaxCorps)
-        throw ErreurBackend(CodeStatut::ArgumentInvalide,
+        throw ErreurBackend(
+            CodeStatut::ArgumentInvalide,
             QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(tailleMaxCorps));
 }
 
@@ -73,7 +74,7 @@ void ServeurHttp::ajouterApiDifferee(std::unique_ptr<ApiDifferee> api)
 bool ServeurHttp::repondreDiffere(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const auto api = std::find_if(m_apisDifferees.begin(), m_apisDifferees.end(),
-        [&requete](const auto& a) { return a->concerne(requete); });
+                                  [&requete](const auto& a) { return a->concerne(requete); });
     if (api == m_apisDifferees.end())
         return false;
     ReponseDifferee reponse(makeResponder(request, socket), socket);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "backend/http/controle_acces.h"
+#include <memory>
+#include <vector>
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 
-#include <memory>
-#include <vector>
+#include "backend/http/controle_acces.h"
 
 class ApiDifferee;
 class ApiDocuments;
@@ -25,7 +25,8 @@ struct RequeteHttp;
 // listen channel is accepted here too (a WebSocket upgrade on its path, answered by returning true
 // without writing).
 // Owns the access control and the APIs; the store belongs to the caller and must outlive it.
-class ServeurHttp final : public QAbstractHttpServer {
+class ServeurHttp final : public QAbstractHttpServer
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServeurHttp)
 
@@ -33,8 +34,8 @@ public:
     static constexpr qsizetype tailleMaxCorps = 10 * 1024 * 1024;
 
     explicit ServeurHttp(MagasinDocuments& magasin,
-        std::unique_ptr<ControleAcces> acces = {},
-        QObject* parent = nullptr);
+                         std::unique_ptr<ControleAcces> acces = {},
+                         QObject* parent = nullptr);
     ~ServeurHttp() override;
 
     // Listens on the address through ServeurTcpGarde; gives the bound port, 0 when it cannot.

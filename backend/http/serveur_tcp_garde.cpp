@@ -9,13 +9,15 @@
 
 Q_LOGGING_CATEGORY(lcTrame, "talvo.backend.http.trame")
 
-namespace {
+namespace
+{
 
 // The guard of one connection, a child of its socket. It reads on the socket's readyRead before
 // Qt's HTTP server (avantLecture, connected first) and notes after it what Qt has left unread
 // (apresLecture, connected last): the bytes beyond those are the new ones. Qt reads a connection
 // only in its readyRead handler and never past the request it is parsing.
-class GardeConnexion final : public QObject {
+class GardeConnexion final : public QObject
+{
 public:
     GardeConnexion(QTcpSocket* socket, qint64 tailleMaxCorps, int delaiInactiviteMs)
         : QObject(socket)
@@ -58,16 +60,17 @@ public:
 private:
     void refuser(const TrameHttp::Refus& refus)
     {
-        qCWarning(lcTrame) << "requête refusée" << refus.codeHttp << "de" << m_socket->peerAddress().toString() << ":"
-                           << refus.message;
+        qCWarning(lcTrame) << "requête refusée" << refus.codeHttp << "de"
+                           << m_socket->peerAddress().toString() << ":" << refus.message;
         // Qt's handler, connected to the same signal, must not read these bytes. What the client
         // still sends is read and dropped until the delay ends, so that a client busy sending its
         // body gets to read the answer before the connection closes.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         connect(m_socket, &QTcpSocket::readyRead, this, &GardeConnexion::jeter);
         jeter();
-        const ReponseHttp r = reponseErreur(refus.codeHttp == 501 ? CodeStatut::NonImplemente : CodeStatut::ArgumentInvalide,
-            refus.message, refus.codeHttp);
+        const ReponseHttp r =
+            reponseErreur(refus.codeHttp == 501 ? CodeStatut::NonImplemente : CodeStatut::ArgumentInvalide,
+                          refus.message, refus.codeHttp);
         QByteArray texte = "HTTP/1.1 " + QByteArray::number(refus.codeHttp) + ' ' + refus.raison + "\r\n";
         texte += "Content-Type: " + r.typeContenu + "\r\n";
         texte += "Content-Length: " + QByteArray::number(r.corps.size()) + "\r\n";
@@ -86,10 +89,10 @@ private:
     QTcpSocket* m_socket;
     TrameHttp m_trame;
     QTimer m_delai;
-    qint64 m_nonLus = 0;  // bytes already read here that Qt has not read yet
+    qint64 m_nonLus = 0; // bytes already read here that Qt has not read yet
 };
 
-}  // namespace
+} // namespace
 
 ServeurTcpGarde::ServeurTcpGarde(qint64 tailleMaxCorps, int delaiInactiviteMs, QObject* parent)
     : QTcpServer(parent)
@@ -111,7 +114,8 @@ void ServeurTcpGarde::incomingConnection(qintptr descripteur)
     // announced, before this returns.
     addPendingConnection(socket);
     if (hasPendingConnections()) {
-        qCCritical(lcTrame) << "connexion non prise par le serveur HTTP : fermée, la garde ne pourrait pas la suivre";
+        qCCritical(lcTrame)
+            << "connexion non prise par le serveur HTTP : fermée, la garde ne pourrait pas la suivre";
         socket->abort();
         return;
     }

@@ -7,7 +7,8 @@
 // at once and the connection closed, so that none of its bytes reach Qt's parser. A connection that
 // has not sent a whole header block within delaiInactiviteMs of its opening or of the end of its
 // last request is closed.
-class ServeurTcpGarde final : public QTcpServer {
+class ServeurTcpGarde final : public QTcpServer
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServeurTcpGarde)
 

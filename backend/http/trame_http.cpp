@@ -1,11 +1,12 @@
 #include "backend/http/trame_http.h"
 
+#include <algorithm>
+
 #include <QList>
 #include <QPair>
 
-#include <algorithm>
-
-namespace {
+namespace
+{
 
 using Champs = QList<QPair<QByteArray, QByteArray>>;
 
@@ -23,7 +24,8 @@ bool nomValide(QByteArrayView nom)
 {
     static constexpr QByteArrayView autres("!#$%&'*+-.^_`|~");
     const auto permis = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || autres.contains(c);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               autres.contains(c);
     };
     return !nom.empty() && std::all_of(nom.begin(), nom.end(), permis);
 }
@@ -81,9 +83,12 @@ bool estChiffres(const QByteArray& t)
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
+} // namespace
 
-TrameHttp::TrameHttp(qint64 tailleMaxCorps) : m_tailleMaxCorps(tailleMaxCorps) { }
+TrameHttp::TrameHttp(qint64 tailleMaxCorps)
+    : m_tailleMaxCorps(tailleMaxCorps)
+{
+}
 
 std::optional<TrameHttp::Refus> TrameHttp::finirEntetes()
 {
@@ -93,10 +98,12 @@ std::optional<TrameHttp::Refus> TrameHttp::finirEntetes()
         return malforme();
     if (champs->size() > champsMaxEntetes)
         return refus(431, "Request Header Fields Too Large",
-            QStringLiteral("La requête a plus de %1 champs d'en-tête.").arg(champsMaxEntetes));
+                     QStringLiteral("La requête a plus de %1 champs d'en-tête.").arg(champsMaxEntetes));
     if (!valeurs(*champs, "transfer-encoding").isEmpty())
-        return refus(501, "Not Implemented",
-            QStringLiteral("Transfer-Encoding n'est pas pris en charge : le corps est annoncé par Content-Length."));
+        return refus(
+            501, "Not Implemented",
+            QStringLiteral(
+                "Transfer-Encoding n'est pas pris en charge : le corps est annoncé par Content-Length."));
     const QList<QByteArray> longueurs = valeurs(*champs, "content-length");
     m_resteCorps = 0;
     if (!longueurs.isEmpty()) {
@@ -104,14 +111,15 @@ std::optional<TrameHttp::Refus> TrameHttp::finirEntetes()
             if (!estChiffres(l) || l != longueurs.front())
                 return refus(400, "Bad Request", QStringLiteral("Content-Length invalide."));
         if (longueurs.front().size() > 18 || longueurs.front().toLongLong() > m_tailleMaxCorps)
-            return refus(400, "Bad Request",
+            return refus(
+                400, "Bad Request",
                 QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(m_tailleMaxCorps));
         m_resteCorps = longueurs.front().toLongLong();
     }
     const QList<QByteArray> connexion = valeurs(*champs, "connection");
     const QList<QByteArray> passage = valeurs(*champs, "upgrade");
-    if (!connexion.isEmpty() && connexion.front().toLower().contains("upgrade") && !passage.isEmpty()
-        && passage.front().compare("websocket", Qt::CaseInsensitive) == 0) {
+    if (!connexion.isEmpty() && connexion.front().toLower().contains("upgrade") && !passage.isEmpty() &&
+        passage.front().compare("websocket", Qt::CaseInsensitive) == 0) {
         m_etat = Etat::Tunnel;
         return std::nullopt;
     }
@@ -150,11 +158,12 @@ std::optional<TrameHttp::Refus> TrameHttp::lire(QByteArrayView octets)
             break;
         }
         const char c = octets[i++];
-        if (m_etat == Etat::LigneRequete && !m_ligneCommencee
-            && (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t'))
-            continue;  // blank bytes before a request line, which Qt skips
+        if (m_etat == Etat::LigneRequete && !m_ligneCommencee &&
+            (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t'))
+            continue; // blank bytes before a request line, which Qt skips
         if (++m_tailleEntetes > tailleMaxEntetes)
-            return refus(431, "Request Header Fields Too Large",
+            return refus(
+                431, "Request Header Fields Too Large",
                 QStringLiteral("Les en-têtes de la requête dépassent %1 octets.").arg(tailleMaxEntetes));
         if (m_etat == Etat::LigneRequete) {
             m_ligneCommencee = true;
@@ -163,8 +172,8 @@ std::optional<TrameHttp::Refus> TrameHttp::lire(QByteArrayView octets)
             continue;
         }
         m_bloc.append(c);
-        if (c == '\n'
-            && (m_bloc.endsWith("\n\r\n") || m_bloc.endsWith("\n\n") || m_bloc == "\r\n" || m_bloc == "\n")) {
+        if (c == '\n' &&
+            (m_bloc.endsWith("\n\r\n") || m_bloc.endsWith("\n\n") || m_bloc == "\r\n" || m_bloc == "\n")) {
             if (auto r = finirEntetes())
                 return r;
         }

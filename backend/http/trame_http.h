@@ -1,10 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
-#include <optional>
 
 // Follows the bytes that a client sends on one HTTP/1.1 connection, request after request, as Qt's
 // HTTP server will read them (request line, header block, a body of Content-Length bytes), and
@@ -14,14 +14,15 @@
 // (Qt's chunked reader frames loosely), and so are conflicting or malformed Content-Length fields.
 // A body over the size limit is refused as soon as its Content-Length is read.
 // After a WebSocket upgrade the bytes are no longer HTTP and are let through.
-class TrameHttp final {
+class TrameHttp final
+{
 public:
-    static constexpr qsizetype tailleMaxEntetes = 64 * 1024;  // request line and header block
-    static constexpr int champsMaxEntetes = 100;              // as Qt's header parser
+    static constexpr qsizetype tailleMaxEntetes = 64 * 1024; // request line and header block
+    static constexpr int champsMaxEntetes = 100;             // as Qt's header parser
 
     struct Refus {
         int codeHttp = 400;
-        QByteArray raison;  // the status line's reason phrase
+        QByteArray raison; // the status line's reason phrase
         QString message;
     };
 
@@ -45,9 +46,9 @@ private:
 
     qint64 m_tailleMaxCorps;
     Etat m_etat = Etat::LigneRequete;
-    qsizetype m_tailleEntetes = 0;  // of the current request line and header block
+    qsizetype m_tailleEntetes = 0; // of the current request line and header block
     bool m_ligneCommencee = false;
-    QByteArray m_bloc;              // the header block read so far
+    QByteArray m_bloc; // the header block read so far
     qint64 m_resteCorps = 0;
     int m_requetesLues = 0;
 };

@@ -16,7 +16,8 @@
 #include "backend/rules/regles_notifications.h"
 #include "backend/store/requete_structuree.h"
 
-namespace {
+namespace
+{
 
 const QString boutiques = QStringLiteral("boutiques");
 const QString utilisateurs = QStringLiteral("utilisateurs");
@@ -31,9 +32,15 @@ const QString champStatutActeur = QStringLiteral("statut");
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
-    QStringLiteral("statut"), QStringLiteral("wallet_enc"), QStringLiteral("solde_credits_talvo_enc"),
-    QStringLiteral("solde_bancaire_enc"), QStringLiteral("code_parrain"), QStringLiteral("dealer_parrain_id"),
-    QStringLiteral("parrain_boutique_id"), QStringLiteral("forfait_id"), QStringLiteral("forfait_expire_le"),
+    QStringLiteral("statut"),
+    QStringLiteral("wallet_enc"),
+    QStringLiteral("solde_credits_talvo_enc"),
+    QStringLiteral("solde_bancaire_enc"),
+    QStringLiteral("code_parrain"),
+    QStringLiteral("dealer_parrain_id"),
+    QStringLiteral("parrain_boutique_id"),
+    QStringLiteral("forfait_id"),
+    QStringLiteral("forfait_expire_le"),
     QStringLiteral("forfait_suivant"),
 };
 // The shop's add-ons: changed by administrators only.
@@ -133,10 +140,11 @@ struct Condition {
 bool exigeChamp(const RequeteStructuree& q, std::initializer_list<Condition> conditions, const Valeur& valeur)
 {
     return q.filtre && exige(*q.filtre, [&](const Filtre& f) {
-        return f.valeur == valeur && std::any_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
-            return f.operateur == c.operateur && f.champ.segments == QStringList{c.champ};
-        });
-    });
+               return f.valeur == valeur &&
+                      std::any_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
+                          return f.operateur == c.operateur && f.champ.segments == QStringList{c.champ};
+                      });
+           });
 }
 
 // __name__ == the document at chemin, its name written in full, as a path or as an id of the queried
@@ -144,18 +152,18 @@ bool exigeChamp(const RequeteStructuree& q, std::initializer_list<Condition> con
 bool exigeDocument(const RequeteStructuree& q, const QString& chemin)
 {
     return q.filtre && exige(*q.filtre, [&](const Filtre& f) {
-        if (f.operateur != Filtre::Operateur::Egal || !f.champ.estNom())
-            return false;
-        if (!f.valeur.estReference() && !f.valeur.estTexte())
-            return false;
-        QString nom = f.valeur.estReference() ? f.valeur.versReference().chemin : f.valeur.versTexte();
-        const QLatin1String racine("/documents/");
-        if (nom.startsWith(QLatin1String("projects/")) && nom.contains(racine))
-            nom = nom.mid(nom.indexOf(racine) + racine.size());
-        else if (!nom.contains(QLatin1Char('/')))
-            nom = q.collectionId + QLatin1Char('/') + nom;
-        return nom == chemin;
-    });
+               if (f.operateur != Filtre::Operateur::Egal || !f.champ.estNom())
+                   return false;
+               if (!f.valeur.estReference() && !f.valeur.estTexte())
+                   return false;
+               QString nom = f.valeur.estReference() ? f.valeur.versReference().chemin : f.valeur.versTexte();
+               const QLatin1String racine("/documents/");
+               if (nom.startsWith(QLatin1String("projects/")) && nom.contains(racine))
+                   nom = nom.mid(nom.indexOf(racine) + racine.size());
+               else if (!nom.contains(QLatin1Char('/')))
+                   nom = q.collectionId + QLatin1Char('/') + nom;
+               return nom == chemin;
+           });
 }
 
 // The document ids that a __name__ filter (== or in) of the query allows, each as an id of the queried
@@ -192,9 +200,12 @@ std::optional<QStringList> idsNommes(const RequeteStructuree& q, const Filtre& f
     return ids;
 }
 
-}  // namespace
+} // namespace
 
-ReglesAcces::ReglesAcces(LecteurDocuments lecteur) : m_lecteur(std::move(lecteur)) { }
+ReglesAcces::ReglesAcces(LecteurDocuments lecteur)
+    : m_lecteur(std::move(lecteur))
+{
+}
 
 bool ReglesAcces::estProprietaire(const Identite& appelant, const QString& boutiqueId) const
 {
@@ -203,20 +214,24 @@ bool ReglesAcces::estProprietaire(const Identite& appelant, const QString& bouti
     return texteEgal(proprietaire, appelant.uid);
 }
 
-bool ReglesAcces::aLeDroit(const Identite& appelant, const QString& boutiqueId, const QString& module, const QStringList& actions) const
+bool ReglesAcces::aLeDroit(const Identite& appelant,
+                           const QString& boutiqueId,
+                           const QString& module,
+                           const QStringList& actions) const
 {
     if (appelant.estAdministrateur())
         return true;
     const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
     const auto boutique = m_lecteur(chemin);
-    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid)
-        || (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
+    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid) ||
+        (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
         return true;
     const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
     if (!employe)
         return false;
     const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
-    return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return permissions[a] == Valeur(true); });
+    return std::any_of(actions.begin(), actions.end(),
+                       [&](const QString& a) { return permissions[a] == Valeur(true); });
 }
 
 bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
@@ -239,7 +254,8 @@ bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiq
     if (!acteur || !texteEgal(champ(acteur, QStringLiteral("uid")), appelant.uid))
         return false;
     const Valeur& parraines = acteur->valeur(QStringLiteral("boutiques_ids"));
-    return std::all_of(boutiqueIds.begin(), boutiqueIds.end(), [&](const QString& id) { return contientTexte(parraines, id); });
+    return std::all_of(boutiqueIds.begin(), boutiqueIds.end(),
+                       [&](const QString& id) { return contientTexte(parraines, id); });
 }
 
 bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqueId) const
@@ -258,7 +274,9 @@ bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqu
     return m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid).has_value();
 }
 
-bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const
+bool ReglesAcces::peutLire(const Identite* appelant,
+                           const QString& chemin,
+                           const std::optional<Carte>& document) const
 {
     if (!appelant)
         return false;
@@ -269,7 +287,8 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
     if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
     if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
-        return aLeDroit(*appelant, s[1], QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")});
+        return aLeDroit(*appelant, s[1], QStringLiteral("caisse"),
+                        {QStringLiteral("traiter_demandes_catalogue")});
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]) || (s.size() == 2 && estParrain(*appelant, {s[1]}));
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -283,8 +302,8 @@ bool ReglesAcces::peutLire(const Identite* appelant, const QString& chemin, cons
             return true;
         const auto acteur = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
         const Valeur* uid = champ(acteur, QStringLiteral("uid"));
-        return texteEgal(uid, appelant->uid)
-            || (s.size() == 2 && texteEgal(champ(acteur, QStringLiteral("parent_id")), appelant->uid));
+        return texteEgal(uid, appelant->uid) ||
+               (s.size() == 2 && texteEgal(champ(acteur, QStringLiteral("parent_id")), appelant->uid));
     }
     if (s[0] == operationsIdempotence)
         return false;
@@ -306,27 +325,29 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     if (q.descendants)
         return c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
     if (c == boutiques)
-        return appelant->estAdministrateur()
-            || exigeChamp(q,
-                {{QStringLiteral("proprietaire_uid"), Filtre::Operateur::Egal},
-                    {QStringLiteral("membres_ids"), Filtre::Operateur::TableauContient}},
-                moi)
-            || (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
-                   const auto ids = idsNommes(q, f);
-                   return ids && estParrain(*appelant, *ids);
-               }));
+        return appelant->estAdministrateur() ||
+               exigeChamp(q,
+                          {{QStringLiteral("proprietaire_uid"), Filtre::Operateur::Egal},
+                           {QStringLiteral("membres_ids"), Filtre::Operateur::TableauContient}},
+                          moi) ||
+               (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+                    const auto ids = idsNommes(q, f);
+                    return ids && estParrain(*appelant, *ids);
+                }));
     if (c == reseau)
-        return appelant->estAdministrateur()
-            || exigeChamp(q,
-                {{QStringLiteral("uid"), Filtre::Operateur::Egal}, {QStringLiteral("parent_id"), Filtre::Operateur::Egal}},
-                moi);
+        return appelant->estAdministrateur() ||
+               exigeChamp(q,
+                          {{QStringLiteral("uid"), Filtre::Operateur::Egal},
+                           {QStringLiteral("parent_id"), Filtre::Operateur::Egal}},
+                          moi);
     if (c == operationsIdempotence)
         return false;
     if (c == config)
-        return appelant->estAdministrateur() || (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
-            const auto ids = idsNommes(q, f);
-            return ids && !ids->contains(QStringLiteral("reseau_prive"));
-        }));
+        return appelant->estAdministrateur() ||
+               (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
+                    const auto ids = idsNommes(q, f);
+                    return ids && !ids->contains(QStringLiteral("reseau_prive"));
+                }));
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     if (c == utilisateurs || c == comptesClients)
@@ -335,10 +356,10 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
 }
 
 bool ReglesAcces::peutEcrire(const Identite* appelant,
-    const QString& chemin,
-    const std::optional<Carte>& avant,
-    const std::optional<Carte>& apres,
-    const std::optional<Horodatage>& heureRequete) const
+                             const QString& chemin,
+                             const std::optional<Carte>& avant,
+                             const std::optional<Carte>& apres,
+                             const std::optional<Horodatage>& heureRequete) const
 {
     if (!appelant)
         return false;
@@ -367,11 +388,12 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (collectionsCatalogue.contains(s[0]))
         return appelant->estAdministrateur();
     if (s[0] == QLatin1String("informations_plateforme"))
-        return s.size() == 2 && appelant->estAdministrateur()
-            && ReglesInformations::ecritureInformation(avant, apres, heureRequete);
+        return s.size() == 2 && appelant->estAdministrateur() &&
+               ReglesInformations::ecritureInformation(avant, apres, heureRequete);
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
-    if (s[0] == operationsIdempotence || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
+    if (s[0] == operationsIdempotence ||
+        (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
@@ -390,9 +412,9 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
 }
 
 bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
-    const QStringList& s,
-    const std::optional<Carte>& avant,
-    const std::optional<Carte>& apres) const
+                                     const QStringList& s,
+                                     const std::optional<Carte>& avant,
+                                     const std::optional<Carte>& apres) const
 {
     const QString& id = s[1];
     if (s.size() == 2) {
@@ -400,8 +422,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             if (!apres)
                 return accesBoutique(appelant, id);
             const Valeur& proprietaire = apres->valeur(QStringLiteral("proprietaire_uid"));
-            if (!proprietaire.estTexte() || proprietaire.versTexte() != appelant.uid
-                || apres->valeur(QStringLiteral("membres_ids")) != Valeur(Liste{appelant.uid}))
+            if (!proprietaire.estTexte() || proprietaire.versTexte() != appelant.uid ||
+                apres->valeur(QStringLiteral("membres_ids")) != Valeur(Liste{appelant.uid}))
                 return false;
             for (const QString& f : champsBackendBoutique)
                 if (apres->contient(f))
@@ -412,21 +434,25 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             return appelant.estAdministrateur() || estProprietaire(appelant, id);
         if (!accesBoutique(appelant, id))
             return false;
-        if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) || !inchange(avant, apres, QStringLiteral("membres_ids")))
+        if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) ||
+            !inchange(avant, apres, QStringLiteral("membres_ids")))
             return false;
         for (const QString& f : champsBackendBoutique)
             if (!inchange(avant, apres, f))
                 return false;
         if (!inchange(avant, apres, champAddonsActifs) && !appelant.estAdministrateur())
             return false;
-        if (!inchange(avant, apres, champRenouvellementAuto)
-            && !texteEgal(champ(avant, QStringLiteral("proprietaire_uid")), appelant.uid)
-            && !contientTexte(avant->valeur(QStringLiteral("membres_ids")), appelant.uid))
+        if (!inchange(avant, apres, champRenouvellementAuto) &&
+            !texteEgal(champ(avant, QStringLiteral("proprietaire_uid")), appelant.uid) &&
+            !contientTexte(avant->valeur(QStringLiteral("membres_ids")), appelant.uid))
             return false;
         return true;
     }
     if (s.size() >= 3 && s[2] == demandesCatalogue)
-        return s.size() == 4 && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("traiter_demandes_catalogue")}) && modificationDemandeAutorisee(appelant.uid, avant, apres);
+        return s.size() == 4 &&
+               aLeDroit(appelant, id, QStringLiteral("caisse"),
+                        {QStringLiteral("traiter_demandes_catalogue")}) &&
+               modificationDemandeAutorisee(appelant.uid, avant, apres);
     if (!accesBoutique(appelant, id))
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("stocks"))
@@ -442,11 +468,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             avant, apres, aLeDroit(appelant, id, module, {QStringLiteral("creer_modifier_emplacement")}),
             aLeDroit(appelant, id, module, {QStringLiteral("desactiver_emplacement")}));
     }
-    if (s.size() == 4 && s[2] == QLatin1String("employes") && !inchange(avant, apres, QStringLiteral("permissions")))
+    if (s.size() == 4 && s[2] == QLatin1String("employes") &&
+        !inchange(avant, apres, QStringLiteral("permissions")))
         return appelant.estAdministrateur() || estProprietaire(appelant, id);
     if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {
         if (s.size() > 4)
-            return false;  // mouvements_financiers: the backend's
+            return false; // mouvements_financiers: the backend's
         if (s.size() == 4 && apres) {
             for (const QString& f : champsBackendSession)
                 if (avant ? !inchange(avant, apres, f) : !zeroOuAbsent(apres, f))
@@ -455,19 +482,21 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     }
     const QString achats = QStringLiteral("achats_fournisseurs");
     const auto peutCreerBonCommande = [&] {
-        return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")})
-            || aLeDroit(appelant, id, QStringLiteral("reapprovisionnement"), {QStringLiteral("generer_bc_depuis_liste")});
+        return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")}) ||
+               aLeDroit(appelant, id, QStringLiteral("reapprovisionnement"),
+                        {QStringLiteral("generer_bc_depuis_liste")});
     };
     if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
         const bool creation = !avant;
-        return ReglesAchats::ecritureBonCommande(avant, apres, peutCreerBonCommande(),
+        return ReglesAchats::ecritureBonCommande(
+            avant, apres, peutCreerBonCommande(),
             !creation && aLeDroit(appelant, id, achats, {QStringLiteral("valider_confirmer_bc")}));
     }
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))
         return peutCreerBonCommande();
     if (s.size() == 4 && s[2] == QLatin1String("receptions"))
-        return ReglesAchats::ecritureReception(avant, apres)
-            && aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
+        return ReglesAchats::ecritureReception(avant, apres) &&
+               aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
         return ReglesNotifications::ecritureNotification(avant, apres);
     if (s.size() == 4 && s[2] == QLatin1String("indisponibilites"))
@@ -479,7 +508,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
         return ReglesAchats::ecritureFournisseur(avant, apres);
-    if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") && s[4] == QLatin1String("remboursements_dette"))
+    if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&
+        s[4] == QLatin1String("remboursements_dette"))
         return ReglesAchats::ecritureRemboursementDette(avant, apres);
     return true;
 }

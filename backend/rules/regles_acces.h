@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/values/horodatage.h"
-#include "platform/values/valeur.h"
+#include <functional>
+#include <optional>
 
 #include <QString>
 
-#include <functional>
-#include <optional>
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
 
 struct Identite;
 struct RequeteStructuree;
@@ -34,7 +34,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   read by that uid and administrators.
 // - boutiques/{id}/demandes_catalogue: read by the owner, members, administrators and the employees
 //   holding caisse.traiter_demandes_catalogue; only updated, as regles_demandes_catalogue.h says.
-// - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names (the document
+// - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names
+// (the document
 //   only) and by administrators; written by the backend only, except statut alone by administrators.
 //   collaborateurs_dealer/{uid}: read by that uid and administrators.
 // - A shop document is also read by the network actor whose boutiques_ids lists it.
@@ -47,11 +48,13 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
 //   created and updated by administrators, never deleted.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
-class ReglesAcces final {
+class ReglesAcces final
+{
 public:
     explicit ReglesAcces(LecteurDocuments lecteur);
 
-    bool peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const;
+    bool
+    peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const;
     // Rules are not filters: a query (its count and aggregations alike) is allowed when every document
     // it could match may be read, judged from its path, its filters and the caller, never from the
     // documents found, so that the answer tells nothing of what exists.
@@ -59,10 +62,10 @@ public:
     // A write that turns avant into apres (none: the document is absent before or after), made at
     // heureRequete (the commit's time, none when unknown).
     bool peutEcrire(const Identite* appelant,
-        const QString& chemin,
-        const std::optional<Carte>& avant,
-        const std::optional<Carte>& apres,
-        const std::optional<Horodatage>& heureRequete = std::nullopt) const;
+                    const QString& chemin,
+                    const std::optional<Carte>& avant,
+                    const std::optional<Carte>& apres,
+                    const std::optional<Horodatage>& heureRequete = std::nullopt) const;
     bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
     static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
     // A transaction, or a commit without writes, touches no document: signed in, as everywhere.
@@ -75,7 +78,10 @@ private:
     bool estProprietaire(const Identite& appelant, const QString& boutiqueId) const;
     // Administrators, the owner and the members hold every right; an employee those of his permissions
     // map (module -> action -> true), here any one of the actions.
-    bool aLeDroit(const Identite& appelant, const QString& boutiqueId, const QString& module, const QStringList& actions) const;
+    bool aLeDroit(const Identite& appelant,
+                  const QString& boutiqueId,
+                  const QString& module,
+                  const QStringList& actions) const;
     // Administrators and the owner, or an employee whose permissions map holds the action (a member
     // without it does not).
     bool aLeDroitDEmploye(const Identite& appelant,
@@ -83,9 +89,9 @@ private:
                           const QString& module,
                           const QString& action) const;
     bool peutEcrireBoutique(const Identite& appelant,
-        const QStringList& segments,
-        const std::optional<Carte>& avant,
-        const std::optional<Carte>& apres) const;
+                            const QStringList& segments,
+                            const std::optional<Carte>& avant,
+                            const std::optional<Carte>& apres) const;
 
     LecteurDocuments m_lecteur;
 };

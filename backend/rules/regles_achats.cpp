@@ -1,11 +1,12 @@
 #include "backend/rules/regles_achats.h"
 
-#include "backend/rules/champs_modifies.h"
-
 #include <QSet>
 #include <QString>
 
-namespace {
+#include "backend/rules/champs_modifies.h"
+
+namespace
+{
 
 bool texteEgal(const Carte& c, const QString& cle, const QString& texte)
 {
@@ -26,32 +27,39 @@ bool ligneReceptionValide(const Valeur& ligne)
     const Carte& l = ligne.carte();
     const Valeur quantite = l.valeur(QStringLiteral("quantite_recue"));
     const Valeur prix = l.valeur(QStringLiteral("prix_achat_reel_enc"));
-    return texteNonVide(l, QStringLiteral("article_id")) && texteNonVide(l, QStringLiteral("emplacement_id"))
-        && quantite.estNombre() && quantite.versReel() > 0 && prix.estNombre() && prix.versReel() >= 0;
+    return texteNonVide(l, QStringLiteral("article_id")) &&
+           texteNonVide(l, QStringLiteral("emplacement_id")) && quantite.estNombre() &&
+           quantite.versReel() > 0 && prix.estNombre() && prix.versReel() >= 0;
 }
 
-}  // namespace
+} // namespace
 
-namespace ReglesAchats {
+namespace ReglesAchats
+{
 
-bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peutCreer, bool peutValider)
+bool ecritureBonCommande(const std::optional<Carte>& avant,
+                         const std::optional<Carte>& apres,
+                         bool peutCreer,
+                         bool peutValider)
 {
     if (!apres)
         return false;
     if (!avant)
         return peutCreer && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon"));
-    static const QSet<QString> champsBrouillon = {QStringLiteral("fournisseur_id"), QStringLiteral("lignes"),
-        QStringLiteral("total_enc"), QStringLiteral("notes"), QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
+    static const QSet<QString> champsBrouillon = {
+        QStringLiteral("fournisseur_id"), QStringLiteral("lignes"),      QStringLiteral("total_enc"),
+        QStringLiteral("notes"),          QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
         QStringLiteral("modif_timestamp")};
-    if (texteEgal(*avant, QStringLiteral("statut"), QStringLiteral("brouillon"))
-        && texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon")))
+    if (texteEgal(*avant, QStringLiteral("statut"), QStringLiteral("brouillon")) &&
+        texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("brouillon")))
         return peutCreer && changementsParmi(*avant, *apres, champsBrouillon);
-    static const QSet<QString> champsValidation = {QStringLiteral("statut"), QStringLiteral("date_confirmation"),
-        QStringLiteral("appareil_id"), QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")};
-    return peutValider
-        && (texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("confirme"))
-            || texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("annule")))
-        && changementsParmi(*avant, *apres, champsValidation);
+    static const QSet<QString> champsValidation = {
+        QStringLiteral("statut"), QStringLiteral("date_confirmation"), QStringLiteral("appareil_id"),
+        QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")};
+    return peutValider &&
+           (texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("confirme")) ||
+            texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("annule"))) &&
+           changementsParmi(*avant, *apres, champsValidation);
 }
 
 bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
@@ -76,8 +84,8 @@ bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<
     const Valeur avantSolde = avant ? avant->valeur(QStringLiteral("solde_dette_enc")) : Valeur(0);
     if (apresSolde == avantSolde)
         return true;
-    return (apresSolde.estNombre() || apresSolde.estNul()) && solde >= 0
-        && solde <= (avantSolde.estNombre() ? avantSolde.versReel() : 0);
+    return (apresSolde.estNombre() || apresSolde.estNul()) && solde >= 0 &&
+           solde <= (avantSolde.estNombre() ? avantSolde.versReel() : 0);
 }
 
 bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
@@ -88,4 +96,4 @@ bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::op
     return montant.estNombre() && montant.versReel() > 0;
 }
 
-}  // namespace ReglesAchats
+} // namespace ReglesAchats

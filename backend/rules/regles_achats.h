@@ -1,17 +1,21 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <optional>
+
+#include "platform/values/valeur.h"
 
 // What a client may write of the purchasing documents of a shop, once the caller's rights are known.
 // The backend alone moves an order to "en_cours_reception" or "receptionne_totalement".
-namespace ReglesAchats {
+namespace ReglesAchats
+{
 
 // boutiques/{id}/bons_commande/{bc}: created as a draft (peutCreer), its content (supplier, lines, total,
 // notes, author fields) updated while it stays a draft (peutCreer), then moved to "confirme" or "annule"
 // by an update of the status, its date and the author fields only (peutValider); never deleted.
-bool ecritureBonCommande(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peutCreer, bool peutValider);
+bool ecritureBonCommande(const std::optional<Carte>& avant,
+                         const std::optional<Carte>& apres,
+                         bool peutCreer,
+                         bool peutValider);
 // boutiques/{id}/receptions/{r}: created only, "partielle", with at least one line, each naming its
 // article and location, a quantity above 0 and a price of 0 or more.
 bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
@@ -22,4 +26,4 @@ bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<
 // boutiques/{id}/fournisseurs/{f}/remboursements_dette/{r}: created only, with an amount above 0.
 bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
 
-}  // namespace ReglesAchats
+} // namespace ReglesAchats

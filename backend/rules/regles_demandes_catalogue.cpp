@@ -2,12 +2,14 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 const QString statut = QStringLiteral("statut");
 const QString notes = QStringLiteral("notes_boutique");
 const QString modif = QStringLiteral("modif_timestamp");
-const QStringList champsModifiables = {statut, notes, QStringLiteral("appareil_id"), QStringLiteral("auteur_id"), modif};
+const QStringList champsModifiables = {statut, notes, QStringLiteral("appareil_id"),
+                                       QStringLiteral("auteur_id"), modif};
 
 QString texte(const Carte& c, const QString& cle)
 {
@@ -34,9 +36,11 @@ bool transitionAutorisee(const Carte& avant, const QString& vers)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-bool modificationDemandeAutorisee(const QString& uid, const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+bool modificationDemandeAutorisee(const QString& uid,
+                                  const std::optional<Carte>& avant,
+                                  const std::optional<Carte>& apres)
 {
     if (!avant || !apres || avant->contient(QStringLiteral("anonymisee_le")))
         return false;
@@ -49,18 +53,20 @@ bool modificationDemandeAutorisee(const QString& uid, const std::optional<Carte>
     const Valeur* auteur = apres->trouver(QStringLiteral("auteur_id"));
     const Valeur* horodatage = apres->trouver(modif);
     const Valeur precedent = avant->valeur(modif);
-    if (!auteur || !auteur->estTexte() || auteur->versTexte() != uid || !horodatage || !horodatage->estHorodatage()
-        || (precedent.estHorodatage() && horodatage->versHorodatage() < precedent.versHorodatage()))
+    if (!auteur || !auteur->estTexte() || auteur->versTexte() != uid || !horodatage ||
+        !horodatage->estHorodatage() ||
+        (precedent.estHorodatage() && horodatage->versHorodatage() < precedent.versHorodatage()))
         return false;
     const Valeur nouveauStatut = apres->valeur(statut);
-    if (nouveauStatut != avant->valeur(statut)
-        && (!nouveauStatut.estTexte() || !transitionAutorisee(*avant, nouveauStatut.versTexte())))
+    if (nouveauStatut != avant->valeur(statut) &&
+        (!nouveauStatut.estTexte() || !transitionAutorisee(*avant, nouveauStatut.versTexte())))
         return false;
     const Valeur nouvelleNote = apres->valeur(notes);
     if (nouvelleNote != avant->valeur(notes)) {
         const QString de = texte(*avant, statut);
-        if (!nouvelleNote.estTexte() || nouvelleNote.versTexte().size() > 1000
-            || !(de == QLatin1String("recue") || de == QLatin1String("acceptee") || de == QLatin1String("refusee")))
+        if (!nouvelleNote.estTexte() || nouvelleNote.versTexte().size() > 1000 ||
+            !(de == QLatin1String("recue") || de == QLatin1String("acceptee") ||
+              de == QLatin1String("refusee")))
             return false;
     }
     return true;

@@ -5,7 +5,8 @@
 
 #include "backend/rules/champs_modifies.h"
 
-namespace ReglesEmplacements {
+namespace ReglesEmplacements
+{
 
 bool ecritureEmplacement(const std::optional<Carte>& avant,
                          const std::optional<Carte>& apres,
@@ -23,7 +24,8 @@ bool ecritureEmplacement(const std::optional<Carte>& avant,
         return false;
     const Valeur* statutAvant = avant->trouver(statut);
     const Valeur* statutApres = apres->trouver(statut);
-    const bool statutChange = !statutAvant || !statutApres ? statutAvant != statutApres : !(*statutAvant == *statutApres);
+    const bool statutChange =
+        !statutAvant || !statutApres ? statutAvant != statutApres : !(*statutAvant == *statutApres);
     return !statutChange || peutChangerStatut;
 }
 

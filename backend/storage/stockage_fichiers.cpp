@@ -1,12 +1,5 @@
 #include "backend/storage/stockage_fichiers.h"
 
-#include "backend/dossier_prive.h"
-#include "backend/store/erreur_backend.h"
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
-#include "platform/values/json_texte.h"
-#include "platform/values/valeur.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +7,15 @@
 #include <QSaveFile>
 #include <QUuid>
 
-namespace {
+#include "backend/dossier_prive.h"
+#include "backend/store/erreur_backend.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
+#include "platform/values/json_texte.h"
+#include "platform/values/valeur.h"
+
+namespace
+{
 
 const QString colonnes = QStringLiteral(
     "bucket, nom, type_contenu, taille, md5, generation, metageneration, creation_us, modification_us, "
@@ -64,7 +65,7 @@ ObjetStocke lireObjet(const RequeteSqlite& r)
     return o;
 }
 
-}  // namespace
+} // namespace
 
 StockageFichiers::StockageFichiers(const QString& dossierDonnees)
     : m_dossierObjets(QDir(dossierDonnees).filePath(QStringLiteral("stockage")))
@@ -103,7 +104,8 @@ StockageFichiers::~StockageFichiers() = default;
 void StockageFichiers::validerNom(const QString& nom)
 {
     const auto refuser = [&nom](const QString& raison) {
-        throw ErreurBackend(CodeStatut::ArgumentInvalide, QStringLiteral("Nom d'objet invalide (%1) : %2").arg(raison, nom));
+        throw ErreurBackend(CodeStatut::ArgumentInvalide,
+                            QStringLiteral("Nom d'objet invalide (%1) : %2").arg(raison, nom));
     };
     if (nom.isEmpty())
         refuser(QStringLiteral("vide"));
@@ -123,11 +125,14 @@ QString StockageFichiers::cheminFichier(const ObjetStocke& o) const
 {
     const QByteArray cle = o.bucket.toUtf8() + '\n' + o.nom.toUtf8();
     const QByteArray empreinte = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
-    return QDir(m_dossierObjets).filePath(QString::fromLatin1(empreinte) + QLatin1Char('-') + QString::number(o.generation));
+    return QDir(m_dossierObjets)
+        .filePath(QString::fromLatin1(empreinte) + QLatin1Char('-') + QString::number(o.generation));
 }
 
-ObjetStocke StockageFichiers::ecrire(
-    const QString& bucket, const QString& nom, const QByteArray& contenu, const DescriptionObjet& d)
+ObjetStocke StockageFichiers::ecrire(const QString& bucket,
+                                     const QString& nom,
+                                     const QByteArray& contenu,
+                                     const DescriptionObjet& d)
 {
     validerNom(nom);
     const std::optional<ObjetStocke> ancien = lire(bucket, nom);
@@ -150,17 +155,19 @@ ObjetStocke StockageFichiers::ecrire(
 
     const QString chemin = cheminFichier(o);
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)
-        || !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || fichier.write(contenu) != contenu.size() || !fichier.commit())
-        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Écriture impossible de l'objet %1").arg(nom));
+    if (!fichier.open(QIODevice::WriteOnly) ||
+        !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        fichier.write(contenu) != contenu.size() || !fichier.commit())
+        throw ErreurBackend(CodeStatut::Interne,
+                            QStringLiteral("Écriture impossible de l'objet %1").arg(nom));
     try {
         auto& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO objets (%1) VALUES "
                                                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                                   .arg(colonnes));
         r.lierTout(o.bucket, o.nom, o.typeContenu, o.taille, o.md5, o.generation, o.metageneration,
-            o.creation.microsecondes(), o.modification.microsecondes(), texteNonNul(o.cacheControl),
-            texteNonNul(o.contentDisposition), texteNonNul(o.contentEncoding), texteNonNul(o.contentLanguage));
+                   o.creation.microsecondes(), o.modification.microsecondes(), texteNonNul(o.cacheControl),
+                   texteNonNul(o.contentDisposition), texteNonNul(o.contentEncoding),
+                   texteNonNul(o.contentLanguage));
         r.lierTexteUtf8(14, metadonneesVersJson(o.metadonnees));
         r.lier(15, o.jetons);
         r.executer();
@@ -175,7 +182,8 @@ ObjetStocke StockageFichiers::ecrire(
 
 std::optional<ObjetStocke> StockageFichiers::lire(const QString& bucket, const QString& nom)
 {
-    auto& r = m_connexion->requeteEnCache(QStringLiteral("SELECT %1 FROM objets WHERE bucket = ? AND nom = ?").arg(colonnes));
+    auto& r = m_connexion->requeteEnCache(
+        QStringLiteral("SELECT %1 FROM objets WHERE bucket = ? AND nom = ?").arg(colonnes));
     r.lierTout(bucket, nom);
     if (!r.etape())
         return std::nullopt;
@@ -188,7 +196,8 @@ QByteArray StockageFichiers::contenu(const ObjetStocke& objet)
 {
     QFile fichier(cheminFichier(objet));
     if (!fichier.open(QIODevice::ReadOnly))
-        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Lecture impossible de l'objet %1").arg(objet.nom));
+        throw ErreurBackend(CodeStatut::Interne,
+                            QStringLiteral("Lecture impossible de l'objet %1").arg(objet.nom));
     return fichier.readAll();
 }
 

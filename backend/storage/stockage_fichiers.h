@@ -1,12 +1,12 @@
 #pragma once
 
-#include "backend/storage/objet_stocke.h"
+#include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-#include <optional>
+#include "backend/storage/objet_stocke.h"
 
 class ConnexionSqlite;
 
@@ -14,7 +14,8 @@ class ConnexionSqlite;
 // A file's name on disk is the hash of its bucket and name with its generation, never the name
 // itself. A write puts the new file in place before the metadata points to it, so a failure leaves
 // the previous object whole. Invalid names throw ErreurBackend INVALID_ARGUMENT. One thread at a time.
-class StockageFichiers final {
+class StockageFichiers final
+{
 public:
     explicit StockageFichiers(const QString& dossierDonnees);
     ~StockageFichiers();
@@ -26,7 +27,10 @@ public:
     static void validerNom(const QString& nom);
 
     // Creates or replaces the object; a replaced object keeps its download tokens.
-    ObjetStocke ecrire(const QString& bucket, const QString& nom, const QByteArray& contenu, const DescriptionObjet& description);
+    ObjetStocke ecrire(const QString& bucket,
+                       const QString& nom,
+                       const QByteArray& contenu,
+                       const DescriptionObjet& description);
     std::optional<ObjetStocke> lire(const QString& bucket, const QString& nom);
     QByteArray contenu(const ObjetStocke& objet);
     bool supprimer(const QString& bucket, const QString& nom);

@@ -8,9 +8,10 @@
 #include "platform/values/comparaison.h"
 #include "platform/values/limites_valeurs.h"
 
-namespace {
+namespace
+{
 
-constexpr qsizetype tailleMaxDocument = 1048572;  // 1 MiB - 4 bytes
+constexpr qsizetype tailleMaxDocument = 1048572; // 1 MiB - 4 bytes
 
 bool estNaN(const Valeur& v)
 {
@@ -27,16 +28,21 @@ void validerNom(const QString& nom)
 void validerValeur(const Valeur& v, bool dansTableau, const QString& champ, int profondeur)
 {
     if ((v.estListe() || v.estCarte()) && profondeur >= profondeurMaxValeur)
-        refuserArgument(QStringLiteral("Le champ « %1 » est trop imbriqué : au plus %2 niveaux de cartes et de tableaux.")
-                            .arg(champ.left(200))
-                            .arg(profondeurMaxValeur));
+        refuserArgument(
+            QStringLiteral("Le champ « %1 » est trop imbriqué : au plus %2 niveaux de cartes et de tableaux.")
+                .arg(champ.left(200))
+                .arg(profondeurMaxValeur));
     switch (v.type()) {
     case Valeur::Type::Sentinelle:
-        refuserArgument(QStringLiteral("Le champ « %1 » contient une valeur spéciale qui ne peut pas être enregistrée.").arg(champ));
+        refuserArgument(
+            QStringLiteral("Le champ « %1 » contient une valeur spéciale qui ne peut pas être enregistrée.")
+                .arg(champ));
     case Valeur::Type::Liste:
         for (const Valeur& e : v.liste()) {
             if (e.estListe())
-                refuserArgument(QStringLiteral("Le champ « %1 » contient un tableau directement dans un tableau.").arg(champ));
+                refuserArgument(
+                    QStringLiteral("Le champ « %1 » contient un tableau directement dans un tableau.")
+                        .arg(champ));
             validerValeur(e, true, champ, profondeur + 1);
         }
         break;
@@ -70,7 +76,7 @@ bool contientEnBase(const Liste& l, const Valeur& v)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void validerChamps(const Carte& champs)
 {
@@ -133,7 +139,7 @@ Valeur appliquerTransformation(Carte& champs, const Transformation& t, const Hor
         } else {
             const int cmp = comparerValeurs(op, *courant);
             const bool remplacer = t.genre == Transformation::Genre::Maximum ? cmp > 0 : cmp < 0;
-            nouvelle = remplacer ? op : *courant;  // equivalent values leave the field unchanged
+            nouvelle = remplacer ? op : *courant; // equivalent values leave the field unchanged
         }
         resultat = nouvelle;
         break;
@@ -162,29 +168,34 @@ Valeur appliquerTransformation(Carte& champs, const Transformation& t, const Hor
     return resultat;
 }
 
-void verifierPrecondition(const Precondition& p, const std::optional<DocumentStocke>& actuel, const QString& nom)
+void verifierPrecondition(const Precondition& p,
+                          const std::optional<DocumentStocke>& actuel,
+                          const QString& nom)
 {
     switch (p.genre) {
     case Precondition::Genre::Aucune:
         return;
     case Precondition::Genre::Existe:
         if (!actuel)
-            throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Aucun document à modifier : %1").arg(nom));
+            throw ErreurBackend(CodeStatut::Introuvable,
+                                QStringLiteral("Aucun document à modifier : %1").arg(nom));
         return;
     case Precondition::Genre::NExistePas:
         if (actuel)
-            throw ErreurBackend(CodeStatut::DejaExistant, QStringLiteral("Le document existe déjà : %1").arg(nom));
+            throw ErreurBackend(CodeStatut::DejaExistant,
+                                QStringLiteral("Le document existe déjà : %1").arg(nom));
         return;
     case Precondition::Genre::DateModification:
         if (!actuel)
             throw ErreurBackend(CodeStatut::PreconditionEchouee,
-                QStringLiteral("Le document %1 n'existe pas ; la version requise est %2.")
-                    .arg(nom, QString::number(p.dateModification.microsecondes())));
+                                QStringLiteral("Le document %1 n'existe pas ; la version requise est %2.")
+                                    .arg(nom, QString::number(p.dateModification.microsecondes())));
         if (!(actuel->modification == p.dateModification))
-            throw ErreurBackend(CodeStatut::PreconditionEchouee,
+            throw ErreurBackend(
+                CodeStatut::PreconditionEchouee,
                 QStringLiteral("La version enregistrée (%1) ne correspond pas à la version requise (%2).")
                     .arg(QString::number(actuel->modification.microsecondes()),
-                        QString::number(p.dateModification.microsecondes())));
+                         QString::number(p.dateModification.microsecondes())));
         return;
     }
 }

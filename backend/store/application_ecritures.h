@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
-
-#include <optional>
 
 // The pure part of a commit: what one write makes of a document. Internal to the store.
 
@@ -18,4 +18,6 @@ Carte champsApresMiseAJour(const std::optional<DocumentStocke>& actuel, const Ec
 Valeur appliquerTransformation(Carte& champs, const Transformation& t, const Horodatage& heureServeur);
 
 // Throws NOT_FOUND, ALREADY_EXISTS or FAILED_PRECONDITION when the precondition does not hold.
-void verifierPrecondition(const Precondition& p, const std::optional<DocumentStocke>& actuel, const QString& nom);
+void verifierPrecondition(const Precondition& p,
+                          const std::optional<DocumentStocke>& actuel,
+                          const QString& nom);

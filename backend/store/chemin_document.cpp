@@ -18,13 +18,16 @@ void validerSegments(const QStringList& segments, const QString& pourMessage)
         if (s.isEmpty())
             refuserArgument(QStringLiteral("Chemin invalide « %1 » : segment vide.").arg(pourMessage));
         if (s == QLatin1String(".") || s == QLatin1String(".."))
-            refuserArgument(QStringLiteral("Chemin invalide « %1 » : le segment « %2 » est interdit.").arg(pourMessage, s));
+            refuserArgument(QStringLiteral("Chemin invalide « %1 » : le segment « %2 » est interdit.")
+                                .arg(pourMessage, s));
         if (s.contains(QLatin1Char('/')))
-            refuserArgument(QStringLiteral("Identifiant invalide « %1 » : il ne peut pas contenir « / ».").arg(s));
+            refuserArgument(
+                QStringLiteral("Identifiant invalide « %1 » : il ne peut pas contenir « / ».").arg(s));
         if (s.size() > 4 && s.startsWith(QLatin1String("__")) && s.endsWith(QLatin1String("__")))
             refuserArgument(QStringLiteral("Identifiant réservé « %1 ».").arg(s));
         if (s.toUtf8().size() > 1500)
-            refuserArgument(QStringLiteral("Identifiant trop long dans « %1 » (1500 octets au plus).").arg(pourMessage));
+            refuserArgument(
+                QStringLiteral("Identifiant trop long dans « %1 » (1500 octets au plus).").arg(pourMessage));
     }
 }
 
@@ -41,7 +44,8 @@ QString cheminDepuisNom(const QString& projet, const QString& nom)
 {
     const QString prefixe = racineDocuments(projet) + QLatin1Char('/');
     if (!nom.startsWith(prefixe))
-        refuserArgument(QStringLiteral("Nom de document invalide « %1 » : il doit commencer par « %2 ».").arg(nom, prefixe));
+        refuserArgument(QStringLiteral("Nom de document invalide « %1 » : il doit commencer par « %2 ».")
+                            .arg(nom, prefixe));
     return cheminDocumentValide(nom.mid(prefixe.size()).split(QLatin1Char('/')));
 }
 

@@ -19,6 +19,6 @@ QString cheminDocumentValide(const QStringList& segments);
 // The document path of a full name of this project's database; throws INVALID_ARGUMENT otherwise.
 QString cheminDepuisNom(const QString& projet, const QString& nom);
 
-QString parentDe(const QString& cheminDocument);      // "boutiques/s1" for "boutiques/s1/ventes/v1", "" at the top
-QString collectionDe(const QString& cheminDocument);  // "ventes"
-QString idDe(const QString& cheminDocument);          // "v1"
+QString parentDe(const QString& cheminDocument); // "boutiques/s1" for "boutiques/s1/ventes/v1", "" at the top
+QString collectionDe(const QString& cheminDocument); // "ventes"
+QString idDe(const QString& cheminDocument);         // "v1"

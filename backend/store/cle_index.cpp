@@ -8,7 +8,8 @@
 #include "platform/values/comparaison.h"
 #include "platform/values/valeur.h"
 
-namespace {
+namespace
+{
 
 constexpr char premiereClasse = 0x10;
 // Inside a list or a map, each element's key is escaped (0x00 -> 0x00 0xFF) and ends with 0x00 0x01;
@@ -81,7 +82,7 @@ void ajouterNombre(QByteArray& o, const Valeur& v)
             exposant = 0x3FFF;
         } else {
             int e = 0;
-            const double f = std::frexp(std::fabs(d), &e);  // [0.5, 1)
+            const double f = std::frexp(std::fabs(d), &e); // [0.5, 1)
             mantisse = quint64(std::ldexp(f, 64));
             exposant = e - 1;
         }
@@ -106,7 +107,7 @@ void ajouterSegments(QByteArray& o, QStringView chemin)
         ajouterEchappe(o, s.toUtf8());
 }
 
-}  // namespace
+} // namespace
 
 QByteArray cleIndex(const Valeur& v)
 {
@@ -151,7 +152,8 @@ QByteArray cleIndex(const Valeur& v)
         std::vector<std::pair<QByteArray, const Valeur*>> entrees;
         for (const auto& [cle, valeur] : v.carte())
             entrees.emplace_back(cle.toUtf8(), &valeur);
-        std::sort(entrees.begin(), entrees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(entrees.begin(), entrees.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [cle, valeur] : entrees) {
             ajouterEchappe(o, cle);
             ajouterEchappe(o, cleIndex(*valeur));

@@ -16,7 +16,8 @@
 
 Q_LOGGING_CATEGORY(lcDepot, "talvo.backend.magasin")
 
-namespace {
+namespace
+{
 
 // 1: documents; 2: the query index.
 constexpr int versionSchema = 2;
@@ -38,14 +39,16 @@ DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
     return d;
 }
 
-}  // namespace
+} // namespace
 
-DepotDocuments::DepotDocuments(ConnexionSqlite& connexion, const std::optional<QList<IndexComposite>>& composites)
+DepotDocuments::DepotDocuments(ConnexionSqlite& connexion,
+                               const std::optional<QList<IndexComposite>>& composites)
     : m_connexion(connexion)
 {
     const int version = m_connexion.versionUtilisateur();
     if (version > versionSchema)
-        throw ErreurBackend(CodeStatut::Interne,
+        throw ErreurBackend(
+            CodeStatut::Interne,
             QStringLiteral("Base de documents d'une version plus récente (%1).").arg(version));
     if (version < 1) {
         TransactionSqlite tx(m_connexion);
@@ -79,18 +82,19 @@ DepotDocuments::~DepotDocuments() = default;
 
 void DepotDocuments::creerIndex()
 {
-    m_connexion.executerScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS index_champs ("
-        "  projet TEXT NOT NULL,"
-        "  chemin TEXT NOT NULL,"
-        "  champ TEXT NOT NULL,"
-        "  collection TEXT NOT NULL,"
-        "  parent TEXT NOT NULL,"
-        "  cle BLOB NOT NULL,"
-        "  nom BLOB NOT NULL,"
-        "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
-        "CREATE INDEX IF NOT EXISTS index_champs_collection ON index_champs (projet, collection, parent, champ, cle, nom);"
-        "CREATE INDEX IF NOT EXISTS index_champs_groupe ON index_champs (projet, collection, champ, cle, nom);"));
+    m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS index_champs ("
+                                              "  projet TEXT NOT NULL,"
+                                              "  chemin TEXT NOT NULL,"
+                                              "  champ TEXT NOT NULL,"
+                                              "  collection TEXT NOT NULL,"
+                                              "  parent TEXT NOT NULL,"
+                                              "  cle BLOB NOT NULL,"
+                                              "  nom BLOB NOT NULL,"
+                                              "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
+                                              "CREATE INDEX IF NOT EXISTS index_champs_collection ON "
+                                              "index_champs (projet, collection, parent, champ, cle, nom);"
+                                              "CREATE INDEX IF NOT EXISTS index_champs_groupe ON "
+                                              "index_champs (projet, collection, champ, cle, nom);"));
 }
 
 // A data folder written before the query index: the index is filled from the documents, once, in one
@@ -105,7 +109,8 @@ void DepotDocuments::migrerVersIndex()
         r.etape();
         total = r.entier(0);
     }
-    qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : indexation de %1 documents…").arg(total);
+    qCInfo(lcDepot).noquote()
+        << QStringLiteral("Index des requêtes : indexation de %1 documents…").arg(total);
     RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT projet, chemin, champs FROM documents"));
     qint64 n = 0;
     while (r.etape()) {
@@ -115,24 +120,29 @@ void DepotDocuments::migrerVersIndex()
         try {
             champs = decoderChamps(r.texteUtf8(2));
         } catch (const std::exception& e) {
-            qCWarning(lcDepot).noquote() << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
-                                                .arg(nomDocument(projet, chemin), QString::fromUtf8(e.what()));
+            qCWarning(lcDepot).noquote()
+                << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
+                       .arg(nomDocument(projet, chemin), QString::fromUtf8(e.what()));
         }
         indexer(projet, chemin, champs ? &*champs : nullptr);
         if (++n % 10000 == 0)
-            qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 / %2 documents").arg(n).arg(total);
+            qCInfo(lcDepot).noquote()
+                << QStringLiteral("Index des requêtes : %1 / %2 documents").arg(n).arg(total);
     }
     m_connexion.definirVersionUtilisateur(versionSchema);
     tx.valider();
     qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 documents indexés.").arg(n);
 }
 
-namespace {
+namespace
+{
 
 void verifierDeclaration(const IndexComposite& index)
 {
     const auto refuser = [&index](const QString& raison) {
-        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Index composite invalide (%1) : %2").arg(index.definition(), raison));
+        throw ErreurBackend(
+            CodeStatut::Interne,
+            QStringLiteral("Index composite invalide (%1) : %2").arg(index.definition(), raison));
     };
     if (index.collection.isEmpty() || index.collection.contains(QLatin1Char('/')))
         refuser(QStringLiteral("collection manquante ou invalide."));
@@ -142,12 +152,13 @@ void verifierDeclaration(const IndexComposite& index)
     for (const IndexComposite::Champ& c : index.champs) {
         const QString nom = DepotDocuments::champIndex(c.segments);
         if (nom.isEmpty() || nom == QLatin1String("__name__") || vus.contains(nom))
-            refuser(QStringLiteral("champ vide, répété ou __name__ (l'ordre des noms termine chaque index)."));
+            refuser(
+                QStringLiteral("champ vide, répété ou __name__ (l'ordre des noms termine chaque index)."));
         vus.push_back(nom);
     }
 }
 
-}  // namespace
+} // namespace
 
 // The declarations against those of the file, in one transaction: a new one is filled from the
 // documents (an interrupted fill starts again at the next open), one no longer declared is dropped.
@@ -161,31 +172,31 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
     QString colonnes;
     for (qsizetype i = 0; i < champsCompositeMax; ++i)
         colonnes += QStringLiteral(" c%1 BLOB,").arg(i);
-    m_connexion.executerScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS composites_declares ("
-        "  id INTEGER PRIMARY KEY,"
-        "  definition TEXT NOT NULL UNIQUE,"
-        "  collection TEXT NOT NULL,"
-        "  groupe INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS composites_champs ("
-        "  composite INTEGER NOT NULL,"
-        "  rang INTEGER NOT NULL,"
-        "  chemin TEXT NOT NULL,"
-        "  descendant INTEGER NOT NULL,"
-        "  PRIMARY KEY (composite, rang)) WITHOUT ROWID;"
-        "CREATE TABLE IF NOT EXISTS index_composites ("
-        "  projet TEXT NOT NULL,"
-        "  chemin TEXT NOT NULL,"
-        "  composite INTEGER NOT NULL,"
-        "  parent TEXT NOT NULL,%1"
-        "  nom BLOB NOT NULL,"
-        "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;")
-                                      .arg(colonnes));
+    m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS composites_declares ("
+                                              "  id INTEGER PRIMARY KEY,"
+                                              "  definition TEXT NOT NULL UNIQUE,"
+                                              "  collection TEXT NOT NULL,"
+                                              "  groupe INTEGER NOT NULL);"
+                                              "CREATE TABLE IF NOT EXISTS composites_champs ("
+                                              "  composite INTEGER NOT NULL,"
+                                              "  rang INTEGER NOT NULL,"
+                                              "  chemin TEXT NOT NULL,"
+                                              "  descendant INTEGER NOT NULL,"
+                                              "  PRIMARY KEY (composite, rang)) WITHOUT ROWID;"
+                                              "CREATE TABLE IF NOT EXISTS index_composites ("
+                                              "  projet TEXT NOT NULL,"
+                                              "  chemin TEXT NOT NULL,"
+                                              "  composite INTEGER NOT NULL,"
+                                              "  parent TEXT NOT NULL,%1"
+                                              "  nom BLOB NOT NULL,"
+                                              "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;")
+                                   .arg(colonnes));
     QList<Composite> existants;
     {
-        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT id, collection, groupe FROM composites_declares ORDER BY id"));
-        RequeteSqlite champs = m_connexion.preparer(
-            QStringLiteral("SELECT chemin, descendant FROM composites_champs WHERE composite = ? ORDER BY rang"));
+        RequeteSqlite r = m_connexion.preparer(
+            QStringLiteral("SELECT id, collection, groupe FROM composites_declares ORDER BY id"));
+        RequeteSqlite champs = m_connexion.preparer(QStringLiteral(
+            "SELECT chemin, descendant FROM composites_champs WHERE composite = ? ORDER BY rang"));
         while (r.etape()) {
             Composite c{r.entier(0), {r.texte(1), r.entier(2) != 0, {}}};
             champs.lierTout(c.id);
@@ -210,35 +221,45 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
             m_composites.push_back(*it);
             continue;
         }
-        m_connexion.preparer(QStringLiteral("INSERT INTO composites_declares (definition, collection, groupe) VALUES (?, ?, ?)"))
+        m_connexion
+            .preparer(QStringLiteral(
+                "INSERT INTO composites_declares (definition, collection, groupe) VALUES (?, ?, ?)"))
             .lierTout(definition, d.collection, d.groupe ? 1 : 0)
             .executer();
         Composite c{m_connexion.dernierIdInsere(), d};
-        RequeteSqlite champ = m_connexion.preparer(
-            QStringLiteral("INSERT INTO composites_champs (composite, rang, chemin, descendant) VALUES (?, ?, ?, ?)"));
+        RequeteSqlite champ = m_connexion.preparer(QStringLiteral(
+            "INSERT INTO composites_champs (composite, rang, chemin, descendant) VALUES (?, ?, ?, ?)"));
         QStringList colonnesIndex{QStringLiteral("projet")};
         if (!d.groupe)
             colonnesIndex.push_back(QStringLiteral("parent"));
         for (qsizetype i = 0; i < d.champs.size(); ++i) {
             champ.lierTout(c.id, i, joindreCheminChamp(d.champs[i].segments), d.champs[i].descendant ? 1 : 0);
             champ.executer();
-            colonnesIndex.push_back(QStringLiteral("c%1").arg(i) + (d.champs[i].descendant ? QStringLiteral(" DESC") : QString()));
+            colonnesIndex.push_back(QStringLiteral("c%1").arg(i) +
+                                    (d.champs[i].descendant ? QStringLiteral(" DESC") : QString()));
         }
-        colonnesIndex.push_back(d.champs.back().descendant ? QStringLiteral("nom DESC") : QStringLiteral("nom"));
-        m_connexion.executerScript(QStringLiteral("CREATE INDEX %1 ON index_composites (%2) WHERE composite = %3")
-                                       .arg(c.nomSql(), colonnesIndex.join(QStringLiteral(", ")))
-                                       .arg(c.id));
+        colonnesIndex.push_back(d.champs.back().descendant ? QStringLiteral("nom DESC")
+                                                           : QStringLiteral("nom"));
+        m_connexion.executerScript(
+            QStringLiteral("CREATE INDEX %1 ON index_composites (%2) WHERE composite = %3")
+                .arg(c.nomSql(), colonnesIndex.join(QStringLiteral(", ")))
+                .arg(c.id));
         remplirComposite(c);
         m_composites.push_back(std::move(c));
     }
     for (const Composite& e : existants) {
-        if (std::any_of(m_composites.cbegin(), m_composites.cend(), [&e](const Composite& c) { return c.id == e.id; }))
+        if (std::any_of(m_composites.cbegin(), m_composites.cend(),
+                        [&e](const Composite& c) { return c.id == e.id; }))
             continue;
         qCInfo(lcDepot).noquote() << QStringLiteral("Index composite retiré : %1").arg(e.index.definition());
         m_connexion.executerScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(e.nomSql()));
         for (const QString& table : {QStringLiteral("index_composites"), QStringLiteral("composites_champs")})
-            m_connexion.preparer(QStringLiteral("DELETE FROM %1 WHERE composite = ?").arg(table)).lierTout(e.id).executer();
-        m_connexion.preparer(QStringLiteral("DELETE FROM composites_declares WHERE id = ?")).lierTout(e.id).executer();
+            m_connexion.preparer(QStringLiteral("DELETE FROM %1 WHERE composite = ?").arg(table))
+                .lierTout(e.id)
+                .executer();
+        m_connexion.preparer(QStringLiteral("DELETE FROM composites_declares WHERE id = ?"))
+            .lierTout(e.id)
+            .executer();
     }
     tx.valider();
 }
@@ -248,13 +269,16 @@ void DepotDocuments::remplirComposite(const Composite& composite)
     const QString definition = composite.index.definition();
     qint64 total = 0;
     {
-        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"));
+        RequeteSqlite r =
+            m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"));
         r.lierTout(composite.index.collection);
         r.etape();
         total = r.entier(0);
     }
-    qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : indexation de %2 documents…").arg(definition).arg(total);
-    RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT projet, chemin, champs FROM documents WHERE collection = ?"));
+    qCInfo(lcDepot).noquote()
+        << QStringLiteral("Index composite %1 : indexation de %2 documents…").arg(definition).arg(total);
+    RequeteSqlite r = m_connexion.preparer(
+        QStringLiteral("SELECT projet, chemin, champs FROM documents WHERE collection = ?"));
     r.lierTout(composite.index.collection);
     qint64 n = 0;
     while (r.etape()) {
@@ -262,21 +286,27 @@ void DepotDocuments::remplirComposite(const Composite& composite)
         try {
             champs = decoderChamps(r.texteUtf8(2));
         } catch (const std::exception&) {
-            continue;  // unreadable: left out of every answer anyway
+            continue; // unreadable: left out of every answer anyway
         }
         indexerComposites(r.texte(0), r.texte(1), &*champs, &composite);
         if (++n % 10000 == 0)
-            qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : %2 / %3 documents").arg(definition).arg(n).arg(total);
+            qCInfo(lcDepot).noquote()
+                << QStringLiteral("Index composite %1 : %2 / %3 documents").arg(definition).arg(n).arg(total);
     }
-    qCInfo(lcDepot).noquote() << QStringLiteral("Index composite %1 : %2 documents indexés.").arg(definition).arg(n);
+    qCInfo(lcDepot).noquote()
+        << QStringLiteral("Index composite %1 : %2 documents indexés.").arg(definition).arg(n);
 }
 
-void DepotDocuments::indexerComposites(const QString& projet, const QString& chemin, const Carte* champs, const Composite* seul)
+void DepotDocuments::indexerComposites(const QString& projet,
+                                       const QString& chemin,
+                                       const Carte* champs,
+                                       const Composite* seul)
 {
     if (m_composites.isEmpty() && !seul)
         return;
     if (!seul)
-        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ? AND chemin = ?"))
+        m_connexion
+            .requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ? AND chemin = ?"))
             .lierTout(projet, chemin)
             .executer();
     if (!champs)
@@ -295,7 +325,8 @@ void DepotDocuments::indexerComposites(const QString& projet, const QString& che
         QString sql = QStringLiteral("INSERT INTO index_composites (projet, chemin, composite, parent, nom");
         for (qsizetype i = 0; i < cles.size(); ++i)
             sql += QStringLiteral(", c%1").arg(i);
-        sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(cles.size()) + QLatin1Char(')');
+        sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(cles.size()) +
+               QLatin1Char(')');
         RequeteSqlite& r = m_connexion.requeteEnCache(sql);
         r.lierTout(projet, chemin, c.id, nonNul(parentDe(chemin)));
         r.lierOctets(5, cleNom(chemin));
@@ -320,8 +351,9 @@ void DepotDocuments::indexer(const QString& projet, const QString& chemin, const
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
         .lierTout(projet, chemin)
         .executer();
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
-        "INSERT INTO index_champs (projet, chemin, champ, collection, parent, cle, nom) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    RequeteSqlite& r = m_connexion.requeteEnCache(
+        QStringLiteral("INSERT INTO index_champs (projet, chemin, champ, collection, parent, cle, nom) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     r.lierTout(projet, chemin);
     r.lier(4, collectionDe(chemin));
     r.lier(5, nonNul(parentDe(chemin)));
@@ -332,7 +364,8 @@ void DepotDocuments::indexer(const QString& projet, const QString& chemin, const
         r.executer();
     };
     ligne(champIndex({}), QByteArray(""));
-    std::function<void(const Carte&, QStringList&)> parcourirChamps = [&](const Carte& carte, QStringList& chemin) {
+    std::function<void(const Carte&, QStringList&)> parcourirChamps = [&](const Carte& carte,
+                                                                          QStringList& chemin) {
         for (const auto& [nom, valeur] : carte) {
             chemin.push_back(nom);
             ligne(champIndex(chemin), cleIndex(valeur));
@@ -360,8 +393,9 @@ Carte DepotDocuments::decoderChamps(const QByteArray& json)
 
 std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const QString& chemin)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
-        "SELECT chemin, champs, creation_us, modification_us FROM documents WHERE projet = ? AND chemin = ?"));
+    RequeteSqlite& r =
+        m_connexion.requeteEnCache(QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM "
+                                                  "documents WHERE projet = ? AND chemin = ?"));
     r.lierTout(projet, chemin);
     if (!r.etape())
         return std::nullopt;
@@ -372,8 +406,8 @@ std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const 
 
 std::optional<qint64> DepotDocuments::versionDe(const QString& projet, const QString& chemin)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
-        "SELECT modification_us FROM documents WHERE projet = ? AND chemin = ?"));
+    RequeteSqlite& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT modification_us FROM documents WHERE projet = ? AND chemin = ?"));
     r.lierTout(projet, chemin);
     if (!r.etape())
         return std::nullopt;
@@ -410,16 +444,23 @@ void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
 
 void DepotDocuments::viderProjet(const QString& projet)
 {
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ?")).lierTout(projet).executer();
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ?")).lierTout(projet).executer();
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ?")).lierTout(projet).executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ?"))
+        .lierTout(projet)
+        .executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ?"))
+        .lierTout(projet)
+        .executer();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ?"))
+        .lierTout(projet)
+        .executer();
 }
 
 QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
-        "SELECT chemin, champs, creation_us, modification_us FROM documents"
-        " WHERE projet = ?1 AND (parent = ?2 OR (parent >= ?2 || '/' AND parent < ?2 || '0')) ORDER BY chemin"));
+    RequeteSqlite& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents"
+                       " WHERE projet = ?1 AND (parent = ?2 OR (parent >= ?2 || '/' AND parent < ?2 || '0')) "
+                       "ORDER BY chemin"));
     r.lierTout(projet, cheminDocument);
     QList<DocumentStocke> documents;
     while (r.etape())
@@ -430,7 +471,8 @@ QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const Q
 
 qint64 DepotDocuments::derniereModificationUs()
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("SELECT coalesce(max(modification_us), 0) FROM documents"));
+    RequeteSqlite& r =
+        m_connexion.requeteEnCache(QStringLiteral("SELECT coalesce(max(modification_us), 0) FROM documents"));
     r.etape();
     const qint64 v = r.entier(0);
     r.reinitialiser();
@@ -438,12 +480,13 @@ qint64 DepotDocuments::derniereModificationUs()
 }
 
 void DepotDocuments::parcourir(const QString& projet,
-    const QString& parent,
-    const QString& collectionId,
-    bool descendants,
-    const std::function<void(Ligne&&)>& visiteur)
+                               const QString& parent,
+                               const QString& collectionId,
+                               bool descendants,
+                               const std::function<void(Ligne&&)>& visiteur)
 {
-    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents WHERE projet = ?1 AND collection = ?2");
+    QString sql = QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents WHERE "
+                                 "projet = ?1 AND collection = ?2");
     if (!descendants)
         sql += QStringLiteral(" AND parent = ?3");
     else if (!parent.isEmpty())
@@ -457,7 +500,8 @@ void DepotDocuments::parcourir(const QString& projet,
     });
 }
 
-namespace {
+namespace
+{
 
 void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>& parametres)
 {
@@ -475,7 +519,7 @@ void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>&
     }
 }
 
-}  // namespace
+} // namespace
 
 RequeteSqlite& DepotDocuments::requetePlan(const QString& sql)
 {
@@ -492,12 +536,15 @@ RequeteSqlite& DepotDocuments::requetePlan(const QString& sql)
     return r;
 }
 
-void DepotDocuments::parcourirSql(const QString& sql, const QList<ParametreSql>& parametres, const std::function<bool(Ligne&&)>& visiteur)
+void DepotDocuments::parcourirSql(const QString& sql,
+                                  const QList<ParametreSql>& parametres,
+                                  const std::function<bool(Ligne&&)>& visiteur)
 {
     RequeteSqlite& r = requetePlan(sql);
     lierParametres(r, parametres);
     // Reset however the walk ends, so that no read stays open on the database.
-    const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(&r, [](RequeteSqlite* q) { q->reinitialiser(); });
+    const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(
+        &r, [](RequeteSqlite* q) { q->reinitialiser(); });
     while (r.etape()) {
         Ligne l;
         l.chemin = r.texte(0);

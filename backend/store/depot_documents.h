@@ -1,17 +1,17 @@
 #pragma once
 
-#include "backend/store/document_stocke.h"
-#include "backend/store/index_composite.h"
-
-#include <QByteArray>
-#include <QList>
-#include <QString>
-
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
 #include <variant>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "backend/store/document_stocke.h"
+#include "backend/store/index_composite.h"
 
 class ConnexionSqlite;
 class RequeteSqlite;
@@ -30,7 +30,8 @@ class RequeteSqlite;
 // cleNom; each declaration has its own SQLite index over them in the declared directions. The
 // declarations given at open are compared with those the file holds: a new one is filled from the
 // documents, one no longer declared is dropped; none given keeps those of the file. Internal to the store.
-class DepotDocuments final {
+class DepotDocuments final
+{
 public:
     // A document row as read by a query, its fields still in their JSON text.
     struct Ligne {
@@ -45,13 +46,14 @@ public:
         qint64 id = 0;
         IndexComposite index;
 
-        QString nomSql() const;  // the SQLite index over its rows
+        QString nomSql() const; // the SQLite index over its rows
     };
     static constexpr qsizetype champsCompositeMax = 8;
 
     // composites: the declared composite indexes, none to keep those of the file. Throws
     // ErreurBackend when a declaration is invalid (no field, too many, a field twice).
-    explicit DepotDocuments(ConnexionSqlite& connexion, const std::optional<QList<IndexComposite>>& composites = std::nullopt);
+    explicit DepotDocuments(ConnexionSqlite& connexion,
+                            const std::optional<QList<IndexComposite>>& composites = std::nullopt);
     ~DepotDocuments();
     DepotDocuments(const DepotDocuments&) = delete;
     DepotDocuments& operator=(const DepotDocuments&) = delete;
@@ -66,13 +68,15 @@ public:
     // The documents of one collection (parent, collectionId), or of every collection named
     // collectionId at any depth under parent when descendants is true, in no particular order.
     void parcourir(const QString& projet,
-        const QString& parent,
-        const QString& collectionId,
-        bool descendants,
-        const std::function<void(Ligne&&)>& visiteur);
+                   const QString& parent,
+                   const QString& collectionId,
+                   bool descendants,
+                   const std::function<void(Ligne&&)>& visiteur);
     // Runs a query whose columns are chemin, champs, creation_us, modification_us (in that order),
     // until the visitor returns false. The visitor must not use the depot.
-    void parcourirSql(const QString& sql, const QList<ParametreSql>& parametres, const std::function<bool(Ligne&&)>& visiteur);
+    void parcourirSql(const QString& sql,
+                      const QList<ParametreSql>& parametres,
+                      const std::function<bool(Ligne&&)>& visiteur);
     // The first column of the first row of a query (a count).
     qint64 entierSql(const QString& sql, const QList<ParametreSql>& parametres);
 
@@ -96,7 +100,10 @@ private:
     void remplirComposite(const Composite& composite);
     // The composite rows of a document (champs none: removed only); seul: that index's row only, on
     // a document that has none yet.
-    void indexerComposites(const QString& projet, const QString& chemin, const Carte* champs, const Composite* seul = nullptr);
+    void indexerComposites(const QString& projet,
+                           const QString& chemin,
+                           const Carte* champs,
+                           const Composite* seul = nullptr);
     RequeteSqlite& requetePlan(const QString& sql);
 
     ConnexionSqlite& m_connexion;

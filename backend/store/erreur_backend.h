@@ -27,7 +27,8 @@ enum class CodeStatut {
 QString nomStatut(CodeStatut code);
 
 // A refusal of the backend with its status. The HTTP layer turns it into the error body, in one place.
-class ErreurBackend : public Erreur {
+class ErreurBackend : public Erreur
+{
 public:
     ErreurBackend(CodeStatut statut, const QString& message);
 
@@ -37,4 +38,4 @@ private:
     CodeStatut m_statut;
 };
 
-[[noreturn]] void refuserArgument(const QString& message);  // throws INVALID_ARGUMENT
+[[noreturn]] void refuserArgument(const QString& message); // throws INVALID_ARGUMENT

@@ -4,7 +4,8 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/json_texte.h"
 
-namespace {
+namespace
+{
 
 void lierDocument(RequeteSqlite& r, int index, const std::optional<Carte>& champs)
 {
@@ -21,25 +22,26 @@ std::optional<Carte> lireDocument(const std::optional<QByteArray>& json)
     return depuisJsonTexte(*json).carte();
 }
 
-}  // namespace
+} // namespace
 
 FileDeclencheurs::FileDeclencheurs(ConnexionSqlite& connexion)
     : m_connexion(connexion)
 {
-    m_connexion.executerScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS declencheurs_en_attente ("
-        "  numero INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "  projet TEXT NOT NULL,"
-        "  chemin TEXT NOT NULL,"
-        "  avant BLOB,"
-        "  apres BLOB);"));
+    m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS declencheurs_en_attente ("
+                                              "  numero INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                              "  projet TEXT NOT NULL,"
+                                              "  chemin TEXT NOT NULL,"
+                                              "  avant BLOB,"
+                                              "  apres BLOB);"));
 }
 
-void FileDeclencheurs::enregistrer(
-    const QString& projet, const QString& chemin, const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+void FileDeclencheurs::enregistrer(const QString& projet,
+                                   const QString& chemin,
+                                   const std::optional<Carte>& avant,
+                                   const std::optional<Carte>& apres)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(
-        QStringLiteral("INSERT INTO declencheurs_en_attente (projet, chemin, avant, apres) VALUES (?, ?, ?, ?)"));
+    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+        "INSERT INTO declencheurs_en_attente (projet, chemin, avant, apres) VALUES (?, ?, ?, ?)"));
     r.lier(1, projet).lier(2, chemin);
     lierDocument(r, 3, avant);
     lierDocument(r, 4, apres);
@@ -48,7 +50,8 @@ void FileDeclencheurs::enregistrer(
 
 void FileDeclencheurs::retirer(qint64 numero)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE numero = ?"));
+    RequeteSqlite& r =
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE numero = ?"));
     r.lierTout(numero);
     r.executer();
 }
@@ -70,7 +73,8 @@ std::optional<TravailDeclencheur> FileDeclencheurs::premier()
 
 void FileDeclencheurs::viderProjet(const QString& projet)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE projet = ?"));
+    RequeteSqlite& r =
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE projet = ?"));
     r.lierTout(projet);
     r.executer();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
-#include <optional>
 
 #include "platform/values/valeur.h"
 
@@ -10,7 +11,7 @@ class ConnexionSqlite;
 
 // One committed write that a trigger must react to: the document before and after (none when absent).
 struct TravailDeclencheur {
-    qint64 numero = 0;  // commit order
+    qint64 numero = 0; // commit order
     QString projet;
     QString chemin;
     std::optional<Carte> avant;
@@ -20,13 +21,16 @@ struct TravailDeclencheur {
 // The triggers' outbox: a row is written inside the commit that causes it and removed inside the
 // commit that applies its effects, so a stop between the two neither loses nor repeats the work.
 // Internal to the store.
-class FileDeclencheurs final {
+class FileDeclencheurs final
+{
 public:
     explicit FileDeclencheurs(ConnexionSqlite& connexion);
 
     // Inside the commit's SQLite transaction.
-    void enregistrer(const QString& projet, const QString& chemin, const std::optional<Carte>& avant,
-        const std::optional<Carte>& apres);
+    void enregistrer(const QString& projet,
+                     const QString& chemin,
+                     const std::optional<Carte>& avant,
+                     const std::optional<Carte>& apres);
     void retirer(qint64 numero);
     // The oldest pending work, none when the outbox is empty.
     std::optional<TravailDeclencheur> premier();

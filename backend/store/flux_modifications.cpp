@@ -1,8 +1,8 @@
 #include "backend/store/flux_modifications.h"
 
-#include <QLoggingCategory>
-
 #include <exception>
+
+#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFlux, "talvo.backend.flux")
 

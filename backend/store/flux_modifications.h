@@ -1,13 +1,13 @@
 #pragma once
 
-#include "backend/store/document_stocke.h"
+#include <functional>
+#include <map>
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <functional>
-#include <map>
-#include <optional>
+#include "backend/store/document_stocke.h"
 
 // One document written by a commit: its state before and after (none when absent).
 struct Modification {
@@ -26,11 +26,12 @@ struct ValidationPubliee {
 // The change feed: the store publishes every committed write here, after its SQLite transaction is
 // committed, on the store's thread. The listen channel and the triggers subscribe. A subscriber that
 // throws is logged and does not stop the others. Subscribing or unsubscribing while publishing is safe.
-class FluxModifications final {
+class FluxModifications final
+{
 public:
     using Abonne = std::function<void(const ValidationPubliee&)>;
 
-    int abonner(Abonne abonne);  // gives the subscription number
+    int abonner(Abonne abonne); // gives the subscription number
     void desabonner(int numero);
     void publier(const ValidationPubliee& validation);
 

@@ -1,9 +1,9 @@
 #include "backend/store/magasin_documents.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <chrono>
+
+#include <QRandomGenerator>
 
 #include "backend/store/application_ecritures.h"
 #include "backend/store/chemin_document.h"
@@ -14,14 +14,15 @@
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
 
-namespace {
+namespace
+{
 
 [[noreturn]] void refuserTransactionInvalide()
 {
     refuserArgument(QStringLiteral("La transaction indiquée a expiré ou n'est plus valide."));
 }
 
-}  // namespace
+} // namespace
 
 MagasinDocuments::MagasinDocuments(Options options)
     : m_options(std::move(options))
@@ -69,7 +70,8 @@ void MagasinDocuments::purgerTransactions()
     }
 }
 
-MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const QString& projet, const QByteArray& id)
+MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const QString& projet,
+                                                                          const QByteArray& id)
 {
     purgerTransactions();
     auto it = m_transactions.find(id);
@@ -79,13 +81,16 @@ MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const 
     return *it;
 }
 
-void MagasinDocuments::noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc)
+void MagasinDocuments::noterLecture(TransactionOuverte* t,
+                                    const QString& chemin,
+                                    const std::optional<DocumentStocke>& doc)
 {
     if (t && !t->versionsLues.contains(chemin))
         t->versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
 }
 
-MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& requete, const ResultatRequete& resultat)
+MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& requete,
+                                                       const ResultatRequete& resultat)
 {
     RequeteLue l;
     l.requete = requete;
@@ -98,8 +103,10 @@ MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& 
 void MagasinDocuments::verifierLectures(const QString& projet, const TransactionOuverte& t)
 {
     const auto abandonner = [](const QString& quoi) {
-        throw ErreurBackend(CodeStatut::Abandonne,
-            QStringLiteral("Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
+        throw ErreurBackend(
+            CodeStatut::Abandonne,
+            QStringLiteral(
+                "Trop de contention sur ces documents : %1 a changé depuis sa lecture. Veuillez réessayer.")
                 .arg(quoi));
     };
     for (auto it = t.versionsLues.cbegin(); it != t.versionsLues.cend(); ++it)
@@ -119,7 +126,8 @@ void MagasinDocuments::verifierLectures(const QString& projet, const Transaction
     }
 }
 
-std::optional<DocumentStocke> MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByteArray& transaction)
+std::optional<DocumentStocke>
+MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByteArray& transaction)
 {
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     std::optional<DocumentStocke> doc = m_depot->lire(projet, chemin);
@@ -127,17 +135,21 @@ std::optional<DocumentStocke> MagasinDocuments::lire(const QString& projet, cons
     return doc;
 }
 
-ResultatRequete MagasinDocuments::executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction)
+ResultatRequete MagasinDocuments::executer(const QString& projet,
+                                           const RequeteStructuree& requete,
+                                           const QByteArray& transaction)
 {
     ResultatRequete r;
-    r.ignores = parcourir(projet, requete, [&r](DocumentStocke&& d, qint64) { r.documents.push_back(std::move(d)); }, transaction);
+    r.ignores = parcourir(
+        projet, requete, [&r](DocumentStocke&& d, qint64) { r.documents.push_back(std::move(d)); },
+        transaction);
     return r;
 }
 
 qint64 MagasinDocuments::parcourir(const QString& projet,
-    const RequeteStructuree& requete,
-    const MoteurRequetes::Visiteur& visiteur,
-    const QByteArray& transaction)
+                                   const RequeteStructuree& requete,
+                                   const MoteurRequetes::Visiteur& visiteur,
+                                   const QByteArray& transaction)
 {
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     MoteurRequetes moteur(*m_depot, projet);
@@ -163,7 +175,9 @@ ResultatRequete MagasinDocuments::executerSansPlan(const QString& projet, const 
     return moteur.executerSansPlan(requete);
 }
 
-QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction)
+QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet,
+                                                    const QString& cheminDocument,
+                                                    const QByteArray& transaction)
 {
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     QList<DocumentStocke> documents = m_depot->descendants(projet, cheminDocument);
@@ -174,9 +188,9 @@ QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet, const
 }
 
 Carte MagasinDocuments::agreger(const QString& projet,
-    const RequeteStructuree& requete,
-    const QList<Agregation>& agregations,
-    const QByteArray& transaction)
+                                const RequeteStructuree& requete,
+                                const QList<Agregation>& agregations,
+                                const QByteArray& transaction)
 {
     TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
     MoteurRequetes moteur(*m_depot, projet);
@@ -191,13 +205,15 @@ Carte MagasinDocuments::agreger(const QString& projet,
     return valeurs;
 }
 
-QByteArray MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule, const QString& appelant)
+QByteArray
+MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule, const QString& appelant)
 {
     purgerTransactions();
     const auto ouvertes = std::count_if(m_transactions.cbegin(), m_transactions.cend(),
-        [&](const TransactionOuverte& t) { return t.appelant == appelant; });
+                                        [&](const TransactionOuverte& t) { return t.appelant == appelant; });
     if (ouvertes >= m_options.transactionsParAppelant)
-        throw ErreurBackend(CodeStatut::RessourceEpuisee,
+        throw ErreurBackend(
+            CodeStatut::RessourceEpuisee,
             QStringLiteral("Trop de transactions ouvertes : terminez-en ou attendez qu'elles expirent."));
     QByteArray id(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), 4);
@@ -210,7 +226,9 @@ QByteArray MagasinDocuments::commencerTransaction(const QString& projet, bool le
     return id;
 }
 
-void MagasinDocuments::verifierTransaction(const QString& projet, const QByteArray& transaction, const QString& appelant)
+void MagasinDocuments::verifierTransaction(const QString& projet,
+                                           const QByteArray& transaction,
+                                           const QString& appelant)
 {
     if (transactionValide(projet, transaction).appelant != appelant)
         refuserTransactionInvalide();
@@ -223,16 +241,16 @@ void MagasinDocuments::annulerTransaction(const QString& projet, const QByteArra
 }
 
 ResultatValidation MagasinDocuments::valider(const QString& projet,
-    const QList<Ecriture>& ecritures,
-    const QByteArray& transaction,
-    const VerificateurEcriture& verificateur,
-    const OperationIdentifiee* operation,
-    std::optional<qint64> declencheurTraite)
+                                             const QList<Ecriture>& ecritures,
+                                             const QByteArray& transaction,
+                                             const VerificateurEcriture& verificateur,
+                                             const OperationIdentifiee* operation,
+                                             std::optional<qint64> declencheurTraite)
 {
     std::optional<TransactionOuverte> lue;
     if (!transaction.isEmpty()) {
         lue = transactionValide(projet, transaction);
-        m_transactions.remove(transaction);  // a commit ends its transaction, whatever the outcome
+        m_transactions.remove(transaction); // a commit ends its transaction, whatever the outcome
         if (lue->lectureSeule && !ecritures.isEmpty())
             refuserArgument(QStringLiteral("Une transaction en lecture seule ne peut pas écrire."));
     }
@@ -248,7 +266,7 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     const Horodatage date = prochaineDate();
     const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());
     QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
-    QHash<QString, std::optional<DocumentStocke>> origines;  // state before it
+    QHash<QString, std::optional<DocumentStocke>> origines; // state before it
     QStringList ordre;
     ResultatValidation res;
     res.dateValidation = date;
@@ -307,13 +325,15 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
         if (origine || final)
             publiee.modifications.push_back(Modification{chemin, origine, final});
         if ((origine || final) && m_selecteurDeclencheurs && m_selecteurDeclencheurs(chemin))
-            m_declencheurs->enregistrer(projet, chemin, origine ? std::optional(origine->champs) : std::nullopt,
-                final ? std::optional(final->champs) : std::nullopt);
+            m_declencheurs->enregistrer(projet, chemin,
+                                        origine ? std::optional(origine->champs) : std::nullopt,
+                                        final ? std::optional(final->champs) : std::nullopt);
     }
     if (declencheurTraite)
         m_declencheurs->retirer(*declencheurTraite);
     if (operation)
-        m_operations->enregistrer(projet, operation->appelant, operation->id, operation->reponse(res), date.microsecondes());
+        m_operations->enregistrer(projet, operation->appelant, operation->id, operation->reponse(res),
+                                  date.microsecondes());
     tx.valider();
     m_derniereDateUs = date.microsecondes();
     m_flux.publier(publiee);
@@ -339,7 +359,8 @@ void MagasinDocuments::viderProjet(const QString& projet)
     tx.valider();
 }
 
-std::optional<QByteArray> MagasinDocuments::reponseOperation(const QString& projet, const QString& appelant, const QString& id)
+std::optional<QByteArray>
+MagasinDocuments::reponseOperation(const QString& projet, const QString& appelant, const QString& id)
 {
     return m_operations->reponse(projet, appelant, id);
 }

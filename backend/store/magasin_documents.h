@@ -1,5 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QString>
+
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
 #include "backend/store/file_declencheurs.h"
@@ -7,15 +16,6 @@
 #include "backend/store/index_composite.h"
 #include "backend/store/moteur_requetes.h"
 #include "backend/store/requete_structuree.h"
-
-#include <QByteArray>
-#include <QHash>
-#include <QPair>
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <optional>
 
 class ConnexionSqlite;
 class DepotDocuments;
@@ -25,9 +25,9 @@ class OperationsAppliquees;
 // An operation identified by its client: applied once, its answer recorded in the commit that
 // applies it and given again for a repeated id of the same caller.
 struct OperationIdentifiee {
-    QString appelant;  // uid, empty for an unauthenticated or administrative caller
+    QString appelant; // uid, empty for an unauthenticated or administrative caller
     QString id;
-    std::function<QByteArray(const ResultatValidation&)> reponse;  // the answer to record
+    std::function<QByteArray(const ResultatValidation&)> reponse; // the answer to record
 };
 
 // The document store: the only reader and writer of the documents database file (SQLite, WAL).
@@ -37,19 +37,21 @@ struct OperationIdentifiee {
 // aggregation's values, run again at the commit). A transaction belongs to the caller that began it;
 // one unused for dureeTransactionMs expires. Every commit is published on the change feed afterwards.
 // Not thread-safe: it lives on the server's thread and is used there only.
-class MagasinDocuments final {
+class MagasinDocuments final
+{
 public:
     using Horloge = std::function<Horodatage()>;
     // Called for each write of a commit, inside its transaction, with the document before and after
     // (none when absent); throwing refuses the whole commit. The access rules plug in here.
     using VerificateurEcriture = std::function<void(const QString& chemin,
-        const std::optional<DocumentStocke>& avant, const std::optional<DocumentStocke>& apres)>;
+                                                    const std::optional<DocumentStocke>& avant,
+                                                    const std::optional<DocumentStocke>& apres)>;
 
     struct Options {
-        QString fichier;                  // the SQLite file; ":memory:" for a private database
-        Horloge horloge;                  // now; the system clock when empty
-        qint64 dureeTransactionMs = 270000;  // an unused transaction expires after this
-        int transactionsParAppelant = 100;   // open transactions of one caller at most
+        QString fichier;                    // the SQLite file; ":memory:" for a private database
+        Horloge horloge;                    // now; the system clock when empty
+        qint64 dureeTransactionMs = 270000; // an unused transaction expires after this
+        int transactionsParAppelant = 100;  // open transactions of one caller at most
         // The declared composite indexes (see DepotDocuments); none keeps those of the file.
         std::optional<QList<IndexComposite>> indexComposites;
     };
@@ -60,40 +62,44 @@ public:
     MagasinDocuments& operator=(const MagasinDocuments&) = delete;
 
     // Reads; with a transaction id, the versions read are remembered for its commit.
-    std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
-    ResultatRequete executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
+    std::optional<DocumentStocke>
+    lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
+    ResultatRequete
+    executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
     // The same result one document at a time, none of them kept (see MoteurRequetes::Visiteur);
     // returns the number skipped by the offset.
     qint64 parcourir(const QString& projet,
-        const RequeteStructuree& requete,
-        const MoteurRequetes::Visiteur& visiteur,
-        const QByteArray& transaction = {});
+                     const RequeteStructuree& requete,
+                     const MoteurRequetes::Visiteur& visiteur,
+                     const QByteArray& transaction = {});
     // The result of the query engine alone, without the SQL plan (the plan's reference, for tests).
     ResultatRequete executerSansPlan(const QString& projet, const RequeteStructuree& requete);
     // Every document below a document (its subcollections at any depth), ordered by path.
-    QList<DocumentStocke> descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction = {});
+    QList<DocumentStocke>
+    descendants(const QString& projet, const QString& cheminDocument, const QByteArray& transaction = {});
     Carte agreger(const QString& projet,
-        const RequeteStructuree& requete,
-        const QList<Agregation>& agregations,
-        const QByteArray& transaction = {});
+                  const RequeteStructuree& requete,
+                  const QList<Agregation>& agregations,
+                  const QByteArray& transaction = {});
 
     // Applies the writes in order, atomically. With a transaction id, checks what it read first and
     // ends it, whatever the outcome. With an operation, records its id and answer in the same commit
     // (an id already recorded refuses the commit: ask reponseOperation first).
     // With declencheurTraite, removes that work from the triggers' outbox in the same commit.
     ResultatValidation valider(const QString& projet,
-        const QList<Ecriture>& ecritures,
-        const QByteArray& transaction = {},
-        const VerificateurEcriture& verificateur = {},
-        const OperationIdentifiee* operation = nullptr,
-        std::optional<qint64> declencheurTraite = std::nullopt);
+                               const QList<Ecriture>& ecritures,
+                               const QByteArray& transaction = {},
+                               const VerificateurEcriture& verificateur = {},
+                               const OperationIdentifiee* operation = nullptr,
+                               std::optional<qint64> declencheurTraite = std::nullopt);
     // Documents whose writes a trigger reacts to: each such write of a commit is put in the triggers'
     // outbox inside that commit.
     void definirSelecteurDeclencheurs(std::function<bool(const QString& chemin)> selecteur);
     // The oldest work of the outbox, none when it is empty.
     std::optional<TravailDeclencheur> premierDeclencheur();
     // The answer recorded for an operation already applied, none when it was not.
-    std::optional<QByteArray> reponseOperation(const QString& projet, const QString& appelant, const QString& id);
+    std::optional<QByteArray>
+    reponseOperation(const QString& projet, const QString& appelant, const QString& id);
 
     // appelant: who may use it (uid, empty for an administrative caller). Past the cap of open
     // transactions of that caller, fails with RESOURCE_EXHAUSTED.
@@ -112,16 +118,16 @@ private:
     // A query or an aggregation run in a transaction, with what it gave.
     struct RequeteLue {
         RequeteStructuree requete;
-        QList<Agregation> agregations;             // none: a query, its result below
-        QList<QPair<QString, qint64>> documents;  // path and microseconds of its last write
+        QList<Agregation> agregations;           // none: a query, its result below
+        QList<QPair<QString, qint64>> documents; // path and microseconds of its last write
         qint64 ignores = 0;
-        Carte valeurs;                            // an aggregation's values
+        Carte valeurs; // an aggregation's values
     };
     struct TransactionOuverte {
         QString projet;
         QString appelant;
         bool lectureSeule = false;
-        QHash<QString, qint64> versionsLues;  // path -> microseconds of its last write, 0 when absent
+        QHash<QString, qint64> versionsLues; // path -> microseconds of its last write, 0 when absent
         QList<RequeteLue> requetesLues;
         qint64 expirationMs = 0;
     };

@@ -13,7 +13,8 @@
 
 Q_LOGGING_CATEGORY(lcRequetes, "talvo.backend.requetes")
 
-namespace {
+namespace
+{
 
 void collecterInegalites(const Filtre& f, QList<CheminChamp>& champs)
 {
@@ -30,7 +31,10 @@ void collecterInegalites(const Filtre& f, QList<CheminChamp>& champs)
     champs.push_back(f.champ);
 }
 
-int comparerCles(const std::vector<Valeur>& a, const std::vector<Valeur>& b, const QList<Tri>& tris, qsizetype n)
+int comparerCles(const std::vector<Valeur>& a,
+                 const std::vector<Valeur>& b,
+                 const QList<Tri>& tris,
+                 qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i) {
         int c = comparerValeurs(a[size_t(i)], b[size_t(i)]);
@@ -49,7 +53,7 @@ qint64 somme(qint64 a, qint64 b)
     return __builtin_add_overflow(a, b, &s) ? std::numeric_limits<qint64>::max() : s;
 }
 
-}  // namespace
+} // namespace
 
 bool Filtre::estInegalite() const
 {
@@ -62,7 +66,8 @@ MoteurRequetes::MoteurRequetes(DepotDocuments& depot, const QString& projet)
 {
 }
 
-const Valeur* MoteurRequetes::valeurDe(const DocumentStocke& doc, const CheminChamp& champ, Valeur& tampon) const
+const Valeur*
+MoteurRequetes::valeurDe(const DocumentStocke& doc, const CheminChamp& champ, Valeur& tampon) const
 {
     if (champ.estNom()) {
         tampon = Valeur(ReferenceDocument{nomDocument(m_projet, doc.chemin)});
@@ -79,11 +84,13 @@ Valeur MoteurRequetes::normaliserNom(const Valeur& v, const RequeteStructuree& r
     else if (v.estTexte())
         texte = v.versTexte();
     else
-        refuserArgument(QStringLiteral("Une valeur comparée à __name__ doit être une référence de document."));
+        refuserArgument(
+            QStringLiteral("Une valeur comparée à __name__ doit être une référence de document."));
     if (!texte.startsWith(QLatin1String("projects/"))) {
         if (!texte.contains(QLatin1Char('/')) && !requete.descendants) {
-            const QString collection = requete.parent.isEmpty() ? requete.collectionId
-                                                                : requete.parent + QLatin1Char('/') + requete.collectionId;
+            const QString collection = requete.parent.isEmpty()
+                                           ? requete.collectionId
+                                           : requete.parent + QLatin1Char('/') + requete.collectionId;
             texte = nomDocument(m_projet, collection + QLatin1Char('/') + texte);
         } else {
             texte = nomDocument(m_projet, texte);
@@ -121,14 +128,17 @@ QList<Tri> MoteurRequetes::ordreComplet(const RequeteStructuree& requete) const
             return a.segments.join(QLatin1Char('.')) < b.segments.join(QLatin1Char('.'));
         });
         for (const CheminChamp& c : inegalites) {
-            const bool present = std::any_of(tris.begin(), tris.end(), [&c](const Tri& t) { return t.champ.segments == c.segments; });
+            const bool present = std::any_of(tris.begin(), tris.end(),
+                                             [&c](const Tri& t) { return t.champ.segments == c.segments; });
             if (!present)
                 tris.push_back(Tri{c, descendant});
         }
     }
-    const bool nomPresent = std::any_of(tris.begin(), tris.end(), [](const Tri& t) { return t.champ.estNom(); });
+    const bool nomPresent =
+        std::any_of(tris.begin(), tris.end(), [](const Tri& t) { return t.champ.estNom(); });
     if (!nomPresent)
-        tris.push_back(Tri{CheminChamp{{QStringLiteral("__name__")}, QStringLiteral("__name__")}, descendant});
+        tris.push_back(
+            Tri{CheminChamp{{QStringLiteral("__name__")}, QStringLiteral("__name__")}, descendant});
     return tris;
 }
 
@@ -177,16 +187,18 @@ std::optional<std::vector<Valeur>> MoteurRequetes::retenir(const Preparee& p, co
         Valeur tampon;
         const Valeur* v = valeurDe(doc, t.champ, tampon);
         if (!v)
-            return std::nullopt;  // a document lacking an ordered field is not in the result
+            return std::nullopt; // a document lacking an ordered field is not in the result
         cles.push_back(*v);
     }
     if (requete.debut) {
-        const int c = comparerCles(cles, requete.debut->valeurs, p.tris, qsizetype(requete.debut->valeurs.size()));
+        const int c =
+            comparerCles(cles, requete.debut->valeurs, p.tris, qsizetype(requete.debut->valeurs.size()));
         if (requete.debut->avant ? c < 0 : c <= 0)
             return std::nullopt;
     }
     if (requete.fin) {
-        const int c = comparerCles(cles, requete.fin->valeurs, p.tris, qsizetype(requete.fin->valeurs.size()));
+        const int c =
+            comparerCles(cles, requete.fin->valeurs, p.tris, qsizetype(requete.fin->valeurs.size()));
         if (requete.fin->avant ? c >= 0 : c > 0)
             return std::nullopt;
     }
@@ -199,8 +211,9 @@ std::optional<DocumentStocke> MoteurRequetes::decoder(DepotDocuments::Ligne&& li
     try {
         d.champs = DepotDocuments::decoderChamps(ligne.champsJson);
     } catch (const std::exception& e) {
-        qCWarning(lcRequetes).noquote() << QStringLiteral("Document illisible, laissé hors de la réponse : %1 (%2)")
-                                               .arg(nomDocument(m_projet, ligne.chemin), QString::fromUtf8(e.what()));
+        qCWarning(lcRequetes).noquote()
+            << QStringLiteral("Document illisible, laissé hors de la réponse : %1 (%2)")
+                   .arg(nomDocument(m_projet, ligne.chemin), QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     d.chemin = std::move(ligne.chemin);
@@ -209,7 +222,8 @@ std::optional<DocumentStocke> MoteurRequetes::decoder(DepotDocuments::Ligne&& li
     return d;
 }
 
-namespace {
+namespace
+{
 
 void selectionner(DocumentStocke& d, const RequeteStructuree& requete)
 {
@@ -225,7 +239,7 @@ void selectionner(DocumentStocke& d, const RequeteStructuree& requete)
     d.champs = std::move(choisis);
 }
 
-}  // namespace
+} // namespace
 
 qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Visiteur& visiteur)
 {
@@ -276,29 +290,31 @@ qint64 MoteurRequetes::parcourirSansPlan(const Preparee& p, const Visiteur& visi
     // With a limit, a max-heap of the best offset+limit rows: its first row is the worst kept.
     std::optional<size_t> garder;
     if (requete.limite)
-        garder = size_t(std::min<qint64>(somme(requete.decalage, *requete.limite), std::numeric_limits<qint32>::max()));
+        garder = size_t(
+            std::min<qint64>(somme(requete.decalage, *requete.limite), std::numeric_limits<qint32>::max()));
     std::vector<Ligne> lignes;
     qint64 total = 0;
-    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants, [&](DepotDocuments::Ligne&& brute) {
-        std::optional<DocumentStocke> doc = decoder(std::move(brute));
-        if (!doc)
-            return;
-        std::optional<std::vector<Valeur>> cles = retenir(p, *doc);
-        if (!cles)
-            return;
-        ++total;
-        Ligne l{std::move(*doc), std::move(*cles)};
-        if (!garder) {
-            lignes.push_back(std::move(l));
-        } else if (lignes.size() < *garder) {
-            lignes.push_back(std::move(l));
-            std::push_heap(lignes.begin(), lignes.end(), inferieur);
-        } else if (!lignes.empty() && inferieur(l, lignes.front())) {
-            std::pop_heap(lignes.begin(), lignes.end(), inferieur);
-            lignes.back() = std::move(l);
-            std::push_heap(lignes.begin(), lignes.end(), inferieur);
-        }
-    });
+    m_depot.parcourir(m_projet, requete.parent, requete.collectionId, requete.descendants,
+                      [&](DepotDocuments::Ligne&& brute) {
+                          std::optional<DocumentStocke> doc = decoder(std::move(brute));
+                          if (!doc)
+                              return;
+                          std::optional<std::vector<Valeur>> cles = retenir(p, *doc);
+                          if (!cles)
+                              return;
+                          ++total;
+                          Ligne l{std::move(*doc), std::move(*cles)};
+                          if (!garder) {
+                              lignes.push_back(std::move(l));
+                          } else if (lignes.size() < *garder) {
+                              lignes.push_back(std::move(l));
+                              std::push_heap(lignes.begin(), lignes.end(), inferieur);
+                          } else if (!lignes.empty() && inferieur(l, lignes.front())) {
+                              std::pop_heap(lignes.begin(), lignes.end(), inferieur);
+                              lignes.back() = std::move(l);
+                              std::push_heap(lignes.begin(), lignes.end(), inferieur);
+                          }
+                      });
     std::sort(lignes.begin(), lignes.end(), inferieur);
     const qint64 ignores = std::min(requete.decalage, total);
     for (size_t i = size_t(ignores); i < lignes.size(); ++i) {
@@ -311,14 +327,16 @@ qint64 MoteurRequetes::parcourirSansPlan(const Preparee& p, const Visiteur& visi
 ResultatRequete MoteurRequetes::executer(const RequeteStructuree& requete)
 {
     ResultatRequete res;
-    res.ignores = parcourir(requete, [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
+    res.ignores =
+        parcourir(requete, [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
     return res;
 }
 
 ResultatRequete MoteurRequetes::executerSansPlan(const RequeteStructuree& requete)
 {
     ResultatRequete res;
-    res.ignores = parcourirSansPlan(preparer(requete), [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
+    res.ignores = parcourirSansPlan(
+        preparer(requete), [&res](DocumentStocke&& d, qint64) { res.documents.push_back(std::move(d)); });
     return res;
 }
 
@@ -327,8 +345,10 @@ Carte MoteurRequetes::agreger(const RequeteStructuree& requete, const QList<Agre
     RequeteStructuree q = requete;
     q.selection.reset();
     // Counts alone, each bounded by upTo: no need to look further than the largest bound.
-    const bool comptes = std::all_of(agregations.begin(), agregations.end(), [](const Agregation& a) { return a.genre == GenreAgregation::Compte; });
-    if (comptes && std::all_of(agregations.begin(), agregations.end(), [](const Agregation& a) { return a.jusquA.has_value(); })) {
+    const bool comptes = std::all_of(agregations.begin(), agregations.end(),
+                                     [](const Agregation& a) { return a.genre == GenreAgregation::Compte; });
+    if (comptes && std::all_of(agregations.begin(), agregations.end(),
+                               [](const Agregation& a) { return a.jusquA.has_value(); })) {
         qint64 borne = 0;
         for (const Agregation& a : agregations)
             borne = std::max(borne, *a.jusquA);
@@ -344,10 +364,12 @@ Carte MoteurRequetes::agreger(const RequeteStructuree& requete, const QList<Agre
     std::vector<Cumul> cumuls(size_t(agregations.size()));
     qint64 n = 0;
     const Preparee p = preparer(q);
-    const std::optional<PlanRequete> plan = comptes ? planifier(p.requete, p.tris, m_projet, m_depot.composites()) : std::nullopt;
+    const std::optional<PlanRequete> plan =
+        comptes ? planifier(p.requete, p.tris, m_projet, m_depot.composites()) : std::nullopt;
     if (plan && plan->exact) {
         PlanRequete::Parametres parametres;
-        const QString sql = plan->comptage(q.limite ? std::optional(somme(q.decalage, *q.limite)) : std::nullopt, parametres);
+        const QString sql =
+            plan->comptage(q.limite ? std::optional(somme(q.decalage, *q.limite)) : std::nullopt, parametres);
         n = std::max<qint64>(0, m_depot.entierSql(sql, parametres) - q.decalage);
     } else {
         parcourir(q, [&](DocumentStocke&& d, qint64) {

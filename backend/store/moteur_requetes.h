@@ -1,20 +1,18 @@
 #pragma once
 
-#include "backend/store/depot_documents.h"
-#include "backend/store/document_stocke.h"
-#include "backend/store/requete_structuree.h"
-
-#include <QList>
-
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <QList>
 
+#include "backend/store/depot_documents.h"
+#include "backend/store/document_stocke.h"
+#include "backend/store/requete_structuree.h"
 
 struct ResultatRequete {
-    QList<DocumentStocke> documents;  // in the query's order, with the selected fields only
-    qint64 ignores = 0;               // skipped by the offset
+    QList<DocumentStocke> documents; // in the query's order, with the selected fields only
+    qint64 ignores = 0;              // skipped by the offset
 };
 
 // Runs structured queries with the document database's semantics: filters, the full ordering
@@ -23,7 +21,8 @@ struct ResultatRequete {
 // plan (plan_requete.h) walks keys that sort as it does, and whatever it cannot decide is tested here
 // on the rows it gives. A stored document that cannot be read is logged and left out of the answer.
 // Internal to the store.
-class MoteurRequetes final {
+class MoteurRequetes final
+{
 public:
     // Given the result's documents in order; ignores (the documents skipped by the offset) is final
     // from the first call on. It must not use the store.
@@ -45,8 +44,8 @@ public:
 
 private:
     struct Preparee {
-        RequeteStructuree requete;  // __name__ values as full names
-        QList<Tri> tris;            // the full order
+        RequeteStructuree requete; // __name__ values as full names
+        QList<Tri> tris;           // the full order
     };
 
     Preparee preparer(const RequeteStructuree& requete) const;

@@ -5,7 +5,8 @@
 #include "backend/store/chemin_document.h"
 #include "backend/store/cle_index.h"
 
-namespace {
+namespace
+{
 
 using Op = Filtre::Operateur;
 using Parametres = PlanRequete::Parametres;
@@ -21,7 +22,7 @@ void conjonction(const Filtre& f, QList<const Filtre*>& feuilles, bool& reste)
             for (const Filtre& s : f.sousFiltres)
                 conjonction(s, feuilles, reste);
         } else {
-            reste = true;  // OR: tested by the engine
+            reste = true; // OR: tested by the engine
         }
         return;
     }
@@ -38,9 +39,12 @@ bool estNaN(const Valeur& v)
     return v.estReel() && std::isnan(v.versReel());
 }
 
-class Constructeur {
+class Constructeur
+{
 public:
-    Constructeur(const RequeteStructuree& requete, const QString& projet, const QList<DepotDocuments::Composite>& composites)
+    Constructeur(const RequeteStructuree& requete,
+                 const QString& projet,
+                 const QList<DepotDocuments::Composite>& composites)
         : m_requete(requete)
         , m_projet(projet)
         , m_composites(composites)
@@ -77,7 +81,8 @@ public:
                 return QStringLiteral("j%1.cle").arg(i);
         const QString alias = QStringLiteral("j%1").arg(m_joints.size());
         m_joints.push_back(nom);
-        m_jointures += QStringLiteral(" CROSS JOIN index_champs AS %1 ON %1.projet = o.projet AND %1.chemin = o.chemin AND %1.champ = ?")
+        m_jointures += QStringLiteral(" CROSS JOIN index_champs AS %1 ON %1.projet = o.projet AND %1.chemin "
+                                      "= o.chemin AND %1.champ = ?")
                            .arg(alias);
         m_parametresJointures.push_back(nom);
         return alias + QStringLiteral(".cle");
@@ -120,12 +125,23 @@ public:
             if (!c)
                 return false;
             switch (f.operateur) {
-            case Op::Egal: condition(QStringLiteral("o.nom = ?"), {*c}); return true;
-            case Op::Inferieur: condition(QStringLiteral("o.nom < ?"), {*c}); return true;
-            case Op::InferieurOuEgal: condition(QStringLiteral("o.nom <= ?"), {*c}); return true;
-            case Op::Superieur: condition(QStringLiteral("o.nom > ?"), {*c}); return true;
-            case Op::SuperieurOuEgal: condition(QStringLiteral("o.nom >= ?"), {*c}); return true;
-            default: return false;
+            case Op::Egal:
+                condition(QStringLiteral("o.nom = ?"), {*c});
+                return true;
+            case Op::Inferieur:
+                condition(QStringLiteral("o.nom < ?"), {*c});
+                return true;
+            case Op::InferieurOuEgal:
+                condition(QStringLiteral("o.nom <= ?"), {*c});
+                return true;
+            case Op::Superieur:
+                condition(QStringLiteral("o.nom > ?"), {*c});
+                return true;
+            case Op::SuperieurOuEgal:
+                condition(QStringLiteral("o.nom >= ?"), {*c});
+                return true;
+            default:
+                return false;
             }
         }
         const QByteArray nul = cleIndex(Valeur(nullptr));
@@ -143,7 +159,8 @@ public:
             condition(colonne(f.champ) + QStringLiteral(" <> ?"), {nul});
             return true;
         case Op::NEstPasNaN:
-            condition(colonne(f.champ) + QStringLiteral(" NOT IN (?, ?)"), {nul, cleIndex(Valeur(std::nan("")))});
+            condition(colonne(f.champ) + QStringLiteral(" NOT IN (?, ?)"),
+                      {nul, cleIndex(Valeur(std::nan("")))});
             return true;
         case Op::Different:
             condition(colonne(f.champ) + QStringLiteral(" NOT IN (?, ?)"), {nul, cleIndex(f.valeur)});
@@ -155,7 +172,7 @@ public:
             Parametres cles;
             for (const Valeur& e : f.valeur.liste()) {
                 if (f.operateur == Op::PasDans && e.estNul())
-                    return false;  // matches nothing: left to the engine
+                    return false; // matches nothing: left to the engine
                 cles.push_back(cleIndex(e));
             }
             if (f.operateur == Op::PasDans) {
@@ -175,11 +192,14 @@ public:
             const QString c = colonne(f.champ);
             const QByteArray cle = cleIndex(f.valeur);
             if (f.operateur == Op::Inferieur || f.operateur == Op::InferieurOuEgal)
-                condition(c + QStringLiteral(" >= ? AND ") + c + (f.operateur == Op::Inferieur ? QStringLiteral(" < ?") : QStringLiteral(" <= ?")),
+                condition(
+                    c + QStringLiteral(" >= ? AND ") + c +
+                        (f.operateur == Op::Inferieur ? QStringLiteral(" < ?") : QStringLiteral(" <= ?")),
                     {debutClasse(f.valeur), cle});
             else
-                condition(c + (f.operateur == Op::Superieur ? QStringLiteral(" > ?") : QStringLiteral(" >= ?")) + QStringLiteral(" AND ") + c
-                        + QStringLiteral(" < ?"),
+                condition(
+                    c + (f.operateur == Op::Superieur ? QStringLiteral(" > ?") : QStringLiteral(" >= ?")) +
+                        QStringLiteral(" AND ") + c + QStringLiteral(" < ?"),
                     {cle, finClasse(f.valeur)});
             return true;
         }
@@ -214,18 +234,22 @@ public:
             colonnes.push_back(colonne(t.champ));
         }
         // In the query's order: start before -> >=, start after -> >, end before -> <, end at -> <=.
-        QString op = debut ? (c.avant ? QStringLiteral(">=") : QStringLiteral(">")) : (c.avant ? QStringLiteral("<") : QStringLiteral("<="));
+        QString op = debut ? (c.avant ? QStringLiteral(">=") : QStringLiteral(">"))
+                           : (c.avant ? QStringLiteral("<") : QStringLiteral("<="));
         if (descendant)
             op = op.startsWith(QLatin1Char('>')) ? QString(op).replace(QLatin1Char('>'), QLatin1Char('<'))
-                                                  : QString(op).replace(QLatin1Char('<'), QLatin1Char('>'));
-        condition(QStringLiteral("(") + colonnes.join(QStringLiteral(", ")) + QStringLiteral(") ") + op + QLatin1Char(' ') + liste(cles.size()), cles);
+                                                 : QString(op).replace(QLatin1Char('<'), QLatin1Char('>'));
+        condition(QStringLiteral("(") + colonnes.join(QStringLiteral(", ")) + QStringLiteral(") ") + op +
+                      QLatin1Char(' ') + liste(cles.size()),
+                  cles);
         return true;
     }
 
     // The declared index whose first fields are equality filters of the query and whose other
     // fields are the query's order, in the same directions or all reversed; the one with the most
     // equality fields.
-    const DepotDocuments::Composite* choisirComposite(const QList<const Filtre*>& feuilles, const QList<Tri>& tris) const
+    const DepotDocuments::Composite* choisirComposite(const QList<const Filtre*>& feuilles,
+                                                      const QList<Tri>& tris) const
     {
         QList<Tri> ordonnes = tris;
         const bool nomEnDernier = !ordonnes.isEmpty() && ordonnes.back().champ.estNom();
@@ -244,7 +268,8 @@ public:
         for (const DepotDocuments::Composite& c : m_composites) {
             const QList<IndexComposite::Champ>& champs = c.index.champs;
             const qsizetype k = champs.size() - ordonnes.size();
-            if (c.index.collection != m_requete.collectionId || c.index.groupe != m_requete.descendants || k < 0 || k <= meilleur)
+            if (c.index.collection != m_requete.collectionId || c.index.groupe != m_requete.descendants ||
+                k < 0 || k <= meilleur)
                 continue;
             bool convient = true;
             for (qsizetype i = 0; i < k && convient; ++i)
@@ -252,8 +277,9 @@ public:
             // The SQLite index can be walked forwards or backwards, not in mixed directions.
             const bool inverse = nomEnDernier && nomDescendant != champs.back().descendant;
             for (qsizetype j = 0; j < ordonnes.size() && convient; ++j)
-                convient = DepotDocuments::champIndex(champs[k + j].segments) == DepotDocuments::champIndex(ordonnes[j].champ.segments)
-                    && (champs[k + j].descendant != ordonnes[j].descendant) == inverse;
+                convient = DepotDocuments::champIndex(champs[k + j].segments) ==
+                               DepotDocuments::champIndex(ordonnes[j].champ.segments) &&
+                           (champs[k + j].descendant != ordonnes[j].descendant) == inverse;
             if (convient) {
                 choisi = &c;
                 meilleur = k;
@@ -300,12 +326,15 @@ public:
         const bool groupe = m_requete.descendants;
         if (m_composite) {
             // The partial index applies to the literal id only.
-            plan.jointures = QStringLiteral("FROM index_composites AS o INDEXED BY ") + m_composite->nomSql() + m_jointures;
+            plan.jointures = QStringLiteral("FROM index_composites AS o INDEXED BY ") +
+                             m_composite->nomSql() + m_jointures;
             plan.conditions = QStringLiteral(" WHERE o.projet = ? AND o.composite = %1").arg(m_composite->id);
             plan.parametresConditions = {m_projet};
         } else {
-            plan.jointures = QStringLiteral("FROM index_champs AS o INDEXED BY ")
-                + (groupe ? QStringLiteral("index_champs_groupe") : QStringLiteral("index_champs_collection")) + m_jointures;
+            plan.jointures =
+                QStringLiteral("FROM index_champs AS o INDEXED BY ") +
+                (groupe ? QStringLiteral("index_champs_groupe") : QStringLiteral("index_champs_collection")) +
+                m_jointures;
             plan.conditions = QStringLiteral(" WHERE o.projet = ? AND o.collection = ? AND o.champ = ?");
             plan.parametresConditions = {m_projet, m_requete.collectionId, m_pilote};
         }
@@ -316,13 +345,15 @@ public:
             plan.parametresConditions.push_back(parent);
         } else if (!parent.isEmpty()) {
             plan.conditions += QStringLiteral(" AND (o.parent = ? OR (o.parent >= ? AND o.parent < ?))");
-            plan.parametresConditions += Parametres{parent, parent + QLatin1Char('/'), parent + QLatin1Char('0')};
+            plan.parametresConditions +=
+                Parametres{parent, parent + QLatin1Char('/'), parent + QLatin1Char('0')};
         }
         plan.conditions += m_conditions;
         plan.parametresConditions += m_parametresConditions;
         QStringList ordre;
         for (const Tri& t : tris)
-            ordre.push_back(colonne(t.champ) + (t.descendant ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+            ordre.push_back(colonne(t.champ) +
+                            (t.descendant ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
         plan.ordre = QStringLiteral(" ORDER BY ") + ordre.join(QStringLiteral(", "));
         return plan;
     }
@@ -331,8 +362,8 @@ private:
     const RequeteStructuree& m_requete;
     QString m_projet;
     const QList<DepotDocuments::Composite>& m_composites;
-    QString m_prefixe;  // the names of this project's documents start with it
-    const DepotDocuments::Composite* m_composite = nullptr;  // the declared index driving the query
+    QString m_prefixe; // the names of this project's documents start with it
+    const DepotDocuments::Composite* m_composite = nullptr; // the declared index driving the query
     QString m_pilote;
     QStringList m_joints;
     QString m_jointures;
@@ -341,13 +372,15 @@ private:
     Parametres m_parametresConditions;
 };
 
-}  // namespace
+} // namespace
 
 QString PlanRequete::selection(std::optional<qint64> limite, Parametres& parametres) const
 {
     parametres = parametresJointures + parametresConditions;
-    QString sql = QStringLiteral("SELECT d.chemin, d.champs, d.creation_us, d.modification_us ") + jointures
-        + QStringLiteral(" CROSS JOIN documents AS d ON d.projet = o.projet AND d.chemin = o.chemin") + conditions + ordre;
+    QString sql =
+        QStringLiteral("SELECT d.chemin, d.champs, d.creation_us, d.modification_us ") + jointures +
+        QStringLiteral(" CROSS JOIN documents AS d ON d.projet = o.projet AND d.chemin = o.chemin") +
+        conditions + ordre;
     if (limite) {
         sql += QStringLiteral(" LIMIT ?");
         parametres.push_back(*limite);
@@ -359,13 +392,14 @@ QString PlanRequete::comptage(std::optional<qint64> limite, Parametres& parametr
 {
     parametres = parametresJointures + parametresConditions;
     parametres.push_back(limite.value_or(-1));
-    return QStringLiteral("SELECT count(*) FROM (SELECT 1 ") + jointures + conditions + QStringLiteral(" LIMIT ?)");
+    return QStringLiteral("SELECT count(*) FROM (SELECT 1 ") + jointures + conditions +
+           QStringLiteral(" LIMIT ?)");
 }
 
 std::optional<PlanRequete> planifier(const RequeteStructuree& requete,
-    const QList<Tri>& tris,
-    const QString& projet,
-    const QList<DepotDocuments::Composite>& composites)
+                                     const QList<Tri>& tris,
+                                     const QString& projet,
+                                     const QList<DepotDocuments::Composite>& composites)
 {
     return Constructeur(requete, projet, composites).construire(tris);
 }

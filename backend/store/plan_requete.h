@@ -1,12 +1,12 @@
 #pragma once
 
-#include "backend/store/depot_documents.h"
-#include "backend/store/requete_structuree.h"
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "backend/store/depot_documents.h"
+#include "backend/store/requete_structuree.h"
 
 // A structured query as SQL over the query index (see DepotDocuments): the first ordered field's
 // index rows drive the query in the query's order (or, ordered by name alone, those of an equality
@@ -19,12 +19,12 @@
 struct PlanRequete {
     using Parametres = QList<DepotDocuments::ParametreSql>;
 
-    QString jointures;  // "FROM index_champs AS o … CROSS JOIN …"
+    QString jointures; // "FROM index_champs AS o … CROSS JOIN …"
     Parametres parametresJointures;
-    QString conditions;  // "WHERE …"
+    QString conditions; // "WHERE …"
     Parametres parametresConditions;
-    QString ordre;  // "ORDER BY …"
-    bool exact = false;  // SQL alone decides the filter and the cursors
+    QString ordre;      // "ORDER BY …"
+    bool exact = false; // SQL alone decides the filter and the cursors
 
     // chemin, champs, creation_us, modification_us of the documents in the query's order, at most
     // limite of them (none: all).
@@ -36,6 +36,6 @@ struct PlanRequete {
 // requete's __name__ values are full names (normalised by the engine); tris is its full order.
 // None when the query needs more joins than the plan allows: the engine then reads the collection.
 std::optional<PlanRequete> planifier(const RequeteStructuree& requete,
-    const QList<Tri>& tris,
-    const QString& projet,
-    const QList<DepotDocuments::Composite>& composites = {});
+                                     const QList<Tri>& tris,
+                                     const QString& projet,
+                                     const QList<DepotDocuments::Composite>& composites = {});

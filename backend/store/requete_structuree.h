@@ -1,15 +1,14 @@
 #pragma once
 
-#include "backend/store/ecriture.h"
-
-#include "platform/values/condition_champ.h"
-#include "platform/values/valeur.h"
+#include <memory>
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <memory>
-#include <optional>
+#include "backend/store/ecriture.h"
+#include "platform/values/condition_champ.h"
+#include "platform/values/valeur.h"
 
 // A StructuredQuery (query.proto), decoded and checked by the HTTP layer.
 struct Filtre {
@@ -25,8 +24,8 @@ struct Filtre {
         Ou,
     };
     Genre genre = Genre::Champ;
-    Operateur operateur = Operateur::Egal;  // Champ, Unaire
-    Composition composition = Composition::Et;  // Composite
+    Operateur operateur = Operateur::Egal;     // Champ, Unaire
+    Composition composition = Composition::Et; // Composite
     CheminChamp champ;
     Valeur valeur;
     QList<Filtre> sousFiltres;
@@ -54,14 +53,14 @@ enum class GenreAgregation {
 struct Agregation {
     QString alias;
     GenreAgregation genre = GenreAgregation::Compte;
-    CheminChamp champ;                   // Somme, Moyenne
-    std::optional<qint64> jusquA;        // count.upTo
+    CheminChamp champ;            // Somme, Moyenne
+    std::optional<qint64> jusquA; // count.upTo
 };
 
 struct RequeteStructuree {
-    QString parent;        // document path holding the collection, "" for the root
+    QString parent; // document path holding the collection, "" for the root
     QString collectionId;
-    bool descendants = false;  // allDescendants: a collection group under parent
+    bool descendants = false; // allDescendants: a collection group under parent
     std::optional<Filtre> filtre;
     QList<Tri> tris;
     std::optional<Curseur> debut;

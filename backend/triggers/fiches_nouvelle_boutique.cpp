@@ -6,15 +6,19 @@
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/identifiant.h"
 
-namespace {
+namespace
+{
 
 Ecriture creation(const QString& chemin, Carte champs)
 {
     Ecriture e;
     e.chemin = chemin;
     e.champs = std::move(champs);
-    e.transformations.append({CheminChamp{{QStringLiteral("modif_timestamp")}, QStringLiteral("modif_timestamp")},
-        Transformation::Genre::HeureServeur, {}, {}});
+    e.transformations.append(
+        {CheminChamp{{QStringLiteral("modif_timestamp")}, QStringLiteral("modif_timestamp")},
+         Transformation::Genre::HeureServeur,
+         {},
+         {}});
     e.precondition.genre = Precondition::Genre::NExistePas;
     return e;
 }
@@ -22,25 +26,26 @@ Ecriture creation(const QString& chemin, Carte champs)
 Ecriture fournisseurParDefaut(const QString& boutiqueId)
 {
     return creation(QStringLiteral("boutiques/%1/fournisseurs/%2").arg(boutiqueId, genererIdDocument()),
-        Carte{
-            {QStringLiteral("raison_sociale"), QStringLiteral("Fournisseur par défaut")},
-            {QStringLiteral("contact"), nullptr},
-            {QStringLiteral("telephone"), nullptr},
-            {QStringLiteral("email"), nullptr},
-            {QStringLiteral("pays"), nullptr},
-            {QStringLiteral("devise"), nullptr},
-            {QStringLiteral("conditions_paiement"), nullptr},
-            {QStringLiteral("statut"), QStringLiteral("actif")},
-            {QStringLiteral("solde_dette_enc"), 0},
-            {QStringLiteral("appareil_id"), nullptr},
-            {QStringLiteral("auteur_id"), nullptr},
-        });
+                    Carte{
+                        {QStringLiteral("raison_sociale"), QStringLiteral("Fournisseur par défaut")},
+                        {QStringLiteral("contact"), nullptr},
+                        {QStringLiteral("telephone"), nullptr},
+                        {QStringLiteral("email"), nullptr},
+                        {QStringLiteral("pays"), nullptr},
+                        {QStringLiteral("devise"), nullptr},
+                        {QStringLiteral("conditions_paiement"), nullptr},
+                        {QStringLiteral("statut"), QStringLiteral("actif")},
+                        {QStringLiteral("solde_dette_enc"), 0},
+                        {QStringLiteral("appareil_id"), nullptr},
+                        {QStringLiteral("auteur_id"), nullptr},
+                    });
 }
 
 Ecriture clientDivers(const QString& boutiqueId, const Carte& boutique)
 {
     const Valeur proprietaire = boutique.valeur(QStringLiteral("proprietaire_uid"));
-    return creation(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, genererIdDocument()),
+    return creation(
+        QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, genererIdDocument()),
         Carte{
             {QStringLiteral("nom"), QStringLiteral("Client Divers")},
             {QStringLiteral("prenom"), nullptr},
@@ -67,7 +72,7 @@ Ecriture clientDivers(const QString& boutiqueId, const Carte& boutique)
         });
 }
 
-}  // namespace
+} // namespace
 
 Declencheur declencheurFichesNouvelleBoutique()
 {

@@ -8,7 +8,8 @@
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/identifiant.h"
 
-namespace {
+namespace
+{
 
 CheminChamp champ(const QString& nom)
 {
@@ -40,8 +41,11 @@ QString cheminSession(const QString& boutiqueId, const QString& sessionId)
     return QStringLiteral("boutiques/%1/sessions_caisse/%2").arg(boutiqueId, sessionId);
 }
 
-QList<Ecriture> encaissementsVente(MagasinDocuments& magasin, const TravailDeclencheur& travail,
-    const QString& boutiqueId, const QString& venteId, const Carte& vente)
+QList<Ecriture> encaissementsVente(MagasinDocuments& magasin,
+                                   const TravailDeclencheur& travail,
+                                   const QString& boutiqueId,
+                                   const QString& venteId,
+                                   const Carte& vente)
 {
     const QString sessionId = texte(vente, QStringLiteral("session_caisse_id"));
     if (sessionId.isEmpty())
@@ -58,25 +62,33 @@ QList<Ecriture> encaissementsVente(MagasinDocuments& magasin, const TravailDecle
         const QString mode = texte(p, QStringLiteral("mode"));
         if (mode == QLatin1String("avoir"))
             continue;
-        const Valeur montant = p.valeur(QStringLiteral("montant")).estNombre() ? p.valeur(QStringLiteral("montant")) : Valeur(0);
+        const Valeur montant =
+            p.valeur(QStringLiteral("montant")).estNombre() ? p.valeur(QStringLiteral("montant")) : Valeur(0);
         const Valeur datePaiement = p.valeur(QStringLiteral("date"));
-        ecritures.append(ecritureMouvementCaisse(boutiqueId, sessionId,
-            {QStringLiteral("encaissement_vente"), montant, mode == QLatin1String("cb") ? QStringLiteral("carte") : mode,
-                datePaiement.estHorodatage() ? datePaiement : vente.valeur(QStringLiteral("date")), venteId}));
+        ecritures.append(ecritureMouvementCaisse(
+            boutiqueId, sessionId,
+            {QStringLiteral("encaissement_vente"), montant,
+             mode == QLatin1String("cb") ? QStringLiteral("carte") : mode,
+             datePaiement.estHorodatage() ? datePaiement : vente.valeur(QStringLiteral("date")), venteId}));
         total = somme(total, montant);
     }
     Ecriture compteurs;
     compteurs.chemin = cheminSession(boutiqueId, sessionId);
     compteurs.masque = QList<CheminChamp>{};
-    compteurs.transformations.append({champ(QStringLiteral("total_ventes_enc")), Transformation::Genre::Increment, total, {}});
-    compteurs.transformations.append({champ(QStringLiteral("nb_ventes")), Transformation::Genre::Increment, Valeur(1), {}});
+    compteurs.transformations.append(
+        {champ(QStringLiteral("total_ventes_enc")), Transformation::Genre::Increment, total, {}});
+    compteurs.transformations.append(
+        {champ(QStringLiteral("nb_ventes")), Transformation::Genre::Increment, Valeur(1), {}});
     compteurs.precondition.genre = Precondition::Genre::Existe;
     ecritures.append(compteurs);
     return ecritures;
 }
 
-QList<Ecriture> remboursementDirect(MagasinDocuments& magasin, const TravailDeclencheur& travail,
-    const QString& boutiqueId, const QString& venteId, const Carte& vente)
+QList<Ecriture> remboursementDirect(MagasinDocuments& magasin,
+                                    const TravailDeclencheur& travail,
+                                    const QString& boutiqueId,
+                                    const QString& venteId,
+                                    const Carte& vente)
 {
     const Carte& remboursement = vente.valeur(QStringLiteral("remboursement")).carte();
     const QString auteur = texte(vente, QStringLiteral("auteur_id"));
@@ -103,16 +115,19 @@ QList<Ecriture> remboursementDirect(MagasinDocuments& magasin, const TravailDecl
     const QString sessionId = sessions.documents.front().chemin.section(QLatin1Char('/'), -1);
     const Valeur montant = remboursement.valeur(QStringLiteral("montant_enc"));
     return {ecritureMouvementCaisse(boutiqueId, sessionId,
-        {QStringLiteral("remboursement_direct"), montant.estNombre() ? montant : Valeur(0), QStringLiteral("especes"),
-            Valeur(magasin.maintenant()), venteId})};
+                                    {QStringLiteral("remboursement_direct"),
+                                     montant.estNombre() ? montant : Valeur(0), QStringLiteral("especes"),
+                                     Valeur(magasin.maintenant()), venteId})};
 }
 
-}  // namespace
+} // namespace
 
-Ecriture ecritureMouvementCaisse(const QString& boutiqueId, const QString& sessionId, const MouvementCaisse& mouvement)
+Ecriture
+ecritureMouvementCaisse(const QString& boutiqueId, const QString& sessionId, const MouvementCaisse& mouvement)
 {
     Ecriture e;
-    e.chemin = cheminSession(boutiqueId, sessionId) + QStringLiteral("/mouvements_financiers/") + genererIdDocument();
+    e.chemin = cheminSession(boutiqueId, sessionId) + QStringLiteral("/mouvements_financiers/") +
+               genererIdDocument();
     e.champs = Carte{
         {QStringLiteral("type"), mouvement.type},
         {QStringLiteral("montant_enc"), mouvement.montantEnc},
@@ -140,7 +155,8 @@ Declencheur declencheurCaisseDesVentes()
             const QString statutAvant = travail.avant ? statut(*travail.avant) : QString();
             if (statutApres == QLatin1String("validee") && statutAvant != QLatin1String("validee"))
                 return encaissementsVente(magasin, travail, s[1], s[3], *travail.apres);
-            if (statutApres == QLatin1String("annulee") && travail.avant && statutAvant != QLatin1String("annulee"))
+            if (statutApres == QLatin1String("annulee") && travail.avant &&
+                statutAvant != QLatin1String("annulee"))
                 return remboursementDirect(magasin, travail, s[1], s[3], *travail.apres);
             return {};
         },

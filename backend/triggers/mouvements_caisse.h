@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <optional>
+
+#include <QString>
 
 #include "backend/store/ecriture.h"
 #include "platform/values/valeur.h"
@@ -19,7 +20,9 @@ struct MouvementCaisse {
 
 // The creation of the movement under a new id, for the commit that causes it (server functions and
 // triggers alike).
-Ecriture ecritureMouvementCaisse(const QString& boutiqueId, const QString& sessionId, const MouvementCaisse& mouvement);
+Ecriture ecritureMouvementCaisse(const QString& boutiqueId,
+                                 const QString& sessionId,
+                                 const MouvementCaisse& mouvement);
 
 // The cash movements of the shops' sales: a sale of a session that becomes "validee" posts one
 // encaissement_vente per payment not by credit note and raises the session's total_ventes_enc and

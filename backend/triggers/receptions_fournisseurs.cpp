@@ -6,10 +6,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include "backend/functions/cout_entree_stock.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
-#include "backend/functions/cout_entree_stock.h"
 #include "backend/functions/prix_revient.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
@@ -164,7 +164,8 @@ private:
         const double q = quantite.versReel();
         const double prix = nombre(ligne, QStringLiteral("prix_achat_reel_enc")).versReel();
         const double ancienneQuantite = nombre(a.fiche.champs(), QStringLiteral("qte_totale")).versReel();
-        a.prp = CoutEntreeStock::prpPondere(ancienneQuantite, a.prp, q, CoutEntreeStock::coutUnitaire(q, prix, charges));
+        a.prp = CoutEntreeStock::prpPondere(ancienneQuantite, a.prp, q,
+                                            CoutEntreeStock::coutUnitaire(q, prix, charges));
 
         const QString emplacementId = texte(ligne, QStringLiteral("emplacement_id"));
         a.fiche.ajouterAuxTotaux(quantite);

@@ -12,11 +12,12 @@
 
 std::vector<Declencheur> declencheursSysteme()
 {
-    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(), declencheurSortiesStockVentes(),
-        declencheurReceptionsFournisseurs()};
+    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(),
+            declencheurSortiesStockVentes(), declencheurReceptionsFournisseurs()};
 }
 
-RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs)
+RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin,
+                                                 std::vector<Declencheur> declencheurs)
     : m_magasin(magasin)
     , m_declencheurs(std::move(declencheurs))
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QList>
-#include <QString>
 #include <functional>
 #include <vector>
+
+#include <QList>
+#include <QString>
 
 #include "backend/store/ecriture.h"
 
@@ -21,7 +22,8 @@ struct Declencheur {
 // in its outbox inside each commit; the change feed wakes the dispatcher, which commits each work's
 // effects together with the work's removal from the outbox. Work left by a stop runs at start.
 // Lives on the store's thread; the store must outlive it.
-class RepartiteurDeclencheurs final {
+class RepartiteurDeclencheurs final
+{
 public:
     RepartiteurDeclencheurs(MagasinDocuments& magasin, std::vector<Declencheur> declencheurs);
     ~RepartiteurDeclencheurs();

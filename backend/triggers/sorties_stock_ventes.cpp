@@ -12,7 +12,8 @@
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 
-namespace {
+namespace
+{
 
 QString texte(const Carte& c, const QString& cle)
 {
@@ -60,18 +61,21 @@ QList<Sortie> sortiesDeLaVente(const Carte& vente, bool sansLocationsEnCours)
         if (sansLocationsEnCours &&
             ligne.valeur(QStringLiteral("statut_location")) == Valeur(QStringLiteral("en_cours")))
             continue;
-        const QString type = ligne.contient(QStringLiteral("type")) ? texte(ligne, QStringLiteral("type")) : QStringLiteral("physique");
+        const QString type = ligne.contient(QStringLiteral("type")) ? texte(ligne, QStringLiteral("type"))
+                                                                    : QStringLiteral("physique");
         if (type == QLatin1String("combinaison")) {
             for (const Valeur& c : ligne.valeur(QStringLiteral("composants_repartition")).liste()) {
                 const Carte& composant = c.carte();
                 if (composant.valeur(QStringLiteral("est_service")) == Valeur(true))
                     continue;
                 sorties.append({texte(composant, QStringLiteral("article_composant_id")),
-                    composant.valeur(QStringLiteral("repartition")).liste(), quantite(composant, QStringLiteral("quantite_totale"))});
+                                composant.valeur(QStringLiteral("repartition")).liste(),
+                                quantite(composant, QStringLiteral("quantite_totale"))});
             }
         } else if (type == QLatin1String("physique")) {
-            sorties.append({texte(ligne, QStringLiteral("article_id")), ligne.valeur(QStringLiteral("repartition")).liste(),
-                quantite(ligne, QStringLiteral("qte"))});
+            sorties.append({texte(ligne, QStringLiteral("article_id")),
+                            ligne.valeur(QStringLiteral("repartition")).liste(),
+                            quantite(ligne, QStringLiteral("qte"))});
         }
     }
     return sorties;
@@ -87,7 +91,7 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
     const bool livre = texte(vente, QStringLiteral("statut_livraison")) != QLatin1String("reserve_paye");
     const bool mouvementsEcrits = posting == Posting::Livraison || livre;
     const QString employeId = texte(vente, QStringLiteral("employe_id"));
-    std::map<QString, FicheStock> fiches;  // by article, read once
+    std::map<QString, FicheStock> fiches; // by article, read once
     QList<Ecriture> mouvements;
     for (const Sortie& sortie : sortiesDeLaVente(vente, posting == Posting::Retour)) {
         if (sortie.articleId.isEmpty())
@@ -125,7 +129,8 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             const Carte& part = p.carte();
             const QString emplacementId = texte(part, QStringLiteral("emplacement_id"));
             const Valeur numLot = part.valeur(QStringLiteral("num_lot"));
-            const std::optional<QString> lot = numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
+            const std::optional<QString> lot =
+                numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
             const Valeur q = quantite(part, QStringLiteral("quantite"));
             if (posting == Posting::Sortie)
                 fiche->second.retirerPartVendue(emplacementId, lot, q);
@@ -150,14 +155,18 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
 
     QList<Ecriture> ecritures;
     for (auto& [articleId, fiche] : fiches) {
-        const auto article = magasin.lire(travail.projet, QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
+        const auto article = magasin.lire(
+            travail.projet, QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
         fiche.recalculerAlerte(article ? std::optional<Carte>(article->champs) : std::nullopt);
         Ecriture e;
         e.chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId);
         e.champs = fiche.champs();
         if (posting != Posting::Retour && mouvementsEcrits)
-            e.transformations.append({CheminChamp{{QStringLiteral("derniere_sortie")}, QStringLiteral("derniere_sortie")},
-                Transformation::Genre::HeureServeur, {}, {}});
+            e.transformations.append(
+                {CheminChamp{{QStringLiteral("derniere_sortie")}, QStringLiteral("derniere_sortie")},
+                 Transformation::Genre::HeureServeur,
+                 {},
+                 {}});
         ecritures.append(std::move(e));
     }
     return ecritures + mouvements;
@@ -179,7 +188,7 @@ std::optional<Posting> postingDuChangement(const std::optional<Carte>& avant, co
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 Declencheur declencheurSortiesStockVentes()
 {

@@ -6,6 +6,10 @@
 // gets a temporary home, so its data folder is new at the first run and kept for the next ones.
 // Prints the median, the minimum and the maximum of each, in milliseconds, and the ratio of medians.
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,17 +17,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
-#include "host/hote.h"
 #include "host/bench/premiere_peinture.h"
+#include "host/hote.h"
 
-namespace {
+namespace
+{
 
 // Milliseconds from the start of the program to its "peint", or -1.
-double mesurer(const QString& programme, const QStringList& arguments, const QProcessEnvironment& environnement)
+double
+mesurer(const QString& programme, const QStringList& arguments, const QProcessEnvironment& environnement)
 {
     QProcess processus;
     processus.setProcessEnvironment(environnement);
@@ -46,11 +48,11 @@ double mesurer(const QString& programme, const QStringList& arguments, const QPr
 void afficher(const char* nom, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-38s n=%3zu  médiane %8.1f ms  min %8.1f ms  max %8.1f ms\n", nom, ms.size(), ms[ms.size() / 2],
-        ms.front(), ms.back());
+    std::printf("%-38s n=%3zu  médiane %8.1f ms  min %8.1f ms  max %8.1f ms\n", nom, ms.size(),
+                ms[ms.size() / 2], ms.front(), ms.back());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,8 +65,9 @@ int main(int argc, char** argv)
 
     QCoreApplication application(argc, argv);
     QCommandLineParser parseur;
-    const QCommandLineOption optRepetitions(QStringLiteral("repetitions"), QStringLiteral("Démarrages de chaque programme."),
-        QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption optRepetitions(QStringLiteral("repetitions"),
+                                            QStringLiteral("Démarrages de chaque programme."),
+                                            QStringLiteral("n"), QStringLiteral("10"));
     parseur.addOption(optRepetitions);
     parseur.addHelpOption();
     parseur.process(application);
@@ -82,7 +85,8 @@ int main(int argc, char** argv)
     std::vector<double> reference, talvo;
     for (int i = 0; i < repetitions; ++i) {
         reference.push_back(mesurer(minimale, {}, environnement));
-        talvo.push_back(mesurer(QCoreApplication::applicationFilePath(), {QStringLiteral("--talvo")}, environnement));
+        talvo.push_back(
+            mesurer(QCoreApplication::applicationFilePath(), {QStringLiteral("--talvo")}, environnement));
         if (reference.back() < 0 || talvo.back() < 0) {
             std::fprintf(stderr, "un programme n'a pas peint de fenêtre\n");
             return 1;
@@ -92,6 +96,7 @@ int main(int argc, char** argv)
     afficher("Talvo, première fenêtre peinte", talvo);
     std::sort(reference.begin(), reference.end());
     std::sort(talvo.begin(), talvo.end());
-    std::printf("rapport des médianes Talvo / référence : %.2f\n", talvo[talvo.size() / 2] / reference[reference.size() / 2]);
+    std::printf("rapport des médianes Talvo / référence : %.2f\n",
+                talvo[talvo.size() / 2] / reference[reference.size() / 2]);
     return 0;
 }

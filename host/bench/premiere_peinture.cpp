@@ -1,23 +1,25 @@
 #include "host/bench/premiere_peinture.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
+namespace
+{
 
-namespace {
-
-class Guetteur final : public QObject {
+class Guetteur final : public QObject
+{
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override
     {
-        if (!m_vu && evenement->type() == QEvent::Paint && objet->isWidgetType()
-            && static_cast<QWidget*>(objet)->isWindow()) {
+        if (!m_vu && evenement->type() == QEvent::Paint && objet->isWidgetType() &&
+            static_cast<QWidget*>(objet)->isWindow()) {
             m_vu = true;
             std::fputs("peint\n", stdout);
             std::fflush(stdout);
@@ -30,7 +32,7 @@ private:
     bool m_vu = false;
 };
 
-}  // namespace
+} // namespace
 
 void signalerPremierePeinture()
 {

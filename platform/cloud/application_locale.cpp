@@ -4,7 +4,8 @@
 #include "platform/values/chemin_champ.h"
 #include "platform/values/comparaison.h"
 
-namespace {
+namespace
+{
 
 Valeur resoudre(const Valeur* actuelle, const Valeur& v, const std::optional<Horodatage>& heureServeur)
 {
@@ -14,7 +15,8 @@ Valeur resoudre(const Valeur* actuelle, const Valeur& v, const std::optional<Hor
     const Sentinelle& s = v.sentinelle();
     switch (s.genre) {
     case Sentinelle::Genre::HeureServeur:
-        return heureServeur ? Valeur(Horodatage::depuisMillisecondes(heureServeur->millisecondes())) : Valeur();
+        return heureServeur ? Valeur(Horodatage::depuisMillisecondes(heureServeur->millisecondes()))
+                            : Valeur();
     case Sentinelle::Genre::Suppression:
         return {};
     case Sentinelle::Genre::Increment:
@@ -55,7 +57,10 @@ Valeur resoudre(const Valeur* actuelle, const Valeur& v, const std::optional<Hor
     return {};
 }
 
-void poser(Carte& document, const QStringList& chemin, const Valeur& v, const std::optional<Horodatage>& heure)
+void poser(Carte& document,
+           const QStringList& chemin,
+           const Valeur& v,
+           const std::optional<Horodatage>& heure)
 {
     if (v.estSentinelle() && v.sentinelle().genre == Sentinelle::Genre::Suppression) {
         document.retirerChemin(chemin);
@@ -65,7 +70,10 @@ void poser(Carte& document, const QStringList& chemin, const Valeur& v, const st
 }
 
 // Merge: maps are merged level by level, other values replace.
-void fusionner(Carte& document, const QStringList& prefixe, const Carte& champs, const std::optional<Horodatage>& heure)
+void fusionner(Carte& document,
+               const QStringList& prefixe,
+               const Carte& champs,
+               const std::optional<Horodatage>& heure)
 {
     for (const auto& [cle, v] : champs) {
         QStringList chemin = prefixe;
@@ -82,10 +90,11 @@ void fusionner(Carte& document, const QStringList& prefixe, const Carte& champs,
     }
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Carte> appliquerLocalement(
-    const std::optional<Carte>& document, const EcritureCloud& ecriture, const std::optional<Horodatage>& heure)
+std::optional<Carte> appliquerLocalement(const std::optional<Carte>& document,
+                                         const EcritureCloud& ecriture,
+                                         const std::optional<Horodatage>& heure)
 {
     switch (ecriture.genre) {
     case EcritureCloud::Genre::Supprimer:

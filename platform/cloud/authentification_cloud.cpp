@@ -1,20 +1,20 @@
 #include "platform/cloud/authentification_cloud.h"
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QDateTime>
+
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
 #include "platform/system/stockage_securise.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QDateTime>
-
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 constexpr qint64 margeRafraichissementS = 300;
 
@@ -29,9 +29,11 @@ std::string s(const QString& t)
     return t.toStdString();
 }
 
-}  // namespace
+} // namespace
 
-AuthentificationCloud::AuthentificationCloud(const OptionsCloud& options, TransportHttp& transport, StockageSecurise& stockage)
+AuthentificationCloud::AuthentificationCloud(const OptionsCloud& options,
+                                             TransportHttp& transport,
+                                             StockageSecurise& stockage)
     : m_transport(transport)
     , m_stockage(stockage)
     , m_horloge(*options.horloge)
@@ -47,33 +49,39 @@ AuthentificationCloud::AuthentificationCloud(const OptionsCloud& options, Transp
 Flux<std::optional<UtilisateurCloud>> AuthentificationCloud::fluxEtat() const
 {
     const auto changements = m_changements.flux();
-    return Flux<std::optional<UtilisateurCloud>>([this, changements](Flux<std::optional<UtilisateurCloud>>::Observateur o) {
-        o.valeur(m_utilisateur);
-        return changements.ecouter(o.valeur, o.erreur, o.fin);
-    });
+    return Flux<std::optional<UtilisateurCloud>>(
+        [this, changements](Flux<std::optional<UtilisateurCloud>>::Observateur o) {
+            o.valeur(m_utilisateur);
+            return changements.ecouter(o.valeur, o.erreur, o.fin);
+        });
 }
 
 QCoro::Task<Json> AuthentificationCloud::appeler(QString url, QByteArray corps, QByteArray typeContenu)
 {
     TransportHttp::Entetes entetes;
     entetes.append({"Content-Type", typeContenu});
-    const ReponseCloud r = co_await m_transport.envoyer("POST", QUrl::fromEncoded(url.toUtf8()), std::move(corps), entetes);
+    const ReponseCloud r =
+        co_await m_transport.envoyer("POST", QUrl::fromEncoded(url.toUtf8()), std::move(corps), entetes);
     const Json j = Json::parse(r.corps.constData(), r.corps.constData() + r.corps.size(), nullptr, false);
     if (!r.reussie()) {
-        const QString message = j.is_object() && j.contains("error") ? texte(j["error"], "message") : QString();
+        const QString message =
+            j.is_object() && j.contains("error") ? texte(j["error"], "message") : QString();
         throw ErreurAuthCloud(codeDepuisMessageComptes(message),
-            message.isEmpty() ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp)
-                              : texteDepuisMessageComptes(message));
+                              message.isEmpty()
+                                  ? QStringLiteral("Erreur du service des comptes (HTTP %1).").arg(r.codeHttp)
+                                  : texteDepuisMessageComptes(message));
     }
     if (!j.is_object()) {
-        throw ErreurAuthCloud(QStringLiteral("internal-error"), QStringLiteral("Réponse illisible du service des comptes."));
+        throw ErreurAuthCloud(QStringLiteral("internal-error"),
+                              QStringLiteral("Réponse illisible du service des comptes."));
     }
     co_return j;
 }
 
 QCoro::Task<Json> AuthentificationCloud::appelerComptes(QString verbe, Json corps)
 {
-    co_return co_await appeler(m_urlComptes.arg(verbe), QByteArray::fromStdString(corps.dump()), "application/json");
+    co_return co_await appeler(m_urlComptes.arg(verbe), QByteArray::fromStdString(corps.dump()),
+                               "application/json");
 }
 
 QCoro::Task<UtilisateurCloud> AuthentificationCloud::ouvrirSession(QString jetonId, QString rafraichissement)
@@ -86,8 +94,11 @@ QCoro::Task<UtilisateurCloud> AuthentificationCloud::ouvrirSession(QString jeton
         m_rafraichissement = rafraichissement;
         // The user's identity is kept with the refresh token, for a start offline.
         const Json garde = {{"jeton", s(rafraichissement)},
-            {"utilisateur", {{"uid", s(utilisateur.uid)}, {"email", s(utilisateur.email)},
-                {"telephone", s(utilisateur.telephone)}, {"nomAffiche", s(utilisateur.nomAffiche)}}}};
+                            {"utilisateur",
+                             {{"uid", s(utilisateur.uid)},
+                              {"email", s(utilisateur.email)},
+                              {"telephone", s(utilisateur.telephone)},
+                              {"nomAffiche", s(utilisateur.nomAffiche)}}}};
         co_await m_stockage.ecrire(m_cleStockage, QString::fromStdString(garde.dump()));
     }
     if (m_utilisateur != utilisateur) {
@@ -138,11 +149,13 @@ QCoro::Task<> AuthentificationCloud::restaurer()
         // Offline, the kept user is signed in again (its token is refreshed once the backend answers).
         const Json j = complete && session.contains("utilisateur") ? session["utilisateur"] : Json();
         if (!m_utilisateur && j.is_object() && !texte(j, "uid").isEmpty()) {
-            m_utilisateur = UtilisateurCloud{texte(j, "uid"), texte(j, "email"), texte(j, "telephone"), texte(j, "nomAffiche")};
+            m_utilisateur = UtilisateurCloud{texte(j, "uid"), texte(j, "email"), texte(j, "telephone"),
+                                             texte(j, "nomAffiche")};
             m_changements.emettre(m_utilisateur);
         }
         throw ErreurCloud(QStringLiteral("unavailable"),
-            QStringLiteral("Le serveur est injoignable : la session est reprise hors ligne."), {}, true);
+                          QStringLiteral("Le serveur est injoignable : la session est reprise hors ligne."),
+                          {}, true);
     }
 }
 
@@ -179,7 +192,7 @@ QCoro::Task<> AuthentificationCloud::reauthentifier(QString email, QString motDe
     const Json r = co_await appelerComptes(QStringLiteral("signInWithPassword"), corps);
     if (texte(r, "localId") != uid) {
         throw ErreurAuthCloud(QStringLiteral("user-mismatch"),
-            QStringLiteral("Ces identifiants ne sont pas ceux du compte connecté."));
+                              QStringLiteral("Ces identifiants ne sont pas ceux du compte connecté."));
     }
     co_await ouvrirSession(texte(r, "idToken"), texte(r, "refreshToken"));
 }
@@ -188,7 +201,8 @@ QCoro::Task<QString> AuthentificationCloud::jetonExige()
 {
     const QString jeton = co_await jetonId();
     if (jeton.isEmpty()) {
-        throw ErreurAuthCloud(QStringLiteral("no-current-user"), QStringLiteral("Aucun utilisateur n'est connecté."));
+        throw ErreurAuthCloud(QStringLiteral("no-current-user"),
+                              QStringLiteral("Aucun utilisateur n'est connecté."));
     }
     co_return jeton;
 }
@@ -216,7 +230,8 @@ QCoro::Task<QString> AuthentificationCloud::envoyerCodeTelephone(QString telepho
     co_return texte(r, "sessionInfo");
 }
 
-QCoro::Task<UtilisateurCloud> AuthentificationCloud::connecterParTelephone(QString idVerification, QString code)
+QCoro::Task<UtilisateurCloud> AuthentificationCloud::connecterParTelephone(QString idVerification,
+                                                                           QString code)
 {
     const Json corps = {{"sessionInfo", s(idVerification)}, {"code", s(code)}};
     const Json r = co_await appelerComptes(QStringLiteral("signInWithPhoneNumber"), corps);
@@ -226,7 +241,8 @@ QCoro::Task<UtilisateurCloud> AuthentificationCloud::connecterParTelephone(QStri
 QCoro::Task<> AuthentificationCloud::lierEmail(QString email, QString motDePasse)
 {
     const QString jeton = co_await jetonExige();
-    const Json corps = {{"idToken", s(jeton)}, {"email", s(email)}, {"password", s(motDePasse)}, {"returnSecureToken", true}};
+    const Json corps = {
+        {"idToken", s(jeton)}, {"email", s(email)}, {"password", s(motDePasse)}, {"returnSecureToken", true}};
     const Json r = co_await appelerComptes(QStringLiteral("signUp"), corps);
     co_await ouvrirSession(texte(r, "idToken"), texte(r, "refreshToken"));
 }
@@ -235,13 +251,16 @@ QCoro::Task<QString> AuthentificationCloud::rafraichir()
 {
     // Concurrent callers share one refresh: the backend may rotate the refresh token.
     if (!m_rafraichissementEnCours.valide() || m_rafraichissementEnCours.terminee()) {
-        m_rafraichissementEnCours = TachePartagee<QString>([](AuthentificationCloud* soi) -> QCoro::Task<QString> {
-            const QByteArray corps = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(soi->m_rafraichissement);
-            const Json r = co_await soi->appeler(soi->m_urlJeton, corps, "application/x-www-form-urlencoded");
-            co_await soi->ouvrirSession(texte(r, "id_token"), texte(r, "refresh_token"));
-            // A copy: QCoro moves from an lvalue given to co_return.
-            co_return QString(soi->m_jetonId);
-        }(this));
+        m_rafraichissementEnCours =
+            TachePartagee<QString>([](AuthentificationCloud* soi) -> QCoro::Task<QString> {
+                const QByteArray corps = "grant_type=refresh_token&refresh_token=" +
+                                         QUrl::toPercentEncoding(soi->m_rafraichissement);
+                const Json r =
+                    co_await soi->appeler(soi->m_urlJeton, corps, "application/x-www-form-urlencoded");
+                co_await soi->ouvrirSession(texte(r, "id_token"), texte(r, "refresh_token"));
+                // A copy: QCoro moves from an lvalue given to co_return.
+                co_return QString(soi->m_jetonId);
+            }(this));
     }
     co_return co_await m_rafraichissementEnCours.attendre();
 }

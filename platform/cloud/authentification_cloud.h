@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/cloud/utilisateur_cloud.h"
-#include "platform/state/flux.h"
-#include "platform/state/tache_partagee.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
-#include <QCoroTask>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "platform/cloud/utilisateur_cloud.h"
+#include "platform/state/flux.h"
+#include "platform/state/tache_partagee.h"
 
 class StockageSecurise;
 class TransportHttp;
@@ -20,9 +18,11 @@ struct OptionsCloud;
 
 // The accounts of the project: sign-up, sign-in (e-mail and password, phone code), sign-out, the
 // account's changes and its ID token. The refresh token (with the user's identity, for a start
-// offline) is kept in the secure storage so that the session survives a restart (restaurer()). Refusals throw ErreurAuthCloud with the kit's code;
-// an unreachable backend throws ErreurCloud "unavailable". The transport and storage must outlive it.
-class AuthentificationCloud final {
+// offline) is kept in the secure storage so that the session survives a restart (restaurer()). Refusals throw
+// ErreurAuthCloud with the kit's code; an unreachable backend throws ErreurCloud "unavailable". The transport
+// and storage must outlive it.
+class AuthentificationCloud final
+{
 public:
     AuthentificationCloud(const OptionsCloud& options, TransportHttp& transport, StockageSecurise& stockage);
 
@@ -65,13 +65,13 @@ private:
     TransportHttp& m_transport;
     StockageSecurise& m_stockage;
     const Horloge& m_horloge;
-    QString m_urlComptes;  // …/identitytoolkit.googleapis.com/v1/accounts:
-    QString m_urlJeton;    // …/securetoken.googleapis.com/v1/token?key=…
+    QString m_urlComptes; // …/identitytoolkit.googleapis.com/v1/accounts:
+    QString m_urlJeton;   // …/securetoken.googleapis.com/v1/token?key=…
     QString m_cleApi;
     QString m_cleStockage;
     QString m_jetonId;
     QString m_rafraichissement;
-    qint64 m_expiration = 0;  // seconds since the epoch
+    qint64 m_expiration = 0; // seconds since the epoch
     std::optional<UtilisateurCloud> m_utilisateur;
     Emetteur<std::optional<UtilisateurCloud>> m_changements;
     TachePartagee<QString> m_rafraichissementEnCours;

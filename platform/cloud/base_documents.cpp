@@ -1,31 +1,36 @@
 #include "platform/cloud/base_documents.h"
 
-#include "platform/cloud/erreur_cloud.h"
-
 #include <utility>
 
-namespace {
+#include "platform/cloud/erreur_cloud.h"
+
+namespace
+{
 
 [[noreturn]] void horsLigne()
 {
-    throw ErreurCloud(QStringLiteral("unavailable"), QStringLiteral("Le serveur est injoignable : l'appareil est hors ligne."), {}, true);
+    throw ErreurCloud(QStringLiteral("unavailable"),
+                      QStringLiteral("Le serveur est injoignable : l'appareil est hors ligne."), {}, true);
 }
 
 [[noreturn]] void absentDuCache(const QString& chemin)
 {
     throw ErreurCloud(QStringLiteral("unavailable"),
-        QStringLiteral("Le document %1 n'est pas dans la copie locale.").arg(chemin));
+                      QStringLiteral("Le document %1 n'est pas dans la copie locale.").arg(chemin));
 }
 
 void refuserCache()
 {
-    throw ErreurCloud(QStringLiteral("unavailable"),
+    throw ErreurCloud(
+        QStringLiteral("unavailable"),
         QStringLiteral("Aucune copie locale n'est tenue : la lecture depuis le cache est impossible."));
 }
 
-}  // namespace
+} // namespace
 
-BaseDocuments::BaseDocuments(const OptionsCloud& options, TransportHttp& transport, ClientDocumentsRest::FournisseurJeton jeton)
+BaseDocuments::BaseDocuments(const OptionsCloud& options,
+                             TransportHttp& transport,
+                             ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(options, transport, jeton)
     , m_ecoute(options, m_client, jeton)
 {
@@ -92,8 +97,8 @@ QCoro::Task<InstantaneRequete> BaseDocuments::lire(RequeteCloud requete, SourceL
             InstantaneRequete resultat;
             for (const DocumentDistant& d : lus) {
                 InstantaneDocument doc(RefDocument(d.chemin), true, d.champs);
-                resultat.changements.push_back(
-                    {ChangementDocument::Genre::Ajoute, doc, -1, static_cast<int>(resultat.documents.size())});
+                resultat.changements.push_back({ChangementDocument::Genre::Ajoute, doc, -1,
+                                                static_cast<int>(resultat.documents.size())});
                 resultat.documents.push_back(std::move(doc));
             }
             co_return resultat;
@@ -146,7 +151,8 @@ QCoro::Task<RefDocument> BaseDocuments::ajouter(RefCollection collection, Carte 
 
 LotEcritures BaseDocuments::lot()
 {
-    return LotEcritures([this](std::vector<EcritureCloud> ecritures) { return m_ecoute.ecrire(std::move(ecritures)); });
+    return LotEcritures(
+        [this](std::vector<EcritureCloud> ecritures) { return m_ecoute.ecrire(std::move(ecritures)); });
 }
 
 QCoro::Task<> BaseDocuments::executerTransaction(std::function<QCoro::Task<>(TransactionCloud&)> fonction)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <QCoroTask>
+
 #include "platform/cloud/client_documents_rest.h"
 #include "platform/cloud/ecoute_documents.h"
 #include "platform/cloud/instantanes.h"
@@ -7,10 +11,6 @@
 #include "platform/cloud/references_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
-
-#include <QCoroTask>
-
-#include <functional>
 
 // Where a one-shot read is answered. Defaut asks the backend and, offline (the connectivity flag,
 // or the backend unreachable), the local copy; Serveur fails with "unavailable" offline; Cache reads
@@ -22,13 +22,19 @@ enum class SourceLecture { Defaut, Serveur, Cache };
 // Failures throw ErreurCloud. Writes outside transactions show in the listeners at once; with a
 // local copy they are kept and sent when the backend is reachable (see EcouteDocuments).
 // Counting and transactions need the backend: offline they fail with "unavailable".
-class BaseDocuments final {
+class BaseDocuments final
+{
 public:
-    BaseDocuments(const OptionsCloud& options, TransportHttp& transport, ClientDocumentsRest::FournisseurJeton jeton);
+    BaseDocuments(const OptionsCloud& options,
+                  TransportHttp& transport,
+                  ClientDocumentsRest::FournisseurJeton jeton);
 
     RefCollection collection(const QString& chemin) const { return RefCollection(chemin); }
     RefDocument document(const QString& chemin) const { return RefDocument(chemin); }
-    RequeteCloud groupeCollections(const QString& idCollection) const { return RequeteCloud::groupeCollections(idCollection); }
+    RequeteCloud groupeCollections(const QString& idCollection) const
+    {
+        return RequeteCloud::groupeCollections(idCollection);
+    }
 
     QCoro::Task<InstantaneDocument> lire(RefDocument document, SourceLecture source = SourceLecture::Defaut);
     QCoro::Task<InstantaneRequete> lire(RequeteCloud requete, SourceLecture source = SourceLecture::Defaut);

@@ -1,5 +1,14 @@
 #include "platform/cloud/canal_ecoute_cloud.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/joignabilite.h"
@@ -8,19 +17,10 @@
 #include "platform/values/json_rest.h"
 #include "platform/values/texte_erreur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QDebug>
-#include <QPointer>
-#include <QTimer>
-#include <QWebSocket>
-
-#include <algorithm>
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 constexpr int delaiRepriseMaxMs = 2000;
 constexpr qint64 margeRenouvellementS = 300;
@@ -31,7 +31,7 @@ QString texte(const Json& j, const char* cle)
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-}  // namespace
+} // namespace
 
 struct CanalEcouteCloud::Entree {
     Json ajout;
@@ -141,11 +141,12 @@ void CanalEcouteCloud::ouvrir()
     connect(m_socket.get(), &QWebSocket::connected, this, [this] { lancerDetache(authentifier(), this); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &CanalEcouteCloud::surMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &CanalEcouteCloud::surFermeture);
-    connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        if (m_joignabilite) {
-            m_joignabilite->signalerEchec();
-        }
-    });
+    connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                if (m_joignabilite) {
+                    m_joignabilite->signalerEchec();
+                }
+            });
     m_socket->open(m_url);
 }
 
@@ -165,7 +166,8 @@ QCoro::Task<> CanalEcouteCloud::authentifier()
     }
     if (jeton.isEmpty() && obtenu) {
         // Nobody is signed in: every target is refused, as the backend would refuse it.
-        const ErreurCloud erreur(QStringLiteral("unauthenticated"), QStringLiteral("Aucun utilisateur n'est connecté."));
+        const ErreurCloud erreur(QStringLiteral("unauthenticated"),
+                                 QStringLiteral("Aucun utilisateur n'est connecté."));
         std::vector<Cible> cibles;
         for (const auto& [numero, entree] : m_cibles) {
             cibles.push_back(entree->cible);
@@ -228,7 +230,8 @@ void CanalEcouteCloud::echouerCible(int numero, std::exception_ptr cause)
     const Cible cible = it->second->cible;
     retirer(numero);
     try {
-        cible.echec(ErreurCloud(QStringLiteral("internal"), QStringLiteral("Message d'écoute illisible (%1).").arg(detail)));
+        cible.echec(ErreurCloud(QStringLiteral("internal"),
+                                QStringLiteral("Message d'écoute illisible (%1).").arg(detail)));
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Canal d'écoute : l'échec de la cible %1 a échoué (%2).")
                                     .arg(numero)
@@ -246,7 +249,8 @@ void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
             m_joignabilite->signalerReponse();
         }
         m_delaiRepriseMs = 100;
-        const qint64 restant = m.value("expiration", qint64(0)) - m_horloge.maintenant().secondes() - margeRenouvellementS;
+        const qint64 restant =
+            m.value("expiration", qint64(0)) - m_horloge.maintenant().secondes() - margeRenouvellementS;
         m_renouvellement->start(static_cast<int>(std::clamp<qint64>(restant, 1, 3600) * 1000));
         if (premier) {
             for (const auto& [numero, entree] : m_cibles) {
@@ -278,11 +282,15 @@ void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
             }
             // at() throws on a missing member, where a const operator[] would read past the end.
             if (texte(c, "genre") == QLatin1String("supprime")) {
-                cible.changement(QString::fromStdString(c.at("nom").get<std::string>().substr(prefixe.size())), std::nullopt, std::nullopt);
+                cible.changement(
+                    QString::fromStdString(c.at("nom").get<std::string>().substr(prefixe.size())),
+                    std::nullopt, std::nullopt);
             } else {
                 const Json& d = c.at("document");
-                cible.changement(QString::fromStdString(d.at("name").get<std::string>().substr(prefixe.size())),
-                    d.contains("fields") ? champsDepuisJsonRest(d.at("fields")) : Carte(), dateModification(d));
+                cible.changement(
+                    QString::fromStdString(d.at("name").get<std::string>().substr(prefixe.size())),
+                    d.contains("fields") ? champsDepuisJsonRest(d.at("fields")) : Carte(),
+                    dateModification(d));
             }
         }
     } else if (type == QLatin1String("courant")) {
@@ -297,7 +305,8 @@ void CanalEcouteCloud::surFermeture()
     if (m_socket) {
         m_socket.release()->deleteLater();
     }
-    const ErreurCloud erreur(QStringLiteral("unavailable"), QStringLiteral("La connexion d'écoute est coupée."), {}, true);
+    const ErreurCloud erreur(QStringLiteral("unavailable"),
+                             QStringLiteral("La connexion d'écoute est coupée."), {}, true);
     std::vector<Cible> cibles;
     for (const auto& [numero, entree] : m_cibles) {
         cibles.push_back(entree->cible);

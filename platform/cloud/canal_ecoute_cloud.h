@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/cloud/client_documents_rest.h"
-#include "platform/values/horodatage.h"
-
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 
 #include <QObject>
@@ -10,10 +11,8 @@
 #include <QString>
 #include <QUrl>
 
-#include <exception>
-#include <functional>
-#include <map>
-#include <memory>
+#include "platform/cloud/client_documents_rest.h"
+#include "platform/values/horodatage.h"
 
 class ErreurCloud;
 class Joignabilite;
@@ -26,7 +25,8 @@ class QWebSocket;
 // connection is reported to every target (coupure) and opened again; the targets are then added
 // again and get their whole result anew. A connection that fails or drops by the network's doing tells
 // the reachability that the backend does not answer; an accepted token tells it that it does.
-class CanalEcouteCloud final : public QObject {
+class CanalEcouteCloud final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CanalEcouteCloud)
 
@@ -34,7 +34,9 @@ public:
     struct Cible {
         // A server change: a document entered or changed (champs, with its updateTime), or left the
         // result (none).
-        std::function<void(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification)>
+        std::function<void(const QString& chemin,
+                           const std::optional<Carte>& champs,
+                           const std::optional<Horodatage>& modification)>
             changement;
         // The target is current as of this time (after its first result and after each change).
         std::function<void(const Horodatage& lecture)> courant;

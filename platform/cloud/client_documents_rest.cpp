@@ -1,5 +1,11 @@
 #include "platform/cloud/client_documents_rest.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QUrl>
+
 #include "platform/cloud/ecriture_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
@@ -7,16 +13,10 @@
 #include "platform/cloud/transport_http.h"
 #include "platform/values/json_rest.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QUrl>
-
-#include <algorithm>
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 Json lireJson(const QByteArray& corps)
 {
@@ -42,7 +42,7 @@ QString encoderChemin(const QString& chemin)
     return segments.join(QLatin1Char('/'));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Horodatage> dateModification(const Json& document)
 {
@@ -53,7 +53,9 @@ std::optional<Horodatage> dateModification(const Json& document)
     return Horodatage::depuisRfc3339(QString::fromStdString(it->get<std::string>()));
 }
 
-ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton)
+ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options,
+                                         TransportHttp& transport,
+                                         FournisseurJeton jeton)
     : m_transport(transport)
     , m_jeton(std::move(jeton))
     , m_racineNoms(QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projet))
@@ -62,7 +64,8 @@ ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options, TransportH
     m_urlRacine = base + QStringLiteral("/v1/") + m_racineNoms;
 }
 
-QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray idOperation)
+QCoro::Task<QByteArray>
+ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray idOperation)
 {
     TransportHttp::Entetes entetes{{"Content-Type", "application/json"}};
     if (!idOperation.isEmpty()) {
@@ -72,8 +75,9 @@ QCoro::Task<QByteArray> ClientDocumentsRest::envoyer(QByteArray methode, QString
     if (!jeton.isEmpty()) {
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
     }
-    const ReponseCloud r = co_await m_transport.envoyer(
-        std::move(methode), QUrl::fromEncoded((m_urlRacine + suffixe).toUtf8()), std::move(corps), std::move(entetes));
+    const ReponseCloud r =
+        co_await m_transport.envoyer(std::move(methode), QUrl::fromEncoded((m_urlRacine + suffixe).toUtf8()),
+                                     std::move(corps), std::move(entetes));
     if (!r.reussie()) {
         throw erreurDepuisReponse(r);
     }
@@ -84,11 +88,13 @@ QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString ch
 {
     QString suffixe = QLatin1Char('/') + encoderChemin(chemin);
     if (!transaction.isEmpty()) {
-        suffixe += QStringLiteral("?transaction=") + QString::fromLatin1(QUrl::toPercentEncoding(transaction));
+        suffixe +=
+            QStringLiteral("?transaction=") + QString::fromLatin1(QUrl::toPercentEncoding(transaction));
     }
     try {
         const Json j = lireJson(co_await envoyer("GET", suffixe));
-        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte(), dateModification(j)};
+        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte(),
+                                  dateModification(j)};
     } catch (const ErreurCloud& e) {
         if (e.code() != QLatin1String("not-found")) {
             throw;
@@ -97,15 +103,19 @@ QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString ch
     co_return std::nullopt;
 }
 
-QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteCloud requete, QString transaction)
+QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteCloud requete,
+                                                                        QString transaction)
 {
     Json corps = {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}};
     if (!transaction.isEmpty()) {
         corps["transaction"] = transaction.toStdString();
     }
-    const QString parent = requete.cheminParent().isEmpty() ? QString() : QLatin1Char('/') + encoderChemin(requete.cheminParent());
+    const QString parent = requete.cheminParent().isEmpty()
+                               ? QString()
+                               : QLatin1Char('/') + encoderChemin(requete.cheminParent());
     const bool inverser = requete.limiteAuxDerniers();
-    const Json reponse = lireJson(co_await envoyer("POST", parent + QStringLiteral(":runQuery"), texteJson(corps)));
+    const Json reponse =
+        lireJson(co_await envoyer("POST", parent + QStringLiteral(":runQuery"), texteJson(corps)));
     std::vector<DocumentDistant> documents;
     const std::string prefixe = m_racineNoms.toStdString() + "/";
     for (const Json& element : reponse) {
@@ -115,7 +125,8 @@ QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteC
         const Json& d = element["document"];
         const std::string nom = d["name"].get<std::string>();
         documents.push_back({QString::fromStdString(nom.substr(prefixe.size())),
-            d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(), dateModification(d)});
+                             d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(),
+                             dateModification(d)});
     }
     if (inverser) {
         std::reverse(documents.begin(), documents.end());
@@ -126,9 +137,13 @@ QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteC
 QCoro::Task<qint64> ClientDocumentsRest::compter(RequeteCloud requete)
 {
     const Json corps = {{"structuredAggregationQuery",
-        {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)}, {"aggregations", Json::array({{{"alias", "n"}, {"count", Json::object()}}})}}}};
-    const QString parent = requete.cheminParent().isEmpty() ? QString() : QLatin1Char('/') + encoderChemin(requete.cheminParent());
-    const Json reponse = lireJson(co_await envoyer("POST", parent + QStringLiteral(":runAggregationQuery"), texteJson(corps)));
+                         {{"structuredQuery", requete.versStructuredQuery(m_racineNoms)},
+                          {"aggregations", Json::array({{{"alias", "n"}, {"count", Json::object()}}})}}}};
+    const QString parent = requete.cheminParent().isEmpty()
+                               ? QString()
+                               : QLatin1Char('/') + encoderChemin(requete.cheminParent());
+    const Json reponse =
+        lireJson(co_await envoyer("POST", parent + QStringLiteral(":runAggregationQuery"), texteJson(corps)));
     for (const Json& element : reponse) {
         if (element.contains("result")) {
             co_return depuisJsonRest(element["result"]["aggregateFields"]["n"]).versEntier();
@@ -137,7 +152,8 @@ QCoro::Task<qint64> ClientDocumentsRest::compter(RequeteCloud requete)
     throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("Le serveur n'a pas donné de compte."));
 }
 
-QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString transaction, QString idOperation)
+QCoro::Task<Horodatage>
+ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString transaction, QString idOperation)
 {
     Json writes = Json::array();
     for (const EcritureCloud& e : ecritures) {
@@ -147,7 +163,8 @@ QCoro::Task<Horodatage> ClientDocumentsRest::valider(std::vector<EcritureCloud> 
     if (!transaction.isEmpty()) {
         corps["transaction"] = transaction.toStdString();
     }
-    const Json reponse = lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps), idOperation.toUtf8()));
+    const Json reponse =
+        lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps), idOperation.toUtf8()));
     co_return Horodatage::depuisRfc3339(QString::fromStdString(reponse.value("commitTime", std::string())));
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/values/horodatage.h"
-#include "platform/values/valeur.h"
-
-#include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <QCoroTask>
-
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
 
 class RequeteCloud;
 class TransportHttp;
@@ -22,7 +20,7 @@ struct OptionsCloud;
 struct DocumentDistant {
     QString chemin;
     Carte champs;
-    std::optional<Horodatage> modification;  // updateTime
+    std::optional<Horodatage> modification; // updateTime
 };
 
 // The updateTime of a Document resource, none when it has none.
@@ -30,7 +28,8 @@ std::optional<Horodatage> dateModification(const nlohmann::ordered_json& documen
 
 // The one place where the kit's document reads, queries and commits go to the backend (document
 // REST v1). Requests carry the signed-in user's ID token when there is one.
-class ClientDocumentsRest final {
+class ClientDocumentsRest final
+{
 public:
     // The ID token, empty when nobody is signed in; renouveler asks the accounts service for a new one.
     using FournisseurJeton = std::function<QCoro::Task<QString>(bool renouveler)>;
@@ -46,17 +45,19 @@ public:
     QCoro::Task<qint64> compter(RequeteCloud requete);
     // Gives the commit time. With an operation id (header X-Talvo-Id-Operation), the backend applies
     // the commit once and answers a repeated id with the first answer.
-    QCoro::Task<Horodatage> valider(std::vector<EcritureCloud> ecritures, QString transaction = {}, QString idOperation = {});
+    QCoro::Task<Horodatage>
+    valider(std::vector<EcritureCloud> ecritures, QString transaction = {}, QString idOperation = {});
     QCoro::Task<QString> commencerTransaction();
     QCoro::Task<> annulerTransaction(QString transaction);
     // A new ID token for the next requests (the backend answered UNAUTHENTICATED).
     QCoro::Task<> renouvelerJeton();
 
 private:
-    QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps = {}, QByteArray idOperation = {});
+    QCoro::Task<QByteArray>
+    envoyer(QByteArray methode, QString suffixe, QByteArray corps = {}, QByteArray idOperation = {});
 
     TransportHttp& m_transport;
     FournisseurJeton m_jeton;
-    QString m_racineNoms;  // projects/P/databases/(default)/documents
-    QString m_urlRacine;   // http://host:port/v1/ + m_racineNoms
+    QString m_racineNoms; // projects/P/databases/(default)/documents
+    QString m_urlRacine;  // http://host:port/v1/ + m_racineNoms
 };

@@ -3,7 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 const QHash<QString, QString>& codesStatuts()
 {
@@ -64,7 +65,7 @@ const QHash<QString, QString>& codesComptes()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 QString codeDepuisStatut(const QString& statut)
 {
@@ -104,9 +105,10 @@ QString codeDepuisCodeHttp(int codeHttp)
 bool estCodePassager(const QString& code)
 {
     static const QStringList passagers = {
-        QStringLiteral("unavailable"), QStringLiteral("resource-exhausted"), QStringLiteral("internal"),
-        QStringLiteral("deadline-exceeded"), QStringLiteral("unknown"), QStringLiteral("cancelled"),
-        QStringLiteral("aborted"), QStringLiteral("unauthenticated"),
+        QStringLiteral("unavailable"), QStringLiteral("resource-exhausted"),
+        QStringLiteral("internal"),    QStringLiteral("deadline-exceeded"),
+        QStringLiteral("unknown"),     QStringLiteral("cancelled"),
+        QStringLiteral("aborted"),     QStringLiteral("unauthenticated"),
     };
     return passagers.contains(code);
 }

@@ -1,5 +1,12 @@
 #include "platform/cloud/copie_locale.h"
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/cloud/application_locale.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -10,17 +17,10 @@
 #include "platform/values/json_rest.h"
 #include "platform/values/json_texte.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
-
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 constexpr int versionSchema = 1;
 
@@ -58,7 +58,9 @@ QByteArray encoderEcritures(const std::vector<EcritureCloud>& ecritures)
 {
     Json liste = Json::array();
     for (const EcritureCloud& e : ecritures) {
-        liste.push_back({{"genre", nomGenre(e.genre)}, {"chemin", e.chemin.toStdString()}, {"champs", versJsonSimple(Valeur(e.champs))}});
+        liste.push_back({{"genre", nomGenre(e.genre)},
+                         {"chemin", e.chemin.toStdString()},
+                         {"champs", versJsonSimple(Valeur(e.champs))}});
     }
     return QByteArray::fromStdString(liste.dump());
 }
@@ -69,8 +71,9 @@ std::vector<EcritureCloud> decoderEcritures(const QByteArray& texte)
     std::vector<EcritureCloud> ecritures;
     for (const Json& e : liste) {
         const Valeur champs = depuisJsonSimple(e["champs"]);
-        ecritures.emplace_back(genreDepuis(e["genre"].get<std::string>()), QString::fromStdString(e["chemin"].get<std::string>()),
-            champs.estCarte() ? champs.carte() : Carte());
+        ecritures.emplace_back(genreDepuis(e["genre"].get<std::string>()),
+                               QString::fromStdString(e["chemin"].get<std::string>()),
+                               champs.estCarte() ? champs.carte() : Carte());
     }
     return ecritures;
 }
@@ -86,7 +89,8 @@ std::pair<QString, QString> collectionDe(const QString& chemin)
 
 QString cleRequete(const RequeteCloud& requete, const QString& racineNoms)
 {
-    return requete.cheminParent() + QLatin1Char('|') + QString::fromStdString(requete.versStructuredQuery(racineNoms).dump());
+    return requete.cheminParent() + QLatin1Char('|') +
+           QString::fromStdString(requete.versStructuredQuery(racineNoms).dump());
 }
 
 CopieLocale::DocumentLocal lireLigne(RequeteSqlite& r)
@@ -103,7 +107,7 @@ CopieLocale::DocumentLocal lireLigne(RequeteSqlite& r)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 CopieLocale::CopieLocale(const QString& fichier, qint64 tailleMax)
     : m_tailleMax(tailleMax)
@@ -133,12 +137,14 @@ CopieLocale::CopieLocale(const QString& fichier, qint64 tailleMax)
                 "  ecritures TEXT NOT NULL);"));
             m_connexion->definirVersionUtilisateur(versionSchema);
         }
-        RequeteSqlite r = m_connexion->preparer(QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
+        RequeteSqlite r = m_connexion->preparer(
+            QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
         r.etape();
         m_taille = r.entier(0);
         m_acces = r.entier(1);
     } catch (const ErreurSqlite& e) {
-        throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("La copie locale est illisible : %1").arg(e.message()));
+        throw ErreurCloud(QStringLiteral("internal"),
+                          QStringLiteral("La copie locale est illisible : %1").arg(e.message()));
     }
 }
 
@@ -146,28 +152,35 @@ CopieLocale::~CopieLocale() = default;
 
 QString CopieLocale::fichierPour(const QString& dossier, const QString& projet, const QString& uid)
 {
-    const QByteArray empreinte = QCryptographicHash::hash((projet + QLatin1Char('\n') + uid).toUtf8(), QCryptographicHash::Sha256);
-    return QDir(dossier).filePath(QStringLiteral("copie_%1.sqlite").arg(QString::fromLatin1(empreinte.toHex().left(32))));
+    const QByteArray empreinte =
+        QCryptographicHash::hash((projet + QLatin1Char('\n') + uid).toUtf8(), QCryptographicHash::Sha256);
+    return QDir(dossier).filePath(
+        QStringLiteral("copie_%1.sqlite").arg(QString::fromLatin1(empreinte.toHex().left(32))));
 }
 
 std::optional<CopieLocale::DocumentLocal> CopieLocale::lire(const QString& chemin)
 {
-    RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE chemin = ?"));
+    RequeteSqlite& r = m_connexion->requeteEnCache(
+        QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE chemin = ?"));
     r.lierTout(chemin);
     if (!r.etape()) {
         return std::nullopt;
     }
     DocumentLocal d = lireLigne(r);
     r.reinitialiser();
-    RequeteSqlite& acces = m_connexion->requeteEnCache(QStringLiteral("UPDATE documents SET acces = ? WHERE chemin = ?"));
+    RequeteSqlite& acces =
+        m_connexion->requeteEnCache(QStringLiteral("UPDATE documents SET acces = ? WHERE chemin = ?"));
     acces.lierTout(++m_acces, chemin);
     acces.executer();
     return d;
 }
 
-void CopieLocale::ecrireDocument(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification)
+void CopieLocale::ecrireDocument(const QString& chemin,
+                                 const std::optional<Carte>& champs,
+                                 const std::optional<Horodatage>& modification)
 {
-    RequeteSqlite& actuel = m_connexion->requeteEnCache(QStringLiteral("SELECT modification_us, taille FROM documents WHERE chemin = ?"));
+    RequeteSqlite& actuel = m_connexion->requeteEnCache(
+        QStringLiteral("SELECT modification_us, taille FROM documents WHERE chemin = ?"));
     actuel.lierTout(chemin);
     qint64 ancienneTaille = 0;
     if (actuel.etape()) {
@@ -178,10 +191,12 @@ void CopieLocale::ecrireDocument(const QString& chemin, const std::optional<Cart
             return;
         }
     }
-    const QByteArray texte = champs ? QByteArray::fromStdString(champsVersJsonRest(*champs).dump()) : QByteArray();
+    const QByteArray texte =
+        champs ? QByteArray::fromStdString(champsVersJsonRest(*champs).dump()) : QByteArray();
     const auto [parent, collection] = collectionDe(chemin);
-    RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral(
-        "INSERT OR REPLACE INTO documents (chemin, parent, collection, champs, modification_us, taille, acces) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    RequeteSqlite& r = m_connexion->requeteEnCache(
+        QStringLiteral("INSERT OR REPLACE INTO documents (chemin, parent, collection, champs, "
+                       "modification_us, taille, acces) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     r.lier(1, chemin).lier(2, parent).lier(3, collection);
     if (champs) {
         r.lierTexteUtf8(4, texte);
@@ -198,8 +213,10 @@ void CopieLocale::ecrireDocument(const QString& chemin, const std::optional<Cart
     m_taille += texte.size() - ancienneTaille;
 }
 
-void CopieLocale::enregistrer(const std::vector<DocumentLocal>& documents, const RequeteCloud* requete, const QString& racineNoms,
-    const std::vector<QString>& resultat)
+void CopieLocale::enregistrer(const std::vector<DocumentLocal>& documents,
+                              const RequeteCloud* requete,
+                              const QString& racineNoms,
+                              const std::vector<QString>& resultat)
 {
     TransactionSqlite tx(*m_connexion);
     for (const DocumentLocal& d : documents) {
@@ -210,17 +227,20 @@ void CopieLocale::enregistrer(const std::vector<DocumentLocal>& documents, const
         for (const QString& c : resultat) {
             liste.push_back(c.toStdString());
         }
-        RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
+        RequeteSqlite& r = m_connexion->requeteEnCache(
+            QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
         r.lier(1, cleRequete(*requete, racineNoms)).lierTexteUtf8(2, QByteArray::fromStdString(liste.dump()));
         r.executer();
     }
     tx.valider();
 }
 
-std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteCloud& requete, const QString& racineNoms)
+std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteCloud& requete,
+                                                               const QString& racineNoms)
 {
     std::vector<DocumentLocal> documents;
-    RequeteSqlite& resultat = m_connexion->requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
+    RequeteSqlite& resultat =
+        m_connexion->requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
     resultat.lierTout(cleRequete(requete, racineNoms));
     if (resultat.etape()) {
         const QByteArray texte = resultat.texteUtf8(0);
@@ -235,10 +255,13 @@ std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteClou
         return documents;
     }
     const QString parent = requete.cheminParent();
-    RequeteSqlite r = m_connexion->preparer(requete.estGroupe()
-            ? QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 AND champs IS NOT NULL"
+    RequeteSqlite r = m_connexion->preparer(
+        requete.estGroupe()
+            ? QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                             "AND champs IS NOT NULL"
                              " AND (?2 = '' OR parent = ?2 OR substr(parent, 1, length(?2) + 1) = ?2 || '/')")
-            : QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 AND parent = ?2 AND champs IS NOT NULL"));
+            : QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                             "AND parent = ?2 AND champs IS NOT NULL"));
     r.lier(1, requete.idCollection()).lier(2, parent.isNull() ? QString(QLatin1String("")) : parent);
     while (r.etape()) {
         documents.push_back(lireLigne(r));
@@ -248,7 +271,8 @@ std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteClou
 
 qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures)
 {
-    RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("INSERT INTO ecritures_en_attente (id_operation, ecritures) VALUES (?, ?)"));
+    RequeteSqlite& r = m_connexion->requeteEnCache(
+        QStringLiteral("INSERT INTO ecritures_en_attente (id_operation, ecritures) VALUES (?, ?)"));
     r.lier(1, idOperation).lierTexteUtf8(2, encoderEcritures(ecritures));
     r.executer();
     return m_connexion->dernierIdInsere();
@@ -257,23 +281,28 @@ qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vecto
 std::vector<CopieLocale::EcrituresEnAttente> CopieLocale::enAttente()
 {
     std::vector<EcrituresEnAttente> file;
-    RequeteSqlite r = m_connexion->preparer(QStringLiteral("SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
+    RequeteSqlite r = m_connexion->preparer(
+        QStringLiteral("SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
     while (r.etape()) {
         file.push_back({r.entier(0), r.texte(1), decoderEcritures(r.texteUtf8(2))});
     }
     return file;
 }
 
-void CopieLocale::confirmer(qint64 numero, const std::vector<EcritureCloud>& ecritures, const Horodatage& validation)
+void CopieLocale::confirmer(qint64 numero,
+                            const std::vector<EcritureCloud>& ecritures,
+                            const Horodatage& validation)
 {
     TransactionSqlite tx(*m_connexion);
     for (const EcritureCloud& e : ecritures) {
         const std::optional<DocumentLocal> avant = lire(e.chemin);
         // A document the copy never held is left for the next read: its other fields are unknown.
-        if (!avant && e.genre != EcritureCloud::Genre::Definir && e.genre != EcritureCloud::Genre::Supprimer) {
+        if (!avant && e.genre != EcritureCloud::Genre::Definir &&
+            e.genre != EcritureCloud::Genre::Supprimer) {
             continue;
         }
-        ecrireDocument(e.chemin, appliquerLocalement(avant ? avant->champs : std::nullopt, e, validation), validation);
+        ecrireDocument(e.chemin, appliquerLocalement(avant ? avant->champs : std::nullopt, e, validation),
+                       validation);
     }
     retirer(numero);
     tx.valider();
@@ -281,7 +310,8 @@ void CopieLocale::confirmer(qint64 numero, const std::vector<EcritureCloud>& ecr
 
 void CopieLocale::retirer(qint64 numero)
 {
-    RequeteSqlite& r = m_connexion->requeteEnCache(QStringLiteral("DELETE FROM ecritures_en_attente WHERE numero = ?"));
+    RequeteSqlite& r =
+        m_connexion->requeteEnCache(QStringLiteral("DELETE FROM ecritures_en_attente WHERE numero = ?"));
     r.lierTout(numero);
     r.executer();
 }
@@ -294,7 +324,8 @@ void CopieLocale::evincer(const std::set<QString>& proteges)
     TransactionSqlite tx(*m_connexion);
     std::vector<std::pair<QString, qint64>> retires;
     {
-        RequeteSqlite r = m_connexion->preparer(QStringLiteral("SELECT chemin, taille FROM documents ORDER BY acces"));
+        RequeteSqlite r =
+            m_connexion->preparer(QStringLiteral("SELECT chemin, taille FROM documents ORDER BY acces"));
         qint64 taille = m_taille;
         while (taille > m_tailleMax && r.etape()) {
             const QString chemin = r.texte(0);
@@ -304,7 +335,8 @@ void CopieLocale::evincer(const std::set<QString>& proteges)
             }
         }
     }
-    RequeteSqlite& suppression = m_connexion->requeteEnCache(QStringLiteral("DELETE FROM documents WHERE chemin = ?"));
+    RequeteSqlite& suppression =
+        m_connexion->requeteEnCache(QStringLiteral("DELETE FROM documents WHERE chemin = ?"));
     for (const auto& [chemin, taille] : retires) {
         suppression.effacer();
         suppression.lierTout(chemin);

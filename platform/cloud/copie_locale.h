@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/cloud/ecriture_cloud.h"
-#include "platform/values/horodatage.h"
-#include "platform/values/valeur.h"
-
-#include <QString>
-
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include <QString>
+
+#include "platform/cloud/ecriture_cloud.h"
+#include "platform/values/horodatage.h"
+#include "platform/values/valeur.h"
 
 class ConnexionSqlite;
 class RequeteCloud;
@@ -19,15 +19,16 @@ class RequeteCloud;
 // queue of writes not yet confirmed. Each change is one SQLite transaction, so a crash leaves either
 // the state before it or after it. Writes are never applied to the stored documents before the
 // backend confirms them: what the user sees is the stored documents with the queue applied on top.
-class CopieLocale final {
+class CopieLocale final
+{
 public:
     struct DocumentLocal {
         QString chemin;
-        std::optional<Carte> champs;  // none: known to be absent
+        std::optional<Carte> champs; // none: known to be absent
         std::optional<Horodatage> modification;
     };
     struct EcrituresEnAttente {
-        qint64 numero = 0;  // order of the queue
+        qint64 numero = 0; // order of the queue
         QString idOperation;
         std::vector<EcritureCloud> ecritures;
     };
@@ -45,8 +46,10 @@ public:
     std::optional<DocumentLocal> lire(const QString& chemin);
     // Documents as the backend gave them (champs none: absent) and, with a query, its result as the
     // backend last gave it, in one transaction. A version older than the one held is ignored.
-    void enregistrer(const std::vector<DocumentLocal>& documents, const RequeteCloud* requete = nullptr,
-        const QString& racineNoms = {}, const std::vector<QString>& resultat = {});
+    void enregistrer(const std::vector<DocumentLocal>& documents,
+                     const RequeteCloud* requete = nullptr,
+                     const QString& racineNoms = {},
+                     const std::vector<QString>& resultat = {});
     // The documents that may answer the query: those of its last result when it was listened to,
     // otherwise every existing document of its collection (or collection group).
     std::vector<DocumentLocal> candidats(const RequeteCloud& requete, const QString& racineNoms);
@@ -65,10 +68,12 @@ public:
     qint64 taille() const { return m_taille; }
 
 private:
-    void ecrireDocument(const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification);
+    void ecrireDocument(const QString& chemin,
+                        const std::optional<Carte>& champs,
+                        const std::optional<Horodatage>& modification);
 
     std::unique_ptr<ConnexionSqlite> m_connexion;
     qint64 m_tailleMax = 0;
-    qint64 m_taille = 0;  // bytes of the stored documents' fields
-    qint64 m_acces = 0;   // last use stamp
+    qint64 m_taille = 0; // bytes of the stored documents' fields
+    qint64 m_acces = 0;  // last use stamp
 };

@@ -1,5 +1,12 @@
 #include "platform/cloud/ecoute_documents.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QLoggingCategory>
+#include <QTimer>
+
 #include "platform/cloud/application_locale.h"
 #include "platform/cloud/canal_ecoute_cloud.h"
 #include "platform/cloud/copie_locale.h"
@@ -7,31 +14,24 @@
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QLoggingCategory>
-#include <QTimer>
-
-#include <algorithm>
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 Q_LOGGING_CATEGORY(lcEcouteDocuments, "talvo.cloud.ecoute")
 
-}  // namespace
+} // namespace
 
 struct EcouteDocuments::Vue {
     quint64 id = 0;
     int cible = 0;
     std::optional<RefDocument> document;
     std::optional<RequeteCloud> requete;
-    std::map<QString, Carte> serveur;  // the backend's result, by path
+    std::map<QString, Carte> serveur;              // the backend's result, by path
     std::vector<CopieLocale::DocumentLocal> recus; // for the local copy, with the next current result
-    std::optional<Horodatage> lecture; // current as of; none before the first result
-    bool coupee = false;               // dropped: the next result replaces the held one
+    std::optional<Horodatage> lecture;             // current as of; none before the first result
+    bool coupee = false;                           // dropped: the next result replaces the held one
     bool horsLigne = false;
     bool aPublie = false;
     std::vector<InstantaneDocument> publies;
@@ -41,7 +41,9 @@ struct EcouteDocuments::Vue {
     std::function<void(std::exception_ptr)> surErreur;
 };
 
-EcouteDocuments::EcouteDocuments(const OptionsCloud& options, ClientDocumentsRest& client, ClientDocumentsRest::FournisseurJeton jeton)
+EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
+                                 ClientDocumentsRest& client,
+                                 ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(client)
     , m_dossierCopie(options.dossierCopieLocale)
     , m_projet(options.projet)
@@ -62,7 +64,8 @@ EcouteDocuments::~EcouteDocuments()
     *m_vivant = false;
 }
 
-std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<RefDocument> document, std::optional<RequeteCloud> requete)
+std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<RefDocument> document,
+                                                                 std::optional<RequeteCloud> requete)
 {
     auto vue = std::make_shared<Vue>();
     vue->id = m_suivant++;
@@ -71,7 +74,8 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     m_vues.emplace(vue->id, vue);
     std::weak_ptr<Vue> faible = vue;
     CanalEcouteCloud::Cible cible;
-    cible.changement = [this, faible](const QString& chemin, const std::optional<Carte>& champs, const std::optional<Horodatage>& modification) {
+    cible.changement = [this, faible](const QString& chemin, const std::optional<Carte>& champs,
+                                      const std::optional<Horodatage>& modification) {
         if (auto v = faible.lock()) {
             if (v->coupee) {
                 v->serveur.clear();
@@ -103,7 +107,8 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
                     chemins.push_back(chemin);
                 }
                 const auto recus = std::exchange(v->recus, {});
-                m_copie->enregistrer(recus, v->requete ? &*v->requete : nullptr, m_client.racineNoms(), chemins);
+                m_copie->enregistrer(recus, v->requete ? &*v->requete : nullptr, m_client.racineNoms(),
+                                     chemins);
             }
             publier(*v);
             oublierConfirmees();
@@ -131,10 +136,13 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     };
     Json ajout;
     if (vue->document) {
-        ajout["document"] = QString(m_client.racineNoms() + QLatin1Char('/') + vue->document->chemin()).toStdString();
+        ajout["document"] =
+            QString(m_client.racineNoms() + QLatin1Char('/') + vue->document->chemin()).toStdString();
     } else {
         const QString parent = vue->requete->cheminParent();
-        ajout["parent"] = (parent.isEmpty() ? m_client.racineNoms() : m_client.racineNoms() + QLatin1Char('/') + parent).toStdString();
+        ajout["parent"] =
+            (parent.isEmpty() ? m_client.racineNoms() : m_client.racineNoms() + QLatin1Char('/') + parent)
+                .toStdString();
         ajout["structuredQuery"] = vue->requete->versStructuredQuery(m_client.racineNoms());
     }
     vue->cible = m_canal->ajouter(std::move(ajout), std::move(cible));
@@ -182,8 +190,10 @@ Flux<InstantaneRequete> EcouteDocuments::ecouter(const RequeteCloud& requete)
     });
 }
 
-std::set<QString> EcouteDocuments::appliquerEnAttente(
-    Documents& documents, const std::optional<Horodatage>& lecture, bool local, const RequeteCloud* requete)
+std::set<QString> EcouteDocuments::appliquerEnAttente(Documents& documents,
+                                                      const std::optional<Horodatage>& lecture,
+                                                      bool local,
+                                                      const RequeteCloud* requete)
 {
     std::set<QString> enAttente;
     for (const EnAttente& a : m_enAttente) {
@@ -235,13 +245,15 @@ void EcouteDocuments::publier(Vue& vue)
             documents.emplace(vue.document->chemin(), std::nullopt);
         }
     }
-    const std::set<QString> enAttente = appliquerEnAttente(documents, vue.lecture, local, vue.requete ? &*vue.requete : nullptr);
+    const std::set<QString> enAttente =
+        appliquerEnAttente(documents, vue.lecture, local, vue.requete ? &*vue.requete : nullptr);
     MetadonneesInstantane meta{vue.horsLigne || local, !enAttente.empty()};
     if (vue.document) {
         const auto& champs = documents.at(vue.document->chemin());
         InstantaneDocument doc(*vue.document, champs.has_value(), champs.value_or(Carte()), meta);
-        const bool change = !vue.aPublie || !(vue.metaPubliee == meta) || vue.publies.front().existe() != doc.existe()
-            || !(vue.publies.front().donnees() == doc.donnees());
+        const bool change = !vue.aPublie || !(vue.metaPubliee == meta) ||
+                            vue.publies.front().existe() != doc.existe() ||
+                            !(vue.publies.front().donnees() == doc.donnees());
         if (change) {
             vue.aPublie = true;
             vue.metaPubliee = meta;
@@ -253,18 +265,21 @@ void EcouteDocuments::publier(Vue& vue)
     std::vector<InstantaneDocument> liste;
     for (const auto& [chemin, champs] : documents) {
         if (champs) {
-            liste.emplace_back(RefDocument(chemin), true, *champs, MetadonneesInstantane{meta.depuisCache, enAttente.contains(chemin)});
+            liste.emplace_back(RefDocument(chemin), true, *champs,
+                               MetadonneesInstantane{meta.depuisCache, enAttente.contains(chemin)});
         }
     }
     const RequeteCloud& requete = *vue.requete;
     if (m_copie) {
         liste = requete.evaluer(std::move(liste), m_client.racineNoms());
-        meta.ecrituresEnAttente = std::any_of(
-            liste.begin(), liste.end(), [](const InstantaneDocument& d) { return d.metadonnees().ecrituresEnAttente; });
-    } else {
-        std::sort(liste.begin(), liste.end(), [&requete](const InstantaneDocument& a, const InstantaneDocument& b) {
-            return requete.comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
+        meta.ecrituresEnAttente = std::any_of(liste.begin(), liste.end(), [](const InstantaneDocument& d) {
+            return d.metadonnees().ecrituresEnAttente;
         });
+    } else {
+        std::sort(liste.begin(), liste.end(),
+                  [&requete](const InstantaneDocument& a, const InstantaneDocument& b) {
+                      return requete.comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
+                  });
     }
     InstantaneRequete instantane{liste, {}, meta};
     const auto indexDans = [](const std::vector<InstantaneDocument>& l, const QString& chemin) {
@@ -277,16 +292,20 @@ void EcouteDocuments::publier(Vue& vue)
     };
     for (size_t i = 0; i < vue.publies.size(); ++i) {
         if (indexDans(liste, vue.publies[i].chemin()) < 0) {
-            instantane.changements.push_back({ChangementDocument::Genre::Supprime, vue.publies[i], static_cast<int>(i), -1});
+            instantane.changements.push_back(
+                {ChangementDocument::Genre::Supprime, vue.publies[i], static_cast<int>(i), -1});
         }
     }
     for (size_t i = 0; i < liste.size(); ++i) {
         const int ancien = indexDans(vue.publies, liste[i].chemin());
         if (ancien < 0) {
-            instantane.changements.push_back({ChangementDocument::Genre::Ajoute, liste[i], -1, static_cast<int>(i)});
-        } else if (!(vue.publies[ancien].donnees() == liste[i].donnees())
-            || !(vue.publies[ancien].metadonnees() == liste[i].metadonnees()) || ancien != static_cast<int>(i)) {
-            instantane.changements.push_back({ChangementDocument::Genre::Modifie, liste[i], ancien, static_cast<int>(i)});
+            instantane.changements.push_back(
+                {ChangementDocument::Genre::Ajoute, liste[i], -1, static_cast<int>(i)});
+        } else if (!(vue.publies[ancien].donnees() == liste[i].donnees()) ||
+                   !(vue.publies[ancien].metadonnees() == liste[i].metadonnees()) ||
+                   ancien != static_cast<int>(i)) {
+            instantane.changements.push_back(
+                {ChangementDocument::Genre::Modifie, liste[i], ancien, static_cast<int>(i)});
         }
     }
     if (vue.aPublie && instantane.changements.empty() && vue.metaPubliee == meta) {
@@ -362,7 +381,8 @@ std::optional<InstantaneDocument> EcouteDocuments::lireLocal(const RefDocument& 
         return std::nullopt;
     }
     const std::optional<Carte>& champs = documents.at(document.chemin());
-    return InstantaneDocument(document, champs.has_value(), champs.value_or(Carte()), {true, !enAttente.empty()});
+    return InstantaneDocument(document, champs.has_value(), champs.value_or(Carte()),
+                              {true, !enAttente.empty()});
 }
 
 InstantaneRequete EcouteDocuments::lireLocal(const RequeteCloud& requete)
@@ -375,19 +395,22 @@ InstantaneRequete EcouteDocuments::lireLocal(const RequeteCloud& requete)
     std::vector<InstantaneDocument> liste;
     for (const auto& [chemin, champs] : documents) {
         if (champs) {
-            liste.emplace_back(RefDocument(chemin), true, *champs, MetadonneesInstantane{true, enAttente.contains(chemin)});
+            liste.emplace_back(RefDocument(chemin), true, *champs,
+                               MetadonneesInstantane{true, enAttente.contains(chemin)});
         }
     }
     InstantaneRequete resultat;
     resultat.documents = requete.evaluer(std::move(liste), m_client.racineNoms());
     for (size_t i = 0; i < resultat.documents.size(); ++i) {
-        resultat.changements.push_back({ChangementDocument::Genre::Ajoute, resultat.documents[i], -1, static_cast<int>(i)});
+        resultat.changements.push_back(
+            {ChangementDocument::Genre::Ajoute, resultat.documents[i], -1, static_cast<int>(i)});
     }
     resultat.metadonnees = {true, !enAttente.empty()};
     return resultat;
 }
 
-void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documents, const std::vector<QString>& absents)
+void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documents,
+                                     const std::vector<QString>& absents)
 {
     if (!m_copie) {
         return;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <QCoroTask>
+
 #include "platform/cloud/client_documents_rest.h"
 #include "platform/cloud/ecriture_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/state/flux.h"
-
-#include <QCoroTask>
-
-#include <map>
-#include <memory>
-#include <set>
-#include <vector>
 
 class CanalEcouteCloud;
 class CopieLocale;
@@ -37,9 +37,12 @@ struct EcritureRefusee {
 // backend applies it once however often it is sent); offline (the connectivity flag, or the backend
 // unreachable) listeners are answered from the copy with the queue applied, the query evaluated
 // here. The queue is sent again at the next start. Queue sending lives in envoi_ecritures.cpp.
-class EcouteDocuments final {
+class EcouteDocuments final
+{
 public:
-    EcouteDocuments(const OptionsCloud& options, ClientDocumentsRest& client, ClientDocumentsRest::FournisseurJeton jeton);
+    EcouteDocuments(const OptionsCloud& options,
+                    ClientDocumentsRest& client,
+                    ClientDocumentsRest::FournisseurJeton jeton);
     ~EcouteDocuments();
     EcouteDocuments(const EcouteDocuments&) = delete;
     EcouteDocuments& operator=(const EcouteDocuments&) = delete;
@@ -69,7 +72,8 @@ public:
     std::optional<InstantaneDocument> lireLocal(const RefDocument& document);
     InstantaneRequete lireLocal(const RequeteCloud& requete);
     // Documents the backend gave to a one-shot read (none: absent), kept in the local copy.
-    void enregistrerLus(const std::vector<DocumentDistant>& documents, const std::vector<QString>& absents = {});
+    void enregistrerLus(const std::vector<DocumentDistant>& documents,
+                        const std::vector<QString>& absents = {});
 
     // Queued writes refused by the backend, also when nobody awaits them any more.
     Flux<EcritureRefusee> ecrituresRefusees() const { return m_refus.flux(); }
@@ -77,11 +81,11 @@ public:
 private:
     struct EnAttente {
         quint64 id = 0;
-        qint64 numero = 0;  // in the local copy's queue; 0 when sent at once
+        qint64 numero = 0; // in the local copy's queue; 0 when sent at once
         QString idOperation;
         std::vector<EcritureCloud> ecritures;
-        std::optional<Horodatage> validation;  // commit time once confirmed
-        std::shared_ptr<IssueEcriture> issue;  // the awaiting call, if any
+        std::optional<Horodatage> validation; // commit time once confirmed
+        std::shared_ptr<IssueEcriture> issue; // the awaiting call, if any
     };
     struct Vue;
     using Documents = std::map<QString, std::optional<Carte>>;
@@ -93,8 +97,10 @@ private:
     void oublierConfirmees();
     // Applies the writes not in documents' version yet (all the unconfirmed ones when local);
     // with a query, a write may bring in a document of its collection. Gives the paths they changed.
-    std::set<QString> appliquerEnAttente(Documents& documents, const std::optional<Horodatage>& lecture, bool local,
-        const RequeteCloud* requete);
+    std::set<QString> appliquerEnAttente(Documents& documents,
+                                         const std::optional<Horodatage>& lecture,
+                                         bool local,
+                                         const RequeteCloud* requete);
     void evincer();
     void enregistrerRecus(Vue& vue);
 
@@ -117,9 +123,9 @@ private:
     std::unique_ptr<CopieLocale> m_copie;
     bool m_enLigne = true;
     bool m_envoiEnCours = false;
-    quint64 m_generation = 0;  // changes with the user's copy: a send of a previous one is ignored
+    quint64 m_generation = 0; // changes with the user's copy: a send of a previous one is ignored
     int m_delaiReessaiMs = 0;
-    bool m_jetonARenouveler = false;  // the backend answered UNAUTHENTICATED to the last send
+    bool m_jetonARenouveler = false; // the backend answered UNAUTHENTICATED to the last send
     std::unique_ptr<QTimer> m_reessai;
     Emetteur<EcritureRefusee> m_refus;
     std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);

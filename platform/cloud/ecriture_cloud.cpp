@@ -1,17 +1,17 @@
 #include "platform/cloud/ecriture_cloud.h"
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/chemin_champ.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_rest.h"
 
-#include <nlohmann/json.hpp>
-
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 // Fields, mask and transforms of one write, gathered from its values.
 struct Decomposition {
@@ -59,8 +59,10 @@ void decomposer(const QStringList& chemin, const Valeur& v, bool fusion, Decompo
         const Sentinelle& s = v.sentinelle();
         if (s.genre == Sentinelle::Genre::Suppression) {
             if (!d.avecMasque) {
-                throw ErreurCloud(QStringLiteral("invalid-argument"),
-                    QStringLiteral("La suppression du champ « %1 » demande une fusion ou une mise à jour.").arg(nom));
+                throw ErreurCloud(
+                    QStringLiteral("invalid-argument"),
+                    QStringLiteral("La suppression du champ « %1 » demande une fusion ou une mise à jour.")
+                        .arg(nom));
             }
             if (fusion) {
                 d.masque.append(nom);
@@ -91,7 +93,7 @@ void decomposer(const QStringList& chemin, const Valeur& v, bool fusion, Decompo
 
 Json encoder(const std::string& nomDocument, const Decomposition& d, bool existant);
 
-}  // namespace
+} // namespace
 
 EcritureCloud::EcritureCloud(Genre genre, QString chemin, Carte champs)
     : genre(genre)
@@ -110,10 +112,12 @@ Json EcritureCloud::versJsonCommit(const QString& racineNoms) const
     d.avecMasque = genre != Genre::Definir;
     try {
         for (const auto& [cle, v] : champs) {
-            const QStringList segments = genre == Genre::MettreAJour ? decouperCheminChamp(cle) : QStringList{cle};
+            const QStringList segments =
+                genre == Genre::MettreAJour ? decouperCheminChamp(cle) : QStringList{cle};
             if (genre == Genre::MettreAJour) {
                 // The whole field at this path is replaced (or deleted): it goes to the mask.
-                const bool transformation = v.estSentinelle() && v.sentinelle().genre != Sentinelle::Genre::Suppression;
+                const bool transformation =
+                    v.estSentinelle() && v.sentinelle().genre != Sentinelle::Genre::Suppression;
                 if (!transformation) {
                     d.masque.append(joindreCheminChamp(segments));
                 }
@@ -132,7 +136,8 @@ Json EcritureCloud::versJsonCommit(const QString& racineNoms) const
     }
 }
 
-namespace {
+namespace
+{
 
 Json encoder(const std::string& nomDocument, const Decomposition& d, bool existant)
 {
@@ -153,4 +158,4 @@ Json encoder(const std::string& nomDocument, const Decomposition& d, bool exista
     return ecriture;
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <nlohmann/json_fwd.hpp>
 
 #include <QString>
+
+#include "platform/values/valeur.h"
 
 // One write of a commit, before it is sent.
 //   Definir: the document becomes champs (created when absent).

@@ -1,29 +1,28 @@
 // EcouteDocuments' queue of writes: queued in the local copy, sent in order, confirmed or refused.
 
-#include "platform/cloud/ecoute_documents.h"
-
-#include "platform/cloud/codes_erreur_cloud.h"
-#include "platform/cloud/copie_locale.h"
-#include "platform/sqlite/erreur_sqlite.h"
-#include "platform/system/uuid.h"
-
+#include <algorithm>
+#include <coroutine>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include <algorithm>
-#include <coroutine>
-#include <utility>
+#include "platform/cloud/codes_erreur_cloud.h"
+#include "platform/cloud/copie_locale.h"
+#include "platform/cloud/ecoute_documents.h"
+#include "platform/sqlite/erreur_sqlite.h"
+#include "platform/system/uuid.h"
 
 Q_LOGGING_CATEGORY(lcEnvoiEcritures, "talvo.cloud.ecritures")
 
-namespace {
+namespace
+{
 
 constexpr int delaiReessaiInitialMs = 200;
 constexpr int delaiReessaiMaxMs = 5000;
 
-}  // namespace
+} // namespace
 
 // The outcome of a queued write, for the call that awaits it.
 struct IssueEcriture {
@@ -41,7 +40,8 @@ struct IssueEcriture {
     }
 };
 
-namespace {
+namespace
+{
 
 struct AttenteIssue {
     std::shared_ptr<IssueEcriture> issue;
@@ -56,7 +56,7 @@ struct AttenteIssue {
     }
 };
 
-}  // namespace
+} // namespace
 
 QCoro::Task<> EcouteDocuments::ecrire(std::vector<EcritureCloud> ecritures)
 {
@@ -74,7 +74,8 @@ QCoro::Task<> EcouteDocuments::ecrire(std::vector<EcritureCloud> ecritures)
     try {
         nouvelle.numero = m_copie->mettreEnAttente(nouvelle.idOperation, ecritures);
     } catch (const ErreurSqlite& e) {
-        throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("L'écriture n'a pas pu être mise en attente : %1").arg(e.message()));
+        throw ErreurCloud(QStringLiteral("internal"),
+                          QStringLiteral("L'écriture n'a pas pu être mise en attente : %1").arg(e.message()));
     }
     nouvelle.ecritures = std::move(ecritures);
     auto issue = std::make_shared<IssueEcriture>();
@@ -108,9 +109,11 @@ void EcouteDocuments::ouvrirCopie(const QString& uid)
     m_copie.reset();
     if (!uid.isEmpty()) {
         try {
-            m_copie = std::make_unique<CopieLocale>(CopieLocale::fichierPour(m_dossierCopie, m_projet, uid), m_tailleMaxCopie);
+            m_copie = std::make_unique<CopieLocale>(CopieLocale::fichierPour(m_dossierCopie, m_projet, uid),
+                                                    m_tailleMaxCopie);
             for (CopieLocale::EcrituresEnAttente& e : m_copie->enAttente()) {
-                m_enAttente.push_back({m_suivant++, e.numero, e.idOperation, std::move(e.ecritures), std::nullopt, nullptr});
+                m_enAttente.push_back(
+                    {m_suivant++, e.numero, e.idOperation, std::move(e.ecritures), std::nullopt, nullptr});
             }
         } catch (const Erreur& e) {
             qCWarning(lcEnvoiEcritures) << "copie locale indisponible :" << e.message();
@@ -119,8 +122,9 @@ void EcouteDocuments::ouvrirCopie(const QString& uid)
     }
     publierTout();
     lancerEnvoi();
-    const auto erreur = std::make_exception_ptr(ErreurCloud(QStringLiteral("cancelled"),
-        QStringLiteral("L'utilisateur a changé : l'écriture reste en attente et sera envoyée à sa prochaine connexion.")));
+    const auto erreur = std::make_exception_ptr(ErreurCloud(
+        QStringLiteral("cancelled"), QStringLiteral("L'utilisateur a changé : l'écriture reste en attente et "
+                                                    "sera envoyée à sa prochaine connexion.")));
     for (const auto& issue : interrompues) {
         issue->terminer(erreur);
     }
@@ -131,8 +135,8 @@ void EcouteDocuments::lancerEnvoi()
     if (!m_copie || !m_enLigne || m_envoiEnCours) {
         return;
     }
-    const bool aEnvoyer = std::any_of(
-        m_enAttente.begin(), m_enAttente.end(), [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
+    const bool aEnvoyer = std::any_of(m_enAttente.begin(), m_enAttente.end(),
+                                      [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
     if (aEnvoyer) {
         m_envoiEnCours = true;
         envoyerFile();
@@ -144,8 +148,8 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
     const std::shared_ptr<bool> vivant = m_vivant;
     const quint64 generation = m_generation;
     while (m_enLigne) {
-        const auto it = std::find_if(
-            m_enAttente.begin(), m_enAttente.end(), [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
+        const auto it = std::find_if(m_enAttente.begin(), m_enAttente.end(),
+                                     [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
         if (it == m_enAttente.end()) {
             break;
         }
@@ -178,8 +182,8 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
                 refus = e;
             }
             if (!refus) {
-                qCInfo(lcEnvoiEcritures) << "écriture" << idOperation << "gardée pour un nouvel essai :" << e.code()
-                                         << e.message();
+                qCInfo(lcEnvoiEcritures) << "écriture" << idOperation
+                                         << "gardée pour un nouvel essai :" << e.code() << e.message();
             }
         } catch (const Erreur& e) {
             refus = ErreurCloud(QStringLiteral("internal"), e.message());
@@ -195,7 +199,8 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
             } else {
                 // Unreachable or a transient refusal: tried again later, in the same order.
                 m_reessai->start(m_delaiReessaiMs);
-                m_delaiReessaiMs = std::min(std::max(m_delaiReessaiMs, delaiReessaiInitialMs) * 2, delaiReessaiMaxMs);
+                m_delaiReessaiMs =
+                    std::min(std::max(m_delaiReessaiMs, delaiReessaiInitialMs) * 2, delaiReessaiMaxMs);
                 break;
             }
         } catch (const Erreur& e) {
@@ -213,7 +218,8 @@ QCoro::Task<> EcouteDocuments::envoyerFile()
 
 void EcouteDocuments::confirmer(quint64 id, const Horodatage& validation)
 {
-    const auto it = std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
+    const auto it =
+        std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
     m_copie->confirmer(it->numero, it->ecritures, validation);
     it->validation = validation;
     const std::shared_ptr<IssueEcriture> issue = std::exchange(it->issue, nullptr);
@@ -226,7 +232,8 @@ void EcouteDocuments::confirmer(quint64 id, const Horodatage& validation)
 
 void EcouteDocuments::refuser(quint64 id, const ErreurCloud& erreur)
 {
-    const auto it = std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
+    const auto it =
+        std::find_if(m_enAttente.begin(), m_enAttente.end(), [id](const EnAttente& a) { return a.id == id; });
     m_copie->retirer(it->numero);
     EcritureRefusee refusee{std::move(it->ecritures), erreur};
     const std::shared_ptr<IssueEcriture> issue = it->issue;

@@ -6,7 +6,8 @@
 // A failure of the kit: the code in the kit's form ("permission-denied", "not-found", "unavailable",
 // "invalid-credential", ...) and the backend's message. A network failure (backend unreachable, no
 // answer in time) has the code "unavailable" and estEchecReseau(); a refusal by the backend never has.
-class ErreurCloud : public Erreur {
+class ErreurCloud : public Erreur
+{
 public:
     ErreurCloud(QString code, QString message, Valeur details = {}, bool echecReseau = false);
 
@@ -21,7 +22,8 @@ private:
 };
 
 // A refusal of the accounts service (codes of the accounts table in codes_erreur_cloud.h).
-class ErreurAuthCloud : public ErreurCloud {
+class ErreurAuthCloud : public ErreurCloud
+{
 public:
     using ErreurCloud::ErreurCloud;
 };

@@ -1,17 +1,17 @@
 // RequeteCloud's local evaluation: the query answered from documents held by the kit.
 
-#include "platform/cloud/requete_cloud.h"
-
-#include "platform/cloud/instantanes.h"
-#include "platform/values/chemin_champ.h"
-#include "platform/values/comparaison.h"
-#include "platform/values/condition_champ.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-namespace {
+#include "platform/cloud/instantanes.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/values/chemin_champ.h"
+#include "platform/values/comparaison.h"
+#include "platform/values/condition_champ.h"
+
+namespace
+{
 
 const QString nomDocumentChamp = QStringLiteral("__name__");
 
@@ -26,10 +26,13 @@ OperateurCondition condition(const FiltreCloud& f)
     const bool unaire = f.valeur.estNul() || estNaN(f.valeur);
     switch (f.operateur) {
     case OperateurFiltre::Egal:
-        return !unaire ? OperateurCondition::Egal : f.valeur.estNul() ? OperateurCondition::EstNul : OperateurCondition::EstNaN;
+        return !unaire             ? OperateurCondition::Egal
+               : f.valeur.estNul() ? OperateurCondition::EstNul
+                                   : OperateurCondition::EstNaN;
     case OperateurFiltre::Different:
-        return !unaire ? OperateurCondition::Different
-            : f.valeur.estNul() ? OperateurCondition::NEstPasNul : OperateurCondition::NEstPasNaN;
+        return !unaire             ? OperateurCondition::Different
+               : f.valeur.estNul() ? OperateurCondition::NEstPasNul
+                                   : OperateurCondition::NEstPasNaN;
     case OperateurFiltre::Inferieur:
         return OperateurCondition::Inferieur;
     case OperateurFiltre::InferieurOuEgal:
@@ -68,7 +71,7 @@ Valeur reference(const QString& racineNoms, const QString& chemin)
     return Valeur(ReferenceDocument{racineNoms + QLatin1Char('/') + chemin});
 }
 
-}  // namespace
+} // namespace
 
 std::vector<RequeteCloud::Tri> RequeteCloud::trisComplets() const
 {
@@ -107,12 +110,15 @@ bool RequeteCloud::correspond(const QString& chemin, const Carte& champs, const 
 {
     // A __name__ operand may be a path or, in a collection, a bare id.
     const auto nom = [&](const Valeur& v) {
-        const QString texte = v.estReference() ? v.versReference().chemin : v.estTexte() ? v.versTexte() : QString();
+        const QString texte = v.estReference() ? v.versReference().chemin
+                              : v.estTexte()   ? v.versTexte()
+                                               : QString();
         if (texte.startsWith(QLatin1String("projects/"))) {
             return Valeur(ReferenceDocument{texte});
         }
         if (!texte.contains(QLatin1Char('/')) && !m_groupe) {
-            const QString collection = m_parent.isEmpty() ? m_idCollection : m_parent + QLatin1Char('/') + m_idCollection;
+            const QString collection =
+                m_parent.isEmpty() ? m_idCollection : m_parent + QLatin1Char('/') + m_idCollection;
             return reference(racineNoms, collection + QLatin1Char('/') + texte);
         }
         return reference(racineNoms, texte);
@@ -143,7 +149,10 @@ bool RequeteCloud::correspond(const QString& chemin, const Carte& champs, const 
     return std::all_of(m_filtres.begin(), m_filtres.end(), satisfait);
 }
 
-int RequeteCloud::comparerAuCurseur(const QString& chemin, const Carte& champs, const Curseur& curseur, const QString& racineNoms) const
+int RequeteCloud::comparerAuCurseur(const QString& chemin,
+                                    const Carte& champs,
+                                    const Curseur& curseur,
+                                    const QString& racineNoms) const
 {
     const std::vector<Tri> tris = trisComplets();
     Liste valeurs = curseur.valeurs;
@@ -168,7 +177,8 @@ int RequeteCloud::comparerAuCurseur(const QString& chemin, const Carte& champs, 
     return 0;
 }
 
-std::vector<InstantaneDocument> RequeteCloud::evaluer(std::vector<InstantaneDocument> documents, const QString& racineNoms) const
+std::vector<InstantaneDocument> RequeteCloud::evaluer(std::vector<InstantaneDocument> documents,
+                                                      const QString& racineNoms) const
 {
     const std::vector<Tri> tris = trisComplets();
     std::erase_if(documents, [&](const InstantaneDocument& d) {
@@ -194,9 +204,10 @@ std::vector<InstantaneDocument> RequeteCloud::evaluer(std::vector<InstantaneDocu
         }
         return false;
     });
-    std::sort(documents.begin(), documents.end(), [this](const InstantaneDocument& a, const InstantaneDocument& b) {
-        return comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
-    });
+    std::sort(documents.begin(), documents.end(),
+              [this](const InstantaneDocument& a, const InstantaneDocument& b) {
+                  return comparer(a.chemin(), a.donnees(), b.chemin(), b.donnees()) < 0;
+              });
     if (m_limite && documents.size() > static_cast<size_t>(std::max(*m_limite, 0))) {
         const auto n = static_cast<std::ptrdiff_t>(std::max(*m_limite, 0));
         if (m_auxDerniers) {

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
-#include <QString>
+#include <functional>
 
 #include <QCoroTask>
+#include <QString>
 
-#include <functional>
+#include "platform/values/valeur.h"
 
 class TransportHttp;
 struct OptionsCloud;
 
 // Callable server functions, by name, as the signed-in user. A refusal throws ErreurCloud with the
 // function's status, message and details. The transport must outlive it.
-class FonctionsCloud final {
+class FonctionsCloud final
+{
 public:
     using FournisseurJeton = std::function<QCoro::Task<QString>()>;
 
@@ -26,5 +26,5 @@ public:
 private:
     TransportHttp& m_transport;
     FournisseurJeton m_jeton;
-    QString m_urlBase;  // http://host:port/{project}/{region}/
+    QString m_urlBase; // http://host:port/{project}/{region}/
 };

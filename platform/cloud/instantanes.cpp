@@ -1,10 +1,13 @@
 #include "platform/cloud/instantanes.h"
 
-#include "platform/values/chemin_champ.h"
-
 #include <utility>
 
-InstantaneDocument::InstantaneDocument(RefDocument reference, bool existe, Carte donnees, MetadonneesInstantane metadonnees)
+#include "platform/values/chemin_champ.h"
+
+InstantaneDocument::InstantaneDocument(RefDocument reference,
+                                       bool existe,
+                                       Carte donnees,
+                                       MetadonneesInstantane metadonnees)
     : m_reference(std::move(reference))
     , m_existe(existe)
     , m_donnees(std::move(donnees))

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/cloud/references_cloud.h"
 #include "platform/values/valeur.h"
-
-#include <vector>
 
 struct MetadonneesInstantane {
     bool depuisCache = false;
@@ -12,9 +12,13 @@ struct MetadonneesInstantane {
 };
 
 // A document as read: its reference, whether it exists, and its fields (empty when it does not).
-class InstantaneDocument {
+class InstantaneDocument
+{
 public:
-    InstantaneDocument(RefDocument reference, bool existe, Carte donnees, MetadonneesInstantane metadonnees = {});
+    InstantaneDocument(RefDocument reference,
+                       bool existe,
+                       Carte donnees,
+                       MetadonneesInstantane metadonnees = {});
 
     const RefDocument& reference() const { return m_reference; }
     QString id() const { return m_reference.id(); }
@@ -37,8 +41,8 @@ struct ChangementDocument {
     enum class Genre { Ajoute, Modifie, Supprime };
     Genre genre = Genre::Ajoute;
     InstantaneDocument document;
-    int ancienIndex = -1;  // -1 for an added document
-    int nouvelIndex = -1;  // -1 for a removed document
+    int ancienIndex = -1; // -1 for an added document
+    int nouvelIndex = -1; // -1 for a removed document
 };
 
 // The result of a query: its documents in order and the changes since the previous result.

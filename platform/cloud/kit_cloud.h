@@ -12,7 +12,8 @@ class StockageSecurise;
 // The client kit of one backend project: accounts, documents, storage and functions, sharing one
 // HTTP transport and the signed-in user's ID token. The secure storage must outlive the kit. With
 // OptionsCloud::dossierCopieLocale, the documents keep a local copy per signed-in user.
-class KitCloud final {
+class KitCloud final
+{
 public:
     KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise);
     KitCloud(const KitCloud&) = delete;
@@ -40,7 +41,7 @@ private:
     FonctionsCloud m_fonctions;
     void appliquerEnLigne();
 
-    Abonnement m_suiviUtilisateur;  // tells the listeners when the user changes
+    Abonnement m_suiviUtilisateur; // tells the listeners when the user changes
     Abonnement m_suiviJoignabilite;
     QString m_uid;
     bool m_enLigneApplication = true;

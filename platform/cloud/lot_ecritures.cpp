@@ -1,10 +1,13 @@
 #include "platform/cloud/lot_ecritures.h"
 
-#include "platform/cloud/references_cloud.h"
-
 #include <utility>
 
-LotEcritures::LotEcritures(Validation validation) : m_validation(std::move(validation)) { }
+#include "platform/cloud/references_cloud.h"
+
+LotEcritures::LotEcritures(Validation validation)
+    : m_validation(std::move(validation))
+{
+}
 
 LotEcritures& LotEcritures::definir(const RefDocument& document, Carte champs)
 {

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "platform/cloud/ecriture_cloud.h"
+#include <functional>
+#include <vector>
 
 #include <QCoroTask>
 
-#include <functional>
-#include <vector>
+#include "platform/cloud/ecriture_cloud.h"
 
 class RefDocument;
 
 // Writes collected then committed together, atomically (an empty batch is committed too).
-class LotEcritures final {
+class LotEcritures final
+{
 public:
     using Validation = std::function<QCoro::Task<>(std::vector<EcritureCloud>)>;
 

@@ -1,13 +1,14 @@
 #include "platform/cloud/references_cloud.h"
 
-#include "platform/cloud/erreur_cloud.h"
-#include "platform/values/identifiant.h"
+#include <utility>
 
 #include <QStringList>
 
-#include <utility>
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/values/identifiant.h"
 
-namespace {
+namespace
+{
 
 QString verifierChemin(QString chemin, bool document)
 {
@@ -15,15 +16,18 @@ QString verifierChemin(QString chemin, bool document)
     const bool formeValide = !segments.contains(QString()) && (segments.size() % 2 == 0) == document;
     if (!formeValide) {
         throw ErreurCloud(QStringLiteral("invalid-argument"),
-            document ? QStringLiteral("Chemin de document invalide : « %1 ».").arg(chemin)
-                     : QStringLiteral("Chemin de collection invalide : « %1 ».").arg(chemin));
+                          document ? QStringLiteral("Chemin de document invalide : « %1 ».").arg(chemin)
+                                   : QStringLiteral("Chemin de collection invalide : « %1 ».").arg(chemin));
     }
     return chemin;
 }
 
-}  // namespace
+} // namespace
 
-RefDocument::RefDocument(QString chemin) : m_chemin(verifierChemin(std::move(chemin), true)) { }
+RefDocument::RefDocument(QString chemin)
+    : m_chemin(verifierChemin(std::move(chemin), true))
+{
+}
 
 QString RefDocument::id() const
 {
@@ -40,7 +44,10 @@ RefCollection RefDocument::collection(const QString& nom) const
     return RefCollection(m_chemin + QLatin1Char('/') + nom);
 }
 
-RefCollection::RefCollection(QString chemin) : m_chemin(verifierChemin(std::move(chemin), false)) { }
+RefCollection::RefCollection(QString chemin)
+    : m_chemin(verifierChemin(std::move(chemin), false))
+{
+}
 
 QString RefCollection::id() const
 {

@@ -8,13 +8,14 @@
 
 class RefCollection;
 
-class RefDocument {
+class RefDocument
+{
 public:
     explicit RefDocument(QString chemin);
 
     const QString& chemin() const { return m_chemin; }
     QString id() const;
-    QString cheminParent() const;  // the collection's path
+    QString cheminParent() const; // the collection's path
     RefCollection collection(const QString& nom) const;
 
     friend bool operator==(const RefDocument&, const RefDocument&) = default;
@@ -23,7 +24,8 @@ private:
     QString m_chemin;
 };
 
-class RefCollection {
+class RefCollection
+{
 public:
     explicit RefCollection(QString chemin);
 

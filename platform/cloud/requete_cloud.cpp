@@ -1,5 +1,10 @@
 #include "platform/cloud/requete_cloud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <utility>
+
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/references_cloud.h"
@@ -7,15 +12,10 @@
 #include "platform/values/comparaison.h"
 #include "platform/values/json_rest.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <cmath>
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 std::string s(const QString& t)
 {
@@ -61,20 +61,24 @@ Json filtreJson(const FiltreCloud& f)
         for (const FiltreCloud& sous : f.filtres) {
             filtres.push_back(filtreJson(sous));
         }
-        return {{"compositeFilter", {{"op", f.genre == FiltreCloud::Genre::Et ? "AND" : "OR"}, {"filters", filtres}}}};
+        return {{"compositeFilter",
+                 {{"op", f.genre == FiltreCloud::Genre::Et ? "AND" : "OR"}, {"filters", filtres}}}};
     }
     // == null and == NaN are unary filters on the wire.
     const bool egalite = f.operateur == OperateurFiltre::Egal || f.operateur == OperateurFiltre::Different;
     const bool nan = f.valeur.estReel() && std::isnan(f.valeur.versReel());
     if (egalite && (f.valeur.estNul() || nan)) {
         const bool egal = f.operateur == OperateurFiltre::Egal;
-        const char* op = f.valeur.estNul() ? (egal ? "IS_NULL" : "IS_NOT_NULL") : (egal ? "IS_NAN" : "IS_NOT_NAN");
+        const char* op =
+            f.valeur.estNul() ? (egal ? "IS_NULL" : "IS_NOT_NULL") : (egal ? "IS_NAN" : "IS_NOT_NAN");
         return {{"unaryFilter", {{"op", op}, {"field", champ(f.champ)}}}};
     }
-    return {{"fieldFilter", {{"field", champ(f.champ)}, {"op", nomOperateur(f.operateur)}, {"value", versJsonRest(f.valeur)}}}};
+    return {
+        {"fieldFilter",
+         {{"field", champ(f.champ)}, {"op", nomOperateur(f.operateur)}, {"value", versJsonRest(f.valeur)}}}};
 }
 
-}  // namespace
+} // namespace
 
 FiltreCloud FiltreCloud::sur(QString champ, OperateurFiltre operateur, Valeur valeur)
 {
@@ -110,7 +114,8 @@ RequeteCloud::RequeteCloud(const RefCollection& collection)
 RequeteCloud RequeteCloud::groupeCollections(const QString& idCollection)
 {
     if (idCollection.isEmpty() || idCollection.contains(QLatin1Char('/'))) {
-        throw ErreurCloud(QStringLiteral("invalid-argument"),
+        throw ErreurCloud(
+            QStringLiteral("invalid-argument"),
             QStringLiteral("Identifiant de groupe de collections invalide : « %1 ».").arg(idCollection));
     }
     RequeteCloud r;
@@ -186,7 +191,8 @@ RequeteCloud::Curseur RequeteCloud::curseurDepuis(const InstantaneDocument& docu
 {
     if (!document.existe()) {
         throw ErreurCloud(QStringLiteral("invalid-argument"),
-            QStringLiteral("Un curseur ne peut pas partir d'un document absent (%1).").arg(document.chemin()));
+                          QStringLiteral("Un curseur ne peut pas partir d'un document absent (%1).")
+                              .arg(document.chemin()));
     }
     Curseur c{{}, document.chemin(), inclus};
     for (const Tri& t : m_tris) {
@@ -227,7 +233,7 @@ Json RequeteCloud::versStructuredQuery(const QString& racineNoms) const
 {
     if (m_auxDerniers && m_tris.empty()) {
         throw ErreurCloud(QStringLiteral("invalid-argument"),
-            QStringLiteral("limiterAuxDerniers demande au moins un tri."));
+                          QStringLiteral("limiterAuxDerniers demande au moins un tri."));
     }
     Json q = Json::object();
     Json from = {{"collectionId", s(m_idCollection)}};
@@ -245,7 +251,8 @@ Json RequeteCloud::versStructuredQuery(const QString& racineNoms) const
     if (!m_tris.empty()) {
         Json tris = Json::array();
         for (const Tri& t : m_tris) {
-            tris.push_back({{"field", champ(t.champ)}, {"direction", (t.descendant != inverser) ? "DESCENDING" : "ASCENDING"}});
+            tris.push_back({{"field", champ(t.champ)},
+                            {"direction", (t.descendant != inverser) ? "DESCENDING" : "ASCENDING"}});
         }
         q["orderBy"] = tris;
     }
@@ -274,7 +281,10 @@ Json RequeteCloud::versStructuredQuery(const QString& racineNoms) const
     return q;
 }
 
-int RequeteCloud::comparer(const QString& cheminA, const Carte& a, const QString& cheminB, const Carte& b) const
+int RequeteCloud::comparer(const QString& cheminA,
+                           const Carte& a,
+                           const QString& cheminB,
+                           const Carte& b) const
 {
     const std::vector<Tri> tris = trisComplets();
     for (const Tri& t : tris) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <vector>
 
 #include <QString>
 
-#include <optional>
-#include <vector>
+#include "platform/values/valeur.h"
 
 class InstantaneDocument;
 class RefCollection;
@@ -30,7 +29,7 @@ struct FiltreCloud {
     enum class Genre { Champ, Et, Ou };
 
     Genre genre = Genre::Champ;
-    QString champ;  // a field path ("client.nom")
+    QString champ; // a field path ("client.nom")
     OperateurFiltre operateur = OperateurFiltre::Egal;
     Valeur valeur;
     std::vector<FiltreCloud> filtres;
@@ -42,7 +41,8 @@ struct FiltreCloud {
 
 // A query of a collection, or of every collection of one id (collection group). Value type: each
 // method returns a new query.
-class RequeteCloud {
+class RequeteCloud
+{
 public:
     explicit RequeteCloud(const RefCollection& collection);
     static RequeteCloud groupeCollections(const QString& idCollection);
@@ -82,7 +82,8 @@ public:
     bool couvre(const QString& cheminDocument) const;
     bool correspond(const QString& chemin, const Carte& champs, const QString& racineNoms) const;
     // The query's result among these documents: filters, ordered fields present, order, cursors, limit.
-    std::vector<InstantaneDocument> evaluer(std::vector<InstantaneDocument> documents, const QString& racineNoms) const;
+    std::vector<InstantaneDocument> evaluer(std::vector<InstantaneDocument> documents,
+                                            const QString& racineNoms) const;
 
 private:
     struct Tri {
@@ -91,14 +92,17 @@ private:
     };
     struct Curseur {
         Liste valeurs;
-        std::optional<QString> document;  // a document path: its name follows the values
+        std::optional<QString> document; // a document path: its name follows the values
         bool inclus = true;
     };
 
     RequeteCloud() = default;
     Curseur curseurDepuis(const InstantaneDocument& document, bool inclus) const;
     std::vector<Tri> trisComplets() const;
-    int comparerAuCurseur(const QString& chemin, const Carte& champs, const Curseur& curseur, const QString& racineNoms) const;
+    int comparerAuCurseur(const QString& chemin,
+                          const Carte& champs,
+                          const Curseur& curseur,
+                          const QString& racineNoms) const;
 
     QString m_parent;
     QString m_idCollection;

@@ -1,35 +1,36 @@
 #include "platform/cloud/stockage_cloud.h"
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include <QUuid>
+
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QUuid>
-
-#include <utility>
-
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 QString encoder(const QString& t)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(t));
 }
 
-}  // namespace
+} // namespace
 
 StockageCloud::StockageCloud(const OptionsCloud& options, TransportHttp& transport, FournisseurJeton jeton)
     : m_transport(transport)
     , m_jeton(std::move(jeton))
-    , m_urlObjets(options.urlBackend.toString(QUrl::StripTrailingSlash) + QStringLiteral("/v0/b/") + encoder(options.bucket)
-          + QStringLiteral("/o"))
+    , m_urlObjets(options.urlBackend.toString(QUrl::StripTrailingSlash) + QStringLiteral("/v0/b/") +
+                  encoder(options.bucket) + QStringLiteral("/o"))
 {
 }
 
-QCoro::Task<QByteArray> StockageCloud::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray typeContenu)
+QCoro::Task<QByteArray>
+StockageCloud::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray typeContenu)
 {
     TransportHttp::Entetes entetes;
     const QString jeton = co_await m_jeton();
@@ -57,7 +58,8 @@ QCoro::Task<> StockageCloud::televerser(QString chemin, QByteArray contenu, QStr
     corps += QByteArray::fromStdString(metadonnees.dump()) + "\r\n";
     corps += "--" + frontiere + "\r\nContent-Type: " + typeContenu.toUtf8() + "\r\n\r\n";
     corps += contenu + "\r\n--" + frontiere + "--";
-    co_await envoyer("POST", QStringLiteral("?name=") + encoder(chemin), corps, "multipart/related; boundary=" + frontiere);
+    co_await envoyer("POST", QStringLiteral("?name=") + encoder(chemin), corps,
+                     "multipart/related; boundary=" + frontiere);
 }
 
 QCoro::Task<QUrl> StockageCloud::adresseTelechargement(QString chemin)
@@ -65,13 +67,16 @@ QCoro::Task<QUrl> StockageCloud::adresseTelechargement(QString chemin)
     const QByteArray corps = co_await envoyer("GET", QLatin1Char('/') + encoder(chemin), {}, {});
     const Json j = Json::parse(corps.constData(), corps.constData() + corps.size(), nullptr, false);
     const QString jetons = j.is_object() && j.contains("downloadTokens") && j["downloadTokens"].is_string()
-        ? QString::fromStdString(j["downloadTokens"].get<std::string>())
-        : QString();
+                               ? QString::fromStdString(j["downloadTokens"].get<std::string>())
+                               : QString();
     if (jetons.isEmpty()) {
-        throw ErreurCloud(QStringLiteral("not-found"), QStringLiteral("Le fichier « %1 » n'a pas d'adresse publique.").arg(chemin));
+        throw ErreurCloud(QStringLiteral("not-found"),
+                          QStringLiteral("Le fichier « %1 » n'a pas d'adresse publique.").arg(chemin));
     }
-    co_return QUrl::fromEncoded((m_urlObjets + QLatin1Char('/') + encoder(chemin) + QStringLiteral("?alt=media&token=")
-        + encoder(jetons.section(QLatin1Char(','), 0, 0))).toUtf8());
+    co_return QUrl::fromEncoded((m_urlObjets + QLatin1Char('/') + encoder(chemin) +
+                                 QStringLiteral("?alt=media&token=") +
+                                 encoder(jetons.section(QLatin1Char(','), 0, 0)))
+                                    .toUtf8());
 }
 
 QCoro::Task<> StockageCloud::supprimer(QString chemin)

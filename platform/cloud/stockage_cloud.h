@@ -1,19 +1,19 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
-
-#include <QCoroTask>
-
-#include <functional>
 
 class TransportHttp;
 struct OptionsCloud;
 
 // Files of the project's bucket, by full path ("boutiques/b1/logo.png"), as the signed-in user.
 // Failures throw ErreurCloud. The transport must outlive it.
-class StockageCloud final {
+class StockageCloud final
+{
 public:
     using FournisseurJeton = std::function<QCoro::Task<QString>()>;
 
@@ -25,9 +25,10 @@ public:
     QCoro::Task<> supprimer(QString chemin);
 
 private:
-    QCoro::Task<QByteArray> envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray typeContenu);
+    QCoro::Task<QByteArray>
+    envoyer(QByteArray methode, QString suffixe, QByteArray corps, QByteArray typeContenu);
 
     TransportHttp& m_transport;
     FournisseurJeton m_jeton;
-    QString m_urlObjets;  // http://host:port/v0/b/{bucket}/o
+    QString m_urlObjets; // http://host:port/v0/b/{bucket}/o
 };

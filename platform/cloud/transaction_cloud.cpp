@@ -1,18 +1,19 @@
 #include "platform/cloud/transaction_cloud.h"
 
+#include <exception>
+#include <utility>
+
 #include "platform/cloud/client_documents_rest.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/references_cloud.h"
 
-#include <exception>
-#include <utility>
-
-namespace {
+namespace
+{
 
 constexpr int nombreTentatives = 5;
 
-}  // namespace
+} // namespace
 
 TransactionCloud::TransactionCloud(ClientDocumentsRest& client, QString identifiant)
     : m_client(&client)
@@ -50,7 +51,8 @@ TransactionCloud& TransactionCloud::supprimer(const RefDocument& document)
     return *this;
 }
 
-QCoro::Task<> executerTransaction(ClientDocumentsRest& client, std::function<QCoro::Task<>(TransactionCloud&)> fonction)
+QCoro::Task<> executerTransaction(ClientDocumentsRest& client,
+                                  std::function<QCoro::Task<>(TransactionCloud&)> fonction)
 {
     for (int tentative = 1;; ++tentative) {
         TransactionCloud transaction(client, co_await client.commencerTransaction());
@@ -64,7 +66,8 @@ QCoro::Task<> executerTransaction(ClientDocumentsRest& client, std::function<QCo
             try {
                 co_await client.annulerTransaction(transaction.identifiant());
             } catch (const ErreurCloud&) {
-                // The function's failure is what the caller must see; the backend drops the transaction anyway.
+                // The function's failure is what the caller must see; the backend drops the transaction
+                // anyway.
             }
             std::rethrow_exception(echecFonction);
         }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/cloud/ecriture_cloud.h"
-
-#include <QString>
-
-#include <QCoroTask>
-
 #include <functional>
 #include <vector>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "platform/cloud/ecriture_cloud.h"
 
 class ClientDocumentsRest;
 class InstantaneDocument;
@@ -15,7 +14,8 @@ class RefDocument;
 
 // One attempt of a transaction: reads go through the backend's transaction, writes are kept and
 // committed with it.
-class TransactionCloud final {
+class TransactionCloud final
+{
 public:
     TransactionCloud(ClientDocumentsRest& client, QString identifiant);
 
@@ -37,4 +37,5 @@ private:
 // Runs fonction in a transaction and commits its writes. When the commit is refused with "aborted"
 // (another writer changed what it read), runs it again in a new transaction, 5 attempts in all.
 // An exception of fonction rolls the transaction back and is rethrown.
-QCoro::Task<> executerTransaction(ClientDocumentsRest& client, std::function<QCoro::Task<>(TransactionCloud&)> fonction);
+QCoro::Task<> executerTransaction(ClientDocumentsRest& client,
+                                  std::function<QCoro::Task<>(TransactionCloud&)> fonction);

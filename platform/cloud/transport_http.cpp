@@ -1,23 +1,27 @@
 #include "platform/cloud/transport_http.h"
 
-#include "platform/cloud/codes_erreur_cloud.h"
-#include "platform/cloud/erreur_cloud.h"
-#include "platform/values/json_texte.h"
-
 #include <nlohmann/json.hpp>
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
-#include <QCoroNetworkReply>
+#include "platform/cloud/codes_erreur_cloud.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/values/json_texte.h"
 
-TransportHttp::TransportHttp(int delaiMs) : m_reseau(std::make_unique<QNetworkAccessManager>()), m_delaiMs(delaiMs) { }
+TransportHttp::TransportHttp(int delaiMs)
+    : m_reseau(std::make_unique<QNetworkAccessManager>())
+    , m_delaiMs(delaiMs)
+{
+}
 
 TransportHttp::~TransportHttp() = default;
 
-QCoro::Task<ReponseCloud> TransportHttp::envoyer(QByteArray methode, QUrl url, QByteArray corps, Entetes entetes)
+QCoro::Task<ReponseCloud>
+TransportHttp::envoyer(QByteArray methode, QUrl url, QByteArray corps, Entetes entetes)
 {
     QNetworkRequest requete(url);
     requete.setTransferTimeout(m_delaiMs);
@@ -38,14 +42,16 @@ QCoro::Task<ReponseCloud> TransportHttp::envoyer(QByteArray methode, QUrl url, Q
     }
     if (!statut.isValid()) {
         throw ErreurCloud(QStringLiteral("unavailable"),
-            QStringLiteral("Le serveur est injoignable (%1).").arg(reponse->errorString()), {}, true);
+                          QStringLiteral("Le serveur est injoignable (%1).").arg(reponse->errorString()), {},
+                          true);
     }
     co_return ReponseCloud{statut.toInt(), reponse->readAll()};
 }
 
 void TransportHttp::definirSonde(QUrl url, int intervalleMs)
 {
-    m_joignabilite.definirSonde([this, url] { QCoro::connect(sonder(url), &m_joignabilite, [] {}); }, intervalleMs);
+    m_joignabilite.definirSonde([this, url] { QCoro::connect(sonder(url), &m_joignabilite, [] {}); },
+                                intervalleMs);
 }
 
 QCoro::Task<> TransportHttp::sonder(QUrl url)
@@ -59,8 +65,8 @@ QCoro::Task<> TransportHttp::sonder(QUrl url)
 
 ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse)
 {
-    const auto json = nlohmann::ordered_json::parse(reponse.corps.constData(),
-        reponse.corps.constData() + reponse.corps.size(), nullptr, false);
+    const auto json = nlohmann::ordered_json::parse(
+        reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
     QString code = codeDepuisCodeHttp(reponse.codeHttp);
     QString message = QStringLiteral("Erreur du serveur (HTTP %1).").arg(reponse.codeHttp);
     Valeur details;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QUrl>
-
-#include <QCoroTask>
-
-#include <memory>
 
 #include "platform/cloud/joignabilite.h"
 
@@ -23,7 +22,8 @@ struct ReponseCloud {
 // Every HTTP request of the kit. A request the backend does not answer (refused connection, no
 // answer within the delay) throws ErreurCloud "unavailable" marked as a network failure; any answer,
 // whatever its status, is returned. Both outcomes feed the backend's reachability.
-class TransportHttp final {
+class TransportHttp final
+{
 public:
     using Entetes = QList<QPair<QByteArray, QByteArray>>;
 
@@ -32,7 +32,8 @@ public:
     TransportHttp(const TransportHttp&) = delete;
     TransportHttp& operator=(const TransportHttp&) = delete;
 
-    QCoro::Task<ReponseCloud> envoyer(QByteArray methode, QUrl url, QByteArray corps = {}, Entetes entetes = {});
+    QCoro::Task<ReponseCloud>
+    envoyer(QByteArray methode, QUrl url, QByteArray corps = {}, Entetes entetes = {});
 
     Joignabilite& joignabilite() { return m_joignabilite; }
     // While the backend is unreachable, a GET on this address every intervalleMs tells when it answers.

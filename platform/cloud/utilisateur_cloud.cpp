@@ -1,16 +1,17 @@
 #include "platform/cloud/utilisateur_cloud.h"
 
+#include <QByteArray>
+
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
-
-#include <QByteArray>
 
 Carte revendicationsJeton(const QString& jetonId)
 {
     const QList<QByteArray> parties = jetonId.toLatin1().split('.');
     if (parties.size() == 3) {
-        const auto decode = QByteArray::fromBase64Encoding(parties[1], QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const auto decode = QByteArray::fromBase64Encoding(parties[1], QByteArray::Base64UrlEncoding |
+                                                                           QByteArray::OmitTrailingEquals);
         if (decode) {
             try {
                 const Valeur v = depuisJsonTexte(*decode);
@@ -27,6 +28,7 @@ Carte revendicationsJeton(const QString& jetonId)
 UtilisateurCloud utilisateurDepuisRevendications(const Carte& r)
 {
     return {r.valeur(QStringLiteral("user_id")).versTexte(r.valeur(QStringLiteral("sub")).versTexte()),
-        r.valeur(QStringLiteral("email")).versTexte(), r.valeur(QStringLiteral("phone_number")).versTexte(),
-        r.valeur(QStringLiteral("name")).versTexte()};
+            r.valeur(QStringLiteral("email")).versTexte(),
+            r.valeur(QStringLiteral("phone_number")).versTexte(),
+            r.valeur(QStringLiteral("name")).versTexte()};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <QString>
+
+#include "platform/values/valeur.h"
 
 // The signed-in user, as the last ID token describes it.
 struct UtilisateurCloud {

@@ -20,7 +20,8 @@ const QList<CritereCiblage>& criteresCiblage()
         {QStringLiteral("pays"), QStringLiteral("pays_inclus"), QStringLiteral("pays_exclus")},
         {QStringLiteral("secteur"), QStringLiteral("secteurs_inclus"), QStringLiteral("secteurs_exclus")},
         {QStringLiteral("dealer"), QStringLiteral("dealers_inclus"), QStringLiteral("dealers_exclus")},
-        {QStringLiteral("boutique"), QStringLiteral("boutiques_incluses"), QStringLiteral("boutiques_exclues")},
+        {QStringLiteral("boutique"), QStringLiteral("boutiques_incluses"),
+         QStringLiteral("boutiques_exclues")},
     };
     return criteres;
 }
@@ -118,9 +119,11 @@ CiblageForfait CiblageForfait::avecListe(const QString& cle, const QStringList& 
     Liste brute;
     for (const QString& v : valeurs)
         brute.push_back(Valeur(v));
-    const QStringList normalisee = ciblage::_normaliserListe(Valeur(std::move(brute)), critere->cle == critereCiblagePays);
+    const QStringList normalisee =
+        ciblage::_normaliserListe(Valeur(std::move(brute)), critere->cle == critereCiblagePays);
     CiblageForfait c = *this;
-    const auto it = std::find_if(c.m_listes.begin(), c.m_listes.end(), [&](const auto& e) { return e.first == cle; });
+    const auto it =
+        std::find_if(c.m_listes.begin(), c.m_listes.end(), [&](const auto& e) { return e.first == cle; });
     if (normalisee.isEmpty()) {
         if (it != c.m_listes.end())
             c.m_listes.erase(it);
@@ -139,7 +142,8 @@ QList<CritereCiblage> CiblageForfait::criteresEnConflit() const
         const QStringList exclus = liste(critere.cleExclusion);
         const QSet<QString> exclusion(exclus.begin(), exclus.end());
         const QStringList inclus = liste(critere.cleInclusion);
-        if (std::any_of(inclus.begin(), inclus.end(), [&](const QString& v) { return exclusion.contains(v); }))
+        if (std::any_of(inclus.begin(), inclus.end(),
+                        [&](const QString& v) { return exclusion.contains(v); }))
             conflits.append(critere);
     }
     return conflits;
@@ -160,10 +164,11 @@ QString CiblageForfait::resume() const
             parties.append(QStringLiteral("%1 autorisé(s)").arg(n));
         if (m > 0)
             parties.append(QStringLiteral("%1 exclu(s)").arg(m));
-        lignes.append(libelleCritere(critere.cle) + QStringLiteral(" : ") + parties.join(QStringLiteral(", ")));
+        lignes.append(libelleCritere(critere.cle) + QStringLiteral(" : ") +
+                      parties.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("Proposé aux boutiques qui respectent tous ces critères — ") + lignes.join(QStringLiteral(" ; "))
-           + QStringLiteral(". Une exclusion l'emporte toujours.");
+    return QStringLiteral("Proposé aux boutiques qui respectent tous ces critères — ") +
+           lignes.join(QStringLiteral(" ; ")) + QStringLiteral(". Une exclusion l'emporte toujours.");
 }
 
 bool operator==(const CiblageForfait& a, const CiblageForfait& b)

@@ -57,7 +57,8 @@ std::optional<QString> _valeurBoutique(const QString& critere, const BoutiqueCib
 
 } // namespace ciblage
 
-ResultatEligibilite evaluerEligibiliteForfait(const BoutiqueCiblable& boutique, const CiblageForfait& c, bool freemium)
+ResultatEligibilite
+evaluerEligibiliteForfait(const BoutiqueCiblable& boutique, const CiblageForfait& c, bool freemium)
 {
     if (freemium || c.estVide())
         return ResultatEligibilite::eligibleConstant();

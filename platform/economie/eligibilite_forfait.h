@@ -42,4 +42,5 @@ std::optional<QString> _valeurBoutique(const QString& critere, const BoutiqueCib
 
 // Freemium and untargeted plans are eligible; otherwise, criterion by criterion in table order, an
 // exclusion of the shop's value fails, then an include list the value is not in (or no value) fails.
-ResultatEligibilite evaluerEligibiliteForfait(const BoutiqueCiblable& boutique, const CiblageForfait& ciblage, bool freemium);
+ResultatEligibilite
+evaluerEligibiliteForfait(const BoutiqueCiblable& boutique, const CiblageForfait& ciblage, bool freemium);

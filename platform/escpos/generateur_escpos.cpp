@@ -6,7 +6,8 @@
 
 #include "platform/escpos/texte_escpos.h"
 
-namespace {
+namespace
+{
 
 constexpr int pointsParCaractere = 12;
 constexpr int margeDroite = 5;
@@ -38,9 +39,12 @@ int grisSurBlanc(QRgb pixel)
     return qGray(surBlanc(qRed(pixel)), surBlanc(qGreen(pixel)), surBlanc(qBlue(pixel)));
 }
 
-}  // namespace
+} // namespace
 
-GenerateurEscPos::GenerateurEscPos(PapierEscPos papier) : m_papier(papier) {}
+GenerateurEscPos::GenerateurEscPos(PapierEscPos papier)
+    : m_papier(papier)
+{
+}
 
 int GenerateurEscPos::largeurPoints() const
 {
@@ -95,7 +99,8 @@ void GenerateurEscPos::rangee(const QList<ColonneEscPos>& colonnes)
         restes.append(texteEscPos(colonne.texte));
 
     bool premiere = true;
-    while (premiere || std::any_of(restes.cbegin(), restes.cend(), [](const QByteArray& r) { return !r.isEmpty(); })) {
+    while (premiere ||
+           std::any_of(restes.cbegin(), restes.cend(), [](const QByteArray& r) { return !r.isEmpty(); })) {
         premiere = false;
         int debut = 0;
         for (qsizetype i = 0; i < colonnes.size(); ++i) {
@@ -105,8 +110,8 @@ void GenerateurEscPos::rangee(const QList<ColonneEscPos>& colonnes)
             restes[i].remove(0, morceau.size());
             int position = bord(debut);
             if (colonne.alignement == AlignementEscPos::droite)
-                position = std::max(0, bord(debut + colonne.largeur) - margeDroite
-                                           - pointsParCaractere * static_cast<int>(morceau.size()));
+                position = std::max(0, bord(debut + colonne.largeur) - margeDroite -
+                                           pointsParCaractere * static_cast<int>(morceau.size()));
             style(position, colonne.alignement, colonne.gras);
             m_octets.append(morceau);
             debut += colonne.largeur;

@@ -22,7 +22,8 @@ struct ColonneEscPos {
 // starts with its absolute position; the alignment and emphasis commands are sent only when they
 // differ from the previous text's, starting from left and plain. No initialisation and no character
 // table selection is sent.
-class GenerateurEscPos final {
+class GenerateurEscPos final
+{
 public:
     explicit GenerateurEscPos(PapierEscPos papier);
 
@@ -31,7 +32,8 @@ public:
     // floor((edge(k + w) − 5 − edge(k)) / 12) for the column spanning twelfths k to k + w.
     int capacite(int debut, int largeur) const;
 
-    void texte(const QString& texte, AlignementEscPos alignement = AlignementEscPos::gauche, bool gras = false);
+    void
+    texte(const QString& texte, AlignementEscPos alignement = AlignementEscPos::gauche, bool gras = false);
     // A text longer than its column continues on following rows, the other columns empty.
     void rangee(const QList<ColonneEscPos>& colonnes);
     void regle();

@@ -2,7 +2,8 @@
 
 #include <QStringView>
 
-namespace {
+namespace
+{
 
 // What replaces a character; empty when it is kept as its Latin-1 byte or lacks a look-alike.
 const char* remplacement(char32_t c)
@@ -36,7 +37,7 @@ const char* remplacement(char32_t c)
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray texteEscPos(const QString& texte)
 {

@@ -1,14 +1,13 @@
 #include "platform/pdf/document_pdf.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QtConcurrent>
-
-#include <QCoroFuture>
 
 DocumentPdf::DocumentPdf(ThemePdf theme)
     : m_theme(std::move(theme))
@@ -40,7 +39,8 @@ QList<PageMiseEnPage> DocumentPdf::miseEnPage() const
 QCoro::Task<QByteArray> DocumentPdf::enregistrer() const
 {
     const DocumentPdf copie = *this;
-    QFuture<QByteArray> travail = QtConcurrent::run([copie] { return peindre(copie.miseEnPage(), copie.m_theme); });
+    QFuture<QByteArray> travail =
+        QtConcurrent::run([copie] { return peindre(copie.miseEnPage(), copie.m_theme); });
     QByteArray octets = co_await travail;
     co_return octets;
 }

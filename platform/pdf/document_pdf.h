@@ -1,17 +1,18 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
-
-#include <optional>
 
 #include "platform/pdf/mise_en_page_pdf.h"
 #include "platform/pdf/theme_pdf.h"
 
 // A PDF document: pages and multi-page flows added in order, laid out and painted when saved. No
 // title, author, subject or keywords are written.
-class DocumentPdf final {
+class DocumentPdf final
+{
 public:
     explicit DocumentPdf(ThemePdf theme);
 

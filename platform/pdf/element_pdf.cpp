@@ -78,11 +78,11 @@ ElementPdf extensiblePdf(ElementPdf element)
 }
 
 ElementPdf tableauPdf(std::vector<double> largeursColonnes,
-    std::vector<ElementsPdf> lignes,
-    bool avecEnTete,
-    std::optional<QColor> fondEnTete,
-    QColor couleurBordure,
-    double epaisseurBordure)
+                      std::vector<ElementsPdf> lignes,
+                      bool avecEnTete,
+                      std::optional<QColor> fondEnTete,
+                      QColor couleurBordure,
+                      double epaisseurBordure)
 {
     ElementPdf e;
     e.genre = ElementPdf::Genre::Tableau;

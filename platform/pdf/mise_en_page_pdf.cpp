@@ -1,18 +1,19 @@
 #include "platform/pdf/mise_en_page_pdf.h"
 
-#include <QFontMetricsF>
-#include <QBuffer>
-#include <QPdfWriter>
-#include <QTextLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
 
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPdfWriter>
+#include <QTextLayout>
+
 #include "platform/pdf/theme_pdf.h"
 
-namespace {
+namespace
+{
 
 using Genre = ElementPdf::Genre;
 
@@ -24,7 +25,8 @@ struct LigneTexte {
 };
 
 // Measures and places elements; text is measured at 72 dots per inch, as the PDF writer paints it.
-class Moteur final {
+class Moteur final
+{
 public:
     explicit Moteur(const ThemePdf& theme)
         : m_theme(theme)
@@ -49,7 +51,7 @@ public:
                 ligne.setLineWidth(std::max(largeur, 1.0));
                 const QString morceau = paragraphe.mid(ligne.textStart(), ligne.textLength());
                 lignes.append({morceau.trimmed().isEmpty() ? QString() : morceau, ligne.naturalTextWidth(),
-                    ligne.height(), ligne.ascent()});
+                               ligne.height(), ligne.ascent()});
             }
             mise.endLayout();
             if (paragraphe.isEmpty()) {
@@ -154,10 +156,12 @@ public:
             const std::vector<double> ws = largeursLigne(e, largeur);
             const double total = std::accumulate(ws.begin(), ws.end(), 0.0);
             const double h = hauteur(e, largeur);
-            const bool avecExtensible = std::any_of(e.enfants.begin(), e.enfants.end(), [](const ElementPdf& c) { return c.extensible; });
-            const double ecart = e.principal == AxePrincipal::Ecarte && e.enfants.size() > 1 && !avecExtensible
-                ? std::max(0.0, largeur - total) / static_cast<double>(e.enfants.size() - 1)
-                : 0;
+            const bool avecExtensible = std::any_of(e.enfants.begin(), e.enfants.end(),
+                                                    [](const ElementPdf& c) { return c.extensible; });
+            const double ecart =
+                e.principal == AxePrincipal::Ecarte && e.enfants.size() > 1 && !avecExtensible
+                    ? std::max(0.0, largeur - total) / static_cast<double>(e.enfants.size() - 1)
+                    : 0;
             for (std::size_t i = 0; i < e.enfants.size(); ++i) {
                 const ElementPdf& enfant = e.enfants[i];
                 const double hc = enfant.genre == Genre::Espace ? 0 : hauteur(enfant, ws[i]);
@@ -181,7 +185,8 @@ public:
             const double h = hauteur(e, largeur);
             if (e.fond || e.bordure)
                 page.boites.append({QRectF(x, y, largeur, h), e.fond, e.bordure, e.largeurBordure, e.rayon});
-            placer(e.enfants.front(), x + e.marges.gauche, y + e.marges.haut, largeurInterieure(e, largeur), page);
+            placer(e.enfants.front(), x + e.marges.gauche, y + e.marges.haut, largeurInterieure(e, largeur),
+                   page);
             return;
         }
         case Genre::Image: {
@@ -209,8 +214,12 @@ public:
     }
 
     // Places a child of a column (narrow children by the column's cross alignment); gives its height.
-    double placerDansColonne(const ElementPdf& enfant, AxeSecondaire secondaire, double x, double y, double largeur,
-        PageMiseEnPage& page) const
+    double placerDansColonne(const ElementPdf& enfant,
+                             AxeSecondaire secondaire,
+                             double x,
+                             double y,
+                             double largeur,
+                             PageMiseEnPage& page) const
     {
         const double w = largeurDansColonne(enfant, largeur);
         double dx = 0;
@@ -222,8 +231,12 @@ public:
         return hauteur(enfant, w);
     }
 
-    void placerLignes(const ElementPdf& e, const QList<LigneTexte>& lignes, double x, double y, double largeur,
-        PageMiseEnPage& page) const
+    void placerLignes(const ElementPdf& e,
+                      const QList<LigneTexte>& lignes,
+                      double x,
+                      double y,
+                      double largeur,
+                      PageMiseEnPage& page) const
     {
         for (const LigneTexte& l : lignes) {
             double dx = 0;
@@ -264,8 +277,14 @@ public:
 
     // Places one row with its lines: the top one for the first row placed on a page, the bottom one
     // always, and the column lines over its height. Gives its height.
-    double placerRangee(const ElementPdf& t, std::size_t r, const std::vector<double>& cols, double x, double y,
-        PageMiseEnPage& page, bool premiereDeLaPage, bool /*derniere*/) const
+    double placerRangee(const ElementPdf& t,
+                        std::size_t r,
+                        const std::vector<double>& cols,
+                        double x,
+                        double y,
+                        PageMiseEnPage& page,
+                        bool premiereDeLaPage,
+                        bool /*derniere*/) const
     {
         const double h = hauteurRangee(t, r, cols);
         const double largeur = std::accumulate(cols.begin(), cols.end(), 0.0);
@@ -279,8 +298,10 @@ public:
         if (t.epaisseur > 0) {
             const double demi = t.epaisseur / 2;
             if (premiereDeLaPage)
-                page.regles.append({QRectF(x - demi, y - demi, largeur + t.epaisseur, t.epaisseur), t.couleur});
-            page.regles.append({QRectF(x - demi, y + h - demi, largeur + t.epaisseur, t.epaisseur), t.couleur});
+                page.regles.append(
+                    {QRectF(x - demi, y - demi, largeur + t.epaisseur, t.epaisseur), t.couleur});
+            page.regles.append(
+                {QRectF(x - demi, y + h - demi, largeur + t.epaisseur, t.epaisseur), t.couleur});
             double lx = x;
             for (std::size_t c = 0; c <= cols.size(); ++c) {
                 page.regles.append({QRectF(lx - demi, y, t.epaisseur, h), t.couleur});
@@ -352,21 +373,23 @@ double largeurContenu(const FormatPage& format)
     return format.largeur - format.marges.gauche - format.marges.droite;
 }
 
-}  // namespace
+} // namespace
 
 PageMiseEnPage mettreEnPage(const ThemePdf& theme, const FormatPage& format, const ElementPdf& contenu)
 {
     const Moteur moteur(theme);
     PageMiseEnPage page;
     const double largeur = largeurContenu(format);
-    const double hauteur = format.hauteur ? *format.hauteur
-                                          : std::ceil(moteur.hauteur(contenu, largeur) + format.marges.haut + format.marges.bas);
+    const double hauteur =
+        format.hauteur ? *format.hauteur
+                       : std::ceil(moteur.hauteur(contenu, largeur) + format.marges.haut + format.marges.bas);
     page.taille = QSizeF(format.largeur, hauteur);
     moteur.placer(contenu, format.marges.gauche, format.marges.haut, largeur, page);
     return page;
 }
 
-QList<PageMiseEnPage> mettreEnPages(const ThemePdf& theme, const FormatPage& format, const ElementsPdf& contenu)
+QList<PageMiseEnPage>
+mettreEnPages(const ThemePdf& theme, const FormatPage& format, const ElementsPdf& contenu)
 {
     const Moteur moteur(theme);
     const double largeur = largeurContenu(format);

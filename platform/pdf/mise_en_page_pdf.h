@@ -1,13 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-
-#include <optional>
 
 #include "platform/pdf/element_pdf.h"
 
@@ -17,7 +17,7 @@ class ThemePdf;
 struct TextePlace {
     QString texte;
     StyleTexte style;
-    QRectF rect;       // the line's box
+    QRectF rect; // the line's box
     double ligneDeBase = 0;
 };
 struct BoitePlacee {
@@ -28,7 +28,7 @@ struct BoitePlacee {
     double rayon = 0;
 };
 struct ReglePlacee {
-    QRectF rect;  // a filled band: a horizontal rule or a table line
+    QRectF rect; // a filled band: a horizontal rule or a table line
     QColor couleur;
 };
 struct ImagePlacee {
@@ -55,4 +55,5 @@ struct FormatPage {
 PageMiseEnPage mettreEnPage(const ThemePdf& theme, const FormatPage& format, const ElementPdf& contenu);
 // The elements from top to bottom over as many pages as needed: one that does not fit the rest of a
 // page starts the next; a table splits between rows, a text taller than a page between lines.
-QList<PageMiseEnPage> mettreEnPages(const ThemePdf& theme, const FormatPage& format, const ElementsPdf& contenu);
+QList<PageMiseEnPage>
+mettreEnPages(const ThemePdf& theme, const FormatPage& format, const ElementsPdf& contenu);

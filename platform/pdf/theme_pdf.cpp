@@ -7,7 +7,8 @@
 
 #include "platform/pdf/element_pdf.h"
 
-namespace {
+namespace
+{
 
 // The family of a font file, registered at its first use.
 QString familleDe(const QString& fichier)
@@ -28,14 +29,15 @@ QString familleDe(const QString& fichier)
     return noms.first();
 }
 
-}  // namespace
+} // namespace
 
 ThemePdf ThemePdf::depuisFichiers(const QString& reguliere, const QString& grasse)
 {
     ThemePdf theme;
     theme.m_famille = familleDe(reguliere);
     if (familleDe(grasse) != theme.m_famille)
-        throw ErreurPdf(QStringLiteral("Les polices %1 et %2 ne sont pas de la même famille.").arg(reguliere, grasse));
+        throw ErreurPdf(
+            QStringLiteral("Les polices %1 et %2 ne sont pas de la même famille.").arg(reguliere, grasse));
     return theme;
 }
 

@@ -9,13 +9,15 @@ struct StyleTexte;
 
 // A failure of the PDF document builder (a face that cannot be loaded, a document that cannot be
 // written).
-class ErreurPdf : public Erreur {
+class ErreurPdf : public Erreur
+{
 public:
     using Erreur::Erreur;
 };
 
 // The faces of a document: one family with its regular and bold weights, registered once per file.
-class ThemePdf final {
+class ThemePdf final
+{
 public:
     // The TrueType files (a path or a Qt resource); throws ErreurPdf when a face cannot be loaded.
     static ThemePdf depuisFichiers(const QString& reguliere, const QString& grasse);

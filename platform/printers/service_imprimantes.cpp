@@ -3,7 +3,8 @@
 #include "platform/printers/transport_fichier.h"
 #include "platform/printers/transport_reseau.h"
 
-namespace {
+namespace
+{
 
 QString nomConnexion(ConnexionImprimante connexion)
 {
@@ -18,9 +19,10 @@ QString nomConnexion(ConnexionImprimante connexion)
     return QStringLiteral("réseau");
 }
 
-}  // namespace
+} // namespace
 
-ServiceImprimantes::ServiceImprimantes() : m_fichier(std::make_shared<TransportFichier>())
+ServiceImprimantes::ServiceImprimantes()
+    : m_fichier(std::make_shared<TransportFichier>())
 {
     enregistrerTransport(ConnexionImprimante::reseau, std::make_shared<TransportReseau>());
 }
@@ -37,11 +39,13 @@ std::shared_ptr<TransportImprimante> ServiceImprimantes::transport(const Poignee
         return m_fichier;
     const std::optional<ConnexionImprimante> connexion = poignee.connexion();
     if (!connexion)
-        throw ErreurImprimante(QStringLiteral("Type de connexion inconnu pour l'imprimante %1.").arg(poignee.identifiant()));
+        throw ErreurImprimante(
+            QStringLiteral("Type de connexion inconnu pour l'imprimante %1.").arg(poignee.identifiant()));
     const auto trouve = m_transports.find(*connexion);
     if (trouve == m_transports.end())
         throw ErreurImprimante(
-            QStringLiteral("Les imprimantes %1 ne sont pas prises en charge sur cet ordinateur.").arg(nomConnexion(*connexion)));
+            QStringLiteral("Les imprimantes %1 ne sont pas prises en charge sur cet ordinateur.")
+                .arg(nomConnexion(*connexion)));
     return trouve->second;
 }
 

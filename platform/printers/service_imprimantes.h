@@ -7,7 +7,8 @@
 
 // Connects and sends through the transport registered for a handle's connection type; a "fichier:"
 // identifier goes to the file transport whatever the type.
-class ServiceImprimantes final {
+class ServiceImprimantes final
+{
 public:
     // With the network and file transports.
     ServiceImprimantes();

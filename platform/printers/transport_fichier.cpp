@@ -4,7 +4,8 @@
 
 const QString TransportFichier::prefixe = QStringLiteral("fichier:");
 
-namespace {
+namespace
+{
 
 // The file opened for appending, or ErreurImprimante.
 std::unique_ptr<QFile> ouvrir(const QString& identifiant)
@@ -17,7 +18,7 @@ std::unique_ptr<QFile> ouvrir(const QString& identifiant)
     return fichier;
 }
 
-}  // namespace
+} // namespace
 
 bool TransportFichier::designeUnFichier(const QString& identifiant)
 {

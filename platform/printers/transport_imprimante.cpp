@@ -1,6 +1,8 @@
 #include "platform/printers/transport_imprimante.h"
 
-PoigneeImprimante::PoigneeImprimante(QString identifiant, std::optional<ConnexionImprimante> connexion, QString nom)
+PoigneeImprimante::PoigneeImprimante(QString identifiant,
+                                     std::optional<ConnexionImprimante> connexion,
+                                     QString nom)
     : m_identifiant(std::move(identifiant))
     , m_connexion(connexion)
     , m_nom(std::move(nom))

@@ -10,7 +10,8 @@
 #include "platform/values/erreur.h"
 
 // A printer that cannot be reached or did not take a job; the message is French.
-class ErreurImprimante : public Erreur {
+class ErreurImprimante : public Erreur
+{
 public:
     using Erreur::Erreur;
 };
@@ -18,14 +19,16 @@ public:
 enum class ConnexionImprimante { usb, ble, reseau };
 
 // What a transport keeps open between connect and send.
-class LienImprimante {
+class LienImprimante
+{
 public:
     virtual ~LienImprimante() = default;
 };
 
 // A printer to print to: its identifier as discovery reports it, its connection type (none when
 // unknown) and its name. Copies share the link that connecting opened; it closes with the last copy.
-class PoigneeImprimante final {
+class PoigneeImprimante final
+{
 public:
     PoigneeImprimante(QString identifiant, std::optional<ConnexionImprimante> connexion, QString nom = {});
 
@@ -47,7 +50,8 @@ private:
     std::shared_ptr<Etat> m_etat;
 };
 
-class TransportImprimante {
+class TransportImprimante
+{
 public:
     virtual ~TransportImprimante() = default;
     // Completes when the printer can receive; throws ErreurImprimante otherwise.

@@ -7,13 +7,15 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
-namespace {
+namespace
+{
 
 constexpr quint16 portParDefaut = 9100;
 constexpr int delaiConnexionMs = 5000;
 constexpr int delaiSansProgresMs = 10000;
 
-class LienReseau final : public LienImprimante {
+class LienReseau final : public LienImprimante
+{
 public:
     QTcpSocket socket;
 };
@@ -31,7 +33,8 @@ AdresseReseau adresse(const QString& identifiant)
         bool valide = false;
         const uint port = identifiant.mid(deuxPoints + 1).toUInt(&valide);
         if (!valide || port == 0 || port > 65535)
-            throw ErreurImprimante(QStringLiteral("Adresse d'imprimante réseau invalide : %1").arg(identifiant));
+            throw ErreurImprimante(
+                QStringLiteral("Adresse d'imprimante réseau invalide : %1").arg(identifiant));
         resultat = {identifiant.left(deuxPoints).trimmed(), static_cast<quint16>(port)};
     }
     if (resultat.hote.isEmpty())
@@ -48,8 +51,8 @@ QCoro::Task<std::unique_ptr<LienReseau>> ouvrir(QString identifiant)
     // Until connected or refused, within the time limit.
     const QDeadlineTimer limite(delaiConnexionMs);
     bool horsDelai = false;
-    while (!horsDelai && socket.state() != QAbstractSocket::ConnectedState
-           && socket.state() != QAbstractSocket::UnconnectedState) {
+    while (!horsDelai && socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState) {
         const std::chrono::milliseconds reste(limite.remainingTime());
         const auto etat = co_await qCoro(&socket, &QAbstractSocket::stateChanged, reste);
         horsDelai = !etat.has_value();
@@ -61,7 +64,7 @@ QCoro::Task<std::unique_ptr<LienReseau>> ouvrir(QString identifiant)
     co_return lien;
 }
 
-}  // namespace
+} // namespace
 
 QCoro::Task<> TransportReseau::connecter(PoigneeImprimante poignee)
 {

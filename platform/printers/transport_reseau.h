@@ -4,7 +4,8 @@
 
 // Raw TCP, port 9100 unless the identifier is "host:port". Connecting waits at most 5 seconds and
 // keeps the socket for the job; sending writes the whole job, waits until it is written and closes.
-class TransportReseau final : public TransportImprimante {
+class TransportReseau final : public TransportImprimante
+{
 public:
     QCoro::Task<> connecter(PoigneeImprimante poignee) override;
     QCoro::Task<> envoyer(PoigneeImprimante poignee, QByteArray octets) override;

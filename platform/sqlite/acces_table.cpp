@@ -4,21 +4,23 @@
 
 #include "platform/sqlite/erreur_donnees_invalides.h"
 
-namespace {
+namespace
+{
 
 QString ident(const QString& nom)
 {
     return QLatin1Char('"') + nom + QLatin1Char('"');
 }
 
-}  // namespace
+} // namespace
 
 QString texteSelection(const QString& table, const QStringList& colonnes)
 {
     QStringList noms;
     for (const QString& c : colonnes)
         noms << ident(c);
-    return QStringLiteral("SELECT ") + noms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + ident(table);
+    return QStringLiteral("SELECT ") + noms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           ident(table);
 }
 
 void lierValeur(RequeteSqlite& requete, int index, const ValeurSql& valeur)
@@ -31,10 +33,10 @@ void lierValeur(RequeteSqlite& requete, int index, const ValeurSql& valeur)
 }
 
 void ecrireUpsert(ConnexionSqlite& connexion,
-    const QString& table,
-    const QString& cle,
-    const QStringList& requises,
-    const std::vector<ValeurColonne>& valeurs)
+                  const QString& table,
+                  const QString& cle,
+                  const QStringList& requises,
+                  const std::vector<ValeurColonne>& valeurs)
 {
     UpsertsEnSerie(connexion, table, cle, requises).ecrire(valeurs);
 }
@@ -65,7 +67,8 @@ void UpsertsEnSerie::ecrire(const std::vector<ValeurColonne>& valeurs)
         for (const ValeurColonne& v : valeurs)
             manquantes.removeAll(v.colonne);
         if (!manquantes.isEmpty()) {
-            throw ErreurDonneesInvalides(QStringLiteral("Données invalides pour %1 : colonne(s) obligatoire(s) manquante(s) : %2.")
+            throw ErreurDonneesInvalides(
+                QStringLiteral("Données invalides pour %1 : colonne(s) obligatoire(s) manquante(s) : %2.")
                     .arg(m_table, manquantes.join(QStringLiteral(", "))));
         }
         m_colonnes.clear();
@@ -79,11 +82,14 @@ void UpsertsEnSerie::ecrire(const std::vector<ValeurColonne>& valeurs)
             if (v.colonne != m_cle)
                 miseAJour << ident(v.colonne) + QStringLiteral(" = excluded.") + ident(v.colonne);
         }
-        const QString conflit = miseAJour.isEmpty() ? QStringLiteral(" DO NOTHING")
-                                                    : QStringLiteral(" DO UPDATE SET ") + miseAJour.join(QStringLiteral(", "));
-        m_requete = &m_connexion.requeteEnCache(QStringLiteral("INSERT INTO ") + ident(m_table) + QStringLiteral(" (")
-            + colonnes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + parametres.join(QStringLiteral(", "))
-            + QStringLiteral(") ON CONFLICT(") + ident(m_cle) + QLatin1Char(')') + conflit);
+        const QString conflit =
+            miseAJour.isEmpty() ? QStringLiteral(" DO NOTHING")
+                                : QStringLiteral(" DO UPDATE SET ") + miseAJour.join(QStringLiteral(", "));
+        m_requete = &m_connexion.requeteEnCache(
+            QStringLiteral("INSERT INTO ") + ident(m_table) + QStringLiteral(" (") +
+            colonnes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+            parametres.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT(") + ident(m_cle) +
+            QLatin1Char(')') + conflit);
     }
     int i = 0;
     for (const ValeurColonne& v : valeurs)
@@ -91,17 +97,20 @@ void UpsertsEnSerie::ecrire(const std::vector<ValeurColonne>& valeurs)
     m_requete->executer();
 }
 
-int supprimerParCle(ConnexionSqlite& connexion, const QString& table, const QString& cle, const QString& valeur)
+int supprimerParCle(ConnexionSqlite& connexion,
+                    const QString& table,
+                    const QString& cle,
+                    const QString& valeur)
 {
-    RequeteSqlite& r = connexion.requeteEnCache(
-        QStringLiteral("DELETE FROM ") + ident(table) + QStringLiteral(" WHERE ") + ident(cle) + QStringLiteral(" = ?"));
+    RequeteSqlite& r =
+        connexion.requeteEnCache(QStringLiteral("DELETE FROM ") + ident(table) + QStringLiteral(" WHERE ") +
+                                 ident(cle) + QStringLiteral(" = ?"));
     r.lier(1, valeur);
     return r.executer();
 }
 
 QCoro::Task<int> supprimerLigne(TravailleurSqlite& travailleur, QString table, QString cle, QString valeur)
 {
-    return travailleur.executer<int>([table, cle, valeur](ConnexionSqlite& c) {
-        return supprimerParCle(c, table, cle, valeur);
-    });
+    return travailleur.executer<int>(
+        [table, cle, valeur](ConnexionSqlite& c) { return supprimerParCle(c, table, cle, valeur); });
 }

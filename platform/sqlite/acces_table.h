@@ -5,6 +5,13 @@
 // deletion by key. Every value is bound. The DescriptionTable must outlive the statements (keep it in
 // a static).
 
+#include <optional>
+#include <vector>
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/description_table.h"
 #include "platform/sqlite/requete_sqlite.h"
@@ -13,13 +20,6 @@
 #include "platform/sqlite/travailleur_sqlite.h"
 #include "platform/state/flux.h"
 
-#include <QCoroTask>
-#include <QList>
-#include <QString>
-
-#include <optional>
-#include <vector>
-
 // SELECT "a", "b", ... FROM "table"
 QString texteSelection(const QString& table, const QStringList& colonnes);
 void lierValeur(RequeteSqlite& requete, int index, const ValeurSql& valeur);
@@ -27,14 +27,15 @@ void lierValeur(RequeteSqlite& requete, int index, const ValeurSql& valeur);
 // An insert that lacks required columns is refused with ErreurDonneesInvalides naming each of them,
 // before any SQL runs.
 void ecrireUpsert(ConnexionSqlite& connexion,
-    const QString& table,
-    const QString& cle,
-    const QStringList& requises,
-    const std::vector<ValeurColonne>& valeurs);
+                  const QString& table,
+                  const QString& cle,
+                  const QStringList& requises,
+                  const std::vector<ValeurColonne>& valeurs);
 
 // The upserts of many rows of one table, as ecrireUpsert each: one prepared statement is bound again
 // for every row that gives the same columns as the row before, and built again only when they differ.
-class UpsertsEnSerie final {
+class UpsertsEnSerie final
+{
 public:
     UpsertsEnSerie(ConnexionSqlite& connexion, QString table, QString cle, QStringList requises);
     void ecrire(const std::vector<ValeurColonne>& valeurs);
@@ -50,17 +51,20 @@ private:
     RequeteSqlite* m_requete = nullptr;
 };
 
-int supprimerParCle(ConnexionSqlite& connexion, const QString& table, const QString& cle, const QString& valeur);
+int supprimerParCle(ConnexionSqlite& connexion,
+                    const QString& table,
+                    const QString& cle,
+                    const QString& valeur);
 QCoro::Task<int> supprimerLigne(TravailleurSqlite& travailleur, QString table, QString cle, QString valeur);
 
 template <typename D, typename C>
 QList<D> lireLignes(ConnexionSqlite& connexion,
-    const DescriptionTable<D, C>& table,
-    const QString& colonne,
-    const QString& valeur)
+                    const DescriptionTable<D, C>& table,
+                    const QString& colonne,
+                    const QString& valeur)
 {
-    RequeteSqlite& r = connexion.requeteEnCache(texteSelection(table.nom, table.colonnes)
-        + QStringLiteral(" WHERE \"%1\" = ?").arg(colonne));
+    RequeteSqlite& r = connexion.requeteEnCache(texteSelection(table.nom, table.colonnes) +
+                                                QStringLiteral(" WHERE \"%1\" = ?").arg(colonne));
     r.lier(1, valeur);
     QList<D> lignes;
     while (r.etape())
@@ -70,9 +74,9 @@ QList<D> lireLignes(ConnexionSqlite& connexion,
 
 template <typename D, typename C>
 Flux<QList<D>> ecouterLignes(TravailleurSqlite& travailleur,
-    const DescriptionTable<D, C>& table,
-    QString colonne,
-    QString valeur)
+                             const DescriptionTable<D, C>& table,
+                             QString colonne,
+                             QString valeur)
 {
     const DescriptionTable<D, C>* t = &table;
     return requeteSurveillee<QList<D>>(travailleur, {table.nom}, [t, colonne, valeur](ConnexionSqlite& c) {
@@ -83,16 +87,19 @@ Flux<QList<D>> ecouterLignes(TravailleurSqlite& travailleur,
 // The first row whose column equals the value, or none.
 template <typename D, typename C>
 Flux<std::optional<D>> ecouterLigne(TravailleurSqlite& travailleur,
-    const DescriptionTable<D, C>& table,
-    QString colonne,
-    QString valeur)
+                                    const DescriptionTable<D, C>& table,
+                                    QString colonne,
+                                    QString valeur)
 {
     return ecouterLignes(travailleur, table, std::move(colonne), std::move(valeur))
-        .map([](const QList<D>& lignes) { return lignes.isEmpty() ? std::nullopt : std::optional<D>(lignes.first()); });
+        .map([](const QList<D>& lignes) {
+            return lignes.isEmpty() ? std::nullopt : std::optional<D>(lignes.first());
+        });
 }
 
 template <typename D, typename C>
-QCoro::Task<> upsertLigne(TravailleurSqlite& travailleur, const DescriptionTable<D, C>& table, const C& compagnon)
+QCoro::Task<>
+upsertLigne(TravailleurSqlite& travailleur, const DescriptionTable<D, C>& table, const C& compagnon)
 {
     const DescriptionTable<D, C>* t = &table;
     return travailleur.executer<void>([t, valeurs = table.valeurs(compagnon)](ConnexionSqlite& c) {
@@ -103,9 +110,8 @@ QCoro::Task<> upsertLigne(TravailleurSqlite& travailleur, const DescriptionTable
 // Every row in one statement sent to the worker and one transaction there (nested in the one that is
 // open, if any): all or none.
 template <typename D, typename C>
-QCoro::Task<> upsertLignes(TravailleurSqlite& travailleur,
-    const DescriptionTable<D, C>& table,
-    std::vector<C> compagnons)
+QCoro::Task<>
+upsertLignes(TravailleurSqlite& travailleur, const DescriptionTable<D, C>& table, std::vector<C> compagnons)
 {
     const DescriptionTable<D, C>* t = &table;
     return travailleur.executer<void>([t, lignes = std::move(compagnons)](ConnexionSqlite& c) {

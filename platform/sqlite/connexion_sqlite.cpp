@@ -14,14 +14,15 @@ ConnexionSqlite::ConnexionSqlite(const QString& chemin, const Options& options)
     : m_chemin(chemin)
 {
     const int drapeaux = (options.mode == Mode::LectureSeule ? SQLITE_OPEN_READONLY
-                                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        | SQLITE_OPEN_NOMUTEX;
+                                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                         SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &m_db, drapeaux, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         fermer();
         throw ErreurSqlite(rc & 0xff, rc,
-            QStringLiteral("SQLite : ouverture de %1 impossible : %2").arg(chemin, message));
+                           QStringLiteral("SQLite : ouverture de %1 impossible : %2").arg(chemin, message));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, options.delaiOccupeMs);
@@ -65,7 +66,7 @@ ConnexionSqlite& ConnexionSqlite::operator=(ConnexionSqlite&& autre) noexcept
 
 void ConnexionSqlite::fermer() noexcept
 {
-    m_cache.clear();  // statements are finalised before the handle closes
+    m_cache.clear(); // statements are finalised before the handle closes
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -80,7 +81,8 @@ void ConnexionSqlite::executerScript(const QString& sql)
         const QString texte = erreur ? QString::fromUtf8(erreur) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(erreur);
         throw ErreurSqlite(rc & 0xff, sqlite3_extended_errcode(m_db),
-            QStringLiteral("SQLite : ") + texte + QStringLiteral(" (") + sql + QLatin1Char(')'));
+                           QStringLiteral("SQLite : ") + texte + QStringLiteral(" (") + sql +
+                               QLatin1Char(')'));
     }
 }
 

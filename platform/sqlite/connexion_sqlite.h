@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
-
 #include <memory>
 #include <unordered_map>
+
+#include <QString>
+#include <QtGlobal>
 
 struct sqlite3;
 class RequeteSqlite;
@@ -12,19 +12,20 @@ class RequeteSqlite;
 // One open SQLite database. Owns the handle and closes it when destroyed (after finalising the
 // statements it caches). Movable, not copyable. Not thread-safe: one thread uses a connection at a
 // time. Every failure throws ErreurSqlite.
-class ConnexionSqlite final {
+class ConnexionSqlite final
+{
 public:
     enum class Mode {
-        LectureEcriture,  // create the file when missing
+        LectureEcriture, // create the file when missing
         LectureSeule,
     };
 
     struct Options {
         Mode mode = Mode::LectureEcriture;
-        bool journalWal = false;       // PRAGMA journal_mode=WAL
-        bool synchroneNormal = false;  // PRAGMA synchronous=NORMAL (safe with WAL)
-        bool clesEtrangeres = true;    // PRAGMA foreign_keys=ON
-        int delaiOccupeMs = 5000;      // sqlite3_busy_timeout
+        bool journalWal = false;      // PRAGMA journal_mode=WAL
+        bool synchroneNormal = false; // PRAGMA synchronous=NORMAL (safe with WAL)
+        bool clesEtrangeres = true;   // PRAGMA foreign_keys=ON
+        int delaiOccupeMs = 5000;     // sqlite3_busy_timeout
     };
 
     // ":memory:" opens a private in-memory database.
@@ -50,8 +51,8 @@ public:
     void definirVersionUtilisateur(int version);
 
     qint64 dernierIdInsere() const;
-    int lignesModifiees() const;   // by the last INSERT, UPDATE or DELETE
-    bool enTransaction() const;    // false in autocommit mode
+    int lignesModifiees() const; // by the last INSERT, UPDATE or DELETE
+    bool enTransaction() const;  // false in autocommit mode
     QString chemin() const { return m_chemin; }
 
     sqlite3* poignee() const { return m_db; }

@@ -8,14 +8,14 @@
 // left as stored (or to its default on insert). For a nullable column the value is itself optional, so
 // that NULL can be written.
 
-#include <QString>
-#include <QStringList>
-#include <QtGlobal>
-
 #include <cstddef>
 #include <functional>
 #include <variant>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 class RequeteSqlite;
 
@@ -26,12 +26,11 @@ struct ValeurColonne {
     ValeurSql valeur;
 };
 
-template <typename Donnees, typename Compagnon>
-struct DescriptionTable {
+template <typename Donnees, typename Compagnon> struct DescriptionTable {
     QString nom;
     QString cle;
-    QStringList colonnes;  // in column order
-    QStringList requises;  // NOT NULL without a default: every insert gives them
+    QStringList colonnes; // in column order
+    QStringList requises; // NOT NULL without a default: every insert gives them
     // The record from a row whose result columns are `colonnes`, in that order, from `premiere` on.
     std::function<Donnees(const RequeteSqlite& ligne, int premiere)> lire;
     std::function<std::vector<ValeurColonne>(const Compagnon&)> valeurs;

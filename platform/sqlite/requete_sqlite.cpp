@@ -4,7 +4,8 @@
 
 #include "platform/sqlite/erreur_sqlite.h"
 
-namespace {
+namespace
+{
 
 [[noreturn]] void lever(sqlite3* db, int rc, const QString& contexte)
 {
@@ -16,7 +17,7 @@ namespace {
     throw ErreurSqlite(rc & 0xff, etendu, message);
 }
 
-}  // namespace
+} // namespace
 
 RequeteSqlite::RequeteSqlite(sqlite3* db, const QString& sql)
     : m_db(db)
@@ -24,7 +25,7 @@ RequeteSqlite::RequeteSqlite(sqlite3* db, const QString& sql)
     const QByteArray texte = sql.toUtf8();
     const char* reste = nullptr;
     const int rc = sqlite3_prepare_v3(db, texte.constData(), static_cast<int>(texte.size()),
-        SQLITE_PREPARE_PERSISTENT, &m_stmt, &reste);
+                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, &reste);
     if (rc != SQLITE_OK)
         lever(db, rc, sql);
     if (!m_stmt)
@@ -32,7 +33,8 @@ RequeteSqlite::RequeteSqlite(sqlite3* db, const QString& sql)
     if (reste && !QByteArray(reste).trimmed().isEmpty()) {
         finaliser();
         throw ErreurSqlite(SQLITE_MISUSE, SQLITE_MISUSE,
-            QStringLiteral("SQLite : une seule instruction par requête préparée (") + sql + QLatin1Char(')'));
+                           QStringLiteral("SQLite : une seule instruction par requête préparée (") + sql +
+                               QLatin1Char(')'));
     }
 }
 
@@ -101,7 +103,7 @@ RequeteSqlite& RequeteSqlite::lier(int index, const QString& texte)
 RequeteSqlite& RequeteSqlite::lierTexteUtf8(int index, const QByteArray& utf8)
 {
     verifier(sqlite3_bind_text64(m_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-        SQLITE_TRANSIENT, SQLITE_UTF8));
+                                 SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
@@ -111,7 +113,7 @@ RequeteSqlite& RequeteSqlite::lierOctets(int index, const QByteArray& octets)
     static const char vide = 0;
     const char* donnees = octets.isEmpty() ? &vide : octets.constData();
     verifier(sqlite3_bind_blob64(m_stmt, index, donnees, static_cast<sqlite3_uint64>(octets.size()),
-        SQLITE_TRANSIENT));
+                                 SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -119,7 +121,8 @@ int RequeteSqlite::indexParametre(const char* nom) const
 {
     const int index = sqlite3_bind_parameter_index(m_stmt, nom);
     if (index == 0)
-        throw ErreurSqlite(SQLITE_RANGE, SQLITE_RANGE,
+        throw ErreurSqlite(
+            SQLITE_RANGE, SQLITE_RANGE,
             QStringLiteral("SQLite : paramètre inconnu %1 (%2)").arg(QString::fromUtf8(nom), sql()));
     return index;
 }
@@ -135,14 +138,16 @@ bool RequeteSqlite::etape()
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
-        sqlite3_reset(m_stmt);  // ready to be bound or run again
+        sqlite3_reset(m_stmt); // ready to be bound or run again
         return false;
     }
     // sqlite3_reset gives back the statement for a later use; the error is the step's.
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     const int etendu = sqlite3_extended_errcode(m_db);
     sqlite3_reset(m_stmt);
-    throw ErreurSqlite(rc & 0xff, etendu, QStringLiteral("SQLite : ") + message + QStringLiteral(" (") + sql() + QLatin1Char(')'));
+    throw ErreurSqlite(rc & 0xff, etendu,
+                       QStringLiteral("SQLite : ") + message + QStringLiteral(" (") + sql() +
+                           QLatin1Char(')'));
 }
 
 int RequeteSqlite::executer()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QtGlobal>
-
 #include <concepts>
 #include <cstddef>
 #include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -14,7 +14,8 @@ struct sqlite3_stmt;
 // One prepared statement; values are always bound as parameters, never spliced into the text.
 // Parameters are numbered from 1 ("?", "?NNN") or named (":nom"); columns are numbered from 0.
 // Movable, not copyable; finalised when destroyed. Every failure throws ErreurSqlite.
-class RequeteSqlite final {
+class RequeteSqlite final
+{
 public:
     enum class TypeColonne {
         Entier,
@@ -34,35 +35,31 @@ public:
     RequeteSqlite& lier(int index, std::nullptr_t);
     RequeteSqlite& lier(int index, qint64 valeur);
     template <std::integral T>
-        requires(!std::same_as<T, qint64> && !std::same_as<T, char>)
-    RequeteSqlite& lier(int index, T valeur)
+    requires(!std::same_as<T, qint64> && !std::same_as<T, char>) RequeteSqlite& lier(int index, T valeur)
     {
         return lier(index, static_cast<qint64>(valeur));
     }
     RequeteSqlite& lier(int index, double valeur);
-    RequeteSqlite& lier(int index, const QString& texte);     // UTF-8 text; a null QString binds NULL
-    RequeteSqlite& lier(int index, const char* texte) = delete;  // say QString or QByteArray
+    RequeteSqlite& lier(int index, const QString& texte);            // UTF-8 text; a null QString binds NULL
+    RequeteSqlite& lier(int index, const char* texte) = delete;      // say QString or QByteArray
     RequeteSqlite& lierOctets(int index, const QByteArray& octets);  // BLOB
-    RequeteSqlite& lierTexteUtf8(int index, const QByteArray& utf8);  // TEXT from UTF-8 bytes
-    template <typename T>
-    RequeteSqlite& lier(int index, const std::optional<T>& v)
+    RequeteSqlite& lierTexteUtf8(int index, const QByteArray& utf8); // TEXT from UTF-8 bytes
+    template <typename T> RequeteSqlite& lier(int index, const std::optional<T>& v)
     {
         return v ? lier(index, *v) : lier(index, nullptr);
     }
-    template <typename T>
-    RequeteSqlite& lier(const char* nom, const T& v)
+    template <typename T> RequeteSqlite& lier(const char* nom, const T& v)
     {
         return lier(indexParametre(nom), v);
     }
     // Binds the arguments to parameters 1, 2, ... in order.
-    template <typename... T>
-    RequeteSqlite& lierTout(const T&... valeurs)
+    template <typename... T> RequeteSqlite& lierTout(const T&... valeurs)
     {
         int i = 0;
         (lier(++i, valeurs), ...);
         return *this;
     }
-    int indexParametre(const char* nom) const;  // throws when unknown
+    int indexParametre(const char* nom) const; // throws when unknown
     int nombreParametres() const;
 
     // Steps once: true when a row is available, false when the statement is done (it is then reset,
@@ -81,8 +78,8 @@ public:
     qint64 entier(int colonne) const;
     double reel(int colonne) const;
     QString texte(int colonne) const;
-    QByteArray texteUtf8(int colonne) const;  // the TEXT bytes, copied
-    QByteArray octets(int colonne) const;     // the BLOB bytes, copied
+    QByteArray texteUtf8(int colonne) const; // the TEXT bytes, copied
+    QByteArray octets(int colonne) const;    // the BLOB bytes, copied
     std::optional<qint64> entierOptionnel(int colonne) const;
     std::optional<QString> texteOptionnel(int colonne) const;
 

@@ -2,14 +2,16 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
-class Surveillance final : public std::enable_shared_from_this<Surveillance> {
+class Surveillance final : public std::enable_shared_from_this<Surveillance>
+{
 public:
     Surveillance(TravailleurSqlite& travailleur,
-        QSet<QString> tables,
-        TravailleurSqlite::Travail lecture,
-        TravailleurSqlite::Reponse resultat)
+                 QSet<QString> tables,
+                 TravailleurSqlite::Travail lecture,
+                 TravailleurSqlite::Reponse resultat)
         : m_travailleur(&travailleur)
         , m_jeton(travailleur.jeton())
         , m_tables(std::move(tables))
@@ -86,15 +88,15 @@ private:
     bool m_aRelancer = false;
 };
 
-}  // namespace
+} // namespace
 
 Abonnement surveillerRequete(TravailleurSqlite& travailleur,
-    QSet<QString> tablesLues,
-    TravailleurSqlite::Travail lecture,
-    TravailleurSqlite::Reponse resultat)
+                             QSet<QString> tablesLues,
+                             TravailleurSqlite::Travail lecture,
+                             TravailleurSqlite::Reponse resultat)
 {
-    auto surveillance = std::make_shared<Surveillance>(
-        travailleur, std::move(tablesLues), std::move(lecture), std::move(resultat));
+    auto surveillance = std::make_shared<Surveillance>(travailleur, std::move(tablesLues), std::move(lecture),
+                                                       std::move(resultat));
     surveillance->demarrer();
     return Abonnement([surveillance]() { surveillance->arreter(); });
 }

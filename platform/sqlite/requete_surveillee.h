@@ -4,31 +4,31 @@
 // it again after every statement that writes one of the tables it reads. A write made while the read
 // runs makes it run once more when it ends. An error ends the stream.
 
-#include "platform/sqlite/travailleur_sqlite.h"
-#include "platform/state/abonnement.h"
-#include "platform/state/flux.h"
-
-#include <QSet>
-#include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QSet>
+#include <QString>
+
+#include "platform/sqlite/travailleur_sqlite.h"
+#include "platform/state/abonnement.h"
+#include "platform/state/flux.h"
 
 class ConnexionSqlite;
 
 // lecture runs on the worker thread; resultat is called on the UI thread after each run, with its
 // error or null.
 Abonnement surveillerRequete(TravailleurSqlite& travailleur,
-    QSet<QString> tablesLues,
-    TravailleurSqlite::Travail lecture,
-    TravailleurSqlite::Reponse resultat);
+                             QSet<QString> tablesLues,
+                             TravailleurSqlite::Travail lecture,
+                             TravailleurSqlite::Reponse resultat);
 
 template <typename T>
 Flux<T> requeteSurveillee(TravailleurSqlite& travailleur,
-    QSet<QString> tablesLues,
-    std::function<T(ConnexionSqlite&)> lecture)
+                          QSet<QString> tablesLues,
+                          std::function<T(ConnexionSqlite&)> lecture)
 {
     TravailleurSqlite* t = &travailleur;
     std::weak_ptr<void> jeton = travailleur.jeton();

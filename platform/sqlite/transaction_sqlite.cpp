@@ -2,7 +2,8 @@
 
 #include "platform/sqlite/connexion_sqlite.h"
 
-namespace {
+namespace
+{
 thread_local int g_compteurPoints = 0;
 }
 
@@ -52,7 +53,8 @@ void TransactionSqlite::annuler()
     m_ouverte = false;
     try {
         if (m_pointSauvegarde) {
-            m_connexion.executerScript(QStringLiteral("ROLLBACK TO talvo_%1; RELEASE talvo_%1;").arg(m_numero));
+            m_connexion.executerScript(
+                QStringLiteral("ROLLBACK TO talvo_%1; RELEASE talvo_%1;").arg(m_numero));
         } else if (m_connexion.enTransaction()) {
             // SQLite may already have rolled back by itself (after SQLITE_FULL, for example).
             m_connexion.executerScript(QStringLiteral("ROLLBACK;"));

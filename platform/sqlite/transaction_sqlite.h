@@ -4,11 +4,12 @@ class ConnexionSqlite;
 
 // Transaction guard: BEGIN at construction, ROLLBACK at destruction unless valider() was called.
 // A guard opened while a transaction is already running uses a SAVEPOINT instead, so guards nest.
-class TransactionSqlite final {
+class TransactionSqlite final
+{
 public:
     enum class Genre {
-        Differee,   // BEGIN DEFERRED
-        Immediate,  // BEGIN IMMEDIATE: takes the write lock at once
+        Differee,  // BEGIN DEFERRED
+        Immediate, // BEGIN IMMEDIATE: takes the write lock at once
         Exclusive,
     };
 
@@ -17,8 +18,8 @@ public:
     TransactionSqlite(const TransactionSqlite&) = delete;
     TransactionSqlite& operator=(const TransactionSqlite&) = delete;
 
-    void valider();  // COMMIT (or RELEASE); throws ErreurSqlite
-    void annuler();  // ROLLBACK (or ROLLBACK TO + RELEASE); never throws
+    void valider(); // COMMIT (or RELEASE); throws ErreurSqlite
+    void annuler(); // ROLLBACK (or ROLLBACK TO + RELEASE); never throws
     bool estOuverte() const { return m_ouverte; }
 
 private:

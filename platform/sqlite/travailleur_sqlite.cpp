@@ -1,8 +1,7 @@
 #include "platform/sqlite/travailleur_sqlite.h"
 
-#include <sqlite3.h>
-
 #include <coroutine>
+#include <sqlite3.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +14,15 @@
 #include "platform/sqlite/transaction_sqlite.h"
 
 struct TravailleurSqlite::Interne {
-    explicit Interne(Ouverture o) : ouverture(std::move(o)) { }
+    explicit Interne(Ouverture o)
+        : ouverture(std::move(o))
+    {
+    }
 
     Ouverture ouverture;
-    QObject contexte;  // on the UI thread: answers are delivered through it
+    QObject contexte; // on the UI thread: answers are delivered through it
     QThread thread;
-    QObject* objetTravail = nullptr;  // lives on the worker thread
+    QObject* objetTravail = nullptr; // lives on the worker thread
     bool ferme = false;
 
     // Worker thread only.
@@ -32,11 +34,12 @@ struct TravailleurSqlite::Interne {
     bool lotOuvert = false;
     std::vector<std::pair<Travail, Reponse>> lot;
 
-    ConnexionSqlite& connexionOuverte();  // worker thread
-    void repondre(std::vector<Reponse> reponses, std::exception_ptr erreur);  // worker thread
+    ConnexionSqlite& connexionOuverte();                                     // worker thread
+    void repondre(std::vector<Reponse> reponses, std::exception_ptr erreur); // worker thread
 };
 
-namespace {
+namespace
+{
 
 void noterTable(void* donnees, int, const char*, const char* table, sqlite3_int64)
 {
@@ -50,7 +53,8 @@ void noterTable(void* donnees, int, const char*, const char* table, sqlite3_int6
 
 ErreurSqlite erreurFerme()
 {
-    return ErreurSqlite(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("SQLite : la base de données est fermée."));
+    return ErreurSqlite(SQLITE_MISUSE, SQLITE_MISUSE,
+                        QStringLiteral("SQLite : la base de données est fermée."));
 }
 
 // Resumes the awaiting coroutine with the answer given to the callback that lancer receives.
@@ -81,7 +85,7 @@ struct AttenteReponse {
     }
 };
 
-}  // namespace
+} // namespace
 
 ConnexionSqlite& TravailleurSqlite::Interne::connexionOuverte()
 {
@@ -155,7 +159,8 @@ void TravailleurSqlite::soumettre(Travail travail, Reponse reponse)
 QCoro::Task<> TravailleurSqlite::attendre(Travail travail)
 {
     // Named locals: g++ 12 mishandles temporaries with captures inside a co_await expression.
-    AttenteReponse attente{[this, travail = std::move(travail)](Reponse r) { soumettre(travail, std::move(r)); }};
+    AttenteReponse attente{
+        [this, travail = std::move(travail)](Reponse r) { soumettre(travail, std::move(r)); }};
     co_await attente;
 }
 
@@ -163,7 +168,8 @@ QCoro::Task<> TravailleurSqlite::transaction(std::function<void()> corps)
 {
     Interne* in = m_interne.get();
     if (in->lotOuvert) {
-        throw ErreurSqlite(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("SQLite : une transaction est déjà ouverte."));
+        throw ErreurSqlite(SQLITE_MISUSE, SQLITE_MISUSE,
+                           QStringLiteral("SQLite : une transaction est déjà ouverte."));
     }
     in->lotOuvert = true;
     try {
@@ -173,7 +179,8 @@ QCoro::Task<> TravailleurSqlite::transaction(std::function<void()> corps)
         const std::exception_ptr erreur = std::current_exception();
         for (auto& [travail, reponse] : std::exchange(in->lot, {})) {
             QMetaObject::invokeMethod(
-                &in->contexte, [reponse = std::move(reponse), erreur]() { reponse(erreur); }, Qt::QueuedConnection);
+                &in->contexte, [reponse = std::move(reponse), erreur]() { reponse(erreur); },
+                Qt::QueuedConnection);
         }
         throw;
     }

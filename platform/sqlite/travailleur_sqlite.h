@@ -15,21 +15,22 @@
 // caller's locals or temporaries), and a coroutine that awaits these tasks takes its own parameters by
 // value too.
 
-#include "platform/state/flux.h"
-
-#include <QCoroTask>
-#include <QSet>
-#include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include "platform/state/flux.h"
+
 class ConnexionSqlite;
 
-class TravailleurSqlite final {
+class TravailleurSqlite final
+{
 public:
     // Opens the connection (on the worker thread) and brings it to the state the statements expect.
     using Ouverture = std::function<ConnexionSqlite()>;
@@ -45,8 +46,7 @@ public:
     void soumettre(Travail travail, Reponse reponse);
 
     // The result of travail, run on the worker thread.
-    template <typename T>
-    QCoro::Task<T> executer(std::function<T(ConnexionSqlite&)> travail);
+    template <typename T> QCoro::Task<T> executer(std::function<T(ConnexionSqlite&)> travail);
 
     // Runs corps now; the statements it sends (synchronously) run in one transaction, all or none: when
     // one fails, none is kept and every one of them, and the transaction, fails with that error.
@@ -72,15 +72,16 @@ private:
     std::shared_ptr<int> m_jeton = std::make_shared<int>(0);
 };
 
-template <typename T>
-QCoro::Task<T> TravailleurSqlite::executer(std::function<T(ConnexionSqlite&)> travail)
+template <typename T> QCoro::Task<T> TravailleurSqlite::executer(std::function<T(ConnexionSqlite&)> travail)
 {
     if constexpr (std::is_void_v<T>) {
         QCoro::Task<> tache = attendre(std::move(travail));
         co_await tache;
     } else {
         auto resultat = std::make_shared<std::optional<T>>();
-        Travail remplir = [travail = std::move(travail), resultat](ConnexionSqlite& c) { resultat->emplace(travail(c)); };
+        Travail remplir = [travail = std::move(travail), resultat](ConnexionSqlite& c) {
+            resultat->emplace(travail(c));
+        };
         QCoro::Task<> tache = attendre(std::move(remplir));
         co_await tache;
         co_return std::move(**resultat);

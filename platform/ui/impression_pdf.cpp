@@ -28,13 +28,15 @@ void dessinerPages(QPdfDocument& document, QPrinter& imprimante, int premiere, i
         if (page > premiere && !imprimante.newPage())
             throw ErreurImpression(QStringLiteral("L'imprimante a refusé une nouvelle page."));
         const QSizeF taillePoints = document.pagePointSize(page - 1);
-        const QSize taille =
-            (taillePoints * imprimante.resolution() / 72.0).toSize().scaled(cible.size(), Qt::KeepAspectRatio);
+        const QSize taille = (taillePoints * imprimante.resolution() / 72.0)
+                                 .toSize()
+                                 .scaled(cible.size(), Qt::KeepAspectRatio);
         // Rendered at 300 dpi at most, then scaled by the printer: enough for text, bounded in memory.
         const qreal echelle = std::min(1.0, 300.0 / imprimante.resolution());
         const QImage image = document.render(page - 1, (QSizeF(taille) * echelle).toSize());
         if (image.isNull())
-            throw ErreurImpression(QStringLiteral("La page %1 du document n'a pas pu être préparée.").arg(page));
+            throw ErreurImpression(
+                QStringLiteral("La page %1 du document n'a pas pu être préparée.").arg(page));
         peintre.drawImage(QRect(QPoint(0, 0), taille), image);
     }
     peintre.end();

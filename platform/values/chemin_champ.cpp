@@ -2,7 +2,8 @@
 
 #include "platform/values/erreur.h"
 
-namespace {
+namespace
+{
 
 bool estDebutSimple(QChar c)
 {

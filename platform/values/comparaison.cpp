@@ -1,19 +1,19 @@
 #include "platform/values/comparaison.h"
 
-#include "platform/values/valeur.h"
-
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "platform/values/valeur.h"
+
+namespace
+{
 
 int signe(long double a, long double b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-template <typename T>
-int comparerSimple(const T& a, const T& b)
+template <typename T> int comparerSimple(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -27,8 +27,10 @@ int comparerNombres(const Valeur& a, const Valeur& b)
     if (nanA || nanB)
         return nanA == nanB ? 0 : (nanA ? -1 : 1);
     // long double holds every int64 and every double exactly.
-    const auto x = a.estEntier() ? static_cast<long double>(a.versEntier()) : static_cast<long double>(a.versReel());
-    const auto y = b.estEntier() ? static_cast<long double>(b.versEntier()) : static_cast<long double>(b.versReel());
+    const auto x =
+        a.estEntier() ? static_cast<long double>(a.versEntier()) : static_cast<long double>(a.versReel());
+    const auto y =
+        b.estEntier() ? static_cast<long double>(b.versEntier()) : static_cast<long double>(b.versReel());
     return signe(x, y);
 }
 
@@ -79,7 +81,8 @@ int comparerCartes(const Carte& a, const Carte& b)
 {
     auto trier = [](const Carte& c) {
         QStringList cles = c.cles();
-        std::sort(cles.begin(), cles.end(), [](const QString& x, const QString& y) { return comparerTextes(x, y) < 0; });
+        std::sort(cles.begin(), cles.end(),
+                  [](const QString& x, const QString& y) { return comparerTextes(x, y) < 0; });
         return cles;
     };
     const QStringList ka = trier(a);
@@ -99,18 +102,29 @@ int comparerCartes(const Carte& a, const Carte& b)
 int classeDeType(const Valeur& v)
 {
     switch (v.type()) {
-    case Valeur::Type::Nul: return 0;
-    case Valeur::Type::Booleen: return 1;
+    case Valeur::Type::Nul:
+        return 0;
+    case Valeur::Type::Booleen:
+        return 1;
     case Valeur::Type::Entier:
-    case Valeur::Type::Reel: return 2;
-    case Valeur::Type::Horodatage: return 3;
-    case Valeur::Type::Texte: return 4;
-    case Valeur::Type::Octets: return 5;
-    case Valeur::Type::Reference: return 6;
-    case Valeur::Type::PointGeo: return 7;
-    case Valeur::Type::Liste: return 8;
-    case Valeur::Type::Carte: return 9;
-    case Valeur::Type::Sentinelle: return 10;
+    case Valeur::Type::Reel:
+        return 2;
+    case Valeur::Type::Horodatage:
+        return 3;
+    case Valeur::Type::Texte:
+        return 4;
+    case Valeur::Type::Octets:
+        return 5;
+    case Valeur::Type::Reference:
+        return 6;
+    case Valeur::Type::PointGeo:
+        return 7;
+    case Valeur::Type::Liste:
+        return 8;
+    case Valeur::Type::Carte:
+        return 9;
+    case Valeur::Type::Sentinelle:
+        return 10;
     }
     return 10;
 }
@@ -123,14 +137,21 @@ int comparerValeurs(const Valeur& a, const Valeur& b)
         return comparerSimple(ca, cb);
     switch (a.type()) {
     case Valeur::Type::Nul:
-    case Valeur::Type::Sentinelle: return 0;
-    case Valeur::Type::Booleen: return comparerSimple(a.versBooleen(), b.versBooleen());
+    case Valeur::Type::Sentinelle:
+        return 0;
+    case Valeur::Type::Booleen:
+        return comparerSimple(a.versBooleen(), b.versBooleen());
     case Valeur::Type::Entier:
-    case Valeur::Type::Reel: return comparerNombres(a, b);
-    case Valeur::Type::Horodatage: return comparerSimple(a.versHorodatage(), b.versHorodatage());
-    case Valeur::Type::Texte: return comparerTextes(a.versTexte(), b.versTexte());
-    case Valeur::Type::Octets: return comparerSimple(a.versOctets(), b.versOctets());
-    case Valeur::Type::Reference: return comparerReferences(a.versReference().chemin, b.versReference().chemin);
+    case Valeur::Type::Reel:
+        return comparerNombres(a, b);
+    case Valeur::Type::Horodatage:
+        return comparerSimple(a.versHorodatage(), b.versHorodatage());
+    case Valeur::Type::Texte:
+        return comparerTextes(a.versTexte(), b.versTexte());
+    case Valeur::Type::Octets:
+        return comparerSimple(a.versOctets(), b.versOctets());
+    case Valeur::Type::Reference:
+        return comparerReferences(a.versReference().chemin, b.versReference().chemin);
     case Valeur::Type::PointGeo: {
         const PointGeo pa = a.versPointGeo();
         const PointGeo pb = b.versPointGeo();
@@ -138,8 +159,10 @@ int comparerValeurs(const Valeur& a, const Valeur& b)
             return c;
         return signe(pa.longitude, pb.longitude);
     }
-    case Valeur::Type::Liste: return comparerListes(a.liste(), b.liste());
-    case Valeur::Type::Carte: return comparerCartes(a.carte(), b.carte());
+    case Valeur::Type::Liste:
+        return comparerListes(a.liste(), b.liste());
+    case Valeur::Type::Carte:
+        return comparerCartes(a.carte(), b.carte());
     }
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "platform/values/condition_champ.h"
 
+#include <cmath>
+
 #include "platform/values/comparaison.h"
 #include "platform/values/valeur.h"
 
-#include <cmath>
-
-namespace {
+namespace
+{
 
 bool estNaN(const Valeur& v)
 {
@@ -22,7 +23,7 @@ bool contientEnBase(const Liste& l, const Valeur& v)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool satisfaitCondition(const Valeur* v, OperateurCondition operateur, const Valeur& op)
 {

@@ -2,4 +2,8 @@
 
 #include <utility>
 
-Erreur::Erreur(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }
+Erreur::Erreur(QString message)
+    : m_message(std::move(message))
+    , m_what(m_message.toUtf8())
+{
+}

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <exception>
+
 #include <QByteArray>
 #include <QString>
 
-#include <exception>
-
 // Base of every exception of the system. The message is French and meant for the user or the log.
-class Erreur : public std::exception {
+class Erreur : public std::exception
+{
 public:
     explicit Erreur(QString message);
 
@@ -19,7 +20,8 @@ private:
 };
 
 // A value, a text or a JSON body that cannot be read or converted.
-class ErreurValeur : public Erreur {
+class ErreurValeur : public Erreur
+{
 public:
     using Erreur::Erreur;
 };

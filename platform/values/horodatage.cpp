@@ -1,12 +1,13 @@
 #include "platform/values/horodatage.h"
 
-#include "platform/values/erreur.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-namespace {
+#include "platform/values/erreur.h"
+
+namespace
+{
 
 constexpr qint64 kNanosParSeconde = 1'000'000'000;
 
@@ -125,8 +126,8 @@ Horodatage Horodatage::depuisRfc3339(QStringView texte)
     const QDate date(annee, mois, jour);
     if (!date.isValid() || heure > 23 || minute > 59 || seconde > 59)
         refuser(texte);
-    const qint64 secondes = date.toJulianDay() * 86400 - QDate(1970, 1, 1).toJulianDay() * 86400
-        + heure * 3600 + minute * 60 + seconde - decalage;
+    const qint64 secondes = date.toJulianDay() * 86400 - QDate(1970, 1, 1).toJulianDay() * 86400 +
+                            heure * 3600 + minute * 60 + seconde - decalage;
     return Horodatage(secondes, nanos);
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <compare>
+
 #include <QString>
 #include <QtGlobal>
-
-#include <compare>
 
 class QDateTime;
 
 // A point in time: seconds and nanoseconds since the Unix epoch (UTC).
-class Horodatage {
+class Horodatage
+{
 public:
     constexpr Horodatage() = default;
     // nanosecondes is normalised into [0, 1e9).

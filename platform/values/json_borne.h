@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
 
 // JSON text from outside is refused past this nesting of objects and arrays before anything reads
 // it, so that every recursive reader and printer after the parser stays shallow. A document value

@@ -1,18 +1,18 @@
 #include "platform/values/json_rest.h"
 
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
 #include "platform/values/erreur.h"
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-#include <limits>
-
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 [[noreturn]] void refuser(const QString& message)
 {
@@ -59,7 +59,7 @@ QByteArray lireOctets(const ordered_json& j)
         refuser(QStringLiteral("bytesValue invalide."));
     const QByteArray texte = QByteArray::fromStdString(j.get<std::string>());
     const auto options = texte.contains('-') || texte.contains('_') ? QByteArray::Base64UrlEncoding
-                                                                     : QByteArray::Base64Encoding;
+                                                                    : QByteArray::Base64Encoding;
     auto resultat = QByteArray::fromBase64Encoding(texte, options | QByteArray::AbortOnBase64DecodingErrors);
     if (!resultat)
         refuser(QStringLiteral("bytesValue invalide."));
@@ -72,7 +72,8 @@ Valeur lireValeur(const ordered_json& j, int profondeur);
 void verifierProfondeur(int profondeur)
 {
     if (profondeur > profondeurMaxValeur)
-        refuser(QStringLiteral("Valeur trop imbriquée : au plus %1 niveaux de cartes et de tableaux.").arg(profondeurMaxValeur));
+        refuser(QStringLiteral("Valeur trop imbriquée : au plus %1 niveaux de cartes et de tableaux.")
+                    .arg(profondeurMaxValeur));
 }
 
 Carte lireChamps(const ordered_json& j, int profondeur)
@@ -123,7 +124,7 @@ Valeur lireValeur(const ordered_json& j, int profondeur)
     if (cle == "referenceValue") {
         if (!contenu.is_string())
             refuser(QStringLiteral("referenceValue invalide."));
-        return Valeur(ReferenceDocument {depuisStd(contenu.get<std::string>())});
+        return Valeur(ReferenceDocument{depuisStd(contenu.get<std::string>())});
     }
     if (cle == "geoPointValue") {
         if (!contenu.is_object())
@@ -164,9 +165,12 @@ Valeur lireValeur(const ordered_json& j, int profondeur)
 ordered_json versJsonRest(const Valeur& v)
 {
     switch (v.type()) {
-    case Valeur::Type::Nul: return {{"nullValue", nullptr}};
-    case Valeur::Type::Booleen: return {{"booleanValue", v.versBooleen()}};
-    case Valeur::Type::Entier: return {{"integerValue", std::to_string(v.versEntier())}};
+    case Valeur::Type::Nul:
+        return {{"nullValue", nullptr}};
+    case Valeur::Type::Booleen:
+        return {{"booleanValue", v.versBooleen()}};
+    case Valeur::Type::Entier:
+        return {{"integerValue", std::to_string(v.versEntier())}};
     case Valeur::Type::Reel: {
         const double d = v.versReel();
         if (std::isnan(d))
@@ -175,10 +179,14 @@ ordered_json versJsonRest(const Valeur& v)
             return {{"doubleValue", d > 0 ? "Infinity" : "-Infinity"}};
         return {{"doubleValue", d}};
     }
-    case Valeur::Type::Horodatage: return {{"timestampValue", versStd(v.versHorodatage().versRfc3339())}};
-    case Valeur::Type::Texte: return {{"stringValue", versStd(v.versTexte())}};
-    case Valeur::Type::Octets: return {{"bytesValue", v.versOctets().toBase64().toStdString()}};
-    case Valeur::Type::Reference: return {{"referenceValue", versStd(v.versReference().chemin)}};
+    case Valeur::Type::Horodatage:
+        return {{"timestampValue", versStd(v.versHorodatage().versRfc3339())}};
+    case Valeur::Type::Texte:
+        return {{"stringValue", versStd(v.versTexte())}};
+    case Valeur::Type::Octets:
+        return {{"bytesValue", v.versOctets().toBase64().toStdString()}};
+    case Valeur::Type::Reference:
+        return {{"referenceValue", versStd(v.versReference().chemin)}};
     case Valeur::Type::PointGeo: {
         const PointGeo p = v.versPointGeo();
         return {{"geoPointValue", {{"latitude", p.latitude}, {"longitude", p.longitude}}}};
@@ -199,7 +207,8 @@ ordered_json versJsonRest(const Valeur& v)
             carte["fields"] = champsVersJsonRest(v.carte());
         return {{"mapValue", std::move(carte)}};
     }
-    case Valeur::Type::Sentinelle: break;
+    case Valeur::Type::Sentinelle:
+        break;
     }
     refuser(QStringLiteral("Une valeur spéciale d'écriture ne peut pas être envoyée comme valeur."));
 }

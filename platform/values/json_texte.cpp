@@ -1,19 +1,19 @@
 #include "platform/values/json_texte.h"
 
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
 #include "platform/values/erreur.h"
 #include "platform/values/json_borne.h"
 #include "platform/values/texte_nombre.h"
 #include "platform/values/texte_std.h"
 #include "platform/values/valeur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-#include <limits>
-
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 ordered_json marque(const char* cle, ordered_json contenu)
 {
@@ -44,11 +44,16 @@ Liste listeDepuisJson(const ordered_json& j)
 ordered_json sentinelleVersJson(const Sentinelle& s)
 {
     switch (s.genre) {
-    case Sentinelle::Genre::HeureServeur: return marque("$heureServeur", true);
-    case Sentinelle::Genre::Increment: return marque("$increment", versJsonSimple(s.increment));
-    case Sentinelle::Genre::UnionTableau: return marque("$union", listeVersJson(s.elements));
-    case Sentinelle::Genre::RetraitTableau: return marque("$retrait", listeVersJson(s.elements));
-    case Sentinelle::Genre::Suppression: return marque("$suppression", true);
+    case Sentinelle::Genre::HeureServeur:
+        return marque("$heureServeur", true);
+    case Sentinelle::Genre::Increment:
+        return marque("$increment", versJsonSimple(s.increment));
+    case Sentinelle::Genre::UnionTableau:
+        return marque("$union", listeVersJson(s.elements));
+    case Sentinelle::Genre::RetraitTableau:
+        return marque("$retrait", listeVersJson(s.elements));
+    case Sentinelle::Genre::Suppression:
+        return marque("$suppression", true);
     }
     return nullptr;
 }
@@ -71,17 +76,18 @@ std::optional<Valeur> lireFormeTypee(const ordered_json& j)
     if (cle == "$horodatage")
         return Valeur(Horodatage::depuisRfc3339(texte()));
     if (cle == "$octets") {
-        auto octets = QByteArray::fromBase64Encoding(texte().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto octets =
+            QByteArray::fromBase64Encoding(texte().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!octets)
             throw ErreurValeur(QStringLiteral("JSON invalide : octets mal encodés."));
         return Valeur::octets(*octets);
     }
     if (cle == "$reference")
-        return Valeur(ReferenceDocument {texte()});
+        return Valeur(ReferenceDocument{texte()});
     if (cle == "$geo") {
         if (!contenu.is_array() || contenu.size() != 2 || !contenu[0].is_number() || !contenu[1].is_number())
             throw ErreurValeur(QStringLiteral("JSON invalide : point géographique mal formé."));
-        return Valeur(PointGeo {contenu[0].get<double>(), contenu[1].get<double>()});
+        return Valeur(PointGeo{contenu[0].get<double>(), contenu[1].get<double>()});
     }
     if (cle == "$reel") {
         const QString t = texte();
@@ -111,9 +117,12 @@ std::optional<Valeur> lireFormeTypee(const ordered_json& j)
 ordered_json versJsonSimple(const Valeur& v)
 {
     switch (v.type()) {
-    case Valeur::Type::Nul: return nullptr;
-    case Valeur::Type::Booleen: return v.versBooleen();
-    case Valeur::Type::Entier: return v.versEntier();
+    case Valeur::Type::Nul:
+        return nullptr;
+    case Valeur::Type::Booleen:
+        return v.versBooleen();
+    case Valeur::Type::Entier:
+        return v.versEntier();
     case Valeur::Type::Reel: {
         const double d = v.versReel();
         if (std::isnan(d))
@@ -122,22 +131,28 @@ ordered_json versJsonSimple(const Valeur& v)
             return marque("$reel", d > 0 ? "Infinity" : "-Infinity");
         return d;
     }
-    case Valeur::Type::Horodatage: return marque("$horodatage", versStd(v.versHorodatage().versRfc3339()));
-    case Valeur::Type::Texte: return versStd(v.versTexte());
-    case Valeur::Type::Octets: return marque("$octets", v.versOctets().toBase64().toStdString());
-    case Valeur::Type::Reference: return marque("$reference", versStd(v.versReference().chemin));
+    case Valeur::Type::Horodatage:
+        return marque("$horodatage", versStd(v.versHorodatage().versRfc3339()));
+    case Valeur::Type::Texte:
+        return versStd(v.versTexte());
+    case Valeur::Type::Octets:
+        return marque("$octets", v.versOctets().toBase64().toStdString());
+    case Valeur::Type::Reference:
+        return marque("$reference", versStd(v.versReference().chemin));
     case Valeur::Type::PointGeo: {
         const PointGeo p = v.versPointGeo();
         return marque("$geo", ordered_json::array({p.latitude, p.longitude}));
     }
-    case Valeur::Type::Liste: return listeVersJson(v.liste());
+    case Valeur::Type::Liste:
+        return listeVersJson(v.liste());
     case Valeur::Type::Carte: {
         ordered_json objet = ordered_json::object();
         for (const auto& [cle, valeur] : v.carte())
             objet[versStd(cle)] = versJsonSimple(valeur);
         return objet;
     }
-    case Valeur::Type::Sentinelle: return sentinelleVersJson(v.sentinelle());
+    case Valeur::Type::Sentinelle:
+        return sentinelleVersJson(v.sentinelle());
     }
     return nullptr;
 }
@@ -145,16 +160,22 @@ ordered_json versJsonSimple(const Valeur& v)
 Valeur depuisJsonSimple(const ordered_json& j)
 {
     switch (j.type()) {
-    case ordered_json::value_t::null: return Valeur();
-    case ordered_json::value_t::boolean: return Valeur(j.get<bool>());
-    case ordered_json::value_t::number_integer: return Valeur(j.get<qint64>());
+    case ordered_json::value_t::null:
+        return Valeur();
+    case ordered_json::value_t::boolean:
+        return Valeur(j.get<bool>());
+    case ordered_json::value_t::number_integer:
+        return Valeur(j.get<qint64>());
     case ordered_json::value_t::number_unsigned:
         if (j.get<quint64>() > static_cast<quint64>(std::numeric_limits<qint64>::max()))
             return Valeur(j.get<double>());
         return Valeur(static_cast<qint64>(j.get<quint64>()));
-    case ordered_json::value_t::number_float: return Valeur(j.get<double>());
-    case ordered_json::value_t::string: return Valeur(depuisStd(j.get<std::string>()));
-    case ordered_json::value_t::array: return Valeur(listeDepuisJson(j));
+    case ordered_json::value_t::number_float:
+        return Valeur(j.get<double>());
+    case ordered_json::value_t::string:
+        return Valeur(depuisStd(j.get<std::string>()));
+    case ordered_json::value_t::array:
+        return Valeur(listeDepuisJson(j));
     case ordered_json::value_t::object: {
         if (auto typee = lireFormeTypee(j))
             return *typee;
@@ -164,12 +185,14 @@ Valeur depuisJsonSimple(const ordered_json& j)
         return Valeur(std::move(c));
     }
     case ordered_json::value_t::binary:
-    case ordered_json::value_t::discarded: break;
+    case ordered_json::value_t::discarded:
+        break;
     }
     throw ErreurValeur(QStringLiteral("JSON invalide."));
 }
 
-namespace {
+namespace
+{
 
 // Writes the JSON as nlohmann's dump would, with the reals in texteNombre's form.
 void ecrireJson(const ordered_json& j, int indentation, int niveau, std::string& sortie)
@@ -211,7 +234,7 @@ void ecrireJson(const ordered_json& j, int indentation, int niveau, std::string&
     sortie += j.dump();
 }
 
-}  // namespace
+} // namespace
 
 QByteArray versJsonTexte(const Valeur& v, int indentation)
 {

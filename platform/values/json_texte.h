@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
 
 class Valeur;
 

@@ -1,21 +1,21 @@
 #include "platform/values/texte_json_rest.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/valeur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <string>
-#include <string_view>
-
-namespace {
+namespace
+{
 
 // Strict UTF-8, as the JSON library checks it: no overlong forms, surrogates or code points past
 // U+10FFFF.
@@ -81,9 +81,11 @@ void ajouterUtf8(std::string& sortie, char32_t point)
 }
 
 // Reads the forms the store writes; throws Abandon on anything else, which the JSON library then reads.
-class Lecteur {
+class Lecteur
+{
 public:
-    struct Abandon { };
+    struct Abandon {
+    };
 
     explicit Lecteur(QByteArrayView texte)
         : m_p(texte.data())
@@ -203,14 +205,30 @@ private:
             if (m_p == m_fin)
                 throw Abandon{};
             switch (*m_p++) {
-            case '"': tampon += '"'; break;
-            case '\\': tampon += '\\'; break;
-            case '/': tampon += '/'; break;
-            case 'b': tampon += '\b'; break;
-            case 'f': tampon += '\f'; break;
-            case 'n': tampon += '\n'; break;
-            case 'r': tampon += '\r'; break;
-            case 't': tampon += '\t'; break;
+            case '"':
+                tampon += '"';
+                break;
+            case '\\':
+                tampon += '\\';
+                break;
+            case '/':
+                tampon += '/';
+                break;
+            case 'b':
+                tampon += '\b';
+                break;
+            case 'f':
+                tampon += '\f';
+                break;
+            case 'n':
+                tampon += '\n';
+                break;
+            case 'r':
+                tampon += '\r';
+                break;
+            case 't':
+                tampon += '\t';
+                break;
             case 'u': {
                 char32_t point = hexa();
                 if (point >= 0xDC00 && point <= 0xDFFF)
@@ -226,7 +244,8 @@ private:
                 ajouterUtf8(tampon, point);
                 break;
             }
-            default: throw Abandon{};
+            default:
+                throw Abandon{};
             }
         }
         throw Abandon{};
@@ -287,8 +306,9 @@ private:
         if (suitChaine()) {
             std::string tampon;
             const std::string_view s = chaine(tampon);
-            const bool chiffres = !s.empty() && s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string_view::npos
-                && s != "-";
+            const bool chiffres =
+                !s.empty() &&
+                s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string_view::npos && s != "-";
             if (!chiffres)
                 throw Abandon{};
             return entierDe(s);
@@ -316,7 +336,7 @@ private:
         bool sansFraction = false;
         const std::string_view s = nombre(sansFraction);
         if (sansFraction)
-            return double(entierDe(s));  // the library reads it as an integer ("-0" is 0)
+            return double(entierDe(s)); // the library reads it as an integer ("-0" is 0)
         double d = 0;
         const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), d);
         if (erreur != std::errc() || fin != s.data() + s.size())
@@ -436,8 +456,12 @@ void ecrireReel(QByteArray& sortie, double d)
 void ecrireValeur(QByteArray& sortie, const Valeur& v)
 {
     switch (v.type()) {
-    case Valeur::Type::Nul: ajouter(sortie, R"({"nullValue":null})"); return;
-    case Valeur::Type::Booleen: ajouter(sortie, v.versBooleen() ? R"({"booleanValue":true})" : R"({"booleanValue":false})"); return;
+    case Valeur::Type::Nul:
+        ajouter(sortie, R"({"nullValue":null})");
+        return;
+    case Valeur::Type::Booleen:
+        ajouter(sortie, v.versBooleen() ? R"({"booleanValue":true})" : R"({"booleanValue":false})");
+        return;
     case Valeur::Type::Entier: {
         char chiffres[24];
         const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, v.versEntier()).ptr;
@@ -512,13 +536,14 @@ void ecrireValeur(QByteArray& sortie, const Valeur& v)
         ecrireChampsJsonRest(sortie, v.carte());
         ajouter(sortie, "}}");
         return;
-    case Valeur::Type::Sentinelle: break;
+    case Valeur::Type::Sentinelle:
+        break;
     }
-    versJsonRest(v);  // throws the library's error for a value that has no text
+    versJsonRest(v); // throws the library's error for a value that has no text
     throw ErreurValeur(QStringLiteral("Valeur sans forme JSON."));
 }
 
-}  // namespace
+} // namespace
 
 Carte champsDepuisTexteJsonRest(QByteArrayView texte)
 {
@@ -559,7 +584,7 @@ void ecrireChaineJson(QByteArray& sortie, QByteArrayView utf8)
     for (const char c : s)
         ascii &= static_cast<unsigned char>(c) < 0x80;
     if (!ascii && !utf8Valide(s)) {
-        ajouter(sortie, nlohmann::ordered_json(std::string(s)).dump());  // throws the library's error
+        ajouter(sortie, nlohmann::ordered_json(std::string(s)).dump()); // throws the library's error
         return;
     }
     static constexpr char chiffres[] = "0123456789abcdef";
@@ -572,13 +597,27 @@ void ecrireChaineJson(QByteArray& sortie, QByteArrayView utf8)
         sortie.append(s.data() + debut, qsizetype(i - debut));
         debut = i + 1;
         switch (c) {
-        case '"': ajouter(sortie, "\\\""); break;
-        case '\\': ajouter(sortie, "\\\\"); break;
-        case '\b': ajouter(sortie, "\\b"); break;
-        case '\f': ajouter(sortie, "\\f"); break;
-        case '\n': ajouter(sortie, "\\n"); break;
-        case '\r': ajouter(sortie, "\\r"); break;
-        case '\t': ajouter(sortie, "\\t"); break;
+        case '"':
+            ajouter(sortie, "\\\"");
+            break;
+        case '\\':
+            ajouter(sortie, "\\\\");
+            break;
+        case '\b':
+            ajouter(sortie, "\\b");
+            break;
+        case '\f':
+            ajouter(sortie, "\\f");
+            break;
+        case '\n':
+            ajouter(sortie, "\\n");
+            break;
+        case '\r':
+            ajouter(sortie, "\\r");
+            break;
+        case '\t':
+            ajouter(sortie, "\\t");
+            break;
         default: {
             const char echappe[] = {'\\', 'u', '0', '0', chiffres[c >> 4], chiffres[c & 0xF]};
             sortie.append(echappe, sizeof echappe);

@@ -34,7 +34,8 @@ QString texteNombre(double x)
         texte = chiffres.left(1);
         if (n > 1)
             texte += QLatin1Char('.') + chiffres.mid(1);
-        texte += (exposant < 0 ? QLatin1String("e-") : QLatin1String("e+")) + QString::number(std::abs(exposant));
+        texte +=
+            (exposant < 0 ? QLatin1String("e-") : QLatin1String("e+")) + QString::number(std::abs(exposant));
     }
     if (x < 0)
         texte.prepend(QLatin1Char('-'));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
+
+#include <QString>
 
 // UTF-8 std::string ⇄ QString, for the JSON library's strings.
 inline std::string versStd(const QString& s)

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const Liste& listeVide()
 {
@@ -22,8 +23,7 @@ const Valeur& valeurNulle()
     return nulle;
 }
 
-template <typename T>
-T& detacher(std::shared_ptr<T>& partage)
+template <typename T> T& detacher(std::shared_ptr<T>& partage)
 {
     if (partage.use_count() > 1)
         partage = std::make_shared<T>(*partage);
@@ -32,11 +32,20 @@ T& detacher(std::shared_ptr<T>& partage)
 
 } // namespace
 
-Valeur::Valeur(Liste l) : m_v(std::make_shared<Liste>(std::move(l))) { }
+Valeur::Valeur(Liste l)
+    : m_v(std::make_shared<Liste>(std::move(l)))
+{
+}
 
-Valeur::Valeur(Carte c) : m_v(std::make_shared<Carte>(std::move(c))) { }
+Valeur::Valeur(Carte c)
+    : m_v(std::make_shared<Carte>(std::move(c)))
+{
+}
 
-Valeur::Valeur(Sentinelle s) : m_v(std::make_shared<Sentinelle>(std::move(s))) { }
+Valeur::Valeur(Sentinelle s)
+    : m_v(std::make_shared<Sentinelle>(std::move(s)))
+{
+}
 
 Valeur Valeur::octets(QByteArray b)
 {
@@ -87,13 +96,13 @@ Horodatage Valeur::versHorodatage(const Horodatage& defaut) const
 ReferenceDocument Valeur::versReference() const
 {
     const auto* r = std::get_if<ReferenceDocument>(&m_v);
-    return r ? *r : ReferenceDocument {};
+    return r ? *r : ReferenceDocument{};
 }
 
 PointGeo Valeur::versPointGeo() const
 {
     const auto* p = std::get_if<PointGeo>(&m_v);
-    return p ? *p : PointGeo {};
+    return p ? *p : PointGeo{};
 }
 
 const Liste& Valeur::liste() const

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "platform/values/horodatage.h"
-
-#include <QByteArray>
-#include <QHash>
-#include <QString>
-#include <QStringList>
-
 #include <concepts>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "platform/values/horodatage.h"
 
 class Valeur;
 class Carte;
@@ -34,7 +34,8 @@ struct ReferenceDocument {
 
 // One value of the document database. Lists and maps are shared and copied on write.
 // Integers and doubles are distinct types: Valeur(12) is not Valeur(12.0).
-class Valeur {
+class Valeur
+{
 public:
     enum class Type {
         Nul,
@@ -52,21 +53,48 @@ public:
     };
 
     Valeur() = default;
-    Valeur(std::nullptr_t) { }
-    Valeur(bool b) : m_v(b) { }
-    template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Valeur(T i) : m_v(static_cast<qint64>(i))
+    Valeur(std::nullptr_t) {}
+    Valeur(bool b)
+        : m_v(b)
     {
     }
-    Valeur(double d) : m_v(d) { }
-    Valeur(const QString& s) : m_v(s) { }
-    Valeur(QString&& s) : m_v(std::move(s)) { }
-    Valeur(const char* s) : m_v(QString::fromUtf8(s)) { }
-    Valeur(const char16_t* s) : m_v(QString::fromUtf16(s)) { }
-    Valeur(const Horodatage& h) : m_v(h) { }
-    Valeur(const ReferenceDocument& r) : m_v(r) { }
-    Valeur(const PointGeo& p) : m_v(p) { }
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Valeur(T i)
+        : m_v(static_cast<qint64>(i))
+    {
+    }
+    Valeur(double d)
+        : m_v(d)
+    {
+    }
+    Valeur(const QString& s)
+        : m_v(s)
+    {
+    }
+    Valeur(QString&& s)
+        : m_v(std::move(s))
+    {
+    }
+    Valeur(const char* s)
+        : m_v(QString::fromUtf8(s))
+    {
+    }
+    Valeur(const char16_t* s)
+        : m_v(QString::fromUtf16(s))
+    {
+    }
+    Valeur(const Horodatage& h)
+        : m_v(h)
+    {
+    }
+    Valeur(const ReferenceDocument& r)
+        : m_v(r)
+    {
+    }
+    Valeur(const PointGeo& p)
+        : m_v(p)
+    {
+    }
     Valeur(Liste l);
     Valeur(Carte c);
     Valeur(Sentinelle s);
@@ -90,8 +118,8 @@ public:
 
     // Readers: the stored value, or the default when the type differs.
     bool versBooleen(bool defaut = false) const;
-    qint64 versEntier(qint64 defaut = 0) const;       // integer only
-    double versReel(double defaut = 0) const;         // integer or double, as a double
+    qint64 versEntier(qint64 defaut = 0) const; // integer only
+    double versReel(double defaut = 0) const;   // integer or double, as a double
     QString versTexte(const QString& defaut = {}) const;
     QByteArray versOctets() const;
     Horodatage versHorodatage(const Horodatage& defaut = {}) const;
@@ -114,22 +142,23 @@ public:
 
 private:
     using Variante = std::variant<std::monostate,
-        bool,
-        qint64,
-        double,
-        Horodatage,
-        QString,
-        QByteArray,
-        ReferenceDocument,
-        PointGeo,
-        std::shared_ptr<Liste>,
-        std::shared_ptr<Carte>,
-        std::shared_ptr<Sentinelle>>;
+                                  bool,
+                                  qint64,
+                                  double,
+                                  Horodatage,
+                                  QString,
+                                  QByteArray,
+                                  ReferenceDocument,
+                                  PointGeo,
+                                  std::shared_ptr<Liste>,
+                                  std::shared_ptr<Carte>,
+                                  std::shared_ptr<Sentinelle>>;
     Variante m_v;
 };
 
 // A map of field names to values that keeps insertion order; setting an existing key keeps its place.
-class Carte {
+class Carte
+{
 public:
     using Entree = std::pair<QString, Valeur>;
     using const_iterator = std::vector<Entree>::const_iterator;
@@ -170,7 +199,7 @@ private:
     qsizetype position(const QString& cle) const;
 
     std::vector<Entree> m_entrees;
-    QHash<QString, qsizetype> m_index;  // empty while the map is small
+    QHash<QString, qsizetype> m_index; // empty while the map is small
 };
 
 // Write-only values, resolved by the backend when the write is applied.
@@ -183,8 +212,8 @@ struct Sentinelle {
         Suppression,
     };
     Genre genre = Genre::HeureServeur;
-    Valeur increment;  // integer or double, for Increment
-    Liste elements;    // for UnionTableau and RetraitTableau
+    Valeur increment; // integer or double, for Increment
+    Liste elements;   // for UnionTableau and RetraitTableau
 
     static Sentinelle heureServeur() { return {Genre::HeureServeur, {}, {}}; }
     static Sentinelle incrementer(Valeur n) { return {Genre::Increment, std::move(n), {}}; }

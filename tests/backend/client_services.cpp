@@ -1,13 +1,13 @@
 #include "client_services.h"
 
-#include "backend/auth/mot_de_passe.h"
-#include "backend/serveur_embarque.h"
-
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+
+#include "backend/auth/mot_de_passe.h"
+#include "backend/serveur_embarque.h"
 
 QString ReponseServices::message() const
 {
@@ -23,15 +23,19 @@ QString ReponseServices::statut() const
     return {};
 }
 
-ClientServices::ClientServices(const QString& dossierDonnees, const std::function<void(ParametresServices&)>& reglages)
+ClientServices::ClientServices(const QString& dossierDonnees,
+                               const std::function<void(ParametresServices&)>& reglages)
 {
     static QTemporaryDir dossier;
     static int numero = 0;
     ServeurBackend::Options o;
-    m_dossier = dossierDonnees.isEmpty() ? dossier.filePath(QStringLiteral("donnees-%1").arg(++numero)) : dossierDonnees;
+    m_dossier = dossierDonnees.isEmpty() ? dossier.filePath(QStringLiteral("donnees-%1").arg(++numero))
+                                         : dossierDonnees;
     o.dossierDonnees = m_dossier;
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
-    o.services.comptes.horlogeMs = [decalage = m_decalageMs] { return QDateTime::currentMSecsSinceEpoch() + decalage->load(); };
+    o.services.comptes.horlogeMs = [decalage = m_decalageMs] {
+        return QDateTime::currentMSecsSinceEpoch() + decalage->load();
+    };
     o.horloge = [decalage = m_decalageDocumentsMs] {
         return Horodatage::depuisMillisecondes(QDateTime::currentMSecsSinceEpoch() + decalage->load());
     };
@@ -54,9 +58,9 @@ void ClientServices::surServeur(const std::function<void(ServeurBackend&)>& trav
 }
 
 ReponseServices ClientServices::envoyer(const QByteArray& methode,
-    const QString& chemin,
-    const QByteArray& corps,
-    const QList<QPair<QByteArray, QByteArray>>& entetes)
+                                        const QString& chemin,
+                                        const QByteArray& corps,
+                                        const QList<QPair<QByteArray, QByteArray>>& entetes)
 {
     QNetworkRequest requete(QUrl::fromEncoded((racine() + chemin).toUtf8()));
     for (const auto& [nom, valeur] : entetes)
@@ -84,51 +88,62 @@ ReponseServices ClientServices::postJson(const QString& chemin, const JsonTest& 
 
 ReponseServices ClientServices::comptes(const QString& verbe, const JsonTest& corps)
 {
-    return postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:%1?key=cle").arg(verbe), corps);
+    return postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:%1?key=cle").arg(verbe),
+                    corps);
 }
 
 SessionTest ClientServices::inscrire(const QString& email, const QString& motDePasse)
 {
-    const auto r = comptes(QStringLiteral("signUp"),
-        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    const auto r = comptes(QStringLiteral("signUp"), {{"email", email.toStdString()},
+                                                      {"password", motDePasse.toStdString()},
+                                                      {"returnSecureToken", true}});
     if (r.code != 200)
         return {};
     return {QString::fromStdString(r.json["localId"]), QString::fromStdString(r.json["idToken"]),
-        QString::fromStdString(r.json["refreshToken"])};
+            QString::fromStdString(r.json["refreshToken"])};
 }
 
 SessionTest ClientServices::connecter(const QString& email, const QString& motDePasse)
 {
-    const auto r = comptes(QStringLiteral("signInWithPassword"),
-        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    const auto r = comptes(QStringLiteral("signInWithPassword"), {{"email", email.toStdString()},
+                                                                  {"password", motDePasse.toStdString()},
+                                                                  {"returnSecureToken", true}});
     if (r.code != 200)
         return {};
     return {QString::fromStdString(r.json["localId"]), QString::fromStdString(r.json["idToken"]),
-        QString::fromStdString(r.json["refreshToken"])};
+            QString::fromStdString(r.json["refreshToken"])};
 }
 
 QString ClientServices::rafraichir(const QString& rafraichissement)
 {
-    const auto r = envoyer("POST", QStringLiteral("/securetoken.googleapis.com/v1/token?key=cle"),
-        "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(rafraichissement),
-        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const auto r =
+        envoyer("POST", QStringLiteral("/securetoken.googleapis.com/v1/token?key=cle"),
+                "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(rafraichissement),
+                {{"Content-Type", "application/x-www-form-urlencoded"}});
     return r.code == 200 ? QString::fromStdString(r.json["id_token"]) : QString();
 }
 
-ReponseServices ClientServices::document(
-    const QByteArray& methode, const QString& projet, const QString& suffixe, const QString& jeton, const JsonTest& corps)
+ReponseServices ClientServices::document(const QByteArray& methode,
+                                         const QString& projet,
+                                         const QString& suffixe,
+                                         const QString& jeton,
+                                         const JsonTest& corps)
 {
     QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"}};
     if (!jeton.isEmpty())
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
-    return envoyer(methode, QStringLiteral("/v1/projects/%1/databases/(default)/documents%2").arg(projet, suffixe),
-        corps.is_null() ? QByteArray() : QByteArray::fromStdString(corps.dump()), entetes);
+    return envoyer(methode,
+                   QStringLiteral("/v1/projects/%1/databases/(default)/documents%2").arg(projet, suffixe),
+                   corps.is_null() ? QByteArray() : QByteArray::fromStdString(corps.dump()), entetes);
 }
 
 bool ClientServices::creerBoutique(const SessionTest& proprietaire, const QString& id, const QString& projet)
 {
-    const JsonTest champs = {{"nom_enc", texteRest(QStringLiteral("Boutique ") + id)},
+    const JsonTest champs = {
+        {"nom_enc", texteRest(QStringLiteral("Boutique ") + id)},
         {"proprietaire_uid", texteRest(proprietaire.uid)},
         {"membres_ids", {{"arrayValue", {{"values", JsonTest::array({texteRest(proprietaire.uid)})}}}}}};
-    return document("PATCH", projet, QStringLiteral("/boutiques/") + id, proprietaire.jeton, {{"fields", champs}}).code == 200;
+    return document("PATCH", projet, QStringLiteral("/boutiques/") + id, proprietaire.jeton,
+                    {{"fields", champs}})
+               .code == 200;
 }

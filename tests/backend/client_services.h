@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -7,10 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
-
-#include <atomic>
-#include <functional>
-#include <memory>
 
 class ServeurBackend;
 class ServeurEmbarque;
@@ -23,8 +22,8 @@ struct ReponseServices {
     QByteArray brut;
     QByteArray typeContenu;
     JsonTest json;
-    QString message() const;  // error.message, or empty
-    QString statut() const;   // error.status, or empty
+    QString message() const; // error.message, or empty
+    QString statut() const;  // error.status, or empty
 };
 
 struct SessionTest {
@@ -35,15 +34,17 @@ struct SessionTest {
 
 // The real backend in-process (low argon2 limits, a clock the test can move forward, a short listen
 // check) and a Qt Network client for its accounts, storage, callable and document endpoints.
-class ClientServices {
+class ClientServices
+{
 public:
     // dossier: the data folder, a new temporary one when empty; reglages: changes to the services'
     // settings.
-    explicit ClientServices(const QString& dossier = {}, const std::function<void(ParametresServices&)>& reglages = {});
+    explicit ClientServices(const QString& dossier = {},
+                            const std::function<void(ParametresServices&)>& reglages = {});
     ~ClientServices();
 
     ServeurEmbarque& serveur() { return *m_serveur; }
-    QString racine() const;  // http://127.0.0.1:port
+    QString racine() const; // http://127.0.0.1:port
     const QString& dossierDonnees() const { return m_dossier; }
     // Moves the accounts' clock forward.
     void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
@@ -53,22 +54,27 @@ public:
     void surServeur(const std::function<void(ServeurBackend&)>& travail);
 
     ReponseServices envoyer(const QByteArray& methode,
-        const QString& chemin,
-        const QByteArray& corps = {},
-        const QList<QPair<QByteArray, QByteArray>>& entetes = {});
+                            const QString& chemin,
+                            const QByteArray& corps = {},
+                            const QList<QPair<QByteArray, QByteArray>>& entetes = {});
     ReponseServices postJson(const QString& chemin, const JsonTest& corps, const QString& jeton = {});
-    ReponseServices comptes(const QString& verbe, const JsonTest& corps);  // accounts:{verbe}
+    ReponseServices comptes(const QString& verbe, const JsonTest& corps); // accounts:{verbe}
 
     SessionTest inscrire(const QString& email, const QString& motDePasse = QStringLiteral("secret1"));
     SessionTest connecter(const QString& email, const QString& motDePasse = QStringLiteral("secret1"));
-    QString rafraichir(const QString& rafraichissement);  // the new ID token, empty on failure
+    QString rafraichir(const QString& rafraichissement); // the new ID token, empty on failure
 
     // Document REST of the project, as the holder of the token (none: anonymous).
-    ReponseServices document(const QByteArray& methode, const QString& projet, const QString& suffixe,
-        const QString& jeton, const JsonTest& corps = nullptr);
+    ReponseServices document(const QByteArray& methode,
+                             const QString& projet,
+                             const QString& suffixe,
+                             const QString& jeton,
+                             const JsonTest& corps = nullptr);
 
     // Creates boutiques/{id} owned by the session's account.
-    bool creerBoutique(const SessionTest& proprietaire, const QString& id, const QString& projet = QStringLiteral("talvo-dev"));
+    bool creerBoutique(const SessionTest& proprietaire,
+                       const QString& id,
+                       const QString& projet = QStringLiteral("talvo-dev"));
     static JsonTest texteRest(const QString& texte) { return {{"stringValue", texte.toStdString()}}; }
 
 private:

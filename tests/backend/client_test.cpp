@@ -8,13 +8,14 @@
 
 #include "backend/serveur_embarque.h"
 
-namespace {
+namespace
+{
 QTemporaryDir& dossier()
 {
     static QTemporaryDir d;
     return d;
 }
-}  // namespace
+} // namespace
 
 QString ReponseTest::statut() const
 {
@@ -50,8 +51,8 @@ QString ClientTest::nouveauProjet(const QString& indice)
 
 ReponseTest ClientTest::envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
 {
-    const QByteArray adresse = m_serveur->url().toEncoded() + "/v1/projects/" + m_projet.toUtf8()
-        + "/databases/(default)/documents" + suffixe;
+    const QByteArray adresse = m_serveur->url().toEncoded() + "/v1/projects/" + m_projet.toUtf8() +
+                               "/databases/(default)/documents" + suffixe;
     QNetworkRequest requete(QUrl::fromEncoded(adresse));
     requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     requete.setRawHeader("Authorization", "Bearer owner");
@@ -86,7 +87,9 @@ ReponseTest ClientTest::runQuery(const Json& structuredQuery, const QByteArray& 
 
 std::string ClientTest::nom(const QString& chemin) const
 {
-    return QString(QStringLiteral("projects/") + m_projet + QStringLiteral("/databases/(default)/documents/") + chemin).toStdString();
+    return QString(QStringLiteral("projects/") + m_projet +
+                   QStringLiteral("/databases/(default)/documents/") + chemin)
+        .toStdString();
 }
 
 Json ClientTest::ecriture(const QString& chemin, const Json& champs) const

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
-
-#include <memory>
 
 class ServeurEmbarque;
 
@@ -18,12 +17,13 @@ struct ReponseTest {
     QByteArray brut;
     Json json;
     QList<QPair<QByteArray, QByteArray>> entetes;
-    QString statut() const;  // error.status, or empty
+    QString statut() const; // error.status, or empty
 };
 
 // A real HTTP client (Qt Network) against the backend started in-process on a free loopback port,
 // with its own data folder. Each test uses its own project (nouveauProjet()).
-class ClientTest {
+class ClientTest
+{
 public:
     ClientTest();
     ~ClientTest();
@@ -38,8 +38,14 @@ public:
     // suffixe: "/produits/p1?mask.fieldPaths=a", ":commit", ... appended to the documents root.
     ReponseTest envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps = {});
     ReponseTest get(const QByteArray& suffixe) { return envoyer("GET", suffixe); }
-    ReponseTest patch(const QByteArray& suffixe, const Json& corps) { return envoyer("PATCH", suffixe, QByteArray::fromStdString(corps.dump())); }
-    ReponseTest post(const QByteArray& suffixe, const Json& corps) { return envoyer("POST", suffixe, QByteArray::fromStdString(corps.dump())); }
+    ReponseTest patch(const QByteArray& suffixe, const Json& corps)
+    {
+        return envoyer("PATCH", suffixe, QByteArray::fromStdString(corps.dump()));
+    }
+    ReponseTest post(const QByteArray& suffixe, const Json& corps)
+    {
+        return envoyer("POST", suffixe, QByteArray::fromStdString(corps.dump()));
+    }
     ReponseTest supprimer(const QByteArray& suffixe) { return envoyer("DELETE", suffixe); }
     ReponseTest commit(const Json& writes, const QString& transaction = {});
     ReponseTest runQuery(const Json& structuredQuery, const QByteArray& parent = {});

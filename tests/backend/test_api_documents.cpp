@@ -1,7 +1,7 @@
+#include <memory>
+
 #include <QRegularExpression>
 #include <QTest>
-
-#include <memory>
 
 #include "backend/serveur_embarque.h"
 #include "client_test.h"
@@ -9,7 +9,8 @@
 
 // GET / PATCH / POST / DELETE / :commit over HTTP, their preconditions, transforms, atomicity, the
 // error bodies and the refusal of bad input.
-class TestApiDocuments : public QObject {
+class TestApiDocuments : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -37,7 +38,8 @@ private:
     std::unique_ptr<ClientTest> m_client;
 };
 
-namespace {
+namespace
+{
 
 Json parse(const char* texte)
 {
@@ -50,7 +52,7 @@ QString tx(const Json& j)
     return QString::fromStdString(j.dump());
 }
 
-}  // namespace
+} // namespace
 
 void TestApiDocuments::initTestCase()
 {
@@ -71,19 +73,22 @@ void TestApiDocuments::lectureAvecMasqueEtAbsent()
     ReponseTest r = c.patch("/produits/p1", parse(R"({"fields":{"label":{"stringValue":"Café moulu"},
         "priceCts":{"integerValue":"1290"},"vatRate":{"doubleValue":5.5},"active":{"booleanValue":true}}})"));
     QCOMPARE(r.code, 200);
-    QCOMPARE(QString::fromStdString(r.json["name"].get<std::string>()), QString::fromStdString(c.nom(QStringLiteral("produits/p1"))));
+    QCOMPARE(QString::fromStdString(r.json["name"].get<std::string>()),
+             QString::fromStdString(c.nom(QStringLiteral("produits/p1"))));
     QCOMPARE(tx(r.json["fields"]["priceCts"]), QStringLiteral(R"({"integerValue":"1290"})"));
     QCOMPARE(tx(r.json["createTime"]), tx(r.json["updateTime"]));
 
     r = c.get("/produits/p1?mask.fieldPaths=label&mask.fieldPaths=vatRate");
     QCOMPARE(r.code, 200);
-    QCOMPARE(tx(r.json["fields"]), QStringLiteral(R"({"label":{"stringValue":"Café moulu"},"vatRate":{"doubleValue":5.5}})"));
+    QCOMPARE(tx(r.json["fields"]),
+             QStringLiteral(R"({"label":{"stringValue":"Café moulu"},"vatRate":{"doubleValue":5.5}})"));
 
     r = c.get("/produits/absent");
     QCOMPARE(r.code, 404);
     QCOMPARE(r.statut(), QStringLiteral("NOT_FOUND"));
     QCOMPARE(r.json["error"]["code"].get<int>(), 404);
-    QVERIFY(QString::fromStdString(r.json["error"]["message"].get<std::string>()).contains(QStringLiteral("produits/absent")));
+    QVERIFY(QString::fromStdString(r.json["error"]["message"].get<std::string>())
+                .contains(QStringLiteral("produits/absent")));
 
     // A document with no fields has no "fields" member.
     r = c.patch("/vides/v", Json::object());
@@ -106,11 +111,15 @@ void TestApiDocuments::patchAvecMasqueImbrique()
         "stock":{"mapValue":{"fields":{"lot-42":{"integerValue":"5"},"autre":{"integerValue":"1"}}}}}})"));
     // Nested path with a back-quoted segment; "promo" in the mask but absent from the body: deleted;
     // "ignore" in the body but outside the mask: not written.
-    ReponseTest r = c.patch("/d/x?updateMask.fieldPaths=stock.%60lot-42%60&updateMask.fieldPaths=promo&updateMask.fieldPaths=n.k",
+    ReponseTest r = c.patch(
+        "/d/x?updateMask.fieldPaths=stock.%60lot-42%60&updateMask.fieldPaths=promo&updateMask.fieldPaths=n.k",
         parse(R"({"fields":{"stock":{"mapValue":{"fields":{"lot-42":{"integerValue":"7"}}}},
                  "ignore":{"integerValue":"9"},"n":{"mapValue":{"fields":{"k":{"nullValue":null}}}}}})"));
     QCOMPARE(r.code, 200);
-    QCOMPARE(tx(r.json["fields"]), QStringLiteral(R"({"garde":{"stringValue":"oui"},"stock":{"mapValue":{"fields":{"lot-42":{"integerValue":"7"},"autre":{"integerValue":"1"}}}},"n":{"mapValue":{"fields":{"k":{"nullValue":null}}}}})"));
+    QCOMPARE(
+        tx(r.json["fields"]),
+        QStringLiteral(
+            R"({"garde":{"stringValue":"oui"},"stock":{"mapValue":{"fields":{"lot-42":{"integerValue":"7"},"autre":{"integerValue":"1"}}}},"n":{"mapValue":{"fields":{"k":{"nullValue":null}}}}})"));
 }
 
 void TestApiDocuments::preconditions_data()
@@ -119,13 +128,22 @@ void TestApiDocuments::preconditions_data()
     QTest::addColumn<QByteArray>("parametres");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("statut");
-    QTest::newRow("exists:true sur absent") << false << QByteArray("currentDocument.exists=true") << 404 << QStringLiteral("NOT_FOUND");
-    QTest::newRow("exists:true sur existant") << true << QByteArray("currentDocument.exists=true") << 200 << QString();
-    QTest::newRow("exists:false sur existant") << true << QByteArray("currentDocument.exists=false") << 409 << QStringLiteral("ALREADY_EXISTS");
-    QTest::newRow("exists:false sur absent") << false << QByteArray("currentDocument.exists=false") << 200 << QString();
-    QTest::newRow("updateTime périmé") << true << QByteArray("currentDocument.updateTime=2020-01-01T00:00:00.000001Z") << 400 << QStringLiteral("FAILED_PRECONDITION");
-    QTest::newRow("updateTime exact") << true << QByteArray("currentDocument.updateTime=ACTUEL") << 200 << QString();
-    QTest::newRow("updateTime à la nanoseconde près") << true << QByteArray("currentDocument.updateTime=ACTUEL_NS") << 400 << QStringLiteral("FAILED_PRECONDITION");
+    QTest::newRow("exists:true sur absent")
+        << false << QByteArray("currentDocument.exists=true") << 404 << QStringLiteral("NOT_FOUND");
+    QTest::newRow("exists:true sur existant")
+        << true << QByteArray("currentDocument.exists=true") << 200 << QString();
+    QTest::newRow("exists:false sur existant")
+        << true << QByteArray("currentDocument.exists=false") << 409 << QStringLiteral("ALREADY_EXISTS");
+    QTest::newRow("exists:false sur absent")
+        << false << QByteArray("currentDocument.exists=false") << 200 << QString();
+    QTest::newRow("updateTime périmé")
+        << true << QByteArray("currentDocument.updateTime=2020-01-01T00:00:00.000001Z") << 400
+        << QStringLiteral("FAILED_PRECONDITION");
+    QTest::newRow("updateTime exact")
+        << true << QByteArray("currentDocument.updateTime=ACTUEL") << 200 << QString();
+    QTest::newRow("updateTime à la nanoseconde près")
+        << true << QByteArray("currentDocument.updateTime=ACTUEL_NS") << 400
+        << QStringLiteral("FAILED_PRECONDITION");
 }
 
 void TestApiDocuments::preconditions()
@@ -139,7 +157,8 @@ void TestApiDocuments::preconditions()
         ReponseTest r = c.patch("/d/x", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
         const QByteArray date = QByteArray::fromStdString(r.json["updateTime"].get<std::string>());
         const Horodatage h = Horodatage::depuisRfc3339(QString::fromLatin1(date));
-        parametres.replace("ACTUEL_NS", Horodatage(h.secondes(), h.nanosecondes() + 1).versRfc3339().toLatin1());
+        parametres.replace("ACTUEL_NS",
+                           Horodatage(h.secondes(), h.nanosecondes() + 1).versRfc3339().toLatin1());
         parametres.replace("ACTUEL", date);
     }
     ReponseTest r = c.envoyer("PATCH", "/d/x?" + parametres, R"({"fields":{"v":{"integerValue":"2"}}})");
@@ -160,7 +179,8 @@ void TestApiDocuments::preconditions()
 void TestApiDocuments::creationParPost()
 {
     auto& c = *m_client;
-    ReponseTest r = c.post("/boutiques/s1/ventes", parse(R"({"fields":{"totalCts":{"integerValue":"4580"}}})"));
+    ReponseTest r =
+        c.post("/boutiques/s1/ventes", parse(R"({"fields":{"totalCts":{"integerValue":"4580"}}})"));
     QCOMPARE(r.code, 200);
     const QString nom = QString::fromStdString(r.json["name"].get<std::string>());
     const QString id = nom.mid(nom.lastIndexOf(QLatin1Char('/')) + 1);
@@ -168,13 +188,17 @@ void TestApiDocuments::creationParPost()
     QVERIFY(nom.startsWith(QString::fromStdString(c.nom(QStringLiteral("boutiques/s1/ventes/")))));
     QCOMPARE(c.get("/boutiques/s1/ventes/" + id.toUtf8()).code, 200);
 
-    r = c.post("/boutiques/s1/ventes?documentId=2025-000123", parse(R"({"fields":{"a":{"integerValue":"1"}}})"));
+    r = c.post("/boutiques/s1/ventes?documentId=2025-000123",
+               parse(R"({"fields":{"a":{"integerValue":"1"}}})"));
     QCOMPARE(r.code, 200);
-    QVERIFY(QString::fromStdString(r.json["name"].get<std::string>()).endsWith(QStringLiteral("/ventes/2025-000123")));
-    r = c.post("/boutiques/s1/ventes?documentId=2025-000123", parse(R"({"fields":{"a":{"integerValue":"2"}}})"));
+    QVERIFY(QString::fromStdString(r.json["name"].get<std::string>())
+                .endsWith(QStringLiteral("/ventes/2025-000123")));
+    r = c.post("/boutiques/s1/ventes?documentId=2025-000123",
+               parse(R"({"fields":{"a":{"integerValue":"2"}}})"));
     QCOMPARE(r.code, 409);
     QCOMPARE(r.statut(), QStringLiteral("ALREADY_EXISTS"));
-    QCOMPARE(tx(c.get("/boutiques/s1/ventes/2025-000123").json["fields"]["a"]["integerValue"]), QStringLiteral("\"1\""));
+    QCOMPARE(tx(c.get("/boutiques/s1/ventes/2025-000123").json["fields"]["a"]["integerValue"]),
+             QStringLiteral("\"1\""));
 }
 
 void TestApiDocuments::suppressionAvecPrecondition()
@@ -187,7 +211,7 @@ void TestApiDocuments::suppressionAvecPrecondition()
     QCOMPARE(c.get("/d/x").code, 404);
     r = c.supprimer("/d/x?currentDocument.exists=true");
     QCOMPARE(r.statut(), QStringLiteral("NOT_FOUND"));
-    QCOMPARE(c.supprimer("/d/x").code, 200);  // deleting a missing document is not an error
+    QCOMPARE(c.supprimer("/d/x").code, 200); // deleting a missing document is not an error
 }
 
 void TestApiDocuments::horodatagesMicrosecondesEtChangeantAChaqueEcriture()
@@ -195,12 +219,16 @@ void TestApiDocuments::horodatagesMicrosecondesEtChangeantAChaqueEcriture()
     auto& c = *m_client;
     ReponseTest r1 = c.patch("/d/x", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
     ReponseTest r2 = c.patch("/d/x", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
-    const Horodatage c1 = Horodatage::depuisRfc3339(QString::fromStdString(r1.json["createTime"].get<std::string>()));
-    const Horodatage u1 = Horodatage::depuisRfc3339(QString::fromStdString(r1.json["updateTime"].get<std::string>()));
-    const Horodatage c2 = Horodatage::depuisRfc3339(QString::fromStdString(r2.json["createTime"].get<std::string>()));
-    const Horodatage u2 = Horodatage::depuisRfc3339(QString::fromStdString(r2.json["updateTime"].get<std::string>()));
+    const Horodatage c1 =
+        Horodatage::depuisRfc3339(QString::fromStdString(r1.json["createTime"].get<std::string>()));
+    const Horodatage u1 =
+        Horodatage::depuisRfc3339(QString::fromStdString(r1.json["updateTime"].get<std::string>()));
+    const Horodatage c2 =
+        Horodatage::depuisRfc3339(QString::fromStdString(r2.json["createTime"].get<std::string>()));
+    const Horodatage u2 =
+        Horodatage::depuisRfc3339(QString::fromStdString(r2.json["updateTime"].get<std::string>()));
     QCOMPARE(c1, c2);
-    QVERIFY(u2 > u1);  // even an identical write changes updateTime
+    QVERIFY(u2 > u1); // even an identical write changes updateTime
     QCOMPARE(u2.nanosecondes() % 1000, 0);
     QCOMPARE(u2, u2.tronqueMicrosecondes());
     // Stored and given back to the microsecond.
@@ -208,7 +236,8 @@ void TestApiDocuments::horodatagesMicrosecondesEtChangeantAChaqueEcriture()
     QCOMPARE(Horodatage::depuisRfc3339(QString::fromStdString(r.json["updateTime"].get<std::string>())), u2);
     // A timestamp value keeps its microseconds.
     c.patch("/d/y", parse(R"({"fields":{"t":{"timestampValue":"2014-10-02T15:01:23.045123Z"}}})"));
-    QCOMPARE(tx(c.get("/d/y").json["fields"]["t"]["timestampValue"]), QStringLiteral("\"2014-10-02T15:01:23.045123Z\""));
+    QCOMPARE(tx(c.get("/d/y").json["fields"]["t"]["timestampValue"]),
+             QStringLiteral("\"2014-10-02T15:01:23.045123Z\""));
 }
 
 void TestApiDocuments::transformations()
@@ -228,7 +257,8 @@ void TestApiDocuments::transformations()
         {"fieldPath":"maxSeen","maximum":{"integerValue":"7"}},
         {"fieldPath":"minSeen","minimum":{"integerValue":"1"}},
         {"fieldPath":"modifie","setToServerValue":"REQUEST_TIME"}])");
-    Json compteur = parse(R"({"transform":{"document":"","fieldTransforms":[{"fieldPath":"seq","increment":{"integerValue":"1"}}]}})");
+    Json compteur = parse(
+        R"({"transform":{"document":"","fieldTransforms":[{"fieldPath":"seq","increment":{"integerValue":"1"}}]}})");
     compteur["transform"]["document"] = c.nom(QStringLiteral("compteurs/z"));
     ReponseTest r = c.commit(Json::array({w, compteur}));
     QVERIFY2(r.code == 200, r.brut.constData());
@@ -241,15 +271,18 @@ void TestApiDocuments::transformations()
     QCOMPARE(tx(tr[3]), QStringLiteral(R"({"integerValue":"7"})"));
     QCOMPARE(tx(tr[4]), QStringLiteral(R"({"integerValue":"1"})"));
     // REQUEST_TIME: the commit's time, to the millisecond.
-    const Horodatage commit = Horodatage::depuisRfc3339(QString::fromStdString(r.json["commitTime"].get<std::string>()));
-    const Horodatage heure = Horodatage::depuisRfc3339(QString::fromStdString(tr[5]["timestampValue"].get<std::string>()));
+    const Horodatage commit =
+        Horodatage::depuisRfc3339(QString::fromStdString(r.json["commitTime"].get<std::string>()));
+    const Horodatage heure =
+        Horodatage::depuisRfc3339(QString::fromStdString(tr[5]["timestampValue"].get<std::string>()));
     QCOMPARE(heure, Horodatage::depuisMillisecondes(commit.millisecondes()));
     QCOMPARE(tx(res[0]["updateTime"]), tx(r.json["commitTime"]));
     QCOMPARE(tx(res[1]["transformResults"][0]), QStringLiteral(R"({"integerValue":"1"})"));
 
     const Json f = c.get("/produits/p123").json["fields"];
     QCOMPARE(tx(f["stockQty"]), QStringLiteral(R"({"integerValue":"18"})"));
-    QCOMPARE(tx(f["tags"]), QStringLiteral(R"({"arrayValue":{"values":[{"stringValue":"neuf"},{"stringValue":"vendu"}]}})"));
+    QCOMPARE(tx(f["tags"]),
+             QStringLiteral(R"({"arrayValue":{"values":[{"stringValue":"neuf"},{"stringValue":"vendu"}]}})"));
     QCOMPARE(tx(f["holds"]), QStringLiteral(R"({"arrayValue":{}})"));
     QCOMPARE(tx(f["maxSeen"]), QStringLiteral(R"({"integerValue":"7"})"));
     QCOMPARE(tx(f["minSeen"]), QStringLiteral(R"({"integerValue":"1"})"));
@@ -259,7 +292,8 @@ void TestApiDocuments::transformations()
 void TestApiDocuments::incrementSatureEtTypes()
 {
     auto& c = *m_client;
-    c.patch("/d/x", parse(R"({"fields":{"grand":{"integerValue":"9223372036854775800"},"reel":{"integerValue":"2"},
+    c.patch("/d/x",
+            parse(R"({"fields":{"grand":{"integerValue":"9223372036854775800"},"reel":{"integerValue":"2"},
         "texte":{"stringValue":"a"},"egal":{"integerValue":"3"}}})"));
     Json w = c.ecriture(QStringLiteral("d/x"), Json::object());
     w["updateMask"] = Json::object();
@@ -276,19 +310,32 @@ void TestApiDocuments::incrementSatureEtTypes()
     QCOMPARE(tx(tr[1]), QStringLiteral(R"({"doubleValue":2.5})"));
     QCOMPARE(tx(tr[2]), QStringLiteral(R"({"integerValue":"4"})"));
     QCOMPARE(tx(tr[3]), QStringLiteral(R"({"doubleValue":1.5})"));
-    QCOMPARE(tx(tr[4]), QStringLiteral(R"({"integerValue":"3"})"));  // equivalent: unchanged
+    QCOMPARE(tx(tr[4]), QStringLiteral(R"({"integerValue":"3"})")); // equivalent: unchanged
 }
 
 void TestApiDocuments::commitAtomique_data()
 {
     QTest::addColumn<QString>("secondeEcriture");
     QTest::addColumn<QString>("statut");
-    QTest::newRow("précondition exists:false") << QStringLiteral(R"({"update":{"name":"EXISTANT","fields":{}},"currentDocument":{"exists":false}})") << QStringLiteral("ALREADY_EXISTS");
-    QTest::newRow("précondition exists:true") << QStringLiteral(R"({"update":{"name":"ABSENT","fields":{}},"currentDocument":{"exists":true}})") << QStringLiteral("NOT_FOUND");
-    QTest::newRow("updateTime périmé") << QStringLiteral(R"({"delete":"EXISTANT","currentDocument":{"updateTime":"2001-01-01T00:00:00Z"}})") << QStringLiteral("FAILED_PRECONDITION");
-    QTest::newRow("valeur de type inconnu") << QStringLiteral(R"({"update":{"name":"ABSENT","fields":{"x":{"fooValue":1}}}})") << QStringLiteral("INVALID_ARGUMENT");
-    QTest::newRow("increment non numérique") << QStringLiteral(R"({"transform":{"document":"ABSENT","fieldTransforms":[{"fieldPath":"n","increment":{"stringValue":"1"}}]}})") << QStringLiteral("INVALID_ARGUMENT");
-    QTest::newRow("autre projet") << QStringLiteral(R"({"delete":"projects/autre/databases/(default)/documents/d/x"})") << QStringLiteral("INVALID_ARGUMENT");
+    QTest::newRow("précondition exists:false")
+        << QStringLiteral(R"({"update":{"name":"EXISTANT","fields":{}},"currentDocument":{"exists":false}})")
+        << QStringLiteral("ALREADY_EXISTS");
+    QTest::newRow("précondition exists:true")
+        << QStringLiteral(R"({"update":{"name":"ABSENT","fields":{}},"currentDocument":{"exists":true}})")
+        << QStringLiteral("NOT_FOUND");
+    QTest::newRow("updateTime périmé")
+        << QStringLiteral(R"({"delete":"EXISTANT","currentDocument":{"updateTime":"2001-01-01T00:00:00Z"}})")
+        << QStringLiteral("FAILED_PRECONDITION");
+    QTest::newRow("valeur de type inconnu")
+        << QStringLiteral(R"({"update":{"name":"ABSENT","fields":{"x":{"fooValue":1}}}})")
+        << QStringLiteral("INVALID_ARGUMENT");
+    QTest::newRow("increment non numérique")
+        << QStringLiteral(
+               R"({"transform":{"document":"ABSENT","fieldTransforms":[{"fieldPath":"n","increment":{"stringValue":"1"}}]}})")
+        << QStringLiteral("INVALID_ARGUMENT");
+    QTest::newRow("autre projet") << QStringLiteral(
+                                         R"({"delete":"projects/autre/databases/(default)/documents/d/x"})")
+                                  << QStringLiteral("INVALID_ARGUMENT");
 }
 
 void TestApiDocuments::commitAtomique()
@@ -297,8 +344,10 @@ void TestApiDocuments::commitAtomique()
     QFETCH(QString, statut);
     auto& c = *m_client;
     c.patch("/d/existant", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
-    secondeEcriture.replace(QStringLiteral("EXISTANT"), QString::fromStdString(c.nom(QStringLiteral("d/existant"))));
-    secondeEcriture.replace(QStringLiteral("ABSENT"), QString::fromStdString(c.nom(QStringLiteral("d/absent"))));
+    secondeEcriture.replace(QStringLiteral("EXISTANT"),
+                            QString::fromStdString(c.nom(QStringLiteral("d/existant"))));
+    secondeEcriture.replace(QStringLiteral("ABSENT"),
+                            QString::fromStdString(c.nom(QStringLiteral("d/absent"))));
     Json premiere = c.ecriture(QStringLiteral("d/premier"), parse(R"({"v":{"integerValue":"1"}})"));
     Json modif = c.ecriture(QStringLiteral("d/existant"), parse(R"({"v":{"integerValue":"2"}})"));
     ReponseTest r = c.commit(Json::array({premiere, modif, Json::parse(secondeEcriture.toStdString())}));
@@ -314,22 +363,48 @@ void TestApiDocuments::entreesInvalides_data()
     QTest::addColumn<QByteArray>("suffixe");
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<QString>("motDuMessage");
-    QTest::newRow("JSON malformé") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{)") << QStringLiteral("JSON");
-    QTest::newRow("type de valeur inconnu") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{"a":{"fooValue":"1"}}})") << QStringLiteral("fields");
-    QTest::newRow("entier illisible") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{"a":{"integerValue":"douze"}}})") << QStringLiteral("fields");
-    QTest::newRow("segment vide") << QByteArray("PATCH") << QByteArray("/d//x/y") << QByteArray("{}") << QStringLiteral("vide");
-    QTest::newRow("segment .. dans un nom") << QByteArray("POST") << QByteArray(":commit") << QByteArray(R"({"writes":[{"delete":"NOM/d/.."}]})") << QStringLiteral("..");
-    QTest::newRow("segment vide dans un nom") << QByteArray("POST") << QByteArray(":commit") << QByteArray(R"({"writes":[{"delete":"NOM/d//x/y"}]})") << QStringLiteral("vide");
-    QTest::newRow("id avec /") << QByteArray("POST") << QByteArray("/d?documentId=a%2Fb") << QByteArray("{}") << QStringLiteral("/");
-    QTest::newRow("id avec / encodé dans le chemin") << QByteArray("PATCH") << QByteArray("/d/a%2Fb") << QByteArray("{}") << QStringLiteral("/");
-    QTest::newRow("chemin de collection") << QByteArray("PATCH") << QByteArray("/d") << QByteArray("{}") << QStringLiteral("d");
-    QTest::newRow("membre inconnu") << QByteArray("POST") << QByteArray(":commit") << QByteArray(R"({"writes":[],"bidule":1})") << QStringLiteral("bidule");
-    QTest::newRow("chemin de champ vide dans un masque") << QByteArray("PATCH") << QByteArray("/d/x?updateMask.fieldPaths=a..b") << QByteArray("{}") << QStringLiteral("a..b");
-    QTest::newRow("tableau dans un tableau") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{"a":{"arrayValue":{"values":[{"arrayValue":{}}]}}}})") << QStringLiteral("tableau");
-    QTest::newRow("champ réservé") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{"__x__":{"nullValue":null}}})") << QStringLiteral("__x__");
-    QTest::newRow("corps trop long") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray("LONG") << QStringLiteral("taille");
-    QTest::newRow("commit sans nom") << QByteArray("POST") << QByteArray(":commit") << QByteArray(R"({"writes":[{"update":{"fields":{}}}]})") << QStringLiteral("name");
-    QTest::newRow("horodatage illisible") << QByteArray("DELETE") << QByteArray("/d/x?currentDocument.updateTime=hier") << QByteArray() << QStringLiteral("hier");
+    QTest::newRow("JSON malformé") << QByteArray("PATCH") << QByteArray("/d/x")
+                                   << QByteArray(R"({"fields":{)") << QStringLiteral("JSON");
+    QTest::newRow("type de valeur inconnu")
+        << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray(R"({"fields":{"a":{"fooValue":"1"}}})")
+        << QStringLiteral("fields");
+    QTest::newRow("entier illisible")
+        << QByteArray("PATCH") << QByteArray("/d/x")
+        << QByteArray(R"({"fields":{"a":{"integerValue":"douze"}}})") << QStringLiteral("fields");
+    QTest::newRow("segment vide") << QByteArray("PATCH") << QByteArray("/d//x/y") << QByteArray("{}")
+                                  << QStringLiteral("vide");
+    QTest::newRow("segment .. dans un nom")
+        << QByteArray("POST") << QByteArray(":commit") << QByteArray(R"({"writes":[{"delete":"NOM/d/.."}]})")
+        << QStringLiteral("..");
+    QTest::newRow("segment vide dans un nom")
+        << QByteArray("POST") << QByteArray(":commit")
+        << QByteArray(R"({"writes":[{"delete":"NOM/d//x/y"}]})") << QStringLiteral("vide");
+    QTest::newRow("id avec /") << QByteArray("POST") << QByteArray("/d?documentId=a%2Fb") << QByteArray("{}")
+                               << QStringLiteral("/");
+    QTest::newRow("id avec / encodé dans le chemin")
+        << QByteArray("PATCH") << QByteArray("/d/a%2Fb") << QByteArray("{}") << QStringLiteral("/");
+    QTest::newRow("chemin de collection")
+        << QByteArray("PATCH") << QByteArray("/d") << QByteArray("{}") << QStringLiteral("d");
+    QTest::newRow("membre inconnu") << QByteArray("POST") << QByteArray(":commit")
+                                    << QByteArray(R"({"writes":[],"bidule":1})") << QStringLiteral("bidule");
+    QTest::newRow("chemin de champ vide dans un masque")
+        << QByteArray("PATCH") << QByteArray("/d/x?updateMask.fieldPaths=a..b") << QByteArray("{}")
+        << QStringLiteral("a..b");
+    QTest::newRow("tableau dans un tableau")
+        << QByteArray("PATCH") << QByteArray("/d/x")
+        << QByteArray(R"({"fields":{"a":{"arrayValue":{"values":[{"arrayValue":{}}]}}}})")
+        << QStringLiteral("tableau");
+    QTest::newRow("champ réservé") << QByteArray("PATCH") << QByteArray("/d/x")
+                                   << QByteArray(R"({"fields":{"__x__":{"nullValue":null}}})")
+                                   << QStringLiteral("__x__");
+    QTest::newRow("corps trop long") << QByteArray("PATCH") << QByteArray("/d/x") << QByteArray("LONG")
+                                     << QStringLiteral("taille");
+    QTest::newRow("commit sans nom") << QByteArray("POST") << QByteArray(":commit")
+                                     << QByteArray(R"({"writes":[{"update":{"fields":{}}}]})")
+                                     << QStringLiteral("name");
+    QTest::newRow("horodatage illisible")
+        << QByteArray("DELETE") << QByteArray("/d/x?currentDocument.updateTime=hier") << QByteArray()
+        << QStringLiteral("hier");
 }
 
 void TestApiDocuments::entreesInvalides()
@@ -340,7 +415,8 @@ void TestApiDocuments::entreesInvalides()
     QFETCH(QString, motDuMessage);
     auto& c = *m_client;
     c.patch("/d/x", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
-    corps.replace("NOM", QByteArray::fromStdString(c.nom(QStringLiteral("x")).substr(0, c.nom(QStringLiteral("x")).size() - 2)));
+    corps.replace("NOM", QByteArray::fromStdString(
+                             c.nom(QStringLiteral("x")).substr(0, c.nom(QStringLiteral("x")).size() - 2)));
     if (corps == "LONG")
         corps = R"({"fields":{"a":{"stringValue":")" + QByteArray(11 * 1024 * 1024, 'a') + R"("}}})";
     ReponseTest r = c.envoyer(methode, suffixe, corps);
@@ -362,7 +438,8 @@ void TestApiDocuments::fluxDeModifications()
     QList<ValidationPubliee> recues;
     int abonnement = 0;
     c.serveur().executer([&](ServeurBackend& s) {
-        abonnement = s.magasin().flux().abonner([&recues](const ValidationPubliee& v) { recues.push_back(v); });
+        abonnement =
+            s.magasin().flux().abonner([&recues](const ValidationPubliee& v) { recues.push_back(v); });
     });
     Json w1 = c.ecriture(QStringLiteral("d/a"), parse(R"({"v":{"integerValue":"2"}})"));
     Json w2 = c.ecriture(QStringLiteral("d/b"), parse(R"({"v":{"integerValue":"3"}})"));
@@ -382,7 +459,7 @@ void TestApiDocuments::fluxDeModifications()
     const ValidationPubliee& v = recues[0];
     QCOMPARE(v.projet, c.projet());
     QCOMPARE(v.date.versRfc3339(), QString::fromStdString(r.json["commitTime"].get<std::string>()));
-    QCOMPARE(v.modifications.size(), 2);  // the delete of a missing document changed nothing
+    QCOMPARE(v.modifications.size(), 2); // the delete of a missing document changed nothing
     QCOMPARE(v.modifications[0].chemin, QStringLiteral("d/a"));
     QCOMPARE(v.modifications[0].avant->champs.valeur(QStringLiteral("v")), Valeur(1));
     QCOMPARE(v.modifications[0].apres->champs.valeur(QStringLiteral("v")), Valeur(2));
@@ -396,17 +473,24 @@ void TestApiDocuments::fluxDeModifications()
 void TestApiDocuments::lectureParLotTrouveEtManquant()
 {
     auto& c = *m_client;
-    c.patch("/produits/p1", parse(R"({"fields":{"label":{"stringValue":"L"},"stockQty":{"integerValue":"4"},"x":{"nullValue":null}}})"));
+    c.patch(
+        "/produits/p1",
+        parse(
+            R"({"fields":{"label":{"stringValue":"L"},"stockQty":{"integerValue":"4"},"x":{"nullValue":null}}})"));
     Json corps = Json::object();
-    corps["documents"] = Json::array({c.nom(QStringLiteral("produits/p1")), c.nom(QStringLiteral("produits/zz")), c.nom(QStringLiteral("produits/p1"))});
+    corps["documents"] =
+        Json::array({c.nom(QStringLiteral("produits/p1")), c.nom(QStringLiteral("produits/zz")),
+                     c.nom(QStringLiteral("produits/p1"))});
     corps["mask"] = parse(R"({"fieldPaths":["label","stockQty"]})");
     ReponseTest r = c.post(":batchGet", corps);
     QCOMPARE(r.code, 200);
     QVERIFY(r.json.is_array());
     QCOMPARE(r.json.size(), size_t(2));
-    QCOMPARE(tx(r.json[0]["found"]["fields"]), QStringLiteral(R"({"label":{"stringValue":"L"},"stockQty":{"integerValue":"4"}})"));
+    QCOMPARE(tx(r.json[0]["found"]["fields"]),
+             QStringLiteral(R"({"label":{"stringValue":"L"},"stockQty":{"integerValue":"4"}})"));
     QVERIFY(r.json[0].contains("readTime"));
-    QCOMPARE(QString::fromStdString(r.json[1]["missing"].get<std::string>()), QString::fromStdString(c.nom(QStringLiteral("produits/zz"))));
+    QCOMPARE(QString::fromStdString(r.json[1]["missing"].get<std::string>()),
+             QString::fromStdString(c.nom(QStringLiteral("produits/zz"))));
     QVERIFY(r.json[1].contains("readTime"));
     corps["documents"] = Json::array({"projects/autre/databases/(default)/documents/produits/p1"});
     QCOMPARE(c.post(":batchGet", corps).statut(), QStringLiteral("INVALID_ARGUMENT"));

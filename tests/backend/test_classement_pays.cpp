@@ -21,11 +21,14 @@ void TestClassementPays::classement_data()
     QTest::addColumn<ClassePays>("classe");
     QTest::addColumn<QString>("code");
     const auto texte = [](const char16_t* t) { return std::optional<QString>(QString::fromUtf16(t)); };
-    QTest::newRow("déjà codé") << QStringLiteral("GA") << texte(u"Atlantide") << ClassePays::dejaConverti << QString();
-    QTest::newRow("table officielle") << QString() << texte(u"Cameroun") << ClassePays::converti << QStringLiteral("CM");
+    QTest::newRow("déjà codé") << QStringLiteral("GA") << texte(u"Atlantide") << ClassePays::dejaConverti
+                               << QString();
+    QTest::newRow("table officielle")
+        << QString() << texte(u"Cameroun") << ClassePays::converti << QStringLiteral("CM");
     QTest::newRow("majuscules et apostrophe courbe")
         << QString() << texte(u"CÔTE D’IVOIRE") << ClassePays::converti << QStringLiteral("CI");
-    QTest::newRow("correction RDC") << QString() << texte(u" rdc ") << ClassePays::corrige << QStringLiteral("CD");
+    QTest::newRow("correction RDC") << QString() << texte(u" rdc ") << ClassePays::corrige
+                                    << QStringLiteral("CD");
     QTest::newRow("correction Congo Kinshasa")
         << QString() << texte(u"Congo-Kinshasa") << ClassePays::corrige << QStringLiteral("CD");
     QTest::newRow("correction Centrafrique")
@@ -36,7 +39,8 @@ void TestClassementPays::classement_data()
     QTest::newRow("absent") << QString() << texte(u"") << ClassePays::corrige << QStringLiteral("CM");
     QTest::newRow("ambigu") << QString() << texte(u"congo") << ClassePays::ambigu << QString();
     QTest::newRow("inconnu") << QString() << texte(u"Atlantide") << ClassePays::inconnu << QString();
-    QTest::newRow("pas un texte") << QString() << std::optional<QString>() << ClassePays::inconnu << QString();
+    QTest::newRow("pas un texte") << QString() << std::optional<QString>() << ClassePays::inconnu
+                                  << QString();
 }
 
 void TestClassementPays::classement()

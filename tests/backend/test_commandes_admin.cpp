@@ -1,16 +1,16 @@
-#include "client_services.h"
-
-#include "backend/auth/jetons_id.h"
-#include "backend/auth/service_comptes.h"
-#include "backend/serveur_backend.h"
-#include "platform/values/valeur.h"
-
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "backend/auth/jetons_id.h"
+#include "backend/auth/service_comptes.h"
+#include "backend/serveur_backend.h"
+#include "client_services.h"
+#include "platform/values/valeur.h"
+
 // talvo-serveur's admin commands, run as a separate program on the data folder of a running server.
-class TestCommandesAdmin : public QObject {
+class TestCommandesAdmin : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -27,7 +27,8 @@ private:
 QString TestCommandesAdmin::commande(const QStringList& arguments, const QByteArray& entree, int* code)
 {
     QProcess p;
-    p.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), QStringList(arguments) << QStringLiteral("--data") << m_dossier.path());
+    p.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
+            QStringList(arguments) << QStringLiteral("--data") << m_dossier.path());
     p.write(entree);
     p.closeWriteChannel();
     p.waitForFinished();
@@ -39,29 +40,35 @@ QString TestCommandesAdmin::commande(const QStringList& arguments, const QByteAr
 void TestCommandesAdmin::comptesRevendicationsEtBoiteEnvoi()
 {
     ClientServices client(m_dossier.path());
-    const QString uid = commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")}, "secret12\n");
+    const QString uid =
+        commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")},
+                 "secret12\n");
     QCOMPARE(uid.size(), 20);
     int code = 0;
-    commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")}, "secret12\n", &code);
+    commande({QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("chef@talvo.fr")},
+             "secret12\n", &code);
     QCOMPARE(code, 1);
 
     const SessionTest avant = client.connecter(QStringLiteral("chef@talvo.fr"), QStringLiteral("secret12"));
     QCOMPARE(avant.uid, uid);
-    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid, QStringLiteral("--definir"),
-                 QStringLiteral(R"({"supra_admin":true,"essai":1})")}),
-        QStringLiteral(R"({"supra_admin":true,"essai":1})"));
-    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid, QStringLiteral("--retirer"), QStringLiteral("essai")}),
-        QStringLiteral(R"({"supra_admin":true})"));
+    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid,
+                       QStringLiteral("--definir"), QStringLiteral(R"({"supra_admin":true,"essai":1})")}),
+             QStringLiteral(R"({"supra_admin":true,"essai":1})"));
+    QCOMPARE(commande({QStringLiteral("revendications"), QStringLiteral("--uid"), uid,
+                       QStringLiteral("--retirer"), QStringLiteral("essai")}),
+             QStringLiteral(R"({"supra_admin":true})"));
 
     const QString jeton = client.rafraichir(avant.rafraichissement);
     Carte charges;
     client.surServeur([&](ServeurBackend& b) {
-        charges = b.services().comptes().jetons().verifier(jeton, b.services().comptes().maintenantMs() / 1000);
+        charges =
+            b.services().comptes().jetons().verifier(jeton, b.services().comptes().maintenantMs() / 1000);
     });
     QCOMPARE(charges.valeur(QStringLiteral("supra_admin")), Valeur(true));
     QVERIFY(!charges.contient(QStringLiteral("essai")));
 
-    client.comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", "chef@talvo.fr"}});
+    client.comptes(QStringLiteral("sendOobCode"),
+                   {{"requestType", "PASSWORD_RESET"}, {"email", "chef@talvo.fr"}});
     const QStringList envoi = commande({QStringLiteral("boite-envoi")}).split(QLatin1Char('\t'));
     QCOMPARE(envoi.size(), 5);
     QCOMPARE(envoi[2], QStringLiteral("reinitialisation_mot_de_passe"));
@@ -69,26 +76,29 @@ void TestCommandesAdmin::comptesRevendicationsEtBoiteEnvoi()
 
     commande({QStringLiteral("desactiver-compte"), QStringLiteral("--uid"), uid});
     QCOMPARE(commande({QStringLiteral("lister-comptes")}),
-        uid + QStringLiteral("\tchef@talvo.fr\t\tdesactive\t{\"supra_admin\":true}"));
+             uid + QStringLiteral("\tchef@talvo.fr\t\tdesactive\t{\"supra_admin\":true}"));
     QVERIFY(client.rafraichir(avant.rafraichissement).isEmpty());
-    const auto refus = client.comptes(QStringLiteral("signInWithPassword"), {{"email", "chef@talvo.fr"}, {"password", "secret12"}});
+    const auto refus = client.comptes(QStringLiteral("signInWithPassword"),
+                                      {{"email", "chef@talvo.fr"}, {"password", "secret12"}});
     QCOMPARE(refus.message(), QStringLiteral("USER_DISABLED"));
 }
 
 // --help lists every command with its options, in French, whatever comes first.
 void TestCommandesAdmin::aideEnFrancais()
 {
-    for (const QStringList& arguments : {QStringList{QStringLiteral("--help")},
-                                         QStringList{QStringLiteral("serve"), QStringLiteral("--help")},
-                                         QStringList{QStringLiteral("semer-references"), QStringLiteral("-h")}}) {
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")},
+          QStringList{QStringLiteral("serve"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("semer-references"), QStringLiteral("-h")}}) {
         QProcess p;
         p.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), arguments);
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitCode(), 0);
         const QString aide = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString& attendu : {QStringLiteral("serve"), QStringLiteral("semer-references"), QStringLiteral("--port"),
-                 QStringLiteral("--host"), QStringLiteral("--data"), QStringLiteral("--projet"), QStringLiteral("Commandes :"),
-                 QStringLiteral("Affiche cette aide.")})
+        for (const QString& attendu :
+             {QStringLiteral("serve"), QStringLiteral("semer-references"), QStringLiteral("--port"),
+              QStringLiteral("--host"), QStringLiteral("--data"), QStringLiteral("--projet"),
+              QStringLiteral("Commandes :"), QStringLiteral("Affiche cette aide.")})
             QVERIFY2(aide.contains(attendu), qPrintable(attendu));
         QVERIFY(!aide.contains(QStringLiteral("Displays")));
     }
@@ -101,22 +111,27 @@ void TestCommandesAdmin::semisRefuseSousUnServeur()
     QTemporaryDir dossier;
     QProcess serveur;
     serveur.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
-        {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dossier.path()});
+                  {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
+                   QStringLiteral("--data"), dossier.path()});
     QVERIFY(serveur.waitForStarted());
     QString sortie;
-    QTRY_VERIFY_WITH_TIMEOUT((sortie += QString::fromUtf8(serveur.readAllStandardOutput()), sortie.contains(QStringLiteral("à l'écoute"))),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT((sortie += QString::fromUtf8(serveur.readAllStandardOutput()),
+                              sortie.contains(QStringLiteral("à l'écoute"))),
+                             20000);
     QVERIFY(sortie.contains(QStringLiteral("documents de référence semés")));
 
     QProcess semis;
-    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
+    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
+                {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
     QVERIFY(semis.waitForFinished());
     QCOMPARE(semis.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(semis.readAllStandardError()).contains(QStringLiteral("Un serveur utilise ce dossier de données")));
+    QVERIFY(QString::fromUtf8(semis.readAllStandardError())
+                .contains(QStringLiteral("Un serveur utilise ce dossier de données")));
 
     serveur.terminate();
     QVERIFY(serveur.waitForFinished());
-    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"), {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
+    semis.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
+                {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path()});
     QVERIFY(semis.waitForFinished());
     QCOMPARE(semis.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(semis.readAllStandardOutput()).trimmed(), QStringLiteral("0"));

@@ -1,27 +1,27 @@
-#include "client_services.h"
+#include <algorithm>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrl>
 
 #include "backend/auth/jetons_id.h"
 #include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
+#include "client_services.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-#include <QDirIterator>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTcpSocket>
-#include <QUrl>
-#include <QFile>
-#include <QFileInfo>
-#include <QTest>
-
-#include <algorithm>
-
-class TestComptes : public QObject {
+class TestComptes : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,16 +56,20 @@ private:
     QString email() { return QStringLiteral("compte%1@boutique.fr").arg(++m_numero); }
     QString essayerConnexion(const QString& adresse, const QString& motDePasse)
     {
-        return m_client->comptes(QStringLiteral("signInWithPassword"),
-            {{"email", adresse.toStdString()}, {"password", motDePasse.toStdString()}}).message();
+        return m_client
+            ->comptes(QStringLiteral("signInWithPassword"),
+                      {{"email", adresse.toStdString()}, {"password", motDePasse.toStdString()}})
+            .message();
     }
     ReponseServices demanderCode(const QString& telephone)
     {
-        return m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", telephone.toStdString()}});
+        return m_client->comptes(QStringLiteral("sendVerificationCode"),
+                                 {{"phoneNumber", telephone.toStdString()}});
     }
     ReponseServices lireUtilisateur(const SessionTest& s)
     {
-        return m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + s.uid, s.jeton);
+        return m_client->document("GET", QStringLiteral("talvo-dev"),
+                                  QStringLiteral("/utilisateurs/") + s.uid, s.jeton);
     }
 };
 
@@ -82,8 +86,9 @@ void TestComptes::inscriptionConnexionEtLectureRest()
     const SessionTest connecte = m_client->connecter(adresse.toUpper());
     QCOMPARE(connecte.uid, inscrit.uid);
 
-    auto ecrit = m_client->document("PATCH", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + connecte.uid,
-        connecte.jeton, {{"fields", {{"nom", {{"stringValue", "Awa"}}}}}});
+    auto ecrit = m_client->document("PATCH", QStringLiteral("talvo-dev"),
+                                    QStringLiteral("/utilisateurs/") + connecte.uid, connecte.jeton,
+                                    {{"fields", {{"nom", {{"stringValue", "Awa"}}}}}});
     QCOMPARE(ecrit.code, 200);
     const auto lu = lireUtilisateur(connecte);
     QCOMPARE(lu.code, 200);
@@ -99,9 +104,12 @@ void TestComptes::refusDeConnexion_data()
 {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("motDePasse");
-    QTest::newRow("mauvais mot de passe") << "connu@boutique.fr" << "mauvais";
-    QTest::newRow("e-mail inconnu") << "inconnu@boutique.fr" << "secret1";
-    QTest::newRow("mot de passe vide") << "connu@boutique.fr" << "";
+    QTest::newRow("mauvais mot de passe") << "connu@boutique.fr"
+                                          << "mauvais";
+    QTest::newRow("e-mail inconnu") << "inconnu@boutique.fr"
+                                    << "secret1";
+    QTest::newRow("mot de passe vide") << "connu@boutique.fr"
+                                       << "";
 }
 
 void TestComptes::refusDeConnexion()
@@ -109,8 +117,10 @@ void TestComptes::refusDeConnexion()
     QFETCH(QString, email);
     QFETCH(QString, motDePasse);
     QVERIFY(!m_client->inscrire(QStringLiteral("connu@boutique.fr")).uid.isEmpty());
-    const auto r = m_client->comptes(QStringLiteral("signInWithPassword"),
-        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    const auto r =
+        m_client->comptes(QStringLiteral("signInWithPassword"), {{"email", email.toStdString()},
+                                                                 {"password", motDePasse.toStdString()},
+                                                                 {"returnSecureToken", true}});
     QCOMPARE(r.code, 400);
     QCOMPARE(r.message(), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     QVERIFY(r.json["error"]["code"] == 400);
@@ -122,11 +132,21 @@ void TestComptes::refusDInscription_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("motDePasse");
     QTest::addColumn<QString>("message");
-    QTest::newRow("mot de passe faible") << "neuf@boutique.fr" << "12345" << "WEAK_PASSWORD : Password should be at least 6 characters";
-    QTest::newRow("e-mail pris") << "Pris@Boutique.fr" << "secret1" << "EMAIL_EXISTS";
-    QTest::newRow("e-mail invalide") << "sans-arobase" << "secret1" << "INVALID_EMAIL";
-    QTest::newRow("e-mail manquant") << "" << "secret1" << "MISSING_EMAIL";
-    QTest::newRow("mot de passe manquant") << "neuf@boutique.fr" << "" << "MISSING_PASSWORD";
+    QTest::newRow("mot de passe faible") << "neuf@boutique.fr"
+                                         << "12345"
+                                         << "WEAK_PASSWORD : Password should be at least 6 characters";
+    QTest::newRow("e-mail pris") << "Pris@Boutique.fr"
+                                 << "secret1"
+                                 << "EMAIL_EXISTS";
+    QTest::newRow("e-mail invalide") << "sans-arobase"
+                                     << "secret1"
+                                     << "INVALID_EMAIL";
+    QTest::newRow("e-mail manquant") << ""
+                                     << "secret1"
+                                     << "MISSING_EMAIL";
+    QTest::newRow("mot de passe manquant") << "neuf@boutique.fr"
+                                           << ""
+                                           << "MISSING_PASSWORD";
 }
 
 void TestComptes::refusDInscription()
@@ -135,12 +155,14 @@ void TestComptes::refusDInscription()
     QFETCH(QString, motDePasse);
     QFETCH(QString, message);
     QVERIFY(!m_client->inscrire(QStringLiteral("pris@boutique.fr")).uid.isEmpty());
-    const auto r = m_client->comptes(QStringLiteral("signUp"),
-        {{"email", email.toStdString()}, {"password", motDePasse.toStdString()}, {"returnSecureToken", true}});
+    const auto r = m_client->comptes(QStringLiteral("signUp"), {{"email", email.toStdString()},
+                                                                {"password", motDePasse.toStdString()},
+                                                                {"returnSecureToken", true}});
     QCOMPARE(r.code, 400);
     QCOMPARE(r.message(), message);
     int comptes = 0;
-    m_client->surServeur([&](ServeurBackend& s) { comptes = static_cast<int>(s.services().comptes().comptes().size()); });
+    m_client->surServeur(
+        [&](ServeurBackend& s) { comptes = static_cast<int>(s.services().comptes().comptes().size()); });
     QCOMPARE(comptes, 1);
 }
 
@@ -148,10 +170,12 @@ void TestComptes::reinitialisationDansLaBoiteDEnvoi()
 {
     const QString adresse = email();
     m_client->inscrire(adresse);
-    auto r = m_client->comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", adresse.toStdString()}});
+    auto r = m_client->comptes(QStringLiteral("sendOobCode"),
+                               {{"requestType", "PASSWORD_RESET"}, {"email", adresse.toStdString()}});
     QCOMPARE(r.code, 200);
     QCOMPARE(QString::fromStdString(r.json["email"]), adresse);
-    r = m_client->comptes(QStringLiteral("sendOobCode"), {{"requestType", "PASSWORD_RESET"}, {"email", "inconnu@boutique.fr"}});
+    r = m_client->comptes(QStringLiteral("sendOobCode"),
+                          {{"requestType", "PASSWORD_RESET"}, {"email", "inconnu@boutique.fr"}});
     QCOMPARE(r.code, 200);
 
     QList<MessageSortant> messages;
@@ -163,7 +187,8 @@ void TestComptes::reinitialisationDansLaBoiteDEnvoi()
 
 void TestComptes::codeTelephonePuisLiaisonEmail()
 {
-    auto envoi = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+237690000001"}});
+    auto envoi =
+        m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+237690000001"}});
     QCOMPARE(envoi.code, 200);
     const std::string session = envoi.json["sessionInfo"];
 
@@ -174,7 +199,8 @@ void TestComptes::codeTelephonePuisLiaisonEmail()
     QCOMPARE(messages[0].destinataire, QStringLiteral("+237690000001"));
     const QString code = messages[0].contenu.right(6);
 
-    auto entree = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", code.toStdString()}});
+    auto entree = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+                                    {{"sessionInfo", session}, {"code", code.toStdString()}});
     QCOMPARE(entree.code, 200);
     QVERIFY(entree.json["isNewUser"] == true);
     QVERIFY(entree.json["phoneNumber"] == "+237690000001");
@@ -182,11 +208,14 @@ void TestComptes::codeTelephonePuisLiaisonEmail()
     const QString jeton = QString::fromStdString(entree.json["idToken"]);
 
     // The code serves once.
-    auto encore = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", code.toStdString()}});
+    auto encore = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+                                    {{"sessionInfo", session}, {"code", code.toStdString()}});
     QCOMPARE(encore.message(), QStringLiteral("INVALID_SESSION_INFO"));
 
-    auto lien = m_client->comptes(QStringLiteral("signUp"),
-        {{"idToken", jeton.toStdString()}, {"email", "client@talvo.fr"}, {"password", "secret1"}, {"returnSecureToken", true}});
+    auto lien = m_client->comptes(QStringLiteral("signUp"), {{"idToken", jeton.toStdString()},
+                                                             {"email", "client@talvo.fr"},
+                                                             {"password", "secret1"},
+                                                             {"returnSecureToken", true}});
     QCOMPARE(lien.code, 200);
     QCOMPARE(QString::fromStdString(lien.json["localId"]), uid);
     QCOMPARE(m_client->connecter(QStringLiteral("client@talvo.fr")).uid, uid);
@@ -197,7 +226,8 @@ void TestComptes::codeTelephonePuisLiaisonEmail()
     QCOMPARE(messages.size(), 2);
     m_client->surServeur([&](ServeurBackend& s) {
         const auto c = s.services().comptes().compte(uid);
-        QVERIFY(c && c->email == QStringLiteral("client@talvo.fr") && c->telephone == QStringLiteral("+237690000001"));
+        QVERIFY(c && c->email == QStringLiteral("client@talvo.fr") &&
+                c->telephone == QStringLiteral("+237690000001"));
     });
 }
 
@@ -205,16 +235,19 @@ void TestComptes::codeTelephoneRefuse()
 {
     auto r = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "690 00 00 01"}});
     QCOMPARE(r.message(), QStringLiteral("INVALID_PHONE_NUMBER : Invalid format."));
-    const std::string session = m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+33612345678"}})
-                                    .json["sessionInfo"];
-    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", "abcdef"}});
+    const std::string session =
+        m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+33612345678"}})
+            .json["sessionInfo"];
+    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+                          {{"sessionInfo", session}, {"code", "abcdef"}});
     QCOMPARE(r.message(), QStringLiteral("INVALID_CODE"));
     r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}});
     QCOMPARE(r.message(), QStringLiteral("MISSING_CODE"));
     m_client->avancerHorloge(601);
     QList<MessageSortant> messages;
     m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
-    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+    r = m_client->comptes(
+        QStringLiteral("signInWithPhoneNumber"),
         {{"sessionInfo", session}, {"code", messages.back().contenu.right(6).toStdString()}});
     QCOMPARE(r.message(), QStringLiteral("SESSION_EXPIRED"));
 }
@@ -234,16 +267,20 @@ void TestComptes::connexionBloqueeApresEchecs()
     if (compteConnu)
         QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
     for (int i = 0; i < limites.echecsParCompte; ++i)
-        QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+        QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")),
+                 QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     // Locked, even for the right password; every further failure doubles the lock.
-    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")),
+             QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     m_client->avancerHorloge(limites.blocageSecondes);
-    QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
-    m_client->avancerHorloge(limites.blocageSecondes);
-    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("mauvais")),
+             QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     m_client->avancerHorloge(limites.blocageSecondes);
     QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")),
-        compteConnu ? QString() : QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+             QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    m_client->avancerHorloge(limites.blocageSecondes);
+    QCOMPARE(essayerConnexion(adresse, QStringLiteral("secret1")),
+             compteConnu ? QString() : QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     // Another account is not concerned.
     const QString autre = email();
     QVERIFY(!m_client->inscrire(autre).uid.isEmpty());
@@ -257,8 +294,10 @@ void TestComptes::connexionBloqueeParAdresse()
     QVERIFY(!m_client->inscrire(victime).uid.isEmpty());
     // One failure per e-mail, none locked by itself; together they lock the address.
     for (int i = 0; i < limites.echecsParAdresse; ++i)
-        QCOMPARE(essayerConnexion(email(), QStringLiteral("mauvais")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
-    QCOMPARE(essayerConnexion(victime, QStringLiteral("secret1")), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+        QCOMPARE(essayerConnexion(email(), QStringLiteral("mauvais")),
+                 QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QCOMPARE(essayerConnexion(victime, QStringLiteral("secret1")),
+             QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     m_client->avancerHorloge(limites.blocageSecondes);
     QVERIFY(!m_client->connecter(victime).uid.isEmpty());
 }
@@ -273,7 +312,9 @@ void TestComptes::codeTelephoneMeurtApresEssais()
     QString faux = code;
     faux[0] = code[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     const auto essayer = [&](const QString& c) {
-        return m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}, {"code", c.toStdString()}})
+        return m_client
+            ->comptes(QStringLiteral("signInWithPhoneNumber"),
+                      {{"sessionInfo", session}, {"code", c.toStdString()}})
             .message();
     };
     for (int i = 1; i < limites.essaisCodeTelephone; ++i)
@@ -292,7 +333,8 @@ void TestComptes::demandesDeCodeLimitees()
     // Other numbers, from the same address, up to the address's limit.
     for (int i = limites.codesParNumero; i < limites.codesParAdresse; ++i)
         QCOMPARE(demanderCode(QStringLiteral("+23769100%1").arg(i, 4, 10, QLatin1Char('0'))).code, 200);
-    QCOMPARE(demanderCode(QStringLiteral("+237692000000")).message(), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(demanderCode(QStringLiteral("+237692000000")).message(),
+             QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     m_client->avancerHorloge(limites.fenetreCodesSecondes);
     QCOMPARE(demanderCode(numero).code, 200);
 }
@@ -309,15 +351,19 @@ void TestComptes::connexionsSimultanees()
     QNetworkAccessManager reseau;
     QList<QNetworkReply*> connexions, lectures;
     for (int i = 0; i < clients; ++i) {
-        QNetworkRequest requete(QUrl(m_client->racine() + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=cle")));
+        QNetworkRequest requete(
+            QUrl(m_client->racine() +
+                 QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=cle")));
         requete.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         const JsonTest corps = {{"email", adresses[i].toStdString()}, {"password", "secret1"}};
         connexions.append(reseau.post(requete, QByteArray::fromStdString(corps.dump())));
-        lectures.append(reseau.get(QNetworkRequest(QUrl(m_client->racine()
-            + QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents/articles/a%1").arg(i)))));
+        lectures.append(reseau.get(QNetworkRequest(QUrl(
+            m_client->racine() +
+            QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents/articles/a%1").arg(i)))));
     }
     const auto toutesFinies = [](const QList<QNetworkReply*>& reponses) {
-        return std::all_of(reponses.begin(), reponses.end(), [](QNetworkReply* r) { return r->isFinished(); });
+        return std::all_of(reponses.begin(), reponses.end(),
+                           [](QNetworkReply* r) { return r->isFinished(); });
     };
     QTRY_VERIFY(toutesFinies(connexions) && toutesFinies(lectures));
     for (int i = 0; i < clients; ++i) {
@@ -332,12 +378,15 @@ void TestComptes::connexionFermeeAvantLaReponse()
 {
     const QString adresse = email();
     QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
-    const QByteArray corps = QByteArray::fromStdString(JsonTest({{"email", adresse.toStdString()}, {"password", "secret1"}}).dump());
+    const QByteArray corps = QByteArray::fromStdString(
+        JsonTest({{"email", adresse.toStdString()}, {"password", "secret1"}}).dump());
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(QUrl(m_client->racine()).port()));
     QVERIFY(socket.waitForConnected(5000));
-    socket.write("POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: localhost\r\n"
-                 "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+    socket.write(
+        "POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: localhost\r\n"
+        "Content-Type: application/json\r\nContent-Length: " +
+        QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
     QVERIFY(socket.waitForBytesWritten(5000));
     socket.abort();
     // The answer finds no connection; the server goes on.
@@ -362,7 +411,9 @@ void TestComptes::revendicationsDansLeJetonSuivant()
     QCOMPARE(apres.valeur(QStringLiteral("sub")), Valeur(s.uid));
     QCOMPARE(apres.valeur(QStringLiteral("aud")), Valeur("talvo-dev"));
     QCOMPARE(apres.valeur(QStringLiteral("iss")), Valeur("https://securetoken.google.com/talvo-dev"));
-    QCOMPARE(apres.valeur(QStringLiteral("exp")).versEntier() - apres.valeur(QStringLiteral("iat")).versEntier(), 3600);
+    QCOMPARE(apres.valeur(QStringLiteral("exp")).versEntier() -
+                 apres.valeur(QStringLiteral("iat")).versEntier(),
+             3600);
 }
 
 void TestComptes::revendicationsInterdites()
@@ -370,8 +421,9 @@ void TestComptes::revendicationsInterdites()
     const SessionTest s = m_client->inscrire(email());
     QStringList refus;
     m_client->surServeur([&](ServeurBackend& b) {
-        for (const Carte& c : {Carte{{QStringLiteral("sub"), "autre"}}, Carte{{QStringLiteral("email"), "x@y.fr"}},
-                 Carte{{QStringLiteral("long"), QString(1001, QLatin1Char('x'))}}}) {
+        for (const Carte& c :
+             {Carte{{QStringLiteral("sub"), "autre"}}, Carte{{QStringLiteral("email"), "x@y.fr"}},
+              Carte{{QStringLiteral("long"), QString(1001, QLatin1Char('x'))}}}) {
             try {
                 b.services().comptes().definirRevendications(s.uid, c);
             } catch (const Erreur& e) {
@@ -404,24 +456,30 @@ void TestComptes::jetonsRefuses()
     } else if (cas == QLatin1String("modifie")) {
         QByteArray charges = QByteArray::fromBase64(parties[1].toLatin1(), QByteArray::Base64UrlEncoding);
         charges.replace("\"sub\":\"", "\"sub\":\"x");
-        jeton = parties[0] + QLatin1Char('.') + QString::fromLatin1(charges.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-            + QLatin1Char('.') + parties[2];
+        jeton = parties[0] + QLatin1Char('.') +
+                QString::fromLatin1(
+                    charges.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+                QLatin1Char('.') + parties[2];
     } else if (cas == QLatin1String("autreCle")) {
         jeton = JetonsId(QByteArray(32, 'k'), QStringLiteral("talvo-dev"))
-                    .signer(Carte{{QStringLiteral("sub"), s.uid}, {QStringLiteral("iat"), 0},
-                        {QStringLiteral("exp"), Valeur(qint64(4102444800))}});
+                    .signer(Carte{{QStringLiteral("sub"), s.uid},
+                                  {QStringLiteral("iat"), 0},
+                                  {QStringLiteral("exp"), Valeur(qint64(4102444800))}});
     } else if (cas == QLatin1String("futur")) {
         m_client->surServeur([&](ServeurBackend& b) {
-            const qint64 emission = b.services().comptes().maintenantMs() / 1000 + JetonsId::decalageHorlogeSecondes + 5;
+            const qint64 emission =
+                b.services().comptes().maintenantMs() / 1000 + JetonsId::decalageHorlogeSecondes + 5;
             jeton = b.services().comptes().jetons().signer(Carte{{QStringLiteral("sub"), s.uid},
-                {QStringLiteral("iat"), emission}, {QStringLiteral("exp"), emission + 3600}});
+                                                                 {QStringLiteral("iat"), emission},
+                                                                 {QStringLiteral("exp"), emission + 3600}});
         });
     } else if (cas == QLatin1String("nonSigne")) {
         jeton = QStringLiteral("eyJhbGciOiJub25lIn0.") + parties[1] + QLatin1Char('.');
     } else {
         jeton = QStringLiteral("owner");
     }
-    const auto r = m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/utilisateurs/") + s.uid, jeton);
+    const auto r = m_client->document("GET", QStringLiteral("talvo-dev"),
+                                      QStringLiteral("/utilisateurs/") + s.uid, jeton);
     QCOMPARE(r.code, 401);
     QCOMPARE(r.statut(), QStringLiteral("UNAUTHENTICATED"));
 }
@@ -432,7 +490,8 @@ void TestComptes::compteDesactive()
     const SessionTest s = m_client->inscrire(adresse);
     m_client->surServeur([&](ServeurBackend& b) { b.services().comptes().desactiver(s.uid, true); });
     QCOMPARE(lireUtilisateur(s).statut(), QStringLiteral("UNAUTHENTICATED"));
-    auto r = m_client->comptes(QStringLiteral("signInWithPassword"), {{"email", adresse.toStdString()}, {"password", "secret1"}});
+    auto r = m_client->comptes(QStringLiteral("signInWithPassword"),
+                               {{"email", adresse.toStdString()}, {"password", "secret1"}});
     QCOMPARE(r.message(), QStringLiteral("USER_DISABLED"));
     QVERIFY(m_client->rafraichir(s.rafraichissement).isEmpty());
 }
@@ -442,11 +501,13 @@ void TestComptes::changementDeMotDePasse()
     const QString adresse = email();
     const SessionTest s = m_client->inscrire(adresse);
     m_client->avancerHorloge(301);
-    auto r = m_client->comptes(QStringLiteral("update"), {{"idToken", s.jeton.toStdString()}, {"password", "nouveau1"}});
+    auto r = m_client->comptes(QStringLiteral("update"),
+                               {{"idToken", s.jeton.toStdString()}, {"password", "nouveau1"}});
     QCOMPARE(r.message(), QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
 
     const SessionTest recent = m_client->connecter(adresse);
-    r = m_client->comptes(QStringLiteral("update"),
+    r = m_client->comptes(
+        QStringLiteral("update"),
         {{"idToken", recent.jeton.toStdString()}, {"password", "nouveau1"}, {"returnSecureToken", true}});
     QCOMPARE(r.code, 200);
     QVERIFY(!std::string(r.json["idToken"]).empty());
@@ -461,7 +522,8 @@ void TestComptes::rechercheEtSuppression()
 {
     const QString adresse = email();
     const SessionTest s = m_client->inscrire(adresse);
-    auto r = m_client->comptes(QStringLiteral("update"), {{"idToken", s.jeton.toStdString()}, {"displayName", "Awa Diop"}});
+    auto r = m_client->comptes(QStringLiteral("update"),
+                               {{"idToken", s.jeton.toStdString()}, {"displayName", "Awa Diop"}});
     QCOMPARE(r.code, 200);
     r = m_client->comptes(QStringLiteral("lookup"), {{"idToken", s.jeton.toStdString()}});
     QCOMPARE(r.code, 200);
@@ -472,7 +534,8 @@ void TestComptes::rechercheEtSuppression()
 
     r = m_client->comptes(QStringLiteral("delete"), {{"idToken", s.jeton.toStdString()}});
     QCOMPARE(r.code, 200);
-    QCOMPARE(m_client->comptes(QStringLiteral("lookup"), {{"idToken", s.jeton.toStdString()}}).message(), QStringLiteral("USER_NOT_FOUND"));
+    QCOMPARE(m_client->comptes(QStringLiteral("lookup"), {{"idToken", s.jeton.toStdString()}}).message(),
+             QStringLiteral("USER_NOT_FOUND"));
     QVERIFY(m_client->connecter(adresse).uid.isEmpty());
     QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
 }
@@ -481,8 +544,9 @@ void TestComptes::dossierDeDonneesPrive()
 {
     const SessionTest s = m_client->inscrire(email());
     QVERIFY(m_client->creerBoutique(s, QStringLiteral("b1")));
-    const auto envoi = m_client->envoyer("POST", QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=boutiques%2Fb1%2Flogo.png"),
-        "png", {{"Content-Type", "image/png"}, {"Authorization", "Bearer " + s.jeton.toUtf8()}});
+    const auto envoi = m_client->envoyer(
+        "POST", QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=boutiques%2Fb1%2Flogo.png"), "png",
+        {{"Content-Type", "image/png"}, {"Authorization", "Bearer " + s.jeton.toUtf8()}});
     QCOMPARE(envoi.code, 200);
     QFile cle(m_client->dossierDonnees() + QStringLiteral("/cle_jetons"));
     QCOMPARE(cle.size(), 32);
@@ -493,14 +557,16 @@ void TestComptes::dossierDeDonneesPrive()
     };
     QCOMPARE(modeDe(QFileInfo(m_client->dossierDonnees())), proprietaire | QFileDevice::ExeOwner);
     QStringList fichiers;
-    QDirIterator parcours(m_client->dossierDonnees(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
+    QDirIterator parcours(m_client->dossierDonnees(),
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
     while (parcours.hasNext()) {
         const QFileInfo f(parcours.next());
         fichiers.append(f.fileName());
         QCOMPARE(modeDe(f), f.isDir() ? proprietaire | QFileDevice::ExeOwner : proprietaire);
     }
-    for (const char* attendu : {"comptes.sqlite-wal", "documents.sqlite-shm", "stockage.sqlite", "stockage", "cle_jetons"})
+    for (const char* attendu :
+         {"comptes.sqlite-wal", "documents.sqlite-shm", "stockage.sqlite", "stockage", "cle_jetons"})
         QVERIFY2(fichiers.contains(QLatin1String(attendu)), qPrintable(fichiers.join(QLatin1Char(' '))));
 }
 

@@ -7,7 +7,8 @@
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/valeur.h"
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-essai");
 
@@ -24,9 +25,10 @@ Carte boutique(const char* nom = "Épicerie")
     return Carte{{"nom", nom}, {"proprietaire_uid", "u1"}, {"membres_ids", Liste{}}};
 }
 
-}  // namespace
+} // namespace
 
-class TestDeclencheursBoutique final : public QObject {
+class TestDeclencheursBoutique final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -91,7 +93,8 @@ void TestDeclencheursBoutique::nouvelleBoutiqueRecoitSesDeuxFiches()
     QCOMPARE(f.valeur("raison_sociale"), Valeur("Fournisseur par défaut"));
     QCOMPARE(f.valeur("statut"), Valeur("actif"));
     QCOMPARE(f.valeur("solde_dette_enc"), Valeur(0));
-    for (const char* nul : {"contact", "telephone", "email", "pays", "devise", "conditions_paiement", "auteur_id"}) {
+    for (const char* nul :
+         {"contact", "telephone", "email", "pays", "devise", "conditions_paiement", "auteur_id"}) {
         QVERIFY2(f.contient(nul), nul);
         QVERIFY2(f.valeur(nul).estNul(), nul);
     }
@@ -115,7 +118,7 @@ void TestDeclencheursBoutique::boutiqueReecriteNeRecreeRien()
     m_serveur->magasin().valider(projet, {definir("boutiques/b1", boutique("Épicerie du port"))});
     // Files that are not shops (a nested document, another top collection) make nothing.
     m_serveur->magasin().valider(projet, {definir("boutiques/b1/clients/c9", Carte{{"nom", "Awa"}}),
-                                             definir("utilisateurs/b2", boutique())});
+                                          definir("utilisateurs/b2", boutique())});
     QCOMPARE(fiches("b1", "fournisseurs").size(), 1);
     QCOMPARE(fiches("b1", "clients").size(), 2);
     QVERIFY(fiches("b2", "clients").isEmpty());

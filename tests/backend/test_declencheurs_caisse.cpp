@@ -8,7 +8,8 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-essai");
 const QString boutique = QStringLiteral("boutiques/b1");
@@ -33,13 +34,17 @@ Carte paiement(const char* mode, Valeur montant)
 
 Carte vente(const QString& sessionId, Liste paiements, const char* statut = "validee")
 {
-    return Carte{{"statut", statut}, {"session_caisse_id", sessionId}, {"paiements", Valeur(std::move(paiements))},
-        {"date", Horodatage(1709280000, 0)}, {"auteur_id", "u1"}};
+    return Carte{{"statut", statut},
+                 {"session_caisse_id", sessionId},
+                 {"paiements", Valeur(std::move(paiements))},
+                 {"date", Horodatage(1709280000, 0)},
+                 {"auteur_id", "u1"}};
 }
 
-}  // namespace
+} // namespace
 
-class TestDeclencheursCaisse final : public QObject {
+class TestDeclencheursCaisse final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,7 +61,10 @@ private:
     void demarrer();
     QList<DocumentStocke> mouvements(const QString& sessionId);
     Carte lire(const QString& chemin) { return m_serveur->magasin().lire(projet, chemin).value().champs; }
-    void ecrire(const QString& chemin, const Carte& champs) { m_serveur->magasin().valider(projet, {definir(chemin, champs)}); }
+    void ecrire(const QString& chemin, const Carte& champs)
+    {
+        m_serveur->magasin().valider(projet, {definir(chemin, champs)});
+    }
 
     std::unique_ptr<QTemporaryDir> m_dossier;
     std::unique_ptr<ServeurBackend> m_serveur;
@@ -85,7 +93,8 @@ void TestDeclencheursCaisse::demarrer()
 QList<DocumentStocke> TestDeclencheursCaisse::mouvements(const QString& sessionId)
 {
     QList<DocumentStocke> liste;
-    for (const DocumentStocke& d : m_serveur->magasin().descendants(projet, boutique + "/sessions_caisse/" + sessionId))
+    for (const DocumentStocke& d :
+         m_serveur->magasin().descendants(projet, boutique + "/sessions_caisse/" + sessionId))
         if (d.chemin.contains("/mouvements_financiers/"))
             liste.append(d);
     return liste;
@@ -94,8 +103,8 @@ QList<DocumentStocke> TestDeclencheursCaisse::mouvements(const QString& sessionI
 void TestDeclencheursCaisse::encaissementsDUneVente()
 {
     ecrire(boutique + "/sessions_caisse/s1", session("u1"));
-    ecrire(boutique + "/ventes/v1",
-        vente("s1", {paiement("especes", 5000), paiement("cb", 3000), Carte{{"mode", "mobile_money"}, {"montant", 250.5}}}));
+    ecrire(boutique + "/ventes/v1", vente("s1", {paiement("especes", 5000), paiement("cb", 3000),
+                                                 Carte{{"mode", "mobile_money"}, {"montant", 250.5}}}));
     const QList<DocumentStocke> postes = mouvements("s1");
     QCOMPARE(postes.size(), 3);
     QStringList modes;
@@ -105,7 +114,7 @@ void TestDeclencheursCaisse::encaissementsDUneVente()
         modes.append(m.champs.valeur("mode").versTexte());
         if (m.champs.valeur("mode") == Valeur("carte"))
             QCOMPARE(m.champs.valeur("montant_enc"), Valeur(3000));
-        if (m.champs.valeur("mode") == Valeur("mobile_money"))  // no date of its own: the sale's
+        if (m.champs.valeur("mode") == Valeur("mobile_money")) // no date of its own: the sale's
             QCOMPARE(m.champs.valeur("date"), Valeur(Horodatage(1709280000, 0)));
         else
             QCOMPARE(m.champs.valeur("date"), Valeur(Horodatage(1709287200, 0)));
@@ -197,7 +206,7 @@ void TestDeclencheursCaisse::travailReprisApresArret()
         MagasinDocuments magasin(o);
         magasin.definirSelecteurDeclencheurs(declencheurCaisseDesVentes().concerne);
         magasin.valider(projet, {definir(boutique + "/sessions_caisse/s1", session("u1")),
-                                    definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 900)}))});
+                                 definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 900)}))});
         QVERIFY(magasin.premierDeclencheur());
     }
     demarrer();

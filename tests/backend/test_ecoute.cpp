@@ -1,22 +1,23 @@
-#include "client_services.h"
-
-#include "backend/auth/service_comptes.h"
-#include "backend/serveur_backend.h"
-
 #include <QTest>
 #include <QWebSocket>
 
-namespace {
+#include "backend/auth/service_comptes.h"
+#include "backend/serveur_backend.h"
+#include "client_services.h"
+
+namespace
+{
 
 const std::string racine = "projects/talvo-dev/databases/(default)/documents";
 
 // A listen client: every message received, and whether the server closed.
-class EcouteTest : public QObject {
+class EcouteTest : public QObject
+{
 public:
     explicit EcouteTest(const QString& adresseServeur)
     {
         connect(&m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString& texte) { messages.append(JsonTest::parse(texte.toStdString())); });
+                [this](const QString& texte) { messages.append(JsonTest::parse(texte.toStdString())); });
         connect(&m_socket, &QWebSocket::disconnected, this, [this] { fermee = true; });
         QUrl url(adresseServeur);
         url.setScheme(QStringLiteral("ws"));
@@ -25,7 +26,10 @@ public:
     }
 
     bool ouverte() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void envoyer(const JsonTest& message) { m_socket.sendTextMessage(QString::fromStdString(message.dump())); }
+    void envoyer(const JsonTest& message)
+    {
+        m_socket.sendTextMessage(QString::fromStdString(message.dump()));
+    }
     void authentifier(const QString& jeton) { envoyer({{"type", "jeton"}, {"jeton", jeton.toStdString()}}); }
 
     // "changements" messages summed up as "genre:id,…", "courant" as "courant", errors as "erreur:STATUS".
@@ -43,15 +47,18 @@ public:
                 QStringList changements;
                 for (const JsonTest& c : m["changements"]) {
                     const std::string nom = c.contains("document") ? c["document"]["name"] : c["nom"];
-                    changements.append(QString::fromStdString(c["genre"]) + QLatin1Char(':')
-                        + QString::fromStdString(nom.substr(nom.rfind('/') + 1)));
+                    changements.append(QString::fromStdString(c["genre"]) + QLatin1Char(':') +
+                                       QString::fromStdString(nom.substr(nom.rfind('/') + 1)));
                 }
                 r.append(changements.join(QLatin1Char(',')));
             }
         }
         return r;
     }
-    QString dernierType() const { return messages.isEmpty() ? QString() : QString::fromStdString(messages.back()["type"]); }
+    QString dernierType() const
+    {
+        return messages.isEmpty() ? QString() : QString::fromStdString(messages.back()["type"]);
+    }
 
     QList<JsonTest> messages;
     bool fermee = false;
@@ -62,12 +69,14 @@ private:
 
 JsonTest champsArticle(bool actif, qint64 prix)
 {
-    return {{"fields", {{"actif", {{"booleanValue", actif}}}, {"prix", {{"integerValue", std::to_string(prix)}}}}}};
+    return {{"fields",
+             {{"actif", {{"booleanValue", actif}}}, {"prix", {{"integerValue", std::to_string(prix)}}}}}};
 }
 
-}  // namespace
+} // namespace
 
-class TestEcoute : public QObject {
+class TestEcoute : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -115,19 +124,28 @@ void TestEcoute::requeteResultatPuisChangementsDansLOrdre()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/z"), champsArticle(false, 5)).code, 200);
     auto e = ouvrir(m_proprietaire);
     QVERIFY(!QTest::currentTestFailed());
-    e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"parent", racine + "/boutiques/s1"},
-        {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}},
-                                {"where", {{"fieldFilter", {{"field", {{"fieldPath", "actif"}}}, {"op", "EQUAL"}, {"value", {{"booleanValue", true}}}}}}}}}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 1},
+                {"parent", racine + "/boutiques/s1"},
+                {"structuredQuery",
+                 {{"from", {{{"collectionId", "articles"}}}},
+                  {"where",
+                   {{"fieldFilter",
+                     {{"field", {{"fieldPath", "actif"}}},
+                      {"op", "EQUAL"},
+                      {"value", {{"booleanValue", true}}}}}}}}}});
     QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant"}));
 
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(true, 20)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 11)).code, 200);
-    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/z"), champsArticle(false, 6)).code, 200);  // outside the query
-    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/clients/c"), champsArticle(true, 1)).code, 200);   // another collection
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/z"), champsArticle(false, 6)).code,
+             200); // outside the query
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/clients/c"), champsArticle(true, 1)).code,
+             200); // another collection
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(false, 20)).code, 200);
     QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/a")).code, 200);
-    QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "ajoute:b", "courant", "modifie:a", "courant", "supprime:b",
-                                   "courant", "supprime:a", "courant"}));
+    QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "ajoute:b", "courant", "modifie:a",
+                                            "courant", "supprime:b", "courant", "supprime:a", "courant"}));
     const JsonTest& modifie = e->messages[e->messages.size() - 6];
     QVERIFY(modifie["changements"][0]["document"]["fields"]["prix"]["integerValue"] == "11");
     QVERIFY(modifie["changements"][0]["document"].contains("updateTime"));
@@ -137,7 +155,7 @@ void TestEcoute::requeteResultatPuisChangementsDansLOrdre()
     QTRY_COMPARE(e->resume(2), QStringList({"", "courant"}));
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/d"), champsArticle(true, 1)).code, 200);
     QTRY_COMPARE(e->resume(2), QStringList({"", "courant", "ajoute:d", "courant"}));
-    QCOMPARE(e->resume(1).size(), 10);  // a removed target hears nothing more
+    QCOMPARE(e->resume(1).size(), 10); // a removed target hears nothing more
 }
 
 void TestEcoute::documentResultatPuisChangements()
@@ -150,7 +168,8 @@ void TestEcoute::documentResultatPuisChangements()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/y"), champsArticle(true, 1)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 2)).code, 200);
     QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/x")).code, 200);
-    QTRY_COMPARE(e->resume(7), QStringList({"", "courant", "ajoute:x", "courant", "modifie:x", "courant", "supprime:x", "courant"}));
+    QTRY_COMPARE(e->resume(7), QStringList({"", "courant", "ajoute:x", "courant", "modifie:x", "courant",
+                                            "supprime:x", "courant"}));
 }
 
 void TestEcoute::cibleRefusee()
@@ -159,18 +178,33 @@ void TestEcoute::cibleRefusee()
     auto e = ouvrir(autre);
     QVERIFY(!QTest::currentTestFailed());
     e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1"}});
-    e->envoyer({{"type", "ajouter"}, {"cible", 2}, {"parent", racine + "/boutiques/s1"},
-        {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}}}}});
-    e->envoyer({{"type", "ajouter"}, {"cible", 3}, {"parent", racine},
-        {"structuredQuery", {{"from", {{{"collectionId", "boutiques"}}}}}}});
-    e->envoyer({{"type", "ajouter"}, {"cible", 4}, {"document", racine + "/utilisateurs/" + autre.uid.toStdString()}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 2},
+                {"parent", racine + "/boutiques/s1"},
+                {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}}}}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 3},
+                {"parent", racine},
+                {"structuredQuery", {{"from", {{{"collectionId", "boutiques"}}}}}}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 4},
+                {"document", racine + "/utilisateurs/" + autre.uid.toStdString()}});
     // A query is decided from its filters, not from what it finds: nobody has this e-mail, still refused.
     const auto parEgalite = [](const char* collection, const char* champ, const std::string& valeur) {
-        return JsonTest{{"from", {{{"collectionId", collection}}}},
-            {"where", {{"fieldFilter", {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}}}};
+        return JsonTest{
+            {"from", {{{"collectionId", collection}}}},
+            {"where",
+             {{"fieldFilter",
+               {{"field", {{"fieldPath", champ}}}, {"op", "EQUAL"}, {"value", {{"stringValue", valeur}}}}}}}};
     };
-    e->envoyer({{"type", "ajouter"}, {"cible", 5}, {"parent", racine}, {"structuredQuery", parEgalite("utilisateurs", "email", "personne@boutique.fr")}});
-    e->envoyer({{"type", "ajouter"}, {"cible", 6}, {"parent", racine}, {"structuredQuery", parEgalite("boutiques", "proprietaire_uid", autre.uid.toStdString())}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 5},
+                {"parent", racine},
+                {"structuredQuery", parEgalite("utilisateurs", "email", "personne@boutique.fr")}});
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 6},
+                {"parent", racine},
+                {"structuredQuery", parEgalite("boutiques", "proprietaire_uid", autre.uid.toStdString())}});
     QTRY_COMPARE(e->resume(6), QStringList({"", "courant"}));
     QCOMPARE(e->resume(5), QStringList({"erreur:PERMISSION_DENIED"}));
     QCOMPARE(e->resume(4), QStringList({"", "courant"}));
@@ -194,7 +228,7 @@ void TestEcoute::jetonRequisRenouveleEtExpire()
     const QString renouvele = m_client->rafraichir(m_proprietaire.rafraichissement);
     e->authentifier(renouvele);
     QTRY_COMPARE(e->messages.size(), 2);
-    m_client->avancerHorloge(1900);  // past the first token's expiry, within the second's
+    m_client->avancerHorloge(1900); // past the first token's expiry, within the second's
     e->envoyer({{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1"}});
     QTRY_COMPARE(e->resume(1), QStringList({"ajoute:s1", "courant"}));
     QVERIFY(!e->fermee);
@@ -207,7 +241,8 @@ void TestEcoute::compteDesactiveFerme()
 {
     auto e = ouvrir(m_proprietaire);
     QVERIFY(!QTest::currentTestFailed());
-    m_client->surServeur([&](ServeurBackend& s) { s.services().comptes().desactiver(m_proprietaire.uid, true); });
+    m_client->surServeur(
+        [&](ServeurBackend& s) { s.services().comptes().desactiver(m_proprietaire.uid, true); });
     QTRY_VERIFY(e->fermee);
     QVERIFY(e->messages.back()["status"] == "UNAUTHENTICATED");
 }

@@ -1,24 +1,25 @@
-#include "client_services.h"
-
-#include "backend/http/json_appel.h"
-#include "backend/semis_references.h"
-#include "backend/serveur_backend.h"
-#include "backend/serveur_embarque.h"
-
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include "backend/http/json_appel.h"
+#include "backend/semis_references.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "client_services.h"
+
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-dev");
 
-}  // namespace
+} // namespace
 
 // The shop owner's functions over HTTP against the real backend, and the seeding of the reference
 // collections (directly and through the admin command).
-class TestFonctionsBoutique : public QObject {
+class TestFonctionsBoutique : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -54,15 +55,17 @@ void TestFonctionsBoutique::initTestCase()
     m_proprietaire = m_client->inscrire(QStringLiteral("proprietaire@boutique.fr"));
     m_membre = m_client->inscrire(QStringLiteral("membre@boutique.fr"));
     m_employe = m_client->inscrire(QStringLiteral("employe@boutique.fr"));
-    ecrire(QStringLiteral("reseau/dealer-1"), {{QStringLiteral("nom"), "Dealer Un"}, {QStringLiteral("code_parrain"), "DEAL-77"}});
+    ecrire(QStringLiteral("reseau/dealer-1"),
+           {{QStringLiteral("nom"), "Dealer Un"}, {QStringLiteral("code_parrain"), "DEAL-77"}});
     ecrire(QStringLiteral("boutiques/marraine"),
-        {{QStringLiteral("proprietaire_uid"), m_membre.uid}, {QStringLiteral("code_parrain"), "BOUT-12"}});
+           {{QStringLiteral("proprietaire_uid"), m_membre.uid}, {QStringLiteral("code_parrain"), "BOUT-12"}});
 }
 
 ReponseServices TestFonctionsBoutique::appeler(const QString& nom, const Carte& donnees, const QString& jeton)
 {
     const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
-    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/") + nom, QByteArray::fromStdString(corps.dump()),
+    return m_client->envoyer(
+        "POST", QStringLiteral("/talvo-dev/us-central1/") + nom, QByteArray::fromStdString(corps.dump()),
         {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + jeton.toUtf8()}});
 }
 
@@ -98,7 +101,8 @@ QString TestFonctionsBoutique::nouvelleBoutique()
 {
     const QString id = QStringLiteral("boutique-%1").arg(++m_boutiques);
     ecrire(QStringLiteral("boutiques/") + id,
-        {{QStringLiteral("nom_enc"), "Chez Awa"}, {QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+           {{QStringLiteral("nom_enc"), "Chez Awa"},
+            {QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
             {QStringLiteral("membres_ids"), Liste{m_proprietaire.uid, m_membre.uid}}});
     return id;
 }
@@ -110,12 +114,31 @@ void TestFonctionsBoutique::parrainage_data()
     QTest::addColumn<QString>("parrain");
     QTest::addColumn<QString>("statut");
     QTest::addColumn<QString>("message");
-    QTest::newRow("code d'un dealer") << "DEAL-77" << "dealer_parrain_id" << "dealer-1" << "" << "";
-    QTest::newRow("code d'un dealer en minuscules, avec des blancs")
-        << "  deal-77 " << "dealer_parrain_id" << "dealer-1" << "" << "";
-    QTest::newRow("code d'une boutique") << "BOUT-12" << "parrain_boutique_id" << "marraine" << "" << "";
-    QTest::newRow("code inconnu") << "ZZZ" << "" << "" << "NOT_FOUND" << "Code de parrainage inconnu.";
-    QTest::newRow("code vide") << "   " << "" << "" << "INVALID_ARGUMENT" << "Saisissez un code de parrainage.";
+    QTest::newRow("code d'un dealer") << "DEAL-77"
+                                      << "dealer_parrain_id"
+                                      << "dealer-1"
+                                      << ""
+                                      << "";
+    QTest::newRow("code d'un dealer en minuscules, avec des blancs") << "  deal-77 "
+                                                                     << "dealer_parrain_id"
+                                                                     << "dealer-1"
+                                                                     << ""
+                                                                     << "";
+    QTest::newRow("code d'une boutique") << "BOUT-12"
+                                         << "parrain_boutique_id"
+                                         << "marraine"
+                                         << ""
+                                         << "";
+    QTest::newRow("code inconnu") << "ZZZ"
+                                  << ""
+                                  << ""
+                                  << "NOT_FOUND"
+                                  << "Code de parrainage inconnu.";
+    QTest::newRow("code vide") << "   "
+                               << ""
+                               << ""
+                               << "INVALID_ARGUMENT"
+                               << "Saisissez un code de parrainage.";
 }
 
 void TestFonctionsBoutique::parrainage()
@@ -127,7 +150,8 @@ void TestFonctionsBoutique::parrainage()
     QFETCH(QString, message);
     const QString boutique = nouvelleBoutique();
     const auto r = appeler(QStringLiteral("associerParrainage"),
-        {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), code}}, m_proprietaire.jeton);
+                           {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), code}},
+                           m_proprietaire.jeton);
     QCOMPARE(r.statut(), statut);
     QCOMPARE(r.message(), message);
     const Carte apres = lire(QStringLiteral("boutiques/") + boutique).value_or(Carte());
@@ -140,14 +164,18 @@ void TestFonctionsBoutique::parrainage()
 void TestFonctionsBoutique::parrainageUnique()
 {
     const QString boutique = nouvelleBoutique();
-    const Carte avecDealer{{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "DEAL-77"}};
+    const Carte avecDealer{{QStringLiteral("boutiqueId"), boutique},
+                           {QStringLiteral("codeParrain"), "DEAL-77"}};
     const auto parMembre = appeler(QStringLiteral("associerParrainage"), avecDealer, m_membre.jeton);
     QCOMPARE(parMembre.statut(), QStringLiteral("PERMISSION_DENIED"));
-    QCOMPARE(parMembre.message(), QStringLiteral("Seul le propriétaire de la boutique peut indiquer son parrain."));
+    QCOMPARE(parMembre.message(),
+             QStringLiteral("Seul le propriétaire de la boutique peut indiquer son parrain."));
     QCOMPARE(appeler(QStringLiteral("associerParrainage"), avecDealer, m_proprietaire.jeton).code, 200);
 
-    const auto deuxieme = appeler(QStringLiteral("associerParrainage"),
-        {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "BOUT-12"}}, m_proprietaire.jeton);
+    const auto deuxieme =
+        appeler(QStringLiteral("associerParrainage"),
+                {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "BOUT-12"}},
+                m_proprietaire.jeton);
     QCOMPARE(deuxieme.statut(), QStringLiteral("FAILED_PRECONDITION"));
     QCOMPARE(deuxieme.message(), QStringLiteral("Cette boutique a déjà un parrain."));
     const Carte apres = lire(QStringLiteral("boutiques/") + boutique).value_or(Carte());
@@ -155,14 +183,18 @@ void TestFonctionsBoutique::parrainageUnique()
     QVERIFY(!apres.contient(QStringLiteral("parrain_boutique_id")));
 
     const QString autre = nouvelleBoutique();
-    ecrire(QStringLiteral("boutiques/") + autre,
-        {{QStringLiteral("proprietaire_uid"), m_proprietaire.uid}, {QStringLiteral("code_parrain"), "MOI-1"}});
-    const auto soiMeme = appeler(QStringLiteral("associerParrainage"),
-        {{QStringLiteral("boutiqueId"), autre}, {QStringLiteral("codeParrain"), "MOI-1"}}, m_proprietaire.jeton);
+    ecrire(QStringLiteral("boutiques/") + autre, {{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+                                                  {QStringLiteral("code_parrain"), "MOI-1"}});
+    const auto soiMeme =
+        appeler(QStringLiteral("associerParrainage"),
+                {{QStringLiteral("boutiqueId"), autre}, {QStringLiteral("codeParrain"), "MOI-1"}},
+                m_proprietaire.jeton);
     QCOMPARE(soiMeme.message(), QStringLiteral("Une boutique ne peut pas être son propre parrain."));
 
-    const auto inconnue = appeler(QStringLiteral("associerParrainage"),
-        {{QStringLiteral("boutiqueId"), "absente"}, {QStringLiteral("codeParrain"), "DEAL-77"}}, m_proprietaire.jeton);
+    const auto inconnue =
+        appeler(QStringLiteral("associerParrainage"),
+                {{QStringLiteral("boutiqueId"), "absente"}, {QStringLiteral("codeParrain"), "DEAL-77"}},
+                m_proprietaire.jeton);
     QCOMPARE(inconnue.statut(), QStringLiteral("NOT_FOUND"));
     QCOMPARE(inconnue.message(), QStringLiteral("Boutique introuvable."));
 }
@@ -173,22 +205,30 @@ void TestFonctionsBoutique::reinitialisation()
 {
     const QString boutique = nouvelleBoutique();
     const QString racine = QStringLiteral("boutiques/") + boutique;
-    const Carte document{{QStringLiteral("nom_enc"), "Chez Awa"}, {QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
-        {QStringLiteral("membres_ids"), Liste{m_proprietaire.uid}}, {QStringLiteral("secteur_id"), "s1"},
-        {QStringLiteral("infos_facturation"), Carte{{QStringLiteral("adresse"), "Akwa"}}},
-        {QStringLiteral("forfait_id"), "premium"}, {QStringLiteral("addons_actifs"), Liste{Carte{{QStringLiteral("addon_id"), "a1"}}}},
-        {QStringLiteral("solde_credits_talvo_enc"), 1500}, {QStringLiteral("wallet_enc"), 200}};
+    const Carte document{{QStringLiteral("nom_enc"), "Chez Awa"},
+                         {QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+                         {QStringLiteral("membres_ids"), Liste{m_proprietaire.uid}},
+                         {QStringLiteral("secteur_id"), "s1"},
+                         {QStringLiteral("infos_facturation"), Carte{{QStringLiteral("adresse"), "Akwa"}}},
+                         {QStringLiteral("forfait_id"), "premium"},
+                         {QStringLiteral("addons_actifs"), Liste{Carte{{QStringLiteral("addon_id"), "a1"}}}},
+                         {QStringLiteral("solde_credits_talvo_enc"), 1500},
+                         {QStringLiteral("wallet_enc"), 200}};
     ecrire(racine, document);
-    const QStringList effaces = {QStringLiteral("/articles/a1"), QStringLiteral("/articles/a1/variantes/v1"),
-        QStringLiteral("/ventes/v1"), QStringLiteral("/stocks/a1"), QStringLiteral("/clients/c1"),
-        QStringLiteral("/employes/") + m_employe.uid, QStringLiteral("/compteurs/ventes"), QStringLiteral("/rdv/r1")};
-    const QStringList gardes = {QStringLiteral("/mouvements_credits_talvo/m1"), QStringLiteral("/mouvements_wallet/w1")};
+    const QStringList effaces = {
+        QStringLiteral("/articles/a1"),      QStringLiteral("/articles/a1/variantes/v1"),
+        QStringLiteral("/ventes/v1"),        QStringLiteral("/stocks/a1"),
+        QStringLiteral("/clients/c1"),       QStringLiteral("/employes/") + m_employe.uid,
+        QStringLiteral("/compteurs/ventes"), QStringLiteral("/rdv/r1")};
+    const QStringList gardes = {QStringLiteral("/mouvements_credits_talvo/m1"),
+                                QStringLiteral("/mouvements_wallet/w1")};
     for (const QString& chemin : effaces + gardes)
         ecrire(racine + chemin, {{QStringLiteral("x"), 1}});
     ecrire(QStringLiteral("boutiques/marraine/articles/a1"), {{QStringLiteral("x"), 1}});
     ecrire(racine + QStringLiteral("-bis/articles/a1"), {{QStringLiteral("x"), 1}});
 
-    const auto r = appeler(QStringLiteral("reinitialiserBoutique"), {{QStringLiteral("boutiqueId"), boutique}}, m_proprietaire.jeton);
+    const auto r = appeler(QStringLiteral("reinitialiserBoutique"),
+                           {{QStringLiteral("boutiqueId"), boutique}}, m_proprietaire.jeton);
     QCOMPARE(r.code, 200);
     for (const QString& chemin : effaces)
         QVERIFY2(!lire(racine + chemin), qPrintable(chemin));
@@ -205,12 +245,22 @@ void TestFonctionsBoutique::reinitialisationReserveeAuProprietaire_data()
     QTest::addColumn<QString>("boutique");
     QTest::addColumn<QString>("statut");
     QTest::addColumn<QString>("message");
-    QTest::newRow("membre") << "membre" << "" << "PERMISSION_DENIED"
+    QTest::newRow("membre") << "membre"
+                            << ""
+                            << "PERMISSION_DENIED"
                             << "Seul le propriétaire de la boutique peut la réinitialiser.";
-    QTest::newRow("employé") << "employe" << "" << "PERMISSION_DENIED"
+    QTest::newRow("employé") << "employe"
+                             << ""
+                             << "PERMISSION_DENIED"
                              << "Seul le propriétaire de la boutique peut la réinitialiser.";
-    QTest::newRow("boutique inconnue") << "proprietaire" << "absente" << "NOT_FOUND" << "Boutique introuvable.";
-    QTest::newRow("sans boutique") << "proprietaire" << "-" << "INVALID_ARGUMENT" << "Aucune boutique indiquée.";
+    QTest::newRow("boutique inconnue") << "proprietaire"
+                                       << "absente"
+                                       << "NOT_FOUND"
+                                       << "Boutique introuvable.";
+    QTest::newRow("sans boutique") << "proprietaire"
+                                   << "-"
+                                   << "INVALID_ARGUMENT"
+                                   << "Aucune boutique indiquée.";
 }
 
 void TestFonctionsBoutique::reinitialisationReserveeAuProprietaire()
@@ -221,10 +271,12 @@ void TestFonctionsBoutique::reinitialisationReserveeAuProprietaire()
     QFETCH(QString, message);
     const QString id = nouvelleBoutique();
     const QString article = QStringLiteral("boutiques/") + id + QStringLiteral("/articles/a1");
-    ecrire(QStringLiteral("boutiques/") + id + QStringLiteral("/employes/") + m_employe.uid, {{QStringLiteral("uid"), m_employe.uid}});
+    ecrire(QStringLiteral("boutiques/") + id + QStringLiteral("/employes/") + m_employe.uid,
+           {{QStringLiteral("uid"), m_employe.uid}});
     ecrire(article, {{QStringLiteral("x"), 1}});
     const QHash<QString, QString> jetons{{QStringLiteral("membre"), m_membre.jeton},
-        {QStringLiteral("employe"), m_employe.jeton}, {QStringLiteral("proprietaire"), m_proprietaire.jeton}};
+                                         {QStringLiteral("employe"), m_employe.jeton},
+                                         {QStringLiteral("proprietaire"), m_proprietaire.jeton}};
     Carte donnees;
     if (boutique != QLatin1String("-"))
         donnees.inserer(QStringLiteral("boutiqueId"), boutique.isEmpty() ? id : boutique);
@@ -264,8 +316,10 @@ void TestFonctionsBoutique::semisReferentielsVides()
     QCOMPARE(cm.valeur(QStringLiteral("drapeau")), Valeur("🇨🇲"));
     QCOMPARE(cm.valeur(QStringLiteral("langue_defaut")), Valeur("fr"));
     // CDF and XOF are not among the starting currencies.
-    QVERIFY(!lire(QStringLiteral("pays/CD"), p).value_or(Carte()).contient(QStringLiteral("devise_code_defaut")));
-    QVERIFY(!lire(QStringLiteral("pays/SN"), p).value_or(Carte()).contient(QStringLiteral("devise_code_defaut")));
+    QVERIFY(
+        !lire(QStringLiteral("pays/CD"), p).value_or(Carte()).contient(QStringLiteral("devise_code_defaut")));
+    QVERIFY(
+        !lire(QStringLiteral("pays/SN"), p).value_or(Carte()).contient(QStringLiteral("devise_code_defaut")));
 }
 
 void TestFonctionsBoutique::semisLaisseLesCollectionsRemplies()
@@ -286,19 +340,22 @@ void TestFonctionsBoutique::commandeSemerReferences()
     const auto semer = [&] {
         QProcess processus;
         processus.start(QStringLiteral(TALVO_BINARY_DIR "/backend/talvo-serveur"),
-            {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path(), QStringLiteral("--projet"),
-                QStringLiteral("p-commande")});
+                        {QStringLiteral("semer-references"), QStringLiteral("--data"), dossier.path(),
+                         QStringLiteral("--projet"), QStringLiteral("p-commande")});
         processus.waitForFinished();
-        return std::pair(processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()).trimmed());
+        return std::pair(processus.exitCode(),
+                         QString::fromUtf8(processus.readAllStandardOutput()).trimmed());
     };
     QCOMPARE(semer(), std::pair(0, QStringLiteral("33")));
     QCOMPARE(semer(), std::pair(0, QStringLiteral("0")));
 
     ClientServices client(dossier.path());
     const SessionTest lecteur = client.inscrire(QStringLiteral("lecteur@boutique.fr"));
-    const auto r = client.document("GET", QStringLiteral("p-commande"), QStringLiteral("/pays/SN"), lecteur.jeton);
+    const auto r =
+        client.document("GET", QStringLiteral("p-commande"), QStringLiteral("/pays/SN"), lecteur.jeton);
     QCOMPARE(r.code, 200);
-    QCOMPARE(QString::fromStdString(r.json["fields"]["nom"]["stringValue"].get<std::string>()), QStringLiteral("Sénégal"));
+    QCOMPARE(QString::fromStdString(r.json["fields"]["nom"]["stringValue"].get<std::string>()),
+             QStringLiteral("Sénégal"));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsBoutique)

@@ -1,4 +1,4 @@
-#include "client_services.h"
+#include <QTest>
 
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
@@ -9,19 +9,26 @@
 #include "backend/http/json_appel.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "client_services.h"
 #include "platform/values/nombre.h"
-
-#include <QTest>
 
 Q_DECLARE_METATYPE(Valeur)
 
-namespace {
-
-Carte acteur(const QString& uid, const QString& type, const QString& parent, qint64 credit, qint64 wallet,
-    const QString& statut = QStringLiteral("actif"))
+namespace
 {
-    Carte c{{QStringLiteral("uid"), uid}, {QStringLiteral("type"), type}, {QStringLiteral("statut"), statut},
-        {QStringLiteral("solde_credits_talvo_enc"), credit}, {QStringLiteral("wallet_enc"), wallet}};
+
+Carte acteur(const QString& uid,
+             const QString& type,
+             const QString& parent,
+             qint64 credit,
+             qint64 wallet,
+             const QString& statut = QStringLiteral("actif"))
+{
+    Carte c{{QStringLiteral("uid"), uid},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("statut"), statut},
+            {QStringLiteral("solde_credits_talvo_enc"), credit},
+            {QStringLiteral("wallet_enc"), wallet}};
     if (!parent.isEmpty())
         c.inserer(QStringLiteral("parent_id"), Valeur(parent));
     return c;
@@ -32,11 +39,12 @@ Carte regle(const char* type, Valeur valeur)
     return Carte{{QStringLiteral("type"), type}, {QStringLiteral("valeur"), std::move(valeur)}};
 }
 
-}  // namespace
+} // namespace
 
 // The network's money functions over HTTP against the real backend: transfers to a child, conversion,
 // withdrawal and its decision, actor creation, and the ledger's exact, once-only bookings.
-class TestFonctionsReseau : public QObject {
+class TestFonctionsReseau : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -59,17 +67,24 @@ private slots:
     void clesExplicites();
 
 private:
-    ReponseServices appeler(const QString& nom, const Carte& donnees, const SessionTest& session, const QByteArray& idOperation = {});
+    ReponseServices appeler(const QString& nom,
+                            const Carte& donnees,
+                            const SessionTest& session,
+                            const QByteArray& idOperation = {});
     void ecrire(const QString& chemin, const Carte& champs);
     std::optional<Carte> lire(const QString& chemin);
     QList<DocumentStocke> collection(const QString& parent, const QString& nom);
-    Valeur solde(const QString& chemin, const char* champ) { return lire(chemin).value_or(Carte()).valeur(QString::fromLatin1(champ)); }
+    Valeur solde(const QString& chemin, const char* champ)
+    {
+        return lire(chemin).value_or(Carte()).valeur(QString::fromLatin1(champ));
+    }
     void verifierRefus(const ReponseServices& r, const QString& statut, const QString& message);
 
     std::unique_ptr<ClientServices> m_client;
     QString m_projet;
     int m_projets = 0;
-    SessionTest m_admin, m_superdealer, m_dealer, m_autreDealer, m_inactif, m_proprietaire, m_autreProprietaire;
+    SessionTest m_admin, m_superdealer, m_dealer, m_autreDealer, m_inactif, m_proprietaire,
+        m_autreProprietaire;
 };
 
 void TestFonctionsReseau::initTestCase()
@@ -78,7 +93,8 @@ void TestFonctionsReseau::initTestCase()
     const auto compte = [&](const char* email) { return m_client->inscrire(QString::fromLatin1(email)); };
     m_admin = compte("admin@reseau.fr");
     m_client->surServeur([&](ServeurBackend& s) {
-        s.services().comptes().definirRevendications(m_admin.uid, Carte{{QStringLiteral("admin_delegue"), true}});
+        s.services().comptes().definirRevendications(m_admin.uid,
+                                                     Carte{{QStringLiteral("admin_delegue"), true}});
     });
     m_admin = m_client->connecter(QStringLiteral("admin@reseau.fr"));
     m_superdealer = compte("sd@reseau.fr");
@@ -92,24 +108,32 @@ void TestFonctionsReseau::initTestCase()
 void TestFonctionsReseau::init()
 {
     m_projet = QStringLiteral("reseau-%1").arg(++m_projets);
-    ecrire(QStringLiteral("reseau/") + m_superdealer.uid, acteur(m_superdealer.uid, QStringLiteral("superdealer"), {}, 1000, 5000));
-    ecrire(QStringLiteral("reseau/") + m_dealer.uid, acteur(m_dealer.uid, QStringLiteral("dealer"), m_superdealer.uid, 0, 0));
-    ecrire(QStringLiteral("reseau/") + m_autreDealer.uid, acteur(m_autreDealer.uid, QStringLiteral("dealer"), QStringLiteral("ailleurs"), 0, 0));
+    ecrire(QStringLiteral("reseau/") + m_superdealer.uid,
+           acteur(m_superdealer.uid, QStringLiteral("superdealer"), {}, 1000, 5000));
+    ecrire(QStringLiteral("reseau/") + m_dealer.uid,
+           acteur(m_dealer.uid, QStringLiteral("dealer"), m_superdealer.uid, 0, 0));
+    ecrire(QStringLiteral("reseau/") + m_autreDealer.uid,
+           acteur(m_autreDealer.uid, QStringLiteral("dealer"), QStringLiteral("ailleurs"), 0, 0));
     ecrire(QStringLiteral("reseau/") + m_inactif.uid,
-        acteur(m_inactif.uid, QStringLiteral("superdealer"), {}, 1000, 1000, QStringLiteral("inactif")));
-    ecrire(QStringLiteral("boutiques/b1"), Carte{{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
-                                               {QStringLiteral("membres_ids"), Liste{Valeur(m_proprietaire.uid)}},
-                                               {QStringLiteral("wallet_enc"), 2000}});
+           acteur(m_inactif.uid, QStringLiteral("superdealer"), {}, 1000, 1000, QStringLiteral("inactif")));
+    ecrire(QStringLiteral("boutiques/b1"),
+           Carte{{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+                 {QStringLiteral("membres_ids"), Liste{Valeur(m_proprietaire.uid)}},
+                 {QStringLiteral("wallet_enc"), 2000}});
 }
 
-ReponseServices TestFonctionsReseau::appeler(const QString& nom, const Carte& donnees, const SessionTest& session, const QByteArray& idOperation)
+ReponseServices TestFonctionsReseau::appeler(const QString& nom,
+                                             const Carte& donnees,
+                                             const SessionTest& session,
+                                             const QByteArray& idOperation)
 {
     const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
-    QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"}, {"Authorization", "Bearer " + session.jeton.toUtf8()}};
+    QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"},
+                                                 {"Authorization", "Bearer " + session.jeton.toUtf8()}};
     if (!idOperation.isEmpty())
         entetes.append({"X-Talvo-Id-Operation", idOperation});
     return m_client->envoyer("POST", QLatin1Char('/') + m_projet + QStringLiteral("/us-central1/") + nom,
-        QByteArray::fromStdString(corps.dump()), entetes);
+                             QByteArray::fromStdString(corps.dump()), entetes);
 }
 
 void TestFonctionsReseau::ecrire(const QString& chemin, const Carte& champs)
@@ -141,7 +165,9 @@ QList<DocumentStocke> TestFonctionsReseau::collection(const QString& parent, con
     return documents;
 }
 
-void TestFonctionsReseau::verifierRefus(const ReponseServices& r, const QString& statut, const QString& message)
+void TestFonctionsReseau::verifierRefus(const ReponseServices& r,
+                                        const QString& statut,
+                                        const QString& message)
 {
     QVERIFY2(r.code >= 400, r.brut.constData());
     QCOMPARE(r.statut(), statut);
@@ -156,7 +182,8 @@ void TestFonctionsReseau::transfertCredit_data()
     QTest::addColumn<Valeur>("soldeEnfant");
     QTest::newRow("entier") << Valeur(300) << Valeur(700) << Valeur(300);
     QTest::newRow("réel entier") << Valeur(300.0) << Valeur(700) << Valeur(300);
-    QTest::newRow("montant net à 2 %, arrondi au centième") << Valeur(102.04081632653062) << Valeur(897.96) << Valeur(102.04);
+    QTest::newRow("montant net à 2 %, arrondi au centième")
+        << Valeur(102.04081632653062) << Valeur(897.96) << Valeur(102.04);
     QTest::newRow("demi-centime vers le haut") << Valeur(1.005) << Valeur(998.99) << Valeur(1.01);
 }
 
@@ -166,7 +193,8 @@ void TestFonctionsReseau::transfertCredit()
     QFETCH(Valeur, soldeParent);
     QFETCH(Valeur, soldeEnfant);
     const auto r = appeler(QStringLiteral("transfererCreditTalvoReseau"),
-        {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), montant}}, m_superdealer);
+                           {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), montant}},
+                           m_superdealer);
     QVERIFY2(r.code == 200, r.brut.constData());
     QVERIFY(r.json["result"] == JsonTest::object());
     const QString parent = QStringLiteral("reseau/") + m_superdealer.uid;
@@ -181,7 +209,8 @@ void TestFonctionsReseau::transfertCredit()
     const Carte& entrant = entrants.front().champs;
     QCOMPARE(sortant.valeur(QStringLiteral("type")), Valeur("transfert_sortant"));
     QCOMPARE(sortant.valeur(QStringLiteral("cible_id")), Valeur(m_dealer.uid));
-    QCOMPARE(Nombre::depuisValeur(sortant.valeur(QStringLiteral("montant"))), -Nombre::depuisValeur(soldeEnfant));
+    QCOMPARE(Nombre::depuisValeur(sortant.valeur(QStringLiteral("montant"))),
+             -Nombre::depuisValeur(soldeEnfant));
     QCOMPARE(entrant.valeur(QStringLiteral("type")), Valeur("transfert_entrant"));
     QCOMPARE(entrant.valeur(QStringLiteral("source_id")), Valeur(m_superdealer.uid));
     QCOMPARE(entrant.valeur(QStringLiteral("montant")), soldeEnfant);
@@ -193,22 +222,30 @@ void TestFonctionsReseau::transfertCredit()
 void TestFonctionsReseau::transfertRefuse_data()
 {
     QTest::addColumn<QString>("fonction");
-    QTest::addColumn<QString>("cible");  // "dealer" or "autre"
+    QTest::addColumn<QString>("cible"); // "dealer" or "autre"
     QTest::addColumn<Valeur>("montant");
     QTest::addColumn<QString>("statut");
     QTest::addColumn<QString>("message");
     const QString credit = QStringLiteral("transfererCreditTalvoReseau");
     const QString wallet = QStringLiteral("transfererWalletReseau");
-    QTest::newRow("crédit à un acteur qui n'est pas son enfant") << credit << "autre" << Valeur(300) << "PERMISSION_DENIED"
-                                                               << "Cet acteur n'est pas rattaché à vous.";
-    QTest::newRow("wallet à un acteur qui n'est pas son enfant") << wallet << "autre" << Valeur(300) << "PERMISSION_DENIED"
-                                                               << "Cet acteur n'est pas rattaché à vous.";
-    QTest::newRow("crédit au-delà du solde") << credit << "dealer" << Valeur(1000.01) << "FAILED_PRECONDITION" << "Crédit Talvo insuffisant.";
-    QTest::newRow("wallet au-delà du solde") << wallet << "dealer" << Valeur(5001) << "FAILED_PRECONDITION" << "Solde Ovami insuffisant.";
-    QTest::newRow("montant nul") << credit << "dealer" << Valeur(0) << "INVALID_ARGUMENT" << "Montant invalide.";
-    QTest::newRow("montant négatif") << wallet << "dealer" << Valeur(-5) << "INVALID_ARGUMENT" << "Montant invalide.";
-    QTest::newRow("moins d'un centime") << credit << "dealer" << Valeur(0.004) << "INVALID_ARGUMENT" << "Montant invalide.";
-    QTest::newRow("montant en texte") << credit << "dealer" << Valeur("300") << "INVALID_ARGUMENT" << "Montant invalide.";
+    QTest::newRow("crédit à un acteur qui n'est pas son enfant")
+        << credit << "autre" << Valeur(300) << "PERMISSION_DENIED"
+        << "Cet acteur n'est pas rattaché à vous.";
+    QTest::newRow("wallet à un acteur qui n'est pas son enfant")
+        << wallet << "autre" << Valeur(300) << "PERMISSION_DENIED"
+        << "Cet acteur n'est pas rattaché à vous.";
+    QTest::newRow("crédit au-delà du solde") << credit << "dealer" << Valeur(1000.01) << "FAILED_PRECONDITION"
+                                             << "Crédit Talvo insuffisant.";
+    QTest::newRow("wallet au-delà du solde") << wallet << "dealer" << Valeur(5001) << "FAILED_PRECONDITION"
+                                             << "Solde Ovami insuffisant.";
+    QTest::newRow("montant nul") << credit << "dealer" << Valeur(0) << "INVALID_ARGUMENT"
+                                 << "Montant invalide.";
+    QTest::newRow("montant négatif") << wallet << "dealer" << Valeur(-5) << "INVALID_ARGUMENT"
+                                     << "Montant invalide.";
+    QTest::newRow("moins d'un centime") << credit << "dealer" << Valeur(0.004) << "INVALID_ARGUMENT"
+                                        << "Montant invalide.";
+    QTest::newRow("montant en texte") << credit << "dealer" << Valeur("300") << "INVALID_ARGUMENT"
+                                      << "Montant invalide.";
 }
 
 void TestFonctionsReseau::transfertRefuse()
@@ -219,8 +256,10 @@ void TestFonctionsReseau::transfertRefuse()
     QFETCH(QString, statut);
     QFETCH(QString, message);
     const QString cibleId = cible == QLatin1String("autre") ? m_autreDealer.uid : m_dealer.uid;
-    verifierRefus(appeler(fonction, {{QStringLiteral("cibleId"), cibleId}, {QStringLiteral("montant"), montant}}, m_superdealer),
-        statut, message);
+    verifierRefus(appeler(fonction,
+                          {{QStringLiteral("cibleId"), cibleId}, {QStringLiteral("montant"), montant}},
+                          m_superdealer),
+                  statut, message);
     const QString parent = QStringLiteral("reseau/") + m_superdealer.uid;
     QCOMPARE(solde(parent, "solde_credits_talvo_enc"), Valeur(1000));
     QCOMPARE(solde(parent, "wallet_enc"), Valeur(5000));
@@ -231,32 +270,41 @@ void TestFonctionsReseau::transfertRefuse()
 
 void TestFonctionsReseau::transfertWalletAvecFrais()
 {
-    ecrire(QStringLiteral("config/reseau"), {{QStringLiteral("frais_transfert_wallet"), regle("pourcentage", 2)}});
+    ecrire(QStringLiteral("config/reseau"),
+           {{QStringLiteral("frais_transfert_wallet"), regle("pourcentage", 2)}});
     const auto r = appeler(QStringLiteral("transfererWalletReseau"),
-        {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), 1000}}, m_superdealer);
+                           {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), 1000}},
+                           m_superdealer);
     QVERIFY2(r.code == 200, r.brut.constData());
     QCOMPARE(solde(QStringLiteral("reseau/") + m_superdealer.uid, "wallet_enc"), Valeur(4000));
     QCOMPARE(solde(QStringLiteral("reseau/") + m_dealer.uid, "wallet_enc"), Valeur(980));
-    const auto sortants = collection(QStringLiteral("reseau/") + m_superdealer.uid, QStringLiteral("mouvements_wallet"));
+    const auto sortants =
+        collection(QStringLiteral("reseau/") + m_superdealer.uid, QStringLiteral("mouvements_wallet"));
     QCOMPARE(sortants.size(), 1);
     QCOMPARE(sortants.front().champs.valeur(QStringLiteral("type")), Valeur("transfert_sortant"));
     QCOMPARE(sortants.front().champs.valeur(QStringLiteral("montant_enc")), Valeur(-1000));
     QCOMPARE(sortants.front().champs.valeur(QStringLiteral("frais_enc")), Valeur(20));
-    const auto entrants = collection(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("mouvements_wallet"));
+    const auto entrants =
+        collection(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("mouvements_wallet"));
     QCOMPARE(entrants.size(), 1);
     QCOMPARE(entrants.front().champs.valeur(QStringLiteral("montant_enc")), Valeur(980));
 }
 
 void TestFonctionsReseau::conversionAvecBonus()
 {
-    ecrire(QStringLiteral("config/reseau"), {{QStringLiteral("bonus_conversion_wallet_credit"), regle("pourcentage", 5)}});
-    const auto r = appeler(QStringLiteral("convertirWalletEnCreditTalvo"), {{QStringLiteral("montant"), 1000}}, m_superdealer);
+    ecrire(QStringLiteral("config/reseau"),
+           {{QStringLiteral("bonus_conversion_wallet_credit"), regle("pourcentage", 5)}});
+    const auto r = appeler(QStringLiteral("convertirWalletEnCreditTalvo"),
+                           {{QStringLiteral("montant"), 1000}}, m_superdealer);
     QVERIFY2(r.code == 200, r.brut.constData());
-    QVERIFY2(r.json["result"] == (JsonTest{{"montant", 1000}, {"bonus", 50}, {"totalCredite", 1050}}), r.brut.constData());
+    QVERIFY2(r.json["result"] == (JsonTest{{"montant", 1000}, {"bonus", 50}, {"totalCredite", 1050}}),
+             r.brut.constData());
     const QString moi = QStringLiteral("reseau/") + m_superdealer.uid;
     QCOMPARE(solde(moi, "wallet_enc"), Valeur(4000));
     QCOMPARE(solde(moi, "solde_credits_talvo_enc"), Valeur(2050));
-    QCOMPARE(collection(moi, QStringLiteral("mouvements_wallet")).front().champs.valeur(QStringLiteral("type")), Valeur("conversion_credits"));
+    QCOMPARE(
+        collection(moi, QStringLiteral("mouvements_wallet")).front().champs.valeur(QStringLiteral("type")),
+        Valeur("conversion_credits"));
     const auto credits = collection(moi, QStringLiteral("mouvements_credits_talvo"));
     QCOMPARE(credits.front().champs.valeur(QStringLiteral("type")), Valeur("conversion_wallet"));
     QCOMPARE(credits.front().champs.valeur(QStringLiteral("montant")), Valeur(1050));
@@ -264,8 +312,11 @@ void TestFonctionsReseau::conversionAvecBonus()
 
 void TestFonctionsReseau::conversionDuneBoutique()
 {
-    const Carte donnees{{QStringLiteral("montant"), 500}, {QStringLiteral("typeEntite"), "boutique"}, {QStringLiteral("boutiqueId"), "b1"}};
-    verifierRefus(appeler(QStringLiteral("convertirWalletEnCreditTalvo"), donnees, m_autreProprietaire), QStringLiteral("PERMISSION_DENIED"), {});
+    const Carte donnees{{QStringLiteral("montant"), 500},
+                        {QStringLiteral("typeEntite"), "boutique"},
+                        {QStringLiteral("boutiqueId"), "b1"}};
+    verifierRefus(appeler(QStringLiteral("convertirWalletEnCreditTalvo"), donnees, m_autreProprietaire),
+                  QStringLiteral("PERMISSION_DENIED"), {});
     QCOMPARE(solde(QStringLiteral("boutiques/b1"), "wallet_enc"), Valeur(2000));
     const auto r = appeler(QStringLiteral("convertirWalletEnCreditTalvo"), donnees, m_proprietaire);
     QVERIFY2(r.code == 200, r.brut.constData());
@@ -273,21 +324,25 @@ void TestFonctionsReseau::conversionDuneBoutique()
     QCOMPARE(solde(QStringLiteral("boutiques/b1"), "solde_credits_talvo_enc"), Valeur(500));
     Carte retrait = donnees;
     retrait.inserer(QStringLiteral("montant"), Valeur(2000));
-    verifierRefus(appeler(QStringLiteral("demanderRetrait"), retrait, m_proprietaire), QStringLiteral("FAILED_PRECONDITION"),
-        QStringLiteral("Solde Ovami insuffisant."));
+    verifierRefus(appeler(QStringLiteral("demanderRetrait"), retrait, m_proprietaire),
+                  QStringLiteral("FAILED_PRECONDITION"), QStringLiteral("Solde Ovami insuffisant."));
 }
 
 void TestFonctionsReseau::retraits()
 {
-    ecrire(QStringLiteral("config/reseau"), {{QStringLiteral("seuil_retrait_minimum_enc"), 500},
-                                                {QStringLiteral("seuil_validation_automatique_enc"), 99999},
-                                                {QStringLiteral("frais_retrait_wallet"), regle("montant_fixe", 50)}});
-    ecrire(QStringLiteral("config/reseau_prive"), {{QStringLiteral("seuil_validation_automatique_enc"), 1000}});
+    ecrire(QStringLiteral("config/reseau"),
+           {{QStringLiteral("seuil_retrait_minimum_enc"), 500},
+            {QStringLiteral("seuil_validation_automatique_enc"), 99999},
+            {QStringLiteral("frais_retrait_wallet"), regle("montant_fixe", 50)}});
+    ecrire(QStringLiteral("config/reseau_prive"),
+           {{QStringLiteral("seuil_validation_automatique_enc"), 1000}});
     const QString moi = QStringLiteral("reseau/") + m_superdealer.uid;
     const auto retirer = [&](qint64 montant) {
-        return appeler(QStringLiteral("demanderRetrait"), {{QStringLiteral("montant"), montant}}, m_superdealer);
+        return appeler(QStringLiteral("demanderRetrait"), {{QStringLiteral("montant"), montant}},
+                       m_superdealer);
     };
-    verifierRefus(retirer(499), QStringLiteral("FAILED_PRECONDITION"), QStringLiteral("Le montant minimum de retrait est de 500."));
+    verifierRefus(retirer(499), QStringLiteral("FAILED_PRECONDITION"),
+                  QStringLiteral("Le montant minimum de retrait est de 500."));
     QCOMPARE(solde(moi, "wallet_enc"), Valeur(5000));
 
     QCOMPARE(retirer(800).json["result"].value("statut", ""), std::string("valide"));
@@ -308,46 +363,66 @@ void TestFonctionsReseau::retraits()
     }
     const auto decider = [&](const QString& mouvement, bool approuver) {
         return appeler(QStringLiteral("validerRejeterRetrait"),
-            {{QStringLiteral("acteurId"), m_superdealer.uid}, {QStringLiteral("mouvementId"), mouvement},
-                {QStringLiteral("approuver"), approuver}, {QStringLiteral("typeEntite"), "reseau"}},
-            m_admin);
+                       {{QStringLiteral("acteurId"), m_superdealer.uid},
+                        {QStringLiteral("mouvementId"), mouvement},
+                        {QStringLiteral("approuver"), approuver},
+                        {QStringLiteral("typeEntite"), "reseau"}},
+                       m_admin);
     };
     QCOMPARE(decider(deuxMille, false).code, 200);
     QCOMPARE(solde(moi, "wallet_enc"), Valeur(2700));
-    QCOMPARE(lire(moi + QStringLiteral("/mouvements_wallet/") + deuxMille)->valeur(QStringLiteral("statut")), Valeur("rejete"));
+    QCOMPARE(lire(moi + QStringLiteral("/mouvements_wallet/") + deuxMille)->valeur(QStringLiteral("statut")),
+             Valeur("rejete"));
     // A second decision meets the refusal: refunded at most once.
-    verifierRefus(decider(deuxMille, false), QStringLiteral("FAILED_PRECONDITION"), QStringLiteral("Ce retrait n'est plus en attente."));
-    verifierRefus(decider(deuxMille, true), QStringLiteral("FAILED_PRECONDITION"), QStringLiteral("Ce retrait n'est plus en attente."));
+    verifierRefus(decider(deuxMille, false), QStringLiteral("FAILED_PRECONDITION"),
+                  QStringLiteral("Ce retrait n'est plus en attente."));
+    verifierRefus(decider(deuxMille, true), QStringLiteral("FAILED_PRECONDITION"),
+                  QStringLiteral("Ce retrait n'est plus en attente."));
     QCOMPARE(solde(moi, "wallet_enc"), Valeur(2700));
 
     QCOMPARE(decider(quinzeCents, true).code, 200);
     QCOMPARE(solde(moi, "wallet_enc"), Valeur(2700));
-    QCOMPARE(lire(moi + QStringLiteral("/mouvements_wallet/") + quinzeCents)->valeur(QStringLiteral("statut")), Valeur("valide"));
+    QCOMPARE(
+        lire(moi + QStringLiteral("/mouvements_wallet/") + quinzeCents)->valeur(QStringLiteral("statut")),
+        Valeur("valide"));
 }
 
 void TestFonctionsReseau::decisionReserveeAuxAdministrateurs()
 {
-    QCOMPARE(appeler(QStringLiteral("demanderRetrait"), {{QStringLiteral("montant"), 100}}, m_superdealer).json["result"].value("statut", ""), std::string("en_attente"));
+    QCOMPARE(appeler(QStringLiteral("demanderRetrait"), {{QStringLiteral("montant"), 100}}, m_superdealer)
+                 .json["result"]
+                 .value("statut", ""),
+             std::string("en_attente"));
     const QString mouvement =
-        collection(QStringLiteral("reseau/") + m_superdealer.uid, QStringLiteral("mouvements_wallet")).front().chemin.section(QLatin1Char('/'), -1);
+        collection(QStringLiteral("reseau/") + m_superdealer.uid, QStringLiteral("mouvements_wallet"))
+            .front()
+            .chemin.section(QLatin1Char('/'), -1);
     verifierRefus(appeler(QStringLiteral("validerRejeterRetrait"),
-                      {{QStringLiteral("acteurId"), m_superdealer.uid}, {QStringLiteral("mouvementId"), mouvement},
-                          {QStringLiteral("approuver"), false}, {QStringLiteral("typeEntite"), "reseau"}},
-                      m_superdealer),
-        QStringLiteral("PERMISSION_DENIED"), {});
+                          {{QStringLiteral("acteurId"), m_superdealer.uid},
+                           {QStringLiteral("mouvementId"), mouvement},
+                           {QStringLiteral("approuver"), false},
+                           {QStringLiteral("typeEntite"), "reseau"}},
+                          m_superdealer),
+                  QStringLiteral("PERMISSION_DENIED"), {});
     QCOMPARE(solde(QStringLiteral("reseau/") + m_superdealer.uid, "wallet_enc"), Valeur(4900));
 }
 
 void TestFonctionsReseau::memeIdentifiantDOperation()
 {
     const Carte donnees{{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), 300}};
-    const auto premier = appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-1");
-    const auto repris = appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-1");
+    const auto premier =
+        appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-1");
+    const auto repris =
+        appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-1");
     QCOMPARE(premier.code, 200);
     QCOMPARE(repris.brut, premier.brut);
     QCOMPARE(solde(QStringLiteral("reseau/") + m_dealer.uid, "solde_credits_talvo_enc"), Valeur(300));
-    QCOMPARE(collection(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("mouvements_credits_talvo")).size(), 1);
-    QCOMPARE(appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-2").code, 200);
+    QCOMPARE(collection(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("mouvements_credits_talvo"))
+                 .size(),
+             1);
+    QCOMPARE(
+        appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees, m_superdealer, "op-transfert-2").code,
+        200);
     QCOMPARE(solde(QStringLiteral("reseau/") + m_dealer.uid, "solde_credits_talvo_enc"), Valeur(600));
 }
 
@@ -364,30 +439,46 @@ void TestFonctionsReseau::acteurInactif_data()
 void TestFonctionsReseau::acteurInactif()
 {
     QFETCH(QString, fonction);
-    ecrire(QStringLiteral("reseau/") + m_dealer.uid, acteur(m_dealer.uid, QStringLiteral("dealer"), m_inactif.uid, 0, 0));
-    const Carte donnees{{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), 10}, {QStringLiteral("type"), "dealer"},
-        {QStringLiteral("nom"), "N"}, {QStringLiteral("email"), "n@reseau.fr"}, {QStringLiteral("motDePasse"), "secret1"}};
-    verifierRefus(appeler(fonction, donnees, m_inactif), QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Compte réseau inactif ou introuvable."));
+    ecrire(QStringLiteral("reseau/") + m_dealer.uid,
+           acteur(m_dealer.uid, QStringLiteral("dealer"), m_inactif.uid, 0, 0));
+    const Carte donnees{{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), 10},
+                        {QStringLiteral("type"), "dealer"},        {QStringLiteral("nom"), "N"},
+                        {QStringLiteral("email"), "n@reseau.fr"},  {QStringLiteral("motDePasse"), "secret1"}};
+    verifierRefus(appeler(fonction, donnees, m_inactif), QStringLiteral("PERMISSION_DENIED"),
+                  QStringLiteral("Compte réseau inactif ou introuvable."));
     // A shop owner with no network document is no actor either.
-    verifierRefus(appeler(fonction, donnees, m_proprietaire), QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Compte réseau inactif ou introuvable."));
+    verifierRefus(appeler(fonction, donnees, m_proprietaire), QStringLiteral("PERMISSION_DENIED"),
+                  QStringLiteral("Compte réseau inactif ou introuvable."));
     QCOMPARE(solde(QStringLiteral("reseau/") + m_inactif.uid, "wallet_enc"), Valeur(1000));
     QCOMPARE(solde(QStringLiteral("reseau/") + m_inactif.uid, "solde_credits_talvo_enc"), Valeur(1000));
 }
 
 void TestFonctionsReseau::creationDActeur()
 {
-    const auto creer = [&](const SessionTest& session, const char* email, const char* type, const Valeur& parent, const char* motDePasse = "secret1") {
+    const auto creer = [&](const SessionTest& session, const char* email, const char* type,
+                           const Valeur& parent, const char* motDePasse = "secret1") {
         return appeler(QStringLiteral("creerActeurReseauAvecCompte"),
-            {{QStringLiteral("nom"), "Nouvel acteur"}, {QStringLiteral("email"), email}, {QStringLiteral("motDePasse"), motDePasse},
-                {QStringLiteral("type"), type}, {QStringLiteral("parentId"), parent}, {QStringLiteral("zone"), Valeur()},
-                {QStringLiteral("pays"), "Cameroun"}, {QStringLiteral("pays_code"), "CM"}, {QStringLiteral("region"), "Littoral"},
-                {QStringLiteral("ville"), "Douala"}, {QStringLiteral("adresse"), "Akwa"}, {QStringLiteral("telephone"), Valeur()}},
-            session);
+                       {{QStringLiteral("nom"), "Nouvel acteur"},
+                        {QStringLiteral("email"), email},
+                        {QStringLiteral("motDePasse"), motDePasse},
+                        {QStringLiteral("type"), type},
+                        {QStringLiteral("parentId"), parent},
+                        {QStringLiteral("zone"), Valeur()},
+                        {QStringLiteral("pays"), "Cameroun"},
+                        {QStringLiteral("pays_code"), "CM"},
+                        {QStringLiteral("region"), "Littoral"},
+                        {QStringLiteral("ville"), "Douala"},
+                        {QStringLiteral("adresse"), "Akwa"},
+                        {QStringLiteral("telephone"), Valeur()}},
+                       session);
     };
-    verifierRefus(creer(m_dealer, "x@reseau.fr", "dealer", Valeur()), QStringLiteral("PERMISSION_DENIED"), {});
-    verifierRefus(creer(m_superdealer, "x@reseau.fr", "superdealer", Valeur()), QStringLiteral("PERMISSION_DENIED"), {});
-    verifierRefus(creer(m_superdealer, "x@reseau.fr", "dealer", Valeur(), "court"), QStringLiteral("INVALID_ARGUMENT"),
-        QStringLiteral("Le mot de passe doit contenir au moins 6 caractères."));
+    verifierRefus(creer(m_dealer, "x@reseau.fr", "dealer", Valeur()), QStringLiteral("PERMISSION_DENIED"),
+                  {});
+    verifierRefus(creer(m_superdealer, "x@reseau.fr", "superdealer", Valeur()),
+                  QStringLiteral("PERMISSION_DENIED"), {});
+    verifierRefus(creer(m_superdealer, "x@reseau.fr", "dealer", Valeur(), "court"),
+                  QStringLiteral("INVALID_ARGUMENT"),
+                  QStringLiteral("Le mot de passe doit contenir au moins 6 caractères."));
 
     // Under the creating actor, whatever parentId says.
     const auto r = creer(m_superdealer, "nouveau@reseau.fr", "dealer", Valeur(m_autreDealer.uid));
@@ -406,17 +497,22 @@ void TestFonctionsReseau::creationDActeur()
     QCOMPARE(m_client->connecter(QStringLiteral("nouveau@reseau.fr")).uid, id);
 
     const qsizetype acteurs = collection({}, QStringLiteral("reseau")).size();
-    verifierRefus(creer(m_superdealer, "dealer@reseau.fr", "dealer", Valeur()), QStringLiteral("ALREADY_EXISTS"), {});
+    verifierRefus(creer(m_superdealer, "dealer@reseau.fr", "dealer", Valeur()),
+                  QStringLiteral("ALREADY_EXISTS"), {});
     QCOMPARE(collection({}, QStringLiteral("reseau")).size(), acteurs);
 
     // An administrator: any type, under a parent that creates it.
-    ecrire(QStringLiteral("reseau/distrib"), acteur(QStringLiteral("distrib"), QStringLiteral("distributeur"), {}, 0, 0));
+    ecrire(QStringLiteral("reseau/distrib"),
+           acteur(QStringLiteral("distrib"), QStringLiteral("distributeur"), {}, 0, 0));
     const auto sousDistributeur = creer(m_admin, "sd2@reseau.fr", "superdealer", Valeur("distrib"));
     QVERIFY2(sousDistributeur.code == 200, sousDistributeur.brut.constData());
-    const QString sd2 = QString::fromStdString(sousDistributeur.json["result"]["acteurId"].get<std::string>());
+    const QString sd2 =
+        QString::fromStdString(sousDistributeur.json["result"]["acteurId"].get<std::string>());
     QCOMPARE(lire(QStringLiteral("reseau/") + sd2)->valeur(QStringLiteral("parent_id")), Valeur("distrib"));
-    verifierRefus(creer(m_admin, "d3@reseau.fr", "dealer", Valeur("distrib")), QStringLiteral("FAILED_PRECONDITION"), {});
-    verifierRefus(creer(m_admin, "d4@reseau.fr", "dealer", Valeur("absent")), QStringLiteral("NOT_FOUND"), {});
+    verifierRefus(creer(m_admin, "d3@reseau.fr", "dealer", Valeur("distrib")),
+                  QStringLiteral("FAILED_PRECONDITION"), {});
+    verifierRefus(creer(m_admin, "d4@reseau.fr", "dealer", Valeur("absent")), QStringLiteral("NOT_FOUND"),
+                  {});
 }
 
 void TestFonctionsReseau::compteAnnuleSiRienNEstValide()
@@ -452,7 +548,8 @@ void TestFonctionsReseau::compteAnnuleSiRienNEstValide()
         bool compteRestant = true;
         m_client->surServeur([&](ServeurBackend& s) {
             try {
-                registre.appeler(nom, &appelant, Valeur(Carte()), m_projet, s.magasin(), s.services().comptes());
+                registre.appeler(nom, &appelant, Valeur(Carte()), m_projet, s.magasin(),
+                                 s.services().comptes());
             } catch (const ErreurBackend&) {
                 refuse = true;
             }
@@ -476,9 +573,11 @@ void TestFonctionsReseau::clesExplicites()
             const QByteArray transaction = s.magasin().commencerTransaction(m_projet, false);
             ContexteFonction contexte(&appelant, m_projet, s.magasin(), s.services().comptes(), transaction);
             try {
-                deja = CleIdempotence::reponseEnregistree(contexte, QStringLiteral("crediter"), QStringLiteral("k1"), args);
+                deja = CleIdempotence::reponseEnregistree(contexte, QStringLiteral("crediter"),
+                                                          QStringLiteral("k1"), args);
                 if (!deja)
-                    CleIdempotence::enregistrer(contexte, QStringLiteral("crediter"), QStringLiteral("k1"), args, Valeur("fait"));
+                    CleIdempotence::enregistrer(contexte, QStringLiteral("crediter"), QStringLiteral("k1"),
+                                                args, Valeur("fait"));
                 s.magasin().valider(m_projet, contexte.ecritures(), transaction);
             } catch (const ErreurFonction& e) {
                 s.magasin().annulerTransaction(m_projet, transaction);
@@ -492,15 +591,19 @@ void TestFonctionsReseau::clesExplicites()
     QCOMPARE(executer(arguments, &refus), std::optional<Valeur>(Valeur("fait")));
     QVERIFY(refus.isEmpty());
     QCOMPARE(executer(autres, &refus), std::nullopt);
-    QCOMPARE(refus, QStringLiteral("ALREADY_EXISTS Cet identifiant d'opération a déjà servi pour une autre opération."));
+    QCOMPARE(refus, QStringLiteral(
+                        "ALREADY_EXISTS Cet identifiant d'opération a déjà servi pour une autre opération."));
     QCOMPARE(collection({}, QStringLiteral("operations_idempotence")).size(), 1);
 
     // The form where the created document holds the arguments.
     DocumentStocke dette;
-    dette.champs.inserer(QStringLiteral("arguments_operation"), Valeur(CleIdempotence::empreinteArguments(arguments)));
-    QVERIFY(!CleIdempotence::documentDejaCree(std::nullopt, QStringLiteral("arguments_operation"), arguments));
+    dette.champs.inserer(QStringLiteral("arguments_operation"),
+                         Valeur(CleIdempotence::empreinteArguments(arguments)));
+    QVERIFY(
+        !CleIdempotence::documentDejaCree(std::nullopt, QStringLiteral("arguments_operation"), arguments));
     QVERIFY(CleIdempotence::documentDejaCree(dette, QStringLiteral("arguments_operation"), arguments));
-    QVERIFY_THROWS_EXCEPTION(ErreurFonction, CleIdempotence::documentDejaCree(dette, QStringLiteral("arguments_operation"), autres));
+    QVERIFY_THROWS_EXCEPTION(ErreurFonction, CleIdempotence::documentDejaCree(
+                                                 dette, QStringLiteral("arguments_operation"), autres));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsReseau)

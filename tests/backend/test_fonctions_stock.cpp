@@ -1,15 +1,15 @@
-#include "client_services.h"
-
-#include "backend/http/json_appel.h"
-#include "backend/serveur_backend.h"
-#include "platform/values/json_rest.h"
+#include <algorithm>
 
 #include <QDateTime>
 #include <QTest>
 
-#include <algorithm>
+#include "backend/http/json_appel.h"
+#include "backend/serveur_backend.h"
+#include "client_services.h"
+#include "platform/values/json_rest.h"
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-dev");
 const QString boutique = QStringLiteral("b1");
@@ -20,12 +20,13 @@ Carte sansHorodatage(Carte c)
     return c;
 }
 
-}  // namespace
+} // namespace
 
 // The stock postings over HTTP against the real backend. Each case works on an article of its own in
 // the shop b1, whose stock is first filled by two entries at location A: lot L1 of 10 (dated) and 5
 // outside any lot.
-class TestFonctionsStock : public QObject {
+class TestFonctionsStock : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -65,33 +66,38 @@ private:
 void TestFonctionsStock::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
-    for (const char* role : {"proprietaire", "membre", "autre", "employeSans", "employeAvec", "employePrix", "reseau"})
+    for (const char* role :
+         {"proprietaire", "membre", "autre", "employeSans", "employeAvec", "employePrix", "reseau"})
         m_sessions.insert(QString::fromLatin1(role),
-            m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@stock.fr")));
+                          m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@stock.fr")));
     const QString proprietaire = m_sessions[QStringLiteral("proprietaire")].uid;
-    ecrireDirectement(QStringLiteral("boutiques/b1"),
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1"),
         {{QStringLiteral("proprietaire_uid"), proprietaire},
-            {QStringLiteral("membres_ids"), Liste{proprietaire, m_sessions[QStringLiteral("membre")].uid}}});
+         {QStringLiteral("membres_ids"), Liste{proprietaire, m_sessions[QStringLiteral("membre")].uid}}});
     const QString autre = m_sessions[QStringLiteral("autre")].uid;
-    ecrireDirectement(QStringLiteral("boutiques/b2"),
-        {{QStringLiteral("proprietaire_uid"), autre}, {QStringLiteral("membres_ids"), Liste{autre}}});
+    ecrireDirectement(QStringLiteral("boutiques/b2"), {{QStringLiteral("proprietaire_uid"), autre},
+                                                       {QStringLiteral("membres_ids"), Liste{autre}}});
 
     const Carte refusees{{QStringLiteral("enregistrer_entree_rapide"), false}};
     const Carte accordees{{QStringLiteral("enregistrer_entree_rapide"), true},
-        {QStringLiteral("enregistrer_sortie_stock"), true}, {QStringLiteral("transfert_intra_boutique"), true}};
+                          {QStringLiteral("enregistrer_sortie_stock"), true},
+                          {QStringLiteral("transfert_intra_boutique"), true}};
     Carte avecPrix = accordees;
     avecPrix.inserer(QStringLiteral("voir_modifier_prix_achat_entree_rapide"), true);
     const QList<QPair<QString, Carte>> employes = {{QStringLiteral("employeSans"), refusees},
-        {QStringLiteral("employeAvec"), accordees}, {QStringLiteral("employePrix"), avecPrix}};
+                                                   {QStringLiteral("employeAvec"), accordees},
+                                                   {QStringLiteral("employePrix"), avecPrix}};
     for (const auto& [role, stock] : employes)
         ecrireDirectement(QStringLiteral("boutiques/b1/employes/") + m_sessions[role].uid,
-            {{QStringLiteral("uid"), m_sessions[role].uid},
-                {QStringLiteral("permissions"), Carte{{QStringLiteral("stock"), stock}}}});
+                          {{QStringLiteral("uid"), m_sessions[role].uid},
+                           {QStringLiteral("permissions"), Carte{{QStringLiteral("stock"), stock}}}});
 }
 
 ReponseServices TestFonctionsStock::appeler(const QString& nom, const QByteArray& corps, const QString& jeton)
 {
-    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/") + nom, corps,
+    return m_client->envoyer(
+        "POST", QStringLiteral("/talvo-dev/us-central1/") + nom, corps,
         {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + jeton.toUtf8()}});
 }
 
@@ -113,8 +119,9 @@ void TestFonctionsStock::ecrireDirectement(const QString& chemin, const Carte& c
 
 std::optional<Carte> TestFonctionsStock::lire(const QString& chemin, const QString& jeton)
 {
-    const auto r = m_client->document("GET", projet, QLatin1Char('/') + chemin,
-        jeton.isEmpty() ? m_sessions[QStringLiteral("proprietaire")].jeton : jeton);
+    const auto r =
+        m_client->document("GET", projet, QLatin1Char('/') + chemin,
+                           jeton.isEmpty() ? m_sessions[QStringLiteral("proprietaire")].jeton : jeton);
     if (r.code != 200)
         return std::nullopt;
     return champsDepuisJsonRest(r.json["fields"]);
@@ -123,13 +130,14 @@ std::optional<Carte> TestFonctionsStock::lire(const QString& chemin, const QStri
 QList<Carte> TestFonctionsStock::mouvements(const QString& articleId)
 {
     const JsonTest requete = {{"structuredQuery",
-        {{"from", {{{"collectionId", "mouvements_stock"}}}},
-            {"where",
-                {{"fieldFilter",
-                    {{"field", {{"fieldPath", "article_id"}}}, {"op", "EQUAL"},
-                        {"value", ClientServices::texteRest(articleId)}}}}}}}};
-    const auto r = m_client->document(
-        "POST", projet, QStringLiteral("/boutiques/b1:runQuery"), m_sessions[QStringLiteral("proprietaire")].jeton, requete);
+                               {{"from", {{{"collectionId", "mouvements_stock"}}}},
+                                {"where",
+                                 {{"fieldFilter",
+                                   {{"field", {{"fieldPath", "article_id"}}},
+                                    {"op", "EQUAL"},
+                                    {"value", ClientServices::texteRest(articleId)}}}}}}}};
+    const auto r = m_client->document("POST", projet, QStringLiteral("/boutiques/b1:runQuery"),
+                                      m_sessions[QStringLiteral("proprietaire")].jeton, requete);
     QList<Carte> liste;
     for (const auto& element : r.json)
         if (element.contains("document"))
@@ -141,16 +149,21 @@ QString TestFonctionsStock::nouvelArticle()
 {
     const QString id = QStringLiteral("art-%1").arg(++m_articles);
     ecrireDirectement(QStringLiteral("boutiques/b1/articles/") + id,
-        {{QStringLiteral("nom"), id}, {QStringLiteral("type"), "physique"}});
+                      {{QStringLiteral("nom"), id}, {QStringLiteral("type"), "physique"}});
     return id;
 }
 
-Carte TestFonctionsStock::entree(const QString& articleId, const Valeur& quantite, const QString& emplacement) const
+Carte TestFonctionsStock::entree(const QString& articleId,
+                                 const Valeur& quantite,
+                                 const QString& emplacement) const
 {
-    return {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("articleId"), articleId},
-        {QStringLiteral("quantite"), quantite}, {QStringLiteral("emplacementId"), emplacement},
-        {QStringLiteral("modePaiement"), "credit_fournisseur"}, {QStringLiteral("chargesLiees"), Liste{}},
-        {QStringLiteral("appareilId"), "appareil-test"}};
+    return {{QStringLiteral("boutiqueId"), boutique},
+            {QStringLiteral("articleId"), articleId},
+            {QStringLiteral("quantite"), quantite},
+            {QStringLiteral("emplacementId"), emplacement},
+            {QStringLiteral("modePaiement"), "credit_fournisseur"},
+            {QStringLiteral("chargesLiees"), Liste{}},
+            {QStringLiteral("appareilId"), "appareil-test"}};
 }
 
 QString TestFonctionsStock::articleApprovisionne()
@@ -160,8 +173,9 @@ QString TestFonctionsStock::articleApprovisionne()
     Carte avecLot = entree(article, 10, QStringLiteral("A"));
     avecLot.inserer(QStringLiteral("numLot"), "L1");
     avecLot.inserer(QStringLiteral("dateExpiration"), "2027-06-30T00:00:00.000");
-    if (appeler(QStringLiteral("enregistrerEntreeRapide"), avecLot, jeton).code != 200
-        || appeler(QStringLiteral("enregistrerEntreeRapide"), entree(article, 5, QStringLiteral("A")), jeton).code != 200)
+    if (appeler(QStringLiteral("enregistrerEntreeRapide"), avecLot, jeton).code != 200 ||
+        appeler(QStringLiteral("enregistrerEntreeRapide"), entree(article, 5, QStringLiteral("A")), jeton)
+                .code != 200)
         return {};
     return article;
 }
@@ -198,25 +212,32 @@ void TestFonctionsStock::entreeRapide()
         QCOMPARE(r.code, 200);
     }
 
-    Carte attendu{{QStringLiteral("qte_totale"), cumul}, {QStringLiteral("qte_disponible"), cumul},
-        {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("A"), cumul}}},
-        {QStringLiteral("alerte_active"), false}};  // the article sets no threshold
+    Carte attendu{{QStringLiteral("qte_totale"), cumul},
+                  {QStringLiteral("qte_disponible"), cumul},
+                  {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("A"), cumul}}},
+                  {QStringLiteral("alerte_active"), false}}; // the article sets no threshold
     if (avecLot)
-        attendu.inserer(QStringLiteral("lots"),
-            Liste{Carte{{QStringLiteral("num_lot"), "L1"}, {QStringLiteral("qte"), cumul},
-                {QStringLiteral("date_exp"), m_peremption}, {QStringLiteral("emplacement_id"), "A"},
-                {QStringLiteral("num_serie"), "S-9"}, {QStringLiteral("numero_bl"), "BL-7"}}});
+        attendu.inserer(QStringLiteral("lots"), Liste{Carte{{QStringLiteral("num_lot"), "L1"},
+                                                            {QStringLiteral("qte"), cumul},
+                                                            {QStringLiteral("date_exp"), m_peremption},
+                                                            {QStringLiteral("emplacement_id"), "A"},
+                                                            {QStringLiteral("num_serie"), "S-9"},
+                                                            {QStringLiteral("numero_bl"), "BL-7"}}});
     QCOMPARE(lire(QStringLiteral("boutiques/b1/stocks/") + article), std::optional<Carte>(attendu));
 
     const QList<Carte> journal = mouvements(article);
     QCOMPARE(journal.size(), 2);
-    const Carte mouvement{{QStringLiteral("type"), "entree_rapide"}, {QStringLiteral("article_id"), article},
-        {QStringLiteral("qte"), quantite}, {QStringLiteral("emplacement_src_id"), nullptr},
-        {QStringLiteral("emplacement_dest_id"), "A"},
-        {QStringLiteral("employe_id"), m_sessions[QStringLiteral("proprietaire")].uid},
-        {QStringLiteral("num_lot"), avecLot ? Valeur("L1") : Valeur()}, {QStringLiteral("document_lie_id"), nullptr},
-        {QStringLiteral("document_type"), nullptr}, {QStringLiteral("motif"), nullptr},
-        {QStringLiteral("notes"), avecLot ? Valeur("livraison du matin") : Valeur()}};
+    const Carte mouvement{{QStringLiteral("type"), "entree_rapide"},
+                          {QStringLiteral("article_id"), article},
+                          {QStringLiteral("qte"), quantite},
+                          {QStringLiteral("emplacement_src_id"), nullptr},
+                          {QStringLiteral("emplacement_dest_id"), "A"},
+                          {QStringLiteral("employe_id"), m_sessions[QStringLiteral("proprietaire")].uid},
+                          {QStringLiteral("num_lot"), avecLot ? Valeur("L1") : Valeur()},
+                          {QStringLiteral("document_lie_id"), nullptr},
+                          {QStringLiteral("document_type"), nullptr},
+                          {QStringLiteral("motif"), nullptr},
+                          {QStringLiteral("notes"), avecLot ? Valeur("livraison du matin") : Valeur()}};
     for (const Carte& m : journal) {
         QCOMPARE(sansHorodatage(m), mouvement);
         const Valeur& horodatage = m.valeur(QStringLiteral("horodatage"));
@@ -231,8 +252,10 @@ void TestFonctionsStock::detteDeLEntreeRapide_data()
     QTest::addColumn<bool>("avecOverride");
     QTest::addColumn<Valeur>("detteF1");
     QTest::addColumn<Valeur>("detteF2");
-    QTest::newRow("à crédit, fournisseur et prix de l'article") << "credit_fournisseur" << false << Valeur(1000) << Valeur(0);
-    QTest::newRow("à crédit, fournisseur et prix saisis") << "credit_fournisseur" << true << Valeur(0) << Valeur(1200);
+    QTest::newRow("à crédit, fournisseur et prix de l'article")
+        << "credit_fournisseur" << false << Valeur(1000) << Valeur(0);
+    QTest::newRow("à crédit, fournisseur et prix saisis")
+        << "credit_fournisseur" << true << Valeur(0) << Valeur(1200);
     QTest::newRow("payée en caisse") << "liquide_caisse" << false << Valeur(0) << Valeur(0);
     QTest::newRow("par l'administration") << "administration" << true << Valeur(0) << Valeur(0);
 }
@@ -246,22 +269,27 @@ void TestFonctionsStock::detteDeLEntreeRapide()
     QFETCH(Valeur, detteF2);
     for (const char* f : {"f1", "f2"})
         ecrireDirectement(QStringLiteral("boutiques/b1/fournisseurs/") + QString::fromLatin1(f),
-            {{QStringLiteral("solde_dette_enc"), 0}});
+                          {{QStringLiteral("solde_dette_enc"), 0}});
     const QString article = nouvelArticle();
-    ecrireDirectement(QStringLiteral("boutiques/b1/articles/") + article,
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1/articles/") + article,
         {{QStringLiteral("type"), "physique"},
-            {QStringLiteral("config_achat"),
-                Carte{{QStringLiteral("fournisseur_principal_id"), "f1"}, {QStringLiteral("prix_achat_principal_enc"), 250}}}});
+         {QStringLiteral("config_achat"), Carte{{QStringLiteral("fournisseur_principal_id"), "f1"},
+                                                {QStringLiteral("prix_achat_principal_enc"), 250}}}});
     Carte donnees = entree(article, 4, QStringLiteral("A"));
     donnees[QStringLiteral("modePaiement")] = mode;
     if (avecOverride) {
         donnees.inserer(QStringLiteral("prixAchatOverride"), 300);
         donnees.inserer(QStringLiteral("fournisseurIdOverride"), "f2");
     }
-    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, m_sessions[QStringLiteral("proprietaire")].jeton).code,
-        200);
-    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")), detteF1);
-    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f2"))->valeur(QStringLiteral("solde_dette_enc")), detteF2);
+    QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), donnees,
+                     m_sessions[QStringLiteral("proprietaire")].jeton)
+                 .code,
+             200);
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")),
+             detteF1);
+    QCOMPARE(lire(QStringLiteral("boutiques/b1/fournisseurs/f2"))->valeur(QStringLiteral("solde_dette_enc")),
+             detteF2);
 }
 
 // Stock 10 at PRP 100, entry of 10 at the main price 200 with 1 000 of expenses: PRP (1 000 + 2 000 +
@@ -376,15 +404,21 @@ void TestFonctionsStock::sortieParEmplacementEtLot()
     autreLot.inserer(QStringLiteral("numLot"), "L2");
     QCOMPARE(appeler(QStringLiteral("enregistrerEntreeRapide"), autreLot, jeton).code, 200);
 
-    const Liste repartition{
-        Carte{{QStringLiteral("emplacement_id"), "A"}, {QStringLiteral("num_lot"), "L1"}, {QStringLiteral("quantite"), 4},
-            {QStringLiteral("date_expiration"), m_peremption.millisecondes()}},
-        Carte{{QStringLiteral("emplacement_id"), "A"}, {QStringLiteral("num_lot"), nullptr},
-            {QStringLiteral("quantite"), 3}, {QStringLiteral("date_expiration"), nullptr}},
-        Carte{{QStringLiteral("emplacement_id"), "B"}, {QStringLiteral("num_lot"), "L2"}, {QStringLiteral("quantite"), 3},
-            {QStringLiteral("date_expiration"), nullptr}}};
-    const Carte sortie{{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("articleId"), article},
-        {QStringLiteral("motif"), "peremption"}, {QStringLiteral("notes"), "cartons abîmés"},
+    const Liste repartition{Carte{{QStringLiteral("emplacement_id"), "A"},
+                                  {QStringLiteral("num_lot"), "L1"},
+                                  {QStringLiteral("quantite"), 4},
+                                  {QStringLiteral("date_expiration"), m_peremption.millisecondes()}},
+                            Carte{{QStringLiteral("emplacement_id"), "A"},
+                                  {QStringLiteral("num_lot"), nullptr},
+                                  {QStringLiteral("quantite"), 3},
+                                  {QStringLiteral("date_expiration"), nullptr}},
+                            Carte{{QStringLiteral("emplacement_id"), "B"},
+                                  {QStringLiteral("num_lot"), "L2"},
+                                  {QStringLiteral("quantite"), 3},
+                                  {QStringLiteral("date_expiration"), nullptr}}};
+    const Carte sortie{
+        {QStringLiteral("boutiqueId"), boutique},        {QStringLiteral("articleId"), article},
+        {QStringLiteral("motif"), "peremption"},         {QStringLiteral("notes"), "cartons abîmés"},
         {QStringLiteral("appareilId"), "appareil-test"}, {QStringLiteral("repartition"), repartition}};
     const auto r = appeler(QStringLiteral("enregistrerSortieStock"), sortie, jeton);
     QCOMPARE(r.code, 200);
@@ -393,11 +427,11 @@ void TestFonctionsStock::sortieParEmplacementEtLot()
     QCOMPARE(stock.valeur(QStringLiteral("qte_totale")), Valeur(8));
     QCOMPARE(stock.valeur(QStringLiteral("qte_disponible")), Valeur(8));
     QCOMPARE(stock.valeur(QStringLiteral("par_emplacement")),
-        Valeur(Carte{{QStringLiteral("A"), 8}, {QStringLiteral("B"), 0}}));
+             Valeur(Carte{{QStringLiteral("A"), 8}, {QStringLiteral("B"), 0}}));
     const Liste& lots = stock.valeur(QStringLiteral("lots")).liste();
     QCOMPARE(lots.size(), size_t(2));
     QCOMPARE(lots[0][QStringLiteral("qte")], Valeur(6));
-    QCOMPARE(lots[1][QStringLiteral("qte")], Valeur(0));  // an emptied lot stays
+    QCOMPARE(lots[1][QStringLiteral("qte")], Valeur(0)); // an emptied lot stays
 
     QList<Carte> casses;
     for (const Carte& m : mouvements(article))
@@ -410,12 +444,14 @@ void TestFonctionsStock::sortieParEmplacementEtLot()
         QCOMPARE(m.valeur(QStringLiteral("notes")), Valeur("cartons abîmés"));
         QCOMPARE(m.valeur(QStringLiteral("emplacement_dest_id")), Valeur());
         QVERIFY(m.valeur(QStringLiteral("horodatage")).estHorodatage());
-        vus.append(QStringLiteral("%1/%2/%3").arg(m.valeur(QStringLiteral("emplacement_src_id")).versTexte(),
-            m.valeur(QStringLiteral("num_lot")).versTexte(QStringLiteral("-")),
-            QString::number(m.valeur(QStringLiteral("qte")).versEntier())));
+        vus.append(QStringLiteral("%1/%2/%3")
+                       .arg(m.valeur(QStringLiteral("emplacement_src_id")).versTexte(),
+                            m.valeur(QStringLiteral("num_lot")).versTexte(QStringLiteral("-")),
+                            QString::number(m.valeur(QStringLiteral("qte")).versEntier())));
     }
     vus.sort();
-    QCOMPARE(vus, (QList<QString>{QStringLiteral("A/-/3"), QStringLiteral("A/L1/4"), QStringLiteral("B/L2/3")}));
+    QCOMPARE(vus,
+             (QList<QString>{QStringLiteral("A/-/3"), QStringLiteral("A/L1/4"), QStringLiteral("B/L2/3")}));
 }
 
 void TestFonctionsStock::transfert_data()
@@ -431,15 +467,15 @@ void TestFonctionsStock::transfert_data()
         c.inserer(QStringLiteral("emplacement_id"), emplacement);
         return Valeur(c);
     };
-    QTest::newRow("lot déplacé avec sa date") << Valeur("L1") << 4
-                                             << Valeur(Carte{{QStringLiteral("A"), 11}, {QStringLiteral("B"), 4}})
-                                             << Valeur(Liste{lot(6, "A"), lot(4, "B")});
+    QTest::newRow("lot déplacé avec sa date")
+        << Valeur("L1") << 4 << Valeur(Carte{{QStringLiteral("A"), 11}, {QStringLiteral("B"), 4}})
+        << Valeur(Liste{lot(6, "A"), lot(4, "B")});
     QTest::newRow("sans lot : hors lot puis le lot, scindé entre les deux emplacements")
         << Valeur() << 7 << Valeur(Carte{{QStringLiteral("A"), 8}, {QStringLiteral("B"), 7}})
         << Valeur(Liste{lot(8, "A"), lot(2, "B")});
-    QTest::newRow("sans lot : le stock hors lot") << Valeur() << 5
-                                                << Valeur(Carte{{QStringLiteral("A"), 10}, {QStringLiteral("B"), 5}})
-                                                << Valeur(Liste{lot(10, "A")});
+    QTest::newRow("sans lot : le stock hors lot")
+        << Valeur() << 5 << Valeur(Carte{{QStringLiteral("A"), 10}, {QStringLiteral("B"), 5}})
+        << Valeur(Liste{lot(10, "A")});
 }
 
 void TestFonctionsStock::transfert()
@@ -450,11 +486,13 @@ void TestFonctionsStock::transfert()
     QFETCH(Valeur, lots);
     const QString article = articleApprovisionne();
     QVERIFY(!article.isEmpty());
-    const Carte transfert{{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("articleId"), article},
-        {QStringLiteral("emplacementSourceId"), "A"}, {QStringLiteral("emplacementDestId"), "B"},
-        {QStringLiteral("quantite"), quantite}, {QStringLiteral("numLot"), numLot},
+    const Carte transfert{
+        {QStringLiteral("boutiqueId"), boutique},       {QStringLiteral("articleId"), article},
+        {QStringLiteral("emplacementSourceId"), "A"},   {QStringLiteral("emplacementDestId"), "B"},
+        {QStringLiteral("quantite"), quantite},         {QStringLiteral("numLot"), numLot},
         {QStringLiteral("appareilId"), "appareil-test"}};
-    const auto r = appeler(QStringLiteral("enregistrerTransfertIntraBoutique"), transfert, m_sessions[QStringLiteral("proprietaire")].jeton);
+    const auto r = appeler(QStringLiteral("enregistrerTransfertIntraBoutique"), transfert,
+                           m_sessions[QStringLiteral("proprietaire")].jeton);
     QCOMPARE(r.code, 200);
 
     const Carte stock = lire(QStringLiteral("boutiques/b1/stocks/") + article).value_or(Carte());
@@ -465,8 +503,9 @@ void TestFonctionsStock::transfert()
 
     const QList<Carte> journal = mouvements(article);
     QCOMPARE(journal.size(), 3);
-    const auto transfere = std::find_if(journal.begin(), journal.end(),
-        [](const Carte& m) { return m.valeur(QStringLiteral("type")) == Valeur("transfert_intra"); });
+    const auto transfere = std::find_if(journal.begin(), journal.end(), [](const Carte& m) {
+        return m.valeur(QStringLiteral("type")) == Valeur("transfert_intra");
+    });
     QVERIFY(transfere != journal.end());
     QCOMPARE(transfere->valeur(QStringLiteral("emplacement_src_id")), Valeur("A"));
     QCOMPARE(transfere->valeur(QStringLiteral("emplacement_dest_id")), Valeur("B"));
@@ -477,7 +516,7 @@ void TestFonctionsStock::transfert()
 void TestFonctionsStock::refusSansRienEcrire_data()
 {
     QTest::addColumn<QString>("fonction");
-    QTest::addColumn<QByteArray>("donnees");  // "@article": the prepared article, "@nu": one without stock
+    QTest::addColumn<QByteArray>("donnees"); // "@article": the prepared article, "@nu": one without stock
     QTest::addColumn<QString>("statut");
     QTest::addColumn<QString>("message");
     const QByteArray e = R"("modePaiement":"liquide_caisse","chargesLiees":[],"appareilId":"d")";
@@ -487,83 +526,100 @@ void TestFonctionsStock::refusSansRienEcrire_data()
     const QString invalide = QStringLiteral("INVALID_ARGUMENT");
     const QString precondition = QStringLiteral("FAILED_PRECONDITION");
     auto sortieDe = [](const QByteArray& parts) {
-        return R"({"boutiqueId":"b1","articleId":"@article","motif":"casse","notes":null,"appareilId":"d","repartition":[)"
-            + parts + "]}";
+        return R"({"boutiqueId":"b1","articleId":"@article","motif":"casse","notes":null,"appareilId":"d","repartition":[)" +
+               parts + "]}";
     };
     auto transfertDe = [](const QByteArray& destination, const QByteArray& quantite, const QByteArray& lot) {
-        return R"({"boutiqueId":"b1","articleId":"@article","emplacementSourceId":"A","emplacementDestId":")"
-            + destination + R"(","quantite":)" + quantite + R"(,"numLot":)" + lot + R"(,"appareilId":"d"})";
+        return R"({"boutiqueId":"b1","articleId":"@article","emplacementSourceId":"A","emplacementDestId":")" +
+               destination + R"(","quantite":)" + quantite + R"(,"numLot":)" + lot + R"(,"appareilId":"d"})";
     };
     auto part = [](const char* emplacement, const char* lot, int qte) {
-        return QByteArray(R"({"emplacement_id":")") + emplacement + R"(","num_lot":)" + lot + R"(,"quantite":)"
-            + QByteArray::number(qte) + R"(,"date_expiration":null})";
+        return QByteArray(R"({"emplacement_id":")") + emplacement + R"(","num_lot":)" + lot +
+               R"(,"quantite":)" + QByteArray::number(qte) + R"(,"date_expiration":null})";
     };
 
     QTest::newRow("entrée : quantité nulle")
-        << entree << R"({"boutiqueId":"b1","articleId":"@article","quantite":0,"emplacementId":"A",)" + e + "}" << invalide
-        << "La quantité doit être un nombre positif.";
+        << entree
+        << R"({"boutiqueId":"b1","articleId":"@article","quantite":0,"emplacementId":"A",)" + e + "}"
+        << invalide << "La quantité doit être un nombre positif.";
     QTest::newRow("entrée : quantité en texte")
-        << entree << R"({"boutiqueId":"b1","articleId":"@article","quantite":"5","emplacementId":"A",)" + e + "}"
+        << entree
+        << R"({"boutiqueId":"b1","articleId":"@article","quantite":"5","emplacementId":"A",)" + e + "}"
         << invalide << "La quantité doit être un nombre positif.";
     QTest::newRow("entrée : sans emplacement")
         << entree << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,)" + e + "}" << invalide
         << "Sélectionnez un emplacement de destination.";
     QTest::newRow("entrée : emplacement hors segment")
-        << entree << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A/../x",)" + e + "}"
+        << entree
+        << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A/../x",)" + e + "}"
         << invalide << "Identifiant invalide « A/../x » : il ne peut pas contenir « / ».";
     QTest::newRow("entrée : article hors segment")
-        << entree << R"({"boutiqueId":"b1","articleId":"a/stocks/x","quantite":1,"emplacementId":"A",)" + e + "}"
+        << entree
+        << R"({"boutiqueId":"b1","articleId":"a/stocks/x","quantite":1,"emplacementId":"A",)" + e + "}"
         << invalide << "Identifiant invalide « a/stocks/x » : il ne peut pas contenir « / ».";
     QTest::newRow("entrée : boutique ..")
-        << entree << R"({"boutiqueId":"..","articleId":"@article","quantite":1,"emplacementId":"A",)" + e + "}" << invalide
-        << "Chemin invalide « .. » : le segment « .. » est interdit.";
+        << entree
+        << R"({"boutiqueId":"..","articleId":"@article","quantite":1,"emplacementId":"A",)" + e + "}"
+        << invalide << "Chemin invalide « .. » : le segment « .. » est interdit.";
     QTest::newRow("entrée : mode de paiement inconnu")
         << entree
-        << QByteArray(R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","modePaiement":"cheque","chargesLiees":[],"appareilId":"d"})")
+        << QByteArray(
+               R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","modePaiement":"cheque","chargesLiees":[],"appareilId":"d"})")
         << invalide
-        << "Argument « modePaiement » invalide, attendu : l'une des valeurs liquide_caisse, virement_bancaire, credit_fournisseur, administration.";
+        << "Argument « modePaiement » invalide, attendu : l'une des valeurs liquide_caisse, "
+           "virement_bancaire, credit_fournisseur, administration.";
     QTest::newRow("entrée : date illisible")
         << entree
-        << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","dateExpiration":"30/06/2027",)" + e + "}"
+        << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","dateExpiration":"30/06/2027",)" +
+               e + "}"
         << invalide << "Argument « dateExpiration » invalide, attendu : une date ISO 8601.";
     QTest::newRow("entrée : prix négatif")
         << entree
-        << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","prixAchatOverride":-1,)" + e + "}"
+        << R"({"boutiqueId":"b1","articleId":"@article","quantite":1,"emplacementId":"A","prixAchatOverride":-1,)" +
+               e + "}"
         << invalide << "Argument « prixAchatOverride » invalide, attendu : un nombre positif ou nul.";
     QTest::newRow("entrée : article inconnu")
         << entree << R"({"boutiqueId":"b1","articleId":"inconnu","quantite":1,"emplacementId":"A",)" + e + "}"
-        << "NOT_FOUND" << "Article introuvable.";
+        << "NOT_FOUND"
+        << "Article introuvable.";
     QTest::newRow("entrée : boutique inconnue")
-        << entree << R"({"boutiqueId":"b9","articleId":"@article","quantite":1,"emplacementId":"A",)" + e + "}"
-        << "NOT_FOUND" << "Boutique introuvable.";
+        << entree
+        << R"({"boutiqueId":"b9","articleId":"@article","quantite":1,"emplacementId":"A",)" + e + "}"
+        << "NOT_FOUND"
+        << "Boutique introuvable.";
 
-    QTest::newRow("sortie : au-delà du lot") << sortie << sortieDe(part("A", "\"L1\"", 11)) << precondition
-                                            << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » "
-                                               "à l'emplacement « A » (10).";
+    QTest::newRow("sortie : au-delà du lot")
+        << sortie << sortieDe(part("A", "\"L1\"", 11)) << precondition
+        << "Quantité demandée (11) supérieure à la quantité disponible du lot « L1 » "
+           "à l'emplacement « A » (10).";
     QTest::newRow("sortie : au-delà du stock hors lot")
         << sortie << sortieDe(part("A", "null", 6)) << precondition
-        << "Quantité demandée (6) supérieure à la quantité disponible hors lot numéroté à l'emplacement « A » (5).";
-    QTest::newRow("sortie : lot inconnu") << sortie << sortieDe(part("A", "\"L9\"", 1)) << precondition
-                                         << "Quantité demandée (1) supérieure à la quantité disponible du lot « L9 » "
-                                            "à l'emplacement « A » (0).";
+        << "Quantité demandée (6) supérieure à la quantité disponible hors lot numéroté à l'emplacement « A "
+           "» (5).";
+    QTest::newRow("sortie : lot inconnu")
+        << sortie << sortieDe(part("A", "\"L9\"", 1)) << precondition
+        << "Quantité demandée (1) supérieure à la quantité disponible du lot « L9 » "
+           "à l'emplacement « A » (0).";
     QTest::newRow("sortie : emplacement vide")
         << sortie << sortieDe(part("B", "null", 1)) << precondition
         << "Quantité demandée (1) supérieure à la quantité disponible à l'emplacement « B » (0).";
     QTest::newRow("sortie : la seconde entrée dépasse le reste")
         << sortie << sortieDe(part("A", "\"L1\"", 6) + "," + part("A", "\"L1\"", 5)) << precondition
-        << "Quantité demandée (5) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » (4).";
+        << "Quantité demandée (5) supérieure à la quantité disponible du lot « L1 » à l'emplacement « A » "
+           "(4).";
     QTest::newRow("sortie : article sans stock")
         << sortie << sortieDe(part("A", "null", 1)).replace("@article", "@nu") << precondition
         << "Aucun stock disponible pour cet article.";
-    QTest::newRow("sortie : répartition vide") << sortie << sortieDe("") << invalide
-                                              << "La répartition ne contient aucune quantité à sortir.";
-    QTest::newRow("sortie : quantité nulle") << sortie << sortieDe(part("A", "null", 0)) << invalide
-                                            << "Saisissez une quantité valide.";
+    QTest::newRow("sortie : répartition vide")
+        << sortie << sortieDe("") << invalide << "La répartition ne contient aucune quantité à sortir.";
+    QTest::newRow("sortie : quantité nulle")
+        << sortie << sortieDe(part("A", "null", 0)) << invalide << "Saisissez une quantité valide.";
     QTest::newRow("sortie : motif inconnu")
         << sortie << sortieDe(part("A", "null", 1)).replace("\"casse\"", "\"vol\"") << invalide
         << "Argument « motif » invalide, attendu : l'une des valeurs casse, peremption, autre.";
     QTest::newRow("sortie : emplacement hors segment")
-        << sortie << sortieDe(part("..", "null", 1)) << invalide << "Chemin invalide « .. » : le segment « .. » est interdit.";
+        << sortie << sortieDe(part("..", "null", 1)) << invalide
+        << "Chemin invalide « .. » : le segment « .. » est interdit.";
 
     QTest::newRow("transfert : au-delà de la source")
         << transfert << transfertDe("B", "16", "null") << precondition
@@ -597,7 +653,8 @@ void TestFonctionsStock::refusSansRienEcrire()
     QVERIFY(stockAvant);
 
     donnees.replace("@article", article.toUtf8()).replace("@nu", nu.toUtf8());
-    const auto r = appeler(fonction, "{\"data\":" + donnees + "}", m_sessions[QStringLiteral("proprietaire")].jeton);
+    const auto r =
+        appeler(fonction, "{\"data\":" + donnees + "}", m_sessions[QStringLiteral("proprietaire")].jeton);
     QCOMPARE(r.statut(), statut);
     QCOMPARE(r.message(), message);
     QCOMPARE(lire(chemin), stockAvant);
@@ -610,32 +667,42 @@ void TestFonctionsStock::droits_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("fonction");
-    QTest::addColumn<QString>("prix");  // "prixAchatOverride" or "fournisseurIdOverride" on an entry
-    QTest::addColumn<QString>("message");  // empty: allowed
+    QTest::addColumn<QString>("prix");    // "prixAchatOverride" or "fournisseurIdOverride" on an entry
+    QTest::addColumn<QString>("message"); // empty: allowed
     const QString entree = QStringLiteral("enregistrerEntreeRapide");
     const QString sortie = QStringLiteral("enregistrerSortieStock");
     const QString transfert = QStringLiteral("enregistrerTransfertIntraBoutique");
     const QString prix = QStringLiteral("prixAchatOverride");
     const QString fournisseur = QStringLiteral("fournisseurIdOverride");
-    const QString refusEntree = QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock.");
-    const QString refusPrix = QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide.");
+    const QString refusEntree =
+        QStringLiteral("Vous n'avez pas la permission d'enregistrer une entrée rapide de stock.");
+    const QString refusPrix =
+        QStringLiteral("Vous n'avez pas la permission de modifier le prix d'achat à l'entrée rapide.");
     QTest::newRow("entrée : employé, permission à false") << "employeSans" << entree << "" << refusEntree;
-    QTest::newRow("entrée : employé autorisé") << "employeAvec" << entree << "" << "";
-    QTest::newRow("entrée : membre") << "membre" << entree << "" << "";
-    QTest::newRow("entrée : propriétaire d'une autre boutique")
-        << "autre" << entree << "" << "Vous n'avez pas accès à cette boutique.";
-    QTest::newRow("entrée : compte sans lien avec la boutique")
-        << "reseau" << entree << "" << "Vous n'avez pas accès à cette boutique.";
-    QTest::newRow("prix : employé sans la permission du prix") << "employeAvec" << entree << prix << refusPrix;
-    QTest::newRow("fournisseur : employé sans la permission du prix") << "employeAvec" << entree << fournisseur << refusPrix;
+    QTest::newRow("entrée : employé autorisé") << "employeAvec" << entree << ""
+                                               << "";
+    QTest::newRow("entrée : membre") << "membre" << entree << ""
+                                     << "";
+    QTest::newRow("entrée : propriétaire d'une autre boutique") << "autre" << entree << ""
+                                                                << "Vous n'avez pas accès à cette boutique.";
+    QTest::newRow("entrée : compte sans lien avec la boutique") << "reseau" << entree << ""
+                                                                << "Vous n'avez pas accès à cette boutique.";
+    QTest::newRow("prix : employé sans la permission du prix")
+        << "employeAvec" << entree << prix << refusPrix;
+    QTest::newRow("fournisseur : employé sans la permission du prix")
+        << "employeAvec" << entree << fournisseur << refusPrix;
     QTest::newRow("prix : employé avec la permission du prix") << "employePrix" << entree << prix << "";
     QTest::newRow("prix : propriétaire") << "proprietaire" << entree << prix << "";
     QTest::newRow("sortie : employé sans permission")
-        << "employeSans" << sortie << "" << "Vous n'avez pas la permission d'enregistrer une sortie de stock.";
-    QTest::newRow("sortie : employé autorisé") << "employeAvec" << sortie << "" << "";
+        << "employeSans" << sortie << ""
+        << "Vous n'avez pas la permission d'enregistrer une sortie de stock.";
+    QTest::newRow("sortie : employé autorisé") << "employeAvec" << sortie << ""
+                                               << "";
     QTest::newRow("transfert : employé sans permission")
-        << "employeSans" << transfert << "" << "Vous n'avez pas la permission de faire un transfert intra-boutique.";
-    QTest::newRow("transfert : employé autorisé") << "employeAvec" << transfert << "" << "";
+        << "employeSans" << transfert << ""
+        << "Vous n'avez pas la permission de faire un transfert intra-boutique.";
+    QTest::newRow("transfert : employé autorisé") << "employeAvec" << transfert << ""
+                                                  << "";
 }
 
 void TestFonctionsStock::droits()
@@ -653,17 +720,27 @@ void TestFonctionsStock::droits()
     if (fonction == QLatin1String("enregistrerEntreeRapide")) {
         donnees = entree(article, 1, QStringLiteral("A"));
         if (!prix.isEmpty())
-            donnees.inserer(prix, prix == QLatin1String("prixAchatOverride") ? Valeur(0) : Valeur("fournisseur-1"));
+            donnees.inserer(prix,
+                            prix == QLatin1String("prixAchatOverride") ? Valeur(0) : Valeur("fournisseur-1"));
     } else if (fonction == QLatin1String("enregistrerSortieStock")) {
-        donnees = {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("articleId"), article},
-            {QStringLiteral("motif"), "casse"}, {QStringLiteral("notes"), nullptr}, {QStringLiteral("appareilId"), "d"},
-            {QStringLiteral("repartition"),
-                Liste{Carte{{QStringLiteral("emplacement_id"), "A"}, {QStringLiteral("num_lot"), nullptr},
-                    {QStringLiteral("quantite"), 1}, {QStringLiteral("date_expiration"), nullptr}}}}};
+        donnees = {
+            {QStringLiteral("boutiqueId"), boutique},
+            {QStringLiteral("articleId"), article},
+            {QStringLiteral("motif"), "casse"},
+            {QStringLiteral("notes"), nullptr},
+            {QStringLiteral("appareilId"), "d"},
+            {QStringLiteral("repartition"), Liste{Carte{{QStringLiteral("emplacement_id"), "A"},
+                                                        {QStringLiteral("num_lot"), nullptr},
+                                                        {QStringLiteral("quantite"), 1},
+                                                        {QStringLiteral("date_expiration"), nullptr}}}}};
     } else {
-        donnees = {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("articleId"), article},
-            {QStringLiteral("emplacementSourceId"), "A"}, {QStringLiteral("emplacementDestId"), "B"},
-            {QStringLiteral("quantite"), 1}, {QStringLiteral("numLot"), nullptr}, {QStringLiteral("appareilId"), "d"}};
+        donnees = {{QStringLiteral("boutiqueId"), boutique},
+                   {QStringLiteral("articleId"), article},
+                   {QStringLiteral("emplacementSourceId"), "A"},
+                   {QStringLiteral("emplacementDestId"), "B"},
+                   {QStringLiteral("quantite"), 1},
+                   {QStringLiteral("numLot"), nullptr},
+                   {QStringLiteral("appareilId"), "d"}};
     }
     const auto r = appeler(fonction, donnees, m_sessions[role].jeton);
     if (message.isEmpty()) {
@@ -671,8 +748,11 @@ void TestFonctionsStock::droits()
         const QList<Carte> journal = mouvements(article);
         QCOMPARE(journal.size(), 3);
         QCOMPARE(std::count_if(journal.begin(), journal.end(),
-                     [&](const Carte& m) { return m.valeur(QStringLiteral("employe_id")) == Valeur(m_sessions[role].uid); }),
-            role == QLatin1String("proprietaire") ? 3 : 1);
+                               [&](const Carte& m) {
+                                   return m.valeur(QStringLiteral("employe_id")) ==
+                                          Valeur(m_sessions[role].uid);
+                               }),
+                 role == QLatin1String("proprietaire") ? 3 : 1);
         QVERIFY(lire(chemin) != stockAvant);
     } else {
         QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
@@ -685,8 +765,10 @@ void TestFonctionsStock::droits()
 void TestFonctionsStock::informationsLuesReseau()
 {
     const SessionTest& acteur = m_sessions[QStringLiteral("reseau")];
-    ecrireDirectement(QStringLiteral("reseau/r-autre"), {{QStringLiteral("uid"), m_sessions[QStringLiteral("autre")].uid}});
-    ecrireDirectement(QStringLiteral("reseau/r-acteur"), {{QStringLiteral("uid"), acteur.uid}, {QStringLiteral("nom"), "Dealer"}});
+    ecrireDirectement(QStringLiteral("reseau/r-autre"),
+                      {{QStringLiteral("uid"), m_sessions[QStringLiteral("autre")].uid}});
+    ecrireDirectement(QStringLiteral("reseau/r-acteur"),
+                      {{QStringLiteral("uid"), acteur.uid}, {QStringLiteral("nom"), "Dealer"}});
     const QDateTime avant = QDateTime::currentDateTimeUtc().addSecs(-1);
 
     const auto r = appeler(QStringLiteral("marquerInformationsLuesReseau"), Carte(), acteur.jeton);
@@ -695,11 +777,12 @@ void TestFonctionsStock::informationsLuesReseau()
     QCOMPARE(lu.valeur(QStringLiteral("nom")), Valeur("Dealer"));
     QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).estHorodatage());
     QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).versHorodatage().versQDateTimeUtc() >= avant);
-    const Carte autre = lire(QStringLiteral("reseau/r-autre"), m_sessions[QStringLiteral("autre")].jeton).value_or(Carte());
+    const Carte autre =
+        lire(QStringLiteral("reseau/r-autre"), m_sessions[QStringLiteral("autre")].jeton).value_or(Carte());
     QVERIFY(!autre.contient(QStringLiteral("derniere_info_lue")));
 
     const auto sansDocument = appeler(QStringLiteral("marquerInformationsLuesReseau"), Carte(),
-        m_sessions[QStringLiteral("membre")].jeton);
+                                      m_sessions[QStringLiteral("membre")].jeton);
     QCOMPARE(sansDocument.statut(), QStringLiteral("NOT_FOUND"));
     QCOMPARE(sansDocument.message(), QStringLiteral("Aucun document réseau pour ce compte."));
 }

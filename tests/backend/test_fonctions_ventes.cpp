@@ -9,20 +9,23 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-dev");
 
 QByteArray corpsAppel(const QString& boutiqueId)
 {
-    const JsonTest corps = {{"data", versJsonAppel(Valeur(Carte{{QStringLiteral("boutiqueId"), boutiqueId}}))}};
+    const JsonTest corps = {
+        {"data", versJsonAppel(Valeur(Carte{{QStringLiteral("boutiqueId"), boutiqueId}}))}};
     return QByteArray::fromStdString(corps.dump());
 }
 
-}  // namespace
+} // namespace
 
 // The invoice numbers over HTTP against the real backend, and the backend-only documents of sales.
-class TestFonctionsVentes : public QObject {
+class TestFonctionsVentes : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -48,27 +51,32 @@ void TestFonctionsVentes::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
     for (const char* role : {"proprietaire", "membre", "autre", "employeSans", "employeAvec"})
-        m_sessions.insert(QString::fromLatin1(role), m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@ventes.fr")));
+        m_sessions.insert(QString::fromLatin1(role),
+                          m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@ventes.fr")));
     const QString proprietaire = m_sessions[QStringLiteral("proprietaire")].uid;
-    ecrireDirectement(QStringLiteral("boutiques/b1"),
+    ecrireDirectement(
+        QStringLiteral("boutiques/b1"),
         {{QStringLiteral("proprietaire_uid"), proprietaire},
-            {QStringLiteral("membres_ids"), Liste{proprietaire, m_sessions[QStringLiteral("membre")].uid}}});
+         {QStringLiteral("membres_ids"), Liste{proprietaire, m_sessions[QStringLiteral("membre")].uid}}});
     const QString autre = m_sessions[QStringLiteral("autre")].uid;
-    ecrireDirectement(QStringLiteral("boutiques/b2"),
-        {{QStringLiteral("proprietaire_uid"), autre}, {QStringLiteral("membres_ids"), Liste{autre}}});
+    ecrireDirectement(QStringLiteral("boutiques/b2"), {{QStringLiteral("proprietaire_uid"), autre},
+                                                       {QStringLiteral("membres_ids"), Liste{autre}}});
     for (const auto& [role, accorde] : {std::pair{"employeSans", false}, std::pair{"employeAvec", true}}) {
         const QString uid = m_sessions[QString::fromLatin1(role)].uid;
-        ecrireDirectement(QStringLiteral("boutiques/b1/employes/") + uid,
+        ecrireDirectement(
+            QStringLiteral("boutiques/b1/employes/") + uid,
             {{QStringLiteral("uid"), uid},
-                {QStringLiteral("permissions"),
-                    Carte{{QStringLiteral("caisse"), Carte{{QStringLiteral("creer_vente"), accorde}}}}}});
+             {QStringLiteral("permissions"),
+              Carte{{QStringLiteral("caisse"), Carte{{QStringLiteral("creer_vente"), accorde}}}}}});
     }
 }
 
 ReponseServices TestFonctionsVentes::numero(const QString& role, const QString& boutiqueId)
 {
-    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture"), corpsAppel(boutiqueId),
-        {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture"),
+                             corpsAppel(boutiqueId),
+                             {{"Content-Type", "application/json"},
+                              {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
 }
 
 ReponseServices
@@ -108,11 +116,13 @@ void TestFonctionsVentes::ecrireDirectement(const QString& chemin, const Carte& 
 void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
 {
     ecrireDirectement(QStringLiteral("boutiques/b3"),
-        {{QStringLiteral("proprietaire_uid"), m_sessions[QStringLiteral("proprietaire")].uid}});
+                      {{QStringLiteral("proprietaire_uid"), m_sessions[QStringLiteral("proprietaire")].uid}});
     QNetworkAccessManager reseau;
-    QNetworkRequest requete(QUrl(m_client->racine() + QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture")));
+    QNetworkRequest requete(
+        QUrl(m_client->racine() + QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture")));
     requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    requete.setRawHeader("Authorization", "Bearer " + m_sessions[QStringLiteral("proprietaire")].jeton.toUtf8());
+    requete.setRawHeader("Authorization",
+                         "Bearer " + m_sessions[QStringLiteral("proprietaire")].jeton.toUtf8());
     QList<QNetworkReply*> reponses;
     for (int i = 0; i < 2; ++i)
         reponses.append(reseau.post(requete, corpsAppel(QStringLiteral("b3"))));
@@ -126,7 +136,8 @@ void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
     QStringList numeros;
     for (QNetworkReply* r : reponses) {
         QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        numeros.append(QString::fromStdString(JsonTest::parse(r->readAll())["result"]["numero"].get<std::string>()));
+        numeros.append(
+            QString::fromStdString(JsonTest::parse(r->readAll())["result"]["numero"].get<std::string>()));
         r->deleteLater();
     }
     numeros.sort();
@@ -145,7 +156,7 @@ void TestFonctionsVentes::nouvelleAnneeRepartA1()
     QCOMPARE(apres.code, 200);
     const int annee = QDateTime::currentDateTime().addSecs(unAn).date().year();
     QCOMPARE(QString::fromStdString(apres.json["result"]["numero"].get<std::string>()),
-        QStringLiteral("FAC-%1-000001").arg(annee));
+             QStringLiteral("FAC-%1-000001").arg(annee));
 }
 
 void TestFonctionsVentes::droits_data()
@@ -153,11 +164,16 @@ void TestFonctionsVentes::droits_data()
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("boutique");
     QTest::addColumn<int>("code");
-    QTest::newRow("propriétaire") << "proprietaire" << "b1" << 200;
-    QTest::newRow("membre") << "membre" << "b1" << 200;
-    QTest::newRow("employé avec creer_vente") << "employeAvec" << "b1" << 200;
-    QTest::newRow("employé sans creer_vente") << "employeSans" << "b1" << 403;
-    QTest::newRow("membre d'une autre boutique") << "autre" << "b1" << 403;
+    QTest::newRow("propriétaire") << "proprietaire"
+                                  << "b1" << 200;
+    QTest::newRow("membre") << "membre"
+                            << "b1" << 200;
+    QTest::newRow("employé avec creer_vente") << "employeAvec"
+                                              << "b1" << 200;
+    QTest::newRow("employé sans creer_vente") << "employeSans"
+                                              << "b1" << 403;
+    QTest::newRow("membre d'une autre boutique") << "autre"
+                                                 << "b1" << 403;
 }
 
 void TestFonctionsVentes::droits()
@@ -177,10 +193,12 @@ void TestFonctionsVentes::documentsDuBackendSeul()
 {
     const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
     const JsonTest corps = {{"fields", {{"dernier", {{"integerValue", "0"}}}}}};
-    for (const char* chemin : {"/boutiques/b1/compteurs/factures", "/boutiques/b1/mouvements_stock/m1",
-             "/boutiques/b1/stocks/a1"})
+    for (const char* chemin :
+         {"/boutiques/b1/compteurs/factures", "/boutiques/b1/mouvements_stock/m1", "/boutiques/b1/stocks/a1"})
         QCOMPARE(m_client->document("PATCH", projet, QString::fromLatin1(chemin), jeton, corps).code, 403);
-    QCOMPARE(m_client->document("GET", projet, QStringLiteral("/boutiques/b1/compteurs/factures"), jeton).code, 200);
+    QCOMPARE(
+        m_client->document("GET", projet, QStringLiteral("/boutiques/b1/compteurs/factures"), jeton).code,
+        200);
 }
 
 // A rented bike (lot V1 at E1, its emptied entry gone) and a helmet without shares come back once.

@@ -1,10 +1,10 @@
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "backend/store/chemin_document.h"
 #include "backend/store/cle_index.h"
@@ -22,7 +22,8 @@ Q_DECLARE_METATYPE(std::optional<Filtre>)
 // fields, equal values, collection groups) every combination of filter, order, cursor, offset and
 // limit gives the same documents in the same order. Also: a data folder written before the index
 // is migrated at open, and a stored document that cannot be read is left out, never failing a query.
-class TestPlanRequetes : public QObject {
+class TestPlanRequetes : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -40,10 +41,11 @@ private slots:
 private:
     QTemporaryDir m_dossier;
     std::unique_ptr<MagasinDocuments> m_magasin;
-    std::unique_ptr<MagasinDocuments> m_composites;  // the same documents, with declared composite indexes
+    std::unique_ptr<MagasinDocuments> m_composites; // the same documents, with declared composite indexes
 };
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("plan");
 
@@ -54,20 +56,59 @@ QString nomComplet(const QString& chemin)
 
 Liste valeursMelangees()
 {
-    Liste l{Valeur(nullptr), Valeur(false), Valeur(true), Valeur(std::nan("")), Valeur(-std::numeric_limits<double>::infinity()),
-        Valeur(std::numeric_limits<qint64>::min()), Valeur(-7), Valeur(-2.5), Valeur(-0.0), Valeur(0), Valeur(1e-300), Valeur(1),
-        Valeur(2.5), Valeur(3), Valeur(3.0), Valeur(9007199254740993), Valeur(9007199254740992.0),
-        Valeur(std::numeric_limits<qint64>::max()), Valeur(1e300), Valeur(std::numeric_limits<double>::infinity()),
-        Valeur(Horodatage(-1, 999999000)), Valeur(Horodatage(0, 0)), Valeur(Horodatage(1700000000, 1000)),
-        Valeur(Horodatage(1700000000, 2000)), Valeur(QString()), Valeur("a"), Valeur("a b"), Valeur("ab"), Valeur(u"é"),
-        Valeur(u"\uFFFD"), Valeur(u"\U0001F600"), Valeur::octets(QByteArray()), Valeur::octets(QByteArray("\0", 1)),
-        Valeur::octets(QByteArray("\0\x01", 2)), Valeur::octets("\xff"), Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1"))}),
-        Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1/s/x"))}), Valeur(ReferenceDocument{nomComplet(QStringLiteral("c-d/x"))}),
-        Valeur(PointGeo{-10, 5}), Valeur(PointGeo{-10, 6}), Valeur(PointGeo{20, -180}), Valeur(Liste{}), Valeur(Liste{Valeur(nullptr)}),
-        Valeur(Liste{Valeur(1)}), Valeur(Liste{Valeur(1.0), Valeur("a")}), Valeur(Liste{Valeur("a")}), Valeur(Liste{Valeur("ab")}),
-        Valeur(Carte{}), Valeur(Carte{{QStringLiteral(" "), Valeur(1)}}),
-        Valeur(Carte{{QStringLiteral("a"), Valeur(1)}}), Valeur(Carte{{QStringLiteral("a"), Valeur(1)}, {QStringLiteral("b"), Valeur(nullptr)}}),
-        Valeur(Carte{{QStringLiteral("b"), Valeur(0)}, {QStringLiteral("a"), Valeur(2)}}), Valeur(Carte{{QStringLiteral("ab"), Valeur(0)}})};
+    Liste l{Valeur(nullptr),
+            Valeur(false),
+            Valeur(true),
+            Valeur(std::nan("")),
+            Valeur(-std::numeric_limits<double>::infinity()),
+            Valeur(std::numeric_limits<qint64>::min()),
+            Valeur(-7),
+            Valeur(-2.5),
+            Valeur(-0.0),
+            Valeur(0),
+            Valeur(1e-300),
+            Valeur(1),
+            Valeur(2.5),
+            Valeur(3),
+            Valeur(3.0),
+            Valeur(9007199254740993),
+            Valeur(9007199254740992.0),
+            Valeur(std::numeric_limits<qint64>::max()),
+            Valeur(1e300),
+            Valeur(std::numeric_limits<double>::infinity()),
+            Valeur(Horodatage(-1, 999999000)),
+            Valeur(Horodatage(0, 0)),
+            Valeur(Horodatage(1700000000, 1000)),
+            Valeur(Horodatage(1700000000, 2000)),
+            Valeur(QString()),
+            Valeur("a"),
+            Valeur("a b"),
+            Valeur("ab"),
+            Valeur(u"é"),
+            Valeur(u"\uFFFD"),
+            Valeur(u"\U0001F600"),
+            Valeur::octets(QByteArray()),
+            Valeur::octets(QByteArray("\0", 1)),
+            Valeur::octets(QByteArray("\0\x01", 2)),
+            Valeur::octets("\xff"),
+            Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1"))}),
+            Valeur(ReferenceDocument{nomComplet(QStringLiteral("c/d1/s/x"))}),
+            Valeur(ReferenceDocument{nomComplet(QStringLiteral("c-d/x"))}),
+            Valeur(PointGeo{-10, 5}),
+            Valeur(PointGeo{-10, 6}),
+            Valeur(PointGeo{20, -180}),
+            Valeur(Liste{}),
+            Valeur(Liste{Valeur(nullptr)}),
+            Valeur(Liste{Valeur(1)}),
+            Valeur(Liste{Valeur(1.0), Valeur("a")}),
+            Valeur(Liste{Valeur("a")}),
+            Valeur(Liste{Valeur("ab")}),
+            Valeur(Carte{}),
+            Valeur(Carte{{QStringLiteral(" "), Valeur(1)}}),
+            Valeur(Carte{{QStringLiteral("a"), Valeur(1)}}),
+            Valeur(Carte{{QStringLiteral("a"), Valeur(1)}, {QStringLiteral("b"), Valeur(nullptr)}}),
+            Valeur(Carte{{QStringLiteral("b"), Valeur(0)}, {QStringLiteral("a"), Valeur(2)}}),
+            Valeur(Carte{{QStringLiteral("ab"), Valeur(0)}})};
     return l;
 }
 
@@ -84,8 +125,8 @@ Filtre champ(const char* chemin, Filtre::Operateur op, Valeur v = {})
     f.champ.texte = QString::fromLatin1(chemin);
     f.operateur = op;
     f.valeur = std::move(v);
-    if (op == Filtre::Operateur::EstNul || op == Filtre::Operateur::EstNaN || op == Filtre::Operateur::NEstPasNul
-        || op == Filtre::Operateur::NEstPasNaN)
+    if (op == Filtre::Operateur::EstNul || op == Filtre::Operateur::EstNaN ||
+        op == Filtre::Operateur::NEstPasNul || op == Filtre::Operateur::NEstPasNaN)
         f.genre = Filtre::Genre::Unaire;
     return f;
 }
@@ -101,7 +142,8 @@ Filtre composite(Filtre::Composition c, QList<Filtre> filtres)
 
 Tri tri(const char* chemin, bool descendant = false)
 {
-    return Tri{CheminChamp{QString::fromLatin1(chemin).split(QLatin1Char('.')), QString::fromLatin1(chemin)}, descendant};
+    return Tri{CheminChamp{QString::fromLatin1(chemin).split(QLatin1Char('.')), QString::fromLatin1(chemin)},
+               descendant};
 }
 
 QString decrire(const ResultatRequete& r)
@@ -138,7 +180,8 @@ QList<Ecriture> collectionGeneree()
     QRandomGenerator alea(20241215);
     const Liste valeurs = valeursMelangees();
     QList<Ecriture> ecritures;
-    const QStringList parents{QString(), QStringLiteral("g/x"), QStringLiteral("g/y"), QStringLiteral("g/xy")};
+    const QStringList parents{QString(), QStringLiteral("g/x"), QStringLiteral("g/y"),
+                              QStringLiteral("g/xy")};
     int numero = 0;
     for (const QString& parent : parents) {
         for (const QString& collection : {QStringLiteral("c"), QStringLiteral("cx")}) {
@@ -148,7 +191,8 @@ QList<Ecriture> collectionGeneree()
                 if (alea.bounded(6) != 0)
                     champs.inserer(QStringLiteral("v"), valeurs[size_t(alea.bounded(int(valeurs.size())))]);
                 if (alea.bounded(5) != 0)
-                    champs.inserer(QStringLiteral("k"), alea.bounded(3) == 0 ? Valeur(double(alea.bounded(4))) : Valeur(alea.bounded(4)));
+                    champs.inserer(QStringLiteral("k"), alea.bounded(3) == 0 ? Valeur(double(alea.bounded(4)))
+                                                                             : Valeur(alea.bounded(4)));
                 if (alea.bounded(3) != 0) {
                     Liste tags;
                     for (int t = alea.bounded(3); t > 0; --t)
@@ -156,9 +200,11 @@ QList<Ecriture> collectionGeneree()
                     champs.inserer(QStringLiteral("tags"), Valeur(std::move(tags)));
                 }
                 if (alea.bounded(2) != 0)
-                    champs.inserer(QStringLiteral("m"), Valeur(Carte{{QStringLiteral("x"), Valeur(alea.bounded(3))}}));
+                    champs.inserer(QStringLiteral("m"),
+                                   Valeur(Carte{{QStringLiteral("x"), Valeur(alea.bounded(3))}}));
                 const QString id = QStringLiteral("d%1").arg(numero++ * 7919 % 1000, 3, 10, QLatin1Char('0'));
-                const QString chemin = (parent.isEmpty() ? QString() : parent + QLatin1Char('/')) + collection + QLatin1Char('/') + id;
+                const QString chemin = (parent.isEmpty() ? QString() : parent + QLatin1Char('/')) +
+                                       collection + QLatin1Char('/') + id;
                 ecritures.push_back(miseAJour(chemin, std::move(champs)));
             }
         }
@@ -172,28 +218,42 @@ struct Cible {
     bool descendants;
 };
 
-const QList<Cible> cibles{{"collection", QString(), false}, {"sous-collection", QStringLiteral("g/x"), false},
-    {"groupe", QString(), true}, {"groupe sous g", QStringLiteral("g"), true}, {"groupe sous g/x", QStringLiteral("g/x"), true}};
+const QList<Cible> cibles{{"collection", QString(), false},
+                          {"sous-collection", QStringLiteral("g/x"), false},
+                          {"groupe", QString(), true},
+                          {"groupe sous g", QStringLiteral("g"), true},
+                          {"groupe sous g/x", QStringLiteral("g/x"), true}};
 
 // Every combination of target, order, cursor, offset and limit for one filter: the planned answer
 // against the engine's; the first difference is reported.
 void comparerTout(MagasinDocuments& magasin, const std::optional<Filtre>& filtre)
 {
-    const QList<QList<Tri>> ordres{{}, {tri("v")}, {tri("v", true)}, {tri("k"), tri("v", true)}, {tri("__name__", true)},
-        {tri("m.x", true), tri("__name__")}};
+    const QList<QList<Tri>> ordres{{},
+                                   {tri("v")},
+                                   {tri("v", true)},
+                                   {tri("k"), tri("v", true)},
+                                   {tri("__name__", true)},
+                                   {tri("m.x", true), tri("__name__")}};
     const Liste valeurs = valeursMelangees();
     for (const Cible& cible : cibles) {
         for (const QList<Tri>& ordre : ordres) {
             // (cursor, at the end): none, then three cursors at the start and three at the end.
-            const QList<std::pair<std::optional<Curseur>, bool>> curseurs{{std::nullopt, false},
+            const QList<std::pair<std::optional<Curseur>, bool>> curseurs{
+                {std::nullopt, false},
                 {Curseur{Liste{valeurs[13]}, true}, false},
-                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, false}, false},
-                {Curseur{Liste{Valeur(2), Valeur(std::nan(""))}, true}, false}, {Curseur{Liste{valeurs[13]}, false}, true},
-                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, true}, true},
+                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, false},
+                 false},
+                {Curseur{Liste{Valeur(2), Valeur(std::nan(""))}, true}, false},
+                {Curseur{Liste{valeurs[13]}, false}, true},
+                {Curseur{Liste{valeurs[26], Valeur(ReferenceDocument{QStringLiteral("c/d500")})}, true},
+                 true},
                 {Curseur{Liste{Valeur(2), Valeur(std::nan(""))}, false}, true}};
             for (const auto& [debut, enFin] : curseurs) {
-                for (const auto& [decalage, limite] : {std::pair<qint64, std::optional<qint64>>{0, std::nullopt},
-                             {0, 3}, {2, std::nullopt}, {4, 5}}) {
+                for (const auto& [decalage, limite] :
+                     {std::pair<qint64, std::optional<qint64>>{0, std::nullopt},
+                      {0, 3},
+                      {2, std::nullopt},
+                      {4, 5}}) {
                     RequeteStructuree q;
                     q.parent = cible.parent;
                     q.collectionId = QStringLiteral("c");
@@ -206,13 +266,16 @@ void comparerTout(MagasinDocuments& magasin, const std::optional<Filtre>& filtre
                     const QString attendu = resultat([&] { return magasin.executerSansPlan(projet, q); });
                     const QString obtenu = resultat([&] { return magasin.executer(projet, q); });
                     if (obtenu != attendu) {
-                        QFAIL(qPrintable(QStringLiteral("%1, %2 tris, curseur %3 %4, décalage %5, limite %6 :\n plan   %7\n moteur %8")
-                                             .arg(QLatin1String(cible.nom))
-                                             .arg(ordre.size())
-                                             .arg(debut ? qsizetype(debut->valeurs.size()) : 0)
-                                             .arg(enFin ? QStringLiteral("fin") : QStringLiteral("début"))
-                                             .arg(decalage)
-                                             .arg(limite ? QString::number(*limite) : QStringLiteral("aucune"), obtenu, attendu)));
+                        QFAIL(
+                            qPrintable(QStringLiteral("%1, %2 tris, curseur %3 %4, décalage %5, limite %6 "
+                                                      ":\n plan   %7\n moteur %8")
+                                           .arg(QLatin1String(cible.nom))
+                                           .arg(ordre.size())
+                                           .arg(debut ? qsizetype(debut->valeurs.size()) : 0)
+                                           .arg(enFin ? QStringLiteral("fin") : QStringLiteral("début"))
+                                           .arg(decalage)
+                                           .arg(limite ? QString::number(*limite) : QStringLiteral("aucune"),
+                                                obtenu, attendu)));
                     }
                 }
             }
@@ -221,8 +284,8 @@ void comparerTout(MagasinDocuments& magasin, const std::optional<Filtre>& filtre
 }
 
 void creerMagasin(std::unique_ptr<MagasinDocuments>& magasin,
-    const QString& fichier,
-    std::optional<QList<IndexComposite>> composites = std::nullopt)
+                  const QString& fichier,
+                  std::optional<QList<IndexComposite>> composites = std::nullopt)
 {
     magasin.reset();
     MagasinDocuments::Options o;
@@ -243,21 +306,27 @@ IndexComposite indexComposite(const char* collection, bool groupe, QList<std::pa
 // (never usable backwards) and one of another collection.
 QList<IndexComposite> compositesDeTest()
 {
-    return {indexComposite("c", false, {{"k", false}, {"v", false}}), indexComposite("c", true, {{"k", false}, {"v", true}}),
-        indexComposite("c", false, {{"k", false}, {"v", true}}), indexComposite("c", false, {{"v", false}}),
-        indexComposite("c", true, {{"v", true}}), indexComposite("c", false, {{"m.x", false}, {"k", false}, {"v", true}}),
-        indexComposite("c", true, {{"m.x", true}}), indexComposite("c", false, {{"m", false}}),
-        indexComposite("c", false, {{"v", false}, {"k", true}}), indexComposite("cx", false, {{"k", false}, {"v", false}})};
+    return {indexComposite("c", false, {{"k", false}, {"v", false}}),
+            indexComposite("c", true, {{"k", false}, {"v", true}}),
+            indexComposite("c", false, {{"k", false}, {"v", true}}),
+            indexComposite("c", false, {{"v", false}}),
+            indexComposite("c", true, {{"v", true}}),
+            indexComposite("c", false, {{"m.x", false}, {"k", false}, {"v", true}}),
+            indexComposite("c", true, {{"m.x", true}}),
+            indexComposite("c", false, {{"m", false}}),
+            indexComposite("c", false, {{"v", false}, {"k", true}}),
+            indexComposite("cx", false, {{"k", false}, {"v", false}})};
 }
 
 qint64 lignesComposites(const QString& fichier)
 {
-    RequeteSqlite r = ConnexionSqlite(fichier).preparer(QStringLiteral("SELECT count(*) FROM index_composites"));
+    RequeteSqlite r =
+        ConnexionSqlite(fichier).preparer(QStringLiteral("SELECT count(*) FROM index_composites"));
     r.etape();
     return r.entier(0);
 }
 
-}  // namespace
+} // namespace
 
 void TestPlanRequetes::initTestCase()
 {
@@ -293,7 +362,8 @@ void TestPlanRequetes::clesDansLOrdreDesValeurs()
     Liste valeurs = valeursMelangees();
     valeurs.push_back(Valeur(Liste{Valeur(Liste{Valeur(1)}), Valeur(2)}));
     valeurs.push_back(Valeur(Liste{Valeur(Liste{Valeur(1), Valeur("")}), Valeur(2)}));
-    valeurs.push_back(Valeur(Carte{{QStringLiteral("a"), Valeur(Carte{{QString(), Valeur::octets(QByteArray("\0", 1))}})}}));
+    valeurs.push_back(Valeur(
+        Carte{{QStringLiteral("a"), Valeur(Carte{{QString(), Valeur::octets(QByteArray("\0", 1))}})}}));
     for (const Valeur& a : valeurs) {
         for (const Valeur& b : valeurs) {
             const QByteArray ca = cleIndex(a);
@@ -324,7 +394,8 @@ void TestPlanRequetes::planEtMoteur_data()
     QTest::newRow("v IS_NAN") << std::optional(champ("v", Op::EstNaN));
     QTest::newRow("v IS_NOT_NULL") << std::optional(champ("v", Op::NEstPasNul));
     QTest::newRow("v IS_NOT_NAN") << std::optional(champ("v", Op::NEstPasNaN));
-    QTest::newRow("k IN [0, 2.0]") << std::optional(champ("k", Op::Dans, Valeur(Liste{Valeur(0), Valeur(2.0)})));
+    QTest::newRow("k IN [0, 2.0]") << std::optional(
+        champ("k", Op::Dans, Valeur(Liste{Valeur(0), Valeur(2.0)})));
     Liste beaucoup;
     for (int i = 0; i < 150; ++i)
         beaucoup.push_back(i % 2 ? Valeur(i / 50) : Valeur(QStringLiteral("v%1").arg(i)));
@@ -336,23 +407,37 @@ void TestPlanRequetes::planEtMoteur_data()
     QTest::newRow("v < [1]") << std::optional(champ("v", Op::Inferieur, Valeur(Liste{Valeur(1)})));
     QTest::newRow("v >= null") << std::optional(champ("v", Op::SuperieurOuEgal, Valeur(nullptr)));
     QTest::newRow("v != 3") << std::optional(champ("v", Op::Different, Valeur(3)));
-    QTest::newRow("k NOT_IN [1, 3]") << std::optional(champ("k", Op::PasDans, Valeur(Liste{Valeur(1), Valeur(3)})));
-    QTest::newRow("k NOT_IN [null]") << std::optional(champ("k", Op::PasDans, Valeur(Liste{Valeur(nullptr)})));
-    QTest::newRow("tags ARRAY_CONTAINS t1") << std::optional(champ("tags", Op::TableauContient, Valeur("t1")));
-    QTest::newRow("tags ARRAY_CONTAINS_ANY") << std::optional(champ("tags", Op::TableauContientUnDe, Valeur(Liste{Valeur("t0"), Valeur("t2")})));
+    QTest::newRow("k NOT_IN [1, 3]") << std::optional(
+        champ("k", Op::PasDans, Valeur(Liste{Valeur(1), Valeur(3)})));
+    QTest::newRow("k NOT_IN [null]") << std::optional(
+        champ("k", Op::PasDans, Valeur(Liste{Valeur(nullptr)})));
+    QTest::newRow("tags ARRAY_CONTAINS t1")
+        << std::optional(champ("tags", Op::TableauContient, Valeur("t1")));
+    QTest::newRow("tags ARRAY_CONTAINS_ANY")
+        << std::optional(champ("tags", Op::TableauContientUnDe, Valeur(Liste{Valeur("t0"), Valeur("t2")})));
     QTest::newRow("m.x == 2") << std::optional(champ("m.x", Op::Egal, Valeur(2)));
-    QTest::newRow("m == {x: 1}") << std::optional(champ("m", Op::Egal, Valeur(Carte{{QStringLiteral("x"), Valeur(1)}})));
-    QTest::newRow("__name__ > c/d500") << std::optional(champ("__name__", Op::Superieur, Valeur(ReferenceDocument{QStringLiteral("c/d500")})));
-    QTest::newRow("__name__ IN") << std::optional(champ("__name__", Op::Dans,
-        Valeur(Liste{Valeur(ReferenceDocument{QStringLiteral("d000")}), Valeur(ReferenceDocument{nomComplet(QStringLiteral("g/x/c/d623"))})})));
-    QTest::newRow("__name__ d'un autre projet") << std::optional(champ("__name__", Op::SuperieurOuEgal,
-        Valeur(ReferenceDocument{nomDocument(QStringLiteral("autre"), QStringLiteral("c/d1"))})));
-    QTest::newRow("k == 1 ET v > 0") << std::optional(composite(C::Et, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Superieur, Valeur(0))}));
-    QTest::newRow("k == 2 ET k == 2.0 ET m.x IN") << std::optional(composite(C::Et,
-        {champ("k", Op::Egal, Valeur(2)), champ("k", Op::Egal, Valeur(2.0)), champ("m.x", Op::Dans, Valeur(Liste{Valeur(0), Valeur(1)}))}));
-    QTest::newRow("k == 1 OU v == true") << std::optional(composite(C::Ou, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Egal, Valeur(true))}));
-    QTest::newRow("k == 0 ET (tags OU v IS_NULL)") << std::optional(composite(C::Et, {champ("k", Op::Egal, Valeur(0)),
-        composite(C::Ou, {champ("tags", Op::TableauContient, Valeur("t0")), champ("v", Op::EstNul)})}));
+    QTest::newRow("m == {x: 1}") << std::optional(
+        champ("m", Op::Egal, Valeur(Carte{{QStringLiteral("x"), Valeur(1)}})));
+    QTest::newRow("__name__ > c/d500") << std::optional(
+        champ("__name__", Op::Superieur, Valeur(ReferenceDocument{QStringLiteral("c/d500")})));
+    QTest::newRow("__name__ IN") << std::optional(
+        champ("__name__", Op::Dans,
+              Valeur(Liste{Valeur(ReferenceDocument{QStringLiteral("d000")}),
+                           Valeur(ReferenceDocument{nomComplet(QStringLiteral("g/x/c/d623"))})})));
+    QTest::newRow("__name__ d'un autre projet") << std::optional(
+        champ("__name__", Op::SuperieurOuEgal,
+              Valeur(ReferenceDocument{nomDocument(QStringLiteral("autre"), QStringLiteral("c/d1"))})));
+    QTest::newRow("k == 1 ET v > 0") << std::optional(
+        composite(C::Et, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Superieur, Valeur(0))}));
+    QTest::newRow("k == 2 ET k == 2.0 ET m.x IN")
+        << std::optional(composite(C::Et, {champ("k", Op::Egal, Valeur(2)), champ("k", Op::Egal, Valeur(2.0)),
+                                           champ("m.x", Op::Dans, Valeur(Liste{Valeur(0), Valeur(1)}))}));
+    QTest::newRow("k == 1 OU v == true") << std::optional(
+        composite(C::Ou, {champ("k", Op::Egal, Valeur(1)), champ("v", Op::Egal, Valeur(true))}));
+    QTest::newRow("k == 0 ET (tags OU v IS_NULL)") << std::optional(composite(
+        C::Et,
+        {champ("k", Op::Egal, Valeur(0)),
+         composite(C::Ou, {champ("tags", Op::TableauContient, Valeur("t0")), champ("v", Op::EstNul)})}));
 }
 
 void TestPlanRequetes::planEtMoteur()
@@ -380,7 +465,9 @@ void TestPlanRequetes::agregationsParLePlan()
     qint64 sommeEntiere = 0;
     for (const DocumentStocke& d : tous.documents)
         sommeEntiere += qint64(d.champs.valeur(QStringLiteral("k")).versReel());
-    const auto un = [&](const Agregation& a) { return m_magasin->agreger(projet, q, {a}).valeur(QStringLiteral("a")); };
+    const auto un = [&](const Agregation& a) {
+        return m_magasin->agreger(projet, q, {a}).valeur(QStringLiteral("a"));
+    };
     QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(qint64(tous.documents.size())));
     QCOMPARE(un(agregation(GenreAgregation::Compte, 4)), Valeur(4));
     QCOMPARE(un(agregation(GenreAgregation::Somme)).versReel(), double(sommeEntiere));
@@ -389,10 +476,11 @@ void TestPlanRequetes::agregationsParLePlan()
     QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(5));
     q.decalage = qint64(tous.documents.size()) - 2;
     QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(2));
-    q.filtre = champ("tags", Filtre::Operateur::TableauContient, Valeur("t1"));  // counted by the engine
+    q.filtre = champ("tags", Filtre::Operateur::TableauContient, Valeur("t1")); // counted by the engine
     q.decalage = 0;
     q.limite.reset();
-    QCOMPARE(un(agregation(GenreAgregation::Compte)), Valeur(qint64(m_magasin->executerSansPlan(projet, q).documents.size())));
+    QCOMPARE(un(agregation(GenreAgregation::Compte)),
+             Valeur(qint64(m_magasin->executerSansPlan(projet, q).documents.size())));
 }
 
 void TestPlanRequetes::migrationDUnDossierExistant()
@@ -401,26 +489,33 @@ void TestPlanRequetes::migrationDUnDossierExistant()
     const QString fichier = m_dossier.filePath(QStringLiteral("ancien.sqlite"));
     {
         ConnexionSqlite c(fichier);
-        c.executerScript(QStringLiteral(
-            "CREATE TABLE documents (projet TEXT NOT NULL, chemin TEXT NOT NULL, parent TEXT NOT NULL, collection TEXT NOT NULL,"
-            "  champs TEXT NOT NULL, creation_us INTEGER NOT NULL, modification_us INTEGER NOT NULL, PRIMARY KEY (projet, chemin));"
-            "CREATE INDEX documents_par_collection ON documents (projet, parent, collection);"
-            "CREATE INDEX documents_par_groupe ON documents (projet, collection, parent);"
-            "PRAGMA user_version=1;"));
+        c.executerScript(
+            QStringLiteral("CREATE TABLE documents (projet TEXT NOT NULL, chemin TEXT NOT NULL, parent TEXT "
+                           "NOT NULL, collection TEXT NOT NULL,"
+                           "  champs TEXT NOT NULL, creation_us INTEGER NOT NULL, modification_us INTEGER "
+                           "NOT NULL, PRIMARY KEY (projet, chemin));"
+                           "CREATE INDEX documents_par_collection ON documents (projet, parent, collection);"
+                           "CREATE INDEX documents_par_groupe ON documents (projet, collection, parent);"
+                           "PRAGMA user_version=1;"));
         RequeteSqlite r = c.preparer(QStringLiteral("INSERT INTO documents VALUES (?, ?, ?, ?, ?, 1, 2)"));
         for (const Ecriture& e : collectionGeneree()) {
-            r.lierTout(projet, e.chemin, parentDe(e.chemin).isNull() ? QStringLiteral("") : parentDe(e.chemin), collectionDe(e.chemin));
+            r.lierTout(projet, e.chemin,
+                       parentDe(e.chemin).isNull() ? QStringLiteral("") : parentDe(e.chemin),
+                       collectionDe(e.chemin));
             r.lierTexteUtf8(5, DepotDocuments::encoderChamps(e.champs));
             r.executer();
         }
     }
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index des requêtes : indexation de \\d+ documents")));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index des requêtes : \\d+ documents indexés")));
+    QTest::ignoreMessage(
+        QtInfoMsg, QRegularExpression(QStringLiteral("Index des requêtes : indexation de \\d+ documents")));
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("Index des requêtes : \\d+ documents indexés")));
     std::unique_ptr<MagasinDocuments> migre;
     creerMagasin(migre, fichier);
-    for (const std::optional<Filtre>& f : {std::optional<Filtre>(), std::optional(champ("k", Filtre::Operateur::Egal, Valeur(1))),
-             std::optional(champ("v", Filtre::Operateur::Superieur, Valeur(0))),
-             std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("t2")))}) {
+    for (const std::optional<Filtre>& f :
+         {std::optional<Filtre>(), std::optional(champ("k", Filtre::Operateur::Egal, Valeur(1))),
+          std::optional(champ("v", Filtre::Operateur::Superieur, Valeur(0))),
+          std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("t2")))}) {
         comparerTout(*migre, f);
         if (QTest::currentTestFailed())
             return;
@@ -433,7 +528,7 @@ void TestPlanRequetes::migrationDUnDossierExistant()
         QCOMPARE(decrire(migre->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
     }
     migre.reset();
-    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 2);  // migrated once
+    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 2); // migrated once
 }
 
 void TestPlanRequetes::documentIllisibleLaisseDeCote()
@@ -444,32 +539,41 @@ void TestPlanRequetes::documentIllisibleLaisseDeCote()
     QList<Ecriture> ecritures;
     for (const char* id : {"a", "b", "c", "d"})
         ecritures.push_back(miseAJour(QStringLiteral("boutiques/") + QLatin1String(id),
-            Carte{{QStringLiteral("proprietaire_uid"), Valeur(QLatin1String(id) == QLatin1String("b") ? "B" : "A")},
-                {QStringLiteral("tags"), Valeur(Liste{Valeur("x")})}}));
+                                      Carte{{QStringLiteral("proprietaire_uid"),
+                                             Valeur(QLatin1String(id) == QLatin1String("b") ? "B" : "A")},
+                                            {QStringLiteral("tags"), Valeur(Liste{Valeur("x")})}}));
     magasin->valider(projet, ecritures);
     {
         // Two stored documents the store cannot read, written behind its back.
         ConnexionSqlite c(fichier);
-        c.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE chemin = ?")).lierTout(QStringLiteral(R"({"proprietaire_uid":)"), QStringLiteral("boutiques/a")).executer();
         c.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE chemin = ?"))
-            .lierTout(QStringLiteral(R"({"proprietaire_uid":{"integerValue":"pas un nombre"}})"), QStringLiteral("boutiques/c"))
+            .lierTout(QStringLiteral(R"({"proprietaire_uid":)"), QStringLiteral("boutiques/a"))
+            .executer();
+        c.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE chemin = ?"))
+            .lierTout(QStringLiteral(R"({"proprietaire_uid":{"integerValue":"pas un nombre"}})"),
+                      QStringLiteral("boutiques/c"))
             .executer();
     }
     RequeteStructuree q;
     q.collectionId = QStringLiteral("boutiques");
-    const QRegularExpression avertissement(QStringLiteral("Document illisible, laissé hors de la réponse : .*boutiques/[ac]"));
+    const QRegularExpression avertissement(
+        QStringLiteral("Document illisible, laissé hors de la réponse : .*boutiques/[ac]"));
     // Read by the plan alone (equality on the index): the unreadable ones are never decoded.
     q.filtre = champ("proprietaire_uid", Filtre::Operateur::Egal, Valeur("B"));
     QCOMPARE(decrire(magasin->executer(projet, q)), QStringLiteral("0 ignorés : boutiques/b"));
     // Decoded to be tested or answered: logged and left out.
-    for (const std::optional<Filtre>& f : {std::optional<Filtre>(), std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("x")))}) {
+    for (const std::optional<Filtre>& f :
+         {std::optional<Filtre>(),
+          std::optional(champ("tags", Filtre::Operateur::TableauContient, Valeur("x")))}) {
         q.filtre = f;
         QTest::ignoreMessage(QtWarningMsg, avertissement);
         QTest::ignoreMessage(QtWarningMsg, avertissement);
-        QCOMPARE(decrire(magasin->executer(projet, q)), QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
+        QCOMPARE(decrire(magasin->executer(projet, q)),
+                 QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
         QTest::ignoreMessage(QtWarningMsg, avertissement);
         QTest::ignoreMessage(QtWarningMsg, avertissement);
-        QCOMPARE(decrire(magasin->executerSansPlan(projet, q)), QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
+        QCOMPARE(decrire(magasin->executerSansPlan(projet, q)),
+                 QStringLiteral("0 ignorés : boutiques/b,boutiques/d"));
     }
     Agregation somme;
     somme.alias = QStringLiteral("n");
@@ -495,7 +599,8 @@ void TestPlanRequetes::indexCompositesDeclaresEtRetires()
 {
     const QString fichier = m_dossier.filePath(QStringLiteral("declarations.sqlite"));
     std::unique_ptr<MagasinDocuments> magasin;
-    creerMagasin(magasin, fichier, QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"v", false}})});
+    creerMagasin(magasin, fichier,
+                 QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"v", false}})});
     magasin->valider(projet, collectionGeneree());
     const qint64 avecKEtV = lignesComposites(fichier);
     QVERIFY(avecKEtV > 10);
@@ -510,27 +615,42 @@ void TestPlanRequetes::indexCompositesDeclaresEtRetires()
 
     // Opened without declarations (an administration command): the file's are kept and maintained.
     creerMagasin(magasin, fichier);
-    magasin->valider(projet, {miseAJour(QStringLiteral("c/nouveau"), Carte{{QStringLiteral("k"), Valeur(1)}, {QStringLiteral("v"), Valeur(1)}})});
+    magasin->valider(projet,
+                     {miseAJour(QStringLiteral("c/nouveau"),
+                                Carte{{QStringLiteral("k"), Valeur(1)}, {QStringLiteral("v"), Valeur(1)}})});
     QCOMPARE(lignesComposites(fichier), avecKEtV + 1);
     QCOMPARE(decrire(magasin->executer(projet, q)), decrire(magasin->executerSansPlan(projet, q)));
 
     // Declared again with another index: the old one is dropped, the new one filled.
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Index composite retiré : c : k ASC, v ASC")));
-    creerMagasin(magasin, fichier, QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"m.x", true}})});
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("Index composite retiré : c : k ASC, v ASC")));
+    creerMagasin(magasin, fichier,
+                 QList<IndexComposite>{indexComposite("c", false, {{"k", false}, {"m.x", true}})});
     QCOMPARE(magasin->executer(projet, q).documents.size(), 4);
     magasin.reset();
-    RequeteSqlite r = ConnexionSqlite(fichier).preparer(QStringLiteral("SELECT count(*), count(DISTINCT composite) FROM index_composites"));
+    RequeteSqlite r = ConnexionSqlite(fichier).preparer(
+        QStringLiteral("SELECT count(*), count(DISTINCT composite) FROM index_composites"));
     QVERIFY(r.etape());
     QVERIFY(r.entier(0) > 0 && r.entier(0) < avecKEtV);
     QCOMPARE(r.entier(1), 1);
     r.reinitialiser();
 
     // Refused declarations.
-    for (const IndexComposite& invalide : {indexComposite("c", false, {}), indexComposite("c", false, {{"k", false}, {"k", true}}),
-             indexComposite("c", false, {{"__name__", false}}), indexComposite("", false, {{"k", false}}),
-             indexComposite("c", false, {{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"e", false}, {"f", false},
-                 {"g", false}, {"h", false}, {"i", false}})})
-        QVERIFY_THROWS_EXCEPTION(ErreurBackend, creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
+    for (const IndexComposite& invalide :
+         {indexComposite("c", false, {}), indexComposite("c", false, {{"k", false}, {"k", true}}),
+          indexComposite("c", false, {{"__name__", false}}), indexComposite("", false, {{"k", false}}),
+          indexComposite("c", false,
+                         {{"a", false},
+                          {"b", false},
+                          {"c", false},
+                          {"d", false},
+                          {"e", false},
+                          {"f", false},
+                          {"g", false},
+                          {"h", false},
+                          {"i", false}})})
+        QVERIFY_THROWS_EXCEPTION(ErreurBackend,
+                                 creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
 }
 
 QTEST_GUILESS_MAIN(TestPlanRequetes)

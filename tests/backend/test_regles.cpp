@@ -1,13 +1,13 @@
-#include "client_services.h"
+#include <QHash>
+#include <QTest>
 
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "client_services.h"
 
-#include <QHash>
-#include <QTest>
-
-namespace {
+namespace
+{
 
 Ecriture ecriture(const QString& chemin, Carte champs)
 {
@@ -17,10 +17,11 @@ Ecriture ecriture(const QString& chemin, Carte champs)
     return e;
 }
 
-}  // namespace
+} // namespace
 
 // Who may do what, over REST with real tokens: a table of account kind × path × operation.
-class TestRegles : public QObject {
+class TestRegles : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -40,10 +41,11 @@ private slots:
     void transactionDUnAutreCompte();
 
 private:
-    ReponseServices envoyer(const QString& compte, const QByteArray& methode, const QString& chemin, const QByteArray& corps);
+    ReponseServices
+    envoyer(const QString& compte, const QByteArray& methode, const QString& chemin, const QByteArray& corps);
 
     std::unique_ptr<ClientServices> m_client;
-    QHash<QString, SessionTest> m_comptes;  // kind -> session; "anonyme" has none
+    QHash<QString, SessionTest> m_comptes; // kind -> session; "anonyme" has none
 };
 
 void TestRegles::initTestCase()
@@ -55,14 +57,17 @@ void TestRegles::initTestCase()
         {QStringLiteral("faux_admin"), Carte{{QStringLiteral("supra_admin"), "true"}}},
         {QStringLiteral("collaborateur"), Carte{{QStringLiteral("collaborateur_dealer"), true}}},
     };
-    for (const char* nomGenre : {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue",
-             "faux_admin", "client", "collaborateur", "superdealer", "dealer"}) {
+    for (const char* nomGenre :
+         {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue", "faux_admin",
+          "client", "collaborateur", "superdealer", "dealer"}) {
         const QString genre = QString::fromLatin1(nomGenre);
         const QString email = genre + QStringLiteral("@regles.fr");
         const SessionTest s = m_client->inscrire(email);
         QVERIFY(!s.uid.isEmpty());
         if (revendications.contains(genre))
-            m_client->surServeur([&](ServeurBackend& b) { b.services().comptes().definirRevendications(s.uid, revendications[genre]); });
+            m_client->surServeur([&](ServeurBackend& b) {
+                b.services().comptes().definirRevendications(s.uid, revendications[genre]);
+            });
         m_comptes.insert(genre, m_client->connecter(email));
     }
     const QString p = m_comptes[QStringLiteral("proprietaire")].uid;
@@ -163,152 +168,244 @@ void TestRegles::decision_data()
 {
     QTest::addColumn<QString>("compte");
     QTest::addColumn<QByteArray>("methode");
-    QTest::addColumn<QString>("chemin");  // {moi}: the account's uid; {employe}, {dealer}: theirs
+    QTest::addColumn<QString>("chemin"); // {moi}: the account's uid; {employe}, {dealer}: theirs
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<int>("attendu");
 
     const QByteArray champ = R"({"fields":{"nom":{"stringValue":"x"}}})";
-    const QByteArray derniereConnexion = R"({"fields":{"derniere_connexion":{"timestampValue":"2026-01-01T00:00:00Z"}}})";
-    const QByteArray permissions = R"({"fields":{"uid":{"stringValue":"{employe}"},"permissions":{"mapValue":{"fields":{"ventes":{"booleanValue":false}}}}}})";
+    const QByteArray derniereConnexion =
+        R"({"fields":{"derniere_connexion":{"timestampValue":"2026-01-01T00:00:00Z"}}})";
+    const QByteArray permissions =
+        R"({"fields":{"uid":{"stringValue":"{employe}"},"permissions":{"mapValue":{"fields":{"ventes":{"booleanValue":false}}}}}})";
     const auto boutique = [](const char* proprietaire, const char* membres, const char* extra = "") {
-        return QByteArray(R"({"fields":{"proprietaire_uid":{"stringValue":")") + proprietaire
-            + R"("},"membres_ids":{"arrayValue":{"values":[)" + membres + "]}}" + extra + "}}";
+        return QByteArray(R"({"fields":{"proprietaire_uid":{"stringValue":")") + proprietaire +
+               R"("},"membres_ids":{"arrayValue":{"values":[)" + membres + "]}}" + extra + "}}";
     };
     const auto requete = [](const char* collection, bool groupe, const char* uid) {
-        QByteArray q = R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(collection) + R"(","allDescendants":)"
-            + (groupe ? "true" : "false") + "}]";
+        QByteArray q = R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(collection) +
+                       R"(","allDescendants":)" + (groupe ? "true" : "false") + "}]";
         if (uid)
-            q += R"(,"where":{"fieldFilter":{"field":{"fieldPath":"uid"},"op":"EQUAL","value":{"stringValue":")" + QByteArray(uid) + R"("}}})";
+            q +=
+                R"(,"where":{"fieldFilter":{"field":{"fieldPath":"uid"},"op":"EQUAL","value":{"stringValue":")" +
+                QByteArray(uid) + R"("}}})";
         return q + "}}";
     };
 
     // A shop's documents: its owner, its employees and administrators only.
-    QTest::newRow("propriétaire lit sa boutique") << "proprietaire" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
-    QTest::newRow("employé lit un article") << "employe" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
-    QTest::newRow("employé écrit un article") << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 200;
-    QTest::newRow("étranger lit la boutique") << "etranger" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
-    QTest::newRow("étranger lit un article") << "etranger" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 403;
-    QTest::newRow("étranger écrit un article") << "etranger" << QByteArray("PATCH") << "boutiques/s1/articles/x1" << champ << 403;
-    QTest::newRow("étranger liste les articles") << "etranger" << QByteArray("GET") << "boutiques/s1/articles" << QByteArray() << 403;
-    QTest::newRow("supra-admin lit un article") << "supra" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
-    QTest::newRow("admin délégué lit la boutique") << "delegue" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
-    QTest::newRow("revendication en texte ignorée") << "faux_admin" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
-    QTest::newRow("anonyme lit la boutique") << "anonyme" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
-    QTest::newRow("propriétaire supprime un article") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/e1" << QByteArray() << 200;
+    QTest::newRow("propriétaire lit sa boutique")
+        << "proprietaire" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
+    QTest::newRow("employé lit un article")
+        << "employe" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
+    QTest::newRow("employé écrit un article")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 200;
+    QTest::newRow("étranger lit la boutique")
+        << "etranger" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
+    QTest::newRow("étranger lit un article")
+        << "etranger" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 403;
+    QTest::newRow("étranger écrit un article")
+        << "etranger" << QByteArray("PATCH") << "boutiques/s1/articles/x1" << champ << 403;
+    QTest::newRow("étranger liste les articles")
+        << "etranger" << QByteArray("GET") << "boutiques/s1/articles" << QByteArray() << 403;
+    QTest::newRow("supra-admin lit un article")
+        << "supra" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
+    QTest::newRow("admin délégué lit la boutique")
+        << "delegue" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
+    QTest::newRow("revendication en texte ignorée")
+        << "faux_admin" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
+    QTest::newRow("anonyme lit la boutique")
+        << "anonyme" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
+    QTest::newRow("propriétaire supprime un article")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/e1" << QByteArray() << 200;
 
     // The shop document itself.
-    QTest::newRow("création de sa boutique") << "etranger" << QByteArray("PATCH") << "boutiques/n1" << boutique("{moi}", R"({"stringValue":"{moi}"})") << 200;
-    QTest::newRow("création pour un autre") << "etranger" << QByteArray("PATCH") << "boutiques/n2" << boutique("{employe}", R"({"stringValue":"{employe}"})") << 403;
-    QTest::newRow("création avec un membre de plus") << "etranger" << QByteArray("PATCH") << "boutiques/n3"
+    QTest::newRow("création de sa boutique") << "etranger" << QByteArray("PATCH") << "boutiques/n1"
+                                             << boutique("{moi}", R"({"stringValue":"{moi}"})") << 200;
+    QTest::newRow("création pour un autre") << "etranger" << QByteArray("PATCH") << "boutiques/n2"
+                                            << boutique("{employe}", R"({"stringValue":"{employe}"})") << 403;
+    QTest::newRow("création avec un membre de plus")
+        << "etranger" << QByteArray("PATCH") << "boutiques/n3"
         << boutique("{moi}", R"({"stringValue":"{moi}"},{"stringValue":"{employe}"})") << 403;
-    QTest::newRow("création avec un statut") << "etranger" << QByteArray("PATCH") << "boutiques/n4"
+    QTest::newRow("création avec un statut")
+        << "etranger" << QByteArray("PATCH") << "boutiques/n4"
         << boutique("{moi}", R"({"stringValue":"{moi}"})", R"(,"statut":{"stringValue":"actif"})") << 403;
-    QTest::newRow("création avec un solde") << "etranger" << QByteArray("PATCH") << "boutiques/n5"
+    QTest::newRow("création avec un solde")
+        << "etranger" << QByteArray("PATCH") << "boutiques/n5"
         << boutique("{moi}", R"({"stringValue":"{moi}"})", R"(,"wallet_enc":{"integerValue":"100"})") << 403;
-    QTest::newRow("propriétaire renomme") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=nom_enc"
+    QTest::newRow("propriétaire renomme")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=nom_enc"
         << QByteArray(R"({"fields":{"nom_enc":{"stringValue":"S1 bis"}}})") << 200;
-    QTest::newRow("propriétaire change le statut") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=statut"
+    QTest::newRow("propriétaire change le statut")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=statut"
         << QByteArray(R"({"fields":{"statut":{"stringValue":"premium"}}})") << 403;
-    QTest::newRow("propriétaire change les membres") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=membres_ids"
+    QTest::newRow("propriétaire change les membres")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=membres_ids"
         << QByteArray(R"({"fields":{"membres_ids":{"arrayValue":{}}}})") << 403;
     // The plan catalogue and the shop's plan fields.
-    const QByteArray addons = R"({"fields":{"addons_actifs":{"arrayValue":{"values":[{"mapValue":{"fields":{"addon_id":{"stringValue":"a1"}}}}]}}}})";
+    const QByteArray addons =
+        R"({"fields":{"addons_actifs":{"arrayValue":{"values":[{"mapValue":{"fields":{"addon_id":{"stringValue":"a1"}}}}]}}}})";
     const QByteArray renouvellement = R"({"fields":{"renouvellement_auto":{"booleanValue":true}}})";
-    QTest::newRow("admin délégué crée un forfait") << "delegue" << QByteArray("PATCH") << "forfaits/f1" << champ << 200;
-    QTest::newRow("admin délégué écrit un add-on") << "delegue" << QByteArray("PATCH") << "addons_forfait/a1" << champ << 200;
-    QTest::newRow("propriétaire écrit un forfait") << "proprietaire" << QByteArray("PATCH") << "forfaits/f2" << champ << 403;
-    QTest::newRow("compte lit un forfait") << "etranger" << QByteArray("GET") << "forfaits/f1" << QByteArray() << 200;
-    QTest::newRow("propriétaire prend un forfait") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_id"
+    QTest::newRow("admin délégué crée un forfait")
+        << "delegue" << QByteArray("PATCH") << "forfaits/f1" << champ << 200;
+    QTest::newRow("admin délégué écrit un add-on")
+        << "delegue" << QByteArray("PATCH") << "addons_forfait/a1" << champ << 200;
+    QTest::newRow("propriétaire écrit un forfait")
+        << "proprietaire" << QByteArray("PATCH") << "forfaits/f2" << champ << 403;
+    QTest::newRow("compte lit un forfait")
+        << "etranger" << QByteArray("GET") << "forfaits/f1" << QByteArray() << 200;
+    QTest::newRow("propriétaire prend un forfait")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_id"
         << QByteArray(R"({"fields":{"forfait_id":{"stringValue":"f1"}}})") << 403;
-    QTest::newRow("propriétaire repousse l'expiration") << "proprietaire" << QByteArray("PATCH")
-        << "boutiques/s1?updateMask.fieldPaths=forfait_expire_le" << QByteArray(R"({"fields":{"forfait_expire_le":{"timestampValue":"2099-01-01T00:00:00Z"}}})") << 403;
-    QTest::newRow("propriétaire écrit ses add-ons") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
+    QTest::newRow("propriétaire repousse l'expiration")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_expire_le"
+        << QByteArray(R"({"fields":{"forfait_expire_le":{"timestampValue":"2099-01-01T00:00:00Z"}}})") << 403;
+    QTest::newRow("propriétaire écrit ses add-ons")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
         << addons << 403;
-    QTest::newRow("admin délégué écrit les add-ons") << "delegue" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
-        << addons << 200;
-    QTest::newRow("propriétaire règle le renouvellement") << "proprietaire" << QByteArray("PATCH")
-        << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto" << renouvellement << 200;
-    QTest::newRow("employé règle le renouvellement") << "employe" << QByteArray("PATCH")
-        << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto" << QByteArray(R"({"fields":{"renouvellement_auto":{"booleanValue":false}}})") << 403;
-    QTest::newRow("création avec un forfait") << "etranger" << QByteArray("PATCH") << "boutiques/n6"
+    QTest::newRow("admin délégué écrit les add-ons")
+        << "delegue" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs" << addons
+        << 200;
+    QTest::newRow("propriétaire règle le renouvellement")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto"
+        << renouvellement << 200;
+    QTest::newRow("employé règle le renouvellement")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=renouvellement_auto"
+        << QByteArray(R"({"fields":{"renouvellement_auto":{"booleanValue":false}}})") << 403;
+    QTest::newRow("création avec un forfait")
+        << "etranger" << QByteArray("PATCH") << "boutiques/n6"
         << boutique("{moi}", R"({"stringValue":"{moi}"})", R"(,"forfait_id":{"stringValue":"f1"})") << 403;
-    QTest::newRow("employé supprime la boutique") << "employe" << QByteArray("DELETE") << "boutiques/s1" << QByteArray() << 403;
+    QTest::newRow("employé supprime la boutique")
+        << "employe" << QByteArray("DELETE") << "boutiques/s1" << QByteArray() << 403;
 
     // Employees' permissions: the owner's to write.
-    QTest::newRow("employé écrit ses permissions") << "employe" << QByteArray("PATCH") << "boutiques/s1/employes/{employe}" << permissions << 403;
-    QTest::newRow("employé note sa connexion") << "employe" << QByteArray("PATCH")
-        << "boutiques/s1/employes/{employe}?updateMask.fieldPaths=derniere_connexion" << derniereConnexion << 200;
-    QTest::newRow("propriétaire écrit les permissions") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/employes/{employe}" << permissions << 200;
+    QTest::newRow("employé écrit ses permissions")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/employes/{employe}" << permissions << 403;
+    QTest::newRow("employé note sa connexion")
+        << "employe" << QByteArray("PATCH")
+        << "boutiques/s1/employes/{employe}?updateMask.fieldPaths=derniere_connexion" << derniereConnexion
+        << 200;
+    QTest::newRow("propriétaire écrit les permissions")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/employes/{employe}" << permissions << 200;
 
     // Platform collections: read when signed in, written with supra_admin.
-    QTest::newRow("compte lit un pays") << "etranger" << QByteArray("GET") << "pays/CM" << QByteArray() << 200;
-    QTest::newRow("anonyme lit un pays") << "anonyme" << QByteArray("GET") << "pays/CM" << QByteArray() << 403;
-    QTest::newRow("propriétaire écrit un pays") << "proprietaire" << QByteArray("PATCH") << "pays/CM" << champ << 403;
-    QTest::newRow("admin délégué écrit un pays") << "delegue" << QByteArray("PATCH") << "pays/CM" << champ << 200;
+    QTest::newRow("compte lit un pays")
+        << "etranger" << QByteArray("GET") << "pays/CM" << QByteArray() << 200;
+    QTest::newRow("anonyme lit un pays")
+        << "anonyme" << QByteArray("GET") << "pays/CM" << QByteArray() << 403;
+    QTest::newRow("propriétaire écrit un pays")
+        << "proprietaire" << QByteArray("PATCH") << "pays/CM" << champ << 403;
+    QTest::newRow("admin délégué écrit un pays")
+        << "delegue" << QByteArray("PATCH") << "pays/CM" << champ << 200;
     QTest::newRow("supra-admin écrit un pays") << "supra" << QByteArray("PATCH") << "pays/CM" << champ << 200;
-    QTest::newRow("propriétaire écrit une devise") << "proprietaire" << QByteArray("PATCH") << "devises/XAF" << champ << 403;
-    QTest::newRow("admin délégué écrit une devise") << "delegue" << QByteArray("PATCH") << "devises/XAF" << champ << 200;
-    QTest::newRow("admin délégué écrit un secteur") << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
+    QTest::newRow("propriétaire écrit une devise")
+        << "proprietaire" << QByteArray("PATCH") << "devises/XAF" << champ << 403;
+    QTest::newRow("admin délégué écrit une devise")
+        << "delegue" << QByteArray("PATCH") << "devises/XAF" << champ << 200;
+    QTest::newRow("admin délégué écrit un secteur")
+        << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
 
     // Personal documents.
-    QTest::newRow("lit son document utilisateur") << "proprietaire" << QByteArray("GET") << "utilisateurs/{moi}" << QByteArray() << 404;
-    QTest::newRow("écrit son document utilisateur") << "proprietaire" << QByteArray("PATCH") << "utilisateurs/{moi}" << champ << 200;
-    QTest::newRow("lit celui d'un autre") << "etranger" << QByteArray("GET") << "utilisateurs/{employe}" << QByteArray() << 403;
-    QTest::newRow("client lit son compte") << "client" << QByteArray("GET") << "comptes_clients/{moi}" << QByteArray() << 200;
-    QTest::newRow("client note sa connexion") << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=derniere_connexion"
+    QTest::newRow("lit son document utilisateur")
+        << "proprietaire" << QByteArray("GET") << "utilisateurs/{moi}" << QByteArray() << 404;
+    QTest::newRow("écrit son document utilisateur")
+        << "proprietaire" << QByteArray("PATCH") << "utilisateurs/{moi}" << champ << 200;
+    QTest::newRow("lit celui d'un autre")
+        << "etranger" << QByteArray("GET") << "utilisateurs/{employe}" << QByteArray() << 403;
+    QTest::newRow("client lit son compte")
+        << "client" << QByteArray("GET") << "comptes_clients/{moi}" << QByteArray() << 200;
+    QTest::newRow("client note sa connexion")
+        << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=derniere_connexion"
         << derniereConnexion << 200;
-    QTest::newRow("client écrit ses fiches") << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=fiches_liees"
-        << QByteArray(R"({"fields":{"fiches_liees":{"arrayValue":{"values":[{"mapValue":{"fields":{"boutique_id":{"stringValue":"s1"}}}}]}}}})") << 403;
-    QTest::newRow("client écrit son code") << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=pin_hash"
+    QTest::newRow("client écrit ses fiches")
+        << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=fiches_liees"
+        << QByteArray(
+               R"({"fields":{"fiches_liees":{"arrayValue":{"values":[{"mapValue":{"fields":{"boutique_id":{"stringValue":"s1"}}}}]}}}})")
+        << 403;
+    QTest::newRow("client écrit son code")
+        << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=pin_hash"
         << QByteArray(R"({"fields":{"pin_hash":{"stringValue":"0000"}}})") << 403;
-    QTest::newRow("client crée un compte client") << "etranger" << QByteArray("PATCH") << "comptes_clients/{moi}" << derniereConnexion << 403;
-    QTest::newRow("lit le compte client d'un autre") << "etranger" << QByteArray("GET") << "comptes_clients/{employe}" << QByteArray() << 403;
+    QTest::newRow("client crée un compte client")
+        << "etranger" << QByteArray("PATCH") << "comptes_clients/{moi}" << derniereConnexion << 403;
+    QTest::newRow("lit le compte client d'un autre")
+        << "etranger" << QByteArray("GET") << "comptes_clients/{employe}" << QByteArray() << 403;
 
     // The reads of the profile resolution.
-    QTest::newRow("réseau où uid est le sien") << "etranger" << QByteArray("POST") << ":runQuery" << requete("reseau", false, "{moi}") << 200;
-    QTest::newRow("réseau sans filtre") << "employe" << QByteArray("POST") << ":runQuery" << requete("reseau", false, nullptr) << 403;
-    QTest::newRow("document réseau d'un autre") << "employe" << QByteArray("GET") << "reseau/r1" << QByteArray() << 403;
-    QTest::newRow("groupe employes où uid est le sien") << "employe" << QByteArray("POST") << ":runQuery" << requete("employes", true, "{moi}") << 200;
-    QTest::newRow("groupe employes d'un autre") << "etranger" << QByteArray("POST") << ":runQuery" << requete("employes", true, "{employe}") << 403;
-    QTest::newRow("boutiques où propriétaire") << "proprietaire" << QByteArray("POST") << ":runQuery"
-        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"boutiques"}],"where":{"fieldFilter":{"field":{"fieldPath":"proprietaire_uid"},"op":"EQUAL","value":{"stringValue":"{moi}"}}}}})")
+    QTest::newRow("réseau où uid est le sien")
+        << "etranger" << QByteArray("POST") << ":runQuery" << requete("reseau", false, "{moi}") << 200;
+    QTest::newRow("réseau sans filtre")
+        << "employe" << QByteArray("POST") << ":runQuery" << requete("reseau", false, nullptr) << 403;
+    QTest::newRow("document réseau d'un autre")
+        << "employe" << QByteArray("GET") << "reseau/r1" << QByteArray() << 403;
+    QTest::newRow("groupe employes où uid est le sien")
+        << "employe" << QByteArray("POST") << ":runQuery" << requete("employes", true, "{moi}") << 200;
+    QTest::newRow("groupe employes d'un autre")
+        << "etranger" << QByteArray("POST") << ":runQuery" << requete("employes", true, "{employe}") << 403;
+    QTest::newRow("boutiques où propriétaire")
+        << "proprietaire" << QByteArray("POST") << ":runQuery"
+        << QByteArray(
+               R"({"structuredQuery":{"from":[{"collectionId":"boutiques"}],"where":{"fieldFilter":{"field":{"fieldPath":"proprietaire_uid"},"op":"EQUAL","value":{"stringValue":"{moi}"}}}}})")
         << 200;
-    QTest::newRow("toutes les boutiques") << "proprietaire" << QByteArray("POST") << ":runQuery"
+    QTest::newRow("toutes les boutiques")
+        << "proprietaire" << QByteArray("POST") << ":runQuery"
         << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"boutiques"}]}})") << 403;
     // The network: an actor reads itself and its children; balances and movements are the backend's.
     const QByteArray statut = R"({"fields":{"statut":{"stringValue":"inactif"}}})";
-    const QByteArray statutEtSolde = R"({"fields":{"statut":{"stringValue":"inactif"},"wallet_enc":{"integerValue":"999"}}})";
-    QTest::newRow("acteur lit son enfant") << "superdealer" << QByteArray("GET") << "reseau/{dealer}" << QByteArray() << 200;
-    QTest::newRow("acteur lit son document") << "dealer" << QByteArray("GET") << "reseau/{moi}" << QByteArray() << 200;
-    QTest::newRow("acteur lit ses mouvements") << "dealer" << QByteArray("GET") << "reseau/{moi}/mouvements_wallet" << QByteArray() << 200;
-    QTest::newRow("acteur lit un frère") << "dealer" << QByteArray("GET") << "reseau/d2" << QByteArray() << 403;
-    QTest::newRow("acteur lit les mouvements de son enfant") << "superdealer" << QByteArray("GET") << "reseau/{dealer}/mouvements_wallet"
-        << QByteArray() << 403;
-    QTest::newRow("dealer lit une boutique parrainée") << "dealer" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
-    QTest::newRow("dealer lit une autre boutique") << "dealer" << QByteArray("GET") << "boutiques/s2" << QByteArray() << 403;
-    QTest::newRow("dealer lit les articles parrainés") << "dealer" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 403;
-    QTest::newRow("employé écrit un statut réseau") << "employe" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut"
-        << statut << 403;
-    QTest::newRow("acteur écrit son solde") << "dealer" << QByteArray("PATCH") << "reseau/{moi}?updateMask.fieldPaths=wallet_enc"
-        << statutEtSolde << 403;
-    QTest::newRow("administrateur écrit le statut") << "delegue" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut"
-        << statut << 200;
-    QTest::newRow("administrateur écrit statut et solde") << "supra" << QByteArray("PATCH")
-        << "reseau/{dealer}?updateMask.fieldPaths=statut&updateMask.fieldPaths=wallet_enc" << statutEtSolde << 403;
-    QTest::newRow("administrateur écrit un mouvement") << "supra" << QByteArray("PATCH") << "reseau/{dealer}/mouvements_wallet/m1"
-        << champ << 403;
-    QTest::newRow("compte lit config/reseau") << "etranger" << QByteArray("GET") << "config/reseau" << QByteArray() << 200;
-    QTest::newRow("acteur lit config/reseau_prive") << "dealer" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 403;
-    QTest::newRow("administrateur lit config/reseau_prive") << "delegue" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 200;
-    QTest::newRow("supra-admin écrit config/reseau") << "supra" << QByteArray("PATCH") << "config/reseau" << champ << 403;
-    QTest::newRow("compte lit operations_idempotence") << "etranger" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
-    QTest::newRow("supra-admin lit operations_idempotence") << "supra" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
-    QTest::newRow("supra-admin écrit operations_idempotence") << "supra" << QByteArray("PATCH") << "operations_idempotence/y" << champ << 403;
-    QTest::newRow("son collaborateur dealer") << "collaborateur" << QByteArray("GET") << "collaborateurs_dealer/{moi}" << QByteArray() << 200;
-    QTest::newRow("collaborateur d'un autre") << "etranger" << QByteArray("GET") << "collaborateurs_dealer/{employe}" << QByteArray() << 403;
+    const QByteArray statutEtSolde =
+        R"({"fields":{"statut":{"stringValue":"inactif"},"wallet_enc":{"integerValue":"999"}}})";
+    QTest::newRow("acteur lit son enfant")
+        << "superdealer" << QByteArray("GET") << "reseau/{dealer}" << QByteArray() << 200;
+    QTest::newRow("acteur lit son document")
+        << "dealer" << QByteArray("GET") << "reseau/{moi}" << QByteArray() << 200;
+    QTest::newRow("acteur lit ses mouvements")
+        << "dealer" << QByteArray("GET") << "reseau/{moi}/mouvements_wallet" << QByteArray() << 200;
+    QTest::newRow("acteur lit un frère")
+        << "dealer" << QByteArray("GET") << "reseau/d2" << QByteArray() << 403;
+    QTest::newRow("acteur lit les mouvements de son enfant")
+        << "superdealer" << QByteArray("GET") << "reseau/{dealer}/mouvements_wallet" << QByteArray() << 403;
+    QTest::newRow("dealer lit une boutique parrainée")
+        << "dealer" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
+    QTest::newRow("dealer lit une autre boutique")
+        << "dealer" << QByteArray("GET") << "boutiques/s2" << QByteArray() << 403;
+    QTest::newRow("dealer lit les articles parrainés")
+        << "dealer" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 403;
+    QTest::newRow("employé écrit un statut réseau")
+        << "employe" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut" << statut
+        << 403;
+    QTest::newRow("acteur écrit son solde")
+        << "dealer" << QByteArray("PATCH") << "reseau/{moi}?updateMask.fieldPaths=wallet_enc" << statutEtSolde
+        << 403;
+    QTest::newRow("administrateur écrit le statut")
+        << "delegue" << QByteArray("PATCH") << "reseau/{dealer}?updateMask.fieldPaths=statut" << statut
+        << 200;
+    QTest::newRow("administrateur écrit statut et solde")
+        << "supra" << QByteArray("PATCH")
+        << "reseau/{dealer}?updateMask.fieldPaths=statut&updateMask.fieldPaths=wallet_enc" << statutEtSolde
+        << 403;
+    QTest::newRow("administrateur écrit un mouvement")
+        << "supra" << QByteArray("PATCH") << "reseau/{dealer}/mouvements_wallet/m1" << champ << 403;
+    QTest::newRow("compte lit config/reseau")
+        << "etranger" << QByteArray("GET") << "config/reseau" << QByteArray() << 200;
+    QTest::newRow("acteur lit config/reseau_prive")
+        << "dealer" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 403;
+    QTest::newRow("administrateur lit config/reseau_prive")
+        << "delegue" << QByteArray("GET") << "config/reseau_prive" << QByteArray() << 200;
+    QTest::newRow("supra-admin écrit config/reseau")
+        << "supra" << QByteArray("PATCH") << "config/reseau" << champ << 403;
+    QTest::newRow("compte lit operations_idempotence")
+        << "etranger" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
+    QTest::newRow("supra-admin lit operations_idempotence")
+        << "supra" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
+    QTest::newRow("supra-admin écrit operations_idempotence")
+        << "supra" << QByteArray("PATCH") << "operations_idempotence/y" << champ << 403;
+    QTest::newRow("son collaborateur dealer")
+        << "collaborateur" << QByteArray("GET") << "collaborateurs_dealer/{moi}" << QByteArray() << 200;
+    QTest::newRow("collaborateur d'un autre")
+        << "etranger" << QByteArray("GET") << "collaborateurs_dealer/{employe}" << QByteArray() << 403;
 }
 
-ReponseServices TestRegles::envoyer(const QString& compte, const QByteArray& methode, const QString& chemin, const QByteArray& corps)
+ReponseServices TestRegles::envoyer(const QString& compte,
+                                    const QByteArray& methode,
+                                    const QString& chemin,
+                                    const QByteArray& corps)
 {
     const SessionTest session = m_comptes.value(compte);
     const auto remplacer = [&](QString texte) {
@@ -316,12 +413,14 @@ ReponseServices TestRegles::envoyer(const QString& compte, const QByteArray& met
             .replace(QStringLiteral("{employe}"), m_comptes[QStringLiteral("employe")].uid)
             .replace(QStringLiteral("{dealer}"), m_comptes[QStringLiteral("dealer")].uid);
     };
-    const QString suffixe = chemin.startsWith(QLatin1Char(':')) ? chemin : QStringLiteral("/") + remplacer(chemin);
+    const QString suffixe =
+        chemin.startsWith(QLatin1Char(':')) ? chemin : QStringLiteral("/") + remplacer(chemin);
     QList<QPair<QByteArray, QByteArray>> entetes{{"Content-Type", "application/json"}};
     if (!session.jeton.isEmpty())
         entetes.append({"Authorization", "Bearer " + session.jeton.toUtf8()});
-    return m_client->envoyer(methode, QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents") + suffixe,
-        remplacer(QString::fromUtf8(corps)).toUtf8(), entetes);
+    return m_client->envoyer(methode,
+                             QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents") + suffixe,
+                             remplacer(QString::fromUtf8(corps)).toUtf8(), entetes);
 }
 
 void TestRegles::decision()
@@ -350,8 +449,9 @@ void TestRegles::achats_data()
     };
     const auto nombre = [](const char* cle, const char* valeur) {
         const bool reel = QByteArray(valeur).contains('.');
-        return QByteArray("\"") + cle + (reel ? R"(":{"doubleValue":)" + QByteArray(valeur) + "}"
-                                               : R"(":{"integerValue":")" + QByteArray(valeur) + "\"}");
+        return QByteArray("\"") + cle +
+               (reel ? R"(":{"doubleValue":)" + QByteArray(valeur) + "}"
+                     : R"(":{"integerValue":")" + QByteArray(valeur) + "\"}");
     };
     const auto champs = [](std::initializer_list<QByteArray> c) {
         QByteArrayList liste(c);
@@ -362,52 +462,81 @@ void TestRegles::achats_data()
         return R"({"mapValue":{"fields":{)" + liste.join(',') + "}}}";
     };
     const auto reception = [&](const QByteArray& lignes, const char* statut = "partielle") {
-        return champs({texte("bc_id", "bc1"), texte("statut", statut), R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
+        return champs({texte("bc_id", "bc1"), texte("statut", statut),
+                       R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
     };
     const auto ligne = [&](const char* quantite, const char* prix, bool emplacement = true) {
-        return carte({texte("article_id", "a"), nombre("quantite_recue", quantite), nombre("prix_achat_reel_enc", prix),
-            emplacement ? texte("emplacement_id", "e1") : texte("num_lot", "L1")});
+        return carte({texte("article_id", "a"), nombre("quantite_recue", quantite),
+                      nombre("prix_achat_reel_enc", prix),
+                      emplacement ? texte("emplacement_id", "e1") : texte("num_lot", "L1")});
     };
     const QByteArray brouillon = champs({texte("statut", "brouillon"), nombre("total_enc", "100")});
     const auto statut = [&](const char* s) { return champs({texte("statut", s), texte("auteur_id", "x")}); };
     const QString masque = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=auteur_id");
     const QString masqueTotal = masque + QStringLiteral("&updateMask.fieldPaths=total_enc");
-    const QByteArray statutEtTotal = champs({texte("statut", "confirme"), texte("auteur_id", "x"), nombre("total_enc", "1")});
+    const QByteArray statutEtTotal =
+        champs({texte("statut", "confirme"), texte("auteur_id", "x"), nombre("total_enc", "1")});
 
     // Purchase orders: drafts by those who may create, then confirmation or cancellation only.
-    QTest::newRow("propriétaire crée un brouillon") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n1" << brouillon << 200;
-    QTest::newRow("acheteur crée un brouillon") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n2" << brouillon << 200;
-    QTest::newRow("employé sans droit crée un brouillon") << "employe" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n3" << brouillon << 403;
-    QTest::newRow("création déjà confirmée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n4" << statut("confirme") << 403;
-    QTest::newRow("création sans statut") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n5"
+    QTest::newRow("propriétaire crée un brouillon")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n1" << brouillon << 200;
+    QTest::newRow("acheteur crée un brouillon")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n2" << brouillon << 200;
+    QTest::newRow("employé sans droit crée un brouillon")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n3" << brouillon << 403;
+    QTest::newRow("création déjà confirmée") << "proprietaire" << QByteArray("PATCH")
+                                             << "boutiques/s1/bons_commande/n4" << statut("confirme") << 403;
+    QTest::newRow("création sans statut")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande/n5"
         << champs({nombre("total_enc", "100")}) << 403;
-    QTest::newRow("acheteur confirme") << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque << statut("confirme") << 403;
-    QTest::newRow("valideur confirme") << "valideur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque << statut("confirme") << 200;
-    QTest::newRow("propriétaire annule") << "proprietaire" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc2") + masque << statut("annule") << 200;
-    QTest::newRow("propriétaire : en cours de réception") << "proprietaire" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque << statut("en_cours_reception") << 403;
-    QTest::newRow("propriétaire : réceptionné totalement") << "proprietaire" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque << statut("receptionne_totalement") << 403;
-    QTest::newRow("confirmation qui change le total") << "proprietaire" << QByteArray("PATCH")
+    QTest::newRow("acheteur confirme")
+        << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque
+        << statut("confirme") << 403;
+    QTest::newRow("valideur confirme")
+        << "valideur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc1") + masque
+        << statut("confirme") << 200;
+    QTest::newRow("propriétaire annule")
+        << "proprietaire" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc2") + masque
+        << statut("annule") << 200;
+    QTest::newRow("propriétaire : en cours de réception")
+        << "proprietaire" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque
+        << statut("en_cours_reception") << 403;
+    QTest::newRow("propriétaire : réceptionné totalement")
+        << "proprietaire" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/bons_commande/bc3") + masque
+        << statut("receptionne_totalement") << 403;
+    QTest::newRow("confirmation qui change le total")
+        << "proprietaire" << QByteArray("PATCH")
         << QStringLiteral("boutiques/s1/bons_commande/bc4") + masqueTotal << statutEtTotal << 403;
-    QTest::newRow("propriétaire supprime un bon") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/bons_commande/bc4" << QByteArray() << 403;
-    QTest::newRow("acheteur écrit le compteur") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
+    QTest::newRow("propriétaire supprime un bon")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/bons_commande/bc4" << QByteArray() << 403;
+    QTest::newRow("acheteur écrit le compteur")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
         << champs({nombre("annee", "2025"), nombre("dernier_numero", "1")}) << 200;
-    QTest::newRow("employé écrit le compteur") << "employe" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
+    QTest::newRow("employé écrit le compteur")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande"
         << champs({nombre("annee", "2025"), nombre("dernier_numero", "2")}) << 403;
 
     // Receptions: created once, whole, by those who may record them.
-    QTest::newRow("acheteur enregistre une réception") << "acheteur" << QByteArray("POST") << "boutiques/s1/receptions"
+    QTest::newRow("acheteur enregistre une réception")
+        << "acheteur" << QByteArray("POST") << "boutiques/s1/receptions"
         << reception(ligne("2", "0") + "," + ligne("0.5", "150.5")) << 200;
-    QTest::newRow("employé sans droit") << "employe" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("2", "10")) << 403;
-    QTest::newRow("quantité nulle") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("0", "10")) << 403;
-    QTest::newRow("prix négatif") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "-1")) << 403;
-    QTest::newRow("sans emplacement") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "10", false)) << 403;
-    QTest::newRow("sans ligne") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception({}) << 403;
-    QTest::newRow("statut complet") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("1", "10"), "complete") << 403;
-    QTest::newRow("réception modifiée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/receptions/r1?updateMask.fieldPaths=notes"
+    QTest::newRow("employé sans droit")
+        << "employe" << QByteArray("POST") << "boutiques/s1/receptions" << reception(ligne("2", "10")) << 403;
+    QTest::newRow("quantité nulle") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions"
+                                    << reception(ligne("0", "10")) << 403;
+    QTest::newRow("prix négatif") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions"
+                                  << reception(ligne("1", "-1")) << 403;
+    QTest::newRow("sans emplacement") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions"
+                                      << reception(ligne("1", "10", false)) << 403;
+    QTest::newRow("sans ligne") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions"
+                                << reception({}) << 403;
+    QTest::newRow("statut complet") << "proprietaire" << QByteArray("POST") << "boutiques/s1/receptions"
+                                    << reception(ligne("1", "10"), "complete") << 403;
+    QTest::newRow("réception modifiée")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/receptions/r1?updateMask.fieldPaths=notes"
         << champs({texte("notes", "x")}) << 403;
-    QTest::newRow("réception supprimée") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/receptions/r1" << QByteArray() << 403;
+    QTest::newRow("réception supprimée")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/receptions/r1" << QByteArray() << 403;
 }
 
 void TestRegles::achats()
@@ -423,19 +552,27 @@ void TestRegles::notifications_data()
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<int>("attendu");
     const QByteArray alerte = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":false}})";
-    const QByteArray avecPermission = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":false},)"
-                                      R"("permission_requise":{"stringValue":"stock.voir_stock"}}})";
+    const QByteArray avecPermission =
+        R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":false},)"
+        R"("permission_requise":{"stringValue":"stock.voir_stock"}}})";
     const QByteArray autreType = R"({"fields":{"type":{"stringValue":"info"},"lu":{"booleanValue":false}}})";
     const QByteArray dejaLue = R"({"fields":{"type":{"stringValue":"alerte"},"lu":{"booleanValue":true}}})";
     // Clients write only the application's alerts, once.
-    QTest::newRow("employé écrit une alerte") << "employe" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 200;
-    QTest::newRow("étranger écrit une alerte") << "etranger" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 403;
-    QTest::newRow("alerte avec permission") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << avecPermission << 403;
-    QTest::newRow("autre type") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << autreType << 403;
-    QTest::newRow("déjà lue") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << dejaLue << 403;
-    QTest::newRow("notification modifiée") << "proprietaire" << QByteArray("PATCH")
-        << "boutiques/s1/notifications/n1?updateMask.fieldPaths=lu" << QByteArray(R"({"fields":{"lu":{"booleanValue":true}}})") << 403;
-    QTest::newRow("notification supprimée") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/notifications/n1" << QByteArray() << 403;
+    QTest::newRow("employé écrit une alerte")
+        << "employe" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 200;
+    QTest::newRow("étranger écrit une alerte")
+        << "etranger" << QByteArray("POST") << "boutiques/s1/notifications" << alerte + "}" << 403;
+    QTest::newRow("alerte avec permission")
+        << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications" << avecPermission << 403;
+    QTest::newRow("autre type") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications"
+                                << autreType << 403;
+    QTest::newRow("déjà lue") << "proprietaire" << QByteArray("POST") << "boutiques/s1/notifications"
+                              << dejaLue << 403;
+    QTest::newRow("notification modifiée")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/notifications/n1?updateMask.fieldPaths=lu"
+        << QByteArray(R"({"fields":{"lu":{"booleanValue":true}}})") << 403;
+    QTest::newRow("notification supprimée")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/notifications/n1" << QByteArray() << 403;
 }
 
 void TestRegles::notifications()
@@ -451,34 +588,47 @@ void TestRegles::emplacementsEtStocks_data()
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<int>("attendu");
 
-    const QByteArray emplacement = R"({"fields":{"site":{"stringValue":"Yaoundé"},"statut":{"stringValue":"actif"}}})";
-    const QByteArray statut = R"({"fields":{"statut":{"stringValue":"inactif"},"auteur_id":{"stringValue":"x"}}})";
-    const QString masqueStatut = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=auteur_id");
+    const QByteArray emplacement =
+        R"({"fields":{"site":{"stringValue":"Yaoundé"},"statut":{"stringValue":"actif"}}})";
+    const QByteArray statut =
+        R"({"fields":{"statut":{"stringValue":"inactif"},"auteur_id":{"stringValue":"x"}}})";
+    const QString masqueStatut =
+        QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=auteur_id");
     const QByteArray site = R"({"fields":{"site":{"stringValue":"Kribi"}}})";
     const QString masqueSite = QStringLiteral("?updateMask.fieldPaths=site");
-    const QByteArray lots = R"({"fields":{"lots":{"arrayValue":{"values":[{"mapValue":{"fields":{"qte":{"integerValue":"5"}}}}]}}}})";
+    const QByteArray lots =
+        R"({"fields":{"lots":{"arrayValue":{"values":[{"mapValue":{"fields":{"qte":{"integerValue":"5"}}}}]}}}})";
     const QByteArray totale = R"({"fields":{"qte_totale":{"integerValue":"50"}}})";
 
     // Locations: creations and changes with creer_modifier_emplacement, status changes with
     // desactiver_emplacement; the owner holds both.
-    QTest::newRow("propriétaire crée") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/emplacements/n1" << emplacement << 200;
-    QTest::newRow("employé autorisé crée") << "acheteur" << QByteArray("PATCH") << "boutiques/s1/emplacements/n2" << emplacement << 200;
-    QTest::newRow("employé sans droit crée") << "employe" << QByteArray("PATCH") << "boutiques/s1/emplacements/n3" << emplacement << 403;
-    QTest::newRow("désactivation sans droit") << "acheteur" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut << statut << 403;
-    QTest::newRow("modification sans droit") << "valideur" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite << site << 403;
-    QTest::newRow("modification autorisée") << "acheteur" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite << site << 200;
-    QTest::newRow("désactivation autorisée") << "valideur" << QByteArray("PATCH")
-        << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut << statut << 200;
-    QTest::newRow("suppression sans droit") << "valideur" << QByteArray("DELETE") << "boutiques/s1/emplacements/e1" << QByteArray() << 403;
+    QTest::newRow("propriétaire crée")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/emplacements/n1" << emplacement << 200;
+    QTest::newRow("employé autorisé crée")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/emplacements/n2" << emplacement << 200;
+    QTest::newRow("employé sans droit crée")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/emplacements/n3" << emplacement << 403;
+    QTest::newRow("désactivation sans droit")
+        << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut
+        << statut << 403;
+    QTest::newRow("modification sans droit")
+        << "valideur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite
+        << site << 403;
+    QTest::newRow("modification autorisée")
+        << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/emplacements/e1") + masqueSite
+        << site << 200;
+    QTest::newRow("désactivation autorisée")
+        << "valideur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/emplacements/e1") + masqueStatut
+        << statut << 200;
+    QTest::newRow("suppression sans droit")
+        << "valideur" << QByteArray("DELETE") << "boutiques/s1/emplacements/e1" << QByteArray() << 403;
 
     // Stock documents: only the removal of empty lots.
-    QTest::newRow("quantité totale changée") << "proprietaire" << QByteArray("PATCH")
-        << "boutiques/s1/stocks/a?updateMask.fieldPaths=qte_totale" << totale << 403;
+    QTest::newRow("quantité totale changée")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/stocks/a?updateMask.fieldPaths=qte_totale"
+        << totale << 403;
     QTest::newRow("lots vides retirés") << "proprietaire" << QByteArray("PATCH")
-        << "boutiques/s1/stocks/a?updateMask.fieldPaths=lots" << lots << 200;
+                                        << "boutiques/s1/stocks/a?updateMask.fieldPaths=lots" << lots << 200;
 }
 
 void TestRegles::emplacementsEtStocks()
@@ -543,17 +693,18 @@ void TestRegles::indisponibilites()
 void TestRegles::requete_data()
 {
     QTest::addColumn<QString>("compte");
-    QTest::addColumn<QString>("parent");  // ":runQuery" of the root, or "boutiques/s1:runQuery", ...
-    QTest::addColumn<QByteArray>("requete");  // the structuredQuery, or a structuredAggregationQuery
+    QTest::addColumn<QString>("parent");     // ":runQuery" of the root, or "boutiques/s1:runQuery", ...
+    QTest::addColumn<QByteArray>("requete"); // the structuredQuery, or a structuredAggregationQuery
     QTest::addColumn<bool>("permise");
 
     const auto egal = [](const char* champ, const char* texte) {
-        return QByteArray(R"({"fieldFilter":{"field":{"fieldPath":")") + champ + R"("},"op":"EQUAL","value":{"stringValue":")"
-            + texte + R"("}}})";
+        return QByteArray(R"({"fieldFilter":{"field":{"fieldPath":")") + champ +
+               R"("},"op":"EQUAL","value":{"stringValue":")" + texte + R"("}}})";
     };
-    const auto de = [](const char* collection, const QByteArray& filtre = {}, const char* extra = "", bool groupe = false) {
-        QByteArray q = R"({"from":[{"collectionId":")" + QByteArray(collection) + R"(","allDescendants":)"
-            + (groupe ? "true" : "false") + "}]";
+    const auto de = [](const char* collection, const QByteArray& filtre = {}, const char* extra = "",
+                       bool groupe = false) {
+        QByteArray q = R"({"from":[{"collectionId":")" + QByteArray(collection) + R"(","allDescendants":)" +
+                       (groupe ? "true" : "false") + "}]";
         if (!filtre.isEmpty())
             q += R"(,"where":)" + filtre;
         return q + extra + "}";
@@ -565,60 +716,125 @@ void TestRegles::requete_data()
         return R"({"structuredQuery":)" + requete + R"(,"aggregations":[{"alias":"n","count":{}}]})";
     };
     const QByteArray proprietaire = egal("proprietaire_uid", "{moi}");
-    const QByteArray membre = R"({"fieldFilter":{"field":{"fieldPath":"membres_ids"},"op":"ARRAY_CONTAINS","value":{"stringValue":"{moi}"}}})";
-    const QByteArray nomAvantM = R"({"fieldFilter":{"field":{"fieldPath":"nom_enc"},"op":"LESS_THAN","value":{"stringValue":"M"}}})";
+    const QByteArray membre =
+        R"({"fieldFilter":{"field":{"fieldPath":"membres_ids"},"op":"ARRAY_CONTAINS","value":{"stringValue":"{moi}"}}})";
+    const QByteArray nomAvantM =
+        R"({"fieldFilter":{"field":{"fieldPath":"nom_enc"},"op":"LESS_THAN","value":{"stringValue":"M"}}})";
 
     // The application's own queries.
-    QTest::newRow("boutiques de son propriétaire") << "proprietaire" << ":runQuery" << de("boutiques", proprietaire) << true;
-    QTest::newRow("boutiques dont on est membre") << "proprietaire" << ":runQuery" << de("boutiques", membre) << true;
-    QTest::newRow("groupe employes de soi") << "employe" << ":runQuery" << de("employes", egal("uid", "{moi}"), R"(,"limit":1)", true) << true;
-    QTest::newRow("groupe employes de soi sans fiche") << "etranger" << ":runQuery" << de("employes", egal("uid", "{moi}"), "", true) << true;
-    QTest::newRow("réseau de soi") << "etranger" << ":runQuery" << de("reseau", egal("uid", "{moi}")) << true;
-    QTest::newRow("articles de sa boutique") << "employe" << "boutiques/s1:runQuery" << de("articles") << true;
-    QTest::newRow("plateforme") << "etranger" << ":runQuery" << de("pays") << true;
-    QTest::newRow("administrateur : toutes les boutiques") << "supra" << ":runQuery" << de("boutiques") << true;
-    QTest::newRow("administrateur : compte des boutiques") << "delegue" << ":runAggregationQuery" << compte(de("boutiques")) << true;
+    QTest::newRow("boutiques de son propriétaire") << "proprietaire"
+                                                   << ":runQuery" << de("boutiques", proprietaire) << true;
+    QTest::newRow("boutiques dont on est membre") << "proprietaire"
+                                                  << ":runQuery" << de("boutiques", membre) << true;
+    QTest::newRow("groupe employes de soi")
+        << "employe"
+        << ":runQuery" << de("employes", egal("uid", "{moi}"), R"(,"limit":1)", true) << true;
+    QTest::newRow("groupe employes de soi sans fiche")
+        << "etranger"
+        << ":runQuery" << de("employes", egal("uid", "{moi}"), "", true) << true;
+    QTest::newRow("réseau de soi") << "etranger"
+                                   << ":runQuery" << de("reseau", egal("uid", "{moi}")) << true;
+    QTest::newRow("articles de sa boutique") << "employe"
+                                             << "boutiques/s1:runQuery" << de("articles") << true;
+    QTest::newRow("plateforme") << "etranger"
+                                << ":runQuery" << de("pays") << true;
+    QTest::newRow("administrateur : toutes les boutiques") << "supra"
+                                                           << ":runQuery" << de("boutiques") << true;
+    QTest::newRow("administrateur : compte des boutiques")
+        << "delegue"
+        << ":runAggregationQuery" << compte(de("boutiques")) << true;
 
     // Whether the filters pin the owner to the caller, never what the data holds.
-    QTest::newRow("boutiques d'un autre propriétaire") << "etranger" << ":runQuery" << de("boutiques", egal("proprietaire_uid", "{employe}")) << false;
-    QTest::newRow("propriétaire ET nom") << "proprietaire" << ":runQuery" << de("boutiques", composite("AND", proprietaire, nomAvantM)) << true;
-    QTest::newRow("propriétaire OU nom") << "proprietaire" << ":runQuery" << de("boutiques", composite("OR", proprietaire, nomAvantM)) << false;
-    QTest::newRow("propriétaire OU membre") << "proprietaire" << ":runQuery" << de("boutiques", composite("OR", proprietaire, membre)) << true;
-    QTest::newRow("groupe employes sans filtre") << "employe" << ":runQuery" << de("employes", {}, "", true) << false;
-    QTest::newRow("groupe employes d'un autre") << "etranger" << ":runQuery" << de("employes", egal("uid", "{employe}"), "", true) << false;
-    QTest::newRow("groupe articles") << "proprietaire" << ":runQuery" << de("articles", {}, "", true) << false;
-    QTest::newRow("groupe sous sa boutique") << "proprietaire" << "boutiques/s1:runQuery" << de("articles", {}, "", true) << true;
-    QTest::newRow("groupe sous une autre boutique") << "etranger" << "boutiques/s1:runQuery" << de("articles", {}, "", true) << false;
-    QTest::newRow("son document utilisateur par nom") << "employe" << ":runQuery" << de("utilisateurs", egal("__name__", "{moi}")) << true;
+    QTest::newRow("boutiques d'un autre propriétaire")
+        << "etranger"
+        << ":runQuery" << de("boutiques", egal("proprietaire_uid", "{employe}")) << false;
+    QTest::newRow("propriétaire ET nom")
+        << "proprietaire"
+        << ":runQuery" << de("boutiques", composite("AND", proprietaire, nomAvantM)) << true;
+    QTest::newRow("propriétaire OU nom")
+        << "proprietaire"
+        << ":runQuery" << de("boutiques", composite("OR", proprietaire, nomAvantM)) << false;
+    QTest::newRow("propriétaire OU membre")
+        << "proprietaire"
+        << ":runQuery" << de("boutiques", composite("OR", proprietaire, membre)) << true;
+    QTest::newRow("groupe employes sans filtre") << "employe"
+                                                 << ":runQuery" << de("employes", {}, "", true) << false;
+    QTest::newRow("groupe employes d'un autre")
+        << "etranger"
+        << ":runQuery" << de("employes", egal("uid", "{employe}"), "", true) << false;
+    QTest::newRow("groupe articles") << "proprietaire"
+                                     << ":runQuery" << de("articles", {}, "", true) << false;
+    QTest::newRow("groupe sous sa boutique")
+        << "proprietaire"
+        << "boutiques/s1:runQuery" << de("articles", {}, "", true) << true;
+    QTest::newRow("groupe sous une autre boutique")
+        << "etranger"
+        << "boutiques/s1:runQuery" << de("articles", {}, "", true) << false;
+    QTest::newRow("son document utilisateur par nom")
+        << "employe"
+        << ":runQuery" << de("utilisateurs", egal("__name__", "{moi}")) << true;
 
     // Enumeration: the same refusal whether a document matches or not.
-    QTest::newRow("utilisateurs par e-mail existant") << "etranger" << ":runQuery" << de("utilisateurs", egal("email", "employe@regles.fr")) << false;
-    QTest::newRow("utilisateurs par e-mail inconnu") << "etranger" << ":runQuery" << de("utilisateurs", egal("email", "personne@regles.fr")) << false;
-    QTest::newRow("compte d'utilisateurs par e-mail") << "etranger" << ":runAggregationQuery" << compte(de("utilisateurs", egal("email", "employe@regles.fr"))) << false;
-    QTest::newRow("utilisateur d'un autre par nom") << "etranger" << ":runQuery" << de("utilisateurs", egal("__name__", "{employe}")) << false;
-    QTest::newRow("boutiques par nom, décalées") << "etranger" << ":runQuery" << de("boutiques", nomAvantM, R"(,"offset":100)") << false;
-    QTest::newRow("boutiques par nom, comptées") << "etranger" << ":runAggregationQuery" << compte(de("boutiques", nomAvantM)) << false;
-    QTest::newRow("articles d'une autre boutique, décalés") << "etranger" << "boutiques/s1:runQuery" << de("articles", {}, R"(,"offset":1)") << false;
-    QTest::newRow("articles d'une boutique absente") << "etranger" << "boutiques/inconnue:runQuery" << de("articles") << false;
-    QTest::newRow("comptes clients") << "client" << ":runQuery" << de("comptes_clients") << false;
-    QTest::newRow("réseau sans filtre, décalé") << "employe" << ":runQuery" << de("reseau", {}, R"(,"offset":1)") << false;
-    QTest::newRow("anonyme : plateforme") << "anonyme" << ":runQuery" << de("pays") << false;
+    QTest::newRow("utilisateurs par e-mail existant")
+        << "etranger"
+        << ":runQuery" << de("utilisateurs", egal("email", "employe@regles.fr")) << false;
+    QTest::newRow("utilisateurs par e-mail inconnu")
+        << "etranger"
+        << ":runQuery" << de("utilisateurs", egal("email", "personne@regles.fr")) << false;
+    QTest::newRow("compte d'utilisateurs par e-mail")
+        << "etranger"
+        << ":runAggregationQuery" << compte(de("utilisateurs", egal("email", "employe@regles.fr"))) << false;
+    QTest::newRow("utilisateur d'un autre par nom")
+        << "etranger"
+        << ":runQuery" << de("utilisateurs", egal("__name__", "{employe}")) << false;
+    QTest::newRow("boutiques par nom, décalées")
+        << "etranger"
+        << ":runQuery" << de("boutiques", nomAvantM, R"(,"offset":100)") << false;
+    QTest::newRow("boutiques par nom, comptées")
+        << "etranger"
+        << ":runAggregationQuery" << compte(de("boutiques", nomAvantM)) << false;
+    QTest::newRow("articles d'une autre boutique, décalés")
+        << "etranger"
+        << "boutiques/s1:runQuery" << de("articles", {}, R"(,"offset":1)") << false;
+    QTest::newRow("articles d'une boutique absente")
+        << "etranger"
+        << "boutiques/inconnue:runQuery" << de("articles") << false;
+    QTest::newRow("comptes clients") << "client"
+                                     << ":runQuery" << de("comptes_clients") << false;
+    QTest::newRow("réseau sans filtre, décalé") << "employe"
+                                                << ":runQuery" << de("reseau", {}, R"(,"offset":1)") << false;
+    QTest::newRow("anonyme : plateforme") << "anonyme"
+                                          << ":runQuery" << de("pays") << false;
 
     // The network's reads.
     const auto noms = [](std::initializer_list<const char*> ids) {
         QByteArray valeurs;
         for (const char* id : ids)
-            valeurs += QByteArray(valeurs.isEmpty() ? "" : ",") + R"({"referenceValue":"projects/talvo-dev/databases/(default)/documents/boutiques/)" + id + R"("})";
-        return R"({"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"IN","value":{"arrayValue":{"values":[)" + valeurs + "]}}}}";
+            valeurs += QByteArray(valeurs.isEmpty() ? "" : ",") +
+                       R"({"referenceValue":"projects/talvo-dev/databases/(default)/documents/boutiques/)" +
+                       id + R"("})";
+        return R"({"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"IN","value":{"arrayValue":{"values":[)" +
+               valeurs + "]}}}}";
     };
-    QTest::newRow("enfants directs") << "superdealer" << ":runQuery" << de("reseau", egal("parent_id", "{moi}")) << true;
-    QTest::newRow("enfants d'un autre") << "dealer" << ":runQuery" << de("reseau", egal("parent_id", "{employe}")) << false;
-    QTest::newRow("boutiques parrainées par id") << "dealer" << ":runQuery" << de("boutiques", noms({"s1"})) << true;
-    QTest::newRow("boutiques parrainées et une autre") << "dealer" << ":runQuery" << de("boutiques", noms({"s1", "s2"})) << false;
-    QTest::newRow("boutiques par id sans document réseau") << "etranger" << ":runQuery" << de("boutiques", noms({"s1"})) << false;
-    QTest::newRow("toute la config") << "dealer" << ":runQuery" << de("config") << false;
-    QTest::newRow("config/reseau par nom") << "dealer" << ":runQuery" << de("config", egal("__name__", "reseau")) << true;
-    QTest::newRow("opérations idempotentes") << "supra" << ":runQuery" << de("operations_idempotence") << false;
+    QTest::newRow("enfants directs") << "superdealer"
+                                     << ":runQuery" << de("reseau", egal("parent_id", "{moi}")) << true;
+    QTest::newRow("enfants d'un autre")
+        << "dealer"
+        << ":runQuery" << de("reseau", egal("parent_id", "{employe}")) << false;
+    QTest::newRow("boutiques parrainées par id") << "dealer"
+                                                 << ":runQuery" << de("boutiques", noms({"s1"})) << true;
+    QTest::newRow("boutiques parrainées et une autre")
+        << "dealer"
+        << ":runQuery" << de("boutiques", noms({"s1", "s2"})) << false;
+    QTest::newRow("boutiques par id sans document réseau")
+        << "etranger"
+        << ":runQuery" << de("boutiques", noms({"s1"})) << false;
+    QTest::newRow("toute la config") << "dealer"
+                                     << ":runQuery" << de("config") << false;
+    QTest::newRow("config/reseau par nom") << "dealer"
+                                           << ":runQuery" << de("config", egal("__name__", "reseau")) << true;
+    QTest::newRow("opérations idempotentes") << "supra"
+                                             << ":runQuery" << de("operations_idempotence") << false;
 }
 
 void TestRegles::requete()
@@ -628,7 +844,8 @@ void TestRegles::requete()
     QFETCH(QByteArray, requete);
     QFETCH(bool, permise);
     const bool agregation = parent.endsWith(QLatin1String(":runAggregationQuery"));
-    const QByteArray corps = (agregation ? R"({"structuredAggregationQuery":)" : R"({"structuredQuery":)") + requete + "}";
+    const QByteArray corps =
+        (agregation ? R"({"structuredAggregationQuery":)" : R"({"structuredQuery":)") + requete + "}";
     const auto r = envoyer(compte, "POST", parent, corps);
     QVERIFY2(r.code == (permise ? 200 : 403), r.brut.constData());
     // A refusal says nothing more than the one an anonymous caller gets.
@@ -643,15 +860,20 @@ void TestRegles::transactionDUnAutreCompte()
     QCOMPARE(envoyer(QStringLiteral("anonyme"), "POST", QStringLiteral(":commit"), "{}").code, 403);
     QCOMPARE(envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":commit"), "{}").code, 200);
 
-    const auto debut = envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":beginTransaction"), "{}");
+    const auto debut =
+        envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":beginTransaction"), "{}");
     QCOMPARE(debut.code, 200);
-    const QByteArray transaction = R"({"transaction":")" + QByteArray::fromStdString(debut.json["transaction"].get<std::string>()) + R"("})";
+    const QByteArray transaction = R"({"transaction":")" +
+                                   QByteArray::fromStdString(debut.json["transaction"].get<std::string>()) +
+                                   R"("})";
     const QByteArray inconnue = R"({"transaction":"AAAAAAAAAAAAAAAAAAAAAA=="})";
     // Another account is answered as for an unknown transaction, and the owner's stays usable.
     const auto autre = envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":rollback"), transaction);
     QCOMPARE(autre.code, 400);
-    QCOMPARE(autre.brut, envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":rollback"), inconnue).brut);
-    QCOMPARE(envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":commit"), transaction).code, 200);
+    QCOMPARE(autre.brut,
+             envoyer(QStringLiteral("etranger"), "POST", QStringLiteral(":rollback"), inconnue).brut);
+    QCOMPARE(envoyer(QStringLiteral("proprietaire"), "POST", QStringLiteral(":commit"), transaction).code,
+             200);
 }
 
 QTEST_GUILESS_MAIN(TestRegles)

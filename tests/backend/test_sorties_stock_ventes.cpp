@@ -8,7 +8,8 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-namespace {
+namespace
+{
 
 const QString projet = QStringLiteral("talvo-essai");
 const QString boutique = QStringLiteral("boutiques/b1");
@@ -24,27 +25,35 @@ Ecriture definir(const QString& chemin, Carte champs)
 // L12 holds 5 and 3 are outside lots at E3.
 Carte stock()
 {
-    return Carte{{"qte_totale", 8}, {"qte_disponible", 8}, {"qte_reservee", 0},
-        {"lots", Liste{Carte{{"num_lot", "L12"}, {"emplacement_id", "E3"}, {"qte", 5}}}},
-        {"par_emplacement", Carte{{"E3", 8}}}};
+    return Carte{{"qte_totale", 8},
+                 {"qte_disponible", 8},
+                 {"qte_reservee", 0},
+                 {"lots", Liste{Carte{{"num_lot", "L12"}, {"emplacement_id", "E3"}, {"qte", 5}}}},
+                 {"par_emplacement", Carte{{"E3", 8}}}};
 }
 
 Valeur part(Valeur numLot, int quantite)
 {
-    return Carte{{"emplacement_id", "E3"}, {"num_lot", numLot}, {"quantite", quantite}, {"date_expiration", nullptr}};
+    return Carte{
+        {"emplacement_id", "E3"}, {"num_lot", numLot}, {"quantite", quantite}, {"date_expiration", nullptr}};
 }
 
 // 2 units: 1 from L12 and 1 lot-less, at E3.
 Carte vente(const char* livraison = "livre", const char* statut = "validee")
 {
-    return Carte{{"statut", statut}, {"statut_livraison", livraison}, {"employe_id", "u1"},
-        {"lignes", Liste{Carte{{"article_id", "a1"}, {"type", "physique"}, {"qte", 2},
-                       {"repartition", Liste{part("L12", 1), part(nullptr, 1)}}}}}};
+    return Carte{{"statut", statut},
+                 {"statut_livraison", livraison},
+                 {"employe_id", "u1"},
+                 {"lignes", Liste{Carte{{"article_id", "a1"},
+                                        {"type", "physique"},
+                                        {"qte", 2},
+                                        {"repartition", Liste{part("L12", 1), part(nullptr, 1)}}}}}};
 }
 
-}  // namespace
+} // namespace
 
-class TestSortiesStockVentes final : public QObject {
+class TestSortiesStockVentes final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -63,7 +72,10 @@ private slots:
 private:
     void demarrer();
     Carte lire(const QString& chemin) { return m_serveur->magasin().lire(projet, chemin).value().champs; }
-    void ecrire(const QString& chemin, const Carte& champs) { m_serveur->magasin().valider(projet, {definir(chemin, champs)}); }
+    void ecrire(const QString& chemin, const Carte& champs)
+    {
+        m_serveur->magasin().valider(projet, {definir(chemin, champs)});
+    }
     QList<Carte> mouvements();
 
     std::unique_ptr<QTemporaryDir> m_dossier;
@@ -147,13 +159,21 @@ void TestSortiesStockVentes::venteReservee()
 void TestSortiesStockVentes::combinaisonEtLotEpuise()
 {
     ecrire(boutique + "/stocks/serv", stock());
-    const Carte v{{"statut", "validee"}, {"employe_id", "u1"},
-        {"lignes", Liste{Carte{{"article_id", "menu"}, {"type", "combinaison"}, {"qte", 1}, {"repartition", Liste{}},
-            {"composants_repartition",
-                Liste{Carte{{"article_composant_id", "a1"}, {"quantite_totale", 7}, {"est_service", false},
-                          {"repartition", Liste{part("L12", 7)}}},
-                    Carte{{"article_composant_id", "serv"}, {"quantite_totale", 1}, {"est_service", true},
-                        {"repartition", Liste{}}}}}}}}};
+    const Carte v{
+        {"statut", "validee"},
+        {"employe_id", "u1"},
+        {"lignes", Liste{Carte{{"article_id", "menu"},
+                               {"type", "combinaison"},
+                               {"qte", 1},
+                               {"repartition", Liste{}},
+                               {"composants_repartition", Liste{Carte{{"article_composant_id", "a1"},
+                                                                      {"quantite_totale", 7},
+                                                                      {"est_service", false},
+                                                                      {"repartition", Liste{part("L12", 7)}}},
+                                                                Carte{{"article_composant_id", "serv"},
+                                                                      {"quantite_totale", 1},
+                                                                      {"est_service", true},
+                                                                      {"repartition", Liste{}}}}}}}}};
     ecrire(boutique + "/ventes/v1", v);
     const Carte s = lire(boutique + "/stocks/a1");
     QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(0));
@@ -168,7 +188,8 @@ void TestSortiesStockVentes::alerteAuSeuil()
     ecrire(boutique + "/articles/a1", Carte{{"config_stock", Carte{{"seuil_min", 6}}}});
     // A line without shares lowers the totals only.
     ecrire(boutique + "/ventes/v1",
-        Carte{{"statut", "validee"}, {"lignes", Liste{Carte{{"article_id", "a1"}, {"qte", 1}, {"repartition", Liste{}}}}}});
+           Carte{{"statut", "validee"},
+                 {"lignes", Liste{Carte{{"article_id", "a1"}, {"qte", 1}, {"repartition", Liste{}}}}}});
     Carte s = lire(boutique + "/stocks/a1");
     QCOMPARE(s.valeur("qte_disponible"), Valeur(7));
     QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(8));

@@ -1,28 +1,33 @@
-#include "client_services.h"
-
 #include <QTest>
 #include <QUrl>
 
-namespace {
+#include "client_services.h"
+
+namespace
+{
 
 const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                                           "1f15c4890000000d49444154789c6300010000050001") + QByteArray("\0\r\n--x", 6);
+                                           "1f15c4890000000d49444154789c6300010000050001") +
+                       QByteArray("\0\r\n--x", 6);
 
 QString adresseObjet(const QString& nom)
 {
-    return QStringLiteral("/v0/b/talvo-dev.appspot.com/o/") + QString::fromLatin1(QUrl::toPercentEncoding(nom));
+    return QStringLiteral("/v0/b/talvo-dev.appspot.com/o/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(nom));
 }
 
 QByteArray multipart(const QByteArray& nom, const QByteArray& type, const QByteArray& contenu)
 {
-    return "--frontiere\r\nContent-Type: application/json; charset=utf-8\r\n\r\n{\"name\":\"" + nom + "\",\"contentType\":\"" + type
-        + "\",\"metadata\":{\"source\":\"test\"}}\r\n--frontiere\r\nContent-Type: " + type + "\r\n\r\n" + contenu
-        + "\r\n--frontiere--";
+    return "--frontiere\r\nContent-Type: application/json; charset=utf-8\r\n\r\n{\"name\":\"" + nom +
+           "\",\"contentType\":\"" + type +
+           "\",\"metadata\":{\"source\":\"test\"}}\r\n--frontiere\r\nContent-Type: " + type + "\r\n\r\n" +
+           contenu + "\r\n--frontiere--";
 }
 
-}  // namespace
+} // namespace
 
-class TestStockage : public QObject {
+class TestStockage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -53,12 +58,16 @@ void TestStockage::initTestCase()
     QVERIFY(m_client->creerBoutique(m_autre, QStringLiteral("s2")));
 }
 
-ReponseServices TestStockage::envoyerMultipart(const QString& nom, const QByteArray& contenu, const QString& jeton)
+ReponseServices
+TestStockage::envoyerMultipart(const QString& nom, const QByteArray& contenu, const QString& jeton)
 {
-    return m_client->envoyer("POST", QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") + QString::fromLatin1(QUrl::toPercentEncoding(nom)),
-        multipart(nom.toUtf8(), "image/png", contenu),
-        {{"X-Goog-Upload-Protocol", "multipart"}, {"Content-Type", "multipart/related; boundary=frontiere"},
-            {"Authorization", "Firebase " + jeton.toUtf8()}});
+    return m_client->envoyer("POST",
+                             QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") +
+                                 QString::fromLatin1(QUrl::toPercentEncoding(nom)),
+                             multipart(nom.toUtf8(), "image/png", contenu),
+                             {{"X-Goog-Upload-Protocol", "multipart"},
+                              {"Content-Type", "multipart/related; boundary=frontiere"},
+                              {"Authorization", "Firebase " + jeton.toUtf8()}});
 }
 
 void TestStockage::envoiTelechargementSansEnTeteEtSuppression()
@@ -83,7 +92,8 @@ void TestStockage::envoiTelechargementSansEnTeteEtSuppression()
     QCOMPARE(envoyerMultipart(nom, "autre", m_proprietaire.jeton).code, 200);
     QCOMPARE(m_client->envoyer("GET", telechargement).brut, QByteArray("autre"));
 
-    const QList<QPair<QByteArray, QByteArray>> auth{{"Authorization", "Firebase " + m_proprietaire.jeton.toUtf8()}};
+    const QList<QPair<QByteArray, QByteArray>> auth{
+        {"Authorization", "Firebase " + m_proprietaire.jeton.toUtf8()}};
     auto meta = m_client->envoyer("GET", adresseObjet(nom), {}, auth);
     QCOMPARE(meta.code, 200);
     QVERIFY(meta.json["downloadTokens"] == jeton.toStdString());
@@ -97,12 +107,15 @@ void TestStockage::envoiTelechargementSansEnTeteEtSuppression()
 void TestStockage::envoiSimpleGardeLeType()
 {
     const QString nom = QStringLiteral("boutiques/s1/ventes/v1/ticket.pdf");
-    const auto envoi = m_client->envoyer("POST",
-        QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") + QString::fromLatin1(QUrl::toPercentEncoding(nom)), "%PDF-1.4",
+    const auto envoi = m_client->envoyer(
+        "POST",
+        QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(nom)),
+        "%PDF-1.4",
         {{"Content-Type", "application/pdf"}, {"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}});
     QCOMPARE(envoi.code, 200);
-    const auto lu = m_client->envoyer("GET",
-        adresseObjet(nom) + QStringLiteral("?alt=media&token=") + QString::fromStdString(envoi.json["downloadTokens"]));
+    const auto lu = m_client->envoyer("GET", adresseObjet(nom) + QStringLiteral("?alt=media&token=") +
+                                                 QString::fromStdString(envoi.json["downloadTokens"]));
     QCOMPARE(lu.brut, QByteArray("%PDF-1.4"));
     QCOMPARE(lu.typeContenu, QByteArray("application/pdf"));
 }
@@ -142,18 +155,27 @@ void TestStockage::accesRefuses()
     QFETCH(QString, nom);
     QFETCH(bool, authentifie);
     const QString jeton = authentifie ? m_proprietaire.jeton : QString();
-    const auto envoi = m_client->envoyer("POST",
-        QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") + QString::fromLatin1(QUrl::toPercentEncoding(nom)), "x",
-        {{"Content-Type", "text/plain"}, {"Authorization", "Bearer " + jeton.toUtf8()}});
+    const auto envoi = m_client->envoyer(
+        "POST",
+        QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(nom)),
+        "x", {{"Content-Type", "text/plain"}, {"Authorization", "Bearer " + jeton.toUtf8()}});
     QCOMPARE(envoi.code, authentifie ? 403 : 401);
 
     // The other shop's own object cannot be read with our rights nor with a made-up token.
     const auto sien = envoyerMultipart(QStringLiteral("boutiques/s2/cachet.png"), png, m_autre.jeton);
     QCOMPARE(sien.code, 200);
     const QString adresse = adresseObjet(QStringLiteral("boutiques/s2/cachet.png"));
-    QCOMPARE(m_client->envoyer("GET", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}}).code, 403);
+    QCOMPARE(
+        m_client->envoyer("GET", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}})
+            .code,
+        403);
     QCOMPARE(m_client->envoyer("GET", adresse + QStringLiteral("?alt=media&token=faux")).code, 403);
-    QCOMPARE(m_client->envoyer("DELETE", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}}).code, 403);
+    QCOMPARE(
+        m_client
+            ->envoyer("DELETE", adresse, {}, {{"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}})
+            .code,
+        403);
 }
 
 void TestStockage::jetonFauxSansIndiceDExistence_data()
@@ -171,7 +193,8 @@ void TestStockage::jetonFauxSansIndiceDExistence()
     if (authentifie)
         entetes.append({"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()});
     const auto telecharger = [&](const QString& nom) {
-        return m_client->envoyer("GET", adresseObjet(nom) + QStringLiteral("?alt=media&token=faux"), {}, entetes);
+        return m_client->envoyer("GET", adresseObjet(nom) + QStringLiteral("?alt=media&token=faux"), {},
+                                 entetes);
     };
     const auto existant = telecharger(QStringLiteral("boutiques/s2/existe.png"));
     const auto absent = telecharger(QStringLiteral("boutiques/s2/absent.png"));

@@ -1,6 +1,6 @@
-#include <QTest>
-
 #include <memory>
+
+#include <QTest>
 
 #include "backend/serveur_embarque.h"
 #include "backend/store/erreur_backend.h"
@@ -9,7 +9,8 @@
 
 // :beginTransaction / :rollback and reads and commits with a transaction: optimistic, a commit whose
 // read documents changed since they were read fails with ABORTED and writes nothing.
-class TestTransactions : public QObject {
+class TestTransactions : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -31,7 +32,8 @@ private:
     std::unique_ptr<ClientTest> m_client;
 };
 
-namespace {
+namespace
+{
 
 Json parse(const char* texte)
 {
@@ -43,7 +45,7 @@ QByteArray pourUrl(const QString& t)
     return QUrl::toPercentEncoding(t);
 }
 
-}  // namespace
+} // namespace
 
 void TestTransactions::initTestCase()
 {
@@ -75,7 +77,8 @@ void TestTransactions::lectureModificationValidation()
     Json w = c.ecriture(QStringLiteral("compteurs/ventes"), parse(R"({"dernier":{"integerValue":"42"}})"));
     r = c.commit(Json::array({w}), t);
     QVERIFY2(r.code == 200, r.brut.constData());
-    QCOMPARE(c.get("/compteurs/ventes").json["fields"]["dernier"]["integerValue"].get<std::string>(), std::string("42"));
+    QCOMPARE(c.get("/compteurs/ventes").json["fields"]["dernier"]["integerValue"].get<std::string>(),
+             std::string("42"));
     // The transaction is over.
     r = c.commit(Json::array({w}), t);
     QCOMPARE(r.statut(), QStringLiteral("INVALID_ARGUMENT"));
@@ -118,13 +121,15 @@ void TestTransactions::conflitDonneAborted()
         QCOMPARE(c.supprimer("/clients/c1").code, 200);
 
     Json w1 = c.ecriture(QStringLiteral("clients/c1"), parse(R"({"solde":{"integerValue":"70"}})"));
-    Json w2 = c.ecriture(QStringLiteral("clients/c1/remboursements/r1"), parse(R"({"montant":{"integerValue":"30"}})"));
+    Json w2 = c.ecriture(QStringLiteral("clients/c1/remboursements/r1"),
+                         parse(R"({"montant":{"integerValue":"30"}})"));
     const ReponseTest r = c.commit(Json::array({w1, w2}), t);
     QCOMPARE(r.code, 409);
     QCOMPARE(r.statut(), QStringLiteral("ABORTED"));
     QCOMPARE(c.get("/clients/c1/remboursements/r1").code, 404);
     if (concurrente == QLatin1String("patch"))
-        QCOMPARE(c.get("/clients/c1").json["fields"]["solde"]["integerValue"].get<std::string>(), std::string("50"));
+        QCOMPARE(c.get("/clients/c1").json["fields"]["solde"]["integerValue"].get<std::string>(),
+                 std::string("50"));
     else
         QCOMPARE(c.get("/clients/c1").code, 404);
 }
@@ -134,7 +139,7 @@ void TestTransactions::documentAbsentPuisCree()
     auto& c = *m_client;
     const QString t = commencer();
     QCOMPARE(c.get("/d/x?transaction=" + pourUrl(t)).code, 404);
-    c.patch("/d/x", Json::object());  // created by someone else after the read
+    c.patch("/d/x", Json::object()); // created by someone else after the read
     const ReponseTest r = c.commit(Json::array({c.ecriture(QStringLiteral("d/x"), Json::object())}), t);
     QCOMPARE(r.statut(), QStringLiteral("ABORTED"));
     // A write to a document that was not read does not conflict.
@@ -148,7 +153,8 @@ void TestTransactions::nouvelleTransactionDansUneRequete()
 {
     auto& c = *m_client;
     c.patch("/d/x", parse(R"({"fields":{"v":{"integerValue":"1"}}})"));
-    Json corps = parse(R"({"structuredQuery":{"from":[{"collectionId":"d"}]},"newTransaction":{"readWrite":{}}})");
+    Json corps =
+        parse(R"({"structuredQuery":{"from":[{"collectionId":"d"}]},"newTransaction":{"readWrite":{}}})");
     ReponseTest r = c.post(":runQuery", corps);
     QCOMPARE(r.code, 200);
     QCOMPARE(r.json[0].size(), size_t(1));
@@ -194,19 +200,27 @@ void TestTransactions::lectureSeule()
 void TestTransactions::requeteRejoueeALaValidation_data()
 {
     QTest::addColumn<QByteArray>("verbe");
-    QTest::addColumn<QByteArray>("corpsRequete");  // the read of the transaction
-    QTest::addColumn<QString>("concurrente");      // a document written by another device, or "" for none
+    QTest::addColumn<QByteArray>("corpsRequete"); // the read of the transaction
+    QTest::addColumn<QString>("concurrente");     // a document written by another device, or "" for none
     QTest::addColumn<bool>("abandonnee");
 
-    const QByteArray places = R"({"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}}})";
-    const QByteArray compte = R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}},"aggregations":[{"alias":"n","count":{}}]}})";
+    const QByteArray places =
+        R"({"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}}})";
+    const QByteArray compte =
+        R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"places"}],"where":{"fieldFilter":{"field":{"fieldPath":"siege"},"op":"EQUAL","value":{"integerValue":"7"}}}},"aggregations":[{"alias":"n","count":{}}]}})";
     const QByteArray decalee = R"({"structuredQuery":{"from":[{"collectionId":"places"}],"offset":1}})";
-    QTest::newRow("insertion dans le résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/b:7") << true;
-    QTest::newRow("document hors du résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/b:8") << false;
-    QTest::newRow("document sorti du résultat") << QByteArray(":runQuery") << places << QStringLiteral("places/a:8") << true;
-    QTest::newRow("insertion comptée") << QByteArray(":runAggregationQuery") << compte << QStringLiteral("places/b:7") << true;
-    QTest::newRow("compte inchangé") << QByteArray(":runAggregationQuery") << compte << QStringLiteral("places/b:9") << false;
-    QTest::newRow("insertion avant le décalage") << QByteArray(":runQuery") << decalee << QStringLiteral("places/0:1") << true;
+    QTest::newRow("insertion dans le résultat")
+        << QByteArray(":runQuery") << places << QStringLiteral("places/b:7") << true;
+    QTest::newRow("document hors du résultat")
+        << QByteArray(":runQuery") << places << QStringLiteral("places/b:8") << false;
+    QTest::newRow("document sorti du résultat")
+        << QByteArray(":runQuery") << places << QStringLiteral("places/a:8") << true;
+    QTest::newRow("insertion comptée")
+        << QByteArray(":runAggregationQuery") << compte << QStringLiteral("places/b:7") << true;
+    QTest::newRow("compte inchangé") << QByteArray(":runAggregationQuery") << compte
+                                     << QStringLiteral("places/b:9") << false;
+    QTest::newRow("insertion avant le décalage")
+        << QByteArray(":runQuery") << decalee << QStringLiteral("places/0:1") << true;
     QTest::newRow("sans écriture concurrente") << QByteArray(":runQuery") << places << QString() << false;
 }
 
@@ -229,7 +243,8 @@ void TestTransactions::requeteRejoueeALaValidation()
         Json champs = {{"fields", {{"siege", {{"integerValue", cheminSiege[1].toStdString()}}}}}};
         QCOMPARE(c.patch("/" + cheminSiege[0].toUtf8(), champs).code, 200);
     }
-    const Json reservation = c.ecriture(QStringLiteral("reservations/r1"), parse(R"({"siege":{"integerValue":"7"}})"));
+    const Json reservation =
+        c.ecriture(QStringLiteral("reservations/r1"), parse(R"({"siege":{"integerValue":"7"}})"));
     const ReponseTest r = c.commit(Json::array({reservation}), t);
     QCOMPARE(r.statut(), abandonnee ? QStringLiteral("ABORTED") : QString());
     QCOMPARE(c.get("/reservations/r1").code, abandonnee ? 404 : 200);
@@ -260,17 +275,20 @@ void TestTransactions::expirationEtPlafondParAppelant()
     maintenantS += 269;
     QCOMPARE(statut([&] { magasin.verifierTransaction(p, t, QStringLiteral("alice")); }), CodeStatut::Ok);
     // Someone else's transaction is answered as an expired one.
-    QCOMPARE(statut([&] { magasin.verifierTransaction(p, t, QStringLiteral("bob")); }), CodeStatut::ArgumentInvalide);
+    QCOMPARE(statut([&] { magasin.verifierTransaction(p, t, QStringLiteral("bob")); }),
+             CodeStatut::ArgumentInvalide);
     maintenantS += 271;
     QCOMPARE(statut([&] { magasin.lire(p, QStringLiteral("d/x"), t); }), CodeStatut::ArgumentInvalide);
 
     // At most two open per caller; an expired one no longer counts.
     magasin.commencerTransaction(p, false, QStringLiteral("alice"));
     magasin.commencerTransaction(p, true, QStringLiteral("alice"));
-    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }), CodeStatut::RessourceEpuisee);
+    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }),
+             CodeStatut::RessourceEpuisee);
     QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("bob")); }), CodeStatut::Ok);
     maintenantS += 271;
-    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }), CodeStatut::Ok);
+    QCOMPARE(statut([&] { magasin.commencerTransaction(p, false, QStringLiteral("alice")); }),
+             CodeStatut::Ok);
 }
 
 QTEST_GUILESS_MAIN(TestTransactions)

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/main.h"
+#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "host/arguments_entree.h"
 #include "host/fenetre_principale.h"

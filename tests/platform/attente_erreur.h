@@ -37,7 +37,9 @@ inline void relancer(const ErreurCapturee& e)
 template <typename T> T attendre(QCoro::Task<T> tache)
 {
     std::optional<T> valeur;
-    auto garder = [](QCoro::Task<T> t, std::optional<T>* v) -> QCoro::Task<void> { *v = co_await std::move(t); };
+    auto garder = [](QCoro::Task<T> t, std::optional<T>* v) -> QCoro::Task<void> {
+        *v = co_await std::move(t);
+    };
     relancer(QCoro::waitFor(erreurDe(garder(std::move(tache), &valeur))));
     return std::move(*valeur);
 }

@@ -3,14 +3,15 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-namespace {
+namespace
+{
 
 // An answer with the status, and the body that the backend (or a gateway, for 504) gives with it.
 QByteArray reponseStatut(int statut)
 {
     const auto erreur = [statut](const char* nom, const char* message) -> QByteArray {
-        return QByteArray(R"({"error":{"code":)") + QByteArray::number(statut) + R"(,"message":")" + message
-            + R"(","status":")" + nom + R"("}})";
+        return QByteArray(R"({"error":{"code":)") + QByteArray::number(statut) + R"(,"message":")" + message +
+               R"(","status":")" + nom + R"("}})";
     };
     QByteArray corps = "Gateway Timeout";
     if (statut == 503)
@@ -22,11 +23,12 @@ QByteArray reponseStatut(int statut)
     else if (statut == 401)
         corps = erreur("UNAUTHENTICATED", "Jeton d'identité expiré.");
     const QByteArray type = corps.startsWith('{') ? "application/json" : "text/plain";
-    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type
-        + "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps;
+    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" +
+           corps;
 }
 
-}  // namespace
+} // namespace
 
 ProxyCoupure::ProxyCoupure(const QUrl& cible)
     : m_cible(cible)

@@ -9,7 +9,8 @@
 // A loopback relay to the backend that forwards the commit requests (or those whose text holds a given
 // mark) but loses their answers: the connection is cut once the backend has answered, as many times as asked.
 // It can also fail each new commit once with a status (see injecterStatutsCommit).
-class ProxyCoupure : public QObject {
+class ProxyCoupure : public QObject
+{
     Q_OBJECT
 
 public:

@@ -7,7 +7,8 @@ namespace
 
 AppCountry pays(const char* nom, const char* indicatif, const char lettres[2])
 {
-    return {QString::fromUtf8(nom), QString::fromLatin1(indicatif), drapeauEmoji(QString::fromLatin1(lettres, 2))};
+    return {QString::fromUtf8(nom), QString::fromLatin1(indicatif),
+            drapeauEmoji(QString::fromLatin1(lettres, 2))};
 }
 
 } // namespace

@@ -24,7 +24,8 @@ Carte AppLigneVente::versFirestore(const Valeur& categorieId, bool avecTva, cons
         ligne.inserer(QStringLiteral("statut_location"), QStringLiteral("en_cours"));
     if (estForfait) {
         ligne.inserer(QStringLiteral("quantite_consommee"), 0);
-        ligne.inserer(QStringLiteral("nombre_seances"), nombreSeances ? nombreSeances->versValeur() : Valeur(nullptr));
+        ligne.inserer(QStringLiteral("nombre_seances"),
+                      nombreSeances ? nombreSeances->versValeur() : Valeur(nullptr));
     }
     ligne.inserer(QStringLiteral("repartition"), Valeur(repartitionVersFirestore(repartition)));
     if (composantsRepartition) {

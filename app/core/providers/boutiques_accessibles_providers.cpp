@@ -1,8 +1,8 @@
 #include "app/core/providers/boutiques_accessibles_providers.h"
 
-#include "app/core/session/activite_boutique.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/session/activite_boutique.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
@@ -54,6 +54,7 @@ const Provider<std::monostate> enregistrerActiviteBoutiqueProvider =
         const std::optional<QString> boutiqueId = ref.watch(activeBoutiqueIdProvider);
         BaseDocuments* base = ref.watch(firestoreProvider);
         if (boutiqueId)
-            enregistrerActiviteBoutique(*base, *boutiqueId, ref.watch(horlogeProvider)->maintenantDateTime().date());
+            enregistrerActiviteBoutique(*base, *boutiqueId,
+                                        ref.watch(horlogeProvider)->maintenantDateTime().date());
         return std::monostate();
     });

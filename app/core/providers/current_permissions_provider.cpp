@@ -1,8 +1,8 @@
 #include "app/core/providers/current_permissions_provider.h"
 
-#include "app/data/repositories/employe_repository.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/repositories/employe_repository.h"
 
 const ProviderFlux<Carte> currentPermissionsProvider =
     providerFlux(QStringLiteral("currentPermissionsProvider"), [](Ref& ref) {

@@ -1,8 +1,8 @@
 #include "app/core/providers/firestore_sync_service_provider.h"
 
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/sync/firestore_sync_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<FirestoreSyncService>> firestoreSyncServiceProvider =

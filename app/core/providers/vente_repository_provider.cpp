@@ -6,5 +6,6 @@
 
 const Provider<std::shared_ptr<VenteRepository>> venteRepositoryProvider =
     provider(QStringLiteral("venteRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<VenteRepository>(*ref.watch(firestoreProvider), ref.watch(appDatabaseProvider));
+        return std::make_shared<VenteRepository>(*ref.watch(firestoreProvider),
+                                                 ref.watch(appDatabaseProvider));
     });

@@ -4,12 +4,12 @@
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/core/services/registre_listes_rest.h"
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/operation_rejouee.h"
-#include "app/data/repositories/segment_chemin.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/segment_chemin.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/transaction_cloud.h"
@@ -32,7 +32,8 @@ QCoro::Task<> ecrireSiBrouillon(TransactionCloud& transaction, RefDocument docum
     const InstantaneDocument lu = co_await transaction.lire(document);
     const Valeur statut = lu.champ(QStringLiteral("statut"));
     if (!lu.existe() || (statut.estTexte() && statut.versTexte() != AppBonCommande::brouillon))
-        throw Erreur(QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
+        throw Erreur(
+            QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
     transaction.mettreAJour(document, std::move(champs));
 }
 } // namespace

@@ -7,9 +7,9 @@
 #include <QString>
 
 #include "app/core/services/liste_rest_rafraichissable.h"
-#include "platform/values/nombre.h"
 #include "app/data/models/app_bon_commande.h"
 #include "platform/state/flux.h"
+#include "platform/values/nombre.h"
 
 class BaseDocuments;
 class Horloge;

@@ -17,7 +17,8 @@ QCoro::Task<QString> nomProprietaire(QString uid)
 {
     std::optional<Carte> utilisateur;
     try {
-        utilisateur = co_await FirestoreRestLectureService::lireDocument(QStringLiteral("utilisateurs/") + uid);
+        utilisateur =
+            co_await FirestoreRestLectureService::lireDocument(QStringLiteral("utilisateurs/") + uid);
     } catch (const ErreurCommitRest& e) {
         if (!e.estPermission())
             throw;
@@ -33,12 +34,14 @@ QCoro::Task<ResultatChargement<EntreeEmploye>> chargerEntreesEmployes(QString bo
     ResultatChargement<EntreeEmploye> resultat;
     const QString chemin = QStringLiteral("boutiques/") + boutiqueId;
     const std::optional<Carte> boutique = co_await FirestoreRestLectureService::lireDocument(chemin);
-    const QString proprietaire = boutique ? texteChamp(*boutique, QStringLiteral("proprietaire_uid")) : QString();
+    const QString proprietaire =
+        boutique ? texteChamp(*boutique, QStringLiteral("proprietaire_uid")) : QString();
     if (!proprietaire.isEmpty()) {
         const QString nom = co_await nomProprietaire(proprietaire);
         resultat.elements.append({proprietaire, nom + QStringLiteral(" (propriétaire)")});
     }
-    const ResultatListeRest employes = co_await FirestoreRestLectureService::lireCollection(QStringLiteral("employes"), chemin);
+    const ResultatListeRest employes =
+        co_await FirestoreRestLectureService::lireCollection(QStringLiteral("employes"), chemin);
     for (const DocumentRestListe& d : employes.documents) {
         const QString nom = texteChamp(d.champs, QStringLiteral("nom"));
         resultat.elements.append({d.id, nom.isEmpty() ? d.id : nom});
@@ -47,8 +50,9 @@ QCoro::Task<ResultatChargement<EntreeEmploye>> chargerEntreesEmployes(QString bo
 }
 
 std::shared_ptr<ListeRestRafraichissable<EntreeEmploye>> listeEntreesEmployes(const QString& uid,
-                                                                             const QString& boutiqueId)
+                                                                              const QString& boutiqueId)
 {
     return RegistreListesRest::obtenir<EntreeEmploye>(
-        uid, QStringLiteral("selecteur_employes/") + boutiqueId, [boutiqueId] { return chargerEntreesEmployes(boutiqueId); });
+        uid, QStringLiteral("selecteur_employes/") + boutiqueId,
+        [boutiqueId] { return chargerEntreesEmployes(boutiqueId); });
 }

@@ -17,4 +17,4 @@ struct EntreeEmploye {
 QCoro::Task<ResultatChargement<EntreeEmploye>> chargerEntreesEmployes(QString boutiqueId);
 // The list shared by every picker of the shop, in the registry under "selecteur_employes/" + shop for uid.
 std::shared_ptr<ListeRestRafraichissable<EntreeEmploye>> listeEntreesEmployes(const QString& uid,
-                                                                             const QString& boutiqueId);
+                                                                              const QString& boutiqueId);

@@ -198,9 +198,9 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
         {QStringLiteral("titre"), QStringLiteral("Remboursement dette fournisseur en anomalie")},
         {QStringLiteral("corps"),
          QString(QStringLiteral("Un mouvement de trésorerie de ") + montant.texte() +
-             QStringLiteral(" a été enregistré pour un remboursement de dette au fournisseur ") +
-             fournisseurId + QStringLiteral(", mais la mise à jour de la dette a échoué (") + echec->code() +
-             QStringLiteral("). Vérifiez et ajustez manuellement si nécessaire."))},
+                 QStringLiteral(" a été enregistré pour un remboursement de dette au fournisseur ") +
+                 fournisseurId + QStringLiteral(", mais la mise à jour de la dette a échoué (") +
+                 echec->code() + QStringLiteral("). Vérifiez et ajustez manuellement si nécessaire."))},
         {QStringLiteral("lu"), false},
         {QStringLiteral("date_creation"), m_horloge.maintenant()},
         {QStringLiteral("lien_fournisseur_id"), fournisseurId}};

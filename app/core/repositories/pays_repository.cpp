@@ -92,7 +92,8 @@ QCoro::Task<bool> PaysRepository::creerPays(QString auteurId, SaisiePays saisie)
 QCoro::Task<> PaysRepository::modifierPays(QString auteurId, SaisiePays saisie)
 {
     const RefDocument document = documentPays(m_documents, saisie.code);
-    co_await m_documents.mettreAJour(document, miseAJourPays(saisie, auteurId, AppareilIdService::identifiant()));
+    co_await m_documents.mettreAJour(document,
+                                     miseAJourPays(saisie, auteurId, AppareilIdService::identifiant()));
 }
 
 QCoro::Task<QSet<QString>> PaysRepository::lireCodesDevises()
@@ -116,7 +117,8 @@ QCoro::Task<int> PaysRepository::initialiserPaysDepart(QString auteurId)
 
 QCoro::Task<SimulationMigrationPays> PaysRepository::simulerMigration()
 {
-    const Carte reponse = co_await CloudFunctionsRestService::call(QStringLiteral("simulerMigrationPays"), Carte());
+    const Carte reponse =
+        co_await CloudFunctionsRestService::call(QStringLiteral("simulerMigrationPays"), Carte());
     co_return SimulationMigrationPays::depuisReponse(reponse);
 }
 

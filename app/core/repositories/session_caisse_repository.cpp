@@ -1,10 +1,10 @@
 #include "app/core/repositories/session_caisse_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
-#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/document_boutique.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/journal_activite.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 
 SessionCaisseRepository::SessionCaisseRepository(BaseDocuments& documents)
@@ -15,8 +15,9 @@ SessionCaisseRepository::SessionCaisseRepository(BaseDocuments& documents)
 template <typename T, typename F>
 Flux<T> SessionCaisseRepository::ecouterReglage(const QString& boutiqueId, F lire) const
 {
-    return convertirFlux(m_documents.ecouter(documentBoutique(m_documents, boutiqueId)),
-                         [lire](const InstantaneDocument& boutique) -> T { return lire(boutique.donnees()); });
+    return convertirFlux(
+        m_documents.ecouter(documentBoutique(m_documents, boutiqueId)),
+        [lire](const InstantaneDocument& boutique) -> T { return lire(boutique.donnees()); });
 }
 
 Flux<AppConfigCaisse> SessionCaisseRepository::ecouterConfigCaisse(const QString& boutiqueId) const
@@ -37,7 +38,8 @@ Flux<AppConfigIdentificationClient>
 SessionCaisseRepository::ecouterConfigIdentificationClient(const QString& boutiqueId) const
 {
     return ecouterReglage<AppConfigIdentificationClient>(boutiqueId, [](const Carte& d) {
-        return AppConfigIdentificationClient::depuisValeur(d.valeur(QStringLiteral("config_identification_client")));
+        return AppConfigIdentificationClient::depuisValeur(
+            d.valeur(QStringLiteral("config_identification_client")));
     });
 }
 
@@ -62,7 +64,8 @@ Flux<AppConfigImpression> SessionCaisseRepository::ecouterConfigImpression(const
     });
 }
 
-QCoro::Task<> SessionCaisseRepository::ecrireReglage(QString auteurUid, QString boutiqueId, QString cle, Carte valeur)
+QCoro::Task<>
+SessionCaisseRepository::ecrireReglage(QString auteurUid, QString boutiqueId, QString cle, Carte valeur)
 {
     Carte champs{{cle, Valeur(std::move(valeur))}};
     ajouterChampsAudit(champs, auteurUid);
@@ -83,8 +86,8 @@ QCoro::Task<> SessionCaisseRepository::ecrireReglageJournalise(QString boutiqueI
     LotEcritures lot = m_documents.lot();
     lot.mettreAJour(documentBoutique(m_documents, boutiqueId), std::move(champs));
     if (texteComplet(Valeur(donneesAvant)) != texteComplet(Valeur(nouvelle)))
-        enregistrerActiviteJournal(m_documents, lot, boutiqueId, typeAction, description, auteurUid, auteurNom,
-                                   nouvelle, donneesAvant);
+        enregistrerActiviteJournal(m_documents, lot, boutiqueId, typeAction, description, auteurUid,
+                                   auteurNom, nouvelle, donneesAvant);
     co_await lot.valider();
 }
 
@@ -94,10 +97,10 @@ QCoro::Task<> SessionCaisseRepository::definirModeCaisse(
     if (c.mode != QLatin1String("session_fond"))
         c.fondDefautEnc.reset();
     Carte config = c.versFirestore();
-    co_await ecrireReglageJournalise(std::move(boutiqueId), std::move(auteurUid), std::move(auteurNom),
-                                     QStringLiteral("config_caisse"), std::move(config), std::move(donneesAvant),
-                                     QStringLiteral("modification_parametres_caisse"),
-                                     QStringLiteral("A modifié les paramètres de caisse"));
+    co_await ecrireReglageJournalise(
+        std::move(boutiqueId), std::move(auteurUid), std::move(auteurNom), QStringLiteral("config_caisse"),
+        std::move(config), std::move(donneesAvant), QStringLiteral("modification_parametres_caisse"),
+        QStringLiteral("A modifié les paramètres de caisse"));
 }
 
 QCoro::Task<> SessionCaisseRepository::definirConfigRdvEnLigne(
@@ -106,13 +109,13 @@ QCoro::Task<> SessionCaisseRepository::definirConfigRdvEnLigne(
     Carte config = c.versFirestore();
     co_await ecrireReglageJournalise(std::move(boutiqueId), std::move(auteurUid), std::move(auteurNom),
                                      QStringLiteral("config_rdv_en_ligne"), std::move(config),
-                                     std::move(donneesAvant), QStringLiteral("modification_parametres_rdv_en_ligne"),
+                                     std::move(donneesAvant),
+                                     QStringLiteral("modification_parametres_rdv_en_ligne"),
                                      QStringLiteral("A modifié les paramètres de RDV en ligne"));
 }
 
-QCoro::Task<> SessionCaisseRepository::definirStrategieStockSortie(QString auteurUid,
-                                                                   QString boutiqueId,
-                                                                   QString strategie)
+QCoro::Task<>
+SessionCaisseRepository::definirStrategieStockSortie(QString auteurUid, QString boutiqueId, QString strategie)
 {
     Carte config{{QStringLiteral("strategie"), Valeur(std::move(strategie))}};
     co_await ecrireReglage(std::move(auteurUid), std::move(boutiqueId), QStringLiteral("config_stock_sortie"),

@@ -36,11 +36,8 @@ public:
 
     // One batch: config_caisse written whole (fond_defaut_enc null unless the mode is "session_fond")
     // with the stamps, and the journal entry when the before-values print differently.
-    QCoro::Task<> definirModeCaisse(QString boutiqueId,
-                                    QString auteurUid,
-                                    QString auteurNom,
-                                    AppConfigCaisse config,
-                                    Carte donneesAvant);
+    QCoro::Task<> definirModeCaisse(
+        QString boutiqueId, QString auteurUid, QString auteurNom, AppConfigCaisse config, Carte donneesAvant);
     QCoro::Task<> definirStrategieStockSortie(QString auteurUid, QString boutiqueId, QString strategie);
     QCoro::Task<> definirConfigIdentificationClient(
         QString auteurUid, QString boutiqueId, bool telephoneActive, bool qrActif, bool carteActive);
@@ -73,15 +70,19 @@ public:
     Flux<QList<AppMouvementFinancierSession>> ecouterMouvementsFinanciers(const QString& boutiqueId,
                                                                           const QString& sessionId) const;
     // Closed sessions from debut to the end of the day fin, latest closing first.
-    static QCoro::Task<PageRest<AppSessionCaisse>> lirePageSessionsClotureesRest(QString boutiqueId,
-                                                                                std::optional<Valeur> curseur,
-                                                                                QDateTime debut,
-                                                                                std::optional<QString> employeId,
-                                                                                QDateTime fin,
-                                                                                int taillePage);
+    static QCoro::Task<PageRest<AppSessionCaisse>>
+    lirePageSessionsClotureesRest(QString boutiqueId,
+                                  std::optional<Valeur> curseur,
+                                  QDateTime debut,
+                                  std::optional<QString> employeId,
+                                  QDateTime fin,
+                                  int taillePage);
     // A list the caller owns and closes; not entered in the registry of open lists.
-    static std::shared_ptr<ListeRestPaginee<AppSessionCaisse>> listeSessionsClotureesRest(
-        const QString& boutiqueId, const QDateTime& debut, const std::optional<QString>& employeId, const QDateTime& fin);
+    static std::shared_ptr<ListeRestPaginee<AppSessionCaisse>>
+    listeSessionsClotureesRest(const QString& boutiqueId,
+                               const QDateTime& debut,
+                               const std::optional<QString>& employeId,
+                               const QDateTime& fin);
 
     // Billing information and print setting.
     Flux<AppInfosFacturation> ecouterInfosFacturation(const QString& boutiqueId) const;

@@ -1,11 +1,10 @@
 // The cash-session operations of SessionCaisseRepository.
-#include "app/core/repositories/session_caisse_repository.h"
-
 #include <cmath>
 
+#include "app/core/repositories/session_caisse_repository.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/horodatage.h"
 
@@ -34,8 +33,8 @@ QCoro::Task<> ecrireCloture(TransactionCloud& transaction, RefDocument document,
 
 } // namespace
 
-Flux<std::optional<AppSessionCaisse>> SessionCaisseRepository::ecouterSessionOuverte(const QString& boutiqueId,
-                                                                                    const QString& employeId) const
+Flux<std::optional<AppSessionCaisse>>
+SessionCaisseRepository::ecouterSessionOuverte(const QString& boutiqueId, const QString& employeId) const
 {
     const RequeteCloud requete = RequeteCloud(sessions(m_documents, boutiqueId))
                                      .filtrer(QStringLiteral("employe_id"), OperateurFiltre::Egal, employeId)
@@ -49,8 +48,8 @@ Flux<std::optional<AppSessionCaisse>> SessionCaisseRepository::ecouterSessionOuv
                          });
 }
 
-Flux<std::optional<AppSessionCaisse>> SessionCaisseRepository::ecouterSessionParId(const QString& boutiqueId,
-                                                                                  const QString& sessionId) const
+Flux<std::optional<AppSessionCaisse>>
+SessionCaisseRepository::ecouterSessionParId(const QString& boutiqueId, const QString& sessionId) const
 {
     return convertirFlux(m_documents.ecouter(sessions(m_documents, boutiqueId).document(sessionId)),
                          [](const InstantaneDocument& session) -> std::optional<AppSessionCaisse> {
@@ -82,7 +81,8 @@ QCoro::Task<> SessionCaisseRepository::ouvrirSession(QString auteurUid,
         {QStringLiteral("nb_ventes"), Valeur(0)},
     };
     ajouterChampsAudit(champs, auteurUid);
-    QCoro::Task<RefDocument> ajout = m_documents.ajouter(sessions(m_documents, boutiqueId), std::move(champs));
+    QCoro::Task<RefDocument> ajout =
+        m_documents.ajouter(sessions(m_documents, boutiqueId), std::move(champs));
     co_await std::move(ajout);
 }
 
@@ -103,7 +103,8 @@ QCoro::Task<std::optional<Nombre>> SessionCaisseRepository::calculerMontantAtten
             AppMouvementFinancierSession::depuisFirestore(document.id(), document.donnees());
         if (m.type == QLatin1String("encaissement_vente") || m.type == QLatin1String("entree_tresorerie"))
             entrees += m.montantEnc;
-        else if (m.type == QLatin1String("remboursement_direct") || m.type == QLatin1String("sortie_tresorerie"))
+        else if (m.type == QLatin1String("remboursement_direct") ||
+                 m.type == QLatin1String("sortie_tresorerie"))
             sorties += m.montantEnc;
     }
     co_return *session.fondOuvertureEnc + entrees - sorties;
@@ -133,7 +134,8 @@ QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,
         const Flux<AppConfigCaisse> configs = ecouterConfigCaisse(boutiqueId);
         const AppConfigCaisse config = co_await configs.premier();
         const Nombre seuil = config.seuilEcartCommentaire;
-        if (seuil > Nombre(0) && std::abs(ecart->versReel()) > seuil.versReel() && commentaireNettoye.isEmpty())
+        if (seuil > Nombre(0) && std::abs(ecart->versReel()) > seuil.versReel() &&
+            commentaireNettoye.isEmpty())
             throw CommentaireEcartRequisException();
     }
 
@@ -150,7 +152,8 @@ QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,
     ajouterChampsAudit(champs, auteurUid);
 
     // Read again inside the write's transaction: of two devices closing at once, one succeeds.
-    std::function<QCoro::Task<>(TransactionCloud&)> ecriture = [document, champs](TransactionCloud& transaction) {
+    std::function<QCoro::Task<>(TransactionCloud&)> ecriture = [document,
+                                                                champs](TransactionCloud& transaction) {
         return ecrireCloture(transaction, document, champs);
     };
     QCoro::Task<> tache = m_documents.executerTransaction(std::move(ecriture));
@@ -158,11 +161,13 @@ QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,
 }
 
 Flux<QList<AppMouvementFinancierSession>>
-SessionCaisseRepository::ecouterMouvementsFinanciers(const QString& boutiqueId, const QString& sessionId) const
+SessionCaisseRepository::ecouterMouvementsFinanciers(const QString& boutiqueId,
+                                                     const QString& sessionId) const
 {
-    const RequeteCloud requete =
-        RequeteCloud(sessions(m_documents, boutiqueId).document(sessionId).collection(QStringLiteral("mouvements_financiers")))
-            .trierPar(QStringLiteral("date"), true);
+    const RequeteCloud requete = RequeteCloud(sessions(m_documents, boutiqueId)
+                                                  .document(sessionId)
+                                                  .collection(QStringLiteral("mouvements_financiers")))
+                                     .trierPar(QStringLiteral("date"), true);
     return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& resultat) {
         QList<AppMouvementFinancierSession> mouvements;
         for (const InstantaneDocument& d : resultat.documents)
@@ -213,7 +218,8 @@ SessionCaisseRepository::listeSessionsClotureesRest(const QString& boutiqueId,
 {
     return std::make_shared<ListeRestPaginee<AppSessionCaisse>>(
         [boutiqueId, debut, employeId, fin](std::optional<Valeur> curseur, int taille) {
-            return lirePageSessionsClotureesRest(boutiqueId, std::move(curseur), debut, employeId, fin, taille);
+            return lirePageSessionsClotureesRest(boutiqueId, std::move(curseur), debut, employeId, fin,
+                                                 taille);
         },
         [](const AppSessionCaisse& s) -> std::optional<Horodatage> {
             if (!s.dateCloture)

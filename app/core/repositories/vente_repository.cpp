@@ -19,8 +19,8 @@ VenteRepository::VenteRepository(BaseDocuments& documents, std::shared_ptr<AppDa
 
 QCoro::Task<Carte> VenteRepository::lireStock(QString articleId, QString boutiqueId) const
 {
-    QCoro::Task<InstantaneDocument> lecture =
-        m_documents.lire(m_documents.document(QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId)));
+    QCoro::Task<InstantaneDocument> lecture = m_documents.lire(
+        m_documents.document(QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId)));
     const InstantaneDocument stock = co_await std::move(lecture);
     co_return stock.existe() ? stock.donnees() : Carte{};
 }
@@ -43,20 +43,22 @@ QCoro::Task<QList<AppRepartitionLot>> VenteRepository::suggererRepartition(QStri
     co_return suggererParts(stock, quantite, strategie);
 }
 
-QCoro::Task<AppLigneVente> VenteRepository::preparerLigneCombinaison(QString articleId,
-                                                                     QString boutiqueId,
-                                                                     QList<Carte> composants,
-                                                                     bool estLocation,
-                                                                     QString nom,
-                                                                     Nombre prixUnitaire,
-                                                                     Nombre qte,
-                                                                     std::optional<QString> ref,
-                                                                     Nombre remiseLigne,
-                                                                     QString strategie,
-                                                                     bool estForfait,
-                                                                     std::optional<Nombre> nombreSeances) const
+QCoro::Task<AppLigneVente>
+VenteRepository::preparerLigneCombinaison(QString articleId,
+                                          QString boutiqueId,
+                                          QList<Carte> composants,
+                                          bool estLocation,
+                                          QString nom,
+                                          Nombre prixUnitaire,
+                                          Nombre qte,
+                                          std::optional<QString> ref,
+                                          Nombre remiseLigne,
+                                          QString strategie,
+                                          bool estForfait,
+                                          std::optional<Nombre> nombreSeances) const
 {
-    QCoro::Task<QList<ArticlesTableData>> lectureCache = m_database->articlesDao().ecouterArticles(boutiqueId).premier();
+    QCoro::Task<QList<ArticlesTableData>> lectureCache =
+        m_database->articlesDao().ecouterArticles(boutiqueId).premier();
     const QList<ArticlesTableData> articles = co_await std::move(lectureCache);
 
     QList<AppRepartitionComposant> allocations;
@@ -65,8 +67,9 @@ QCoro::Task<AppLigneVente> VenteRepository::preparerLigneCombinaison(QString art
         const Valeur quantite = composant.valeur(QStringLiteral("quantite"));
         const Nombre total = (quantite.estNombre() ? Nombre::depuisValeur(quantite) : Nombre(0)) * qte;
         const QString composantId = composant.valeur(QStringLiteral("article_id")).versTexte();
-        const auto article = std::find_if(articles.begin(), articles.end(),
-                                          [&composantId](const ArticlesTableData& a) { return a.id == composantId; });
+        const auto article =
+            std::find_if(articles.begin(), articles.end(),
+                         [&composantId](const ArticlesTableData& a) { return a.id == composantId; });
         if (article == articles.end())
             continue;
         AppRepartitionComposant allocation;
@@ -86,7 +89,8 @@ QCoro::Task<AppLigneVente> VenteRepository::preparerLigneCombinaison(QString art
         allocations.append(std::move(allocation));
     }
     if (!manques.isEmpty())
-        throw Erreur(QStringLiteral("Stock insuffisant pour composer \"%1\" — %2.").arg(nom, manques.join(QStringLiteral(", "))));
+        throw Erreur(QStringLiteral("Stock insuffisant pour composer \"%1\" — %2.")
+                         .arg(nom, manques.join(QStringLiteral(", "))));
 
     AppLigneVente ligne;
     ligne.articleId = articleId;

@@ -60,25 +60,27 @@ public:
     // A combination line with a split per stocked component (none for a service; a component not
     // cached is left out). Throws Erreur "Stock insuffisant pour composer "<nom>" — …." when a component
     // cannot be covered.
-    QCoro::Task<AppLigneVente> preparerLigneCombinaison(QString articleId,
-                                                        QString boutiqueId,
-                                                        QList<Carte> composants,
-                                                        bool estLocation,
-                                                        QString nom,
-                                                        Nombre prixUnitaire,
-                                                        Nombre qte,
-                                                        std::optional<QString> ref,
-                                                        Nombre remiseLigne,
-                                                        QString strategie,
-                                                        bool estForfait = false,
-                                                        std::optional<Nombre> nombreSeances = std::nullopt) const;
+    QCoro::Task<AppLigneVente>
+    preparerLigneCombinaison(QString articleId,
+                             QString boutiqueId,
+                             QList<Carte> composants,
+                             bool estLocation,
+                             QString nom,
+                             Nombre prixUnitaire,
+                             Nombre qte,
+                             std::optional<QString> ref,
+                             Nombre remiseLigne,
+                             QString strategie,
+                             bool estForfait = false,
+                             std::optional<Nombre> nombreSeances = std::nullopt) const;
 
     // Online: the invoice number from the backend, then the sale, the client's receivable and credit
     // notes and the surplus credit note in one transaction; offline: a provisional number and a queued
     // creation_vente. Throws Erreur with the French message of a refused sale; nothing is written then.
     QCoro::Task<AppResultatCreationVente> creerVente(NouvelleVente vente) const;
     // The key of the shop's open sales list: "ventes/<b>/toutes", or "ventes/<b>/employe:<id>".
-    static QString cleListeRest(const QString& boutiqueId, const std::optional<QString>& employeId = std::nullopt);
+    static QString cleListeRest(const QString& boutiqueId,
+                                const std::optional<QString>& employeId = std::nullopt);
     // Whether the client is the shop's walk-in client: false without client or document. When the kit
     // cannot answer offline, the client's cached row tells (false without one).
     QCoro::Task<bool> resoudreEstClientDivers(QString boutiqueId, std::optional<QString> clientId) const;
@@ -150,8 +152,8 @@ private:
         QString auteurId;
     };
     QCoro::Task<bool> ecrireVente(EcritureVente ecriture) const;
-    QCoro::Task<AppResultatCreationVente> creerVenteEnLigne(NouvelleVente vente, Carte document, Nombre reste,
-                                                            Nombre montantAvoir) const;
+    QCoro::Task<AppResultatCreationVente>
+    creerVenteEnLigne(NouvelleVente vente, Carte document, Nombre reste, Nombre montantAvoir) const;
     QCoro::Task<> creerVenteEnConflit(
         QString boutiqueId, Carte details, QString motif, Carte payload, QString idOperation) const;
     struct Demande {

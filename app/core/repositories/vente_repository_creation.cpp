@@ -1,11 +1,10 @@
-#include "app/core/repositories/vente_repository.h"
-#include "app/core/repositories/vente_champs.h"
-
 #include <exception>
 #include <vector>
 
 #include <QDebug>
 
+#include "app/core/repositories/vente_champs.h"
+#include "app/core/repositories/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/registre_listes_rest.h"
 #include "app/core/utils/calcul_totaux.h"
@@ -39,8 +38,13 @@ QString deuxDecimales(Nombre n)
 }
 
 // The sale's fields shared by the stored document and the queued payload, in the payload's order.
-Carte corpsVente(const NouvelleVente& v, const ResultatTotaux& totaux, bool clientEstDivers, Nombre reste,
-                 Liste lignes, Liste paiements, bool contientForfait)
+Carte corpsVente(const NouvelleVente& v,
+                 const ResultatTotaux& totaux,
+                 bool clientEstDivers,
+                 Nombre reste,
+                 Liste lignes,
+                 Liste paiements,
+                 bool contientForfait)
 {
     Carte c{
         {QStringLiteral("client_id"), texteOuNul(v.clientId)},
@@ -79,16 +83,18 @@ QString VenteRepository::cleListeRest(const QString& boutiqueId, const std::opti
     return QStringLiteral("ventes/%1/toutes").arg(boutiqueId);
 }
 
-QCoro::Task<bool> VenteRepository::resoudreEstClientDivers(QString boutiqueId, std::optional<QString> clientId) const
+QCoro::Task<bool> VenteRepository::resoudreEstClientDivers(QString boutiqueId,
+                                                           std::optional<QString> clientId) const
 {
     if (!clientId)
         co_return false;
     std::optional<bool> duKit;
     try {
-        QCoro::Task<InstantaneDocument> lecture =
-            m_documents.lire(m_documents.document(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, *clientId)));
+        QCoro::Task<InstantaneDocument> lecture = m_documents.lire(
+            m_documents.document(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, *clientId)));
         const InstantaneDocument client = co_await std::move(lecture);
-        const Valeur divers = client.existe() ? client.donnees().valeur(QStringLiteral("est_client_divers")) : Valeur();
+        const Valeur divers =
+            client.existe() ? client.donnees().valeur(QStringLiteral("est_client_divers")) : Valeur();
         duKit = divers.estBooleen() && divers.versBooleen();
     } catch (const ErreurCloud& e) {
         if (!e.estEchecReseau() && e.code() != QLatin1String("unavailable"))
@@ -97,7 +103,8 @@ QCoro::Task<bool> VenteRepository::resoudreEstClientDivers(QString boutiqueId, s
     if (duKit)
         co_return *duKit;
     // A client created offline on this device lives in the cache only.
-    QCoro::Task<QList<ClientsTableData>> lectureCache = m_database->clientsDao().ecouterClients(boutiqueId).premier();
+    QCoro::Task<QList<ClientsTableData>> lectureCache =
+        m_database->clientsDao().ecouterClients(boutiqueId).premier();
     const QList<ClientsTableData> clients = co_await std::move(lectureCache);
     for (const ClientsTableData& c : clients)
         if (c.id == *clientId)
@@ -110,7 +117,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     QList<LigneTotaux> lignesTotaux;
     for (const AppLigneVente& l : v.lignes)
         lignesTotaux.append({l.prixUnitaire, l.qte, l.remiseLigne, l.tauxTva});
-    const ResultatTotaux totaux = calculerTotaux(v.avecTva, v.decimales, lignesTotaux, v.modePrix, v.remiseGlobale);
+    const ResultatTotaux totaux =
+        calculerTotaux(v.avecTva, v.decimales, lignesTotaux, v.modePrix, v.remiseGlobale);
 
     Nombre paye;
     Nombre montantAvoir;
@@ -122,13 +130,14 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     const Nombre ecart = totaux.totalTtc - paye;
     const Nombre reste = ecart > Nombre(0) ? ecart : Nombre(0);
     if (reste > Nombre(0) && !v.clientId)
-        throw Erreur(QStringLiteral(
-            "Un client doit être rattaché à la vente pour enregistrer un solde restant (crédit ou acompte)."));
+        throw Erreur(QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde "
+                                    "restant (crédit ou acompte)."));
     if (montantAvoir > Nombre(0) && !v.clientId)
         throw Erreur(QStringLiteral("Un client doit être rattaché pour utiliser un avoir."));
     if (!v.enLigne && v.surplus && *v.surplus > Nombre(0))
-        throw Erreur(QStringLiteral("Hors ligne, le surplus ne peut pas être porté à l'avoir du client : rendez la "
-                                    "monnaie ou validez une fois la connexion revenue."));
+        throw Erreur(
+            QStringLiteral("Hors ligne, le surplus ne peut pas être porté à l'avoir du client : rendez la "
+                           "monnaie ou validez une fois la connexion revenue."));
 
     QCoro::Task<QList<ArticlesTableData>> lectureCache =
         m_database->articlesDao().ecouterArticles(v.boutiqueId).premier();
@@ -147,8 +156,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     const QDateTime maintenant = QDateTime::currentDateTime();
     const Horodatage horloge = Horodatage::depuisQDateTime(maintenant);
     if (v.enLigne) {
-        QCoro::Task<Carte> appel = CloudFunctionsRestService::call(QStringLiteral("genererNumeroFacture"),
-                                                                   Carte{{QStringLiteral("boutiqueId"), v.boutiqueId}});
+        QCoro::Task<Carte> appel = CloudFunctionsRestService::call(
+            QStringLiteral("genererNumeroFacture"), Carte{{QStringLiteral("boutiqueId"), v.boutiqueId}});
         const Carte numero = co_await std::move(appel);
         QCoro::Task<bool> divers = resoudreEstClientDivers(v.boutiqueId, v.clientId);
         const bool estDivers = co_await std::move(divers);
@@ -157,8 +166,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
             paiements.push_back(Valeur(p.versFirestore(horloge)));
         Carte document{{QStringLiteral("num_facture"), numero.valeur(QStringLiteral("numero")).versTexte()},
                        {QStringLiteral("statut"), QStringLiteral("validee")}};
-        for (auto& [cle, valeur] : corpsVente(v, totaux, estDivers, reste, std::move(lignes), std::move(paiements),
-                                               contientForfait))
+        for (auto& [cle, valeur] : corpsVente(v, totaux, estDivers, reste, std::move(lignes),
+                                              std::move(paiements), contientForfait))
             document.inserer(cle, valeur);
         document.inserer(QStringLiteral("imprime"), false);
         document.inserer(QStringLiteral("date"), horloge);
@@ -188,11 +197,13 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     co_return co_await std::move(creation);
 }
 
-QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteHorsLigne(NouvelleVente v, Carte payload) const
+QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteHorsLigne(NouvelleVente v,
+                                                                           Carte payload) const
 {
     const QByteArray json = versJsonTexte(Valeur(payload));
     QCoro::Task<qint64> ajout = m_database->operationsEnAttenteDao().ajouterOperation(
-        AppareilIdService::identifiantOuInconnu(), v.boutiqueId, QString::fromUtf8(json), TypeOperationEnAttente::creationVente);
+        AppareilIdService::identifiantOuInconnu(), v.boutiqueId, QString::fromUtf8(json),
+        TypeOperationEnAttente::creationVente);
     const qint64 ligne = co_await std::move(ajout);
     co_return AppResultatCreationVente{QStringLiteral("attente-%1").arg(ligne),
                                        AppVenteResume::depuisPayloadEnAttente(ligne, payload)};

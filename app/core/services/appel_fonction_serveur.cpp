@@ -1,11 +1,11 @@
 #include "app/core/services/appel_fonction_serveur.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "platform/values/json_texte.h"
-
-#include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
 
@@ -30,19 +30,21 @@ QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
         throw Erreur(QStringLiteral("Utilisateur non authentifié."));
     const Json corps = {{"data", versJsonSimple(Valeur(std::move(arguments)))}};
     const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
-        jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()), std::nullopt, std::move(entetes));
-    const Json lu = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
+        jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()),
+        std::nullopt, std::move(entetes));
+    const Json lu = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(),
+                                nullptr, false);
     if (lu.is_discarded() || !lu.is_object())
         throw ErreurValeur(QStringLiteral("Réponse de la fonction illisible."));
     if (const auto erreur = lu.find("error"); erreur != lu.end()) {
         const Json objet = erreur->is_object() ? *erreur : Json::object();
         throw CloudFunctionRestException(texteMembre(objet, "status", QStringLiteral("unknown")),
-            texteMembre(objet, "message", QStringLiteral("Erreur inconnue.")));
+                                         texteMembre(objet, "message", QStringLiteral("Erreur inconnue.")));
     }
     if (reponse.code != 200)
         throw CloudFunctionRestException(QStringLiteral("http-") + QString::number(reponse.code),
-            QStringLiteral("Erreur HTTP ") + QString::number(reponse.code) + QStringLiteral(" : ")
-                + QString::fromUtf8(reponse.corps));
+                                         QStringLiteral("Erreur HTTP ") + QString::number(reponse.code) +
+                                             QStringLiteral(" : ") + QString::fromUtf8(reponse.corps));
     const auto resultat = lu.find("result");
     if (resultat == lu.end() || !resultat->is_object())
         throw ErreurValeur(QStringLiteral("Réponse de la fonction illisible."));
@@ -57,14 +59,16 @@ namespace AppelFonctionServeur
 QCoro::Task<Carte> appeler(QString nom, Carte arguments, QString avertissementIncertain, EntetesRest entetes)
 {
     try {
-        co_return co_await CloudFunctionsRestService::call(std::move(nom), std::move(arguments), std::move(entetes));
+        co_return co_await CloudFunctionsRestService::call(std::move(nom), std::move(arguments),
+                                                           std::move(entetes));
     } catch (const ErreurFonctionServeur&) {
         throw;
     } catch (const CloudFunctionRestException& e) {
         throw ErreurFonctionServeur::depuis(e.statut(), e.message(), avertissementIncertain);
     } catch (const ErreurCommitRest& e) {
         if (e.reseau())
-            throw ErreurFonctionServeur::depuis(QStringLiteral("unavailable"), std::nullopt, avertissementIncertain);
+            throw ErreurFonctionServeur::depuis(QStringLiteral("unavailable"), std::nullopt,
+                                                avertissementIncertain);
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));
     } catch (...) {
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));

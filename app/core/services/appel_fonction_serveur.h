@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "platform/values/valeur.h"
-
-#include <qcoro/qcorotask.h>
 
 // Server functions called by name as the signed-in user, with no time limit.
 namespace CloudFunctionsRestService
@@ -17,7 +17,7 @@ namespace AppelFonctionServeur
 {
 // Every failure reaches the caller as ErreurFonctionServeur.
 QCoro::Task<Carte> appeler(QString nom,
-    Carte arguments,
-    QString avertissementIncertain = ErreurFonctionServeur::avertissementStock,
-    EntetesRest entetes = {});
+                           Carte arguments,
+                           QString avertissementIncertain = ErreurFonctionServeur::avertissementStock,
+                           EntetesRest entetes = {});
 } // namespace AppelFonctionServeur

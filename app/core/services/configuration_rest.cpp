@@ -55,8 +55,8 @@ QCoro::Task<QString> jeton()
 
 QString racineRessources()
 {
-    return QStringLiteral("projects/") + lireReglage(Reglages::projetBackend)
-        + QStringLiteral("/databases/(default)/documents");
+    return QStringLiteral("projects/") + lireReglage(Reglages::projetBackend) +
+           QStringLiteral("/databases/(default)/documents");
 }
 
 QString adresseDocuments()
@@ -66,8 +66,8 @@ QString adresseDocuments()
 
 QUrl adresseFonction(const QString& nom)
 {
-    return QUrl(racineTexte() + QLatin1Char('/') + lireReglage(Reglages::projetBackend) + QLatin1Char('/')
-        + lireReglage(Reglages::regionFonctions) + QLatin1Char('/') + nom);
+    return QUrl(racineTexte() + QLatin1Char('/') + lireReglage(Reglages::projetBackend) + QLatin1Char('/') +
+                lireReglage(Reglages::regionFonctions) + QLatin1Char('/') + nom);
 }
 
 } // namespace ConfigurationRest

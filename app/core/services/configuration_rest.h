@@ -1,11 +1,10 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include <functional>
 
 #include <QString>
 #include <QUrl>
-
-#include <functional>
+#include <qcoro/qcorotask.h>
 
 // Where the REST client sends its requests, and where it takes the signed-in user's ID token.
 namespace ConfigurationRest

@@ -1,16 +1,15 @@
 #include "app/core/services/creation_numerotee_rest_service.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/traduction_erreur_commit.h"
 #include "platform/system/horloge.h"
-
-#include <nlohmann/json.hpp>
-
-#include <qcoro/qcorotimer.h>
-
-#include <QTimer>
 
 using Json = nlohmann::ordered_json;
 using namespace FirestoreRestCommitService;
@@ -20,8 +19,8 @@ namespace
 
 ErreurFonctionServeur traduire(const ErreurCommitRest& e)
 {
-    return traduireErreurCommit(e,
-        QStringLiteral("Un autre appareil crée un document en même temps. Réessayez dans un instant."),
+    return traduireErreurCommit(
+        e, QStringLiteral("Un autre appareil crée un document en même temps. Réessayez dans un instant."),
         ErreurFonctionServeur::avertissementCreation);
 }
 
@@ -46,22 +45,28 @@ struct Creation {
 
 QString numeroDe(const Creation& c, qint64 sequence)
 {
-    return c.prefixe + QLatin1Char('-') + QString::number(c.annee) + QLatin1Char('-')
-        + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
+    return c.prefixe + QLatin1Char('-') + QString::number(c.annee) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
 }
 
 // The counter write then the document write, for one commit.
-Json ecrituresCreation(const Creation& c, const DocumentRestLu& compteur, qint64 sequence, const QString& numero)
+Json ecrituresCreation(const Creation& c,
+                       const DocumentRestLu& compteur,
+                       qint64 sequence,
+                       const QString& numero)
 {
     const Carte champsCompteur{{QStringLiteral("annee"), Valeur(c.annee)},
-        {QStringLiteral("dernier_numero"), Valeur(sequence)}, {QStringLiteral("appareil_id"), Valeur(c.appareilId)}};
+                               {QStringLiteral("dernier_numero"), Valeur(sequence)},
+                               {QStringLiteral("appareil_id"), Valeur(c.appareilId)}};
     Carte document = c.donnees;
     document.inserer(c.champNumero, Valeur(numero));
-    const Json ecritureCompteur = compteur.existe && compteur.dateMiseAJour
-        ? ecritureMiseAJour(c.cheminCompteur, champsCompteur, *compteur.dateMiseAJour)
-        : ecritureCreation({QStringLiteral("modif_timestamp")}, c.cheminCompteur, champsCompteur);
+    const Json ecritureCompteur =
+        compteur.existe && compteur.dateMiseAJour
+            ? ecritureMiseAJour(c.cheminCompteur, champsCompteur, *compteur.dateMiseAJour)
+            : ecritureCreation({QStringLiteral("modif_timestamp")}, c.cheminCompteur, champsCompteur);
     return Json::array({ecritureCompteur,
-        ecritureCreation({QStringLiteral("date_creation"), QStringLiteral("modif_timestamp")}, c.cheminDocument, document)});
+                        ecritureCreation({QStringLiteral("date_creation"), QStringLiteral("modif_timestamp")},
+                                         c.cheminDocument, document)});
 }
 
 QCoro::Task<QString> boucleConflits(const Creation& c)
@@ -100,16 +105,21 @@ namespace CreationNumeroteeRestService
 {
 
 QCoro::Task<QString> creer(QString appareilId,
-    QString champNumero,
-    QString cheminCollection,
-    QString cheminCompteur,
-    QString documentId,
-    Carte donnees,
-    QString prefixe,
-    const Horloge* horloge)
+                           QString champNumero,
+                           QString cheminCollection,
+                           QString cheminCompteur,
+                           QString documentId,
+                           Carte donnees,
+                           QString prefixe,
+                           const Horloge* horloge)
 {
-    const Creation creation{appareilId, champNumero, cheminCollection + QLatin1Char('/') + documentId, cheminCompteur,
-        std::move(donnees), prefixe, horloge->maintenant().versQDateTimeLocale().date().year()};
+    const Creation creation{appareilId,
+                            champNumero,
+                            cheminCollection + QLatin1Char('/') + documentId,
+                            cheminCompteur,
+                            std::move(donnees),
+                            prefixe,
+                            horloge->maintenant().versQDateTimeLocale().date().year()};
     for (int run = 1;; ++run) {
         try {
             co_return co_await boucleConflits(creation);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/values/valeur.h"
+#include <chrono>
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
+#include "platform/values/valeur.h"
 
 class Horloge;
 
@@ -16,11 +16,11 @@ inline constexpr std::chrono::milliseconds delaiReprise{2000};
 // Gives the number written into the document; fails with ErreurFonctionServeur.
 // horloge: the device clock whose local year starts the number (horlogeProvider's).
 QCoro::Task<QString> creer(QString appareilId,
-    QString champNumero,
-    QString cheminCollection,
-    QString cheminCompteur,
-    QString documentId,
-    Carte donnees,
-    QString prefixe,
-    const Horloge* horloge);
+                           QString champNumero,
+                           QString cheminCollection,
+                           QString cheminCompteur,
+                           QString documentId,
+                           Carte donnees,
+                           QString prefixe,
+                           const Horloge* horloge);
 } // namespace CreationNumeroteeRestService

@@ -1,8 +1,7 @@
 #include "app/core/services/decodeur_valeur_firestore_rest.h"
 
-#include "platform/values/erreur.h"
-#include "platform/values/valeur.h"
-
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include <QDate>
@@ -11,8 +10,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
-#include <cmath>
-#include <limits>
+#include "platform/values/erreur.h"
+#include "platform/values/valeur.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -151,7 +150,8 @@ Valeur decoderValeur(const Json& v)
     QStringList cles;
     for (const auto& element : v.items())
         cles << QString::fromStdString(element.key());
-    throw ErreurValeur(QStringLiteral("Type de valeur Firestore non pris en charge : ") + cles.join(QStringLiteral(", ")));
+    throw ErreurValeur(QStringLiteral("Type de valeur Firestore non pris en charge : ") +
+                       cles.join(QStringLiteral(", ")));
 }
 
 Horodatage decoderHorodatage(const QString& texte)

@@ -1,9 +1,9 @@
 #include "app/core/services/erreur_commit_rest.h"
 
 ErreurCommitRest::ErreurCommitRest(std::optional<int> codeHttp,
-    std::optional<QString> statut,
-    QString message,
-    bool reseau)
+                                   std::optional<QString> statut,
+                                   QString message,
+                                   bool reseau)
     : Erreur(std::move(message))
     , m_codeHttp(codeHttp)
     , m_statut(std::move(statut))
@@ -35,7 +35,8 @@ QString ErreurCommitRest::detail() const
 {
     if (m_reseau)
         return QStringLiteral("réseau : ") + message();
-    QString texte = QStringLiteral("HTTP ") + (m_codeHttp ? QString::number(*m_codeHttp) : QStringLiteral("?"));
+    QString texte =
+        QStringLiteral("HTTP ") + (m_codeHttp ? QString::number(*m_codeHttp) : QStringLiteral("?"));
     if (m_statut)
         texte += QLatin1Char(' ') + *m_statut;
     return texte + QStringLiteral(" : ") + message();

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "platform/values/erreur.h"
-
 #include <optional>
 
+#include "platform/values/erreur.h"
+
 // Failure of a request of the document REST client: the answer's code and status, or no answer.
-class ErreurCommitRest : public Erreur {
+class ErreurCommitRest : public Erreur
+{
 public:
-    ErreurCommitRest(std::optional<int> codeHttp, std::optional<QString> statut, QString message, bool reseau);
+    ErreurCommitRest(std::optional<int> codeHttp,
+                     std::optional<QString> statut,
+                     QString message,
+                     bool reseau);
 
     const std::optional<int>& codeHttp() const { return m_codeHttp; }
     const std::optional<QString>& statut() const { return m_statut; }

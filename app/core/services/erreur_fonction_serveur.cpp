@@ -2,12 +2,13 @@
 
 #include <QStringList>
 
-const QString ErreurFonctionServeur::avertissementStock = QStringLiteral(
-    " Vérifiez le stock avant de relancer : l'opération a peut-être déjà été appliquée.");
-const QString ErreurFonctionServeur::avertissementPaiements = QStringLiteral(
-    " Vérifiez les paiements et la trésorerie avant de réessayer : l'opération a peut-être déjà été enregistrée.");
-const QString ErreurFonctionServeur::avertissementCreation = QStringLiteral(
-    " Vérifiez la liste avant de réessayer : le document a peut-être déjà été créé.");
+const QString ErreurFonctionServeur::avertissementStock =
+    QStringLiteral(" Vérifiez le stock avant de relancer : l'opération a peut-être déjà été appliquée.");
+const QString ErreurFonctionServeur::avertissementPaiements =
+    QStringLiteral(" Vérifiez les paiements et la trésorerie avant de réessayer : l'opération a peut-être "
+                   "déjà été enregistrée.");
+const QString ErreurFonctionServeur::avertissementCreation =
+    QStringLiteral(" Vérifiez la liste avant de réessayer : le document a peut-être déjà été créé.");
 
 CloudFunctionRestException::CloudFunctionRestException(QString statut, QString message)
     : Erreur(std::move(message))
@@ -20,7 +21,10 @@ QString CloudFunctionRestException::texte() const
     return QStringLiteral("CloudFunctionRestException(") + m_statut + QStringLiteral("): ") + message();
 }
 
-ErreurFonctionServeur::ErreurFonctionServeur(QString code, QString message, bool reseau, QString avertissement)
+ErreurFonctionServeur::ErreurFonctionServeur(QString code,
+                                             QString message,
+                                             bool reseau,
+                                             QString avertissement)
     : Erreur(std::move(message))
     , m_code(std::move(code))
     , m_reseau(reseau)
@@ -29,24 +33,30 @@ ErreurFonctionServeur::ErreurFonctionServeur(QString code, QString message, bool
 }
 
 ErreurFonctionServeur ErreurFonctionServeur::depuis(const QString& code,
-    const std::optional<QString>& message,
-    const QString& avertissement)
+                                                    const std::optional<QString>& message,
+                                                    const QString& avertissement)
 {
-    static const QStringList codesAvecMessage{QStringLiteral("invalid-argument"), QStringLiteral("failed-precondition"),
-        QStringLiteral("not-found"), QStringLiteral("already-exists"), QStringLiteral("resource-exhausted"),
-        QStringLiteral("aborted"), QStringLiteral("out-of-range")};
+    static const QStringList codesAvecMessage{
+        QStringLiteral("invalid-argument"),   QStringLiteral("failed-precondition"),
+        QStringLiteral("not-found"),          QStringLiteral("already-exists"),
+        QStringLiteral("resource-exhausted"), QStringLiteral("aborted"),
+        QStringLiteral("out-of-range")};
     const QString normalise = normaliserCode(code);
     const QString texte = message.value_or(QString()).trimmed();
     if (normalise == QStringLiteral("unauthenticated"))
-        return {normalise, QStringLiteral("Votre session a expiré. Reconnectez-vous puis réessayez."), false, avertissementStock};
+        return {normalise, QStringLiteral("Votre session a expiré. Reconnectez-vous puis réessayez."), false,
+                avertissementStock};
     if (normalise == QStringLiteral("permission-denied"))
-        return {normalise, QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération."), false, avertissementStock};
+        return {normalise, QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération."),
+                false, avertissementStock};
     if (normalise == QStringLiteral("unavailable") || normalise == QStringLiteral("deadline-exceeded"))
-        return {normalise, QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez."), true, avertissement};
+        return {normalise, QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez."), true,
+                avertissement};
     if (codesAvecMessage.contains(normalise) && !texte.isEmpty())
         return {normalise, texte, false, avertissementStock};
-    return {normalise, QStringLiteral("Une erreur est survenue. Réessayez, et contactez le support si elle persiste."), false,
-        avertissementStock};
+    return {normalise,
+            QStringLiteral("Une erreur est survenue. Réessayez, et contactez le support si elle persiste."),
+            false, avertissementStock};
 }
 
 QString ErreurFonctionServeur::normaliserCode(const QString& code)

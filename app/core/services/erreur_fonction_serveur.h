@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/values/erreur.h"
-
 #include <optional>
 
+#include "platform/values/erreur.h"
+
 // Raw failure of a server-function call: the answer's status and message.
-class CloudFunctionRestException : public Erreur {
+class CloudFunctionRestException : public Erreur
+{
 public:
     CloudFunctionRestException(QString statut, QString message);
     const QString& statut() const { return m_statut; }
@@ -16,7 +17,8 @@ private:
 };
 
 // A failure shown to the user: normalised code, French message, and whether the effect is uncertain.
-class ErreurFonctionServeur : public Erreur {
+class ErreurFonctionServeur : public Erreur
+{
 public:
     static const QString avertissementStock;
     static const QString avertissementPaiements;
@@ -24,8 +26,8 @@ public:
 
     ErreurFonctionServeur(QString code, QString message, bool reseau, QString avertissement);
     static ErreurFonctionServeur depuis(const QString& code,
-        const std::optional<QString>& message = std::nullopt,
-        const QString& avertissement = avertissementStock);
+                                        const std::optional<QString>& message = std::nullopt,
+                                        const QString& avertissement = avertissementStock);
     static QString normaliserCode(const QString& code);
 
     const QString& code() const { return m_code; }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/state/flux.h"
-
-#include <qcoro/qcorotask.h>
-
-#include <QString>
-
 #include <exception>
 #include <optional>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "platform/state/flux.h"
 
 struct EtatListePaginee {
     bool enCours = false;
@@ -27,7 +26,8 @@ struct EtatListeRest {
 };
 
 // A value that views watch: a new listener gets the current value first, then every change.
-template <typename T> class ValeurEcoutable {
+template <typename T> class ValeurEcoutable
+{
 public:
     const T& valeur() const { return m_valeur; }
     void publier(T valeur)
@@ -54,7 +54,8 @@ private:
 // Base of the list holders kept by the registry.
 // The current items (or the stored error) first, then every later publication.
 template <typename T>
-Flux<QList<T>> fluxDepuisCourant(std::optional<QList<T>> elements, std::exception_ptr erreur, Flux<QList<T>> suite)
+Flux<QList<T>>
+fluxDepuisCourant(std::optional<QList<T>> elements, std::exception_ptr erreur, Flux<QList<T>> suite)
 {
     return Flux<QList<T>>([elements, erreur, suite](typename Flux<QList<T>>::Observateur o) {
         if (elements)
@@ -65,19 +66,22 @@ Flux<QList<T>> fluxDepuisCourant(std::optional<QList<T>> elements, std::exceptio
     });
 }
 
-class SourceListeRest {
+class SourceListeRest
+{
 public:
     virtual ~SourceListeRest() = default;
     virtual void fermer() = 0;
 };
 
 // The kinds of holders the registry can act on without knowing their item type.
-class SourceRestRafraichissable : public SourceListeRest {
+class SourceRestRafraichissable : public SourceListeRest
+{
 public:
     virtual QCoro::Task<void> actualiser() = 0;
 };
 
-class SourceRestPaginee : public SourceListeRest {
+class SourceRestPaginee : public SourceListeRest
+{
 public:
     virtual QCoro::Task<void> ajouterDocument(QString id) = 0;
 };

@@ -1,12 +1,7 @@
 #include "app/core/services/firestore_rest_commit_service.h"
 
-#include "app/data/local/reglages.h"
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/erreur_commit_rest.h"
-
 #include <nlohmann/json.hpp>
-
-#include <qcoro/qcoronetworkreply.h>
+#include <stdexcept>
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -15,8 +10,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <qcoro/qcoronetworkreply.h>
 
-#include <stdexcept>
+#include "app/core/services/configuration_rest.h"
+#include "app/core/services/erreur_commit_rest.h"
+#include "app/data/local/reglages.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -110,23 +108,25 @@ namespace FirestoreRestCommitService
 {
 
 QCoro::Task<ReponseRest> envoyer(QByteArray methode,
-    QUrl adresse,
-    QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai,
-    EntetesRest entetes)
+                                 QUrl adresse,
+                                 QByteArray corps,
+                                 std::optional<std::chrono::milliseconds> delai,
+                                 EntetesRest entetes)
 {
     const QString jeton = co_await ConfigurationRest::jeton();
     if (jeton.isNull())
-        throw ErreurCommitRest(401, QStringLiteral("UNAUTHENTICATED"), QStringLiteral("utilisateur non connecté"), false);
-    co_return co_await envoyerAvecJeton(jeton, std::move(methode), std::move(adresse), std::move(corps), delai, std::move(entetes));
+        throw ErreurCommitRest(401, QStringLiteral("UNAUTHENTICATED"),
+                               QStringLiteral("utilisateur non connecté"), false);
+    co_return co_await envoyerAvecJeton(jeton, std::move(methode), std::move(adresse), std::move(corps),
+                                        delai, std::move(entetes));
 }
 
 QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
-    QByteArray methode,
-    QUrl adresse,
-    QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai,
-    EntetesRest entetes)
+                                          QByteArray methode,
+                                          QUrl adresse,
+                                          QByteArray corps,
+                                          std::optional<std::chrono::milliseconds> delai,
+                                          EntetesRest entetes)
 {
     QNetworkAccessManager reseau;
     QNetworkRequest requete(adresse);
@@ -136,7 +136,8 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
         requete.setRawHeader(nom, valeur);
     std::unique_ptr<QNetworkReply> reponse(reseau.sendCustomRequest(requete, methode, corps));
     const bool fini = co_await qCoro(reponse.get())
-                          .waitForFinished(delai.value_or(std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))));
+                          .waitForFinished(delai.value_or(
+                              std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))));
     if (!fini) {
         reponse->abort();
         throw ErreurCommitRest(std::nullopt, std::nullopt, QStringLiteral("délai dépassé"), true);
@@ -149,11 +150,13 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
 
 ErreurCommitRest depuisReponse(const ReponseRest& reponse)
 {
-    const Json corps = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
+    const Json corps = Json::parse(reponse.corps.constData(),
+                                   reponse.corps.constData() + reponse.corps.size(), nullptr, false);
     const Json* erreur = nullptr;
     if (corps.is_object() && corps.contains("error"))
         erreur = &corps["error"];
-    else if (corps.is_array() && !corps.empty() && corps.front().is_object() && corps.front().contains("error"))
+    else if (corps.is_array() && !corps.empty() && corps.front().is_object() &&
+             corps.front().contains("error"))
         erreur = &corps.front()["error"];
     std::optional<QString> statut;
     std::optional<QString> message;
@@ -214,12 +217,14 @@ Json versValeur(const Valeur& valeur)
 
 QCoro::Task<DocumentRestLu> lire(QString chemin)
 {
-    const ReponseRest reponse = co_await envoyer("GET", QUrl(ConfigurationRest::adresseDocuments() + QLatin1Char('/') + chemin), {});
+    const ReponseRest reponse =
+        co_await envoyer("GET", QUrl(ConfigurationRest::adresseDocuments() + QLatin1Char('/') + chemin), {});
     if (reponse.code == 404)
         co_return DocumentRestLu{};
     if (reponse.code != 200)
         throw depuisReponse(reponse);
-    const Json corps = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
+    const Json corps = Json::parse(reponse.corps.constData(),
+                                   reponse.corps.constData() + reponse.corps.size(), nullptr, false);
     DocumentRestLu lu;
     lu.existe = true;
     if (!corps.is_object())
@@ -235,8 +240,9 @@ QCoro::Task<DocumentRestLu> lire(QString chemin)
 QCoro::Task<void> valider(Json writes, EntetesRest entetes)
 {
     const Json corps = {{"writes", std::move(writes)}};
-    const ReponseRest reponse = co_await envoyer("POST", QUrl(ConfigurationRest::adresseDocuments() + QStringLiteral(":commit")),
-        QByteArray::fromStdString(corps.dump()), delaiRequete, std::move(entetes));
+    const ReponseRest reponse =
+        co_await envoyer("POST", QUrl(ConfigurationRest::adresseDocuments() + QStringLiteral(":commit")),
+                         QByteArray::fromStdString(corps.dump()), delaiRequete, std::move(entetes));
     if (reponse.code != 200)
         throw depuisReponse(reponse);
 }
@@ -256,9 +262,9 @@ Json ecritureMiseAJour(const QString& chemin, const Carte& donnees, const QStrin
     for (const auto& entree : donnees)
         masque.push_back(entree.first.toStdString());
     return {{"update", {{"name", nomDocument(chemin)}, {"fields", champsEncodes(donnees)}}},
-        {"updateMask", {{"fieldPaths", masque}}},
-        {"updateTransforms", transformsHeureServeur({QStringLiteral("modif_timestamp")})},
-        {"currentDocument", {{"updateTime", dateMiseAJour.toStdString()}}}};
+            {"updateMask", {{"fieldPaths", masque}}},
+            {"updateTransforms", transformsHeureServeur({QStringLiteral("modif_timestamp")})},
+            {"currentDocument", {{"updateTime", dateMiseAJour.toStdString()}}}};
 }
 
 QString genererId()

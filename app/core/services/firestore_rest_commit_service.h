@@ -1,18 +1,16 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
+#include <chrono>
 #include <nlohmann/json_fwd.hpp>
-
-#include <qcoro/qcorotask.h>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <optional>
+#include "platform/values/valeur.h"
 
 class ErreurCommitRest;
 
@@ -39,17 +37,17 @@ inline constexpr std::chrono::milliseconds delaiRequete{30000};
 // Sends one request as the signed-in user. No answer in time, or none at all: a network ErreurCommitRest.
 // No limit when delai is empty.
 QCoro::Task<ReponseRest> envoyer(QByteArray methode,
-    QUrl adresse,
-    QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai = delaiRequete,
-    EntetesRest entetes = {});
+                                 QUrl adresse,
+                                 QByteArray corps,
+                                 std::optional<std::chrono::milliseconds> delai = delaiRequete,
+                                 EntetesRest entetes = {});
 // The same, with a token already taken (a null token is sent as an empty one).
 QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
-    QByteArray methode,
-    QUrl adresse,
-    QByteArray corps,
-    std::optional<std::chrono::milliseconds> delai,
-    EntetesRest entetes = {});
+                                          QByteArray methode,
+                                          QUrl adresse,
+                                          QByteArray corps,
+                                          std::optional<std::chrono::milliseconds> delai,
+                                          EntetesRest entetes = {});
 ErreurCommitRest depuisReponse(const ReponseRest& reponse);
 QString nettoyerRaison(const std::optional<QString>& texte);
 
@@ -60,7 +58,9 @@ QCoro::Task<DocumentRestLu> lire(QString chemin);
 
 // writes: a JSON list of writes, applied all together or not at all.
 QCoro::Task<void> valider(nlohmann::ordered_json writes, EntetesRest entetes = {});
-nlohmann::ordered_json ecritureCreation(const QStringList& champsHeureServeur, const QString& chemin, const Carte& donnees);
-nlohmann::ordered_json ecritureMiseAJour(const QString& chemin, const Carte& donnees, const QString& dateMiseAJour);
+nlohmann::ordered_json
+ecritureCreation(const QStringList& champsHeureServeur, const QString& chemin, const Carte& donnees);
+nlohmann::ordered_json
+ecritureMiseAJour(const QString& chemin, const Carte& donnees, const QString& dateMiseAJour);
 QString genererId();
 } // namespace FirestoreRestCommitService

@@ -1,15 +1,15 @@
 #include "app/core/services/firestore_rest_lecture_service.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QUrl>
+
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/decodeur_valeur_firestore_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/nom_type_erreur.h"
 #include "platform/values/erreur.h"
-
-#include <nlohmann/json.hpp>
-
-#include <QUrl>
 
 using Json = nlohmann::ordered_json;
 
@@ -24,14 +24,15 @@ Json lireJson(const QByteArray& corps)
 Json filtreJson(const FiltreRest& filtre)
 {
     return {{"fieldFilter",
-        {{"field", {{"fieldPath", filtre.champ.toStdString()}}},
-            {"op", filtre.operateur.toStdString()},
-            {"value", FirestoreRestCommitService::versValeur(filtre.valeur)}}}};
+             {{"field", {{"fieldPath", filtre.champ.toStdString()}}},
+              {"op", filtre.operateur.toStdString()},
+              {"value", FirestoreRestCommitService::versValeur(filtre.valeur)}}}};
 }
 
 Json requeteStructuree(const QString& collection, const OptionsLectureCollection& options)
 {
-    Json requete = {{"from", Json::array({{{"collectionId", collection.toStdString()}}})}, {"limit", options.limite + 1}};
+    Json requete = {{"from", Json::array({{{"collectionId", collection.toStdString()}}})},
+                    {"limit", options.limite + 1}};
     if (options.filtres.size() == 1) {
         requete["where"] = filtreJson(options.filtres.front());
     } else if (options.filtres.size() > 1) {
@@ -41,9 +42,12 @@ Json requeteStructuree(const QString& collection, const OptionsLectureCollection
         requete["where"] = {{"compositeFilter", {{"op", "AND"}, {"filters", filtres}}}};
     }
     if (options.triChamp)
-        requete["orderBy"] = Json::array({{{"field", {{"fieldPath", options.triChamp->toStdString()}}}, {"direction", "DESCENDING"}}});
+        requete["orderBy"] = Json::array(
+            {{{"field", {{"fieldPath", options.triChamp->toStdString()}}}, {"direction", "DESCENDING"}}});
     if (options.apres)
-        requete["startAt"] = {{"values", Json::array({FirestoreRestCommitService::versValeur(*options.apres)})}, {"before", false}};
+        requete["startAt"] = {
+            {"values", Json::array({FirestoreRestCommitService::versValeur(*options.apres)})},
+            {"before", false}};
     return requete;
 }
 
@@ -52,10 +56,12 @@ DocumentRestListe documentListe(const Json& document)
     if (!document.is_object())
         throw ErreurValeur(QStringLiteral("Document Firestore illisible."));
     const auto nom = document.find("name");
-    const QString texteNom = nom != document.end() && nom->is_string() ? QString::fromStdString(nom->get<std::string>()) : QString();
+    const QString texteNom = nom != document.end() && nom->is_string()
+                                 ? QString::fromStdString(nom->get<std::string>())
+                                 : QString();
     const auto champs = document.find("fields");
     return {texteNom.section(QLatin1Char('/'), -1),
-        DecodeurValeurFirestoreRest::decoderChamps(champs == document.end() ? Json() : *champs)};
+            DecodeurValeurFirestoreRest::decoderChamps(champs == document.end() ? Json() : *champs)};
 }
 
 } // namespace
@@ -78,7 +84,8 @@ QCoro::Task<std::optional<Carte>> lireDocument(QString chemin)
     co_return DecodeurValeurFirestoreRest::decoderChamps(champs == corps.end() ? Json() : *champs);
 }
 
-QCoro::Task<ResultatListeRest> lireCollection(QString collection, QString parent, OptionsLectureCollection options)
+QCoro::Task<ResultatListeRest>
+lireCollection(QString collection, QString parent, OptionsLectureCollection options)
 {
     QString adresse = ConfigurationRest::adresseDocuments();
     if (!parent.isEmpty())
@@ -118,8 +125,10 @@ QString messageErreur(std::exception_ptr erreur)
             return QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données.");
         if (e.codeHttp() == 404)
             return QStringLiteral("Élément introuvable.");
-        if (e.statut() == QStringLiteral("FAILED_PRECONDITION") && e.message().toLower().contains(QStringLiteral("index")))
-            return QStringLiteral("Un index Firestore est manquant pour cette liste : il doit être créé (voir le bilan), puis actualisez.");
+        if (e.statut() == QStringLiteral("FAILED_PRECONDITION") &&
+            e.message().toLower().contains(QStringLiteral("index")))
+            return QStringLiteral("Un index Firestore est manquant pour cette liste : il doit être créé "
+                                  "(voir le bilan), puis actualisez.");
         return QStringLiteral("Lecture impossible (") + e.detail() + QStringLiteral(").");
     } catch (const ErreurValeur&) {
         return QStringLiteral("Les données reçues sont illisibles : actualisez ou contactez le support.");

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
-#include <qcoro/qcorotask.h>
-
-#include <QList>
-#include <QString>
-
 #include <exception>
 #include <optional>
 
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "platform/values/valeur.h"
+
 struct FiltreRest {
     QString champ;
-    QString operateur;  // sent as is: "EQUAL", "GREATER_THAN", ...
+    QString operateur; // sent as is: "EQUAL", "GREATER_THAN", ...
     Valeur valeur;
 };
 
@@ -30,7 +29,7 @@ struct OptionsLectureCollection {
     std::optional<Valeur> apres;
     QList<FiltreRest> filtres;
     int limite = 200;
-    std::optional<QString> triChamp;  // always descending
+    std::optional<QString> triChamp; // always descending
 };
 
 // Decoded reads and the structured query of the document REST client.
@@ -39,7 +38,8 @@ namespace FirestoreRestLectureService
 // Null when the document does not exist.
 QCoro::Task<std::optional<Carte>> lireDocument(QString chemin);
 // parent: the document holding the collection, empty for a top-level one.
-QCoro::Task<ResultatListeRest> lireCollection(QString collection, QString parent, OptionsLectureCollection options = {});
+QCoro::Task<ResultatListeRest>
+lireCollection(QString collection, QString parent, OptionsLectureCollection options = {});
 // French message of a read failure.
 QString messageErreur(std::exception_ptr erreur);
 } // namespace FirestoreRestLectureService

@@ -1,12 +1,11 @@
 #include "app/core/services/firestore_rest_write_service.h"
 
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "platform/values/erreur.h"
-
-#include <nlohmann/json.hpp>
-
-#include <stdexcept>
 
 using Json = nlohmann::ordered_json;
 
@@ -28,13 +27,14 @@ QCoro::Task<QString> creerDocument(QString cheminCollection, Carte donnees)
         }
     }
     const Json corps = {{"fields", champs}};
-    const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(jeton, "POST",
-        QUrl(ConfigurationRest::adresseDocuments() + QLatin1Char('/') + cheminCollection),
+    const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
+        jeton, "POST", QUrl(ConfigurationRest::adresseDocuments() + QLatin1Char('/') + cheminCollection),
         QByteArray::fromStdString(corps.dump()), std::nullopt);
     if (reponse.code != 200)
-        throw Erreur(QStringLiteral("Erreur REST Firestore (") + QString::number(reponse.code) + QStringLiteral(") : ")
-            + QString::fromUtf8(reponse.corps));
-    const Json lu = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
+        throw Erreur(QStringLiteral("Erreur REST Firestore (") + QString::number(reponse.code) +
+                     QStringLiteral(") : ") + QString::fromUtf8(reponse.corps));
+    const Json lu = Json::parse(reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(),
+                                nullptr, false);
     const auto nom = lu.is_object() ? lu.find("name") : lu.end();
     if (!lu.is_object() || nom == lu.end() || !nom->is_string())
         throw ErreurValeur(QStringLiteral("Réponse Firestore illisible."));

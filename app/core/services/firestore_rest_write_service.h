@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/values/valeur.h"
-
 #include <qcoro/qcorotask.h>
+
+#include "platform/values/valeur.h"
 
 // Plain document creation over REST: no precondition, no server-time field, no time limit.
 namespace FirestoreRestWriteService

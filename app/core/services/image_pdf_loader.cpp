@@ -2,13 +2,12 @@
 
 #include <memory>
 
+#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-
-#include <QCoroNetworkReply>
 
 #include "platform/pdf/document_pdf.h"
 
@@ -78,7 +77,8 @@ QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QStrin
         co_return std::nullopt;
     const QUrl url(*adresse, QUrl::StrictMode);
     const QString schema = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (schema != QLatin1String("http") && schema != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (schema != QLatin1String("http") && schema != QLatin1String("https"))) {
         avertir(CauseEchecImagePdf::adresseInvalide, std::nullopt, type, *adresse);
         co_return std::nullopt;
     }
@@ -86,8 +86,8 @@ QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QStrin
     QNetworkAccessManager client;
     QNetworkRequest requete(url);
     requete.setTransferTimeout(delaiSansProgresMs);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(client.get(requete),
-                                                                            [](QNetworkReply* r) { r->deleteLater(); });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
+        client.get(requete), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reponse.get();
 
     const QVariant attributStatut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -8,7 +8,14 @@
 
 enum class TypeImagePdf { logo, cachet, signature };
 
-enum class CauseEchecImagePdf { accesRefuse, introuvable, reponseInattendue, adresseInvalide, reseau, imageIllisible };
+enum class CauseEchecImagePdf {
+    accesRefuse,
+    introuvable,
+    reponseInattendue,
+    adresseInvalide,
+    reseau,
+    imageIllisible
+};
 
 // "[PDF] Image « logo » non chargée : <cause> (code 404) ... Le PDF est généré sans cette image."; none
 // when the address is blank.
@@ -20,4 +27,5 @@ std::optional<QString> messageAvertissementImagePdf(CauseEchecImagePdf cause,
 // The image at the address for a PDF document, or none. Never fails: a failure writes its warning
 // to the debug log. No request for a blank address; a request making no progress for 10 seconds
 // fails as a network failure.
-QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QString> adresse, TypeImagePdf type);
+QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QString> adresse,
+                                                            TypeImagePdf type);

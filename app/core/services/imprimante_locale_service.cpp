@@ -6,7 +6,8 @@
 
 #include "platform/system/stockage_securise.h"
 
-namespace {
+namespace
+{
 
 QString texteJson(const std::optional<QString>& texte)
 {
@@ -37,15 +38,18 @@ std::optional<AppImprimanteLocale> decoder(const QString& valeur)
     if (!objet.value(QStringLiteral("id")).isString())
         return std::nullopt;
     AppImprimanteLocale imprimante{objet.value(QStringLiteral("id")).toString()};
-    if (!texteOptionnel(objet, QStringLiteral("nom"), imprimante.nom)
-        || !texteOptionnel(objet, QStringLiteral("connexion"), imprimante.connexion))
+    if (!texteOptionnel(objet, QStringLiteral("nom"), imprimante.nom) ||
+        !texteOptionnel(objet, QStringLiteral("connexion"), imprimante.connexion))
         return std::nullopt;
     return imprimante;
 }
 
-}  // namespace
+} // namespace
 
-ImprimanteLocaleService::ImprimanteLocaleService(StockageSecurise& stockage) : m_stockage(stockage) {}
+ImprimanteLocaleService::ImprimanteLocaleService(StockageSecurise& stockage)
+    : m_stockage(stockage)
+{
+}
 
 QString ImprimanteLocaleService::_cle(const QString& boutiqueId)
 {
@@ -71,8 +75,8 @@ QCoro::Task<> ImprimanteLocaleService::definir(QString boutiqueId,
                                                std::optional<QString> nom,
                                                std::optional<QString> connexion)
 {
-    const QString valeur = QStringLiteral("{\"id\":") + texteJson(id) + QStringLiteral(",\"nom\":") + texteJson(nom)
-        + QStringLiteral(",\"connexion\":") + texteJson(connexion) + u'}';
+    const QString valeur = QStringLiteral("{\"id\":") + texteJson(id) + QStringLiteral(",\"nom\":") +
+                           texteJson(nom) + QStringLiteral(",\"connexion\":") + texteJson(connexion) + u'}';
     QCoro::Task<> ecriture = m_stockage.ecrire(_cle(boutiqueId), valeur);
     co_await std::move(ecriture);
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "app/core/services/etat_listes_rest.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/core/services/nom_type_erreur.h"
-#include "platform/state/tache_partagee.h"
-#include "platform/values/valeur.h"
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <QDebug>
 #include <QList>
 #include <QSet>
 
-#include <algorithm>
-#include <functional>
-#include <memory>
+#include "app/core/services/etat_listes_rest.h"
+#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/nom_type_erreur.h"
+#include "platform/state/tache_partagee.h"
+#include "platform/values/valeur.h"
 
 template <typename T> struct PageRest {
     std::optional<Valeur> curseur;
@@ -22,7 +22,8 @@ template <typename T> struct PageRest {
 
 // A list read page by page (50 a page, 200 at most), newest first. Made with std::make_shared.
 template <typename T>
-class ListeRestPaginee : public SourceRestPaginee, public std::enable_shared_from_this<ListeRestPaginee<T>> {
+class ListeRestPaginee : public SourceRestPaginee, public std::enable_shared_from_this<ListeRestPaginee<T>>
+{
 public:
     static constexpr int taillePage = 50;
     static constexpr int plafond = 200;
@@ -39,15 +40,18 @@ public:
     {
     }
 
-    Flux<QList<T>> flux() const
-    {
-        return fluxDepuisCourant(m_elements, m_erreur, m_emetteur.flux());
-    }
+    Flux<QList<T>> flux() const { return fluxDepuisCourant(m_elements, m_erreur, m_emetteur.flux()); }
     const ValeurEcoutable<EtatListePaginee>& etat() const { return m_etat; }
     const std::optional<QList<T>>& elements() const { return m_elements; }
 
-    QCoro::Task<void> actualiser() { return enVol([](auto soi) { return soi->chargerPremiere(); }); }
-    QCoro::Task<void> voirPlus() { return enVol([](auto soi) { return soi->chargerSuivante(); }); }
+    QCoro::Task<void> actualiser()
+    {
+        return enVol([](auto soi) { return soi->chargerPremiere(); });
+    }
+    QCoro::Task<void> voirPlus()
+    {
+        return enVol([](auto soi) { return soi->chargerSuivante(); });
+    }
 
     QCoro::Task<void> ajouterDocument(QString id) override
     {
@@ -64,7 +68,8 @@ public:
         if (soi->m_ferme)
             co_return;
         if (echec) {
-            qDebug().noquote() << QStringLiteral("Ajout d'un document REST en échec : ") + nomTypeErreur(echec);
+            qDebug().noquote() << QStringLiteral("Ajout d'un document REST en échec : ") +
+                                      nomTypeErreur(echec);
             publierEtat(false, FirestoreRestLectureService::messageErreur(echec));
             co_return;
         }
@@ -163,7 +168,8 @@ private:
     QList<T> fusion(const PageRest<T>& page) const
     {
         QList<T> liste = page.elements;
-        const std::optional<Horodatage> limite = page.elements.isEmpty() ? std::nullopt : m_date(page.elements.back());
+        const std::optional<Horodatage> limite =
+            page.elements.isEmpty() ? std::nullopt : m_date(page.elements.back());
         if (!limite)
             return liste;
         QSet<QString> ids;
@@ -200,7 +206,8 @@ private:
     void publierEtat(bool enCours, std::optional<QString> erreur)
     {
         const qsizetype n = m_elements ? m_elements->size() : 0;
-        m_etat.publier({enCours, std::move(erreur), m_suite && n < plafond, m_suite && n >= plafond, plafond});
+        m_etat.publier(
+            {enCours, std::move(erreur), m_suite && n < plafond, m_suite && n >= plafond, plafond});
     }
 
     ChargeurPage m_chargeur;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/core/services/etat_listes_rest.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/core/services/nom_type_erreur.h"
-#include "platform/state/tache_partagee.h"
+#include <functional>
+#include <memory>
 
 #include <QDebug>
 #include <QList>
 
-#include <functional>
-#include <memory>
+#include "app/core/services/etat_listes_rest.h"
+#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/nom_type_erreur.h"
+#include "platform/state/tache_partagee.h"
 
 template <typename T> struct ResultatChargement {
     QList<T> elements;
@@ -20,16 +20,17 @@ template <typename T> struct ResultatChargement {
 // A list read whole by one loader and refreshed on demand. Made with std::make_shared.
 template <typename T>
 class ListeRestRafraichissable : public SourceRestRafraichissable,
-                                 public std::enable_shared_from_this<ListeRestRafraichissable<T>> {
+                                 public std::enable_shared_from_this<ListeRestRafraichissable<T>>
+{
 public:
     using Chargeur = std::function<QCoro::Task<ResultatChargement<T>>()>;
 
-    explicit ListeRestRafraichissable(Chargeur chargeur) : m_chargeur(std::move(chargeur)) { }
-
-    Flux<QList<T>> flux() const
+    explicit ListeRestRafraichissable(Chargeur chargeur)
+        : m_chargeur(std::move(chargeur))
     {
-        return fluxDepuisCourant(m_elements, m_erreur, m_emetteur.flux());
     }
+
+    Flux<QList<T>> flux() const { return fluxDepuisCourant(m_elements, m_erreur, m_emetteur.flux()); }
     const ValeurEcoutable<EtatListeRest>& etat() const { return m_etat; }
     const std::optional<QList<T>>& elements() const { return m_elements; }
 
@@ -69,7 +70,8 @@ private:
                 soi->m_erreur = echec;
                 soi->m_emetteur.echouer(echec);
             }
-            soi->m_etat.publier({false, FirestoreRestLectureService::messageErreur(echec), avant.limiteAtteinte, avant.limite});
+            soi->m_etat.publier({false, FirestoreRestLectureService::messageErreur(echec),
+                                 avant.limiteAtteinte, avant.limite});
             co_return false;
         }
         soi->m_elements = resultat.elements;

@@ -1,8 +1,7 @@
 #include "app/core/services/nom_type_erreur.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -17,6 +16,7 @@ QString nomTypeErreur(std::exception_ptr erreur)
         return QStringLiteral("inconnue");
     }
     int etat = 0;
-    std::unique_ptr<char, decltype(&std::free)> nom(abi::__cxa_demangle(type->name(), nullptr, nullptr, &etat), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> nom(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &etat), &std::free);
     return QString::fromUtf8(etat == 0 && nom ? nom.get() : type->name());
 }

@@ -32,8 +32,10 @@ QString PdfGenerationService::_libelleMode(const QString& mode)
 QString PdfGenerationService::_libelleStatutDevis(const QString& statut)
 {
     static const QHash<QString, QString> libelles{
-        {QStringLiteral("brouillon"), QStringLiteral("BROUILLON")}, {QStringLiteral("envoye"), QStringLiteral("ENVOYÉ")},
-        {QStringLiteral("accepte"), QStringLiteral("ACCEPTÉ")},     {QStringLiteral("refuse"), QStringLiteral("REFUSÉ")},
+        {QStringLiteral("brouillon"), QStringLiteral("BROUILLON")},
+        {QStringLiteral("envoye"), QStringLiteral("ENVOYÉ")},
+        {QStringLiteral("accepte"), QStringLiteral("ACCEPTÉ")},
+        {QStringLiteral("refuse"), QStringLiteral("REFUSÉ")},
         {QStringLiteral("expire"), QStringLiteral("EXPIRÉ")},
     };
     return libelles.value(statut, statut.toUpper());
@@ -82,7 +84,8 @@ QString PdfGenerationService::_formaterDateCourte(const QDateTime& date)
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-PdfGenerationService::_CouleursDocument PdfGenerationService::_couleursDocument(const AppInfosFacturation& infos)
+PdfGenerationService::_CouleursDocument
+PdfGenerationService::_couleursDocument(const AppInfosFacturation& infos)
 {
     const quint32 argb = infos.couleurDocumentsArgb();
     return {QColor::fromRgba(argb),
@@ -109,8 +112,8 @@ QCoro::Task<ThemePdf> PdfGenerationService::_chargerTheme()
                                        QStringLiteral(":/polices/Poppins-Bold.ttf"));
 }
 
-QCoro::Task<std::optional<QImage>> PdfGenerationService::_chargerImageDepuisUrl(std::optional<QString> adresse,
-                                                                                TypeImagePdf type)
+QCoro::Task<std::optional<QImage>>
+PdfGenerationService::_chargerImageDepuisUrl(std::optional<QString> adresse, TypeImagePdf type)
 {
     QCoro::Task<std::optional<QImage>> chargement = chargerImagePdfDepuisUrl(std::move(adresse), type);
     std::optional<QImage> image = co_await std::move(chargement);
@@ -127,17 +130,20 @@ ElementPdf PdfGenerationService::_celluleEnTete(const QString& texte, QColor cou
     return cellulePdf(textePdf(texte, {8, true, false, couleurTexte}), 6);
 }
 
-ElementPdf PdfGenerationService::_ligneRecap(const QString& libelle, Nombre montant, const AppDevise& devise, bool gras)
+ElementPdf
+PdfGenerationService::_ligneRecap(const QString& libelle, Nombre montant, const AppDevise& devise, bool gras)
 {
     ElementPdf options;
     options.marges.haut = 2;
     options.marges.bas = 2;
-    return boitePdf(lignePdf({textePdf(libelle, {9, gras}), textePdf(formaterMontant(montant, devise), {9, gras})},
-                             AxePrincipal::Ecarte),
-                    options);
+    return boitePdf(
+        lignePdf({textePdf(libelle, {9, gras}), textePdf(formaterMontant(montant, devise), {9, gras})},
+                 AxePrincipal::Ecarte),
+        options);
 }
 
-ElementsPdf PdfGenerationService::_recapWidgets(const QList<LigneRecapTotaux>& lignes, const AppDevise& devise)
+ElementsPdf PdfGenerationService::_recapWidgets(const QList<LigneRecapTotaux>& lignes,
+                                                const AppDevise& devise)
 {
     ElementsPdf elements;
     for (qsizetype i = 0; i < lignes.size(); ++i) {
@@ -154,9 +160,11 @@ ElementsPdf PdfGenerationService::_recapTicket(const QList<LigneRecapTotaux>& li
     ElementsPdf elements;
     for (const LigneRecapTotaux& l : lignes) {
         const StyleTexte style = l.gras ? StyleTexte{11, true} : StyleTexte{9};
-        const QString montant = (l.deduction ? QStringLiteral("-") : QString()) + formaterMontant(l.montant, devise);
-        elements.push_back(lignePdf({textePdf(l.gras ? QStringLiteral("TOTAL") : l.libelle, style), textePdf(montant, style)},
-                                    AxePrincipal::Ecarte));
+        const QString montant =
+            (l.deduction ? QStringLiteral("-") : QString()) + formaterMontant(l.montant, devise);
+        elements.push_back(lignePdf(
+            {textePdf(l.gras ? QStringLiteral("TOTAL") : l.libelle, style), textePdf(montant, style)},
+            AxePrincipal::Ecarte));
     }
     return elements;
 }
@@ -166,7 +174,8 @@ QCoro::Task<ElementsPdf> PdfGenerationService::_blocSignature(std::optional<QStr
 {
     if (!adresse)
         co_return ElementsPdf{};
-    QCoro::Task<std::optional<QImage>> chargement = chargerImagePdfDepuisUrl(adresse, TypeImagePdf::signature);
+    QCoro::Task<std::optional<QImage>> chargement =
+        chargerImagePdfDepuisUrl(adresse, TypeImagePdf::signature);
     const std::optional<QImage> image = co_await std::move(chargement);
     if (!image)
         co_return ElementsPdf{};
@@ -178,8 +187,8 @@ QCoro::Task<ElementsPdf> PdfGenerationService::_blocSignature(std::optional<QStr
     ElementsPdf bloc{espacePdf(20), textePdf(QStringLiteral("Signature"), {9, true}), espacePdf(4),
                      boitePdf(imagePdf(*image, 152, 72), cadre)};
     if (date)
-        bloc.push_back(textePdf(QStringLiteral("Signé le ") + _formaterDateCourte(*date) + QStringLiteral(" à ") +
-                                    date->toString(QStringLiteral("HH:mm")),
+        bloc.push_back(textePdf(QStringLiteral("Signé le ") + _formaterDateCourte(*date) +
+                                    QStringLiteral(" à ") + date->toString(QStringLiteral("HH:mm")),
                                 {8}));
     co_return ElementsPdf{colonnePdf(std::move(bloc))};
 }
@@ -293,12 +302,13 @@ ElementPdf PdfGenerationService::_tableauLignes(const QList<Carte>& lignes,
                                                 const _CouleursDocument& couleurs)
 {
     const QString quoi = QStringLiteral("Ligne du document");
-    std::vector<ElementsPdf> rangees{{_celluleEnTete(QStringLiteral("Désignation"), couleurs.texteSurFond),
-                                      _celluleEnTete(QStringLiteral("Référence"), couleurs.texteSurFond),
-                                      _celluleEnTete(QStringLiteral("Qté"), couleurs.texteSurFond),
-                                      _celluleEnTete(libellePrixUnitaire(avecTva, modePrix), couleurs.texteSurFond),
-                                      _celluleEnTete(QStringLiteral("Remise"), couleurs.texteSurFond),
-                                      _celluleEnTete(QStringLiteral("Sous-total"), couleurs.texteSurFond)}};
+    std::vector<ElementsPdf> rangees{
+        {_celluleEnTete(QStringLiteral("Désignation"), couleurs.texteSurFond),
+         _celluleEnTete(QStringLiteral("Référence"), couleurs.texteSurFond),
+         _celluleEnTete(QStringLiteral("Qté"), couleurs.texteSurFond),
+         _celluleEnTete(libellePrixUnitaire(avecTva, modePrix), couleurs.texteSurFond),
+         _celluleEnTete(QStringLiteral("Remise"), couleurs.texteSurFond),
+         _celluleEnTete(QStringLiteral("Sous-total"), couleurs.texteSurFond)}};
     for (const Carte& ligne : lignes) {
         const Nombre qte = lireNombre(ligne, QStringLiteral("qte"), Nombre(0), quoi);
         const Nombre prix = lireNombre(ligne, QStringLiteral("prix_unitaire"), Nombre(0), quoi);
@@ -310,5 +320,6 @@ ElementPdf PdfGenerationService::_tableauLignes(const QList<Carte>& lignes,
                                                        : QStringLiteral("-")),
                            _cellule(formaterMontant(prix * qte - remise, devise))});
     }
-    return tableauPdf({2.5, 1.5, 1.0, 1.2, 1.0, 1.3}, std::move(rangees), true, couleurs.fond, grisClair, 0.5);
+    return tableauPdf({2.5, 1.5, 1.0, 1.2, 1.0, 1.3}, std::move(rangees), true, couleurs.fond, grisClair,
+                      0.5);
 }

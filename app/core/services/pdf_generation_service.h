@@ -245,10 +245,12 @@ public:
     static ElementPdf _cellule(const QString& texte);
     static ElementPdf _celluleEnTete(const QString& texte, QColor couleurTexte = Qt::white);
     static ElementsPdf _recapWidgets(const QList<LigneRecapTotaux>& lignes, const AppDevise& devise);
-    static ElementPdf _ligneRecap(const QString& libelle, Nombre montant, const AppDevise& devise, bool gras = false);
+    static ElementPdf
+    _ligneRecap(const QString& libelle, Nombre montant, const AppDevise& devise, bool gras = false);
     static ElementsPdf _recapTicket(const QList<LigneRecapTotaux>& lignes, const AppDevise& devise);
     // Empty when there is no address or its image fails.
-    static QCoro::Task<ElementsPdf> _blocSignature(std::optional<QString> adresse, std::optional<QDateTime> date);
+    static QCoro::Task<ElementsPdf> _blocSignature(std::optional<QString> adresse,
+                                                   std::optional<QDateTime> date);
 
     // The common pieces of the A4 business documents.
     static ElementsPdf _enTeteDocument(const QString& nomBoutique,

@@ -1,6 +1,5 @@
 // The receipt and invoice builders of PdfGenerationService.
 #include "app/core/services/pdf_generation_service.h"
-
 #include "app/core/utils/devise_utils.h"
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_devise.h"
@@ -40,8 +39,8 @@ ElementPdf centre(const QString& texte, StyleTexte style)
 
 ElementPdf lignePaiement(const Carte& paiement, const AppDevise& devise, double taille)
 {
-    return lignePdf({textePdf(PdfGenerationService::_libelleMode(lireTexte(paiement, QStringLiteral("mode"), QString(),
-                                                                           QStringLiteral("Paiement"))),
+    return lignePdf({textePdf(PdfGenerationService::_libelleMode(lireTexte(
+                                  paiement, QStringLiteral("mode"), QString(), QStringLiteral("Paiement"))),
                               {taille}),
                      textePdf(formaterMontant(lireNombre(paiement, QStringLiteral("montant"), Nombre(0),
                                                          QStringLiteral("Paiement")),
@@ -52,11 +51,15 @@ ElementPdf lignePaiement(const Carte& paiement, const AppDevise& devise, double 
 
 } // namespace
 
-QCoro::Task<QByteArray> PdfGenerationService::genererTicket(
-    AppDevise devise, AppInfosFacturation infos, QString nomBoutique, QString libelleClient, AppVenteResume vente)
+QCoro::Task<QByteArray> PdfGenerationService::genererTicket(AppDevise devise,
+                                                            AppInfosFacturation infos,
+                                                            QString nomBoutique,
+                                                            QString libelleClient,
+                                                            AppVenteResume vente)
 {
-    QCoro::Task<DocumentPdf> construction = _construireTicket(std::move(devise), std::move(infos), std::move(nomBoutique),
-                                                              std::move(libelleClient), std::move(vente));
+    QCoro::Task<DocumentPdf> construction =
+        _construireTicket(std::move(devise), std::move(infos), std::move(nomBoutique),
+                          std::move(libelleClient), std::move(vente));
     QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
     QByteArray octets = co_await std::move(enregistrement);
     co_return octets;
@@ -73,16 +76,19 @@ QCoro::Task<QByteArray> PdfGenerationService::genererFacture(AppDevise devise,
                                                              std::optional<QDateTime> signatureDate)
 {
     QCoro::Task<DocumentPdf> construction =
-        _construireFacture(std::move(devise), std::move(emailClient), std::move(infos), std::move(nomBoutique),
-                           std::move(nomClient), std::move(telephoneClient), std::move(vente), std::move(signatureUrl),
-                           std::move(signatureDate));
+        _construireFacture(std::move(devise), std::move(emailClient), std::move(infos),
+                           std::move(nomBoutique), std::move(nomClient), std::move(telephoneClient),
+                           std::move(vente), std::move(signatureUrl), std::move(signatureDate));
     QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
     QByteArray octets = co_await std::move(enregistrement);
     co_return octets;
 }
 
-QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(
-    AppDevise devise, AppInfosFacturation infos, QString nomBoutique, QString libelleClient, AppVenteResume vente)
+QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(AppDevise devise,
+                                                                 AppInfosFacturation infos,
+                                                                 QString nomBoutique,
+                                                                 QString libelleClient,
+                                                                 AppVenteResume vente)
 {
     QCoro::Task<ThemePdf> chargementTheme = _chargerTheme();
     const ThemePdf theme = co_await std::move(chargementTheme);
@@ -118,10 +124,12 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(
             detail += QStringLiteral(" (-") + formaterMontant(remise, devise) + QLatin1Char(')');
         ElementPdf bloc;
         bloc.marges.bas = 3;
-        c.push_back(boitePdf(colonnePdf({textePdf(lireTexte(ligne, QStringLiteral("nom_article"), QString(), quoiLigne), {9}),
-                                         lignePdf({textePdf(detail, {8}), textePdf(formaterMontant(prix * qte - remise, devise), {9})},
-                                                  AxePrincipal::Ecarte, AxeSecondaire::Centre)}),
-                             bloc));
+        c.push_back(boitePdf(
+            colonnePdf({textePdf(lireTexte(ligne, QStringLiteral("nom_article"), QString(), quoiLigne), {9}),
+                        lignePdf({textePdf(detail, {8}),
+                                  textePdf(formaterMontant(prix * qte - remise, devise), {9})},
+                                 AxePrincipal::Ecarte, AxeSecondaire::Centre)}),
+            bloc));
     }
     c.push_back(reglePdf(0.5));
     for (ElementPdf& e : _recapTicket(recapVente(vente), devise))
@@ -150,19 +158,20 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(
     }
 
     DocumentPdf document(theme);
-    document.ajouterPage(FormatPage{226.77, std::nullopt, MargesPdf::partout(22.68)}, colonnePdf(std::move(c)));
+    document.ajouterPage(FormatPage{226.77, std::nullopt, MargesPdf::partout(22.68)},
+                         colonnePdf(std::move(c)));
     co_return document;
 }
 
 QCoro::Task<DocumentPdf> PdfGenerationService::_construireFacture(AppDevise devise,
-                                                                 std::optional<QString> emailClient,
-                                                                 AppInfosFacturation infos,
-                                                                 QString nomBoutique,
-                                                                 std::optional<QString> nomClient,
-                                                                 std::optional<QString> telephoneClient,
-                                                                 AppVenteResume vente,
-                                                                 std::optional<QString> signatureUrl,
-                                                                 std::optional<QDateTime> signatureDate)
+                                                                  std::optional<QString> emailClient,
+                                                                  AppInfosFacturation infos,
+                                                                  QString nomBoutique,
+                                                                  std::optional<QString> nomClient,
+                                                                  std::optional<QString> telephoneClient,
+                                                                  AppVenteResume vente,
+                                                                  std::optional<QString> signatureUrl,
+                                                                  std::optional<QDateTime> signatureDate)
 {
     QCoro::Task<ThemePdf> chargementTheme = _chargerTheme();
     const ThemePdf theme = co_await std::move(chargementTheme);
@@ -173,7 +182,8 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireFacture(AppDevise devi
     ElementsPdf signature = co_await std::move(chargementSignature);
     std::optional<QImage> cachet;
     if (infos.cachetAffichable()) {
-        QCoro::Task<std::optional<QImage>> chargementCachet = chargerImagePdfDepuisUrl(infos.cachetUrl, TypeImagePdf::cachet);
+        QCoro::Task<std::optional<QImage>> chargementCachet =
+            chargerImagePdfDepuisUrl(infos.cachetUrl, TypeImagePdf::cachet);
         cachet = co_await std::move(chargementCachet);
     }
     const Nombre solde = vente.totalTtc - vente.montantReellementPaye();
@@ -193,10 +203,12 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireFacture(AppDevise devi
     if (present(infos.registreCommerce) && affichage.registreCommerce)
         contacts.push_back(textePdf(QStringLiteral("RC : ") + *infos.registreCommerce, {8}));
 
-    ElementsPdf c = _enTeteDocument(nomBoutique, std::move(contacts), affichage.logo ? logo : std::nullopt, couleurs);
+    ElementsPdf c =
+        _enTeteDocument(nomBoutique, std::move(contacts), affichage.logo ? logo : std::nullopt, couleurs);
     ElementsPdf numero{textePdf(vente.numFacture, {11, true, false, Qt::black, AlignementTexte::Droite})};
     if (vente.date)
-        numero.push_back(textePdf(_formaterDateCourte(*vente.date), {9, false, false, Qt::black, AlignementTexte::Droite}));
+        numero.push_back(textePdf(_formaterDateCourte(*vente.date),
+                                  {9, false, false, Qt::black, AlignementTexte::Droite}));
     c.push_back(lignePdf({textePdf(QStringLiteral("FACTURE"), {16, true, false, couleurs.accent}),
                           colonnePdf(std::move(numero), AxeSecondaire::Fin)},
                          AxePrincipal::Ecarte, AxeSecondaire::Centre));
@@ -212,9 +224,9 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireFacture(AppDevise devi
     ElementsPdf totaux = _recapWidgets(recapVente(vente), devise);
     totaux.push_back(espacePdf(8));
     for (const Carte& paiement : vente.paiements)
-        totaux.push_back(_ligneRecap(_libelleMode(lireTexte(paiement, QStringLiteral("mode"), QString(), QStringLiteral("Paiement"))),
-                                     lireNombre(paiement, QStringLiteral("montant"), Nombre(0), QStringLiteral("Paiement")),
-                                     devise));
+        totaux.push_back(_ligneRecap(
+            _libelleMode(lireTexte(paiement, QStringLiteral("mode"), QString(), QStringLiteral("Paiement"))),
+            lireNombre(paiement, QStringLiteral("montant"), Nombre(0), QStringLiteral("Paiement")), devise));
     if (solde > Nombre(0)) {
         totaux.push_back(reglePdf(0.5));
         totaux.push_back(_ligneRecap(QStringLiteral("Solde restant"), solde, devise, true));

@@ -35,7 +35,9 @@ void RegistreListesRest::rafraichirSiExiste(const QString& uid, const QString& c
         source->actualiser();
 }
 
-void RegistreListesRest::ajouterDocumentSiExiste(const QString& uid, const QString& cle, const QString& documentId)
+void RegistreListesRest::ajouterDocumentSiExiste(const QString& uid,
+                                                 const QString& cle,
+                                                 const QString& documentId)
 {
     if (auto source = sourceDe<SourceRestPaginee>(uid, cle))
         source->ajouterDocument(documentId);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "app/core/services/liste_rest_paginee.h"
-#include "app/core/services/liste_rest_rafraichissable.h"
-
-#include <QHash>
-
 #include <functional>
 #include <memory>
 
+#include <QHash>
+
+#include "app/core/services/liste_rest_paginee.h"
+#include "app/core/services/liste_rest_rafraichissable.h"
+
 // The process-wide holders of the REST lists, by key, all belonging to one signed-in user.
-class RegistreListesRest {
+class RegistreListesRest
+{
 public:
     template <typename T>
-    static std::shared_ptr<ListeRestRafraichissable<T>> obtenir(const QString& uid,
-        const QString& cle,
-        typename ListeRestRafraichissable<T>::Chargeur chargeur)
+    static std::shared_ptr<ListeRestRafraichissable<T>>
+    obtenir(const QString& uid, const QString& cle, typename ListeRestRafraichissable<T>::Chargeur chargeur)
     {
         return obtenirSource<ListeRestRafraichissable<T>>(uid, cle, [&chargeur] {
             return std::make_shared<ListeRestRafraichissable<T>>(std::move(chargeur));
@@ -23,8 +23,8 @@ public:
 
     template <typename Source>
     static std::shared_ptr<Source> obtenirSource(const QString& uid,
-        const QString& cle,
-        const std::function<std::shared_ptr<Source>()>& fabrique)
+                                                 const QString& cle,
+                                                 const std::function<std::shared_ptr<Source>()>& fabrique)
     {
         changerProprietaire(uid);
         if (auto existante = std::dynamic_pointer_cast<Source>(trouver(cle)))

@@ -1,31 +1,30 @@
 #include "app/core/services/remboursement_rest_service.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/traduction_erreur_commit.h"
 #include "platform/values/valeur.h"
 
-#include <nlohmann/json.hpp>
-
-#include <qcoro/qcorotimer.h>
-
-#include <QTimer>
-
-#include <cmath>
-
 using Json = nlohmann::ordered_json;
 using namespace FirestoreRestCommitService;
 
-std::optional<QString> verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde)
+std::optional<QString>
+verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde)
 {
     if (montant <= 0)
         return QStringLiteral("Le montant doit être positif.");
     if (montant > solde)
-        return QStringLiteral("Le montant du remboursement (") + QString::number(std::llround(montant))
-            + QStringLiteral(") dépasse le solde de ") + libelleSolde + QStringLiteral(" actuel")
-            + (soldeChange ? QStringLiteral(", qui a changé entretemps") : QString()) + QStringLiteral(" (")
-            + QString::number(std::llround(solde)) + QStringLiteral(").");
+        return QStringLiteral("Le montant du remboursement (") + QString::number(std::llround(montant)) +
+               QStringLiteral(") dépasse le solde de ") + libelleSolde + QStringLiteral(" actuel") +
+               (soldeChange ? QStringLiteral(", qui a changé entretemps") : QString()) +
+               QStringLiteral(" (") + QString::number(std::llround(solde)) + QStringLiteral(").");
     return std::nullopt;
 }
 
@@ -47,15 +46,21 @@ QString cheminRemboursement(const RemboursementRestService::Remboursement& r)
 }
 
 // The parent's update then the repayment's creation, for one commit.
-Json ecrituresRemboursement(const RemboursementRestService::Remboursement& r, const DocumentRestLu& parent, double solde)
+Json ecrituresRemboursement(const RemboursementRestService::Remboursement& r,
+                            const DocumentRestLu& parent,
+                            double solde)
 {
-    const Carte champsParent{{r.champSolde, Valeur(solde - r.montant)}, {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
-        {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
-    const Carte champsRemboursement{{QStringLiteral("montant_enc"), Valeur(r.montant)}, {QStringLiteral("mode"), Valeur(r.mode)},
-        {QStringLiteral("notes"), r.notes ? Valeur(*r.notes) : Valeur()}, {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
-        {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
+    const Carte champsParent{{r.champSolde, Valeur(solde - r.montant)},
+                             {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
+                             {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
+    const Carte champsRemboursement{{QStringLiteral("montant_enc"), Valeur(r.montant)},
+                                    {QStringLiteral("mode"), Valeur(r.mode)},
+                                    {QStringLiteral("notes"), r.notes ? Valeur(*r.notes) : Valeur()},
+                                    {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
+                                    {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
     return Json::array({ecritureMiseAJour(r.cheminParent, champsParent, *parent.dateMiseAJour),
-        ecritureCreation({QStringLiteral("date"), QStringLiteral("modif_timestamp")}, cheminRemboursement(r), champsRemboursement)});
+                        ecritureCreation({QStringLiteral("date"), QStringLiteral("modif_timestamp")},
+                                         cheminRemboursement(r), champsRemboursement)});
 }
 
 QCoro::Task<void> boucle(const RemboursementRestService::Remboursement& r)
@@ -64,13 +69,14 @@ QCoro::Task<void> boucle(const RemboursementRestService::Remboursement& r)
     for (bool soldeChange = false;;) {
         const DocumentRestLu parent = co_await traduit(lire(r.cheminParent));
         if (!parent.existe || !parent.dateMiseAJour)
-            throw ErreurFonctionServeur(QStringLiteral("not-found"), r.libelleParent + QStringLiteral(" introuvable."), false,
-                ErreurFonctionServeur::avertissementStock);
+            throw ErreurFonctionServeur(QStringLiteral("not-found"),
+                                        r.libelleParent + QStringLiteral(" introuvable."), false,
+                                        ErreurFonctionServeur::avertissementStock);
         const Valeur valeurSolde = parent.champs.valeur(r.champSolde);
         const double solde = valeurSolde.estNombre() ? valeurSolde.versReel() : 0;
         if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde, r.montant, solde))
             throw ErreurFonctionServeur(QStringLiteral("failed-precondition"), *refus, false,
-                ErreurFonctionServeur::avertissementStock);
+                                        ErreurFonctionServeur::avertissementStock);
         const Json ecritures = ecrituresRemboursement(r, parent, solde);
         std::optional<ErreurCommitRest> refus;
         try {
@@ -116,8 +122,8 @@ QCoro::Task<void> appliquer(Remboursement remboursement)
 
 ErreurFonctionServeur traduire(const ErreurCommitRest& erreur)
 {
-    return traduireErreurCommit(erreur,
-        QStringLiteral("Le solde a changé pendant l'opération. Vérifiez le solde puis réessayez."),
+    return traduireErreurCommit(
+        erreur, QStringLiteral("Le solde a changé pendant l'opération. Vérifiez le solde puis réessayez."),
         ErreurFonctionServeur::avertissementPaiements);
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
-
-#include <QString>
-
 #include <chrono>
 #include <optional>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
 
 class ErreurCommitRest;
 class ErreurFonctionServeur;
 
 // The refusal message of a repayment amount against the balance, or none when it is acceptable.
-std::optional<QString> verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde);
+std::optional<QString>
+verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde);
 
 // Lowers a balance and records its repayment document in one guarded commit.
 namespace RemboursementRestService

@@ -20,7 +20,8 @@
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/printers/service_imprimantes.h"
 
-namespace {
+namespace
+{
 
 constexpr int largeurLogo = 200;
 constexpr int delaiSansProgresMs = 10000;
@@ -60,7 +61,8 @@ void lignesArticles(GenerateurEscPos& ticket, const AppVenteResume& vente, const
         if (remise > Nombre(0))
             detail += QStringLiteral(" (-") + formaterMontant(remise, devise) + u')';
         ticket.texte(nom);
-        ticket.rangee({{detail, 8}, {formaterMontant(prix * qte - remise, devise), 4, AlignementEscPos::droite}});
+        ticket.rangee(
+            {{detail, 8}, {formaterMontant(prix * qte - remise, devise), 4, AlignementEscPos::droite}});
     }
 }
 
@@ -69,10 +71,11 @@ void recap(GenerateurEscPos& ticket, const AppVenteResume& vente, const AppDevis
     Liste groupes;
     for (const Carte& groupe : vente.tvaParTaux)
         groupes.emplace_back(groupe);
-    const QList<LigneRecapTotaux> lignes = construireRecapTotaux(vente.avecTva, vente.baseHt, vente.montantTva,
-                                                                 vente.remiseGlobale, vente.totalTtc, groupes);
+    const QList<LigneRecapTotaux> lignes = construireRecapTotaux(
+        vente.avecTva, vente.baseHt, vente.montantTva, vente.remiseGlobale, vente.totalTtc, groupes);
     for (const LigneRecapTotaux& ligne : lignes) {
-        const QString montant = (ligne.deduction ? QStringLiteral("-") : QString()) + formaterMontant(ligne.montant, devise);
+        const QString montant =
+            (ligne.deduction ? QStringLiteral("-") : QString()) + formaterMontant(ligne.montant, devise);
         if (ligne.gras)
             ticket.rangee({{QStringLiteral("TOTAL"), 6, AlignementEscPos::gauche, true},
                            {montant, 6, AlignementEscPos::droite, true}});
@@ -111,7 +114,7 @@ void pied(GenerateurEscPos& ticket, const AppVenteResume& vente, const AppInfosF
         ticket.texte(*infos.conditionsVente, AlignementEscPos::centre);
 }
 
-}  // namespace
+} // namespace
 
 ThermalPrintService::ThermalPrintService(StockageSecurise& stockage, ServiceImprimantes& imprimantes)
     : m_stockage(stockage)
@@ -139,9 +142,9 @@ QCoro::Task<ThermalPrintResult> ThermalPrintService::imprimer(QString boutiqueId
                                         imprimante->nom.value_or(QString()));
         QCoro::Task<> connexion = m_imprimantes.connecter(poignee);
         co_await std::move(connexion);
-        QCoro::Task<QByteArray> construction = _genererBytesTicket(std::move(devise), std::move(infos),
-                                                                   std::move(nomBoutique), std::move(nomClient),
-                                                                   std::move(typeImprimante), std::move(vente));
+        QCoro::Task<QByteArray> construction =
+            _genererBytesTicket(std::move(devise), std::move(infos), std::move(nomBoutique),
+                                std::move(nomClient), std::move(typeImprimante), std::move(vente));
         const QByteArray octets = co_await std::move(construction);
         QCoro::Task<> envoi = m_imprimantes.envoyer(poignee, octets);
         co_await std::move(envoi);
@@ -163,7 +166,8 @@ QCoro::Task<QByteArray> ThermalPrintService::_genererBytesTicket(AppDevise devis
                                                                  std::optional<QString> typeImprimante,
                                                                  AppVenteResume vente)
 {
-    GenerateurEscPos ticket(typeImprimante == QStringLiteral("thermique_80") ? PapierEscPos::mm80 : PapierEscPos::mm58);
+    GenerateurEscPos ticket(typeImprimante == QStringLiteral("thermique_80") ? PapierEscPos::mm80
+                                                                             : PapierEscPos::mm58);
     if (infos.affichageTicket.logo) {
         QCoro::Task<std::optional<QImage>> chargement = _telechargerEtDecoderLogo(infos.logoUrl);
         const std::optional<QImage> logo = co_await std::move(chargement);
@@ -196,22 +200,24 @@ QCoro::Task<QByteArray> ThermalPrintService::_genererBytesTicket(AppDevise devis
     co_return ticket.octets();
 }
 
-QCoro::Task<std::optional<QImage>> ThermalPrintService::_telechargerEtDecoderLogo(std::optional<QString> adresse)
+QCoro::Task<std::optional<QImage>>
+ThermalPrintService::_telechargerEtDecoderLogo(std::optional<QString> adresse)
 {
     if (!adresse || adresse->isEmpty())
         co_return std::nullopt;
     QNetworkAccessManager client;
     QNetworkRequest requete{QUrl(*adresse)};
     requete.setTransferTimeout(delaiSansProgresMs);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(client.get(requete),
-                                                                            [](QNetworkReply* r) { r->deleteLater(); });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
+        client.get(requete), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reponse.get();
-    if (reponse->error() != QNetworkReply::NoError
-        || reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (reponse->error() != QNetworkReply::NoError ||
+        reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     const QImage image = QImage::fromData(reponse->readAll());
     if (image.isNull() || image.width() <= 0)
         co_return std::nullopt;
-    const int hauteur = std::max(1, qRound(image.height() * static_cast<double>(largeurLogo) / image.width()));
+    const int hauteur =
+        std::max(1, qRound(image.height() * static_cast<double>(largeurLogo) / image.width()));
     co_return image.scaled(largeurLogo, hauteur, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -20,7 +20,8 @@ struct ThermalPrintResult {
 
 // Prints a stored sale's receipt in ESC/POS on this computer's thermal printer for the shop. Keeps
 // nothing between prints: every print reads the choice again, connects a new handle and sends one job.
-class ThermalPrintService final {
+class ThermalPrintService final
+{
 public:
     ThermalPrintService(StockageSecurise& stockage, ServiceImprimantes& imprimantes);
 

@@ -3,14 +3,14 @@
 #include <QDebug>
 #include <QStringList>
 
-#include "app/core/services/nom_type_erreur.h"
-#include "app/core/services/registre_listes_rest.h"
-#include "app/core/session/arret_synchronisation.h"
-#include "app/core/session/cold_start_controller.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/services/nom_type_erreur.h"
+#include "app/core/services/registre_listes_rest.h"
+#include "app/core/session/arret_synchronisation.h"
+#include "app/core/session/cold_start_controller.h"
 #include "app/data/sources/session_providers.h"
 
 std::vector<EtapeReinitialisation> etapesReinitialisationSession()

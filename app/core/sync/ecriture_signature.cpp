@@ -22,11 +22,8 @@ nlohmann::ordered_json ecrituresSignature(const QString& chemin, const QUrl& adr
 
 } // namespace
 
-QCoro::Task<> ecrireSignature(StockageCloud& stockage,
-                              QString cheminDocument,
-                              QByteArray png,
-                              Horodatage date,
-                              EntetesRest entetes)
+QCoro::Task<> ecrireSignature(
+    StockageCloud& stockage, QString cheminDocument, QByteArray png, Horodatage date, EntetesRest entetes)
 {
     const QString fichier = cheminDocument + QStringLiteral("/signature.png");
     co_await stockage.televerser(fichier, std::move(png), QStringLiteral("image/png"));

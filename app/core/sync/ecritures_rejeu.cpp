@@ -20,7 +20,8 @@ Json ecriture(const QString& chemin,
     Carte sansHeureServeur = champs;
     for (const QString& champ : champsHeureServeur)
         sansHeureServeur.retirer(champ);
-    const std::string nom = QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
+    const std::string nom =
+        QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
     Json resultat = {{"update", {{"name", nom}, {"fields", champsVersJsonRest(sansHeureServeur)}}}};
     if (condition == Condition::Existant) {
         Json masque = Json::array();

@@ -30,7 +30,8 @@ bool estEchecPassager(std::exception_ptr erreur)
     } catch (const ErreurCommitRest& e) {
         if (e.reseau())
             return true;
-        return estCodePassager(e.statut() ? codeDepuisStatut(*e.statut()) : codeDepuisCodeHttp(e.codeHttp().value_or(0)));
+        return estCodePassager(e.statut() ? codeDepuisStatut(*e.statut())
+                                          : codeDepuisCodeHttp(e.codeHttp().value_or(0)));
     } catch (const ErreurCloud& e) {
         return e.estEchecReseau() || estCodePassager(e.code());
     } catch (...) {

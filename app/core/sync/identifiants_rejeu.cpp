@@ -3,8 +3,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
-#include "app/data/repositories/segment_chemin.h"
 #include "app/data/local/tables/operations_en_attente_table.h"
+#include "app/data/repositories/segment_chemin.h"
 #include "platform/values/valeur.h"
 
 namespace IdentifiantsRejeu

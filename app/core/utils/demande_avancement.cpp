@@ -24,9 +24,10 @@ LigneAvancement ligneService(const AppLigneDemande& ligne,
                              AvancementDemande& avancement)
 {
     const int requis = std::max(1, static_cast<int>(std::ceil(ligne.quantite)));
-    const int planifies = static_cast<int>(std::count_if(elements.begin(), elements.end(), [&](const auto& e) {
-        return e.type == QLatin1String("rdv") && e.articleId == ligne.articleId;
-    }));
+    const int planifies =
+        static_cast<int>(std::count_if(elements.begin(), elements.end(), [&](const auto& e) {
+            return e.type == QLatin1String("rdv") && e.articleId == ligne.articleId;
+        }));
     const bool horsService = indisponible(servicesDispo, ligne.articleId);
     LigneAvancement resultat{ligne.nom, ligne.quantite, StatutLigneDemande::fait, {}};
     if (planifies < requis) {
@@ -37,23 +38,24 @@ LigneAvancement ligneService(const AppLigneDemande& ligne,
                                               .arg(requis);
         if (horsService)
             resultat.texte += QStringLiteral(" (service indisponible)");
-        resultat.statut = horsService      ? StatutLigneDemande::indisponible
+        resultat.statut = horsService     ? StatutLigneDemande::indisponible
                           : planifies > 0 ? StatutLigneDemande::partiel
                                           : StatutLigneDemande::nonTraitee;
-        avancement.restes.append(
-            horsService ? QStringLiteral("Service « %1 » : indisponible (%2 sur %3 planifié%4)")
-                              .arg(ligne.nom)
-                              .arg(planifies)
-                              .arg(requis)
-                              .arg(pluriel(planifies))
-                        : QStringLiteral("Service « %1 » : %2 sur %3 planifié%4")
-                              .arg(ligne.nom)
-                              .arg(planifies)
-                              .arg(requis)
-                              .arg(pluriel(planifies)));
+        avancement.restes.append(horsService
+                                     ? QStringLiteral("Service « %1 » : indisponible (%2 sur %3 planifié%4)")
+                                           .arg(ligne.nom)
+                                           .arg(planifies)
+                                           .arg(requis)
+                                           .arg(pluriel(planifies))
+                                     : QStringLiteral("Service « %1 » : %2 sur %3 planifié%4")
+                                           .arg(ligne.nom)
+                                           .arg(planifies)
+                                           .arg(requis)
+                                           .arg(pluriel(planifies)));
     } else {
-        resultat.texte = requis == 1 ? QStringLiteral("Rendez-vous planifié")
-                                     : QStringLiteral("%1 rendez-vous planifiés sur %2").arg(planifies).arg(requis);
+        resultat.texte = requis == 1
+                             ? QStringLiteral("Rendez-vous planifié")
+                             : QStringLiteral("%1 rendez-vous planifiés sur %2").arg(planifies).arg(requis);
     }
     avancement.totalRdv += requis;
     avancement.rdvPlanifies += std::min(requis, planifies);
@@ -82,8 +84,10 @@ AvancementDemande calculerAvancement(const std::optional<QString>& clientId,
                                      QStringLiteral("Bon de commande rattaché")};
             if (!avancement.aBc) {
                 const bool horsStock = indisponible(produitsDispo, ligne.articleId);
-                resultat.statut = horsStock ? StatutLigneDemande::indisponible : StatutLigneDemande::nonTraitee;
-                resultat.texte = horsStock ? QStringLiteral("Produit indisponible") : QStringLiteral("Non traitée");
+                resultat.statut =
+                    horsStock ? StatutLigneDemande::indisponible : StatutLigneDemande::nonTraitee;
+                resultat.texte =
+                    horsStock ? QStringLiteral("Produit indisponible") : QStringLiteral("Non traitée");
                 if (horsStock)
                     avancement.restes.append(QStringLiteral("Produit « %1 » : indisponible").arg(ligne.nom));
                 produitSansBc = true;

@@ -8,8 +8,8 @@ namespace
 {
 
 constexpr RepliLettres replisDemande[] = {
-    {u"àâäáã", u'a'}, {u"ç", u'c'}, {u"éèêë", u'e'}, {u"îïí", u'i'},
-    {u"ôöóõ", u'o'},  {u"ùûüú", u'u'}, {u"ÿ", u'y'}, {u"ñ", u'n'},
+    {u"àâäáã", u'a'}, {u"ç", u'c'},    {u"éèêë", u'e'}, {u"îïí", u'i'},
+    {u"ôöóõ", u'o'},  {u"ùûüú", u'u'}, {u"ÿ", u'y'},    {u"ñ", u'n'},
 };
 
 const QChar espaceInsecable(0x00A0);

@@ -1,8 +1,8 @@
 #include "app/core/utils/libelle_prix_article.h"
 
-#include "app/domain/finance/calcul_tva.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/models/app_config_tva.h"
+#include "app/domain/finance/calcul_tva.h"
 
 QString libellePrixArticle(const ArticlesTableData& article, const AppConfigTva& config, int decimales)
 {

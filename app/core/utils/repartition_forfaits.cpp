@@ -2,7 +2,8 @@
 
 #include "platform/economie/eligibilite_forfait.h"
 
-RepartitionForfaits repartirForfaitsProposables(const QList<AppForfait>& forfaits, const BoutiqueCiblable& boutique)
+RepartitionForfaits repartirForfaitsProposables(const QList<AppForfait>& forfaits,
+                                                const BoutiqueCiblable& boutique)
 {
     RepartitionForfaits r;
     for (const AppForfait& f : forfaits) {

@@ -14,4 +14,5 @@ struct RepartitionForfaits {
 };
 
 // Inactive and freemium plans are neither offered nor counted.
-RepartitionForfaits repartirForfaitsProposables(const QList<AppForfait>& forfaits, const BoutiqueCiblable& boutique);
+RepartitionForfaits repartirForfaitsProposables(const QList<AppForfait>& forfaits,
+                                                const BoutiqueCiblable& boutique);

@@ -1,7 +1,7 @@
 #include "app/core/utils/whatsapp_utils.h"
 
-#include "app/data/local/reglages.h"
 #include "app/core/utils/telephone_utils.h"
+#include "app/data/local/reglages.h"
 
 std::optional<QString> AnalyseWhatsapp::lien() const
 {

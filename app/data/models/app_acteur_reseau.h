@@ -14,20 +14,20 @@ class Carte;
 // the wrong kind fails the reading (ErreurValeur).
 struct AppActeurReseau {
     QString id;
-    QString type;                       // "" when absent
-    QString position;                   // position, else type, else "dealer"
+    QString type;     // "" when absent
+    QString position; // position, else type, else "dealer"
     QString nom;
     QString email;
-    QString uid;                        // the document id when absent
+    QString uid; // the document id when absent
     std::optional<QString> parentId;
     QStringList boutiquesIds;
     std::optional<QString> zone;
     std::optional<QString> pays;
     std::optional<QString> telephone;
     std::optional<QString> codeParrain;
-    Nombre walletEnc;                   // kept integer or real as stored
+    Nombre walletEnc; // kept integer or real as stored
     Nombre soldeCreditsTalvoEnc;
-    QString statut;                     // "actif" when absent
+    QString statut; // "actif" when absent
     std::optional<QString> statutCycleVie;
     Nombre nbBoutiquesActives;
     Nombre nbBoutiquesTotal;

@@ -5,10 +5,10 @@
 #include <QList>
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "app/data/models/app_article_configs.h"
 #include "app/data/models/app_article_infos_generales.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 
 // An article of boutiques/{boutiqueId}/articles/{articleId}: a physical good ("physique"), a service

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "app/data/models/app_ligne_bon_commande.h"
+#include "platform/values/nombre.h"
 
 class Carte;
 class Horloge;

@@ -28,8 +28,8 @@ AppConfigCaisse AppConfigCaisse::depuisFirestore(const Carte* config)
     const Carte& m = *config;
     c.mode = lireTexte(m, QStringLiteral("mode"), c.mode, quoiCaisse);
     c.fondDefautEnc = lireNombreOptionnel(m, QStringLiteral("fond_defaut_enc"), quoiCaisse);
-    c.modeAnnulationClientDivers =
-        lireTexte(m, QStringLiteral("mode_annulation_client_divers"), c.modeAnnulationClientDivers, quoiCaisse);
+    c.modeAnnulationClientDivers = lireTexte(m, QStringLiteral("mode_annulation_client_divers"),
+                                             c.modeAnnulationClientDivers, quoiCaisse);
     c.autoriserModificationPrixVente = booleen(m, "autoriser_modification_prix_vente", false, quoiCaisse);
     c.afficherRemises = booleen(m, "afficher_remises", true, quoiCaisse);
     c.afficherCaseNonLivre = booleen(m, "afficher_case_non_livre", true, quoiCaisse);

@@ -12,7 +12,8 @@ AppConflitSync AppConflitSync::depuisFirestore(const QString& id, const Carte& d
     c.versionServeur = lireCarte(donnees, QStringLiteral("version_serveur"), quoi);
     c.versionLocaleTentee = lireCarte(donnees, QStringLiteral("version_locale_tentee"), quoi);
     c.appareilIdOrigine = lireTexte(donnees, QStringLiteral("appareil_id_origine"), {}, quoi);
-    c.modifTimestampAttendu = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp_attendu"), quoi);
+    c.modifTimestampAttendu =
+        lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp_attendu"), quoi);
     c.modifTimestampReel = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp_reel"), quoi);
     c.dateDetection = lireHorodatageOptionnel(donnees, QStringLiteral("date_detection"), quoi);
     c.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("non_resolu"), quoi);

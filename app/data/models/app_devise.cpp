@@ -68,6 +68,7 @@ QList<AppDevise> devisesDepart()
 {
     QList<AppDevise> devises;
     for (const Carte& document : documentsDevisesDepart())
-        devises.append(AppDevise::depuisFirestore(document.valeur(QStringLiteral("code")).versTexte(), document));
+        devises.append(
+            AppDevise::depuisFirestore(document.valeur(QStringLiteral("code")).versTexte(), document));
     return devises;
 }

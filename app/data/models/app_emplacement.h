@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/nombre.h"
 
 class Carte;
 

@@ -17,8 +17,8 @@ struct AppForfait {
     QString id;
     QString nom;
     std::optional<QString> description;
-    Nombre tarifMensuelEnc;   // kept integer or real as stored
-    QString statut;           // "actif" when absent
+    Nombre tarifMensuelEnc; // kept integer or real as stored
+    QString statut;         // "actif" when absent
     Nombre dureeJours = 30;
     bool estFreemium = false;
     CiblageForfait ciblage;

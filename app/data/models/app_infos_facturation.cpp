@@ -1,8 +1,8 @@
 #include "app/data/models/app_infos_facturation.h"
 
-#include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "app/domain/valeurs/couleur_documents_utils.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -67,8 +67,8 @@ AppInfosFacturation AppInfosFacturation::depuisFirestore(const Carte* infos)
     if (const Carte* ensembles = carteOuAucune(affichage, QStringLiteral("affichage_elements"), quoiInfos)) {
         r.affichageTicket = AppAffichageElements::depuisFirestore(
             carteOuAucune(ensembles->valeur(QStringLiteral("ticket")), QStringLiteral("ticket"), quoiInfos));
-        r.affichageFacture = AppAffichageElements::depuisFirestore(
-            carteOuAucune(ensembles->valeur(QStringLiteral("facture")), QStringLiteral("facture"), quoiInfos));
+        r.affichageFacture = AppAffichageElements::depuisFirestore(carteOuAucune(
+            ensembles->valeur(QStringLiteral("facture")), QStringLiteral("facture"), quoiInfos));
     }
 
     const Valeur couleur = infos->valeur(QStringLiteral("couleur_documents"));
@@ -150,10 +150,12 @@ AppConfigImpression AppConfigImpression::depuisFirestore(const Carte* config)
     AppConfigImpression c;
     if (config == nullptr)
         return c;
-    c.typeImprimante = lireTexte(*config, QStringLiteral("type_imprimante"), c.typeImprimante, quoiImpression);
+    c.typeImprimante =
+        lireTexte(*config, QStringLiteral("type_imprimante"), c.typeImprimante, quoiImpression);
     c.documentParDefaut =
         lireTexte(*config, QStringLiteral("document_par_defaut"), c.documentParDefaut, quoiImpression);
-    for (const char* cle : {"imprimante_thermique_id", "imprimante_thermique_nom", "imprimante_thermique_connexion"})
+    for (const char* cle :
+         {"imprimante_thermique_id", "imprimante_thermique_nom", "imprimante_thermique_connexion"})
         lireTexteOptionnel(*config, QString::fromLatin1(cle), quoiImpression);
     return c;
 }

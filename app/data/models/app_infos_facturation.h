@@ -33,8 +33,8 @@ struct AppInfosFacturation {
     std::optional<QString> logoUrl;
     std::optional<QString> slogan;
     std::optional<QString> conditionsVente;
-    AppAffichageElements affichageTicket;  // receipts
-    AppAffichageElements affichageFacture; // A4 documents
+    AppAffichageElements affichageTicket;    // receipts
+    AppAffichageElements affichageFacture;   // A4 documents
     std::optional<QString> couleurDocuments; // as stored, not validated
     std::optional<QString> cachetUrl;        // untrimmed, never blank
     bool afficherCachet = false;

@@ -14,7 +14,8 @@ AppMouvementStock AppMouvementStock::depuisFirestore(const QString& id, const Ca
     m.emplacementSrcId = lireTexteOptionnel(donnees, QStringLiteral("emplacement_src_id"), quoi);
     m.emplacementDestId = lireTexteOptionnel(donnees, QStringLiteral("emplacement_dest_id"), quoi);
     m.employeId = lireTexteOptionnel(donnees, QStringLiteral("employe_id"), quoi);
-    if (const std::optional<Horodatage> h = lireHorodatageOptionnel(donnees, QStringLiteral("horodatage"), quoi))
+    if (const std::optional<Horodatage> h =
+            lireHorodatageOptionnel(donnees, QStringLiteral("horodatage"), quoi))
         m.horodatage = h->versQDateTimeLocale();
     for (const char* cle : {"num_lot", "document_lie_id", "document_type"})
         lireTexteOptionnel(donnees, QString::fromLatin1(cle), quoi);

@@ -16,14 +16,16 @@ std::optional<QDateTime> dateLocale(const Carte& donnees, const QString& quoi)
 
 } // namespace
 
-AppMouvementCreditTalvoReseau AppMouvementCreditTalvoReseau::depuisFirestore(const QString& id, const Carte& donnees)
+AppMouvementCreditTalvoReseau AppMouvementCreditTalvoReseau::depuisFirestore(const QString& id,
+                                                                             const Carte& donnees)
 {
     const QString quoi = QStringLiteral("Mouvement de crédit");
     AppMouvementCreditTalvoReseau m;
     m.id = id;
     m.type = lireTexte(donnees, QStringLiteral("type"), {}, quoi);
     std::optional<Nombre> montant;
-    for (const QString& cle : {QStringLiteral("montant"), QStringLiteral("total_enc"), QStringLiteral("montant_enc")}) {
+    for (const QString& cle :
+         {QStringLiteral("montant"), QStringLiteral("total_enc"), QStringLiteral("montant_enc")}) {
         if (const auto n = lireNombreOptionnel(donnees, cle, quoi); n && !montant)
             montant = n;
     }

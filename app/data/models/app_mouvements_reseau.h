@@ -26,9 +26,9 @@ struct AppMouvementCreditTalvoReseau {
 struct AppMouvementWallet {
     QString id;
     QString type;
-    Nombre montant;                 // montant_enc, else 0; signed
-    QString statut;                 // "valide", "en_attente" or "rejete"; "valide" when absent
-    std::optional<QDateTime> date;  // local time
+    Nombre montant;                // montant_enc, else 0; signed
+    QString statut;                // "valide", "en_attente" or "rejete"; "valide" when absent
+    std::optional<QDateTime> date; // local time
     std::optional<QString> boutiqueSourceId;
     std::optional<QString> notes;
 

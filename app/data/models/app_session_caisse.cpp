@@ -27,7 +27,8 @@ AppSessionCaisse AppSessionCaisse::depuisFirestore(const QString& id, const Cart
     return s;
 }
 
-AppMouvementFinancierSession AppMouvementFinancierSession::depuisFirestore(const QString& id, const Carte& donnees)
+AppMouvementFinancierSession AppMouvementFinancierSession::depuisFirestore(const QString& id,
+                                                                           const Carte& donnees)
 {
     const QString quoi = QStringLiteral("Mouvement de caisse");
     AppMouvementFinancierSession m;

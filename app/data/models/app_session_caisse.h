@@ -5,21 +5,21 @@
 #include <QDateTime>
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
+#include "platform/values/nombre.h"
 
 class Carte;
 
 // A cash session, boutiques/{b}/sessions_caisse/{id}. Dates are local date-times.
 struct AppSessionCaisse {
     QString id;
-    QString employeId;                      // "" when absent
+    QString employeId; // "" when absent
     std::optional<QDateTime> dateOuverture;
     std::optional<QDateTime> dateCloture;
     std::optional<Nombre> fondOuvertureEnc;
     std::optional<Nombre> fondClotureCompteEnc;
     std::optional<Nombre> ecartCaisseEnc;
-    Nombre totalVentesEnc;                  // 0 when absent
+    Nombre totalVentesEnc; // 0 when absent
     qint64 nbVentes = 0;
     std::optional<Nombre> montantAttenduEnc;
     std::optional<QString> commentaireEcart;
@@ -33,14 +33,15 @@ struct AppSessionCaisse {
 // One cash movement of a session, written by the backend only.
 struct AppMouvementFinancierSession {
     QString id;
-    QString type;            // "" when absent
-    Nombre montantEnc;       // 0 when absent
-    QString mode;            // "" when absent
+    QString type;      // "" when absent
+    Nombre montantEnc; // 0 when absent
+    QString mode;      // "" when absent
     std::optional<QDateTime> date;
 
     static AppMouvementFinancierSession depuisFirestore(const QString& id, const Carte& donnees);
 
-    friend bool operator==(const AppMouvementFinancierSession&, const AppMouvementFinancierSession&) = default;
+    friend bool operator==(const AppMouvementFinancierSession&,
+                           const AppMouvementFinancierSession&) = default;
 };
 
 class SessionDejaClotureeException : public Erreur

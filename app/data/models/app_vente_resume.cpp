@@ -30,7 +30,8 @@ AppVenteResume AppVenteResume::depuisFirestore(const QString& id, const Carte& d
     v.lignes = lireListeCartes(d, QStringLiteral("lignes"), quoi);
     v.date = lireDateLocaleOptionnelle(d, QStringLiteral("date"), quoi);
     v.notes = lireTexteOptionnel(d, QStringLiteral("notes"), quoi);
-    v.afficherNotesFacture = lireBooleenOptionnel(d, QStringLiteral("afficher_notes_facture"), quoi).value_or(true);
+    v.afficherNotesFacture =
+        lireBooleenOptionnel(d, QStringLiteral("afficher_notes_facture"), quoi).value_or(true);
     v.lignesEnConflit = lireListeCartes(d, QStringLiteral("lignes_en_conflit"), quoi);
     v.motifConflit = lireTexteOptionnel(d, QStringLiteral("motif_conflit"), quoi);
     v.signatureUrl = lireTexteOptionnel(d, QStringLiteral("signature_url"), quoi);
@@ -40,7 +41,8 @@ AppVenteResume AppVenteResume::depuisFirestore(const QString& id, const Carte& d
     return v;
 }
 
-AppVenteResume AppVenteResume::depuisPayloadEnAttente(qint64 ligne, const Carte& payload, const QDateTime& maintenant)
+AppVenteResume
+AppVenteResume::depuisPayloadEnAttente(qint64 ligne, const Carte& payload, const QDateTime& maintenant)
 {
     AppVenteResume v = depuisFirestore(QStringLiteral("attente-%1").arg(ligne), payload);
     v.numFacture.clear();

@@ -13,7 +13,7 @@
 // conflict lines stay as maps. Dates are local date-times.
 struct AppVenteResume {
     QString id;
-    QString numFacture;                          // "" when absent
+    QString numFacture; // "" when absent
     std::optional<QString> numFactureProvisoire;
     QString statut = QStringLiteral("validee");
     std::optional<QString> clientId;
@@ -42,7 +42,8 @@ struct AppVenteResume {
     static AppVenteResume depuisFirestore(const QString& id, const Carte& donnees);
     // A sale waiting in the queue, from its creation_vente payload: id "attente-<ligne>", no invoice
     // number, "validee", dated maintenant, no conflict and no signature.
-    static AppVenteResume depuisPayloadEnAttente(qint64 ligne, const Carte& payload,
+    static AppVenteResume depuisPayloadEnAttente(qint64 ligne,
+                                                 const Carte& payload,
                                                  const QDateTime& maintenant = QDateTime::currentDateTime());
 
     // The sum of the payments' montant, a missing amount counting 0.

@@ -60,8 +60,7 @@ template <typename T> QList<T> _liste(const Carte& reponse, const QString& cle)
 
 LigneSimulationPays LigneSimulationPays::depuisReponse(const Carte& reponse)
 {
-    return {_texte(reponse, QStringLiteral("id")),
-            _texteOptionnel(reponse, QStringLiteral("nom")),
+    return {_texte(reponse, QStringLiteral("id")), _texteOptionnel(reponse, QStringLiteral("nom")),
             _texteOptionnel(reponse, QStringLiteral("pays")),
             _texteOptionnel(reponse, QStringLiteral("type"))};
 }
@@ -73,8 +72,7 @@ ValeurInconnuePays ValeurInconnuePays::depuisReponse(const Carte& reponse)
 
 ValeurCorrigeePays ValeurCorrigeePays::depuisReponse(const Carte& reponse)
 {
-    return {_texte(reponse, QStringLiteral("valeur")),
-            _texte(reponse, QStringLiteral("code")),
+    return {_texte(reponse, QStringLiteral("valeur")), _texte(reponse, QStringLiteral("code")),
             _entier(reponse, QStringLiteral("nombre"))};
 }
 
@@ -114,10 +112,8 @@ SimulationMigrationPays SimulationMigrationPays::depuisReponse(const Carte& repo
 
 ResumeApplicationPays ResumeApplicationPays::depuisReponse(const Carte& reponse)
 {
-    return {_entier(reponse, QStringLiteral("ecrits")),
-            _entier(reponse, QStringLiteral("sautes")),
-            _entier(reponse, QStringLiteral("erreurs")),
-            _entier(reponse, QStringLiteral("restants"))};
+    return {_entier(reponse, QStringLiteral("ecrits")), _entier(reponse, QStringLiteral("sautes")),
+            _entier(reponse, QStringLiteral("erreurs")), _entier(reponse, QStringLiteral("restants"))};
 }
 
 ResultatApplicationPays ResultatApplicationPays::depuisReponse(const Carte& reponse)

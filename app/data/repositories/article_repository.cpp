@@ -5,13 +5,13 @@
 #include <QTimer>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/local/convertir_pour_json.h"
-#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
+#include "app/data/local/convertir_pour_json.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
-#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/json_texte.h"
 
@@ -89,7 +89,8 @@ Flux<bool> miseAJourArticle(Flux<InstantaneDocument> document,
         auto delai = std::make_shared<QTimer>();
         delai->setSingleShot(true);
         QObject::connect(delai.get(), &QTimer::timeout, delai.get(), [o, articleId] {
-            o.erreur(std::make_exception_ptr(ErreurDelaiArticle(QStringLiteral("Délai dépassé pour ") + articleId)));
+            o.erreur(std::make_exception_ptr(
+                ErreurDelaiArticle(QStringLiteral("Délai dépassé pour ") + articleId)));
         });
         delai->start(limite);
         Abonnement ecoute = document.ecouter(
@@ -177,7 +178,7 @@ QCoro::Task<> ArticleRepository::modifierArticle(QString articleId,
     Carte donnees = construireData(auteurUid, infosGenerales, type, blocs);
     donnees.retirer(QStringLiteral("type"));
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId, type](const QString& id,
-                                                                                Carte& champs) {
+                                                                               Carte& champs) {
         champs.inserer(QStringLiteral("type"), type);
         return ecrireLocal(boutiqueId, id, champs);
     };
@@ -202,15 +203,16 @@ Flux<QList<ArticlesTableData>> ArticleRepository::ecouterArticlesAdaptatif(const
     return m_database->articlesDao().ecouterArticles(boutiqueId);
 }
 
-Flux<std::optional<StocksTableData>> ArticleRepository::ecouterStockArticleAdaptatif(const QString& articleId) const
+Flux<std::optional<StocksTableData>>
+ArticleRepository::ecouterStockArticleAdaptatif(const QString& articleId) const
 {
     return m_database->stocksDao().ecouterStockArticle(articleId);
 }
 
 QCoro::Task<> ArticleRepository::ecrireLocal(QString boutiqueId, QString articleId, Carte donnees)
 {
-    QCoro::Task<> ecriture =
-        m_database->articlesDao().upsertArticle(ligneLocale(articleId, donnees, boutiqueId, m_database->maintenant()));
+    QCoro::Task<> ecriture = m_database->articlesDao().upsertArticle(
+        ligneLocale(articleId, donnees, boutiqueId, m_database->maintenant()));
     co_await std::move(ecriture);
 }
 
@@ -227,7 +229,8 @@ QCoro::Task<> ArticleRepository::attendreMiseAJourArticle(QString articleId,
 
 QCoro::Task<int> ArticleRepository::nettoyerLotsVides(QString articleId, QString boutiqueId) const
 {
-    const RefDocument stock = m_documents.document(QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId));
+    const RefDocument stock =
+        m_documents.document(QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId));
     auto retires = std::make_shared<int>(0);
     QCoro::Task<> transaction =
         m_documents.executerTransaction([stock, retires](TransactionCloud& t) -> QCoro::Task<> {
@@ -273,7 +276,8 @@ ArticleRepository::recupererFournisseurParDefaut(QString boutiqueId) const
         co_return std::nullopt;
     const InstantaneDocument& document = resultat.documents.front();
     co_return AppFournisseurResume{
-        document.id(), lireTexte(document.donnees(), QStringLiteral("raison_sociale"), {}, QStringLiteral("Fournisseur"))};
+        document.id(),
+        lireTexte(document.donnees(), QStringLiteral("raison_sociale"), {}, QStringLiteral("Fournisseur"))};
 }
 
 AppResultatPrfCombinaison calculerPrfCombinaison(const QList<ArticlesTableData>& lignes,
@@ -285,9 +289,9 @@ AppResultatPrfCombinaison calculerPrfCombinaison(const QList<ArticlesTableData>&
         const Valeur articleId = composant.valeur(QStringLiteral("article_id"));
         if (!articleId.estTexte())
             continue;
-        const auto ligne = std::find_if(lignes.begin(), lignes.end(), [&articleId](const ArticlesTableData& l) {
-            return l.id == articleId.versTexte();
-        });
+        const auto ligne =
+            std::find_if(lignes.begin(), lignes.end(),
+                         [&articleId](const ArticlesTableData& l) { return l.id == articleId.versTexte(); });
         if (ligne == lignes.end()) {
             resultat.idsIntrouvables.append(articleId.versTexte());
             continue;

@@ -10,12 +10,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/values/nombre.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/stocks_table.h"
 #include "app/data/models/app_article.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
+#include "platform/values/nombre.h"
 
 class AppDatabase;
 class BaseDocuments;

@@ -1,13 +1,13 @@
 #include "app/data/repositories/catalog_repository.h"
 
-#include "app/data/local/lignes_miroir.h"
-#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/categories_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/domain/entities/lecture_champs.h"
+#include "app/data/local/lignes_miroir.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 
 namespace
@@ -59,11 +59,12 @@ CatalogRepository::ajouterElement(QString auteurUid, QString boutiqueId, QString
     donnees.inserer(QStringLiteral("nom"), nom);
     ajouterAuteur(donnees, auteurUid);
     OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId, catalogue](const QString& id,
-                                                                                     Carte& champs) {
+                                                                                    Carte& champs) {
         return ecrireLocal(boutiqueId, catalogue, id, champs);
     };
-    const QString id =
-        m_documents.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, catalogue)).nouveauDocument().id();
+    const QString id = m_documents.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, catalogue))
+                           .nouveauDocument()
+                           .id();
     QCoro::Task<QString> creation =
         m_ecriture->creer(boutiqueId, catalogue, std::move(donnees), std::move(locale), id);
     const QString cree = co_await std::move(creation);
@@ -72,7 +73,8 @@ CatalogRepository::ajouterElement(QString auteurUid, QString boutiqueId, QString
 
 QCoro::Task<> CatalogRepository::ecrireLocal(QString boutiqueId, QString catalogue, QString id, Carte donnees)
 {
-    const AppCatalogItem entree{id, lireTexte(donnees, QStringLiteral("nom"), {}, QStringLiteral("Catalogue"))};
+    const AppCatalogItem entree{id,
+                                lireTexte(donnees, QStringLiteral("nom"), {}, QStringLiteral("Catalogue"))};
     if (estUnites(catalogue)) {
         QCoro::Task<> ecriture = m_database->unitesDao().upsertUnite(ligneUnite(entree, boutiqueId));
         co_await std::move(ecriture);

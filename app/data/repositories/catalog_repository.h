@@ -27,7 +27,8 @@ public:
     // logged and left out.
     Flux<QList<AppCatalogItem>> ecouterCatalogue(const QString& boutiqueId, const QString& catalogue) const;
     // The cached entries of "unites" when catalogue is "unites", of "categories" for any other name.
-    Flux<QList<AppCatalogItem>> ecouterCatalogueLocal(const QString& boutiqueId, const QString& catalogue) const;
+    Flux<QList<AppCatalogItem>> ecouterCatalogueLocal(const QString& boutiqueId,
+                                                      const QString& catalogue) const;
 
     // A new entry {nom, appareil_id, auteur_id}. Its id is drawn here, so that an entry added offline
     // keeps it from the cached row (and the articles that name it) to the replayed document.

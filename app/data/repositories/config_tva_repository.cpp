@@ -1,8 +1,8 @@
 #include "app/data/repositories/config_tva_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/document_boutique.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/journal_activite.h"
 #include "platform/cloud/base_documents.h"
 

@@ -1,7 +1,7 @@
 #include "app/data/repositories/conflit_sync_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 
@@ -34,8 +34,9 @@ ConflitSyncRepository::ConflitSyncRepository(BaseDocuments& base)
 
 Flux<QList<AppConflitSync>> ConflitSyncRepository::ecouterConflitsNonResolus(const QString& boutiqueId) const
 {
-    const RequeteCloud requete = RequeteCloud(collectionConflits(m_base, boutiqueId))
-                                     .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, statutNonResolu);
+    const RequeteCloud requete =
+        RequeteCloud(collectionConflits(m_base, boutiqueId))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, statutNonResolu);
     return convertirFlux(m_base.ecouter(requete), [](const InstantaneRequete& instantane) {
         QList<AppConflitSync> conflits;
         for (const InstantaneDocument& document : instantane.documents)
@@ -47,9 +48,10 @@ Flux<QList<AppConflitSync>> ConflitSyncRepository::ecouterConflitsNonResolus(con
 Flux<std::optional<AppConflitSync>>
 ConflitSyncRepository::ecouterConflitPourDocument(const QString& boutiqueId, const QString& documentId) const
 {
-    const RequeteCloud requete = RequeteCloud(collectionConflits(m_base, boutiqueId))
-                                     .filtrer(QStringLiteral("document_id"), OperateurFiltre::Egal, documentId)
-                                     .limiter(1);
+    const RequeteCloud requete =
+        RequeteCloud(collectionConflits(m_base, boutiqueId))
+            .filtrer(QStringLiteral("document_id"), OperateurFiltre::Egal, documentId)
+            .limiter(1);
     return convertirFlux(m_base.ecouter(requete),
                          [](const InstantaneRequete& instantane) -> std::optional<AppConflitSync> {
                              if (instantane.documents.empty())
@@ -59,22 +61,20 @@ ConflitSyncRepository::ecouterConflitPourDocument(const QString& boutiqueId, con
                          });
 }
 
-QCoro::Task<> ConflitSyncRepository::garderVersionServeur(QString uid,
-                                                          QString boutiqueId,
-                                                          AppConflitSync conflit) const
+QCoro::Task<>
+ConflitSyncRepository::garderVersionServeur(QString uid, QString boutiqueId, AppConflitSync conflit) const
 {
     const RefDocument document = collectionConflits(m_base, boutiqueId).document(conflit.id);
     co_await m_base.mettreAJour(document, champsResolution(uid, QStringLiteral("version_serveur")));
 }
 
-QCoro::Task<> ConflitSyncRepository::garderVersionLocale(QString uid,
-                                                         QString boutiqueId,
-                                                         AppConflitSync conflit) const
+QCoro::Task<>
+ConflitSyncRepository::garderVersionLocale(QString uid, QString boutiqueId, AppConflitSync conflit) const
 {
     Carte version = conflit.versionLocaleTentee;
     ajouterChampsAudit(version, uid);
-    const RefDocument cible =
-        m_base.document(QStringLiteral("boutiques/%1/%2/%3").arg(boutiqueId, conflit.collectionCible, conflit.documentId));
+    const RefDocument cible = m_base.document(
+        QStringLiteral("boutiques/%1/%2/%3").arg(boutiqueId, conflit.collectionCible, conflit.documentId));
     const RefDocument document = collectionConflits(m_base, boutiqueId).document(conflit.id);
     LotEcritures lot = m_base.lot();
     lot.mettreAJour(cible, std::move(version));
@@ -86,10 +86,9 @@ const Provider<std::shared_ptr<ConflitSyncRepository>> conflitSyncRepositoryProv
     provider(QStringLiteral("conflitSyncRepositoryProvider"),
              [](Ref& ref) { return std::make_shared<ConflitSyncRepository>(*ref.watch(firestoreProvider)); });
 
-const Famille<ProviderFlux<QList<AppConflitSync>>, QString> conflitsNonResolusProvider =
-    familleFlux<QString>(
-        QStringLiteral("conflitsNonResolusProvider"),
-        [](Ref& ref, const QString& boutiqueId) {
-            return ref.watch(conflitSyncRepositoryProvider)->ecouterConflitsNonResolus(boutiqueId);
-        },
-        OptionsProvider{.liberationAuto = true});
+const Famille<ProviderFlux<QList<AppConflitSync>>, QString> conflitsNonResolusProvider = familleFlux<QString>(
+    QStringLiteral("conflitsNonResolusProvider"),
+    [](Ref& ref, const QString& boutiqueId) {
+        return ref.watch(conflitSyncRepositoryProvider)->ecouterConflitsNonResolus(boutiqueId);
+    },
+    OptionsProvider{.liberationAuto = true});

@@ -61,16 +61,16 @@ DemandeCatalogueException DemandesCatalogueRepository::traduire(std::exception_p
             return DemandeCatalogueException(
                 QStringLiteral("Action refusée : vous n'avez pas l'autorisation nécessaire."));
         if (code == QLatin1String("failed-precondition"))
-            return DemandeCatalogueException(
-                QStringLiteral("Un index Firestore est à créer pour ce filtre (voir le guide de l'étape 12.146)."));
+            return DemandeCatalogueException(QStringLiteral(
+                "Un index Firestore est à créer pour ce filtre (voir le guide de l'étape 12.146)."));
     } catch (...) {
     }
     return DemandeCatalogueException(QStringLiteral("Erreur inattendue. Réessayez dans un instant."));
 }
 
 QCoro::Task<PageDemandes> DemandesCatalogueRepository::lirePage(QString boutiqueId,
-                                                               std::optional<InstantaneDocument> curseur,
-                                                               std::optional<QString> statut)
+                                                                std::optional<InstantaneDocument> curseur,
+                                                                std::optional<QString> statut)
 {
     std::exception_ptr erreur;
     try {
@@ -93,8 +93,8 @@ QCoro::Task<PageDemandes> DemandesCatalogueRepository::lirePage(QString boutique
     throw traduire(erreur);
 }
 
-Flux<std::optional<AppDemandeCatalogue>> DemandesCatalogueRepository::ecouterDemande(const QString& boutiqueId,
-                                                                                    const QString& demandeId)
+Flux<std::optional<AppDemandeCatalogue>>
+DemandesCatalogueRepository::ecouterDemande(const QString& boutiqueId, const QString& demandeId)
 {
     return convertirFlux(m_documents.ecouter(demande(m_documents, boutiqueId, demandeId)),
                          [](const InstantaneDocument& d) -> std::optional<AppDemandeCatalogue> {
@@ -104,8 +104,8 @@ Flux<std::optional<AppDemandeCatalogue>> DemandesCatalogueRepository::ecouterDem
                          });
 }
 
-QCoro::Task<> DemandesCatalogueRepository::mettreAJour(std::optional<QString> auteurUid, QString boutiqueId,
-                                                      QString demandeId, QString champ, QString valeur)
+QCoro::Task<> DemandesCatalogueRepository::mettreAJour(
+    std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString champ, QString valeur)
 {
     std::exception_ptr erreur;
     try {
@@ -122,22 +122,26 @@ QCoro::Task<> DemandesCatalogueRepository::mettreAJour(std::optional<QString> au
     throw traduire(erreur);
 }
 
-QCoro::Task<> DemandesCatalogueRepository::changerStatut(std::optional<QString> auteurUid, QString boutiqueId,
-                                                        QString demandeId, QString statut)
+QCoro::Task<> DemandesCatalogueRepository::changerStatut(std::optional<QString> auteurUid,
+                                                         QString boutiqueId,
+                                                         QString demandeId,
+                                                         QString statut)
 {
     co_await mettreAJour(std::move(auteurUid), std::move(boutiqueId), std::move(demandeId),
                          QStringLiteral("statut"), std::move(statut));
 }
 
-QCoro::Task<> DemandesCatalogueRepository::enregistrerNote(std::optional<QString> auteurUid, QString boutiqueId,
-                                                          QString demandeId, QString note)
+QCoro::Task<> DemandesCatalogueRepository::enregistrerNote(std::optional<QString> auteurUid,
+                                                           QString boutiqueId,
+                                                           QString demandeId,
+                                                           QString note)
 {
     co_await mettreAJour(std::move(auteurUid), std::move(boutiqueId), std::move(demandeId),
                          QStringLiteral("notes_boutique"), std::move(note));
 }
 
-QCoro::Task<std::optional<AppDemandeCatalogue>> DemandesCatalogueRepository::chercherParReference(QString boutiqueId,
-                                                                                                QString reference)
+QCoro::Task<std::optional<AppDemandeCatalogue>>
+DemandesCatalogueRepository::chercherParReference(QString boutiqueId, QString reference)
 {
     std::exception_ptr erreur;
     try {

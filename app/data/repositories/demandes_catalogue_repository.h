@@ -34,12 +34,16 @@ public:
     QCoro::Task<PageDemandes>
     lirePage(QString boutiqueId, std::optional<InstantaneDocument> curseur, std::optional<QString> statut);
     // The request, live; none while the document does not exist. Errors pass through as they come.
-    Flux<std::optional<AppDemandeCatalogue>> ecouterDemande(const QString& boutiqueId, const QString& demandeId);
+    Flux<std::optional<AppDemandeCatalogue>> ecouterDemande(const QString& boutiqueId,
+                                                            const QString& demandeId);
     // One update of the existing document: the field, then appareil_id, auteur_id and modif_timestamp.
-    QCoro::Task<> changerStatut(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString statut);
-    QCoro::Task<> enregistrerNote(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString note);
+    QCoro::Task<>
+    changerStatut(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString statut);
+    QCoro::Task<>
+    enregistrerNote(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString note);
     // The request whose reference is the trimmed text in upper case, or none.
-    QCoro::Task<std::optional<AppDemandeCatalogue>> chercherParReference(QString boutiqueId, QString reference);
+    QCoro::Task<std::optional<AppDemandeCatalogue>> chercherParReference(QString boutiqueId,
+                                                                         QString reference);
     // Requests with the status "recue": the backend's count, or, when it fails, at most 100 read.
     QCoro::Task<qint64> compterRecues(QString boutiqueId);
 
@@ -47,7 +51,10 @@ public:
     static DemandeCatalogueException traduire(std::exception_ptr erreur);
 
 private:
-    QCoro::Task<> mettreAJour(std::optional<QString> auteurUid, QString boutiqueId, QString demandeId, QString champ,
+    QCoro::Task<> mettreAJour(std::optional<QString> auteurUid,
+                              QString boutiqueId,
+                              QString demandeId,
+                              QString champ,
                               QString valeur);
 
     BaseDocuments& m_documents;

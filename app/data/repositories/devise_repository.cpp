@@ -1,7 +1,7 @@
 #include "app/data/repositories/devise_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/reference/devises_depart.h"
 #include "platform/values/erreur.h"

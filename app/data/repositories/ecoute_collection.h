@@ -63,7 +63,8 @@ Flux<QList<T>> ecouterCollection(BaseDocuments& documents,
                                  const QString& chemin,
                                  std::function<T(const QString& id, const Carte& donnees)> enregistrement)
 {
-    return ecouterRequete<T>(documents, RequeteCloud(documents.collection(chemin)), std::move(enregistrement));
+    return ecouterRequete<T>(documents, RequeteCloud(documents.collection(chemin)),
+                             std::move(enregistrement));
 }
 
 // The whole collection at `chemin`, as ecouterRequeteLisible.

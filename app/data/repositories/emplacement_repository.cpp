@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/models/ecriture_champs.h"
-#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/system/horloge.h"
 
@@ -64,8 +64,8 @@ QCoro::Task<> EmplacementRepository::creerEmplacement(QString auteurUid,
 {
     Carte donnees;
     insererNiveaux(donnees, site, warehouse, bay, row, tier, bin, locationNum);
-    donnees.inserer(QStringLiteral("code"),
-                    QString(QStringLiteral("EMP-") + QString::number(m_horloge.maintenant().millisecondes())));
+    donnees.inserer(QStringLiteral("code"), QString(QStringLiteral("EMP-") +
+                                                    QString::number(m_horloge.maintenant().millisecondes())));
     donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
     donnees.inserer(QStringLiteral("est_defaut"), false);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));

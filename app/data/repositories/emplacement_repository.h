@@ -7,10 +7,10 @@
 #include <QList>
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "app/data/local/tables/emplacements_table.h"
 #include "app/data/models/app_emplacement.h"
 #include "platform/state/flux.h"
+#include "platform/values/nombre.h"
 
 class AppDatabase;
 class BaseDocuments;

@@ -1,7 +1,7 @@
 #include "app/data/repositories/employe_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 

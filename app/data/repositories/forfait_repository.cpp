@@ -14,7 +14,8 @@ const QString forfaits = QStringLiteral("forfaits");
 const QString addons = QStringLiteral("addons_forfait");
 const QString boutiques = QStringLiteral("boutiques");
 // Where a shop holds a plan: its current one, or the one waiting to take over.
-const QStringList champsForfaitDeBoutique = {QStringLiteral("forfait_id"), QStringLiteral("forfait_suivant.forfait_id")};
+const QStringList champsForfaitDeBoutique = {QStringLiteral("forfait_id"),
+                                             QStringLiteral("forfait_suivant.forfait_id")};
 
 Valeur description(const std::optional<QString>& d)
 {
@@ -92,8 +93,8 @@ QCoro::Task<> ForfaitRepository::modifierForfait(QString forfaitId, SaisieForfai
     if (saisie.estFreemium)
         co_await _desactiverAncienFreemium(&lot, forfaitId);
     Carte champs = champsForfait(saisie);
-    champs.inserer(QStringLiteral("ciblage"),
-                   ciblageEcrit(saisie) ? Valeur(saisie.ciblage.versFirestore()) : Valeur(Sentinelle::suppression()));
+    champs.inserer(QStringLiteral("ciblage"), ciblageEcrit(saisie) ? Valeur(saisie.ciblage.versFirestore())
+                                                                   : Valeur(Sentinelle::suppression()));
     ajouterChampsAudit(champs, saisie.auteurId);
     lot.mettreAJour(m_documents.document(forfaits + QLatin1Char('/') + forfaitId), std::move(champs));
     co_await lot.valider();
@@ -145,13 +146,15 @@ QCoro::Task<> ForfaitRepository::supprimerAddon(QString addonId)
 {
     const bool utilise = co_await addonEstUtiliseParUneBoutique(addonId);
     if (utilise)
-        throw ErreurCatalogue(QStringLiteral("Cet add-on est utilisé par au moins une boutique et ne peut pas être supprimé."));
+        throw ErreurCatalogue(
+            QStringLiteral("Cet add-on est utilisé par au moins une boutique et ne peut pas être supprimé."));
     co_await m_documents.supprimer(m_documents.document(addons + QLatin1Char('/') + addonId));
 }
 
 QCoro::Task<bool> ForfaitRepository::addonEstUtiliseParUneBoutique(QString addonId)
 {
-    const InstantaneRequete resultat = co_await m_documents.lire(RequeteCloud(m_documents.collection(boutiques)));
+    const InstantaneRequete resultat =
+        co_await m_documents.lire(RequeteCloud(m_documents.collection(boutiques)));
     const Valeur cherche(addonId);
     for (const InstantaneDocument& boutique : resultat.documents) {
         const Valeur& actifs = boutique.donnees().valeur(QStringLiteral("addons_actifs"));
@@ -164,12 +167,14 @@ QCoro::Task<bool> ForfaitRepository::addonEstUtiliseParUneBoutique(QString addon
     co_return false;
 }
 
-QCoro::Task<> ForfaitRepository::_desactiverAncienFreemium(LotEcritures* lot, std::optional<QString> exclureId)
+QCoro::Task<> ForfaitRepository::_desactiverAncienFreemium(LotEcritures* lot,
+                                                           std::optional<QString> exclureId)
 {
     co_await desactiverAutres(lot, forfaits, QStringLiteral("est_freemium"), std::move(exclureId));
 }
 
-QCoro::Task<> ForfaitRepository::_desactiverAncienBienvenue(LotEcritures* lot, std::optional<QString> exclureId)
+QCoro::Task<> ForfaitRepository::_desactiverAncienBienvenue(LotEcritures* lot,
+                                                            std::optional<QString> exclureId)
 {
     co_await desactiverAutres(lot, addons, QStringLiteral("est_bienvenue"), std::move(exclureId));
 }
@@ -179,9 +184,10 @@ QCoro::Task<> ForfaitRepository::desactiverAutres(LotEcritures* lot,
                                                   QString champ,
                                                   std::optional<QString> exclureId)
 {
-    const RequeteCloud requete = RequeteCloud(m_documents.collection(collection))
-                                     .filtrer(champ, OperateurFiltre::Egal, Valeur(true))
-                                     .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("actif")));
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(collection))
+            .filtrer(champ, OperateurFiltre::Egal, Valeur(true))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("actif")));
     const InstantaneRequete resultat = co_await m_documents.lire(requete);
     for (const InstantaneDocument& d : resultat.documents) {
         if (exclureId && d.id() == *exclureId)

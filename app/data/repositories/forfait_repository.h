@@ -80,7 +80,8 @@ private:
     // but exclureId.
     QCoro::Task<> _desactiverAncienFreemium(LotEcritures* lot, std::optional<QString> exclureId);
     QCoro::Task<> _desactiverAncienBienvenue(LotEcritures* lot, std::optional<QString> exclureId);
-    QCoro::Task<> desactiverAutres(LotEcritures* lot, QString collection, QString champ, std::optional<QString> exclureId);
+    QCoro::Task<>
+    desactiverAutres(LotEcritures* lot, QString collection, QString champ, std::optional<QString> exclureId);
 
     BaseDocuments& m_documents;
 };

@@ -18,7 +18,8 @@ public:
 
     // Live: the article's movements, without order or limit; a document that is not a movement is
     // logged and left out.
-    Flux<QList<AppMouvementStock>> ecouterMouvementsArticle(const QString& articleId, const QString& boutiqueId) const;
+    Flux<QList<AppMouvementStock>> ecouterMouvementsArticle(const QString& articleId,
+                                                            const QString& boutiqueId) const;
 
 private:
     BaseDocuments& m_base;

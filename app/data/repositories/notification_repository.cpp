@@ -6,9 +6,9 @@
 #include <QSet>
 
 #include "app/data/repositories/flux_conversion.h"
+#include "app/data/sources/session_providers.h"
 #include "app/domain/diagnostic/calcul_stock_diagnostic.h"
 #include "app/domain/notification/rappels_notifications.h"
-#include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
@@ -31,7 +31,8 @@ QCoro::Task<std::optional<int>> compteOuRien(QCoro::Task<int> compte)
     try {
         co_return co_await std::move(compte);
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Rappel de notification non calculé : %1").arg(QString::fromUtf8(e.what()));
+        qWarning().noquote()
+            << QStringLiteral("Rappel de notification non calculé : %1").arg(QString::fromUtf8(e.what()));
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Rappel de notification non calculé.");
     }
@@ -46,11 +47,13 @@ NotificationRepository::NotificationRepository(BaseDocuments& base, const Horlog
 {
 }
 
-Flux<QList<AppNotification>> NotificationRepository::ecouterDernieresNotifications(const QString& boutiqueId) const
+Flux<QList<AppNotification>>
+NotificationRepository::ecouterDernieresNotifications(const QString& boutiqueId) const
 {
-    const RequeteCloud requete = RequeteCloud(m_base.collection(cheminBoutique(boutiqueId, QStringLiteral("notifications"))))
-                                     .trierPar(QStringLiteral("date_creation"), true)
-                                     .limiter(50);
+    const RequeteCloud requete =
+        RequeteCloud(m_base.collection(cheminBoutique(boutiqueId, QStringLiteral("notifications"))))
+            .trierPar(QStringLiteral("date_creation"), true)
+            .limiter(50);
     return convertirFlux(m_base.ecouter(requete), [](const InstantaneRequete& instantane) {
         QList<AppNotification> notifications;
         for (const InstantaneDocument& document : instantane.documents)
@@ -59,8 +62,9 @@ Flux<QList<AppNotification>> NotificationRepository::ecouterDernieresNotificatio
     });
 }
 
-Flux<std::optional<QDateTime>>
-NotificationRepository::ecouterDerniereLue(const QString& boutiqueId, bool estProprietaire, const QString& uid) const
+Flux<std::optional<QDateTime>> NotificationRepository::ecouterDerniereLue(const QString& boutiqueId,
+                                                                          bool estProprietaire,
+                                                                          const QString& uid) const
 {
     if (estProprietaire) {
         return convertirFlux(m_base.ecouter(m_base.document(QStringLiteral("utilisateurs/") + uid)),
@@ -68,33 +72,41 @@ NotificationRepository::ecouterDerniereLue(const QString& boutiqueId, bool estPr
                                  return derniereLueProprietaire(document.donnees(), boutiqueId);
                              });
     }
-    return convertirFlux(m_base.ecouter(m_base.document(cheminBoutique(boutiqueId, QStringLiteral("employes/")) + uid)),
-                         [](const InstantaneDocument& document) {
-                             return lireDateTolerante(document.donnees().valeur(champLueEmploye));
-                         });
+    return convertirFlux(
+        m_base.ecouter(m_base.document(cheminBoutique(boutiqueId, QStringLiteral("employes/")) + uid)),
+        [](const InstantaneDocument& document) {
+            return lireDateTolerante(document.donnees().valeur(champLueEmploye));
+        });
 }
 
-QCoro::Task<> NotificationRepository::marquerCommeLues(QString boutiqueId, bool estProprietaire, QDateTime date, QString uid) const
+QCoro::Task<> NotificationRepository::marquerCommeLues(QString boutiqueId,
+                                                       bool estProprietaire,
+                                                       QDateTime date,
+                                                       QString uid) const
 {
     const Horodatage horodatage = Horodatage::depuisQDateTime(date);
     if (estProprietaire)
         co_await m_base.fusionner(m_base.document(QStringLiteral("utilisateurs/") + uid),
                                   donneesLueProprietaire(boutiqueId, horodatage));
     else
-        co_await m_base.fusionner(m_base.document(cheminBoutique(boutiqueId, QStringLiteral("employes/")) + uid),
-                                  donneesLueEmploye(horodatage));
+        co_await m_base.fusionner(
+            m_base.document(cheminBoutique(boutiqueId, QStringLiteral("employes/")) + uid),
+            donneesLueEmploye(horodatage));
 }
 
-QCoro::Task<QList<std::pair<QString, Carte>>> NotificationRepository::lireArticles(QString boutiqueId, QStringList ids) const
+QCoro::Task<QList<std::pair<QString, Carte>>> NotificationRepository::lireArticles(QString boutiqueId,
+                                                                                   QStringList ids) const
 {
     QList<std::pair<QString, Carte>> articles;
-    const RefCollection collection = m_base.collection(cheminBoutique(boutiqueId, QStringLiteral("articles")));
+    const RefCollection collection =
+        m_base.collection(cheminBoutique(boutiqueId, QStringLiteral("articles")));
     for (qsizetype debut = 0; debut < ids.size(); debut += tailleTrancheIds) {
         Liste tranche;
         for (const QString& id : ids.mid(debut, tailleTrancheIds))
             tranche.push_back(id);
         const InstantaneRequete instantane = co_await m_base.lire(
-            RequeteCloud(collection).filtrer(QStringLiteral("__name__"), OperateurFiltre::Dans, Valeur(std::move(tranche))),
+            RequeteCloud(collection)
+                .filtrer(QStringLiteral("__name__"), OperateurFiltre::Dans, Valeur(std::move(tranche))),
             SourceLecture::Serveur);
         for (const InstantaneDocument& document : instantane.documents)
             articles.append({document.id(), document.donnees()});
@@ -154,7 +166,8 @@ QCoro::Task<int> NotificationRepository::compterLotsAPeremption(QString boutique
     co_return compterLotsProchesPeremption(stocks, physiques, maintenant);
 }
 
-QCoro::Task<int> NotificationRepository::compterRdvProchaines24h(QString boutiqueId, std::optional<QString> employeUid) const
+QCoro::Task<int> NotificationRepository::compterRdvProchaines24h(QString boutiqueId,
+                                                                 std::optional<QString> employeUid) const
 {
     const QDateTime maintenant = m_horloge.maintenantDateTime();
     const QDateTime fin = maintenant.addSecs(86'400);
@@ -165,10 +178,11 @@ QCoro::Task<int> NotificationRepository::compterRdvProchaines24h(QString boutiqu
             .filtrer(QStringLiteral("date_heure"), OperateurFiltre::InferieurOuEgal, std::move(fin))
             .limiter(200);
     };
-    const InstantaneRequete enEntiers =
-        co_await m_base.lire(entre(maintenant.toMSecsSinceEpoch(), fin.toMSecsSinceEpoch()), SourceLecture::Serveur);
-    const InstantaneRequete enHorodatages = co_await m_base.lire(
-        entre(Horodatage::depuisQDateTime(maintenant), Horodatage::depuisQDateTime(fin)), SourceLecture::Serveur);
+    const InstantaneRequete enEntiers = co_await m_base.lire(
+        entre(maintenant.toMSecsSinceEpoch(), fin.toMSecsSinceEpoch()), SourceLecture::Serveur);
+    const InstantaneRequete enHorodatages =
+        co_await m_base.lire(entre(Horodatage::depuisQDateTime(maintenant), Horodatage::depuisQDateTime(fin)),
+                             SourceLecture::Serveur);
     QList<RdvBrutRappel> rdvs;
     for (const InstantaneRequete* resultat : {&enEntiers, &enHorodatages}) {
         for (const InstantaneDocument& document : resultat->documents)
@@ -203,7 +217,8 @@ std::optional<QDateTime> derniereLueProprietaire(const Carte& utilisateur, const
 
 const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider =
     provider(QStringLiteral("notificationRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<NotificationRepository>(*ref.watch(firestoreProvider), *ref.watch(horlogeProvider));
+        return std::make_shared<NotificationRepository>(*ref.watch(firestoreProvider),
+                                                        *ref.watch(horlogeProvider));
     });
 
 const Famille<ProviderFutur<std::optional<int>>, QString> nombreAReapprovisionnerProvider =

@@ -29,9 +29,11 @@ public:
     Flux<QList<AppNotification>> ecouterDernieresNotifications(const QString& boutiqueId) const;
     // The owner's marker (utilisateurs/{uid}.notifications_lues) or the employee's
     // (boutiques/{id}/employes/{uid}.derniere_notification_lue); none when missing.
-    Flux<std::optional<QDateTime>> ecouterDerniereLue(const QString& boutiqueId, bool estProprietaire, const QString& uid) const;
+    Flux<std::optional<QDateTime>>
+    ecouterDerniereLue(const QString& boutiqueId, bool estProprietaire, const QString& uid) const;
     // Sets the marker to that date, merged, without audit fields.
-    QCoro::Task<> marquerCommeLues(QString boutiqueId, bool estProprietaire, QDateTime date, QString uid) const;
+    QCoro::Task<>
+    marquerCommeLues(QString boutiqueId, bool estProprietaire, QDateTime date, QString uid) const;
 
     QCoro::Task<int> compterAReapprovisionner(QString boutiqueId) const;
     QCoro::Task<int> compterLotsAPeremption(QString boutiqueId) const;
@@ -56,7 +58,8 @@ struct CleDerniereLue {
     QString uid;
     friend bool operator<(const CleDerniereLue& a, const CleDerniereLue& b)
     {
-        return std::tie(a.boutiqueId, a.estProprietaire, a.uid) < std::tie(b.boutiqueId, b.estProprietaire, b.uid);
+        return std::tie(a.boutiqueId, a.estProprietaire, a.uid) <
+               std::tie(b.boutiqueId, b.estProprietaire, b.uid);
     }
 };
 using CleRdvRappel = std::pair<QString, std::optional<QString>>; // shop id, employee uid or none

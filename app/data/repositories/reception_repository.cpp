@@ -1,7 +1,7 @@
 #include "app/data/repositories/reception_repository.h"
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/models/nouvelle_reception.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 
 namespace

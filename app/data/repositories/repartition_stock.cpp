@@ -79,11 +79,12 @@ QList<AppRepartitionLot> ordonner(QList<AppRepartitionLot> lots, const QString& 
     if (strategie == QLatin1String("lifo"))
         std::reverse(lots.begin(), lots.end());
     else if (strategie == QLatin1String("fefo"))
-        std::stable_sort(lots.begin(), lots.end(), [](const AppRepartitionLot& a, const AppRepartitionLot& b) {
-            if (!a.dateExpiration || !b.dateExpiration)
-                return a.dateExpiration.has_value() && !b.dateExpiration.has_value();
-            return *a.dateExpiration < *b.dateExpiration;
-        });
+        std::stable_sort(lots.begin(), lots.end(),
+                         [](const AppRepartitionLot& a, const AppRepartitionLot& b) {
+                             if (!a.dateExpiration || !b.dateExpiration)
+                                 return a.dateExpiration.has_value() && !b.dateExpiration.has_value();
+                             return *a.dateExpiration < *b.dateExpiration;
+                         });
     return lots;
 }
 

@@ -5,11 +5,11 @@
 
 #include <QUuid>
 
-#include "app/data/repositories/flux_conversion.h"
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_mouvements_reseau.h"
-#include "app/domain/entities/lecture_champs.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/flux_conversion.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
 #include "platform/state/tache_detachee.h"
@@ -82,7 +82,10 @@ Carte argumentsTransfert(const QString& cibleId, Nombre montant)
     return c;
 }
 
-Carte argumentsDecision(const QString& acteurId, bool approuver, const QString& mouvementId, const QString& typeEntite)
+Carte argumentsDecision(const QString& acteurId,
+                        bool approuver,
+                        const QString& mouvementId,
+                        const QString& typeEntite)
 {
     Carte c;
     c.inserer(QStringLiteral("acteurId"), acteurId);
@@ -140,8 +143,9 @@ QCoro::Task<> lireBoutiquesParrainees(BaseDocuments* documents,
             Liste noms;
             for (const QString& id : ids)
                 noms.push_back(Valeur(id));
-            const RequeteCloud requete = RequeteCloud(documents->collection(QStringLiteral("boutiques")))
-                                             .filtrer(QStringLiteral("__name__"), OperateurFiltre::Dans, Valeur(noms));
+            const RequeteCloud requete =
+                RequeteCloud(documents->collection(QStringLiteral("boutiques")))
+                    .filtrer(QStringLiteral("__name__"), OperateurFiltre::Dans, Valeur(noms));
             try {
                 const InstantaneRequete resultat = co_await documents->lire(requete);
                 for (const InstantaneDocument& d : resultat.documents) {
@@ -171,35 +175,38 @@ ReseauRepository::ReseauRepository(BaseDocuments& documents, FonctionsCloud& fon
 
 Flux<QList<AppActeurReseau>> ReseauRepository::ecouterTousLesActeurs() const
 {
-    return ecouterCollection<AppActeurReseau>(m_documents, collectionReseau, &AppActeurReseau::depuisFirestore);
+    return ecouterCollection<AppActeurReseau>(m_documents, collectionReseau,
+                                              &AppActeurReseau::depuisFirestore);
 }
 
 Flux<QList<AppActeurReseau>> ReseauRepository::ecouterEnfantsDirects(const QString& acteurId) const
 {
-    const RequeteCloud requete = RequeteCloud(m_documents.collection(collectionReseau))
-                                     .filtrer(QStringLiteral("parent_id"), OperateurFiltre::Egal, Valeur(acteurId));
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(collectionReseau))
+            .filtrer(QStringLiteral("parent_id"), OperateurFiltre::Egal, Valeur(acteurId));
     return ecouterRequete<AppActeurReseau>(m_documents, requete);
 }
 
 Flux<std::optional<AppActeurReseau>> ReseauRepository::ecouterMonProfilReseau(const QString& acteurId) const
 {
-    return convertirFlux(m_documents.ecouter(m_documents.document(cheminActeur(acteurId))),
-                         [](const InstantaneDocument& d) {
-                             if (!d.existe())
-                                 return std::optional<AppActeurReseau>();
-                             return std::optional<AppActeurReseau>(AppActeurReseau::depuisFirestore(d.id(), d.donnees()));
-                         });
+    return convertirFlux(
+        m_documents.ecouter(m_documents.document(cheminActeur(acteurId))), [](const InstantaneDocument& d) {
+            if (!d.existe())
+                return std::optional<AppActeurReseau>();
+            return std::optional<AppActeurReseau>(AppActeurReseau::depuisFirestore(d.id(), d.donnees()));
+        });
 }
 
 Flux<FraisReseau> ReseauRepository::ecouterConfigFrais() const
 {
-    return convertirFlux(m_documents.ecouter(m_documents.document(QStringLiteral("config/reseau"))),
-                         [](const InstantaneDocument& d) {
-                             const Carte donnees = donneesDe(d);
-                             return FraisReseau{
-                                 AppConfigFrais::depuisFirestore(donnees.valeur(QStringLiteral("frais_retrait_wallet"))),
-                                 AppConfigFrais::depuisFirestore(donnees.valeur(QStringLiteral("frais_transfert_wallet")))};
-                         });
+    return convertirFlux(
+        m_documents.ecouter(m_documents.document(QStringLiteral("config/reseau"))),
+        [](const InstantaneDocument& d) {
+            const Carte donnees = donneesDe(d);
+            return FraisReseau{
+                AppConfigFrais::depuisFirestore(donnees.valeur(QStringLiteral("frais_retrait_wallet"))),
+                AppConfigFrais::depuisFirestore(donnees.valeur(QStringLiteral("frais_transfert_wallet")))};
+        });
 }
 
 Flux<AppConfigFrais> ReseauRepository::ecouterConfigBonusConversion() const
@@ -249,10 +256,12 @@ Flux<QList<AppBoutiqueRecherchee>> ReseauRepository::ecouterBoutiquesParrainees(
     });
 }
 
-Flux<QList<AppMouvementCreditTalvoReseau>> ReseauRepository::ecouterMouvementsCreditsTalvo(const QString& acteurId) const
+Flux<QList<AppMouvementCreditTalvoReseau>>
+ReseauRepository::ecouterMouvementsCreditsTalvo(const QString& acteurId) const
 {
     const RequeteCloud requete =
-        RequeteCloud(m_documents.collection(cheminActeur(acteurId) + QStringLiteral("/mouvements_credits_talvo")))
+        RequeteCloud(
+            m_documents.collection(cheminActeur(acteurId) + QStringLiteral("/mouvements_credits_talvo")))
             .trierPar(QStringLiteral("date"), true);
     return ecouterRequete<AppMouvementCreditTalvoReseau>(m_documents, requete);
 }
@@ -272,36 +281,41 @@ QCoro::Task<> ReseauRepository::definirStatut(QString acteurId, QString statut)
     co_await m_documents.mettreAJour(m_documents.document(cheminActeur(acteurId)), std::move(champs));
 }
 
-QCoro::Task<> ReseauRepository::validerRejeterRetrait(QString acteurId, bool approuver, QString mouvementId,
+QCoro::Task<> ReseauRepository::validerRejeterRetrait(QString acteurId,
+                                                      bool approuver,
+                                                      QString mouvementId,
                                                       QString typeEntite)
 {
     co_await m_fonctions.appeler(QStringLiteral("validerRejeterRetrait"),
-                                 argumentsDecision(acteurId, approuver, mouvementId, typeEntite), nouvelIdOperation());
+                                 argumentsDecision(acteurId, approuver, mouvementId, typeEntite),
+                                 nouvelIdOperation());
 }
 
 QCoro::Task<QString> ReseauRepository::creerActeurAvecCompte(NouvelActeurReseau acteur)
 {
     const QString fonction = QStringLiteral("creerActeurReseauAvecCompte");
-    const Valeur reponse = co_await m_fonctions.appeler(fonction, argumentsCreation(acteur), nouvelIdOperation());
+    const Valeur reponse =
+        co_await m_fonctions.appeler(fonction, argumentsCreation(acteur), nouvelIdOperation());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("acteurId"), fonction);
 }
 
 QCoro::Task<> ReseauRepository::transfererCreditTalvoReseau(QString cibleId, Nombre montant)
 {
-    co_await m_fonctions.appeler(QStringLiteral("transfererCreditTalvoReseau"), argumentsTransfert(cibleId, montant),
-                                 nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("transfererCreditTalvoReseau"),
+                                 argumentsTransfert(cibleId, montant), nouvelIdOperation());
 }
 
 QCoro::Task<> ReseauRepository::transfererWalletReseau(QString cibleId, Nombre montant)
 {
-    co_await m_fonctions.appeler(QStringLiteral("transfererWalletReseau"), argumentsTransfert(cibleId, montant),
-                                 nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("transfererWalletReseau"),
+                                 argumentsTransfert(cibleId, montant), nouvelIdOperation());
 }
 
 QCoro::Task<ResultatConversion> ReseauRepository::convertirWalletEnCreditTalvo(Nombre montant)
 {
     const QString fonction = QStringLiteral("convertirWalletEnCreditTalvo");
-    const Valeur reponse = co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
+    const Valeur reponse =
+        co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
     const Carte carte = carteReponse(reponse, fonction);
     co_return ResultatConversion{nombreRequis(carte, QStringLiteral("bonus"), fonction),
                                  nombreRequis(carte, QStringLiteral("montant"), fonction),
@@ -311,6 +325,7 @@ QCoro::Task<ResultatConversion> ReseauRepository::convertirWalletEnCreditTalvo(N
 QCoro::Task<QString> ReseauRepository::demanderRetrait(Nombre montant)
 {
     const QString fonction = QStringLiteral("demanderRetrait");
-    const Valeur reponse = co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
+    const Valeur reponse =
+        co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("statut"), fonction);
 }

@@ -68,7 +68,8 @@ public:
 
     // statut alone, no audit field; fails on a missing document.
     QCoro::Task<> definirStatut(QString acteurId, QString statut);
-    QCoro::Task<> validerRejeterRetrait(QString acteurId, bool approuver, QString mouvementId, QString typeEntite);
+    QCoro::Task<>
+    validerRejeterRetrait(QString acteurId, bool approuver, QString mouvementId, QString typeEntite);
     // The new actor's id.
     QCoro::Task<QString> creerActeurAvecCompte(NouvelActeurReseau acteur);
     QCoro::Task<> transfererCreditTalvoReseau(QString cibleId, Nombre montant);

@@ -5,16 +5,13 @@
 #include "platform/system/connectivite.h"
 
 const Provider<AuthentificationCloud*> firebaseAuthProvider =
-    provider(QStringLiteral("firebaseAuthProvider"),
-             [](Ref&) { return &contexteApplication().kit->auth(); });
+    provider(QStringLiteral("firebaseAuthProvider"), [](Ref&) { return &contexteApplication().kit->auth(); });
 
-const Provider<BaseDocuments*> firestoreProvider =
-    provider(QStringLiteral("firestoreProvider"),
-             [](Ref&) { return &contexteApplication().kit->documents(); });
+const Provider<BaseDocuments*> firestoreProvider = provider(
+    QStringLiteral("firestoreProvider"), [](Ref&) { return &contexteApplication().kit->documents(); });
 
-const Provider<StockageCloud*> firebaseStorageProvider =
-    provider(QStringLiteral("firebaseStorageProvider"),
-             [](Ref&) { return &contexteApplication().kit->stockage(); });
+const Provider<StockageCloud*> firebaseStorageProvider = provider(
+    QStringLiteral("firebaseStorageProvider"), [](Ref&) { return &contexteApplication().kit->stockage(); });
 
 const ProviderFlux<std::optional<UtilisateurCloud>> authStateProvider =
     providerFlux(QStringLiteral("authStateProvider"),
@@ -33,6 +30,6 @@ const ProviderFlux<bool> joignabiliteServeurProvider =
     });
 
 const Provider<bool> estEnLigneProvider = provider(QStringLiteral("estEnLigneProvider"), [](Ref& ref) {
-    return ref.watch(connectivityStreamProvider).valeur().value_or(true)
-           && ref.watch(joignabiliteServeurProvider).valeur().value_or(true);
+    return ref.watch(connectivityStreamProvider).valeur().value_or(true) &&
+           ref.watch(joignabiliteServeurProvider).valeur().value_or(true);
 });

@@ -133,7 +133,8 @@ bool AppDemandeCatalogue::peutEtreRefusee() const
 
 bool AppDemandeCatalogue::noteModifiable() const
 {
-    return statut == StatutDemande::recue || statut == StatutDemande::acceptee || statut == StatutDemande::refusee;
+    return statut == StatutDemande::recue || statut == StatutDemande::acceptee ||
+           statut == StatutDemande::refusee;
 }
 
 qint64 AppDemandeCatalogue::nombreArticles() const

@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 
-#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
-#include "platform/values/texte_nombre.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/nombre.h"
+#include "platform/values/texte_nombre.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -60,7 +60,8 @@ lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString&
     return v->versHorodatage();
 }
 
-std::optional<QDateTime> lireDateLocaleOptionnelle(const Carte& donnees, const QString& cle, const QString& quoi)
+std::optional<QDateTime>
+lireDateLocaleOptionnelle(const Carte& donnees, const QString& cle, const QString& quoi)
 {
     if (const auto h = lireHorodatageOptionnel(donnees, cle, quoi))
         return h->versQDateTimeLocale();

@@ -22,7 +22,8 @@ std::optional<bool> lireBooleenOptionnel(const Carte& donnees, const QString& cl
 std::optional<Horodatage>
 lireHorodatageOptionnel(const Carte& donnees, const QString& cle, const QString& quoi);
 // The timestamp as a local date-time.
-std::optional<QDateTime> lireDateLocaleOptionnelle(const Carte& donnees, const QString& cle, const QString& quoi);
+std::optional<QDateTime>
+lireDateLocaleOptionnelle(const Carte& donnees, const QString& cle, const QString& quoi);
 // A list of texts; an empty list when absent.
 QStringList lireListeTextes(const Carte& donnees, const QString& cle, const QString& quoi);
 // An integer or a real, kept as stored.

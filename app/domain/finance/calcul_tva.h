@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/values/nombre.h"
 #include "platform/values/erreur.h"
+#include "platform/values/nombre.h"
 
 // The single VAT computation of the system and two input helpers.
 

@@ -1,7 +1,7 @@
 #include "app/domain/notification/app_notification.h"
 
-#include "app/domain/valeurs/encodage_uri.h"
 #include "app/domain/diagnostic/calcul_stock_diagnostic.h"
+#include "app/domain/valeurs/encodage_uri.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -40,8 +40,8 @@ AppNotification AppNotification::depuisDonnee(const QString& id, const Carte& do
 QList<QPair<QString, QString>> AppNotification::_lireLiens(const Carte& donnees)
 {
     QList<QPair<QString, QString>> liens;
-    for (const QString& champ : {lienVente, lienRdv, lienFournisseur, lienConflit, lienReception, lienCharge,
-                                 lienMouvement}) {
+    for (const QString& champ :
+         {lienVente, lienRdv, lienFournisseur, lienConflit, lienReception, lienCharge, lienMouvement}) {
         const QString id = texteOuVide(donnees, champ).trimmed();
         if (!id.isEmpty())
             liens.append({champ, id});

@@ -17,7 +17,7 @@ struct AppNotification {
     QString corps;
     std::optional<QDateTime> dateCreation;
     std::optional<QString> permissionRequise; // trimmed; none when absent or blank
-    QList<QPair<QString, QString>> liens;    // link field -> trimmed id, in the link fields' order
+    QList<QPair<QString, QString>> liens;     // link field -> trimmed id, in the link fields' order
 
     // Never fails: missing or mistyped fields take their defaults.
     static AppNotification depuisDonnee(const QString& id, const Carte& donnees);

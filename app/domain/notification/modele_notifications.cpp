@@ -6,7 +6,10 @@ namespace
 const QString reappro = QStringLiteral("reapprovisionnement");
 const QString servicesRdv = QStringLiteral("services_rdv");
 
-bool tient(const TestPermission& permission, bool estProprietaire, const QString& module, const QString& action)
+bool tient(const TestPermission& permission,
+           bool estProprietaire,
+           const QString& module,
+           const QString& action)
 {
     return estProprietaire || permission(module, action);
 }
@@ -23,7 +26,8 @@ QString texteCompte(int nombre, const QString& singulier, const QString& pluriel
 
 int EtatNotifications::nbBadge() const
 {
-    return nombreBadgeLignes(nbAReapprovisionner > 0, nbLotsAPeremption > 0, nbRdvProchaines24h > 0, nbNonLues);
+    return nombreBadgeLignes(nbAReapprovisionner > 0, nbLotsAPeremption > 0, nbRdvProchaines24h > 0,
+                             nbNonLues);
 }
 
 bool estNonLue(const AppNotification& notification, const std::optional<QDateTime>& derniereLue)
@@ -43,8 +47,9 @@ int nombreNonLues(const QList<AppNotification>& notifications, const std::option
     return n;
 }
 
-QList<AppNotification>
-notificationsVisibles(const QList<AppNotification>& notifications, const TestPermission& permission, bool estProprietaire)
+QList<AppNotification> notificationsVisibles(const QList<AppNotification>& notifications,
+                                             const TestPermission& permission,
+                                             bool estProprietaire)
 {
     if (estProprietaire)
         return notifications;
@@ -85,9 +90,9 @@ bool ligneReapproCliquable(const TestPermission& permission, bool estProprietair
 bool ligneLotsCliquable(const TestPermission& permission, bool estProprietaire)
 {
     const QString finance = QStringLiteral("finance");
-    return tient(permission, estProprietaire, finance, QStringLiteral("voir_conseils_strategiques"))
-        || permission(finance, QStringLiteral("voir_tableau_bord_financier"))
-        || permission(QStringLiteral("stock"), QStringLiteral("voir_stock"));
+    return tient(permission, estProprietaire, finance, QStringLiteral("voir_conseils_strategiques")) ||
+           permission(finance, QStringLiteral("voir_tableau_bord_financier")) ||
+           permission(QStringLiteral("stock"), QStringLiteral("voir_stock"));
 }
 
 bool ligneRdvCliquable(const TestPermission& permission, bool estProprietaire)
@@ -95,7 +100,8 @@ bool ligneRdvCliquable(const TestPermission& permission, bool estProprietaire)
     return voitRdv(permission, estProprietaire);
 }
 
-std::optional<QString> employeFiltreRdv(const TestPermission& permission, bool estProprietaire, const QString& uid)
+std::optional<QString>
+employeFiltreRdv(const TestPermission& permission, bool estProprietaire, const QString& uid)
 {
     if (tient(permission, estProprietaire, servicesRdv, QStringLiteral("voir_agenda_tous_employes")))
         return std::nullopt;
@@ -126,7 +132,8 @@ QString texteBadge(int nombre)
 
 QString texteLigneReappro(int nombre)
 {
-    return texteCompte(nombre, QStringLiteral("article à réapprovisionner"), QStringLiteral("articles à réapprovisionner"));
+    return texteCompte(nombre, QStringLiteral("article à réapprovisionner"),
+                       QStringLiteral("articles à réapprovisionner"));
 }
 
 QString texteLigneLots(int nombre)

@@ -34,8 +34,9 @@ struct EtatNotifications {
 bool estNonLue(const AppNotification& notification, const std::optional<QDateTime>& derniereLue);
 int nombreNonLues(const QList<AppNotification>& notifications, const std::optional<QDateTime>& derniereLue);
 // All of them for the owner; for an employee those whose required permission he holds.
-QList<AppNotification>
-notificationsVisibles(const QList<AppNotification>& notifications, const TestPermission& permission, bool estProprietaire);
+QList<AppNotification> notificationsVisibles(const QList<AppNotification>& notifications,
+                                             const TestPermission& permission,
+                                             bool estProprietaire);
 
 bool ligneReapproVisible(const TestPermission& permission, bool estProprietaire, std::optional<int> nombre);
 bool ligneRdvVisible(const TestPermission& permission, bool estProprietaire, std::optional<int> nombre);
@@ -47,7 +48,8 @@ bool voitAlertesReappro(const TestPermission& permission, bool estProprietaire);
 // Whether the appointment line may be shown at all.
 bool voitRdv(const TestPermission& permission, bool estProprietaire);
 // None when every employee's appointments count, else the uid.
-std::optional<QString> employeFiltreRdv(const TestPermission& permission, bool estProprietaire, const QString& uid);
+std::optional<QString>
+employeFiltreRdv(const TestPermission& permission, bool estProprietaire, const QString& uid);
 
 std::optional<QDateTime> dateLaPlusRecente(const QList<AppNotification>& notifications);
 int nombreBadgeLignes(bool reappro, bool lots, bool rdv, int nbNonLues);

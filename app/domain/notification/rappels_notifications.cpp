@@ -43,19 +43,23 @@ RdvBrutRappel RdvBrutRappel::depuisDonnee(const QString& id, const Carte& donnee
     r.id = id;
     r.date = lireDateTolerante(donnees.valeur(QStringLiteral("date_heure")));
     const Valeur statut = donnees.valeur(QStringLiteral("statut"));
-    r.statut = statut.estNul() ? QStringLiteral("planifie") : statut.estTexte() ? statut.versTexte() : QString();
+    r.statut = statut.estNul()     ? QStringLiteral("planifie")
+               : statut.estTexte() ? statut.versTexte()
+                                   : QString();
     r.employeId = texte(donnees.valeur(QStringLiteral("employe_id")));
     return r;
 }
 
-int compterArticlesAReapprovisionner(const QStringList& candidats, const QHash<QString, ArticleReapproBrut>& articles)
+int compterArticlesAReapprovisionner(const QStringList& candidats,
+                                     const QHash<QString, ArticleReapproBrut>& articles)
 {
     QSet<QString> comptes;
     for (const QString& id : candidats) {
         const auto it = articles.constFind(id);
         if (it == articles.constEnd())
             continue;
-        if (it->type == QStringLiteral("physique") && it->statut == QStringLiteral("actif") && it->seuilMin.value_or(0) > 0)
+        if (it->type == QStringLiteral("physique") && it->statut == QStringLiteral("actif") &&
+            it->seuilMin.value_or(0) > 0)
             comptes.insert(id);
     }
     return int(comptes.size());
@@ -67,17 +71,22 @@ QSet<QString> idsArticlesCandidatsPeremption(const QList<Carte>& stocks, const Q
     for (const Carte& stock : stocks)
         ids.insert(stock.valeur(QStringLiteral("id")).versTexte());
     QSet<QString> candidats;
-    for (const LotProchePeremption& lot : calculerLotsProchesPeremption(maintenant, {}, coutsNuls(ids), stocks))
+    for (const LotProchePeremption& lot :
+         calculerLotsProchesPeremption(maintenant, {}, coutsNuls(ids), stocks))
         candidats.insert(lot.articleId);
     return candidats;
 }
 
-int compterLotsProchesPeremption(const QList<Carte>& stocks, const QSet<QString>& idsPhysiques, const QDateTime& maintenant)
+int compterLotsProchesPeremption(const QList<Carte>& stocks,
+                                 const QSet<QString>& idsPhysiques,
+                                 const QDateTime& maintenant)
 {
     return int(calculerLotsProchesPeremption(maintenant, {}, coutsNuls(idsPhysiques), stocks).size());
 }
 
-int compterRdvAVenir(const QList<RdvBrutRappel>& rdvs, const std::optional<QString>& employeUid, const QDateTime& maintenant)
+int compterRdvAVenir(const QList<RdvBrutRappel>& rdvs,
+                     const std::optional<QString>& employeUid,
+                     const QDateTime& maintenant)
 {
     const qint64 debut = maintenant.toMSecsSinceEpoch();
     const qint64 fin = debut + 86'400'000;

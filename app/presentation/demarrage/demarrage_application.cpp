@@ -1,21 +1,20 @@
 #include "app/presentation/demarrage/demarrage_application.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <QCoroFuture>
-
-#include "app/data/local/reglages.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/reglages.h"
+#include "app/data/sources/contexte_application.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/my_app.h"
-#include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/demarrage_screen.h"
 #include "app/presentation/screens/erreur_demarrage_screen.h"
 #include "backend/serveur_embarque.h"
@@ -77,7 +76,8 @@ DemarrageApplication::~DemarrageApplication()
 
 void DemarrageApplication::ouvrir()
 {
-    afficher(m_options.creerEcranDemarrage ? m_options.creerEcranDemarrage() : std::make_unique<DemarrageScreen>());
+    afficher(m_options.creerEcranDemarrage ? m_options.creerEcranDemarrage()
+                                           : std::make_unique<DemarrageScreen>());
 }
 
 QCoro::Task<> DemarrageApplication::demarrer()

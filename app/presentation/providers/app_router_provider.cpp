@@ -1,10 +1,10 @@
 #include "app/presentation/providers/app_router_provider.h"
 
-#include "app/presentation/router/app_routes.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/router/profile_router_refresh.h"
 #include "app/core/router/redirection.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/router/app_routes.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
@@ -19,8 +19,9 @@ const Provider<std::shared_ptr<Routeur>> appRouterProvider =
         auto routeur =
             std::make_shared<Routeur>(routesPour(*conteneur), emplacementInitialApplication, redirection);
         routeur->definirPageInconnue(cadreEmplacement);
-        routeur->definirEnveloppePortail(
-            [conteneur](QWidget* ecran, const EtatNavigation&) { return new ActiveBoutiqueGate(*conteneur, ecran); });
+        routeur->definirEnveloppePortail([conteneur](QWidget* ecran, const EtatNavigation&) {
+            return new ActiveBoutiqueGate(*conteneur, ecran);
+        });
         auto* rafraichissement = new ProfileRouterRefresh(*conteneur, routeur.get());
         routeur->rafraichirSur(rafraichissement, &ProfileRouterRefresh::change);
         return routeur;

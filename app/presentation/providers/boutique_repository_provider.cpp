@@ -7,5 +7,6 @@
 
 const Provider<std::shared_ptr<BoutiqueRepository>> boutiqueRepositoryProvider =
     provider(QStringLiteral("boutiqueRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<BoutiqueRepository>(*ref.watch(firestoreProvider), *ref.watch(horlogeProvider));
+        return std::make_shared<BoutiqueRepository>(*ref.watch(firestoreProvider),
+                                                    *ref.watch(horlogeProvider));
     });

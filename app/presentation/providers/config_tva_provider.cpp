@@ -1,10 +1,10 @@
 #include "app/presentation/providers/config_tva_provider.h"
 
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/repositories/config_tva_repository.h"
 #include "app/data/repositories/devise_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/devise_repository_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/devise_repository_provider.h"
 
 namespace
 {

@@ -32,5 +32,7 @@ const ProviderEtat<int> demandesModifieesProvider =
 
 const Famille<ProviderFutur<qint64>, QString> compteDemandesRecuesProvider = familleFutur<QString>(
     QStringLiteral("compteDemandesRecuesProvider"),
-    [](Ref ref, QString boutiqueId) { return compterRecues(ref.watch(demandesCatalogueRepositoryProvider), boutiqueId); },
+    [](Ref ref, QString boutiqueId) {
+        return compterRecues(ref.watch(demandesCatalogueRepositoryProvider), boutiqueId);
+    },
     OptionsProvider{.liberationAuto = true});

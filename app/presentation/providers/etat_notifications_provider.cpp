@@ -1,10 +1,10 @@
 #include "app/presentation/providers/etat_notifications_provider.h"
 
-#include "app/domain/entities/app_type_compte.h"
-#include "app/data/models/app_user_profile.h"
-#include "app/domain/roles/permissions.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/domain/roles/permissions.h"
 
 namespace
 {
@@ -17,16 +17,19 @@ std::optional<int> compte(const EtatAsync<std::optional<int>>& etat)
 std::optional<EtatAsync<EtatNotifications>> construireEtat(Ref& ref, const QString& boutiqueId)
 {
     const std::optional<AppUserProfile> profil = profilCourant(ref.watch(currentUserProfileProvider));
-    if (!profil || (profil->typeCompte != AppTypeCompte::proprietaire && profil->typeCompte != AppTypeCompte::employe))
+    if (!profil ||
+        (profil->typeCompte != AppTypeCompte::proprietaire && profil->typeCompte != AppTypeCompte::employe))
         return std::nullopt;
     const bool estProprietaire = profil->typeCompte == AppTypeCompte::proprietaire;
     const Carte permissions = ref.watch(currentPermissionsProvider).valeur().value_or(Carte());
     const AppTypeCompte typeCompte = profil->typeCompte;
-    const TestPermission permission = [permissions, typeCompte](const QString& module, const QString& action) {
+    const TestPermission permission = [permissions, typeCompte](const QString& module,
+                                                                const QString& action) {
         return aLaPermission(action, module, permissions, typeCompte);
     };
 
-    const EtatAsync<QList<AppNotification>> notifications = ref.watch(notificationsBoutiqueProvider(boutiqueId));
+    const EtatAsync<QList<AppNotification>> notifications =
+        ref.watch(notificationsBoutiqueProvider(boutiqueId));
     const EtatAsync<std::optional<QDateTime>> marqueur =
         ref.watch(derniereNotificationLueProvider(CleDerniereLue{boutiqueId, estProprietaire, profil->uid}));
     if (notifications.aErreur() && !notifications.aDonnee())
@@ -72,9 +75,11 @@ const Famille<ProviderFlux<std::optional<QDateTime>>, CleDerniereLue> derniereNo
     familleFlux<CleDerniereLue>(
         QStringLiteral("derniereNotificationLueProvider"),
         [](Ref& ref, const CleDerniereLue& cle) {
-            return ref.watch(notificationRepositoryProvider)->ecouterDerniereLue(cle.boutiqueId, cle.estProprietaire, cle.uid);
+            return ref.watch(notificationRepositoryProvider)
+                ->ecouterDerniereLue(cle.boutiqueId, cle.estProprietaire, cle.uid);
         },
         OptionsProvider{.liberationAuto = true});
 
 const Famille<Provider<std::optional<EtatAsync<EtatNotifications>>>, QString> etatNotificationsProvider =
-    famille<QString>(QStringLiteral("etatNotificationsProvider"), construireEtat, OptionsProvider{.liberationAuto = true});
+    famille<QString>(
+        QStringLiteral("etatNotificationsProvider"), construireEtat, OptionsProvider{.liberationAuto = true});

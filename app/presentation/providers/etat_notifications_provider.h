@@ -16,4 +16,5 @@ extern const Famille<ProviderFlux<QList<AppNotification>>, QString> notification
 extern const Famille<ProviderFlux<std::optional<QDateTime>>, CleDerniereLue> derniereNotificationLueProvider;
 // What the bell and the notifications screen show for the shop: none for any account but an owner
 // or an employee; an error only when the notifications failed before any value.
-extern const Famille<Provider<std::optional<EtatAsync<EtatNotifications>>>, QString> etatNotificationsProvider;
+extern const Famille<Provider<std::optional<EtatAsync<EtatNotifications>>>, QString>
+    etatNotificationsProvider;

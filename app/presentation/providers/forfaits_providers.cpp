@@ -1,8 +1,8 @@
 #include "app/presentation/providers/forfaits_providers.h"
 
+#include "app/core/utils/repartition_forfaits.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
-#include "app/core/utils/repartition_forfaits.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 
@@ -10,25 +10,28 @@ const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =
     provider(QStringLiteral("forfaitRepositoryProvider"),
              [](Ref& ref) { return std::make_shared<ForfaitRepository>(*ref.watch(firestoreProvider)); });
 
-const ProviderFlux<QList<AppForfait>> forfaitsListeProvider = providerFlux(
-    QStringLiteral("forfaitsListeProvider"), [](Ref& ref) { return ref.watch(forfaitRepositoryProvider)->ecouterForfaits(); });
+const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =
+    providerFlux(QStringLiteral("forfaitsListeProvider"),
+                 [](Ref& ref) { return ref.watch(forfaitRepositoryProvider)->ecouterForfaits(); });
 
 const Famille<ProviderFlux<std::optional<BoutiqueCiblable>>, QString> boutiqueCiblableProvider =
     familleFlux<QString>(QStringLiteral("boutiqueCiblableProvider"), [](Ref& ref, const QString& boutiqueId) {
         BaseDocuments* documents = ref.watch(firestoreProvider);
-        return convertirFlux(documents->ecouter(documents->document(QStringLiteral("boutiques/") + boutiqueId)),
-                             [](const InstantaneDocument& d) {
-                                 if (!d.existe())
-                                     return std::optional<BoutiqueCiblable>();
-                                 return std::optional<BoutiqueCiblable>(BoutiqueCiblable::depuisDonnees(d.id(), &d.donnees()));
-                             });
+        return convertirFlux(
+            documents->ecouter(documents->document(QStringLiteral("boutiques/") + boutiqueId)),
+            [](const InstantaneDocument& d) {
+                if (!d.existe())
+                    return std::optional<BoutiqueCiblable>();
+                return std::optional<BoutiqueCiblable>(BoutiqueCiblable::depuisDonnees(d.id(), &d.donnees()));
+            });
     });
 
 const Famille<Provider<EtatAsync<QList<AppForfait>>>, QString> forfaitsEligiblesProvider =
     famille<QString>(QStringLiteral("forfaitsEligiblesProvider"), [](Ref& ref, const QString& boutiqueId) {
         using Etat = EtatAsync<QList<AppForfait>>;
         const EtatAsync<QList<AppForfait>> forfaits = ref.watch(forfaitsListeProvider);
-        const EtatAsync<std::optional<BoutiqueCiblable>> boutique = ref.watch(boutiqueCiblableProvider(boutiqueId));
+        const EtatAsync<std::optional<BoutiqueCiblable>> boutique =
+            ref.watch(boutiqueCiblableProvider(boutiqueId));
         if (forfaits.aErreur())
             return Etat::erreur(forfaits.exception());
         if (boutique.aErreur())

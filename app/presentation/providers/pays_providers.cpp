@@ -1,10 +1,10 @@
 #include "app/presentation/providers/pays_providers.h"
 
 #include "app/core/repositories/pays_repository.h"
+#include "app/data/sources/session_providers.h"
 #include "app/domain/pays/liste_pays.h"
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/regle_zero_indicatif.h"
-#include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<PaysRepository>> paysRepositoryProvider =
     provider(QStringLiteral("paysRepositoryProvider"),

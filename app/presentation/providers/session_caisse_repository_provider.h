@@ -18,4 +18,5 @@ extern const Provider<std::shared_ptr<SessionCaisseRepository>> sessionCaisseRep
 // The shop's config_caisse, streamed; released when unwatched.
 extern const Famille<ProviderFlux<AppConfigCaisse>, QString> configCaisseProvider;
 // The open session of (shop, employee uid), streamed; released when unwatched.
-extern const Famille<ProviderFlux<std::optional<AppSessionCaisse>>, std::pair<QString, QString>> sessionOuverteProvider;
+extern const Famille<ProviderFlux<std::optional<AppSessionCaisse>>, std::pair<QString, QString>>
+    sessionOuverteProvider;

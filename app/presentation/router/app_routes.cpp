@@ -40,10 +40,10 @@
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
-#include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
+#include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
@@ -59,7 +59,8 @@ namespace
 using TextesArticle = QMap<QString, QString>;
 
 // A screen of one article, given the extra map of texts with "articleId" and "nomArticle", both required.
-RouteApplication routeTextesArticle(QString motif, std::function<QWidget*(Conteneur&, QString, QString)> construire)
+RouteApplication routeTextesArticle(QString motif,
+                                    std::function<QWidget*(Conteneur&, QString, QString)> construire)
 {
     RouteApplication route = routeExtra<TextesArticle>(std::move(motif), Portail::sans, {});
     route.construire = [construire](Conteneur& c, const EtatNavigation& e) {
@@ -98,32 +99,36 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/articles"_s, Portail::avec, [](Conteneur& c) { return new ArticlesListScreen(c); }),
         routeSimple(u"/articles/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateArticleScreen(c, std::nullopt); }),
-        routeExtra<AppArticle>(u"/articles/:articleId/edition"_s, Portail::sans,
-                               [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
-        routeSimple(u"/demo-catalogue"_s, Portail::sans, [](Conteneur& c) { return new CatalogDemoScreen(c); }),
+        routeExtra<AppArticle>(
+            u"/articles/:articleId/edition"_s, Portail::sans,
+            [](Conteneur& c, const AppArticle& a) { return new CreateArticleScreen(c, a); }),
+        routeSimple(u"/demo-catalogue"_s, Portail::sans,
+                    [](Conteneur& c) { return new CatalogDemoScreen(c); }),
         routeParType<AppDevis, AppBonCommandeClient, AppRdv>(
             u"/vente/nouvelle"_s, Portail::avec,
             [](Conteneur& c, const AppDevis* d, const AppBonCommandeClient* bc, const AppRdv* r) {
                 return new CreateVenteScreen(c, d ? std::optional(*d) : std::nullopt,
-                                             bc ? std::optional(*bc) : std::nullopt, r ? std::optional(*r) : std::nullopt);
+                                             bc ? std::optional(*bc) : std::nullopt,
+                                             r ? std::optional(*r) : std::nullopt);
             }),
         routeChemin(u"/vente/:venteId"_s, Portail::sans,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new VenteDetailScreen(c, e.parametre(u"venteId"_s));
                     }),
         routeSimple(u"/ventes"_s, Portail::avec, [](Conteneur& c) { return new VentesListScreen(c); }),
-        routeSimple(u"/parametres-caisse"_s, Portail::avec, [](Conteneur& c) { return new ParametresCaisseScreen(c); }),
+        routeSimple(u"/parametres-caisse"_s, Portail::avec,
+                    [](Conteneur& c) { return new ParametresCaisseScreen(c); }),
         routeSimple(u"/historique-sessions-caisse"_s, Portail::sans,
                     [](Conteneur& c) { return new HistoriqueSessionsCaisseScreen(c); }),
-        routeExtra<AppSessionCaisse>(u"/sessions-caisse/:id"_s, Portail::sans,
-                                     [](Conteneur& c, const AppSessionCaisse& s) {
-                                         return new DetailSessionCaisseScreen(c, s);
-                                     }),
+        routeExtra<AppSessionCaisse>(
+            u"/sessions-caisse/:id"_s, Portail::sans,
+            [](Conteneur& c, const AppSessionCaisse& s) { return new DetailSessionCaisseScreen(c, s); }),
         routeSimple(u"/facturation-impression"_s, Portail::avec,
                     [](Conteneur& c) { return new InfosFacturationScreen(c); }),
         routeSimple(u"/imprimante-thermique"_s, Portail::avec,
                     [](Conteneur& c) { return new AppairageImprimanteScreen(c); }),
-        routeSimple(u"/emplacements"_s, Portail::avec, [](Conteneur& c) { return new EmplacementsListScreen(c); }),
+        routeSimple(u"/emplacements"_s, Portail::avec,
+                    [](Conteneur& c) { return new EmplacementsListScreen(c); }),
         routeSimple(u"/emplacements/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateEmplacementScreen(c); }),
         routeExtraOuAucun<AppEmplacement>(u"/emplacements/:emplacementId/edition"_s, Portail::sans,
@@ -152,23 +157,28 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
         routeSimple(u"/transfert-intra"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
-        routeSimple(u"/fournisseurs"_s, Portail::avec, [](Conteneur& c) { return new FournisseursListScreen(c); }),
+        routeSimple(u"/fournisseurs"_s, Portail::avec,
+                    [](Conteneur& c) { return new FournisseursListScreen(c); }),
         routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateFournisseurScreen(c); }),
-        routeExtra<AppFournisseur>(u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
-                                   [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
-        routeSimple(u"/bons-commande"_s, Portail::avec, [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
+        routeExtra<AppFournisseur>(
+            u"/fournisseurs/:fournisseurId/edition"_s, Portail::sans,
+            [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
+        routeSimple(u"/bons-commande"_s, Portail::avec,
+                    [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
         routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
-        routeExtra<AppBonCommande>(u"/bons-commande/:bcId"_s, Portail::sans,
-                                   [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeExtra<AppBonCommande>(
+            u"/bons-commande/:bcId"_s, Portail::sans,
+            [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
-        routeSimple(u"/notifications"_s, Portail::avec, [](Conteneur& c) { return new NotificationsScreen(c); }),
+        routeSimple(u"/notifications"_s, Portail::avec,
+                    [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
                      [](Conteneur& c, bool reseau) { return new EspaceInformationsScreen(c, reseau); }),
         routeDrapeau(u"/reseau/informations"_s, Portail::sans, true,
@@ -190,7 +200,8 @@ const std::vector<RouteApplication>& tableRoutes()
 bool routeEnregistree(const QString& motif)
 {
     const std::vector<RouteApplication>& table = tableRoutes();
-    return std::any_of(table.begin(), table.end(), [&](const RouteApplication& r) { return r.motif == motif; });
+    return std::any_of(table.begin(), table.end(),
+                       [&](const RouteApplication& r) { return r.motif == motif; });
 }
 
 std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteApplication>& table)
@@ -199,9 +210,9 @@ std::vector<Route> routesPour(Conteneur& conteneur, const std::vector<RouteAppli
     routes.reserve(table.size());
     for (const RouteApplication& r : table) {
         auto construire = r.construire;
-        routes.push_back(Route{r.motif,
-                               [&conteneur, construire](const EtatNavigation& e) { return construire(conteneur, e); },
-                               r.portail == Portail::avec});
+        routes.push_back(Route{
+            r.motif, [&conteneur, construire](const EtatNavigation& e) { return construire(conteneur, e); },
+            r.portail == Portail::avec});
     }
     return routes;
 }

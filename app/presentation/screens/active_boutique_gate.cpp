@@ -8,18 +8,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/data/local/reglages.h"
-#include "app/core/session/cold_start_controller.h"
-#include "app/core/sync/retry_queue_providers.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
-#include "app/data/models/app_boutique_resume.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/firestore_sync_service_provider.h"
+#include "app/core/session/cold_start_controller.h"
+#include "app/core/sync/retry_queue_providers.h"
+#include "app/data/local/reglages.h"
+#include "app/data/models/app_boutique_resume.h"
 #include "app/presentation/screens/cold_start_loading_screen.h"
 #include "app/presentation/screens/ecran_acces_suspendu.h"
 #include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/offline_banner.h"
@@ -99,7 +99,8 @@ void ActiveBoutiqueGate::construireSansBoutique(Lecteur& l)
 {
     const EtatAsync<BoutiquesAccessibles> etat = l.watch(accessibleBoutiquesDetailProvider);
     if (etat.aErreur()) {
-        const QString texte = QStringLiteral("Erreur de chargement des boutiques : ") + descriptionEchec(etat.exception());
+        const QString texte =
+            QStringLiteral("Erreur de chargement des boutiques : ") + descriptionEchec(etat.exception());
         afficherSansBoutique(QStringLiteral("erreur ") + texte, [this, texte] {
             return pageTexte(QStringLiteral("erreurBoutiques"), texte,
                              AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), this);
@@ -189,9 +190,10 @@ QWidget* ActiveBoutiqueGate::listeChoix(const QList<AppBoutiqueResume>& boutique
         lignes->addWidget(ligne);
     }
     if (nombreRefusees > 0) {
-        auto* retraits = new QLabel(QStringLiteral("Vous n'avez plus accès à %1 boutique(s). Contactez le propriétaire.")
-                                        .arg(nombreRefusees),
-                                    contenu);
+        auto* retraits =
+            new QLabel(QStringLiteral("Vous n'avez plus accès à %1 boutique(s). Contactez le propriétaire.")
+                           .arg(nombreRefusees),
+                       contenu);
         retraits->setObjectName(QStringLiteral("texteRetraits"));
         retraits->setWordWrap(true);
         appliquerStyleTexte(retraits, AppTextStyles::texteLeger());

@@ -6,23 +6,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/presentation/theme/couleurs_app.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/utils/libelle_prix_article.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/models/app_config_tva.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
+#include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/config_tva_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/sources/session_providers.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/carte_article.h"
@@ -79,9 +79,10 @@ ArticlesListScreen::ArticlesListScreen(Conteneur& conteneur, QWidget* parent)
     m_ajouter->setAccessibleName(QStringLiteral("Nouvel article"));
     m_ajouter->setFixedSize(56, 56);
     m_ajouter->setCursor(Qt::PointingHandCursor);
-    m_ajouter->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
-                                            " font-size: 26px; font-weight: 700; }")
-                                 .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
+    m_ajouter->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
+                       " font-size: 26px; font-weight: 700; }")
+            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
     connect(m_ajouter, &QPushButton::clicked, this,
             [this] { this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/articles/nouveau")); });
     auto* ligneAjout = new QHBoxLayout;
@@ -115,12 +116,14 @@ void ArticlesListScreen::construire(Lecteur& l)
     };
     if (!permis(QStringLiteral("voir_stock"))) {
         m_ajouter->hide();
-        remplacerCorps(texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+        remplacerCorps(
+            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     const bool modifiable = permis(QStringLiteral("creer_modifier_article"));
     m_ajouter->setVisible(modifiable);
-    const std::optional<QList<ArticlesTableData>> lignes = l.watch(articlesCachesProvider(*boutique)).valeur();
+    const std::optional<QList<ArticlesTableData>> lignes =
+        l.watch(articlesCachesProvider(*boutique)).valeur();
     if (!lignes) {
         remplacerCorps(pageChargement(this));
         return;
@@ -130,7 +133,8 @@ void ArticlesListScreen::construire(Lecteur& l)
         return;
     }
     if (!m_recherche || m_boutiqueListe != boutique) {
-        auto* recherche = new ListSearchField(QStringLiteral("Rechercher ou scanner un code-barres..."), this);
+        auto* recherche =
+            new ListSearchField(QStringLiteral("Rechercher ou scanner un code-barres..."), this);
         recherche->setObjectName(QStringLiteral("rechercheArticles"));
         remplacerCorps(recherche);
         m_recherche = recherche;
@@ -144,19 +148,25 @@ void ArticlesListScreen::construire(Lecteur& l)
         [](const ArticlesTableData& a) -> QString {
             return a.nom + QLatin1Char(' ') + a.ref + QLatin1Char(' ') + a.codeBarre.value_or(QString());
         },
-        [this, config, decimales, modifiable, boutiqueId](const QList<ArticlesTableData>& retenus) -> QWidget* {
-            auto* modele = new ModeleListe<ArticlesTableData>(
-                [](const ArticlesTableData& a) { return a.id; },
-                [](const ArticlesTableData& a, int role) { return role == Qt::DisplayRole ? QVariant(a.nom) : QVariant(); });
+        [this, config, decimales, modifiable,
+         boutiqueId](const QList<ArticlesTableData>& retenus) -> QWidget* {
+            auto* modele = new ModeleListe<ArticlesTableData>([](const ArticlesTableData& a) { return a.id; },
+                                                              [](const ArticlesTableData& a, int role) {
+                                                                  return role == Qt::DisplayRole
+                                                                             ? QVariant(a.nom)
+                                                                             : QVariant();
+                                                              });
             modele->remplacer(retenus);
             BaseDocuments* documents = this->conteneur().lire(firestoreProvider);
             std::shared_ptr<AppDatabase> database = this->conteneur().lire(appDatabaseProvider);
             auto* liste = new VueListeCartes(
-                nullptr, [this, modele, config, decimales, modifiable, boutiqueId, documents,
-                          database](const QModelIndex& index, QWidget* parent) -> QWidget* {
+                nullptr,
+                [this, modele, config, decimales, modifiable, boutiqueId, documents,
+                 database](const QModelIndex& index, QWidget* parent) -> QWidget* {
                     const ArticlesTableData& article = modele->ligne(index.row());
-                    auto* carte = new CarteArticle(article, libellePrixArticle(article, config, decimales), *documents,
-                                                   database->operationsEnAttenteDao(), m_reseau, parent);
+                    auto* carte =
+                        new CarteArticle(article, libellePrixArticle(article, config, decimales), *documents,
+                                         database->operationsEnAttenteDao(), m_reseau, parent);
                     const QString id = article.id;
                     connect(carte, &QPushButton::clicked, this, [this, modifiable, boutiqueId, id] {
                         if (modifiable)

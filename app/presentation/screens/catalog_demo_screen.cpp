@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/domain/roles/permissions.h"
-#include "app/data/models/app_user_profile.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/roles/permissions.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/extensible_catalog_field.h"
 #include "app/presentation/widgets/search_select_field.h"
@@ -41,9 +41,11 @@ CatalogDemoScreen::CatalogDemoScreen(Conteneur& conteneur, QWidget* parent)
     const ColonneDefilante page = ecranAvecBarre(this, QStringLiteral("Démo — Composants catalogue"));
     QWidget* contenu = page.contenu;
 
-    page.colonne->addWidget(texte(QStringLiteral("SearchSelectField (liste statique)"), AppTextStyles::sousTitre(), contenu));
-    page.colonne->addWidget(texte(QStringLiteral("Teste la recherche avec filtrage sur une liste fictive de fruits."),
-                                  AppTextStyles::texteLeger(), contenu));
+    page.colonne->addWidget(
+        texte(QStringLiteral("SearchSelectField (liste statique)"), AppTextStyles::sousTitre(), contenu));
+    page.colonne->addWidget(
+        texte(QStringLiteral("Teste la recherche avec filtrage sur une liste fictive de fruits."),
+              AppTextStyles::texteLeger(), contenu));
     m_fruits = new SearchSelectField(QStringLiteral("Choisir un fruit"), contenu);
     m_fruits->setObjectName(QStringLiteral("champFruit"));
     m_fruits->definirItems(fruits());
@@ -56,9 +58,9 @@ CatalogDemoScreen::CatalogDemoScreen(Conteneur& conteneur, QWidget* parent)
 
     page.colonne->addWidget(texte(QStringLiteral("ExtensibleCatalogField (catalogue \"unites\")"),
                                   AppTextStyles::sousTitre(), contenu));
-    page.colonne->addWidget(
-        texte(QStringLiteral("Teste le vrai catalogue \"unites\" de la boutique active — recherche + ajout réel dans Firestore."),
-              AppTextStyles::texteLeger(), contenu));
+    page.colonne->addWidget(texte(QStringLiteral("Teste le vrai catalogue \"unites\" de la boutique active — "
+                                                 "recherche + ajout réel dans Firestore."),
+                                  AppTextStyles::texteLeger(), contenu));
     m_emplacementUnite = new QVBoxLayout;
     page.colonne->addLayout(m_emplacementUnite);
 
@@ -80,7 +82,8 @@ void CatalogDemoScreen::construireChampUnite(Lecteur& l)
     const EtatAsync<std::optional<UtilisateurCloud>> etatAuth = l.watch(authStateProvider);
     const std::optional<UtilisateurCloud> utilisateur =
         etatAuth.aDonnee() ? *etatAuth.valeur() : std::optional<UtilisateurCloud>();
-    const std::optional<QString> auteur = utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
+    const std::optional<QString> auteur =
+        utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
     bool ajoutPermis = false;
     if (boutique && auteur) {
         const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
@@ -89,7 +92,8 @@ void CatalogDemoScreen::construireChampUnite(Lecteur& l)
                                     permissions.aDonnee() ? *permissions.valeur() : Carte(),
                                     profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt);
     }
-    if (m_champUnite && boutique == m_boutiqueChamp && auteur == m_auteurChamp && ajoutPermis == m_ajoutPermisChamp)
+    if (m_champUnite && boutique == m_boutiqueChamp && auteur == m_auteurChamp &&
+        ajoutPermis == m_ajoutPermisChamp)
         return;
     delete m_champUnite;
     m_boutiqueChamp = boutique;

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/core/session/deconnexion.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"

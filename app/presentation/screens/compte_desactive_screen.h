@@ -24,7 +24,8 @@ protected:
 
 private:
     static QCoro::Task<> deconnecter(QPointer<Conteneur> conteneur, QPointer<CompteDesactiveScreen> ecran);
-    static QCoro::Task<> deconnecterApresDelai(QPointer<Conteneur> conteneur, QPointer<CompteDesactiveScreen> ecran);
+    static QCoro::Task<> deconnecterApresDelai(QPointer<Conteneur> conteneur,
+                                               QPointer<CompteDesactiveScreen> ecran);
 
     QPointer<Conteneur> m_conteneur;
     bool m_planifiee = false;

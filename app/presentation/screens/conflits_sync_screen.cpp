@@ -8,16 +8,16 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
 #include "app/core/sync/conflit_sync.h"
+#include "app/data/repositories/conflit_sync_repository.h"
+#include "app/data/repositories/employe_repository.h"
+#include "app/data/sources/session_providers.h"
+#include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/data/repositories/conflit_sync_repository.h"
-#include "app/data/repositories/employe_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/data/sources/session_providers.h"
-#include "app/presentation/screens/versions_conflit.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -56,8 +56,9 @@ ConflitsSyncScreen::ConflitsSyncScreen(Conteneur& conteneur, QWidget* parent)
     m_modele = new ModeleListe<AppConflitSync>(
         [](const AppConflitSync& conflit) { return conflit.id; },
         [](const AppConflitSync& conflit, int role) {
-            return role == Qt::DisplayRole ? QVariant(VersionsConflit::libelleCollection(conflit.collectionCible))
-                                           : QVariant();
+            return role == Qt::DisplayRole
+                       ? QVariant(VersionsConflit::libelleCollection(conflit.collectionCible))
+                       : QVariant();
         },
         this);
     partie([this](Lecteur& l) { construire(l); });
@@ -90,7 +91,8 @@ QCoro::Task<> ConflitsSyncScreen::chargerEmployes()
 void ConflitsSyncScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const bool permissionsConnues = l.watch(currentPermissionsProvider).genre() != EtatAsync<Carte>::Genre::Chargement;
+    const bool permissionsConnues =
+        l.watch(currentPermissionsProvider).genre() != EtatAsync<Carte>::Genre::Chargement;
     const auto ajouter = [this](QWidget* corps) { remplacerCorps(corps); };
     if (!boutique || !permissionsConnues) {
         m_titre->clear();
@@ -109,14 +111,16 @@ void ConflitsSyncScreen::construire(Lecteur& l)
         return;
     }
     if (conflits->isEmpty()) {
-        ajouter(texteCentre(QStringLiteral("aucunConflit"), QStringLiteral("Aucune modification en désaccord."), this));
+        ajouter(texteCentre(QStringLiteral("aucunConflit"),
+                            QStringLiteral("Aucune modification en désaccord."), this));
         return;
     }
     m_modele->remplacer(*conflits);
     if (m_liste && m_boutiqueListe == boutique)
         return;
-    auto* liste = new VueListeCartes(
-        this, [this](const QModelIndex& index, QWidget* parent) { return carte(m_modele->ligne(index.row()), parent); });
+    auto* liste = new VueListeCartes(this, [this](const QModelIndex& index, QWidget* parent) {
+        return carte(m_modele->ligne(index.row()), parent);
+    });
     liste->setObjectName(QStringLiteral("listeConflits"));
     liste->setModel(m_modele);
     ajouter(liste);
@@ -143,7 +147,8 @@ QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* paren
     using namespace VersionsConflit;
     auto* cadre = new QFrame(parent);
     cadre->setObjectName(QStringLiteral("conflit_") + conflit.id);
-    cadre->setStyleSheet(QStringLiteral("QFrame#conflit_%1 { background: white; border-radius: 8px; }").arg(conflit.id));
+    cadre->setStyleSheet(
+        QStringLiteral("QFrame#conflit_%1 { background: white; border-radius: 8px; }").arg(conflit.id));
     auto* colonne = new QVBoxLayout(cadre);
     colonne->setContentsMargins(16, 12, 16, 12);
     colonne->setSpacing(10);
@@ -154,33 +159,38 @@ QWidget* ConflitsSyncScreen::carte(const AppConflitSync& conflit, QWidget* paren
     auto* icone = new QLabel(cadre);
     icone->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(20, 20));
     entete->addWidget(icone);
-    auto* titre = new QLabel(libelleCollection(conflit.collectionCible) + QStringLiteral(" : ") + nomServeur, cadre);
+    auto* titre =
+        new QLabel(libelleCollection(conflit.collectionCible) + QStringLiteral(" : ") + nomServeur, cadre);
     titre->setObjectName(QStringLiteral("titreConflit"));
     appliquerStyleTexte(titre, AppTextStyles::sousTitre());
     entete->addWidget(titre, 1);
     colonne->addLayout(entete);
 
-    auto* explication = new QLabel(QStringLiteral("Cette fiche a été modifiée en même temps sur deux appareils différents. "
-                                                  "Voici ce qui a changé — choisissez la version à conserver."),
-                                   cadre);
+    auto* explication =
+        new QLabel(QStringLiteral("Cette fiche a été modifiée en même temps sur deux appareils différents. "
+                                  "Voici ce qui a changé — choisissez la version à conserver."),
+                   cadre);
     explication->setWordWrap(true);
     appliquerStyleTexte(explication, AppTextStyles::texteCourant());
     colonne->addWidget(explication);
 
     const QSet<QString> differentes = clesDifferentes(conflit.versionServeur, conflit.versionLocaleTentee);
     auto* versions = new QHBoxLayout;
-    versions->addWidget(blocVersion(QStringLiteral("versionServeur"), QStringLiteral("Version actuelle (sur le serveur)"),
+    versions->addWidget(blocVersion(QStringLiteral("versionServeur"),
+                                    QStringLiteral("Version actuelle (sur le serveur)"),
                                     CouleursApp::secondaire, conflit.versionServeur, differentes, cadre),
                         1);
     versions->addWidget(blocVersion(QStringLiteral("versionLocale"),
                                     QStringLiteral("Autre version (proposée hors ligne par ") +
-                                        nomAuteur(conflit.versionLocaleTentee, m_employes) + QStringLiteral(")"),
+                                        nomAuteur(conflit.versionLocaleTentee, m_employes) +
+                                        QStringLiteral(")"),
                                     CouleursApp::accent, conflit.versionLocaleTentee, differentes, cadre),
                         1);
     colonne->addLayout(versions);
 
     if (m_enCours == conflit.id) {
-        colonne->addWidget(indicateurProgression(cadre, QStringLiteral("indicateurResolution")), 0, Qt::AlignHCenter);
+        colonne->addWidget(indicateurProgression(cadre, QStringLiteral("indicateurResolution")), 0,
+                           Qt::AlignHCenter);
         return cadre;
     }
     auto* serveur = new PrimaryButton(
@@ -212,7 +222,8 @@ QWidget* ConflitsSyncScreen::blocVersion(const QString& nom,
     auto* entete = new QLabel(titre, bloc);
     entete->setObjectName(QStringLiteral("titreVersion"));
     entete->setWordWrap(true);
-    appliquerStyleTexte(entete, AppTextStyles::texteCourant().avecCouleur(QColor(couleur)).avecGraisse(QFont::Bold));
+    appliquerStyleTexte(entete,
+                        AppTextStyles::texteCourant().avecCouleur(QColor(couleur)).avecGraisse(QFont::Bold));
     colonne->addWidget(entete);
     for (const auto& [champ, valeur] : version) {
         if (ConflitSync::champsIgnores.contains(champ))
@@ -223,9 +234,10 @@ QWidget* ConflitsSyncScreen::blocVersion(const QString& nom,
         ligne->setTextFormat(Qt::PlainText);
         const bool differe = differentes.contains(champ);
         ligne->setProperty("differe", differe);
-        ligne->setStyleSheet(differe ? QStringLiteral("QLabel { color: %1; font-weight: bold; text-decoration: underline; }")
-                                           .arg(CouleursApp::nomCss(CouleursApp::erreur))
-                                     : QStringLiteral("QLabel { color: %1; }").arg(CouleursApp::nomCss(CouleursApp::texte)));
+        ligne->setStyleSheet(
+            differe ? QStringLiteral("QLabel { color: %1; font-weight: bold; text-decoration: underline; }")
+                          .arg(CouleursApp::nomCss(CouleursApp::erreur))
+                    : QStringLiteral("QLabel { color: %1; }").arg(CouleursApp::nomCss(CouleursApp::texte)));
         colonne->addWidget(ligne);
     }
     return bloc;
@@ -234,16 +246,19 @@ QWidget* ConflitsSyncScreen::blocVersion(const QString& nom,
 QCoro::Task<> ConflitsSyncScreen::resoudre(AppConflitSync conflit, bool garderLocale)
 {
     const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur = conteneur().lire(firebaseAuthProvider)->utilisateurActuel();
+    const std::optional<UtilisateurCloud> utilisateur =
+        conteneur().lire(firebaseAuthProvider)->utilisateurActuel();
     if (!boutique || !utilisateur)
         co_return;
     QPointer<ConflitsSyncScreen> moi(this);
     OptionsConfirmation options;
-    options.titre = garderLocale ? QStringLiteral("Garder cette version ?") : QStringLiteral("Garder la version actuelle ?");
-    options.message = garderLocale
-                          ? QStringLiteral("La modification qui avait été mise de côté sera appliquée et remplacera la "
-                                           "version actuelle.")
-                          : QStringLiteral("La modification qui avait été mise de côté sera définitivement abandonnée.");
+    options.titre = garderLocale ? QStringLiteral("Garder cette version ?")
+                                 : QStringLiteral("Garder la version actuelle ?");
+    options.message =
+        garderLocale
+            ? QStringLiteral("La modification qui avait été mise de côté sera appliquée et remplacera la "
+                             "version actuelle.")
+            : QStringLiteral("La modification qui avait été mise de côté sera définitivement abandonnée.");
     const bool confirme = co_await demanderConfirmation(this, options);
     if (!confirme || !moi)
         co_return;

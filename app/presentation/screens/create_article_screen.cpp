@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <QProgressBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,12 +15,12 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/models/app_catalog_item.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/catalog_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/app_router_provider.h"
@@ -79,7 +79,9 @@ QList<SearchSelectItem> itemsFournisseurs(const QList<FournisseursTableData>& li
 }
 } // namespace
 
-CreateArticleScreen::CreateArticleScreen(Conteneur& conteneur, std::optional<AppArticle> article, QWidget* parent)
+CreateArticleScreen::CreateArticleScreen(Conteneur& conteneur,
+                                         std::optional<AppArticle> article,
+                                         QWidget* parent)
     : VueObservatrice(conteneur, parent)
     , m_article(std::move(article))
 {
@@ -104,23 +106,26 @@ CreateArticleScreen::CreateArticleScreen(Conteneur& conteneur, std::optional<App
     m_seuilMin = champ(QStringLiteral("champSeuilMin"), QStringLiteral("Seuil de stock minimal"), optionnel);
     m_seuilMax = champ(QStringLiteral("champSeuilMax"), QStringLiteral("Seuil de stock maximal"), optionnel);
     m_lotCommande = champ(QStringLiteral("champLotCommande"), QStringLiteral("Lot de commande"), optionnel);
-    m_delaiReappro = champ(QStringLiteral("champDelaiReappro"), QStringLiteral("Délai de réapprovisionnement (jours)"),
-                           optionnel);
-    m_dureeExecution = champ(QStringLiteral("champDureeExecution"), QStringLiteral("Durée d'exécution (minutes)"),
-                             QStringLiteral("Ex : 30"));
+    m_delaiReappro = champ(QStringLiteral("champDelaiReappro"),
+                           QStringLiteral("Délai de réapprovisionnement (jours)"), optionnel);
+    m_dureeExecution = champ(QStringLiteral("champDureeExecution"),
+                             QStringLiteral("Durée d'exécution (minutes)"), QStringLiteral("Ex : 30"));
     m_ressource = champ(QStringLiteral("champRessource"), QStringLiteral("Ressource nécessaire"),
                         QStringLiteral("Ex : Collaborateur Coiffeur, Salle 2"));
-    m_disponibilite =
-        champ(QStringLiteral("champDisponibilite"), QStringLiteral("Disponibilité"), QStringLiteral("Ex : Lun-Sam 9h-18h"));
-    m_nbMaxRdv =
-        champ(QStringLiteral("champNbMaxRdv"), QStringLiteral("Nombre max de RDV simultanés"), QStringLiteral("Ex : 1"));
-    m_prixAchat = champ(QStringLiteral("champPrixAchat"), QStringLiteral("Prix d'achat habituel"), QStringLiteral("Ex : 1"));
-    m_tarifGrossiste = champ(QStringLiteral("champTarifGrossiste"), QStringLiteral("Tarif grossiste"), optionnel);
+    m_disponibilite = champ(QStringLiteral("champDisponibilite"), QStringLiteral("Disponibilité"),
+                            QStringLiteral("Ex : Lun-Sam 9h-18h"));
+    m_nbMaxRdv = champ(QStringLiteral("champNbMaxRdv"), QStringLiteral("Nombre max de RDV simultanés"),
+                       QStringLiteral("Ex : 1"));
+    m_prixAchat = champ(QStringLiteral("champPrixAchat"), QStringLiteral("Prix d'achat habituel"),
+                        QStringLiteral("Ex : 1"));
+    m_tarifGrossiste =
+        champ(QStringLiteral("champTarifGrossiste"), QStringLiteral("Tarif grossiste"), optionnel);
     m_tarifVip = champ(QStringLiteral("champTarifVip"), QStringLiteral("Tarif VIP"), optionnel);
     m_codeBarre = champ(QStringLiteral("champCodeBarre"), QStringLiteral("Code-barres"),
                         QStringLiteral("Optionnel — saisie ou scan"));
     m_description = champ(QStringLiteral("champDescription"), QStringLiteral("Description"), optionnel);
-    m_dureeLocation = champ(QStringLiteral("champDureeLocation"), QStringLiteral("Durée"), QStringLiteral("Ex : 3"));
+    m_dureeLocation =
+        champ(QStringLiteral("champDureeLocation"), QStringLiteral("Durée"), QStringLiteral("Ex : 3"));
     for (AppTextField* f : findChildren<AppTextField*>())
         f->hide();
 
@@ -160,7 +165,8 @@ void CreateArticleScreen::remplirEtat()
     m_photoUrl = g.photoUrl;
     m_visibleExterne = g.visibleExterne;
     const auto tarif = [&g](const QString& cle) {
-        return g.tarifs.valeur(cle).estNombre() ? Nombre::depuisValeur(g.tarifs.valeur(cle)).texte() : QString();
+        return g.tarifs.valeur(cle).estNombre() ? Nombre::depuisValeur(g.tarifs.valeur(cle)).texte()
+                                                : QString();
     };
     m_tarifGrossiste->definirTexte(tarif(QStringLiteral("grossiste")));
     m_tarifVip->definirTexte(tarif(QStringLiteral("vip")));
@@ -227,7 +233,9 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
             } else {
                 const Nombre taux = g.tvaActive ? g.tva : Nombre(0);
                 if (tauxTvaValide(taux))
-                    x = Nombre(calculerTva(decimales, QStringLiteral("ht"), g.prixVenteHt.versReel(), taux.versReel()).ttc);
+                    x = Nombre(calculerTva(decimales, QStringLiteral("ht"), g.prixVenteHt.versReel(),
+                                           taux.versReel())
+                                   .ttc);
             }
             m_prix->definirTexte(formaterNombre(x));
         }
@@ -241,25 +249,32 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
         if (!m_article)
             m_articleId = articles->genererIdArticle(m_boutiqueId);
         const QString exclu = m_article ? m_article->id : QString();
-        m_abonnementArticles = articles->ecouterArticlesAdaptatif(m_boutiqueId).ecouter(
-            [this, exclu](const QList<ArticlesTableData>& lignes) {
-                m_articlesCandidats.clear();
-                for (const ArticlesTableData& l : lignes)
-                    if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
-                        (exclu.isEmpty() || l.id != exclu))
-                        m_articlesCandidats.append(l);
-                mettreAJourPanneaux();
-            });
+        m_abonnementArticles =
+            articles->ecouterArticlesAdaptatif(m_boutiqueId)
+                .ecouter([this, exclu](const QList<ArticlesTableData>& lignes) {
+                    m_articlesCandidats.clear();
+                    for (const ArticlesTableData& l : lignes)
+                        if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
+                            (exclu.isEmpty() || l.id != exclu))
+                            m_articlesCandidats.append(l);
+                    mettreAJourPanneaux();
+                });
 
         QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
-            conteneur().lire(emplacementRepositoryProvider)->ecouterEmplacementsAdaptatif(m_boutiqueId).premier();
+            conteneur()
+                .lire(emplacementRepositoryProvider)
+                ->ecouterEmplacementsAdaptatif(m_boutiqueId)
+                .premier();
         const QList<EmplacementsTableData> emplacements = co_await std::move(lectureEmplacements);
         if (!moi)
             co_return;
         m_emplacements = itemsEmplacements(emplacements);
 
         QCoro::Task<QList<FournisseursTableData>> lectureFournisseurs =
-            conteneur().lire(fournisseurRepositoryProvider)->ecouterFournisseursAdaptatif(m_boutiqueId).premier();
+            conteneur()
+                .lire(fournisseurRepositoryProvider)
+                ->ecouterFournisseursAdaptatif(m_boutiqueId)
+                .premier();
         const QList<FournisseursTableData> fournisseurs = co_await std::move(lectureFournisseurs);
         if (!moi)
             co_return;
@@ -300,8 +315,10 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
     construireFormulaire();
 }
 
-QCoro::Task<std::optional<QString>>
-CreateArticleScreen::resoudreCatalogueLegacy(QString uid, QString boutiqueId, QString catalogue, QString valeur)
+QCoro::Task<std::optional<QString>> CreateArticleScreen::resoudreCatalogueLegacy(QString uid,
+                                                                                 QString boutiqueId,
+                                                                                 QString catalogue,
+                                                                                 QString valeur)
 {
     const QString cherche = valeur.trimmed();
     if (cherche.isEmpty())
@@ -397,7 +414,8 @@ void CreateArticleScreen::construireFormulaire()
 
     m_texteErreur = libelleErreur(QStringLiteral("erreurArticle"), parent);
     colonne->addWidget(m_texteErreur);
-    auto* bouton = new PrimaryButton(QString(), [this] { lancerDetache(valider(), this); }, parent);
+    auto* bouton = new PrimaryButton(
+        QString(), [this] { lancerDetache(valider(), this); }, parent);
     bouton->setObjectName(QStringLiteral("boutonEnregistrer"));
     m_boutonEnregistrer = bouton;
     colonne->addWidget(bouton);
@@ -420,9 +438,10 @@ void CreateArticleScreen::construireGeneral(QVBoxLayout* colonne, QWidget* paren
     if (!enModification()) {
         colonne->addWidget(titreSection(QStringLiteral("Type"), parent));
         auto* groupe = new QButtonGroup(parent);
-        const QList<std::pair<QString, QString>> types{{QStringLiteral("Produit physique"), QStringLiteral("physique")},
-                                                       {QStringLiteral("Service"), QStringLiteral("service")},
-                                                       {QStringLiteral("Combinaison"), QStringLiteral("combinaison")}};
+        const QList<std::pair<QString, QString>> types{
+            {QStringLiteral("Produit physique"), QStringLiteral("physique")},
+            {QStringLiteral("Service"), QStringLiteral("service")},
+            {QStringLiteral("Combinaison"), QStringLiteral("combinaison")}};
         auto* ligne = new QHBoxLayout;
         for (const auto& [libelle, valeur] : types) {
             auto* choix = new QRadioButton(libelle, parent);
@@ -480,8 +499,9 @@ void CreateArticleScreen::construireGeneral(QVBoxLayout* colonne, QWidget* paren
     connect(interrupteur, &QCheckBox::toggled, this, [this](bool coche) { m_visibleExterne = coche; });
     visible->addWidget(interrupteur);
     visible->addWidget(texteFormulaire(
-        QStringLiteral("L'article ne sera visible qu'une fois le catalogue activé par le propriétaire. Un article "
-                       "visible montre au public son nom, sa photo, sa description et son prix."),
+        QStringLiteral(
+            "L'article ne sera visible qu'une fois le catalogue activé par le propriétaire. Un article "
+            "visible montre au public son nom, sa photo, sa description et son prix."),
         QString(), m_blocVisible, true));
     colonne->addWidget(m_blocVisible);
 }
@@ -500,8 +520,8 @@ void CreateArticleScreen::construireEssentielsType(QVBoxLayout* colonne, QWidget
     m_essentielsService = new QWidget(parent);
     auto* service = new QVBoxLayout(m_essentielsService);
     service->setContentsMargins(0, 0, 0, 0);
-    m_caseSansDuree =
-        new QCheckBox(QStringLiteral("Sans durée fixe (prestation intellectuelle ou artisanale)"), m_essentielsService);
+    m_caseSansDuree = new QCheckBox(
+        QStringLiteral("Sans durée fixe (prestation intellectuelle ou artisanale)"), m_essentielsService);
     m_caseSansDuree->setObjectName(QStringLiteral("caseSansDureeFixe"));
     m_caseSansDuree->setChecked(m_sansDureeFixe);
     connect(m_caseSansDuree, &QCheckBox::toggled, this, [this](bool coche) {
@@ -555,7 +575,8 @@ void CreateArticleScreen::construireOptionsAvancees(QVBoxLayout* colonne, QWidge
     ligneCode->addWidget(m_codeBarre, 1);
     auto* scan = new BarcodeScanButton(panneau);
     scan->setObjectName(QStringLiteral("scanCodeBarre"));
-    connect(scan, &BarcodeScanButton::codeScanne, this, [this](const QString& code) { m_codeBarre->definirTexte(code); });
+    connect(scan, &BarcodeScanButton::codeScanne, this,
+            [this](const QString& code) { m_codeBarre->definirTexte(code); });
     ligneCode->addWidget(scan, 0, Qt::AlignBottom);
     options->addLayout(ligneCode);
     options->addWidget(titreSection(QStringLiteral("Tarifs multiples"), panneau));
@@ -660,8 +681,9 @@ void CreateArticleScreen::mettreAJour()
     if (enModification())
         bouton->setText(QStringLiteral("Enregistrer"));
     else
-        bouton->setText(physique ? QStringLiteral("Créer l'article")
-                                 : service ? QStringLiteral("Créer le service") : QStringLiteral("Créer la combinaison"));
+        bouton->setText(physique  ? QStringLiteral("Créer l'article")
+                        : service ? QStringLiteral("Créer le service")
+                                  : QStringLiteral("Créer la combinaison"));
     bouton->setVisible(!m_enregistrement);
     m_indicateurEnregistrement->setVisible(m_enregistrement);
     m_formulaire->setEnabled(!m_enregistrement);
@@ -677,8 +699,8 @@ void CreateArticleScreen::mettreAJourPanneaux()
     if (m_type == QLatin1String("combinaison") && m_estLocation) {
         const QString duree = m_dureeLocation->texte().trimmed();
         const std::optional<Nombre> n = lireNombreSaisi(duree);
-        libelle += QStringLiteral(" pour ") + (duree.isEmpty() ? QStringLiteral("?") : duree) + QLatin1Char(' ') +
-                   libelleUniteDuree(m_uniteDureeLocation, n && *n > Nombre(1));
+        libelle += QStringLiteral(" pour ") + (duree.isEmpty() ? QStringLiteral("?") : duree) +
+                   QLatin1Char(' ') + libelleUniteDuree(m_uniteDureeLocation, n && *n > Nombre(1));
     }
     m_prix->definirLibelle(libelle);
     const std::optional<ResultatTva> apercu = apercuTva();

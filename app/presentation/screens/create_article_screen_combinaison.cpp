@@ -16,8 +16,8 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
-#include "platform/ui/dialogues.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/dialogues.h"
 
 namespace
 {
@@ -106,7 +106,8 @@ void CreateArticleScreen::construireCombinaison(QVBoxLayout* colonne, QWidget* p
     colonne->addLayout(m_listeComposants);
     auto* ajouter = new QPushButton(QStringLiteral("Ajouter un composant"), parent);
     ajouter->setObjectName(QStringLiteral("ajouterComposant"));
-    connect(ajouter, &QPushButton::clicked, this, [this] { lancerDetache(ouvrirDialogueComposant(std::nullopt), this); });
+    connect(ajouter, &QPushButton::clicked, this,
+            [this] { lancerDetache(ouvrirDialogueComposant(std::nullopt), this); });
     m_ajouterComposant = ajouter;
     colonne->addWidget(ajouter, 0, Qt::AlignLeft);
 }
@@ -116,13 +117,15 @@ void CreateArticleScreen::construireCoutCombinaison(QVBoxLayout* colonne, QWidge
     m_blocCout = new QWidget(parent);
     auto* cout = new QVBoxLayout(m_blocCout);
     cout->setContentsMargins(0, 0, 0, 0);
-    cout->addWidget(texteFormulaire(QStringLiteral("PRF et marge, calculés en direct à partir du coût actuel des "
-                                                   "composants (jamais une valeur figée) :"),
-                                    QString(), m_blocCout));
+    cout->addWidget(
+        texteFormulaire(QStringLiteral("PRF et marge, calculés en direct à partir du coût actuel des "
+                                       "composants (jamais une valeur figée) :"),
+                        QString(), m_blocCout));
     m_coutCombinaison = texteFormulaire(QString(), QStringLiteral("coutCombinaison"), m_blocCout);
     cout->addWidget(m_coutCombinaison);
     m_introuvables = texteFormulaire(QString(), QStringLiteral("composantsIntrouvables"), m_blocCout);
-    appliquerStyleTexte(m_introuvables, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
+    appliquerStyleTexte(m_introuvables,
+                        AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
     cout->addWidget(m_introuvables);
     colonne->addWidget(m_blocCout);
 }
@@ -147,13 +150,15 @@ void CreateArticleScreen::mettreAJourComposants()
         ligne->setObjectName(QStringLiteral("composant"));
         auto* disposition = new QHBoxLayout(ligne);
         disposition->setContentsMargins(0, 0, 0, 0);
-        disposition->addWidget(texteFormulaire(nomArticle(c.valeur(QStringLiteral("article_id")).versTexte()) +
-                                                   QStringLiteral(" — qté ") + quantite(c).texte(),
-                                               QStringLiteral("texteComposant"), ligne),
-                               1);
+        disposition->addWidget(
+            texteFormulaire(nomArticle(c.valeur(QStringLiteral("article_id")).versTexte()) +
+                                QStringLiteral(" — qté ") + quantite(c).texte(),
+                            QStringLiteral("texteComposant"), ligne),
+            1);
         auto* modifier = new QPushButton(QStringLiteral("Modifier"), ligne);
         modifier->setObjectName(QStringLiteral("modifierComposant"));
-        connect(modifier, &QPushButton::clicked, this, [this, i] { lancerDetache(ouvrirDialogueComposant(i), this); });
+        connect(modifier, &QPushButton::clicked, this,
+                [this, i] { lancerDetache(ouvrirDialogueComposant(i), this); });
         disposition->addWidget(modifier);
         auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), ligne);
         supprimer->setObjectName(QStringLiteral("supprimerComposant"));
@@ -197,10 +202,11 @@ void CreateArticleScreen::mettreAJourComposants()
         return;
     }
     const AppResultatPrfCombinaison prf = prfCalcule();
-    m_coutCombinaison->setText(QStringLiteral("PRF : %1\nMarge : %2")
-                                   .arg(QString::number(prf.prf.versReel(), 'f', 2),
-                                        QString::number(prf.marge.versReel(), 'f', 2)));
-    m_introuvables->setText(QStringLiteral("Composants introuvables : ") + prf.idsIntrouvables.join(QStringLiteral(", ")));
+    m_coutCombinaison->setText(
+        QStringLiteral("PRF : %1\nMarge : %2")
+            .arg(QString::number(prf.prf.versReel(), 'f', 2), QString::number(prf.marge.versReel(), 'f', 2)));
+    m_introuvables->setText(QStringLiteral("Composants introuvables : ") +
+                            prf.idsIntrouvables.join(QStringLiteral(", ")));
     m_introuvables->setVisible(!prf.idsIntrouvables.isEmpty());
 }
 
@@ -211,16 +217,19 @@ QCoro::Task<> CreateArticleScreen::ouvrirDialogueComposant(std::optional<int> in
         const bool service = a.type == QLatin1String("service");
         if (m_estForfait && !service)
             continue;
-        QString libelle = a.nom + QStringLiteral(" (") + (service ? QStringLiteral("Service") : QStringLiteral("Produit")) +
+        QString libelle = a.nom + QStringLiteral(" (") +
+                          (service ? QStringLiteral("Service") : QStringLiteral("Produit")) +
                           QLatin1Char(')');
         if (a.codeBarre && !a.codeBarre->isEmpty())
             libelle += QStringLiteral(" — ") + *a.codeBarre;
         choix.append({a.id, libelle});
     }
     if (choix.isEmpty()) {
-        m_erreur = m_estForfait ? QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord.")
-                                : QStringLiteral("Aucun produit physique ou service disponible à ajouter comme "
-                                                 "composant. Créez-en un d'abord.");
+        m_erreur =
+            m_estForfait
+                ? QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord.")
+                : QStringLiteral("Aucun produit physique ou service disponible à ajouter comme "
+                                 "composant. Créez-en un d'abord.");
         mettreAJour();
         co_return;
     }

@@ -60,14 +60,17 @@ std::optional<QString> CreateArticleScreen::verifier() const
 
 AppArticleInfosGenerales CreateArticleScreen::infosGenerales() const
 {
-    const AppArticleInfosGenerales stocke = m_article ? m_article->infosGenerales : AppArticleInfosGenerales();
+    const AppArticleInfosGenerales stocke =
+        m_article ? m_article->infosGenerales : AppArticleInfosGenerales();
     const Nombre p = nombre(m_prix).value_or(Nombre(0));
     AppArticleInfosGenerales g;
     if (m_configTva.tvaActive) {
         g.tvaActive = m_tvaActive;
         g.tva = nombre(m_taux).value_or(Nombre(0));
         g.prixVenteHt =
-            m_tvaActive ? Nombre(calculerTva(m_decimales, m_configTva.modePrix, p.versReel(), g.tva.versReel()).ht) : p;
+            m_tvaActive
+                ? Nombre(calculerTva(m_decimales, m_configTva.modePrix, p.versReel(), g.tva.versReel()).ht)
+                : p;
         if (m_configTva.modeTtc())
             g.prixVenteTtc = p;
     } else {
@@ -160,12 +163,12 @@ QCoro::Task<> CreateArticleScreen::valider()
         const BlocsArticle blocsArticle = blocs();
         std::shared_ptr<ArticleRepository> repo = conteneur().lire(articleRepositoryProvider);
         if (m_article) {
-            QCoro::Task<> modification = repo->modifierArticle(m_article->id, m_uid, m_boutiqueId, infos,
-                                                               m_article->modifTimestamp, m_type, blocsArticle);
+            QCoro::Task<> modification = repo->modifierArticle(
+                m_article->id, m_uid, m_boutiqueId, infos, m_article->modifTimestamp, m_type, blocsArticle);
             co_await std::move(modification);
         } else {
-            QCoro::Task<QString> creation = repo->creerArticle(m_uid, m_boutiqueId, std::optional<QString>(m_articleId),
-                                                               infos, m_type, blocsArticle);
+            QCoro::Task<QString> creation = repo->creerArticle(
+                m_uid, m_boutiqueId, std::optional<QString>(m_articleId), infos, m_type, blocsArticle);
             co_await std::move(creation);
         }
         if (!moi)

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/models/app_emplacement.h"
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/core/repositories/fournisseur_repository.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
@@ -16,9 +16,9 @@
 #include "app/presentation/screens/elements_formulaire_article.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"
-#include "platform/ui/dialogues.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/dialogues.h"
 #include "platform/values/texte_erreur.h"
 
 namespace
@@ -49,9 +49,10 @@ void CreateArticleScreen::construireStock(QVBoxLayout* colonne, QWidget* parent)
     stock->addWidget(texteFormulaire(QStringLiteral("Conditionnements (optionnel)"), QString(), m_blocStock));
     m_listeConditionnements = new QVBoxLayout;
     stock->addLayout(m_listeConditionnements);
-    QPushButton* ajouter =
-        boutonTexte(QStringLiteral("Ajouter un conditionnement"), QStringLiteral("ajouterConditionnement"), m_blocStock);
-    connect(ajouter, &QPushButton::clicked, this, [this] { lancerDetache(ouvrirDialogueConditionnement(std::nullopt), this); });
+    QPushButton* ajouter = boutonTexte(QStringLiteral("Ajouter un conditionnement"),
+                                       QStringLiteral("ajouterConditionnement"), m_blocStock);
+    connect(ajouter, &QPushButton::clicked, this,
+            [this] { lancerDetache(ouvrirDialogueConditionnement(std::nullopt), this); });
     stock->addWidget(ajouter, 0, Qt::AlignLeft);
     for (AppTextField* f : {m_seuilMax, m_lotCommande, m_delaiReappro}) {
         f->setParent(m_blocStock);
@@ -62,7 +63,8 @@ void CreateArticleScreen::construireStock(QVBoxLayout* colonne, QWidget* parent)
         const QMap<QString, QString> textes{{QStringLiteral("articleId"), m_article->id},
                                             {QStringLiteral("nomArticle"), m_article->infosGenerales.nom}};
         const QString racine = QStringLiteral("/articles/") + m_article->id;
-        QPushButton* lots = boutonTexte(QStringLiteral("Voir les lots"), QStringLiteral("voirLots"), m_blocStock);
+        QPushButton* lots =
+            boutonTexte(QStringLiteral("Voir les lots"), QStringLiteral("voirLots"), m_blocStock);
         connect(lots, &QPushButton::clicked, this, [this, textes, racine] {
             conteneur().lire(appRouterProvider)->push(racine + QStringLiteral("/lots"), textes);
         });
@@ -112,20 +114,21 @@ void CreateArticleScreen::construireAchat(QVBoxLayout* colonne, QWidget* parent)
     achat->addWidget(m_champFournisseur);
     m_prixAchat->setParent(m_blocAchat);
     achat->addWidget(m_prixAchat);
-    m_prixAchatMasque =
-        texteFormulaire(QStringLiteral("Prix d'achat masqué — vous n'avez pas la permission de le consulter."),
-                        QStringLiteral("prixAchatMasque"), m_blocAchat, true);
+    m_prixAchatMasque = texteFormulaire(
+        QStringLiteral("Prix d'achat masqué — vous n'avez pas la permission de le consulter."),
+        QStringLiteral("prixAchatMasque"), m_blocAchat, true);
     achat->addWidget(m_prixAchatMasque);
     const AppArticleConfigAchat stocke =
         m_article ? m_article->configAchat.value_or(AppArticleConfigAchat()) : AppArticleConfigAchat();
-    m_panneauPrf = stocke.prfEnc == Nombre(0)
-                       ? texteFormulaire(QStringLiteral("PRF et marge : 0 — sera calculé après la première réception "
-                                                        "fournisseur."),
-                                         QStringLiteral("panneauPrf"), m_blocAchat, true)
-                       : texteFormulaire(QStringLiteral("PRF : %1\nMarge : %2")
-                                             .arg(QString::number(stocke.prfEnc.versReel(), 'f', 2),
-                                                  QString::number(stocke.margeEnc.versReel(), 'f', 2)),
-                                         QStringLiteral("panneauPrf"), m_blocAchat);
+    m_panneauPrf =
+        stocke.prfEnc == Nombre(0)
+            ? texteFormulaire(QStringLiteral("PRF et marge : 0 — sera calculé après la première réception "
+                                             "fournisseur."),
+                              QStringLiteral("panneauPrf"), m_blocAchat, true)
+            : texteFormulaire(QStringLiteral("PRF : %1\nMarge : %2")
+                                  .arg(QString::number(stocke.prfEnc.versReel(), 'f', 2),
+                                       QString::number(stocke.margeEnc.versReel(), 'f', 2)),
+                              QStringLiteral("panneauPrf"), m_blocAchat);
     achat->addWidget(m_panneauPrf);
     colonne->addWidget(m_blocAchat);
 }
@@ -141,8 +144,8 @@ void CreateArticleScreen::mettreAJourConditionnements()
     }
     QWidget* parent = m_blocStock;
     if (m_conditionnements.isEmpty()) {
-        m_listeConditionnements->addWidget(
-            texteFormulaire(QStringLiteral("Aucun conditionnement ajouté."), QStringLiteral("aucunConditionnement"), parent));
+        m_listeConditionnements->addWidget(texteFormulaire(QStringLiteral("Aucun conditionnement ajouté."),
+                                                           QStringLiteral("aucunConditionnement"), parent));
         return;
     }
     for (int i = 0; i < m_conditionnements.size(); ++i) {
@@ -154,13 +157,17 @@ void CreateArticleScreen::mettreAJourConditionnements()
         const QString facteur = c.valeur(QStringLiteral("facteur")).estNombre()
                                     ? Nombre::depuisValeur(c.valeur(QStringLiteral("facteur"))).texte()
                                     : QString();
-        auto* texte = texteFormulaire(c.valeur(QStringLiteral("nom")).versTexte() + QStringLiteral(" — facteur ") + facteur,
+        auto* texte = texteFormulaire(c.valeur(QStringLiteral("nom")).versTexte() +
+                                          QStringLiteral(" — facteur ") + facteur,
                                       QStringLiteral("texteConditionnement"), ligne);
         disposition->addWidget(texte, 1);
-        QPushButton* modifier = boutonTexte(QStringLiteral("Modifier"), QStringLiteral("modifierConditionnement"), ligne);
-        connect(modifier, &QPushButton::clicked, this, [this, i] { lancerDetache(ouvrirDialogueConditionnement(i), this); });
+        QPushButton* modifier =
+            boutonTexte(QStringLiteral("Modifier"), QStringLiteral("modifierConditionnement"), ligne);
+        connect(modifier, &QPushButton::clicked, this,
+                [this, i] { lancerDetache(ouvrirDialogueConditionnement(i), this); });
         disposition->addWidget(modifier);
-        QPushButton* supprimer = boutonTexte(QStringLiteral("Supprimer"), QStringLiteral("supprimerConditionnement"), ligne);
+        QPushButton* supprimer =
+            boutonTexte(QStringLiteral("Supprimer"), QStringLiteral("supprimerConditionnement"), ligne);
         connect(supprimer, &QPushButton::clicked, this, [this, i] { supprimerConditionnement(i); });
         disposition->addWidget(supprimer);
         m_listeConditionnements->addWidget(ligne);

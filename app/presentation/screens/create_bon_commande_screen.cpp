@@ -295,8 +295,8 @@ void CreateBonCommandeScreen::afficherLignes()
         colonne->addWidget(texte(l.nomArticle, QStringLiteral("nomArticle"),
                                  AppTextStyles::texteCourant().avecGraisse(QFont::Medium), carte));
         colonne->addWidget(texte(prix ? QString(l.quantite.texte() + QStringLiteral(" × ") +
-                                                    sansDecimale(l.prixAchatUnitaireEnc) + QStringLiteral(" = ") +
-                                                    sansDecimale(l.sousTotalEnc))
+                                                sansDecimale(l.prixAchatUnitaireEnc) + QStringLiteral(" = ") +
+                                                sansDecimale(l.sousTotalEnc))
                                       : QString(QStringLiteral("Quantité : ") + l.quantite.texte()),
                                  QStringLiteral("detailLigne"), AppTextStyles::texteLeger(), carte));
         ligne->addLayout(colonne, 1);

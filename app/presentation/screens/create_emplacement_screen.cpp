@@ -78,8 +78,8 @@ CreateEmplacementScreen::CreateEmplacementScreen(Conteneur& conteneur,
 {
     setObjectName(QStringLiteral("createEmplacementScreen"));
     AppTheme::fondEcran(*this);
-    const ColonneDefilante c = ecranAvecBarre(
-        this, m_emplacement ? QStringLiteral("Modifier l'emplacement") : QStringLiteral("Nouvel emplacement"));
+    const ColonneDefilante c = ecranAvecBarre(this, m_emplacement ? QStringLiteral("Modifier l'emplacement")
+                                                                  : QStringLiteral("Nouvel emplacement"));
     m_chargement = pageChargement(c.contenu);
     c.colonne->addWidget(m_chargement, 1);
     m_restreint = new QLabel(QStringLiteral("— Accès restreint —"), c.contenu);
@@ -101,8 +101,9 @@ CreateEmplacementScreen::CreateEmplacementScreen(Conteneur& conteneur,
         const bool charge = permissions.aDonnee();
         const std::optional<AppTypeCompte> type =
             profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-        const bool permis = charge && aLaPermission(QStringLiteral("creer_modifier_emplacement"),
-                                                    QStringLiteral("emplacements"), *permissions.valeur(), type);
+        const bool permis =
+            charge && aLaPermission(QStringLiteral("creer_modifier_emplacement"),
+                                    QStringLiteral("emplacements"), *permissions.valeur(), type);
         m_chargement->setVisible(!charge);
         m_restreint->setVisible(charge && !permis);
         m_formulaire->setVisible(permis);
@@ -114,20 +115,25 @@ CreateEmplacementScreen::~CreateEmplacementScreen() = default;
 void CreateEmplacementScreen::construireFormulaire(QWidget* contenu, QVBoxLayout* colonne)
 {
     titreSection(QStringLiteral("Niveaux obligatoires"), contenu, colonne);
-    m_site = champ(QStringLiteral("champSite"), QStringLiteral("Site"), QStringLiteral("Ex : Boutique Centrale"),
-                   contenu, colonne);
+    m_site = champ(QStringLiteral("champSite"), QStringLiteral("Site"),
+                   QStringLiteral("Ex : Boutique Centrale"), contenu, colonne);
     m_warehouse = champ(QStringLiteral("champWarehouse"), QStringLiteral("Warehouse"),
                         QStringLiteral("Ex : Entrepôt A"), contenu, colonne);
     m_locationNum = champ(QStringLiteral("champLocationNum"), QStringLiteral("Location N°"),
                           QStringLiteral("Ex : L01"), contenu, colonne);
     titreSection(QStringLiteral("Niveaux optionnels"), contenu, colonne);
-    auto* note = new QLabel(QStringLiteral("À renseigner uniquement si votre organisation en a besoin."), contenu);
+    auto* note =
+        new QLabel(QStringLiteral("À renseigner uniquement si votre organisation en a besoin."), contenu);
     appliquerStyleTexte(note, AppTextStyles::texteLeger());
     colonne->addWidget(note);
-    m_bay = champ(QStringLiteral("champBay"), QStringLiteral("Bay"), QStringLiteral("Optionnel"), contenu, colonne);
-    m_row = champ(QStringLiteral("champRow"), QStringLiteral("Row"), QStringLiteral("Optionnel"), contenu, colonne);
-    m_tier = champ(QStringLiteral("champTier"), QStringLiteral("Tier"), QStringLiteral("Optionnel"), contenu, colonne);
-    m_bin = champ(QStringLiteral("champBin"), QStringLiteral("Bin"), QStringLiteral("Optionnel"), contenu, colonne);
+    m_bay = champ(QStringLiteral("champBay"), QStringLiteral("Bay"), QStringLiteral("Optionnel"), contenu,
+                  colonne);
+    m_row = champ(QStringLiteral("champRow"), QStringLiteral("Row"), QStringLiteral("Optionnel"), contenu,
+                  colonne);
+    m_tier = champ(QStringLiteral("champTier"), QStringLiteral("Tier"), QStringLiteral("Optionnel"), contenu,
+                   colonne);
+    m_bin = champ(QStringLiteral("champBin"), QStringLiteral("Bin"), QStringLiteral("Optionnel"), contenu,
+                  colonne);
     titreSection(QStringLiteral("Capacité (optionnel)"), contenu, colonne);
     m_capacite = champ(QStringLiteral("champCapacite"), QStringLiteral("Capacité max en unités"),
                        QStringLiteral("Ex : 500"), contenu, colonne);
@@ -190,9 +196,9 @@ QCoro::Task<> CreateEmplacementScreen::valider()
             throw Erreur(QStringLiteral("Aucun utilisateur connecté."));
         const std::shared_ptr<EmplacementRepository> depot = c.lire(emplacementRepositoryProvider);
         if (m_emplacement) {
-            QCoro::Task<> ecriture = depot->modifierEmplacement(utilisateur->uid, *boutique, m_emplacement->id, site,
-                                                                warehouse, locationNum, bay, row, tier, bin,
-                                                                capaciteMax, m_emplacement->modifTimestamp);
+            QCoro::Task<> ecriture = depot->modifierEmplacement(
+                utilisateur->uid, *boutique, m_emplacement->id, site, warehouse, locationNum, bay, row, tier,
+                bin, capaciteMax, m_emplacement->modifTimestamp);
             co_await std::move(ecriture);
         } else {
             QCoro::Task<> ecriture = depot->creerEmplacement(utilisateur->uid, *boutique, locationNum, site,

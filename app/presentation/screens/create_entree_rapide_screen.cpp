@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/core/repositories/fournisseur_repository.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"

@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_bon_commande_client.h"
-#include "app/data/models/app_devis.h"
 #include "app/core/models/app_ligne_vente.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/clients_table.h"
+#include "app/data/models/app_bon_commande_client.h"
 #include "app/data/models/app_config_tva.h"
 #include "app/data/models/app_configs_caisse.h"
+#include "app/data/models/app_devis.h"
 #include "app/data/models/app_rdv.h"
 #include "app/data/models/app_repartition_lot.h"
 #include "platform/state/flux.h"

@@ -1,5 +1,6 @@
 #include <QPointer>
 
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -9,7 +10,6 @@
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/article_repository_provider.h"

@@ -8,17 +8,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/router/app_routes.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/router/app_routes.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/entrees_dashboard.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
@@ -29,8 +29,8 @@
 #include "app/presentation/widgets/operations_en_attente_badge.h"
 #include "app/presentation/widgets/session_caisse_widget.h"
 #include "platform/router/routeur.h"
-#include "platform/ui/barre_message.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
 
 namespace
 {
@@ -155,11 +155,11 @@ void DashboardScreen::construire(Lecteur& l)
         variable->addWidget(ligneTexte(QStringLiteral("ligneBoutiqueActive"),
                                        QStringLiteral("Boutique active : ") + *nomBoutique, m_variable));
     if (refusees > 0) {
-        QLabel* retraits = ligneTexte(
-            QStringLiteral("ligneRetraits"),
-            QStringLiteral("Vous n'avez plus accès à ") + QString::number(refusees) +
-                QStringLiteral(" boutique(s). Contactez le propriétaire."),
-            m_variable);
+        QLabel* retraits =
+            ligneTexte(QStringLiteral("ligneRetraits"),
+                       QStringLiteral("Vous n'avez plus accès à ") + QString::number(refusees) +
+                           QStringLiteral(" boutique(s). Contactez le propriétaire."),
+                       m_variable);
         retraits->setAlignment(Qt::AlignCenter);
         variable->addWidget(retraits);
     }
@@ -167,7 +167,9 @@ void DashboardScreen::construire(Lecteur& l)
     m_colonne->insertWidget(m_colonne->count() - 1, m_variable);
 }
 
-QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& permissions, const std::optional<QString>& boutique)
+QWidget* DashboardScreen::construireEntrees(bool proprietaire,
+                                            const Carte& permissions,
+                                            const std::optional<QString>& boutique)
 {
     auto* bloc = new QWidget(m_variable);
     bloc->setObjectName(QStringLiteral("entreesDashboard"));
@@ -181,8 +183,9 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
                 break;
             const QString route = e.route;
             auto action = [this, route] { conteneur().lire(appRouterProvider)->push(route); };
-            BoutonApp* bouton = e.secondaire ? static_cast<BoutonApp*>(new SecondaryButton(e.libelle, action, bloc))
-                                             : new PrimaryButton(e.libelle, action, bloc);
+            BoutonApp* bouton = e.secondaire
+                                    ? static_cast<BoutonApp*>(new SecondaryButton(e.libelle, action, bloc))
+                                    : new PrimaryButton(e.libelle, action, bloc);
             bouton->setObjectName(QStringLiteral("entree") + route);
             colonne->addWidget(bouton);
             break;
@@ -199,11 +202,13 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
             auto* bouton = new SecondaryButton(
                 e.libelle,
                 [this] {
-                    const EtatAsync<QList<AppBoutiqueResume>> liste = conteneur().lire(accessibleBoutiquesProvider);
+                    const EtatAsync<QList<AppBoutiqueResume>> liste =
+                        conteneur().lire(accessibleBoutiquesProvider);
                     if (liste.valeur() && liste.valeur()->size() == 1) {
-                        afficherMessage(this, QStringLiteral("« %1 » est votre seule boutique : il n'y en a pas "
-                                                             "d'autre à choisir.")
-                                                  .arg(liste.valeur()->front().nom));
+                        afficherMessage(this,
+                                        QStringLiteral("« %1 » est votre seule boutique : il n'y en a pas "
+                                                       "d'autre à choisir.")
+                                            .arg(liste.valeur()->front().nom));
                         return;
                     }
                     conteneur().ecrire(activeBoutiqueIdProvider, std::optional<QString>());
@@ -215,9 +220,8 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire, const Carte& perm
         }
         case EntreeDashboard::Genre::deconnecter: {
             QPushButton* lien = boutonTexteRouge(QStringLiteral("seDeconnecter"), e.libelle, bloc);
-            connect(lien, &QPushButton::clicked, this, [this] {
-                lancerDetache(deconnecterPuisAllerConnexion(&conteneur(), this), this);
-            });
+            connect(lien, &QPushButton::clicked, this,
+                    [this] { lancerDetache(deconnecterPuisAllerConnexion(&conteneur(), this), this); });
             colonne->addWidget(lien, 0, Qt::AlignHCenter);
             break;
         }

@@ -27,7 +27,8 @@ public:
 
 private:
     void construire(Lecteur& l);
-    QWidget* construireEntrees(bool proprietaire, const Carte& permissions, const std::optional<QString>& boutique);
+    QWidget*
+    construireEntrees(bool proprietaire, const Carte& permissions, const std::optional<QString>& boutique);
 
     QVBoxLayout* m_colonne = nullptr;
     int m_positionLien = 0;

@@ -1,11 +1,11 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 
-#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/utils/demande_formats.h"
 #include "app/data/repositories/demandes_catalogue_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/demande_statut_badge.h"
@@ -55,7 +55,8 @@ QLabel* icone(QStyle::StandardPixmap pixmap, QWidget* parent)
 }
 
 // A page of centred lines, with an optional button below.
-QWidget* pageMessage(QWidget* parent, QStyle::StandardPixmap pixmap, const QList<QLabel*>& lignes, QWidget* bouton)
+QWidget*
+pageMessage(QWidget* parent, QStyle::StandardPixmap pixmap, const QList<QLabel*>& lignes, QWidget* bouton)
 {
     auto* page = new QWidget(parent);
     auto* colonne = new QVBoxLayout(page);
@@ -135,17 +136,20 @@ DemandesCatalogueListScreen::DemandesCatalogueListScreen(Conteneur& conteneur, Q
     m_recherche = new QLineEdit(haut);
     m_recherche->setObjectName(QStringLiteral("rechercheDemandes"));
     m_recherche->setPlaceholderText(QStringLiteral("Rechercher par nom ou référence"));
-    m_recherche->addAction(iconeApp(QStringLiteral("recherche"), QColor(0x6B7280)), QLineEdit::LeadingPosition);
+    m_recherche->addAction(iconeApp(QStringLiteral("recherche"), QColor(0x6B7280)),
+                           QLineEdit::LeadingPosition);
     m_recherche->setClearButtonEnabled(true);
     connect(m_recherche, &QLineEdit::textEdited, this, &DemandesCatalogueListScreen::rechercheChangee);
-    connect(m_recherche, &QLineEdit::returnPressed, this, [this] { lancerDetache(chercherReference(), this); });
+    connect(m_recherche, &QLineEdit::returnPressed, this,
+            [this] { lancerDetache(chercherReference(), this); });
     colonneHaut->addWidget(m_recherche);
     m_puces = new QHBoxLayout;
     m_puces->setSpacing(8);
     colonneHaut->addLayout(m_puces);
-    m_indication = new QLabel(QStringLiteral("La recherche porte sur les demandes déjà affichées. Pour une référence "
-                                             "exacte (6 caractères), appuyez sur Entrée."),
-                              haut);
+    m_indication =
+        new QLabel(QStringLiteral("La recherche porte sur les demandes déjà affichées. Pour une référence "
+                                  "exacte (6 caractères), appuyez sur Entrée."),
+                   haut);
     m_indication->setObjectName(QStringLiteral("indicationRecherche"));
     m_indication->setWordWrap(true);
     appliquerStyleTexte(m_indication, AppTextStyles::texteLeger());
@@ -153,11 +157,14 @@ DemandesCatalogueListScreen::DemandesCatalogueListScreen(Conteneur& conteneur, Q
     colonneHaut->addWidget(m_indication);
     m_colonne->addWidget(haut);
 
-    m_modele = new ModeleListe<AppDemandeCatalogue>(
-        [](const AppDemandeCatalogue& d) { return d.id; },
-        [](const AppDemandeCatalogue& d, int role) { return role == Qt::DisplayRole ? QVariant(d.reference) : QVariant(); },
-        this);
-    m_modifications = conteneur.ecouter(demandesModifieesProvider, [this](int) { lancerDetache(charger(true), this); });
+    m_modele = new ModeleListe<AppDemandeCatalogue>([](const AppDemandeCatalogue& d) { return d.id; },
+                                                    [](const AppDemandeCatalogue& d, int role) {
+                                                        return role == Qt::DisplayRole ? QVariant(d.reference)
+                                                                                       : QVariant();
+                                                    },
+                                                    this);
+    m_modifications =
+        conteneur.ecouter(demandesModifieesProvider, [this](int) { lancerDetache(charger(true), this); });
     afficher();
     QTimer::singleShot(0, this, [this] { lancerDetache(charger(true), this); });
 }
@@ -173,7 +180,8 @@ QList<AppDemandeCatalogue> DemandesCatalogueListScreen::demandesAffichees() cons
             DemandeFormats::normaliser(d.reference).contains(cle))
             affichees.append(d);
     if (m_trouvee && (!m_filtre || m_trouvee->statut == *m_filtre) &&
-        std::none_of(affichees.begin(), affichees.end(), [&](const auto& d) { return d.id == m_trouvee->id; }))
+        std::none_of(affichees.begin(), affichees.end(),
+                     [&](const auto& d) { return d.id == m_trouvee->id; }))
         affichees.prepend(*m_trouvee);
     return affichees;
 }
@@ -231,7 +239,8 @@ QCoro::Task<> DemandesCatalogueListScreen::chercherReference()
     QPointer<DemandesCatalogueListScreen> moi(this);
     const auto depot = conteneur().lire(demandesCatalogueRepositoryProvider);
     try {
-        QCoro::Task<std::optional<AppDemandeCatalogue>> recherche = depot->chercherParReference(*boutique, reference);
+        QCoro::Task<std::optional<AppDemandeCatalogue>> recherche =
+            depot->chercherParReference(*boutique, reference);
         std::optional<AppDemandeCatalogue> trouvee = co_await std::move(recherche);
         if (!moi)
             co_return;
@@ -275,9 +284,10 @@ void DemandesCatalogueListScreen::afficher()
         puce->setCheckable(true);
         puce->setChecked(f == m_filtre);
         puce->setCursor(Qt::PointingHandCursor);
-        puce->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #1E3A8A; border-radius: 14px; padding: 4px 12px; "
-                                           "background: white; color: #1E3A8A; } "
-                                           "QPushButton:checked { background: #1E3A8A; color: white; }"));
+        puce->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid #1E3A8A; border-radius: 14px; padding: 4px 12px; "
+                           "background: white; color: #1E3A8A; } "
+                           "QPushButton:checked { background: #1E3A8A; color: white; }"));
         connect(puce, &QPushButton::clicked, this, [this, f] {
             afficher();
             choisirFiltre(f);
@@ -325,25 +335,29 @@ QWidget* DemandesCatalogueListScreen::corps()
     if (m_chargement && m_chargees.isEmpty())
         return pageChargement(this);
     if (m_erreur && m_chargees.isEmpty()) {
-        auto* reessayer = new PrimaryButton(QStringLiteral("Réessayer"), [this] { lancerDetache(charger(true), this); });
+        auto* reessayer =
+            new PrimaryButton(QStringLiteral("Réessayer"), [this] { lancerDetache(charger(true), this); });
         reessayer->setObjectName(QStringLiteral("reessayer"));
-        return pageMessage(this, QStyle::SP_MessageBoxWarning,
-                           {texte(QStringLiteral("erreurDemandes"), *m_erreur, this, AppTextStyles::texteCourant())},
-                           reessayer);
+        return pageMessage(
+            this, QStyle::SP_MessageBoxWarning,
+            {texte(QStringLiteral("erreurDemandes"), *m_erreur, this, AppTextStyles::texteCourant())},
+            reessayer);
     }
     if (m_chargees.isEmpty() && m_texteRecherche.trimmed().isEmpty()) {
         if (m_filtre)
-            return pageMessage(this, QStyle::SP_DirIcon,
-                               {texte(QStringLiteral("aucuneDemande"), QStringLiteral("Aucune demande avec ce statut."),
-                                      this, AppTextStyles::sousTitre())},
-                               nullptr);
-        return pageMessage(this, QStyle::SP_DirIcon,
-                           {texte(QStringLiteral("aucuneDemande"), QStringLiteral("Aucune demande pour l'instant."), this,
-                                  AppTextStyles::sousTitre()),
-                            texte(QStringLiteral("explicationDemandes"),
-                                  QStringLiteral("Les demandes envoyées depuis votre catalogue public apparaîtront ici."),
-                                  this, AppTextStyles::texteLeger())},
-                           nullptr);
+            return pageMessage(
+                this, QStyle::SP_DirIcon,
+                {texte(QStringLiteral("aucuneDemande"), QStringLiteral("Aucune demande avec ce statut."),
+                       this, AppTextStyles::sousTitre())},
+                nullptr);
+        return pageMessage(
+            this, QStyle::SP_DirIcon,
+            {texte(QStringLiteral("aucuneDemande"), QStringLiteral("Aucune demande pour l'instant."), this,
+                   AppTextStyles::sousTitre()),
+             texte(QStringLiteral("explicationDemandes"),
+                   QStringLiteral("Les demandes envoyées depuis votre catalogue public apparaîtront ici."),
+                   this, AppTextStyles::texteLeger())},
+            nullptr);
     }
     QWidget* plus = nullptr;
     if (m_plusPossible) {
@@ -351,10 +365,11 @@ QWidget* DemandesCatalogueListScreen::corps()
                                    [this] { lancerDetache(charger(false), this); });
         plus->setObjectName(QStringLiteral("chargerPlusDemandes"));
     }
-    return pageMessage(this, QStyle::SP_DirIcon,
-                       {texte(QStringLiteral("aucunResultat"), QStringLiteral("Aucun résultat dans les demandes affichées."),
-                              this, AppTextStyles::sousTitre())},
-                       plus);
+    return pageMessage(
+        this, QStyle::SP_DirIcon,
+        {texte(QStringLiteral("aucunResultat"), QStringLiteral("Aucun résultat dans les demandes affichées."),
+               this, AppTextStyles::sousTitre())},
+        plus);
 }
 
 QWidget* DemandesCatalogueListScreen::pied(QWidget* parent)
@@ -370,8 +385,8 @@ QWidget* DemandesCatalogueListScreen::pied(QWidget* parent)
     } else if (m_plusPossible && m_chargement) {
         ligne->addWidget(indicateurProgression(pied, QStringLiteral("chargementPlus")), 0, Qt::AlignHCenter);
     } else if (m_plusPossible) {
-        auto* plus = new SecondaryButton(QStringLiteral("Charger plus"), [this] { lancerDetache(charger(false), this); },
-                                         pied);
+        auto* plus = new SecondaryButton(
+            QStringLiteral("Charger plus"), [this] { lancerDetache(charger(false), this); }, pied);
         plus->setObjectName(QStringLiteral("chargerPlus"));
         ligne->addWidget(plus, 0, Qt::AlignHCenter);
     }
@@ -406,14 +421,16 @@ QWidget* DemandesCatalogueListScreen::carte(const AppDemandeCatalogue& demande, 
         appliquerStyleTexte(etiquette, AppTextStyles::texteCourant());
         colonne->addWidget(etiquette);
     };
-    ligne(QStringLiteral("articlesDemande"), texteArticles(demande) + QStringLiteral(" · ") +
-                                                 DemandeFormats::montant(demande.deviseCode, demande.totalIndicatif));
+    ligne(QStringLiteral("articlesDemande"),
+          texteArticles(demande) + QStringLiteral(" · ") +
+              DemandeFormats::montant(demande.deviseCode, demande.totalIndicatif));
     ligne(QStringLiteral("dateSouhaitee"),
           demande.dateHeureSouhaitee
               ? QStringLiteral("Souhaité le ") + DemandeFormats::dateHeure(*demande.dateHeureSouhaitee)
               : QStringLiteral("Date souhaitée : non précisée"));
     ligne(QStringLiteral("ancienneteDemande"),
-          DemandeFormats::anciennete(demande.dateCreation, conteneur().lire(horlogeProvider)->maintenantDateTime()));
+          DemandeFormats::anciennete(demande.dateCreation,
+                                     conteneur().lire(horlogeProvider)->maintenantDateTime()));
     return cadre;
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/core/utils/devise_utils.h"
 #include "app/data/repositories/devise_repository.h"
-#include "app/presentation/providers/devise_repository_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/devise_repository_provider.h"
 #include "app/presentation/screens/dialogue_devise.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/corps_referentiel.h"
@@ -91,9 +91,11 @@ void DevisesScreen::afficher()
     }
     QList<QWidget*> cartes;
     for (const AppDevise& devise : std::as_const(m_devises)) {
-        QPushButton* carte = carteReferentiel(
-            QStringLiteral("carteDevise"), QStringLiteral("titreDevise"), devise.code + QStringLiteral(" — ") + devise.nom,
-            QStringLiteral("Exemple : ") + formaterMontant(125450.0, devise), devise.actif, m_corps->contenu());
+        QPushButton* carte =
+            carteReferentiel(QStringLiteral("carteDevise"), QStringLiteral("titreDevise"),
+                             devise.code + QStringLiteral(" — ") + devise.nom,
+                             QStringLiteral("Exemple : ") + formaterMontant(125450.0, devise), devise.actif,
+                             m_corps->contenu());
         connect(carte, &QPushButton::clicked, this, [this, devise] {
             if (peutModifier())
                 lancerDetache(ouvrirDialogue(devise), this);

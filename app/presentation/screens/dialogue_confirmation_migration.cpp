@@ -10,19 +10,22 @@
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/textes_rapport.h"
 
-DialogueConfirmationMigration::DialogueConfirmationMigration(qint64 boutiques, qint64 acteurs, QWidget* parent)
+DialogueConfirmationMigration::DialogueConfirmationMigration(qint64 boutiques,
+                                                             qint64 acteurs,
+                                                             QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueConfirmation"));
     setWindowTitle(QStringLiteral("Appliquer la migration"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
-    ajouterTexte(disposition, QStringLiteral("Le champ pays_code va être écrit sur :\n• ") + QString::number(boutiques)
-                                  + QStringLiteral(" boutique(s)\n• ") + QString::number(acteurs)
-                                  + QStringLiteral(" acteur(s) du réseau"))
+    ajouterTexte(disposition, QStringLiteral("Le champ pays_code va être écrit sur :\n• ") +
+                                  QString::number(boutiques) + QStringLiteral(" boutique(s)\n• ") +
+                                  QString::number(acteurs) + QStringLiteral(" acteur(s) du réseau"))
         ->setObjectName(QStringLiteral("resumeEcritures"));
-    ajouterTexte(disposition, QStringLiteral("Aucun autre champ n'est modifié (ni le nom du pays, ni la date de "
-                                             "modification). Cette action écrit sur des comptes réels."));
+    ajouterTexte(disposition,
+                 QStringLiteral("Aucun autre champ n'est modifié (ni le nom du pays, ni la date de "
+                                "modification). Cette action écrit sur des comptes réels."));
     ajouterTexte(disposition, QStringLiteral("Tapez MIGRER pour confirmer."));
     m_confirmation = champTexte(QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
                                 QStringLiteral("MIGRER"), QString(), this);

@@ -30,8 +30,8 @@ DialogueDevise::DialogueDevise(const std::optional<AppDevise>& devise, QWidget* 
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
 
-    m_code = champTexte(QStringLiteral("code"), QStringLiteral("Code (ISO, ex : XAF)"), QStringLiteral("Ex : XAF"),
-                        devise ? devise->code : QString(), this);
+    m_code = champTexte(QStringLiteral("code"), QStringLiteral("Code (ISO, ex : XAF)"),
+                        QStringLiteral("Ex : XAF"), devise ? devise->code : QString(), this);
     m_code->setEnabled(!devise);
     disposition->addWidget(m_code);
     m_nom = champTexte(QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("Ex : Franc CFA (BEAC)"),
@@ -45,8 +45,9 @@ DialogueDevise::DialogueDevise(const std::optional<AppDevise>& devise, QWidget* 
                                        {QStringLiteral("Après le montant"), QStringLiteral("apres")}},
                                       &m_position, this));
     m_position->setCurrentIndex(devise && devise->positionSymbole == QLatin1String("avant") ? 0 : 1);
-    m_decimales = champTexte(QStringLiteral("decimales"), QStringLiteral("Décimales"), QStringLiteral("0 ou 2"),
-                             devise ? QString::number(devise->decimales) : QStringLiteral("0"), this);
+    m_decimales =
+        champTexte(QStringLiteral("decimales"), QStringLiteral("Décimales"), QStringLiteral("0 ou 2"),
+                   devise ? QString::number(devise->decimales) : QStringLiteral("0"), this);
     disposition->addWidget(m_decimales);
     m_separateur = champTexte(QStringLiteral("separateur"), QStringLiteral("Séparateur de milliers"),
                               QStringLiteral("Ex : espace ou virgule"),
@@ -58,7 +59,8 @@ DialogueDevise::DialogueDevise(const std::optional<AppDevise>& devise, QWidget* 
 
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
-    ajouterBoutonsDialogue(this, disposition, devise ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"),
+    ajouterBoutonsDialogue(this, disposition,
+                           devise ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"),
                            [this] { valider(); });
 }
 

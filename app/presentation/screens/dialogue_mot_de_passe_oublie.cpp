@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
 
 DialogueMotDePasseOublie::DialogueMotDePasseOublie(const QString& email, QWidget* parent)

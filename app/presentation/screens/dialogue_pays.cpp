@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
 #include "app/domain/pays/validation_pays.h"
+#include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 
@@ -27,18 +27,18 @@ DialoguePays::DialoguePays(const std::optional<AppPays>& pays,
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
 
-    m_code = champTexte(QStringLiteral("code"), QStringLiteral("Code ISO (2 lettres)"), QStringLiteral("Ex : CM"),
-                        pays ? pays->code : QString(), this);
+    m_code = champTexte(QStringLiteral("code"), QStringLiteral("Code ISO (2 lettres)"),
+                        QStringLiteral("Ex : CM"), pays ? pays->code : QString(), this);
     m_code->setEnabled(!pays);
     disposition->addWidget(m_code);
     m_nom = champTexte(QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("Ex : Cameroun"),
                        pays ? pays->nom : QString(), this);
     disposition->addWidget(m_nom);
-    m_indicatif = champTexte(QStringLiteral("indicatif"), QStringLiteral("Indicatif"), QStringLiteral("Ex : +237"),
-                             pays ? pays->indicatif : QString(), this);
+    m_indicatif = champTexte(QStringLiteral("indicatif"), QStringLiteral("Indicatif"),
+                             QStringLiteral("Ex : +237"), pays ? pays->indicatif : QString(), this);
     disposition->addWidget(m_indicatif);
-    m_langue = champTexte(QStringLiteral("langue"), QStringLiteral("Langue par défaut"), QStringLiteral("Ex : fr"),
-                          pays ? pays->langueDefaut : QStringLiteral("fr"), this);
+    m_langue = champTexte(QStringLiteral("langue"), QStringLiteral("Langue par défaut"),
+                          QStringLiteral("Ex : fr"), pays ? pays->langueDefaut : QStringLiteral("fr"), this);
     disposition->addWidget(m_langue);
 
     QList<std::pair<QString, QString>> devises{{QStringLiteral("Aucune"), QString()}};
@@ -58,9 +58,10 @@ DialoguePays::DialoguePays(const std::optional<AppPays>& pays,
     m_zero->setObjectName(QStringLiteral("zeroApresIndicatif"));
     m_zero->setChecked(pays && pays->zeroApresIndicatif);
     disposition->addWidget(m_zero);
-    auto* explication = new QLabel(QStringLiteral("À activer seulement si, dans ce pays, le numéro garde son 0 "
-                                                  "après l'indicatif (ex. Côte d'Ivoire). Sinon, laissez désactivé."),
-                                   this);
+    auto* explication =
+        new QLabel(QStringLiteral("À activer seulement si, dans ce pays, le numéro garde son 0 "
+                                  "après l'indicatif (ex. Côte d'Ivoire). Sinon, laissez désactivé."),
+                   this);
     explication->setWordWrap(true);
     appliquerStyleTexte(explication, AppTextStyles::texteLeger());
     disposition->addWidget(explication);

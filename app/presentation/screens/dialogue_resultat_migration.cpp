@@ -1,7 +1,7 @@
 #include "app/presentation/screens/dialogue_resultat_migration.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/data/models/migration_pays.h"
@@ -34,12 +34,15 @@ DialogueResultatMigration::DialogueResultatMigration(const ResultatApplicationPa
     ajouterSection(disposition, QStringLiteral("Boutiques"), resultat.boutiques);
     ajouterSection(disposition, QStringLiteral("Acteurs du réseau"), resultat.reseau);
     if (resultat.resteAFaire || resultat.boutiques.erreurs + resultat.reseau.erreurs > 0)
-        ajouterTexte(disposition, QStringLiteral("Tout n'a pas été traité. Relancez la simulation, puis appliquez de "
-                                                 "nouveau : les documents déjà codés sont sautés."), true)
+        ajouterTexte(disposition,
+                     QStringLiteral("Tout n'a pas été traité. Relancez la simulation, puis appliquez de "
+                                    "nouveau : les documents déjà codés sont sautés."),
+                     true)
             ->setObjectName(QStringLiteral("conclusion"));
     else
-        ajouterTexte(disposition, QStringLiteral("Migration terminée. Relancez la simulation pour le vérifier : "
-                                                 "« Total à convertir » doit être à 0."))
+        ajouterTexte(disposition,
+                     QStringLiteral("Migration terminée. Relancez la simulation pour le vérifier : "
+                                    "« Total à convertir » doit être à 0."))
             ->setObjectName(QStringLiteral("conclusion"));
 
     auto* boutons = new QHBoxLayout;

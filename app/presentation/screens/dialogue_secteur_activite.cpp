@@ -24,15 +24,16 @@ DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurA
         m_nom->definirTexte(secteur->nom);
     disposition->addWidget(m_nom);
 
-    disposition->addWidget(champChoix(QStringLiteral("Statut"), QStringLiteral("statut"), entreesStatut(),
-                                      &m_statut, this));
+    disposition->addWidget(
+        champChoix(QStringLiteral("Statut"), QStringLiteral("statut"), entreesStatut(), &m_statut, this));
     m_statut->setCurrentIndex(secteur && !secteur->actif ? 1 : 0);
 
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
 
     ajouterBoutonsDialogue(this, disposition,
-                           secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), [this] { valider(); });
+                           secteur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"),
+                           [this] { valider(); });
 }
 
 QString DialogueSecteurActivite::nom() const

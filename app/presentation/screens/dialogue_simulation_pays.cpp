@@ -19,8 +19,8 @@ QString ligneDocument(const LigneSimulationPays& ligne, bool acteurs)
     QStringList parties{ligne.id};
     if (ligne.nom && !ligne.nom->isEmpty())
         parties << *ligne.nom;
-    parties << QStringLiteral("pays : ")
-                   + (ligne.pays && !ligne.pays->isEmpty() ? *ligne.pays : QStringLiteral("(vide)"));
+    parties << QStringLiteral("pays : ") +
+                   (ligne.pays && !ligne.pays->isEmpty() ? *ligne.pays : QStringLiteral("(vide)"));
     if (acteurs && ligne.type)
         parties << *ligne.type;
     return parties.join(QStringLiteral(" · "));
@@ -57,17 +57,19 @@ void ajouterLignes(QVBoxLayout* bloc, const QList<LigneSimulationPays>& lignes, 
     for (const LigneSimulationPays& ligne : lignes)
         ajouterTexte(bloc, ligneDocument(ligne, acteurs))->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (tronque)
-        ajouterTexte(bloc,
-                     QStringLiteral("Liste tronquée à %1 lignes.").arg(lignes.size()), true);
+        ajouterTexte(bloc, QStringLiteral("Liste tronquée à %1 lignes.").arg(lignes.size()), true);
 }
 
-void ajouterSection(QVBoxLayout* d, const QString& titre, const ResumeSimulationPays& r, qint64 plafond, bool acteurs)
+void ajouterSection(
+    QVBoxLayout* d, const QString& titre, const ResumeSimulationPays& r, qint64 plafond, bool acteurs)
 {
     ajouterTitreSection(d, titre);
     ajouterTexte(d, QString::number(r.lus) + QStringLiteral(" document(s) lu(s)"));
     if (r.tronque)
-        ajouterTexte(d, QStringLiteral("Lecture limitée aux ") + QString::number(plafond)
-                            + QStringLiteral(" premiers documents : il en reste à lire."), true);
+        ajouterTexte(d,
+                     QStringLiteral("Lecture limitée aux ") + QString::number(plafond) +
+                         QStringLiteral(" premiers documents : il en reste à lire."),
+                     true);
     ajouterCompteur(d, QStringLiteral("Convertis (table officielle)"), r.converti);
     ajouterCompteur(d, QStringLiteral("Corrigés (corrections / pays vide)"), r.corrige);
     ajouterCompteur(d, QStringLiteral("Total à convertir"), r.aConvertir());
@@ -75,10 +77,11 @@ void ajouterSection(QVBoxLayout* d, const QString& titre, const ResumeSimulation
     ajouterCompteur(d, QStringLiteral("Ambigus"), r.ambigu);
     ajouterCompteur(d, QStringLiteral("Inconnus"), r.inconnu, r.inconnu >= 1);
     if (r.corrige > 0) {
-        QVBoxLayout* bloc = ajouterBloc(d, QStringLiteral("Corrigés (") + QString::number(r.corrige) + QLatin1Char(')'));
+        QVBoxLayout* bloc =
+            ajouterBloc(d, QStringLiteral("Corrigés (") + QString::number(r.corrige) + QLatin1Char(')'));
         for (const ValeurCorrigeePays& v : r.corrigesParValeur)
-            ajouterTexte(bloc, QStringLiteral("« ") + v.valeur + QStringLiteral(" » → ") + v.code
-                                   + QStringLiteral(" : ") + QString::number(v.nombre));
+            ajouterTexte(bloc, QStringLiteral("« ") + v.valeur + QStringLiteral(" » → ") + v.code +
+                                   QStringLiteral(" : ") + QString::number(v.nombre));
         if (r.corrigesParValeurTronque)
             ajouterTexte(bloc, QStringLiteral("Liste des valeurs tronquée."), true);
         if (!r.corrigesParCode.isEmpty()) {
@@ -89,8 +92,9 @@ void ajouterSection(QVBoxLayout* d, const QString& titre, const ResumeSimulation
     }
     ajouterLignes(ajouterBloc(d, QStringLiteral("Ambigus (") + QString::number(r.ambigu) + QLatin1Char(')')),
                   r.ambigus, r.ambigusTronque, acteurs);
-    ajouterLignes(ajouterBloc(d, QStringLiteral("Inconnus (") + QString::number(r.inconnu) + QLatin1Char(')')),
-                  r.inconnus, r.inconnusTronque, acteurs);
+    ajouterLignes(
+        ajouterBloc(d, QStringLiteral("Inconnus (") + QString::number(r.inconnu) + QLatin1Char(')')),
+        r.inconnus, r.inconnusTronque, acteurs);
     if (!r.valeursInconnues.isEmpty()) {
         ajouterTitreSection(d, QStringLiteral("Valeurs de pays inconnues"));
         for (const ValeurInconnuePays& v : r.valeursInconnues)
@@ -117,9 +121,10 @@ DialogueSimulationPays::DialogueSimulationPays(const SimulationMigrationPays& si
     auto* contenu = new QWidget(defilement);
     auto* colonne = new QVBoxLayout(contenu);
     ajouterTitreSection(colonne, QStringLiteral("Simulation : rien n'a été modifié."));
-    ajouterSection(colonne, QStringLiteral("Boutiques"), simulation.boutiques, simulation.plafondParCollection, false);
-    ajouterSection(colonne, QStringLiteral("Acteurs du réseau"), simulation.reseau, simulation.plafondParCollection,
-                   true);
+    ajouterSection(colonne, QStringLiteral("Boutiques"), simulation.boutiques,
+                   simulation.plafondParCollection, false);
+    ajouterSection(colonne, QStringLiteral("Acteurs du réseau"), simulation.reseau,
+                   simulation.plafondParCollection, true);
     colonne->addStretch(1);
     defilement->setWidget(contenu);
     disposition->addWidget(defilement, 1);

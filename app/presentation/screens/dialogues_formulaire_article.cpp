@@ -43,14 +43,16 @@ DialogueConditionnement::DialogueConditionnement(const std::optional<Carte>& ent
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueConditionnement"));
-    setWindowTitle(entree ? QStringLiteral("Modifier le conditionnement") : QStringLiteral("Nouveau conditionnement"));
+    setWindowTitle(entree ? QStringLiteral("Modifier le conditionnement")
+                          : QStringLiteral("Nouveau conditionnement"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
     m_nom = champTexte(QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("Ex : Carton de 12"),
                        texteEntree(entree, QStringLiteral("nom")), this);
     disposition->addWidget(m_nom);
-    m_facteur = champTexte(QStringLiteral("facteur"), QStringLiteral("Facteur (unités de base par conditionnement)"),
-                           QStringLiteral("Ex : 12"), texteNombreEntree(entree, QStringLiteral("facteur")), this);
+    m_facteur =
+        champTexte(QStringLiteral("facteur"), QStringLiteral("Facteur (unités de base par conditionnement)"),
+                   QStringLiteral("Ex : 12"), texteNombreEntree(entree, QStringLiteral("facteur")), this);
     disposition->addWidget(m_facteur);
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
@@ -69,7 +71,9 @@ void DialogueConditionnement::valider()
     accept();
 }
 
-DialogueComposant::DialogueComposant(const std::optional<Carte>& entree, QList<SearchSelectItem> articles, QWidget* parent)
+DialogueComposant::DialogueComposant(const std::optional<Carte>& entree,
+                                     QList<SearchSelectItem> articles,
+                                     QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueComposant"));
@@ -104,7 +108,8 @@ void DialogueComposant::valider()
     const std::optional<Nombre> quantite = nombrePositif(m_quantite->texte());
     if (!quantite)
         return montrerErreur(m_erreur, QStringLiteral("La quantité doit être un nombre positif."));
-    m_resultat = Carte{{QStringLiteral("article_id"), *m_articleId}, {QStringLiteral("quantite"), quantite->versValeur()}};
+    m_resultat = Carte{{QStringLiteral("article_id"), *m_articleId},
+                       {QStringLiteral("quantite"), quantite->versValeur()}};
     accept();
 }
 
@@ -146,14 +151,17 @@ DialogueEmplacementRapide::DialogueEmplacementRapide(const QString& site, QWidge
     setWindowTitle(QStringLiteral("Créer un nouvel emplacement"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
-    disposition->addWidget(texteFormulaire(QStringLiteral("Les niveaux optionnels (Bay, Row, Tier, Bin) pourront être "
-                                                          "complétés plus tard depuis l'écran Emplacements."),
-                                           QString(), this));
+    disposition->addWidget(
+        texteFormulaire(QStringLiteral("Les niveaux optionnels (Bay, Row, Tier, Bin) pourront être "
+                                       "complétés plus tard depuis l'écran Emplacements."),
+                        QString(), this));
     m_site = champTexte(QStringLiteral("site"), QStringLiteral("Site"), QString(), site, this);
     disposition->addWidget(m_site);
-    m_warehouse = champTexte(QStringLiteral("warehouse"), QStringLiteral("Warehouse"), QString(), QString(), this);
+    m_warehouse =
+        champTexte(QStringLiteral("warehouse"), QStringLiteral("Warehouse"), QString(), QString(), this);
     disposition->addWidget(m_warehouse);
-    m_locationNum = champTexte(QStringLiteral("locationNum"), QStringLiteral("Location N°"), QString(), QString(), this);
+    m_locationNum =
+        champTexte(QStringLiteral("locationNum"), QStringLiteral("Location N°"), QString(), QString(), this);
     disposition->addWidget(m_locationNum);
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);

@@ -43,7 +43,9 @@ class DialogueComposant final : public QDialog
     Q_DISABLE_COPY_MOVE(DialogueComposant)
 
 public:
-    DialogueComposant(const std::optional<Carte>& entree, QList<SearchSelectItem> articles, QWidget* parent = nullptr);
+    DialogueComposant(const std::optional<Carte>& entree,
+                      QList<SearchSelectItem> articles,
+                      QWidget* parent = nullptr);
     Carte resultat() const { return m_resultat; }
 
 private:

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
@@ -62,7 +62,8 @@ EcranAccesSuspendu::EcranAccesSuspendu(Conteneur& conteneur, int nombreRefusees,
     message->setWordWrap(true);
     appliquerStyleTexte(message, AppTextStyles::sousTitre());
     colonne->addWidget(message);
-    auto* deconnexion = boutonTexteRouge(QStringLiteral("boutonDeconnexion"), QStringLiteral("Se déconnecter"), this);
+    auto* deconnexion =
+        boutonTexteRouge(QStringLiteral("boutonDeconnexion"), QStringLiteral("Se déconnecter"), this);
     connect(deconnexion, &QPushButton::clicked, this, [this] {
         // The reset replaces this page within its gate: the navigation follows the page's host.
         QWidget* hote = parentWidget() ? parentWidget() : this;

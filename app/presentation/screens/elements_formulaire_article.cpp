@@ -9,7 +9,8 @@ QString titreFormulaireArticle(const QString& type, bool enModification)
     if (type == QLatin1String("service"))
         return enModification ? QStringLiteral("Modifier le service") : QStringLiteral("Nouveau service");
     if (type == QLatin1String("combinaison"))
-        return enModification ? QStringLiteral("Modifier la combinaison") : QStringLiteral("Nouvelle combinaison");
+        return enModification ? QStringLiteral("Modifier la combinaison")
+                              : QStringLiteral("Nouvelle combinaison");
     return enModification ? QStringLiteral("Modifier l'article") : QStringLiteral("Nouvel article");
 }
 

@@ -64,10 +64,10 @@ EmplacementsListScreen::EmplacementsListScreen(Conteneur& conteneur, QWidget* pa
     m_ajouter->setAccessibleName(QStringLiteral("Nouvel emplacement"));
     m_ajouter->setFixedSize(56, 56);
     m_ajouter->setCursor(Qt::PointingHandCursor);
-    m_ajouter->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
-                                            " font-size: 26px; font-weight: 700; }")
-                                 .arg(CouleursApp::nomCss(CouleursApp::primaire),
-                                      CouleursApp::nomCss(CouleursApp::surface)));
+    m_ajouter->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 28px;"
+                       " font-size: 26px; font-weight: 700; }")
+            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/emplacements/nouveau"));
     });
@@ -143,8 +143,9 @@ void EmplacementsListScreen::construire(Lecteur& l)
             modele->remplacer(retenus);
             std::shared_ptr<AppDatabase> database = this->conteneur().lire(appDatabaseProvider);
             auto* liste = new VueListeCartes(
-                nullptr, [this, modele, modifiable, statutModifiable, boutiqueId, auteur,
-                          database](const QModelIndex& index, QWidget* parent) -> QWidget* {
+                nullptr,
+                [this, modele, modifiable, statutModifiable, boutiqueId, auteur,
+                 database](const QModelIndex& index, QWidget* parent) -> QWidget* {
                     const EmplacementsTableData& emplacement = modele->ligne(index.row());
                     auto* carte = new CarteEmplacement(emplacement, database->operationsEnAttenteDao(),
                                                        statutModifiable, parent);
@@ -183,8 +184,10 @@ QCoro::Task<> EmplacementsListScreen::ouvrirEdition(QString boutiqueId, QString 
     std::optional<AppEmplacement> trouve;
     bool lu = true;
     try {
-        const QList<AppEmplacement> emplacements =
-            co_await conteneur().lire(emplacementRepositoryProvider)->ecouterEmplacements(boutiqueId).premier();
+        const QList<AppEmplacement> emplacements = co_await conteneur()
+                                                       .lire(emplacementRepositoryProvider)
+                                                       ->ecouterEmplacements(boutiqueId)
+                                                       .premier();
         for (const AppEmplacement& emplacement : emplacements) {
             if (emplacement.id == emplacementId) {
                 trouve = emplacement;
@@ -203,7 +206,9 @@ QCoro::Task<> EmplacementsListScreen::ouvrirEdition(QString boutiqueId, QString 
         afficherMessage(this, QStringLiteral("Emplacement introuvable."), BarreMessage::Genre::Info, 4000);
         co_return;
     }
-    conteneur().lire(appRouterProvider)->push(QStringLiteral("/emplacements/%1/edition").arg(emplacementId), *trouve);
+    conteneur()
+        .lire(appRouterProvider)
+        ->push(QStringLiteral("/emplacements/%1/edition").arg(emplacementId), *trouve);
 }
 
 // A failure shows nothing: the row keeps the status the cache holds.

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/entrees_dashboard.h"
 
-#include "app/domain/roles/permissions.h"
 #include "app/domain/entities/app_type_compte.h"
+#include "app/domain/roles/permissions.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -20,23 +20,25 @@ QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissi
         return proprietaire || aAuMoinsUnePermissionDansModule(permissions, QString::fromUtf8(nom));
     };
     const auto actionCaisse = [&](const char* action) {
-        return proprietaire || aLaPermission(QString::fromUtf8(action), QStringLiteral("caisse"), permissions, std::nullopt);
+        return proprietaire ||
+               aLaPermission(QString::fromUtf8(action), QStringLiteral("caisse"), permissions, std::nullopt);
     };
     QList<EntreeDashboard> entrees;
     if (module("caisse")) {
         entrees << entree("Nouvelle vente", "/vente/nouvelle") << entree("Ventes", "/ventes");
         if (actionCaisse("voir_historique_sessions_caisse"))
             entrees << entree("Historique des sessions de caisse", "/historique-sessions-caisse");
-        entrees << entree("Mon imprimante thermique", "/imprimante-thermique", true) << entree("Devis", "/devis")
-                << entree("Bons de commande client", "/bons-commande-clients");
+        entrees << entree("Mon imprimante thermique", "/imprimante-thermique", true)
+                << entree("Devis", "/devis") << entree("Bons de commande client", "/bons-commande-clients");
         if (actionCaisse("traiter_demandes_catalogue"))
-            entrees << EntreeDashboard{QStringLiteral("Demandes"), QStringLiteral("/demandes-catalogue"), false,
-                                       EntreeDashboard::Genre::demandesCatalogue};
+            entrees << EntreeDashboard{QStringLiteral("Demandes"), QStringLiteral("/demandes-catalogue"),
+                                       false, EntreeDashboard::Genre::demandesCatalogue};
     }
     if (module("finance"))
         entrees << entree("Tableau de bord financier", "/finance") << entree("Charges globales", "/charges");
     if (module("administration_boutique")) {
-        entrees << entree("Gérer les collaborateurs", "/employes") << entree("Paramètres de caisse", "/parametres-caisse")
+        entrees << entree("Gérer les collaborateurs", "/employes")
+                << entree("Paramètres de caisse", "/parametres-caisse")
                 << entree("Facturation & impression", "/facturation-impression");
         if (proprietaire)
             entrees << entree("Catalogue public", "/catalogue-public");
@@ -57,7 +59,8 @@ QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissi
         entrees << entree("Agenda boutique", "/agenda-boutique") << entree("Contrats", "/contrats");
     entrees << entree("Mon agenda", "/mon-agenda");
     if (module("stock")) {
-        entrees << entree("Entrée rapide de stock", "/entree-rapide") << entree("Sortie rapide de stock", "/sortie-stock")
+        entrees << entree("Entrée rapide de stock", "/entree-rapide")
+                << entree("Sortie rapide de stock", "/sortie-stock")
                 << entree("Transfert entre emplacements", "/transfert-intra");
     }
     if (module("inventaire"))
@@ -67,9 +70,11 @@ QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissi
                 << entree("Mon Ovami boutique", "/mon-wallet-boutique", true);
     }
     entrees << entree("Mon profil", "/mon-profil", true)
-            << EntreeDashboard{QStringLiteral("Changer de boutique"), {}, true, EntreeDashboard::Genre::changerBoutique};
+            << EntreeDashboard{
+                   QStringLiteral("Changer de boutique"), {}, true, EntreeDashboard::Genre::changerBoutique};
     if (proprietaire)
         entrees << entree("Créer une nouvelle boutique", "/boutiques/nouvelle", true);
-    entrees << EntreeDashboard{QStringLiteral("Se déconnecter"), {}, false, EntreeDashboard::Genre::deconnecter};
+    entrees << EntreeDashboard{
+        QStringLiteral("Se déconnecter"), {}, false, EntreeDashboard::Genre::deconnecter};
     return entrees;
 }

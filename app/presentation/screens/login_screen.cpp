@@ -6,19 +6,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/auth_service_provider.h"
 #include "app/core/services/auth_service.h"
 #include "app/core/services/current_user_service.h"
 #include "app/core/services/echec_reseau.h"
 #include "app/core/session/attente_profil.h"
 #include "app/core/session/deconnexion.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/auth_service_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
 #include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"

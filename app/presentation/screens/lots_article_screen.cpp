@@ -114,8 +114,8 @@ QWidget* ligneLot(const Lot& lot, const QString& emplacement, QWidget* parent)
     colonne->setContentsMargins(12, 10, 12, 10);
     colonne->setSpacing(2);
     auto* entete = new QHBoxLayout;
-    auto* numero = new QLabel(lot.numLot ? QStringLiteral("Lot : ") + *lot.numLot : QStringLiteral("Sans numéro de lot"),
-                              ligne);
+    auto* numero = new QLabel(
+        lot.numLot ? QStringLiteral("Lot : ") + *lot.numLot : QStringLiteral("Sans numéro de lot"), ligne);
     numero->setObjectName(QStringLiteral("numeroLot"));
     appliquerStyleTexte(numero, AppTextStyles::texteCourant().avecGraisse(QFont::Medium));
     entete->addWidget(numero, 1);
@@ -126,17 +126,23 @@ QWidget* ligneLot(const Lot& lot, const QString& emplacement, QWidget* parent)
     colonne->addLayout(entete);
     colonne->addWidget(ligneTexte(emplacement, QStringLiteral("emplacementLot"), ligne));
     if (lot.dateExp)
-        colonne->addWidget(ligneTexte(QStringLiteral("Péremption : ") + lot.dateExp->toString(QStringLiteral("dd/MM/yyyy")),
-                                      QStringLiteral("peremptionLot"), ligne));
+        colonne->addWidget(
+            ligneTexte(QStringLiteral("Péremption : ") + lot.dateExp->toString(QStringLiteral("dd/MM/yyyy")),
+                       QStringLiteral("peremptionLot"), ligne));
     if (lot.numSerie)
-        colonne->addWidget(ligneTexte(QStringLiteral("N° série : ") + *lot.numSerie, QStringLiteral("serieLot"), ligne));
+        colonne->addWidget(
+            ligneTexte(QStringLiteral("N° série : ") + *lot.numSerie, QStringLiteral("serieLot"), ligne));
     if (lot.numeroBl)
-        colonne->addWidget(ligneTexte(QStringLiteral("BL : ") + *lot.numeroBl, QStringLiteral("blLot"), ligne));
+        colonne->addWidget(
+            ligneTexte(QStringLiteral("BL : ") + *lot.numeroBl, QStringLiteral("blLot"), ligne));
     return ligne;
 }
 } // namespace
 
-LotsArticleScreen::LotsArticleScreen(Conteneur& conteneur, QString articleId, QString nomArticle, QWidget* parent)
+LotsArticleScreen::LotsArticleScreen(Conteneur& conteneur,
+                                     QString articleId,
+                                     QString nomArticle,
+                                     QWidget* parent)
     : VueObservatrice(conteneur, parent)
     , m_articleId(std::move(articleId))
 {
@@ -151,10 +157,10 @@ LotsArticleScreen::LotsArticleScreen(Conteneur& conteneur, QString articleId, QS
     auto* nettoyer = new QPushButton(QStringLiteral("🧹 Nettoyer les lots vides"), this);
     nettoyer->setObjectName(QStringLiteral("boutonNettoyerLots"));
     nettoyer->setCursor(Qt::PointingHandCursor);
-    nettoyer->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px;"
-                                           " padding: 12px 20px; font-weight: 700; }")
-                                .arg(CouleursApp::nomCss(CouleursApp::primaire),
-                                     CouleursApp::nomCss(CouleursApp::surface)));
+    nettoyer->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px;"
+                       " padding: 12px 20px; font-weight: 700; }")
+            .arg(CouleursApp::nomCss(CouleursApp::primaire), CouleursApp::nomCss(CouleursApp::surface)));
     connect(nettoyer, &QPushButton::clicked, this, [this] { lancerDetache(nettoyerLotsVides(), this); });
     auto* ligneBouton = new QHBoxLayout;
     ligneBouton->setContentsMargins(16, 8, 16, 16);
@@ -221,7 +227,8 @@ void LotsArticleScreen::construire(Lecteur& l)
         return;
     }
     if (m_erreur) {
-        QLabel* erreur = texteCentre(QStringLiteral("Erreur : ") + *m_erreur, QStringLiteral("erreurLots"), this);
+        QLabel* erreur =
+            texteCentre(QStringLiteral("Erreur : ") + *m_erreur, QStringLiteral("erreurLots"), this);
         erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
         remplacerCorps(erreur);
         return;
@@ -232,7 +239,8 @@ void LotsArticleScreen::construire(Lecteur& l)
     }
     const QList<Lot> lots = lotsDe(*m_stock);
     if (lots.isEmpty()) {
-        remplacerCorps(texteCentre(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), this));
+        remplacerCorps(
+            texteCentre(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), this));
         return;
     }
     if (!m_recherche) {
@@ -243,18 +251,22 @@ void LotsArticleScreen::construire(Lecteur& l)
     }
     m_recherche->definirElements<Lot>(
         lots,
-        [this](const Lot& lot) -> QString { return lot.numLot.value_or(QString()) + QLatin1Char(' ') + nomEmplacement(lot.emplacementId); },
+        [this](const Lot& lot) -> QString {
+            return lot.numLot.value_or(QString()) + QLatin1Char(' ') + nomEmplacement(lot.emplacementId);
+        },
         [this](const QList<Lot>& retenus) -> QWidget* {
             auto* modele = new ModeleListe<Lot>([](const Lot& lot) { return QString::number(lot.rang); },
                                                 [](const Lot& lot, int role) {
-                                                    return role == Qt::DisplayRole ? QVariant(lot.numLot.value_or(QString()))
-                                                                                   : QVariant();
+                                                    return role == Qt::DisplayRole
+                                                               ? QVariant(lot.numLot.value_or(QString()))
+                                                               : QVariant();
                                                 });
             modele->remplacer(retenus);
-            auto* liste = new VueListeCartes(nullptr, [this, modele](const QModelIndex& index, QWidget* parent) {
-                const Lot& lot = modele->ligne(index.row());
-                return ligneLot(lot, nomEmplacement(lot.emplacementId), parent);
-            });
+            auto* liste =
+                new VueListeCartes(nullptr, [this, modele](const QModelIndex& index, QWidget* parent) {
+                    const Lot& lot = modele->ligne(index.row());
+                    return ligneLot(lot, nomEmplacement(lot.emplacementId), parent);
+                });
             liste->setObjectName(QStringLiteral("listeLots"));
             modele->setParent(liste);
             liste->setModel(modele);
@@ -275,7 +287,8 @@ QCoro::Task<> LotsArticleScreen::nettoyerLotsVides()
     OptionsConfirmation options{
         .titre = QStringLiteral("Nettoyer les lots vides ?"),
         .message = QStringLiteral(
-            "Supprime définitivement les lots à quantité 0 de cet article. Cette action est sans risque : si une "
+            "Supprime définitivement les lots à quantité 0 de cet article. Cette action est sans risque : si "
+            "une "
             "vente ayant vidé un lot est annulée plus tard, le lot sera automatiquement recréé."),
         .libelleConfirmer = QStringLiteral("Nettoyer"),
         .libelleAnnuler = QStringLiteral("Annuler"),

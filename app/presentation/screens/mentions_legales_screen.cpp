@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/data/models/app_user_profile.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/lien_page_legale.h"
@@ -40,7 +40,8 @@ QPushButton* tuile(const QString& nom, const QString& texte, const QString& chem
     icone->setPixmap(iconeApp(QStringLiteral("lien_externe"), QColor(CouleursApp::primaire)).pixmap(20, 20));
     icone->setAttribute(Qt::WA_TransparentForMouseEvents);
     contenu->addWidget(icone);
-    QObject::connect(bouton, &QPushButton::clicked, bouton, [bouton, chemin] { ouvrirPageLegale(bouton, chemin); });
+    QObject::connect(bouton, &QPushButton::clicked, bouton,
+                     [bouton, chemin] { ouvrirPageLegale(bouton, chemin); });
     return bouton;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -162,10 +162,12 @@ void MouvementsStockScreen::construire(Lecteur& l)
     }
     const std::optional<AppTypeCompte> type =
         profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    if (!aLaPermission(QStringLiteral("voir_mouvements_stock"), QStringLiteral("stock"), *permissions.valeur(), type)) {
+    if (!aLaPermission(QStringLiteral("voir_mouvements_stock"), QStringLiteral("stock"),
+                       *permissions.valeur(), type)) {
         m_suivi.annuler();
         m_boutiqueSuivie.reset();
-        remplacerCorps(texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+        remplacerCorps(
+            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     suivreMouvements(*boutique);
@@ -186,9 +188,10 @@ void MouvementsStockScreen::construire(Lecteur& l)
             remplacerCorps(attente);
         } else {
             remplacerCorps(texteCentre(
-                enLigne ? QStringLiteral("Aucun mouvement enregistré.")
-                        : QStringLiteral("Historique non disponible hors ligne tant que cet article n'a pas été "
-                                         "consulté en ligne."),
+                enLigne
+                    ? QStringLiteral("Aucun mouvement enregistré.")
+                    : QStringLiteral("Historique non disponible hors ligne tant que cet article n'a pas été "
+                                     "consulté en ligne."),
                 QStringLiteral("aucunMouvement"), this));
         }
         return;
@@ -213,13 +216,15 @@ void MouvementsStockScreen::construire(Lecteur& l)
             auto* modele = new ModeleListe<AppMouvementStock>(
                 [](const AppMouvementStock& m) { return m.id; },
                 [](const AppMouvementStock& m, int role) {
-                    return role == Qt::DisplayRole ? QVariant(libelleTypeMouvement(m.type, m.motif)) : QVariant();
+                    return role == Qt::DisplayRole ? QVariant(libelleTypeMouvement(m.type, m.motif))
+                                                   : QVariant();
                 });
             modele->remplacer(retenus);
-            auto* liste = new VueListeCartes(nullptr, [this, modele](const QModelIndex& index, QWidget* parent) {
-                const AppMouvementStock& m = modele->ligne(index.row());
-                return ligneMouvement(m, nomAuteur(m), parent);
-            });
+            auto* liste =
+                new VueListeCartes(nullptr, [this, modele](const QModelIndex& index, QWidget* parent) {
+                    const AppMouvementStock& m = modele->ligne(index.row());
+                    return ligneMouvement(m, nomAuteur(m), parent);
+                });
             liste->setObjectName(QStringLiteral("listeMouvements"));
             modele->setParent(liste);
             liste->setModel(modele);

@@ -25,7 +25,10 @@ class MouvementsStockScreen final : public VueObservatrice
     Q_DISABLE_COPY_MOVE(MouvementsStockScreen)
 
 public:
-    MouvementsStockScreen(Conteneur& conteneur, QString articleId, QString nomArticle, QWidget* parent = nullptr);
+    MouvementsStockScreen(Conteneur& conteneur,
+                          QString articleId,
+                          QString nomArticle,
+                          QWidget* parent = nullptr);
     ~MouvementsStockScreen() override;
 
 private:

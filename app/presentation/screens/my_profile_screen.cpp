@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/services/auth_service.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/core/providers/auth_service_provider.h"
+#include "app/core/services/auth_service.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "platform/cloud/authentification_cloud.h"
@@ -73,8 +73,8 @@ MyProfileScreen::MyProfileScreen(Conteneur& conteneur, QWidget* parent)
     m_succes = ligneMessage(QStringLiteral("succes"), vertSucces, contenu);
     colonne->addWidget(m_succes);
     m_action = new BoutonOuProgression(
-        QStringLiteral("Changer le mot de passe"),
-        [this] { lancerDetache(changerMotDePasse(), this); }, contenu);
+        QStringLiteral("Changer le mot de passe"), [this] { lancerDetache(changerMotDePasse(), this); },
+        contenu);
     colonne->addWidget(m_action);
     colonne->addStretch(1);
 }

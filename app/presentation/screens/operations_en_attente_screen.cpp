@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/ligne_operation.h"

@@ -7,17 +7,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
-#include "app/core/repositories/pays_repository.h"
-#include "app/domain/pays/saisie_pays.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/pays_providers.h"
+#include "app/core/repositories/pays_repository.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/pays/saisie_pays.h"
+#include "app/presentation/providers/pays_providers.h"
 #include "app/presentation/screens/dialogue_confirmation_migration.h"
 #include "app/presentation/screens/dialogue_pays.h"
 #include "app/presentation/screens/dialogue_resultat_migration.h"
 #include "app/presentation/screens/dialogue_simulation_pays.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/corps_referentiel.h"
 #include "platform/reference/pays_depart.h"
@@ -54,7 +54,8 @@ void montrer(QLabel* libelle, const std::optional<QString>& texte, bool autorise
 
 QString sousTitre(const AppPays& pays)
 {
-    return pays.indicatif + QStringLiteral(" · ") + pays.deviseCodeDefaut.value_or(QStringLiteral("sans devise"));
+    return pays.indicatif + QStringLiteral(" · ") +
+           pays.deviseCodeDefaut.value_or(QStringLiteral("sans devise"));
 }
 
 QSet<QString> codesDe(const std::optional<QList<AppPays>>& pays)
@@ -87,7 +88,8 @@ PaysScreen::PaysScreen(Conteneur& conteneur, QWidget* parent)
     auto* entete = new QWidget(m_corps->contenu());
     auto* colonne = new QVBoxLayout(entete);
     colonne->setContentsMargins(0, 0, 0, 0);
-    m_initialiser = bouton(QStringLiteral("initialiser"), QStringLiteral("Initialiser les pays de départ"), entete);
+    m_initialiser =
+        bouton(QStringLiteral("initialiser"), QStringLiteral("Initialiser les pays de départ"), entete);
     connect(m_initialiser, &QPushButton::clicked, this, [this] {
         if (peutModifier())
             lancerDetache(semer(), this);
@@ -96,7 +98,8 @@ PaysScreen::PaysScreen(Conteneur& conteneur, QWidget* parent)
     auto* migration = new QHBoxLayout;
     m_simuler = bouton(QStringLiteral("simuler"), QStringLiteral("Simuler la migration"), entete);
     connect(m_simuler, &QPushButton::clicked, this, [this] { lancerDetache(simuler(), this); });
-    m_voirResultat = bouton(QStringLiteral("voirResultat"), QStringLiteral("Voir le dernier résultat"), entete);
+    m_voirResultat =
+        bouton(QStringLiteral("voirResultat"), QStringLiteral("Voir le dernier résultat"), entete);
     connect(m_voirResultat, &QPushButton::clicked, this, [this] {
         if (m_derniereSimulation)
             lancerDetache(montrerSimulation(*m_derniereSimulation), this);
@@ -173,9 +176,9 @@ void PaysScreen::afficher()
     m_simuler->setVisible(m_supraAdmin);
     m_simuler->setEnabled(!m_simulation);
     m_voirResultat->setVisible(resultatVisible);
-    m_appliquer->setVisible(resultatVisible && m_derniereSimulation->boutiques.aConvertir()
-                                                       + m_derniereSimulation->reseau.aConvertir()
-                                                   > 0);
+    m_appliquer->setVisible(resultatVisible && m_derniereSimulation->boutiques.aConvertir() +
+                                                       m_derniereSimulation->reseau.aConvertir() >
+                                                   0);
     m_appliquer->setEnabled(!m_application);
     montrer(m_texteErreurSimulation, m_erreurSimulation, m_supraAdmin);
     m_reessayer->setVisible(m_supraAdmin && m_erreurSimulation);
@@ -187,7 +190,8 @@ void PaysScreen::afficher()
     QList<QWidget*> lignes;
     if (m_pays->isEmpty()) {
         QLabel* aucun = message(QStringLiteral("aucunPays"), false, m_corps->contenu());
-        aucun->setText(QStringLiteral("Aucun pays. Utilisez « Initialiser les pays de départ » ou le bouton +."));
+        aucun->setText(
+            QStringLiteral("Aucun pays. Utilisez « Initialiser les pays de départ » ou le bouton +."));
         aucun->setAlignment(Qt::AlignCenter);
         lignes.append(aucun);
     }
@@ -217,9 +221,10 @@ QCoro::Task<> PaysScreen::semer()
     try {
         const int crees = co_await depot->initialiserPaysDepart(uid);
         if (moi)
-            m_information = crees > 0 ? QString::number(crees) + QStringLiteral(" pays créé(s).")
-                                      : QStringLiteral("Aucun pays à créer : les %1 pays de départ existent déjà.")
-                                            .arg(paysDepart().size());
+            m_information = crees > 0
+                                ? QString::number(crees) + QStringLiteral(" pays créé(s).")
+                                : QStringLiteral("Aucun pays à créer : les %1 pays de départ existent déjà.")
+                                      .arg(paysDepart().size());
     } catch (...) {
         if (moi)
             m_erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
@@ -300,7 +305,8 @@ QCoro::Task<> PaysScreen::simuler()
         simulation = co_await depot->simulerMigration();
     } catch (...) {
         if (moi)
-            m_erreurSimulation = QStringLiteral("La simulation a échoué : ") + texteErreur(std::current_exception());
+            m_erreurSimulation =
+                QStringLiteral("La simulation a échoué : ") + texteErreur(std::current_exception());
     }
     if (!moi)
         co_return;
@@ -350,8 +356,9 @@ QCoro::Task<> PaysScreen::appliquer()
         resultat = co_await depot->appliquerMigration(boutiques, acteurs);
     } catch (...) {
         if (moi)
-            m_erreurApplication = QStringLiteral("L'application a échoué : ") + texteErreur(std::current_exception())
-                                  + QStringLiteral("\nRelancez la simulation pour voir où en est la base.");
+            m_erreurApplication = QStringLiteral("L'application a échoué : ") +
+                                  texteErreur(std::current_exception()) +
+                                  QStringLiteral("\nRelancez la simulation pour voir où en est la base.");
     }
     if (!moi)
         co_return;

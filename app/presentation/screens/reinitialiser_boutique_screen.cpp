@@ -6,14 +6,14 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/sources/contexte_application.h"
+#include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/sources/session_providers.h"
-#include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
@@ -150,8 +150,8 @@ QWidget* ReinitialiserBoutiqueScreen::etapeAvertissement()
     exporter->setObjectName(QStringLiteral("boutonExporter"));
     colonne->addWidget(exporter);
     auto* continuer = new PrimaryButton(
-        QStringLiteral("Je comprends, continuer"),
-        [this] { lancerDetache(lireNomEtContinuer(), this); }, contenu);
+        QStringLiteral("Je comprends, continuer"), [this] { lancerDetache(lireNomEtContinuer(), this); },
+        contenu);
     continuer->setObjectName(QStringLiteral("boutonComprendre"));
     colonne->addWidget(continuer);
     colonne->addStretch(1);

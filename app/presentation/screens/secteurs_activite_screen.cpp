@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/data/repositories/secteur_activite_repository.h"
-#include "app/presentation/providers/secteur_activite_repository_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/secteur_activite_repository_provider.h"
 #include "app/presentation/screens/dialogue_secteur_activite.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/corps_referentiel.h"

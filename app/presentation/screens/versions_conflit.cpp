@@ -53,7 +53,8 @@ QString nomLisible(const QString& collection, const Carte& version)
 QString nomAuteur(const Carte& version, const QList<AppEmploye>& employes)
 {
     const Valeur auteur = version.valeur(QStringLiteral("auteur_id"));
-    return nomAuteurParmi(auteur.estNul() ? std::nullopt : std::optional<QString>(formeTexte(auteur)), employes);
+    return nomAuteurParmi(auteur.estNul() ? std::nullopt : std::optional<QString>(formeTexte(auteur)),
+                          employes);
 }
 
 QSet<QString> clesDifferentes(const Carte& versionServeur, const Carte& versionLocale)

@@ -1,9 +1,9 @@
 #include "app/presentation/widgets/bandeaux_liste_rest.h"
 
-#include "app/presentation/theme/app_text_styles.h"
-
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "app/presentation/theme/app_text_styles.h"
 
 namespace
 {
@@ -19,7 +19,8 @@ BandeauListeBase::BandeauListeBase(QWidget* parent)
     , m_limite(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("BandeauListeBase, BandeauListePaginee, BandeauListeRest { background: #F3F4F6; }"));
+    setStyleSheet(
+        QStringLiteral("BandeauListeBase, BandeauListePaginee, BandeauListeRest { background: #F3F4F6; }"));
     m_erreur->setObjectName(QStringLiteral("erreurListe"));
     m_limite->setObjectName(QStringLiteral("limiteListe"));
     m_erreur->setWordWrap(true);

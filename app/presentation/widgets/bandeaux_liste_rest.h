@@ -1,13 +1,14 @@
 #pragma once
 
-#include "app/core/services/etat_listes_rest.h"
-
 #include <QWidget>
+
+#include "app/core/services/etat_listes_rest.h"
 
 class QLabel;
 
 // A light grey band over a list: the last read error in red, then the ceiling line; hidden when empty.
-class BandeauListeBase : public QWidget {
+class BandeauListeBase : public QWidget
+{
 public:
     explicit BandeauListeBase(QWidget* parent = nullptr);
 
@@ -22,13 +23,15 @@ private:
 };
 
 // The band of a paginated list: its error, and "Affichage limité aux 200 plus récents" at the ceiling.
-class BandeauListePaginee : public BandeauListeBase {
+class BandeauListePaginee : public BandeauListeBase
+{
 public:
     explicit BandeauListePaginee(const Flux<EtatListePaginee>& etat, QWidget* parent = nullptr);
 };
 
 // The band of a refreshable list: its error, and the limit line when more items exist than were read.
-class BandeauListeRest : public BandeauListeBase {
+class BandeauListeRest : public BandeauListeBase
+{
 public:
     explicit BandeauListeRest(const Flux<EtatListeRest>& etat, QWidget* parent = nullptr);
 };

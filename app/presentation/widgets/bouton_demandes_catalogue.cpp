@@ -18,8 +18,9 @@ BoutonDemandesCatalogue::BoutonDemandesCatalogue(Conteneur& conteneur, QString b
     auto* bouton = new QPushButton(QStringLiteral("Demandes"), this);
     bouton->setObjectName(QStringLiteral("boutonDemandesCatalogue"));
     bouton->setCursor(Qt::PointingHandCursor);
-    bouton->setStyleSheet(QStringLiteral("QPushButton#boutonDemandesCatalogue { background: #1E3A8A; color: white; "
-                                         "border: none; border-radius: 8px; padding: 12px 24px; font-weight: 600; }"));
+    bouton->setStyleSheet(
+        QStringLiteral("QPushButton#boutonDemandesCatalogue { background: #1E3A8A; color: white; "
+                       "border: none; border-radius: 8px; padding: 12px 24px; font-weight: 600; }"));
     connect(bouton, &QPushButton::clicked, this, &BoutonDemandesCatalogue::ouvrir);
     ligne->addWidget(bouton);
     auto* badge = new QLabel(this);
@@ -52,5 +53,6 @@ void BoutonDemandesCatalogue::ouvrir()
         return;
     Conteneur* c = &conteneur();
     const QString boutique = m_boutiqueId;
-    connect(ecran, &QObject::destroyed, c, [c, boutique] { c->invalider(compteDemandesRecuesProvider(boutique)); });
+    connect(ecran, &QObject::destroyed, c,
+            [c, boutique] { c->invalider(compteDemandesRecuesProvider(boutique)); });
 }

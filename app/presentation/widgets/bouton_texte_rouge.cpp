@@ -11,8 +11,8 @@ QPushButton* boutonTexteRouge(const QString& nom, const QString& texte, QWidget*
     bouton->setObjectName(nom);
     bouton->setFlat(true);
     bouton->setCursor(Qt::PointingHandCursor);
-    bouton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; %2 }")
-                              .arg(CouleursApp::nomCss(CouleursApp::erreur),
-                                   AppTextStyles::bouton().declarationsCss()));
+    bouton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; %2 }")
+            .arg(CouleursApp::nomCss(CouleursApp::erreur), AppTextStyles::bouton().declarationsCss()));
     return bouton;
 }

@@ -1,10 +1,10 @@
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 
-#include "app/presentation/widgets/icones_app.h"
-
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include "app/presentation/widgets/icones_app.h"
 
 BoutonActualiserBase::BoutonActualiserBase(std::function<void()> action, QWidget* parent)
     : QWidget(parent)
@@ -35,15 +35,17 @@ void BoutonActualiserBase::afficher(bool enCours)
 }
 
 BoutonActualiserPagine::BoutonActualiserPagine(const Flux<EtatListePaginee>& etat,
-    std::function<void()> action,
-    QWidget* parent)
+                                               std::function<void()> action,
+                                               QWidget* parent)
     : BoutonActualiserBase(std::move(action), parent)
 {
     setObjectName(QStringLiteral("boutonActualiserPagine"));
     m_abonnement = etat.ecouter([this](const EtatListePaginee& e) { afficher(e.enCours); });
 }
 
-BoutonActualiserListe::BoutonActualiserListe(const Flux<EtatListeRest>& etat, std::function<void()> action, QWidget* parent)
+BoutonActualiserListe::BoutonActualiserListe(const Flux<EtatListeRest>& etat,
+                                             std::function<void()> action,
+                                             QWidget* parent)
     : BoutonActualiserBase(std::move(action), parent)
 {
     setObjectName(QStringLiteral("boutonActualiserListe"));

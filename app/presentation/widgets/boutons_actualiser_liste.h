@@ -1,18 +1,20 @@
 #pragma once
 
-#include "app/core/services/liste_rest_paginee.h"
-#include "app/core/services/liste_rest_rafraichissable.h"
+#include <functional>
+#include <memory>
 
 #include <QWidget>
 
-#include <functional>
-#include <memory>
+#include "app/core/services/liste_rest_paginee.h"
+#include "app/core/services/liste_rest_rafraichissable.h"
 
 class QProgressBar;
 class QToolButton;
 
-// The refresh icon button of a title bar ("Actualiser"); during a load a small progress indicator in its place.
-class BoutonActualiserBase : public QWidget {
+// The refresh icon button of a title bar ("Actualiser"); during a load a small progress indicator in its
+// place.
+class BoutonActualiserBase : public QWidget
+{
 public:
     BoutonActualiserBase(std::function<void()> action, QWidget* parent);
 
@@ -27,11 +29,13 @@ private:
 };
 
 // Refreshes a paginated list.
-class BoutonActualiserPagine : public BoutonActualiserBase {
+class BoutonActualiserPagine : public BoutonActualiserBase
+{
 public:
     template <typename T>
     explicit BoutonActualiserPagine(std::shared_ptr<ListeRestPaginee<T>> liste, QWidget* parent = nullptr)
-        : BoutonActualiserPagine(liste->etat().flux(), [liste] { liste->actualiser(); }, parent)
+        : BoutonActualiserPagine(
+              liste->etat().flux(), [liste] { liste->actualiser(); }, parent)
     {
     }
 
@@ -40,14 +44,17 @@ private:
 };
 
 // Runs the given action, or refreshes the refreshable list when none is given.
-class BoutonActualiserListe : public BoutonActualiserBase {
+class BoutonActualiserListe : public BoutonActualiserBase
+{
 public:
     template <typename T>
     explicit BoutonActualiserListe(std::shared_ptr<ListeRestRafraichissable<T>> liste,
-        std::function<void()> action = {},
-        QWidget* parent = nullptr)
+                                   std::function<void()> action = {},
+                                   QWidget* parent = nullptr)
         : BoutonActualiserListe(liste->etat().flux(),
-              action ? std::move(action) : std::function<void()>([liste] { liste->actualiser(); }), parent)
+                                action ? std::move(action)
+                                       : std::function<void()>([liste] { liste->actualiser(); }),
+                                parent)
     {
     }
 

@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/image_reseau.h"
 #include "platform/cloud/base_documents.h"
@@ -72,8 +72,9 @@ CarteArticle::CarteArticle(const ArticlesTableData& article,
     setObjectName(QStringLiteral("carteArticle"));
     setAccessibleName(article.nom);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton#carteArticle { background: %1; border: none; border-radius: 12px; }")
-                      .arg(CouleursApp::nomCss(CouleursApp::surface)));
+    setStyleSheet(
+        QStringLiteral("QPushButton#carteArticle { background: %1; border: none; border-radius: 12px; }")
+            .arg(CouleursApp::nomCss(CouleursApp::surface)));
     const StyleType style = styleType(article.type);
 
     auto* disposition = new QHBoxLayout(this);
@@ -120,7 +121,8 @@ CarteArticle::CarteArticle(const ArticlesTableData& article,
         m_stock->setAttribute(Qt::WA_TransparentForMouseEvents);
         styleStock(m_stock, QStringLiteral("#E5E7EB"), QStringLiteral("#4B5563"));
         disposition->addWidget(m_stock, 0, Qt::AlignVCenter);
-        lancerDetache(lireStock(&documents, QStringLiteral("boutiques/%1/stocks/%2").arg(article.boutiqueId, article.id)),
+        lancerDetache(lireStock(&documents,
+                                QStringLiteral("boutiques/%1/stocks/%2").arg(article.boutiqueId, article.id)),
                       this);
     }
     if (article.photoUrl && !article.photoUrl->isEmpty())
@@ -188,7 +190,8 @@ QCoro::Task<> CarteArticle::lireStock(BaseDocuments* documents, QString chemin)
         styleStock(m_stock, QStringLiteral("#FEE2E2"), CouleursApp::nomCss(CouleursApp::erreur));
     else
         styleStock(m_stock, QStringLiteral("#DCFCE7"), QStringLiteral("#15803D"));
-    m_stock->setProperty("alerte", stock->donnees().valeur(QStringLiteral("alerte_active")).versBooleen(false));
+    m_stock->setProperty("alerte",
+                         stock->donnees().valeur(QStringLiteral("alerte_active")).versBooleen(false));
 }
 
 QCoro::Task<> CarteArticle::chargerPhoto(QNetworkAccessManager* reseau, QString adresse)

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "platform/router/routeur.h"
 

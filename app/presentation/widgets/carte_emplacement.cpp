@@ -60,10 +60,11 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
     ligne->setSpacing(6);
     const bool creationEnAttente = emplacement.id.startsWith(QLatin1String("LOCAL-"));
     if (creationEnAttente)
-        ligne->addWidget(pastilleCarte(QStringLiteral("En attente"), QStringLiteral("badgeEnAttente"), jaune, this));
+        ligne->addWidget(
+            pastilleCarte(QStringLiteral("En attente"), QStringLiteral("badgeEnAttente"), jaune, this));
     else {
-        QLabel* modification =
-            pastilleCarte(QStringLiteral("Modif. en attente"), QStringLiteral("badgeModification"), jaune, this);
+        QLabel* modification = pastilleCarte(QStringLiteral("Modif. en attente"),
+                                             QStringLiteral("badgeModification"), jaune, this);
         modification->hide();
         ligne->addWidget(modification);
         QPointer<QLabel> suivi(modification);
@@ -74,7 +75,8 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
                              });
     }
     if (emplacement.estDefaut)
-        ligne->addWidget(pastilleCarte(QStringLiteral("Par défaut"), QStringLiteral("badgeDefaut"), or_, this));
+        ligne->addWidget(
+            pastilleCarte(QStringLiteral("Par défaut"), QStringLiteral("badgeDefaut"), or_, this));
     auto* libelle = new LibelleElide(libelleCompletEmplacement(emplacement), this);
     libelle->setObjectName(QStringLiteral("libelleEmplacement"));
     libelle->setAttribute(Qt::WA_TransparentForMouseEvents);

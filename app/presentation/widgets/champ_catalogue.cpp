@@ -2,7 +2,6 @@
 
 #include "platform/ui/dialogues.h"
 
-
 ChampCatalogue::ChampCatalogue(const QString& libelle,
                                const QString& placeholder,
                                Flux<QList<SearchSelectItem>> entrees,

@@ -8,7 +8,7 @@ class QVBoxLayout;
 // the window is shorter than the column.
 struct ColonneDefilante {
     QScrollArea* zone = nullptr;
-    QWidget* contenu = nullptr;  // the scrolled widget, parent of the column's widgets
+    QWidget* contenu = nullptr; // the scrolled widget, parent of the column's widgets
     QVBoxLayout* colonne = nullptr;
 };
 

@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
 #include "app/core/utils/demande_avancement.h"
+#include "app/presentation/theme/app_text_styles.h"
 
 namespace
 {
@@ -40,7 +40,9 @@ QWidget* puce(int rang, const QString& libelle, EtatEtape etat, QWidget* parent)
     auto* cadre = new QFrame(parent);
     cadre->setObjectName(QStringLiteral("etape_%1").arg(rang));
     cadre->setAccessibleName(libelle + QStringLiteral(", ") + a.mot);
-    cadre->setStyleSheet(QStringLiteral("QFrame#etape_%1 { border: 1px solid %2; border-radius: 14px; }").arg(rang).arg(a.couleur));
+    cadre->setStyleSheet(QStringLiteral("QFrame#etape_%1 { border: 1px solid %2; border-radius: 14px; }")
+                             .arg(rang)
+                             .arg(a.couleur));
     auto* ligne = new QHBoxLayout(cadre);
     ligne->setContentsMargins(10, 4, 12, 4);
     ligne->setSpacing(6);
@@ -56,7 +58,8 @@ QWidget* puce(int rang, const QString& libelle, EtatEtape etat, QWidget* parent)
 
 } // namespace
 
-DemandeProgressionTraitement::DemandeProgressionTraitement(const AvancementDemande& avancement, QWidget* parent)
+DemandeProgressionTraitement::DemandeProgressionTraitement(const AvancementDemande& avancement,
+                                                           QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("progressionTraitement"));
@@ -66,13 +69,16 @@ DemandeProgressionTraitement::DemandeProgressionTraitement(const AvancementDeman
     auto* puces = new QHBoxLayout;
     puces->setSpacing(8);
     int rang = 0;
-    puces->addWidget(puce(rang++, QStringLiteral("Client"), avancement.aClient ? EtatEtape::fait : EtatEtape::attente, this));
+    puces->addWidget(puce(rang++, QStringLiteral("Client"),
+                          avancement.aClient ? EtatEtape::fait : EtatEtape::attente, this));
     if (avancement.aServices) {
-        const QString libelle = avancement.aClient ? QStringLiteral("Services %1/%2").arg(avancement.rdvPlanifies).arg(avancement.totalRdv)
-                                                   : QStringLiteral("Services");
-        const EtatEtape etat = !avancement.aClient                               ? EtatEtape::verrouille
+        const QString libelle =
+            avancement.aClient
+                ? QStringLiteral("Services %1/%2").arg(avancement.rdvPlanifies).arg(avancement.totalRdv)
+                : QStringLiteral("Services");
+        const EtatEtape etat = !avancement.aClient                             ? EtatEtape::verrouille
                                : avancement.rdvPlanifies < avancement.totalRdv ? EtatEtape::attente
-                                                                                : EtatEtape::fait;
+                                                                               : EtatEtape::fait;
         puces->addWidget(puce(rang++, libelle, etat, this));
     }
     if (avancement.aProduits) {
@@ -86,7 +92,8 @@ DemandeProgressionTraitement::DemandeProgressionTraitement(const AvancementDeman
     colonne->addLayout(puces);
     if (!avancement.aClient && (avancement.aServices || avancement.aProduits)) {
         auto* note = new QLabel(
-            QStringLiteral("Services et produits sont verrouillés tant qu'aucune fiche client n'est reliée."), this);
+            QStringLiteral("Services et produits sont verrouillés tant qu'aucune fiche client n'est reliée."),
+            this);
         note->setObjectName(QStringLiteral("noteVerrou"));
         note->setWordWrap(true);
         appliquerStyleTexte(note, AppTextStyles::texteLeger());

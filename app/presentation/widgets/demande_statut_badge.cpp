@@ -19,7 +19,8 @@ Couleurs couleursDe(const QString& statut)
     if (statut == StatutDemande::acceptee)
         return {QStringLiteral("#2563EB"), QStringLiteral("white"), QStringLiteral("transparent")};
     if (statut == StatutDemande::refusee)
-        return {QStringLiteral("rgba(17, 24, 39, 166)"), QStringLiteral("white"), QStringLiteral("transparent")};
+        return {QStringLiteral("rgba(17, 24, 39, 166)"), QStringLiteral("white"),
+                QStringLiteral("transparent")};
     if (statut == StatutDemande::convertie)
         return {QStringLiteral("#1E3A8A"), QStringLiteral("white"), QStringLiteral("transparent")};
     return {QStringLiteral("#F3F4F6"), QStringLiteral("#111827"), QStringLiteral("rgba(17, 24, 39, 77)")};
@@ -32,8 +33,9 @@ DemandeStatutBadge::DemandeStatutBadge(const QString& statut, QWidget* parent)
 {
     setObjectName(QStringLiteral("badgeStatutDemande"));
     const Couleurs c = couleursDe(statut);
-    setStyleSheet(QStringLiteral("QLabel#badgeStatutDemande { background: %1; color: %2; border: 1px solid %3; "
-                                 "border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
-                      .arg(c.fond, c.texte, c.bordure));
+    setStyleSheet(
+        QStringLiteral("QLabel#badgeStatutDemande { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
+            .arg(c.fond, c.texte, c.bordure));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/app_text_styles.h"
 #include "app/core/utils/demande_avancement.h"
+#include "app/presentation/theme/app_text_styles.h"
 #include "platform/ui/dialogues.h"
 
 namespace
@@ -54,7 +54,8 @@ DemandeTraitementParLigne::DemandeTraitementParLigne(const QList<LigneAvancement
 
 QString DemandeTraitementParLigne::texteLigne(const LigneAvancement& ligne)
 {
-    return ligne.nom + QStringLiteral(" ×") + texteQuantite(ligne.quantite) + QStringLiteral(" — ") + ligne.texte;
+    return ligne.nom + QStringLiteral(" ×") + texteQuantite(ligne.quantite) + QStringLiteral(" — ") +
+           ligne.texte;
 }
 
 QCoro::Task<bool> confirmerRestesDemande(QWidget* parent, QStringList restes)
@@ -62,8 +63,9 @@ QCoro::Task<bool> confirmerRestesDemande(QWidget* parent, QStringList restes)
     QStringList puces;
     for (const QString& reste : restes)
         puces << QStringLiteral("• ") + reste;
-    co_return co_await demanderConfirmation(parent, {.titre = QStringLiteral("Il reste des choses à traiter"),
-                                                     .message = puces.join(QLatin1Char('\n')),
-                                                     .libelleConfirmer = QStringLiteral("Terminer quand même"),
-                                                     .libelleAnnuler = QStringLiteral("Revenir")});
+    co_return co_await demanderConfirmation(parent,
+                                            {.titre = QStringLiteral("Il reste des choses à traiter"),
+                                             .message = puces.join(QLatin1Char('\n')),
+                                             .libelleConfirmer = QStringLiteral("Terminer quand même"),
+                                             .libelleAnnuler = QStringLiteral("Revenir")});
 }

@@ -30,7 +30,10 @@ public:
     // Adds the trimmed text; answers the new entry's id.
     using Ajout = std::function<QCoro::Task<QString>(QString texte)>;
 
-    DialogueCatalogue(QList<SearchSelectItem> entrees, bool ajoutPermis, Ajout ajout, QWidget* parent = nullptr);
+    DialogueCatalogue(QList<SearchSelectItem> entrees,
+                      bool ajoutPermis,
+                      Ajout ajout,
+                      QWidget* parent = nullptr);
 
     const std::optional<QString>& idChoisi() const { return m_idChoisi; }
     bool ajoutEnCours() const { return m_ajoutEnCours; }

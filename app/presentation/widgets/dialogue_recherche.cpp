@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/utils/text_normalization.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/core/utils/text_normalization.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "platform/state/tache_detachee.h"

@@ -28,7 +28,10 @@ struct Squelette {
     QPushButton* valider;
 };
 
-Squelette squelette(QWidget* parent, const QString& nom, const QString& titre, const QString& libelleAnnuler,
+Squelette squelette(QWidget* parent,
+                    const QString& nom,
+                    const QString& titre,
+                    const QString& libelleAnnuler,
                     const QString& libelleValider)
 {
     auto* dialogue = new QDialog(parent);
@@ -86,7 +89,8 @@ bool lireMontant(const AppTextField* champ, std::optional<Nombre>& montant)
 
 QString texteEcart(Nombre ecart)
 {
-    return QStringLiteral("Écart : ") + (ecart > Nombre(0) ? QStringLiteral("+") : QString()) + texteMontantEntier(ecart);
+    return QStringLiteral("Écart : ") + (ecart > Nombre(0) ? QStringLiteral("+") : QString()) +
+           texteMontantEntier(ecart);
 }
 
 } // namespace
@@ -96,7 +100,8 @@ bool commentaireEcartRequis(Nombre ecart, Nombre seuil)
     return seuil > Nombre(0) && (ecart > seuil || ecart < -seuil);
 }
 
-QCoro::Task<std::optional<ReponseOuverture>> demanderOuvertureSession(QWidget* parent, bool modeFond, QString fondInitial)
+QCoro::Task<std::optional<ReponseOuverture>>
+demanderOuvertureSession(QWidget* parent, bool modeFond, QString fondInitial)
 {
     const Squelette s = squelette(parent, QStringLiteral("dialogueOuvertureSession"),
                                   QStringLiteral("Ouvrir une session de caisse"), QStringLiteral("Annuler"),
@@ -109,7 +114,8 @@ QCoro::Task<std::optional<ReponseOuverture>> demanderOuvertureSession(QWidget* p
         s.contenu->addWidget(champ);
     } else {
         s.contenu->addWidget(texte(QStringLiteral("texteOuverture"),
-                                   QStringLiteral("Une nouvelle session sera ouverte à votre nom."), s.dialogue));
+                                   QStringLiteral("Une nouvelle session sera ouverte à votre nom."),
+                                   s.dialogue));
     }
     auto reponse = std::make_shared<ReponseOuverture>();
     QObject::connect(s.valider, &QPushButton::clicked, s.dialogue, [d = s.dialogue, champ, reponse] {
@@ -127,27 +133,29 @@ QCoro::Task<std::optional<ReponseOuverture>> demanderOuvertureSession(QWidget* p
     co_return *reponse;
 }
 
-QCoro::Task<std::optional<ReponseCloture>> demanderClotureSession(QWidget* parent,
-                                                                  bool modeFond,
-                                                                  std::optional<Nombre> attendu,
-                                                                  Nombre seuil)
+QCoro::Task<std::optional<ReponseCloture>>
+demanderClotureSession(QWidget* parent, bool modeFond, std::optional<Nombre> attendu, Nombre seuil)
 {
-    const Squelette s = squelette(parent, QStringLiteral("dialogueClotureSession"), QStringLiteral("Clôturer la session"),
-                                  QStringLiteral("Annuler"), QStringLiteral("Clôturer"));
+    const Squelette s =
+        squelette(parent, QStringLiteral("dialogueClotureSession"), QStringLiteral("Clôturer la session"),
+                  QStringLiteral("Annuler"), QStringLiteral("Clôturer"));
     QPointer<QDialog> dialogue(s.dialogue);
     AppTextField* champ = nullptr;
     AppTextField* commentaire = nullptr;
     if (!modeFond) {
-        s.contenu->addWidget(texte(QStringLiteral("texteCloture"), QStringLiteral("La session sera clôturée."), s.dialogue));
+        s.contenu->addWidget(
+            texte(QStringLiteral("texteCloture"), QStringLiteral("La session sera clôturée."), s.dialogue));
     } else {
-        s.contenu->addWidget(texte(QStringLiteral("texteCloture"),
-                                   QStringLiteral("Comptez le contenu de la caisse et saisissez le montant total. "
-                                                  "Le montant attendu est le montant encaissé TTC : la TVA encaissée "
-                                                  "fait partie de l'argent en caisse."),
-                                   s.dialogue));
+        s.contenu->addWidget(
+            texte(QStringLiteral("texteCloture"),
+                  QStringLiteral("Comptez le contenu de la caisse et saisissez le montant total. "
+                                 "Le montant attendu est le montant encaissé TTC : la TVA encaissée "
+                                 "fait partie de l'argent en caisse."),
+                  s.dialogue));
         if (attendu) {
-            QLabel* ligne = texte(QStringLiteral("montantAttendu"),
-                                  QStringLiteral("Montant attendu : ") + texteMontantEntier(*attendu), s.dialogue);
+            QLabel* ligne =
+                texte(QStringLiteral("montantAttendu"),
+                      QStringLiteral("Montant attendu : ") + texteMontantEntier(*attendu), s.dialogue);
             ligne->setStyleSheet(QStringLiteral("font-weight: 700;"));
             s.contenu->addWidget(ligne);
         }
@@ -177,14 +185,16 @@ QCoro::Task<std::optional<ReponseCloture>> demanderClotureSession(QWidget* paren
         QObject::connect(champ->saisie(), &QLineEdit::textChanged, s.dialogue, actualiser);
     }
     auto reponse = std::make_shared<ReponseCloture>();
-    QObject::connect(s.valider, &QPushButton::clicked, s.dialogue, [d = s.dialogue, champ, commentaire, reponse] {
-        if (champ && !lireMontant(champ, reponse->montantCompte)) {
-            champ->definirErreur(montantInvalide);
-            return;
-        }
-        reponse->commentaire = commentaire && commentaire->isVisibleTo(d) ? commentaire->texte().trimmed() : QString();
-        d->accept();
-    });
+    QObject::connect(
+        s.valider, &QPushButton::clicked, s.dialogue, [d = s.dialogue, champ, commentaire, reponse] {
+            if (champ && !lireMontant(champ, reponse->montantCompte)) {
+                champ->definirErreur(montantInvalide);
+                return;
+            }
+            reponse->commentaire =
+                commentaire && commentaire->isVisibleTo(d) ? commentaire->texte().trimmed() : QString();
+            d->accept();
+        });
     const int resultat = co_await ouvrirEtAttendre(s.dialogue);
     if (dialogue)
         dialogue->deleteLater();
@@ -199,16 +209,17 @@ QCoro::Task<std::optional<QString>> demanderCommentaireEcart(QWidget* parent)
                                   QStringLiteral("Commentaire obligatoire"), QStringLiteral("Annuler"),
                                   QStringLiteral("Valider"));
     QPointer<QDialog> dialogue(s.dialogue);
-    s.contenu->addWidget(texte(QStringLiteral("texteCommentaireObligatoire"),
-                               QStringLiteral("L'écart dépasse le seuil de la boutique : ajoutez un commentaire."),
-                               s.dialogue));
+    s.contenu->addWidget(texte(
+        QStringLiteral("texteCommentaireObligatoire"),
+        QStringLiteral("L'écart dépasse le seuil de la boutique : ajoutez un commentaire."), s.dialogue));
     auto* champ = new AppTextField(QStringLiteral("Commentaire"), s.dialogue);
     champ->setObjectName(QStringLiteral("champCommentaire"));
     champ->definirIndication(QStringLiteral("Expliquez l'écart"));
     s.contenu->addWidget(champ);
     s.valider->setEnabled(false);
-    QObject::connect(champ->saisie(), &QLineEdit::textChanged, s.dialogue,
-                     [valider = s.valider](const QString& t) { valider->setEnabled(!t.trimmed().isEmpty()); });
+    QObject::connect(
+        champ->saisie(), &QLineEdit::textChanged, s.dialogue,
+        [valider = s.valider](const QString& t) { valider->setEnabled(!t.trimmed().isEmpty()); });
     QObject::connect(s.valider, &QPushButton::clicked, s.dialogue, &QDialog::accept);
     const int resultat = co_await ouvrirEtAttendre(s.dialogue);
     const QString saisi = dialogue ? champ->texte().trimmed() : QString();
@@ -221,21 +232,23 @@ QCoro::Task<std::optional<QString>> demanderCommentaireEcart(QWidget* parent)
 
 QCoro::Task<> afficherSessionCloturee(QWidget* parent, AppSessionCaisse session, Nombre compte)
 {
-    const Squelette s = squelette(parent, QStringLiteral("dialogueSessionCloturee"), QStringLiteral("Session clôturée"),
-                                  QString(), QStringLiteral("OK"));
+    const Squelette s = squelette(parent, QStringLiteral("dialogueSessionCloturee"),
+                                  QStringLiteral("Session clôturée"), QString(), QStringLiteral("OK"));
     QPointer<QDialog> dialogue(s.dialogue);
     if (session.montantAttenduEnc)
-        s.contenu->addWidget(texte(QStringLiteral("resultatAttendu"),
-                                   QStringLiteral("Montant attendu : ") + texteMontantEntier(*session.montantAttenduEnc),
-                                   s.dialogue));
+        s.contenu->addWidget(
+            texte(QStringLiteral("resultatAttendu"),
+                  QStringLiteral("Montant attendu : ") + texteMontantEntier(*session.montantAttenduEnc),
+                  s.dialogue));
     s.contenu->addWidget(texte(QStringLiteral("resultatCompte"),
                                QStringLiteral("Montant compté : ") + texteMontantEntier(compte), s.dialogue));
     QString ecart = QStringLiteral("Écart : —");
     if (session.ecartCaisseEnc) {
         const Nombre e = *session.ecartCaisseEnc;
-        ecart = e == Nombre(0) ? QStringLiteral("Aucun écart.")
-                               : QStringLiteral("Écart : ") + (e > Nombre(0) ? QStringLiteral("+") : QString()) +
-                                     texteMontantSimple(e);
+        ecart = e == Nombre(0)
+                    ? QStringLiteral("Aucun écart.")
+                    : QStringLiteral("Écart : ") + (e > Nombre(0) ? QStringLiteral("+") : QString()) +
+                          texteMontantSimple(e);
     }
     QLabel* ligne = texte(QStringLiteral("resultatEcart"), ecart, s.dialogue);
     ligne->setStyleSheet(QStringLiteral("font-weight: 700;"));

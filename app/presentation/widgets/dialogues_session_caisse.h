@@ -18,17 +18,16 @@ struct ReponseOuverture {
     std::optional<Nombre> fond;
 };
 // "Ouvrir une session de caisse" ("dialogueOuvertureSession"); none when cancelled.
-QCoro::Task<std::optional<ReponseOuverture>> demanderOuvertureSession(QWidget* parent, bool modeFond, QString fondInitial);
+QCoro::Task<std::optional<ReponseOuverture>>
+demanderOuvertureSession(QWidget* parent, bool modeFond, QString fondInitial);
 
 struct ReponseCloture {
     std::optional<Nombre> montantCompte;
     QString commentaire;
 };
 // "Clôturer la session" ("dialogueClotureSession"); none when cancelled.
-QCoro::Task<std::optional<ReponseCloture>> demanderClotureSession(QWidget* parent,
-                                                                  bool modeFond,
-                                                                  std::optional<Nombre> attendu,
-                                                                  Nombre seuil);
+QCoro::Task<std::optional<ReponseCloture>>
+demanderClotureSession(QWidget* parent, bool modeFond, std::optional<Nombre> attendu, Nombre seuil);
 // "Commentaire obligatoire" ("dialogueCommentaireObligatoire"): the trimmed comment, none when cancelled.
 QCoro::Task<std::optional<QString>> demanderCommentaireEcart(QWidget* parent);
 // "Session clôturée" ("dialogueSessionCloturee") with the stored values and the counted amount.

@@ -112,12 +112,14 @@ DialogueExportJson::DialogueExportJson(QString titre,
         m_puces[i] = puce;
     }
     lignePuces->addStretch(1);
-    connect(groupe, &QButtonGroup::idClicked, this, [this](int id) { choisir(static_cast<FiltreExport>(id)); });
+    connect(groupe, &QButtonGroup::idClicked, this,
+            [this](int id) { choisir(static_cast<FiltreExport>(id)); });
     colonne->addLayout(lignePuces);
     colonne->addSpacing(8);
-    colonne->addWidget(texteLeger(QStringLiteral("Même format que l'import. Attention : réimporter ce fichier crée "
-                                                 "de NOUVEAUX éléments (doublons), il ne met rien à jour."),
-                                  contenu));
+    colonne->addWidget(
+        texteLeger(QStringLiteral("Même format que l'import. Attention : réimporter ce fichier crée "
+                                  "de NOUVEAUX éléments (doublons), il ne met rien à jour."),
+                   contenu));
     if (avertissement) {
         colonne->addSpacing(8);
         QLabel* rouge = texteLeger(*avertissement, contenu);
@@ -147,7 +149,8 @@ DialogueExportJson::DialogueExportJson(QString titre,
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch(1);
-    auto* fermer = new SecondaryButton(QStringLiteral("Fermer"), [this] { accept(); }, this);
+    auto* fermer = new SecondaryButton(
+        QStringLiteral("Fermer"), [this] { accept(); }, this);
     fermer->setObjectName(QStringLiteral("fermer"));
     boutons->addWidget(fermer);
     auto* copier = new QPushButton(iconeApp(QStringLiteral("copier"), QColor(CouleursApp::primaire)),
@@ -190,8 +193,9 @@ void DialogueExportJson::copier()
     }
     try {
         copierTexte(jsonExport(choisis));
-        m_message = QString::number(choisis.size()) + QStringLiteral(" élément(s) copié(s). Collez-les dans un fichier « ")
-                    + m_nomFichier + QStringLiteral(" ».");
+        m_message = QString::number(choisis.size()) +
+                    QStringLiteral(" élément(s) copié(s). Collez-les dans un fichier « ") + m_nomFichier +
+                    QStringLiteral(" ».");
         m_messageErreur = false;
     } catch (...) {
         m_message = QStringLiteral("Copie impossible : ") + texteErreur(std::current_exception());
@@ -224,9 +228,8 @@ QCoro::Task<> ouvrirDialogueExportJson(QWidget* contexte,
                                        QString titre,
                                        std::optional<QString> avertissement)
 {
-    QPointer<DialogueExportJson> dialogue =
-        new DialogueExportJson(std::move(titre), std::move(nomFichier), std::move(elements),
-                               std::move(avertissement), contexte);
+    QPointer<DialogueExportJson> dialogue = new DialogueExportJson(
+        std::move(titre), std::move(nomFichier), std::move(elements), std::move(avertissement), contexte);
     co_await ouvrirEtAttendre(dialogue);
     if (dialogue)
         dialogue->deleteLater();

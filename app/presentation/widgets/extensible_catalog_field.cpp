@@ -31,8 +31,11 @@ ExtensibleCatalogField::ExtensibleCatalogField(Conteneur& conteneur,
                                                const ParametresChampCatalogue& p,
                                                QWidget* parent)
     : ChampCatalogue(
-          p.libelle, p.placeholder,
-          conteneur.lire(catalogRepositoryProvider)->ecouterCatalogueLocal(p.boutiqueId, p.catalogue).map(&items),
+          p.libelle,
+          p.placeholder,
+          conteneur.lire(catalogRepositoryProvider)
+              ->ecouterCatalogueLocal(p.boutiqueId, p.catalogue)
+              .map(&items),
           p.ajoutPermis,
           [depot = conteneur.lire(catalogRepositoryProvider), p](QString texte) {
               return ajouter(depot, p.auteurUid, p.boutiqueId, std::move(texte), p.catalogue);

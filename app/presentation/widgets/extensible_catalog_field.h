@@ -22,5 +22,7 @@ class ExtensibleCatalogField final : public ChampCatalogue
     Q_DISABLE_COPY_MOVE(ExtensibleCatalogField)
 
 public:
-    ExtensibleCatalogField(Conteneur& conteneur, const ParametresChampCatalogue& parametres, QWidget* parent = nullptr);
+    ExtensibleCatalogField(Conteneur& conteneur,
+                           const ParametresChampCatalogue& parametres,
+                           QWidget* parent = nullptr);
 };

@@ -37,13 +37,15 @@ QCoro::Task<QString> ajouter(BaseDocuments* documents, QString chemin, QString a
 ExtensibleCatalogFieldFirestore::ExtensibleCatalogFieldFirestore(Conteneur& conteneur,
                                                                  const ParametresChampCatalogue& p,
                                                                  QWidget* parent)
-    : ChampCatalogue(p.libelle, p.placeholder,
-                     ecouterCollectionLisible<AppCatalogItemFirestore>(*conteneur.lire(firestoreProvider), chemin(p),
-                                                                       &AppCatalogItemFirestore::depuisFirestore)
-                         .map(&items),
-                     p.ajoutPermis,
-                     [documents = conteneur.lire(firestoreProvider), c = chemin(p), auteur = p.auteurUid](
-                         QString texte) { return ajouter(documents, c, auteur, std::move(texte)); },
-                     parent)
+    : ChampCatalogue(
+          p.libelle,
+          p.placeholder,
+          ecouterCollectionLisible<AppCatalogItemFirestore>(
+              *conteneur.lire(firestoreProvider), chemin(p), &AppCatalogItemFirestore::depuisFirestore)
+              .map(&items),
+          p.ajoutPermis,
+          [documents = conteneur.lire(firestoreProvider), c = chemin(p), auteur = p.auteurUid](
+              QString texte) { return ajouter(documents, c, auteur, std::move(texte)); },
+          parent)
 {
 }

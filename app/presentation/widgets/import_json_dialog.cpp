@@ -35,7 +35,8 @@ QList<Carte> elementsImportes(const QString& texte)
     QList<Carte> elements;
     for (const Valeur& element : liste.liste()) {
         if (!element.estCarte())
-            throw ErreurValeur(QStringLiteral("L'élément %1 n'est pas un objet JSON.").arg(elements.size() + 1));
+            throw ErreurValeur(
+                QStringLiteral("L'élément %1 n'est pas un objet JSON.").arg(elements.size() + 1));
         elements.append(element.carte());
     }
     return elements;

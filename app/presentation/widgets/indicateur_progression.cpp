@@ -18,7 +18,8 @@ QWidget* pageChargement(QWidget* parent)
     auto* page = new QWidget(parent);
     auto* colonne = new QVBoxLayout(page);
     colonne->addStretch(1);
-    colonne->addWidget(indicateurProgression(page, QStringLiteral("indicateurChargement")), 0, Qt::AlignHCenter);
+    colonne->addWidget(indicateurProgression(page, QStringLiteral("indicateurChargement")), 0,
+                       Qt::AlignHCenter);
     colonne->addStretch(1);
     return page;
 }

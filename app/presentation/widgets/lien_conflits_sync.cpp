@@ -3,13 +3,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/couleurs_app.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/repositories/conflit_sync_repository.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/conflits_sync_screen.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/puce_statut.h"
 #include "platform/router/routeur.h"
 
@@ -19,8 +19,8 @@ bool peutResoudreConflits(Lecteur& l)
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     const Carte carte =
         permissions.genre() == EtatAsync<Carte>::Genre::Donnee ? *permissions.valeur() : Carte();
-    return aLaPermission(QStringLiteral("resoudre_conflits_sync"), QStringLiteral("administration_boutique"), carte,
-                         profil ? std::optional(profil->typeCompte) : std::nullopt);
+    return aLaPermission(QStringLiteral("resoudre_conflits_sync"), QStringLiteral("administration_boutique"),
+                         carte, profil ? std::optional(profil->typeCompte) : std::nullopt);
 }
 
 LienConflitsSync::LienConflitsSync(Conteneur& conteneur, std::optional<QString> boutiqueId, QWidget* parent)
@@ -29,7 +29,8 @@ LienConflitsSync::LienConflitsSync(Conteneur& conteneur, std::optional<QString> 
     setObjectName(QStringLiteral("lienConflitsSync"));
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
-    m_puce = new PuceStatut(style()->standardIcon(QStyle::SP_FileDialogContentsView), CouleursApp::erreur, this);
+    m_puce =
+        new PuceStatut(style()->standardIcon(QStyle::SP_FileDialogContentsView), CouleursApp::erreur, this);
     m_puce->setObjectName(QStringLiteral("lienConflits"));
     disposition->addWidget(m_puce);
     connect(m_puce, &QPushButton::clicked, this, [this] {

@@ -14,7 +14,8 @@ void ouvrirPageLegale(QWidget* depuis, const QString& chemin)
         return;
     const QString texte = adresse.toString();
     copierTexte(texte);
-    afficherMessage(depuis,
-                    QStringLiteral("Aucun navigateur n'a pu ouvrir la page. Son adresse a été copiée : %1").arg(texte),
-                    BarreMessage::Genre::Info, 8000);
+    afficherMessage(
+        depuis,
+        QStringLiteral("Aucun navigateur n'a pu ouvrir la page. Son adresse a été copiée : %1").arg(texte),
+        BarreMessage::Genre::Info, 8000);
 }

@@ -8,19 +8,19 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/sync/conflit_sync.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/data/repositories/conflit_sync_repository.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/state/tache_detachee.h"
@@ -85,7 +85,8 @@ QCoro::Task<> supprimerLigne(std::shared_ptr<AppDatabase> database, qint64 id)
     try {
         co_await database->operationsEnAttenteDao().supprimerOperation(id);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Action en attente" << id << ": suppression après résolution impossible :" << e.what();
+        qWarning().noquote() << "Action en attente" << id
+                             << ": suppression après résolution impossible :" << e.what();
     }
 }
 
@@ -93,14 +94,16 @@ QCoro::Task<> relancer(QPointer<Conteneur> conteneur, QPointer<QWidget> carte, q
 {
     if (!conteneur)
         co_return;
-    const std::optional<UtilisateurCloud> utilisateur = conteneur->lire(firebaseAuthProvider)->utilisateurActuel();
+    const std::optional<UtilisateurCloud> utilisateur =
+        conteneur->lire(firebaseAuthProvider)->utilisateurActuel();
     if (!utilisateur)
         co_return;
     const QString uid = utilisateur->uid;
     const std::shared_ptr<AppDatabase> database = conteneur->lire(appDatabaseProvider);
     QString echec;
     try {
-        co_await database->operationsEnAttenteDao().mettreAJourStatut(id, StatutOperationEnAttente::enAttente);
+        co_await database->operationsEnAttenteDao().mettreAJourStatut(id,
+                                                                      StatutOperationEnAttente::enAttente);
     } catch (const std::exception& e) {
         echec = QString::fromUtf8(e.what());
     }
@@ -137,10 +140,14 @@ LigneOperation::LigneOperation(Conteneur& conteneur,
     entete->addWidget(libelle, 1);
     const bool conflit = m_ligne.statut == StatutOperationEnAttente::conflit;
     const bool echec = m_ligne.statut == StatutOperationEnAttente::echec;
-    auto* puce = new QLabel(conflit ? QStringLiteral("Conflit") : echec ? QStringLiteral("Échec") : QStringLiteral("En attente"), this);
+    auto* puce = new QLabel(conflit ? QStringLiteral("Conflit")
+                            : echec ? QStringLiteral("Échec")
+                                    : QStringLiteral("En attente"),
+                            this);
     puce->setObjectName(QStringLiteral("puceStatut"));
-    puce->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-                            .arg(CouleursApp::nomCss(conflit || echec ? CouleursApp::erreur : 0xFF374151)));
+    puce->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
+            .arg(CouleursApp::nomCss(conflit || echec ? CouleursApp::erreur : 0xFF374151)));
     entete->addWidget(puce);
     m_colonne->addLayout(entete);
 
@@ -172,12 +179,14 @@ void LigneOperation::construireActions(Lecteur& l)
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(8);
     if (autreCompte) {
-        colonne->addWidget(note(QStringLiteral("noteAutreCompte"), style()->standardIcon(QStyle::SP_FileDialogInfoView),
-                                QStringLiteral("Créée par un autre compte : reconnectez-vous avec ce compte pour l'envoyer."),
-                                CouleursApp::accent, m_actions));
+        colonne->addWidget(note(
+            QStringLiteral("noteAutreCompte"), style()->standardIcon(QStyle::SP_FileDialogInfoView),
+            QStringLiteral("Créée par un autre compte : reconnectez-vous avec ce compte pour l'envoyer."),
+            CouleursApp::accent, m_actions));
     }
     if (m_ligne.statut == StatutOperationEnAttente::conflit) {
-        colonne->addWidget(note(QStringLiteral("noteConflit"), style()->standardIcon(QStyle::SP_MessageBoxWarning),
+        colonne->addWidget(note(QStringLiteral("noteConflit"),
+                                style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                 ConflitSync::texteConflit, CouleursApp::erreur, m_actions));
     }
     if (m_ligne.statut == StatutOperationEnAttente::echec && m_ligne.messageErreur) {
@@ -189,16 +198,17 @@ void LigneOperation::construireActions(Lecteur& l)
         colonne->addWidget(message);
         auto* boutons = new QHBoxLayout;
         if (!autreCompte) {
-            auto* relance = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Relancer"), m_actions);
+            auto* relance = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
+                                            QStringLiteral("Relancer"), m_actions);
             relance->setObjectName(QStringLiteral("boutonRelancer"));
             relance->setFlat(true);
-            connect(relance, &QPushButton::clicked, this, [this] {
-                lancerDetache(relancer(&conteneur(), this, m_ligne.id, m_boutiqueId), this);
-            });
+            connect(relance, &QPushButton::clicked, this,
+                    [this] { lancerDetache(relancer(&conteneur(), this, m_ligne.id, m_boutiqueId), this); });
             boutons->addWidget(relance);
         }
         if (!autreCompte || proprietaire) {
-            QPushButton* suppression = boutonTexteRouge(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), m_actions);
+            QPushButton* suppression =
+                boutonTexteRouge(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), m_actions);
             suppression->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
             connect(suppression, &QPushButton::clicked, this,
                     [this, autreCompte] { lancerDetache(supprimer(autreCompte), this); });
@@ -213,7 +223,8 @@ void LigneOperation::construireActions(Lecteur& l)
 void LigneOperation::suivreConflit(Lecteur& l, const QString& documentId)
 {
     const auto etat = l.watch(conflitPourOperationProvider(Cle(m_boutiqueId, documentId)));
-    if (m_suppressionLancee || !etat.valeur() || !*etat.valeur() || (*etat.valeur())->statut != QStringLiteral("resolu"))
+    if (m_suppressionLancee || !etat.valeur() || !*etat.valeur() ||
+        (*etat.valeur())->statut != QStringLiteral("resolu"))
         return;
     m_suppressionLancee = true;
     lancerDetache(supprimerLigne(conteneur().lire(appDatabaseProvider), m_ligne.id), this);
@@ -260,11 +271,12 @@ QString LigneOperation::libelleType(const QString& type)
 QString LigneOperation::texteCreation(const QDateTime& dateCreation)
 {
     const QDateTime locale = dateCreation.toLocalTime();
-    return QStringLiteral("Créée le ") + locale.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
-           locale.toString(QStringLiteral("HH:mm"));
+    return QStringLiteral("Créée le ") + locale.toString(QStringLiteral("dd/MM/yyyy")) +
+           QStringLiteral(" à ") + locale.toString(QStringLiteral("HH:mm"));
 }
 
-bool LigneOperation::estAutreCompte(const OperationsEnAttenteTableData& ligne, const std::optional<QString>& uid)
+bool LigneOperation::estAutreCompte(const OperationsEnAttenteTableData& ligne,
+                                    const std::optional<QString>& uid)
 {
     return ligne.utilisateurUid && ligne.utilisateurUid != uid;
 }
@@ -272,9 +284,12 @@ bool LigneOperation::estAutreCompte(const OperationsEnAttenteTableData& ligne, c
 QString LigneOperation::texteSuppression(bool autreCompte)
 {
     const QString texte = QStringLiteral(
-        "Cette action ne sera jamais synchronisée avec le serveur. À utiliser uniquement si vous savez qu'elle ne "
+        "Cette action ne sera jamais synchronisée avec le serveur. À utiliser uniquement si vous savez "
+        "qu'elle ne "
         "doit plus être appliquée (ex: l'inventaire concerné a déjà été annulé manuellement).");
-    return autreCompte ? QStringLiteral("ATTENTION : cette action a été créée par un autre compte, qui ne pourra "
-                                        "plus l'envoyer. ") + texte
-                       : texte;
+    return autreCompte
+               ? QStringLiteral("ATTENTION : cette action a été créée par un autre compte, qui ne pourra "
+                                "plus l'envoyer. ") +
+                     texte
+               : texte;
 }

@@ -21,7 +21,10 @@ class LigneOperation final : public VueObservatrice
     Q_DISABLE_COPY_MOVE(LigneOperation)
 
 public:
-    LigneOperation(Conteneur& conteneur, OperationsEnAttenteTableData ligne, QString boutiqueId, QWidget* parent = nullptr);
+    LigneOperation(Conteneur& conteneur,
+                   OperationsEnAttenteTableData ligne,
+                   QString boutiqueId,
+                   QWidget* parent = nullptr);
 
     static QString libelleType(const QString& type);
     // "Créée le dd/MM/yyyy à HH:mm".

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/core/utils/text_normalization.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/core/utils/text_normalization.h"
 #include "app/presentation/widgets/icones_app.h"
 
 using textNormalization::normaliserPourRecherche;

@@ -2,7 +2,9 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 
-MessageRechercheLimitee::MessageRechercheLimitee(const Flux<EtatListePaginee>& etat, int lignesAffichees, QWidget* parent)
+MessageRechercheLimitee::MessageRechercheLimitee(const Flux<EtatListePaginee>& etat,
+                                                 int lignesAffichees,
+                                                 QWidget* parent)
     : QLabel(parent)
     , m_lignesAffichees(lignesAffichees)
 {
@@ -23,6 +25,7 @@ void MessageRechercheLimitee::definirLignesAffichees(int lignesAffichees)
 
 void MessageRechercheLimitee::afficher()
 {
-    setText(m_incomplete ? QStringLiteral("Recherche limitée aux %1 lignes affichées").arg(m_lignesAffichees) : QString());
+    setText(m_incomplete ? QStringLiteral("Recherche limitée aux %1 lignes affichées").arg(m_lignesAffichees)
+                         : QString());
     setVisible(m_incomplete);
 }

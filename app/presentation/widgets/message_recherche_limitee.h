@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/core/services/liste_rest_paginee.h"
+#include <memory>
 
 #include <QLabel>
 
-#include <memory>
+#include "app/core/services/liste_rest_paginee.h"
 
 // Above a paginated list with a local search, while not every item is loaded:
 // "Recherche limitée aux <n> lignes affichées"; hidden otherwise.
-class MessageRechercheLimitee : public QLabel {
+class MessageRechercheLimitee : public QLabel
+{
 public:
     template <typename T>
-    MessageRechercheLimitee(const std::shared_ptr<ListeRestPaginee<T>>& liste, int lignesAffichees, QWidget* parent = nullptr)
+    MessageRechercheLimitee(const std::shared_ptr<ListeRestPaginee<T>>& liste,
+                            int lignesAffichees,
+                            QWidget* parent = nullptr)
         : MessageRechercheLimitee(liste->etat().flux(), lignesAffichees, parent)
     {
     }

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/data/sources/session_providers.h"
 
 OfflineBanner::OfflineBanner(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
@@ -17,7 +17,8 @@ OfflineBanner::OfflineBanner(Conteneur& conteneur, QWidget* parent)
     setPalette(fond);
     auto* ligne = new QHBoxLayout(this);
     ligne->setContentsMargins(16, 8, 16, 8);
-    auto* texte = new QLabel(QStringLiteral("Hors ligne — les données affichées peuvent être obsolètes"), this);
+    auto* texte =
+        new QLabel(QStringLiteral("Hors ligne — les données affichées peuvent être obsolètes"), this);
     texte->setObjectName(QStringLiteral("texteHorsLigne"));
     texte->setAlignment(Qt::AlignCenter);
     texte->setWordWrap(true);

@@ -3,13 +3,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/presentation/theme/couleurs_app.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/operations_en_attente_screen.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/puce_statut.h"
 #include "platform/router/routeur.h"
 
@@ -47,6 +47,6 @@ OperationsEnAttenteBadge::OperationsEnAttenteBadge(Conteneur& conteneur, QWidget
 
 QString OperationsEnAttenteBadge::texte(int nombre)
 {
-    return QString::number(nombre) + QStringLiteral(" action") + (nombre >= 2 ? QStringLiteral("s") : QString()) +
-           QStringLiteral(" en attente");
+    return QString::number(nombre) + QStringLiteral(" action") +
+           (nombre >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" en attente");
 }

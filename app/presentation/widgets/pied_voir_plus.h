@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/core/services/etat_listes_rest.h"
+#include <functional>
 
 #include <QWidget>
 
-#include <functional>
+#include "app/core/services/etat_listes_rest.h"
 
 class QPushButton;
 
 // Below a paginated list while more can be loaded: the outlined "Voir plus" button, disabled during a load.
-class PiedVoirPlus : public QWidget {
+class PiedVoirPlus : public QWidget
+{
 public:
-    PiedVoirPlus(const Flux<EtatListePaginee>& etat, std::function<void()> voirPlus, QWidget* parent = nullptr);
+    PiedVoirPlus(const Flux<EtatListePaginee>& etat,
+                 std::function<void()> voirPlus,
+                 QWidget* parent = nullptr);
 
 private:
     QPushButton* m_bouton;

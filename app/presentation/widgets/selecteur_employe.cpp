@@ -17,7 +17,10 @@
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 
-SelecteurEmploye::SelecteurEmploye(Conteneur& conteneur, std::optional<QString> valeur, SurChangement onChanged, QWidget* parent)
+SelecteurEmploye::SelecteurEmploye(Conteneur& conteneur,
+                                   std::optional<QString> valeur,
+                                   SurChangement onChanged,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_conteneur(conteneur)
     , m_valeur(std::move(valeur))
@@ -81,7 +84,8 @@ void SelecteurEmploye::lancerChargement(bool force)
 QCoro::Task<> SelecteurEmploye::charger(QString boutiqueId, bool force)
 {
     QPointer<SelecteurEmploye> moi(this);
-    const std::optional<UtilisateurCloud> utilisateur = m_conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
+    const std::optional<UtilisateurCloud> utilisateur =
+        m_conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
     if (!utilisateur) {
         m_erreur = QStringLiteral("Session expirée : reconnectez-vous.");
         m_chargement = false;

@@ -26,7 +26,10 @@ class SelecteurEmploye final : public QWidget
 public:
     using SurChangement = std::function<void(const std::optional<QString>&)>;
 
-    SelecteurEmploye(Conteneur& conteneur, std::optional<QString> valeur, SurChangement onChanged, QWidget* parent = nullptr);
+    SelecteurEmploye(Conteneur& conteneur,
+                     std::optional<QString> valeur,
+                     SurChangement onChanged,
+                     QWidget* parent = nullptr);
 
     void definirValeur(const std::optional<QString>& valeur);
     const QList<EntreeEmploye>& entrees() const { return m_entrees; }

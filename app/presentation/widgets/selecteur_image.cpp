@@ -25,7 +25,8 @@ QCoro::Task<std::optional<ImageChoisie>> choisirImageReduite(QWidget* parent, So
     const bool png = lecteur.format() == "png";
     QImage image = lecteur.read();
     if (image.isNull())
-        throw ErreurSelecteurImage(QStringLiteral("le fichier n'est pas une image lisible (%1)").arg(lecteur.errorString()));
+        throw ErreurSelecteurImage(
+            QStringLiteral("le fichier n'est pas une image lisible (%1)").arg(lecteur.errorString()));
     if (image.width() > largeurMax)
         image = image.scaledToWidth(largeurMax, Qt::SmoothTransformation);
     ImageChoisie resultat;

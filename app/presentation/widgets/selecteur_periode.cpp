@@ -24,7 +24,8 @@ QLabel* icone(const QString& nom, QWidget* parent)
 
 } // namespace
 
-SelecteurPeriode::SelecteurPeriode(const Horloge& horloge, QDate debut, QDate fin, bool actif, QWidget* parent)
+SelecteurPeriode::SelecteurPeriode(
+    const Horloge& horloge, QDate debut, QDate fin, bool actif, QWidget* parent)
     : QWidget(parent)
     , m_horloge(horloge)
     , m_actif(actif)

@@ -12,8 +12,9 @@ class QLabel;
 class QPushButton;
 
 // A box ("boite") showing "dd/MM/yyyy → dd/MM/yyyy". When active, a click opens the date-range picker
-// with the current range, from 1 January 2020 to today (on the given clock) plus 365 days; a chosen range is given by
-// periodeChoisie, a cancelled picker changes nothing. Inactive: clicks do nothing, the box looks the same.
+// with the current range, from 1 January 2020 to today (on the given clock) plus 365 days; a chosen range is
+// given by periodeChoisie, a cancelled picker changes nothing. Inactive: clicks do nothing, the box looks the
+// same.
 class SelecteurPeriode final : public QWidget
 {
     Q_OBJECT

@@ -9,10 +9,10 @@
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/session_caisse_repository.h"
+#include "app/data/sources/session_providers.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/finance/montant_caisse.h"
 #include "app/domain/roles/permissions.h"
-#include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -20,8 +20,8 @@
 #include "app/presentation/widgets/dialogues_session_caisse.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
-#include "platform/ui/barre_message.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
 
 namespace
 {
@@ -45,7 +45,8 @@ SessionCaisseWidget::SessionCaisseWidget(Conteneur& conteneur, QWidget* parent)
     m_carte = new QWidget(this);
     m_carte->setObjectName(QStringLiteral("carteSessionCaisse"));
     m_carte->setAttribute(Qt::WA_StyledBackground);
-    m_carte->setStyleSheet(QStringLiteral("QWidget#carteSessionCaisse { background: white; border-radius: 12px; }"));
+    m_carte->setStyleSheet(
+        QStringLiteral("QWidget#carteSessionCaisse { background: white; border-radius: 12px; }"));
     auto* ligne = new QHBoxLayout(m_carte);
     ligne->setContentsMargins(16, 12, 16, 12);
     ligne->setSpacing(12);
@@ -95,14 +96,17 @@ void SessionCaisseWidget::construire(Lecteur& l)
         m_texte->setText(QStringLiteral("Aucune session ouverte"));
         m_bouton->setText(QStringLiteral("Ouvrir une session"));
         const std::optional<Nombre> fond = config.valeur()->fondDefautEnc;
-        m_bouton->definirAction([this, boutiqueId, uid, fond] { lancerDetache(ouvrir(boutiqueId, uid, fond), this); });
+        m_bouton->definirAction(
+            [this, boutiqueId, uid, fond] { lancerDetache(ouvrir(boutiqueId, uid, fond), this); });
     } else {
         m_texte->setText(QStringLiteral("Session ouverte depuis ") +
-                         (session->dateOuverture ? session->dateOuverture->toLocalTime().toString(QStringLiteral("HH:mm"))
-                                                 : QStringLiteral("—")));
+                         (session->dateOuverture
+                              ? session->dateOuverture->toLocalTime().toString(QStringLiteral("HH:mm"))
+                              : QStringLiteral("—")));
         m_bouton->setText(QStringLiteral("Clôturer la session"));
         const AppSessionCaisse ouverte = *session;
-        m_bouton->definirAction([this, boutiqueId, ouverte, uid] { lancerDetache(cloturer(boutiqueId, ouverte, uid), this); });
+        m_bouton->definirAction(
+            [this, boutiqueId, ouverte, uid] { lancerDetache(cloturer(boutiqueId, ouverte, uid), this); });
     }
     m_bouton->updateGeometry();
     afficherBouton();
@@ -127,9 +131,11 @@ void SessionCaisseWidget::signalerEchec(std::exception_ptr echec)
     try {
         std::rethrow_exception(echec);
     } catch (const SessionDejaClotureeException&) {
-        afficherMessage(this, QStringLiteral("Cette session est déjà clôturée."), BarreMessage::Genre::Erreur);
+        afficherMessage(this, QStringLiteral("Cette session est déjà clôturée."),
+                        BarreMessage::Genre::Erreur);
     } catch (...) {
-        afficherMessage(this, QStringLiteral("Erreur : ") + descriptionEchec(echec), BarreMessage::Genre::Erreur);
+        afficherMessage(this, QStringLiteral("Erreur : ") + descriptionEchec(echec),
+                        BarreMessage::Genre::Erreur);
     }
 }
 
@@ -145,7 +151,8 @@ QCoro::Task<> SessionCaisseWidget::ouvrir(QString boutiqueId, QString uid, std::
         if (!moi)
             co_return;
         const bool enModeFond = config.mode == modeFond;
-        const std::optional<ReponseOuverture> reponse = co_await demanderOuvertureSession(this, enModeFond, fondInitial);
+        const std::optional<ReponseOuverture> reponse =
+            co_await demanderOuvertureSession(this, enModeFond, fondInitial);
         if (!moi || !reponse)
             co_return;
         m_occupe = true;
@@ -158,7 +165,8 @@ QCoro::Task<> SessionCaisseWidget::ouvrir(QString boutiqueId, QString uid, std::
     if (!moi)
         co_return;
     if (echec)
-        afficherMessage(this, QStringLiteral("Erreur : ") + descriptionEchec(echec), BarreMessage::Genre::Erreur);
+        afficherMessage(this, QStringLiteral("Erreur : ") + descriptionEchec(echec),
+                        BarreMessage::Genre::Erreur);
     m_occupe = false;
     afficherBouton();
 }
@@ -209,7 +217,8 @@ QCoro::Task<> SessionCaisseWidget::cloturer(QString boutiqueId, AppSessionCaisse
             commentaire = *saisi;
         }
         if (enModeFond && compte) {
-            const Flux<std::optional<AppSessionCaisse>> relue = repo->ecouterSessionParId(boutiqueId, session.id);
+            const Flux<std::optional<AppSessionCaisse>> relue =
+                repo->ecouterSessionParId(boutiqueId, session.id);
             const std::optional<AppSessionCaisse> cloturee = co_await relue.premier();
             if (moi && cloturee)
                 co_await afficherSessionCloturee(this, *cloturee, *compte);

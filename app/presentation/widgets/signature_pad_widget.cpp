@@ -9,15 +9,15 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/data/local/appareil_id_service.h"
-#include "app/data/sources/contexte_application.h"
 #include "app/core/sync/ecriture_signature.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/couleurs_app.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "platform/cloud/kit_cloud.h"
@@ -87,11 +87,13 @@ SignaturePadWidget::SignaturePadWidget(Conteneur& conteneur,
 
     auto* ligne = new QHBoxLayout;
     ligne->setSpacing(8);
-    m_effacer = new SecondaryButton(QStringLiteral("Effacer"), [this] { m_controller->effacer(); }, this);
+    m_effacer = new SecondaryButton(
+        QStringLiteral("Effacer"), [this] { m_controller->effacer(); }, this);
     m_effacer->setObjectName(QStringLiteral("effacer"));
     ligne->addWidget(m_effacer, 1);
     auto* droite = new QHBoxLayout;
-    m_valider = new PrimaryButton(QStringLiteral("Valider"), [this] { lancerDetache(valider(), this); }, this);
+    m_valider = new PrimaryButton(
+        QStringLiteral("Valider"), [this] { lancerDetache(valider(), this); }, this);
     m_valider->setObjectName(QStringLiteral("valider"));
     droite->addWidget(m_valider, 1);
     m_progression = indicateurProgression(this, QStringLiteral("validationEnCours"));
@@ -152,11 +154,13 @@ QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
     const Horodatage maintenant = m_conteneur.lire(horlogeProvider)->maintenant();
     const std::function<void()> apres = m_onSignatureEnregistree;
     if (enLigne) {
-        co_await ecrireSignature(contexteApplication().kit->stockage(),
-                                 QStringLiteral("boutiques/%1/%2/%3").arg(m_boutiqueId, m_collectionCible, m_documentId),
-                                 png, maintenant);
+        co_await ecrireSignature(
+            contexteApplication().kit->stockage(),
+            QStringLiteral("boutiques/%1/%2/%3").arg(m_boutiqueId, m_collectionCible, m_documentId), png,
+            maintenant);
         if (moi)
-            afficherMessage(this, QStringLiteral("Signature enregistrée."), BarreMessage::Genre::Succes, 4000);
+            afficherMessage(this, QStringLiteral("Signature enregistrée."), BarreMessage::Genre::Succes,
+                            4000);
     } else {
         const QString appareil = AppareilIdService::identifiantOuInconnu();
         const std::shared_ptr<AppDatabase> base = m_conteneur.lire(appDatabaseProvider);
@@ -165,8 +169,9 @@ QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
             payloadSignature(m_collectionCible, m_documentId, png, maintenant.millisecondes(), appareil),
             QStringLiteral("ajout_signature"));
         if (moi)
-            afficherMessage(this, QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
-                            BarreMessage::Genre::Succes, 4000);
+            afficherMessage(
+                this, QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
+                BarreMessage::Genre::Succes, 4000);
     }
     if (apres)
         apres();

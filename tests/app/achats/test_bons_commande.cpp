@@ -4,15 +4,15 @@
 #include <QTest>
 #include <QUuid>
 
+#include "app/core/providers/bon_commande_repository_provider.h"
+#include "app/core/repositories/bon_commande_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/registre_listes_rest.h"
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
-#include "app/core/repositories/bon_commande_repository.h"
-#include "app/core/providers/bon_commande_repository_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
@@ -329,11 +329,12 @@ void TestBonsCommande::confirmationEtAnnulation()
 void TestBonsCommande::modificationDuBrouillon()
 {
     attendre(repository().creerBonCommande(m_f->uid(), m_f->boutique(), QStringLiteral("f1"),
-                                           {ligne(QStringLiteral("a1"), 2, 5)}, 10, std::nullopt, std::nullopt,
-                                           QStringLiteral("bc1")));
+                                           {ligne(QStringLiteral("a1"), 2, 5)}, 10, std::nullopt,
+                                           std::nullopt, QStringLiteral("bc1")));
     const Carte cree = *m_f->lire(QStringLiteral("bons_commande/bc1"));
-    attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"), QStringLiteral("f2"),
-                                            {ligne(QStringLiteral("a2"), 3, 100)}, 300, QStringLiteral("urgent")));
+    attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"),
+                                            QStringLiteral("f2"), {ligne(QStringLiteral("a2"), 3, 100)}, 300,
+                                            QStringLiteral("urgent")));
     const Carte modifie = *m_f->lire(QStringLiteral("bons_commande/bc1"));
     QCOMPARE(modifie.valeur(QStringLiteral("numero_bc")), cree.valeur(QStringLiteral("numero_bc")));
     QCOMPARE(modifie.valeur(QStringLiteral("fournisseur_id")), Valeur(QStringLiteral("f2")));
@@ -345,11 +346,13 @@ void TestBonsCommande::modificationDuBrouillon()
     attendre(repository().confirmerBonCommande(m_f->uid(), QStringLiteral("bc1"), m_f->boutique()));
     const Carte confirme = *m_f->lire(QStringLiteral("bons_commande/bc1"));
     try {
-        attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"), QStringLiteral("f3"),
-                                                {}, 0, std::nullopt));
+        attendre(repository().modifierBrouillon(m_f->uid(), m_f->boutique(), QStringLiteral("bc1"),
+                                                QStringLiteral("f3"), {}, 0, std::nullopt));
         QFAIL("modification acceptée");
     } catch (const Erreur& e) {
-        QCOMPARE(e.message(), QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
     }
     QCOMPARE(*m_f->lire(QStringLiteral("bons_commande/bc1")), confirme);
 }

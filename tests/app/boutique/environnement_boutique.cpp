@@ -1,16 +1,16 @@
-#include "platform/system/horloge.h"
 #include "tests/app/boutique/environnement_boutique.h"
 
 #include <QSettings>
 
 #include "app/core/services/configuration_rest.h"
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/session/cold_start_controller.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
@@ -40,7 +40,8 @@ std::unique_ptr<Conteneur> EnvironnementBoutique::nouveauConteneur(std::vector<S
     KitCloud* kit = &m_session.kit();
     std::vector<Surcharge> surcharges = std::move(autres);
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier, kit](Ref&) {
-        auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
+        auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); },
+                                                      Horloge::systeme());
         database->definirLireUidCourant([kit]() -> std::optional<QString> {
             const auto utilisateur = kit->auth().utilisateurActuel();
             return utilisateur ? std::optional(utilisateur->uid) : std::nullopt;
@@ -64,7 +65,8 @@ QString EnvironnementBoutique::nouvelleBoutique(const QString& proprietaire,
 
 void EnvironnementBoutique::marquerPremierChargementFait(const QString& boutiqueId)
 {
-    attendre(m_session.stockage().ecrire(ColdStartController::prefixeMarqueur + boutiqueId, QStringLiteral("true")));
+    attendre(m_session.stockage().ecrire(ColdStartController::prefixeMarqueur + boutiqueId,
+                                         QStringLiteral("true")));
 }
 
 QString EnvironnementBoutique::nouveauProprietaire(const QString& nomBoutique, bool premierChargement)
@@ -78,7 +80,8 @@ QString EnvironnementBoutique::nouveauProprietaire(const QString& nomBoutique, b
     return boutique;
 }
 
-QString EnvironnementBoutique::nouvelEmploye(const QString& boutiqueId, const Carte& permissions, const QString& nom)
+QString
+EnvironnementBoutique::nouvelEmploye(const QString& boutiqueId, const Carte& permissions, const QString& nom)
 {
     const QString uid = m_session.connecterNouveauCompte();
     Carte membres = *m_session.lireStocke(QStringLiteral("boutiques/") + boutiqueId);

@@ -9,7 +9,6 @@
 #include "platform/values/valeur.h"
 #include "tests/app/session/session_backend.h"
 
-
 // The session fixture (real backend, kit, application context) with what the shop screens need besides:
 // the REST client on the backend with the signed-in user's token, a fixed device id, and containers whose
 // cache database is a new file of a temporary folder, its current user the kit's.

@@ -5,22 +5,22 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/presentation/theme/app_theme.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/roles/permissions.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
 #include "app/presentation/screens/entrees_dashboard.h"
+#include "app/presentation/theme/app_theme.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
-#include "platform/ui/barre_message.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
+#include "platform/ui/barre_message.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -33,9 +33,9 @@ namespace
 std::shared_ptr<Routeur> routeurDeTest()
 {
     auto page = [](const EtatNavigation& e) { return new QLabel(e.emplacement); };
-    auto routeur = std::make_shared<Routeur>(std::vector<Route>{{QStringLiteral("/accueil"), page},
-                                                                {QStringLiteral("/login"), page}},
-                                             QStringLiteral("/accueil"));
+    auto routeur = std::make_shared<Routeur>(
+        std::vector<Route>{{QStringLiteral("/accueil"), page}, {QStringLiteral("/login"), page}},
+        QStringLiteral("/accueil"));
     routeur->demarrer();
     return routeur;
 }
@@ -84,7 +84,8 @@ QStringList affichees(QWidget* dashboard)
     for (QObject* enfant : bloc->children()) {
         if (auto* bouton = qobject_cast<QAbstractButton*>(enfant))
             l << bouton->text();
-        else if (auto* demandes = enfant->findChild<QAbstractButton*>(QStringLiteral("boutonDemandesCatalogue")))
+        else if (auto* demandes =
+                     enfant->findChild<QAbstractButton*>(QStringLiteral("boutonDemandesCatalogue")))
             l << demandes->text();
     }
     return l;
@@ -139,34 +140,86 @@ void TestDashboard::entrees_data()
     QTest::addColumn<bool>("proprio");
     QTest::addColumn<Carte>("permissions");
     QTest::addColumn<QStringList>("attendu");
-    QTest::newRow("propriétaire, carte vide")
-        << true << Carte()
-        << QStringList{"Nouvelle vente", "Ventes", "Historique des sessions de caisse", "Mon imprimante thermique",
-                       "Devis", "Bons de commande client", "Demandes", "Tableau de bord financier", "Charges globales",
-                       "Gérer les collaborateurs", "Paramètres de caisse", "Facturation & impression",
-                       "Catalogue public", "Emplacements", "Articles", "Réapprovisionnement", "Clients",
-                       "Créances en cours", "Fournisseurs", "Bons de commande", "Historique des réceptions",
-                       "Agenda boutique", "Contrats", "Mon agenda", "Entrée rapide de stock",
-                       "Sortie rapide de stock", "Transfert entre emplacements", "Inventaires", "Mon forfait",
-                       "Mon Ovami boutique", "Mon profil", "Changer de boutique", "Créer une nouvelle boutique",
-                       "Se déconnecter"};
-    QTest::newRow("employé vendeur")
-        << false << permissionsDepuisRole(QStringLiteral("vendeur"), permissionsVides())
-        << QStringList{"Nouvelle vente", "Ventes", "Mon imprimante thermique", "Devis", "Bons de commande client",
-                       "Articles", "Clients", "Créances en cours", "Agenda boutique", "Contrats", "Mon agenda",
-                       "Entrée rapide de stock", "Sortie rapide de stock", "Transfert entre emplacements",
-                       "Mon profil", "Changer de boutique", "Se déconnecter"};
+    QTest::newRow("propriétaire, carte vide") << true << Carte()
+                                              << QStringList{"Nouvelle vente",
+                                                             "Ventes",
+                                                             "Historique des sessions de caisse",
+                                                             "Mon imprimante thermique",
+                                                             "Devis",
+                                                             "Bons de commande client",
+                                                             "Demandes",
+                                                             "Tableau de bord financier",
+                                                             "Charges globales",
+                                                             "Gérer les collaborateurs",
+                                                             "Paramètres de caisse",
+                                                             "Facturation & impression",
+                                                             "Catalogue public",
+                                                             "Emplacements",
+                                                             "Articles",
+                                                             "Réapprovisionnement",
+                                                             "Clients",
+                                                             "Créances en cours",
+                                                             "Fournisseurs",
+                                                             "Bons de commande",
+                                                             "Historique des réceptions",
+                                                             "Agenda boutique",
+                                                             "Contrats",
+                                                             "Mon agenda",
+                                                             "Entrée rapide de stock",
+                                                             "Sortie rapide de stock",
+                                                             "Transfert entre emplacements",
+                                                             "Inventaires",
+                                                             "Mon forfait",
+                                                             "Mon Ovami boutique",
+                                                             "Mon profil",
+                                                             "Changer de boutique",
+                                                             "Créer une nouvelle boutique",
+                                                             "Se déconnecter"};
+    QTest::newRow("employé vendeur") << false
+                                     << permissionsDepuisRole(QStringLiteral("vendeur"), permissionsVides())
+                                     << QStringList{"Nouvelle vente",
+                                                    "Ventes",
+                                                    "Mon imprimante thermique",
+                                                    "Devis",
+                                                    "Bons de commande client",
+                                                    "Articles",
+                                                    "Clients",
+                                                    "Créances en cours",
+                                                    "Agenda boutique",
+                                                    "Contrats",
+                                                    "Mon agenda",
+                                                    "Entrée rapide de stock",
+                                                    "Sortie rapide de stock",
+                                                    "Transfert entre emplacements",
+                                                    "Mon profil",
+                                                    "Changer de boutique",
+                                                    "Se déconnecter"};
     QTest::newRow("module stock tout à faux")
         << false << carteModule(QStringLiteral("stock"), {{"creer_modifier_article", false}}) << toujours;
     QTest::newRow("aucune permission") << false << Carte() << toujours;
     QTest::newRow("caisse avec les demandes du catalogue")
         << false << carteModule(QStringLiteral("caisse"), {{"traiter_demandes_catalogue", true}})
-        << QStringList{"Nouvelle vente", "Ventes", "Mon imprimante thermique", "Devis", "Bons de commande client",
-                       "Demandes", "Mon agenda", "Mon profil", "Changer de boutique", "Se déconnecter"};
+        << QStringList{"Nouvelle vente",
+                       "Ventes",
+                       "Mon imprimante thermique",
+                       "Devis",
+                       "Bons de commande client",
+                       "Demandes",
+                       "Mon agenda",
+                       "Mon profil",
+                       "Changer de boutique",
+                       "Se déconnecter"};
     QTest::newRow("caisse avec l'historique")
         << false << carteModule(QStringLiteral("caisse"), {{"voir_historique_sessions_caisse", true}})
-        << QStringList{"Nouvelle vente", "Ventes", "Historique des sessions de caisse", "Mon imprimante thermique",
-                       "Devis", "Bons de commande client", "Mon agenda", "Mon profil", "Changer de boutique",
+        << QStringList{"Nouvelle vente",
+                       "Ventes",
+                       "Historique des sessions de caisse",
+                       "Mon imprimante thermique",
+                       "Devis",
+                       "Bons de commande client",
+                       "Mon agenda",
+                       "Mon profil",
+                       "Changer de boutique",
                        "Se déconnecter"};
 }
 
@@ -206,10 +259,12 @@ void TestDashboard::proprietaire()
     QVERIFY(attendu.contains(QStringLiteral("Créer une nouvelle boutique")));
     QTRY_COMPARE(affichees(dashboard), attendu);
     // The dashboard records the shop's activity.
-    QTRY_VERIFY(s.lireStocke(QStringLiteral("boutiques/") + boutique)->trouver(QStringLiteral("derniere_connexion")));
+    QTRY_VERIFY(
+        s.lireStocke(QStringLiteral("boutiques/") + boutique)->trouver(QStringLiteral("derniere_connexion")));
     QTRY_VERIFY(blocVisible(dashboard, QStringLiteral("badgeOperations")));
-    QCOMPARE(qobject_cast<QAbstractButton*>(blocVisible(dashboard, QStringLiteral("badgeOperations")))->text(),
-             QStringLiteral("1 action en attente"));
+    QCOMPARE(
+        qobject_cast<QAbstractButton*>(blocVisible(dashboard, QStringLiteral("badgeOperations")))->text(),
+        QStringLiteral("1 action en attente"));
     QVERIFY(!capturerEcran(&fenetre, QStringLiteral("dashboard_proprietaire")).isEmpty());
 
     // An entry opens its screen on top of the dashboard.
@@ -248,7 +303,8 @@ void TestDashboard::changerDeBoutique()
     QCOMPARE(c->lire(activeBoutiqueIdProvider), std::optional<QString>(boutique));
     auto* barre = portail.window()->findChild<BarreMessage*>();
     QVERIFY(barre && barre->isVisible());
-    QCOMPARE(barre->texte(), QStringLiteral("« Unique » est votre seule boutique : il n'y en a pas d'autre à choisir."));
+    QCOMPARE(barre->texte(),
+             QStringLiteral("« Unique » est votre seule boutique : il n'y en a pas d'autre à choisir."));
     QVERIFY(dashboard->isVisible());
 
     // An active shop that is not among the accessible ones has no shop line.

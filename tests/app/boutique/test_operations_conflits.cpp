@@ -6,19 +6,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/data/local/appareil_id_service.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/sources/session_providers.h"
-#include "platform/cloud/base_documents.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/conflits_sync_screen.h"
 #include "app/presentation/screens/operations_en_attente_screen.h"
 #include "app/presentation/screens/versions_conflit.h"
@@ -26,6 +25,7 @@
 #include "app/presentation/widgets/ligne_operation.h"
 #include "app/presentation/widgets/navigation_retour.h"
 #include "app/presentation/widgets/operations_en_attente_badge.h"
+#include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
@@ -84,12 +84,13 @@ QString texteDe(QWidget* racine, const QString& nom)
 
 Carte modification(const QString& documentId, const QString& auteur, const Valeur& connu)
 {
-    return {{QStringLiteral("collection_cible"), QStringLiteral("fournisseurs")},
-            {QStringLiteral("operation"), QStringLiteral("modification")},
-            {QStringLiteral("document_id"), documentId},
-            {QStringLiteral("donnees"), Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Nouveau nom")},
-                                              {QStringLiteral("auteur_id"), auteur}}},
-            {QStringLiteral("modif_timestamp_connu"), connu}};
+    return {
+        {QStringLiteral("collection_cible"), QStringLiteral("fournisseurs")},
+        {QStringLiteral("operation"), QStringLiteral("modification")},
+        {QStringLiteral("document_id"), documentId},
+        {QStringLiteral("donnees"), Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Nouveau nom")},
+                                          {QStringLiteral("auteur_id"), auteur}}},
+        {QStringLiteral("modif_timestamp_connu"), connu}};
 }
 
 Surcharge profilDeType(AppTypeCompte type)
@@ -160,12 +161,13 @@ void TestOperationsConflits::cleanup()
     m_c.reset();
 }
 
-qint64 TestOperationsConflits::ajouter(const QString& type, const Carte& payload, const std::optional<QString>& uid)
+qint64
+TestOperationsConflits::ajouter(const QString& type, const Carte& payload, const std::optional<QString>& uid)
 {
     database().definirLireUidCourant([uid] { return uid; });
     const qint64 id = attendre(database().operationsEnAttenteDao().ajouterOperation(
-        AppareilIdService::identifiantOuInconnu(), m_boutique, QString::fromUtf8(versJsonTexte(Valeur(payload))),
-        type));
+        AppareilIdService::identifiantOuInconnu(), m_boutique,
+        QString::fromUtf8(versJsonTexte(Valeur(payload))), type));
     return id;
 }
 
@@ -180,8 +182,9 @@ qint64 TestOperationsConflits::conflitParLeRejeu(const QString& documentId)
                            Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Ancien nom")},
                                  {QStringLiteral("telephone"), QStringLiteral("699")},
                                  {QStringLiteral("modif_timestamp"), heureServeur}});
-    const qint64 id = ajouter(Type::modificationDocument,
-                              modification(documentId, m_uid, Valeur(QStringLiteral("2020-01-01T00:00:00Z"))), m_uid);
+    const qint64 id =
+        ajouter(Type::modificationDocument,
+                modification(documentId, m_uid, Valeur(QStringLiteral("2020-01-01T00:00:00Z"))), m_uid);
     attendre(m_c->lire(retryQueueServiceProvider)->traiterFile(m_boutique, m_uid));
     return id;
 }
@@ -192,7 +195,8 @@ void TestOperationsConflits::badge_data()
     QTest::addColumn<QString>("texte");
     QTest::newRow("aucune") << QStringList() << QString();
     QTest::newRow("une") << QStringList{Statut::enAttente} << QStringLiteral("1 action en attente");
-    QTest::newRow("deux") << QStringList{Statut::echec, Statut::conflit} << QStringLiteral("2 actions en attente");
+    QTest::newRow("deux") << QStringList{Statut::echec, Statut::conflit}
+                          << QStringLiteral("2 actions en attente");
     QTest::newRow("en cours seulement") << QStringList{Statut::enCours} << QString();
     QTest::newRow("en cours et en attente")
         << QStringList{Statut::enCours, Statut::enAttente} << QStringLiteral("1 action en attente");
@@ -209,8 +213,8 @@ void TestOperationsConflits::badge()
         attendre(database().operationsEnAttenteDao().mettreAJourStatut(id, statut));
     }
     // Another shop's row is not counted; one made without a user is.
-    attendre(database().operationsEnAttenteDao().ajouterOperation(QStringLiteral("app"), QStringLiteral("ailleurs"),
-                                                                   QStringLiteral("{}"), Type::entreeRapide));
+    attendre(database().operationsEnAttenteDao().ajouterOperation(
+        QStringLiteral("app"), QStringLiteral("ailleurs"), QStringLiteral("{}"), Type::entreeRapide));
     QWidget dashboard;
     auto& badge = *new OperationsEnAttenteBadge(*m_c, &dashboard);
     dashboard.show();
@@ -269,8 +273,10 @@ void TestOperationsConflits::carte_data()
     QTest::addColumn<bool>("supprimer");
     QTest::newRow("échec à soi") << Statut::echec << "moi" << false << true << true;
     QTest::newRow("échec sans utilisateur") << Statut::echec << "personne" << false << true << true;
-    QTest::newRow("échec d'un autre, vu par un employé") << Statut::echec << "autre" << false << false << false;
-    QTest::newRow("échec d'un autre, vu par le propriétaire") << Statut::echec << "autre" << true << false << true;
+    QTest::newRow("échec d'un autre, vu par un employé")
+        << Statut::echec << "autre" << false << false << false;
+    QTest::newRow("échec d'un autre, vu par le propriétaire")
+        << Statut::echec << "autre" << true << false << true;
     QTest::newRow("en attente") << Statut::enAttente << "moi" << true << false << false;
     QTest::newRow("conflit") << Statut::conflit << "moi" << true << false << false;
 }
@@ -285,12 +291,14 @@ void TestOperationsConflits::carte()
     m_c = m_env->nouveauConteneur(
         {profilDeType(proprietaire ? AppTypeCompte::proprietaire : AppTypeCompte::employe)});
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
-    const std::optional<QString> uid = auteur == QLatin1String("moi")        ? std::optional(m_uid)
-                                       : auteur == QLatin1String("autre")    ? std::optional(QStringLiteral("autre-uid"))
-                                                                             : std::nullopt;
+    const std::optional<QString> uid = auteur == QLatin1String("moi") ? std::optional(m_uid)
+                                       : auteur == QLatin1String("autre")
+                                           ? std::optional(QStringLiteral("autre-uid"))
+                                           : std::nullopt;
     const qint64 id = ajouter(Type::sortieStock, Carte{}, uid);
     attendre(database().operationsEnAttenteDao().mettreAJourStatut(
-        id, statut, statut == Statut::echec ? std::optional(QStringLiteral("Stock insuffisant")) : std::nullopt));
+        id, statut,
+        statut == Statut::echec ? std::optional(QStringLiteral("Stock insuffisant")) : std::nullopt));
 
     OperationsEnAttenteScreen ecran(*m_c);
     ecran.resize(480, 800);
@@ -308,22 +316,25 @@ void TestOperationsConflits::carte()
     QCOMPARE(texteDe(&ecran, QStringLiteral("messageErreur")),
              statut == Statut::echec ? QStringLiteral("Stock insuffisant") : QString());
     if (auteur == QLatin1String("autre")) {
-        QCOMPARE(texteDe(&ecran, QStringLiteral("noteAutreCompte")),
-                 QStringLiteral("Créée par un autre compte : reconnectez-vous avec ce compte pour l'envoyer."));
+        QCOMPARE(
+            texteDe(&ecran, QStringLiteral("noteAutreCompte")),
+            QStringLiteral("Créée par un autre compte : reconnectez-vous avec ce compte pour l'envoyer."));
     }
 }
 
 void TestOperationsConflits::libellesEtDate()
 {
     QCOMPARE(LigneOperation::libelleType(Type::ajoutSignature), Type::ajoutSignature);
-    QCOMPARE(LigneOperation::libelleType(Type::validationInventaire), QStringLiteral("Validation d'inventaire"));
+    QCOMPARE(LigneOperation::libelleType(Type::validationInventaire),
+             QStringLiteral("Validation d'inventaire"));
     QCOMPARE(LigneOperation::libelleType(Type::modificationDocument), QStringLiteral("Modification"));
     QCOMPARE(LigneOperation::texteCreation(QDateTime(QDate(2024, 3, 5), QTime(8, 7))),
              QStringLiteral("Créée le 05/03/2024 à 08:07"));
-    QVERIFY(LigneOperation::texteSuppression(true).startsWith(
-        QStringLiteral("ATTENTION : cette action a été créée par un autre compte, qui ne pourra plus l'envoyer. "
-                       "Cette action ne sera jamais synchronisée")));
-    QVERIFY(LigneOperation::texteSuppression(false).startsWith(QStringLiteral("Cette action ne sera jamais")));
+    QVERIFY(LigneOperation::texteSuppression(true).startsWith(QStringLiteral(
+        "ATTENTION : cette action a été créée par un autre compte, qui ne pourra plus l'envoyer. "
+        "Cette action ne sera jamais synchronisée")));
+    QVERIFY(
+        LigneOperation::texteSuppression(false).startsWith(QStringLiteral("Cette action ne sera jamais")));
     const OperationsEnAttenteTableData sansUid;
     QVERIFY(!LigneOperation::estAutreCompte(sansUid, std::nullopt));
     OperationsEnAttenteTableData avecUid;
@@ -338,8 +349,10 @@ void TestOperationsConflits::relancerEtSupprimer()
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     m_env->session().semer(QStringLiteral("boutiques/%1/fournisseurs/f1").arg(m_boutique),
                            Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Ancien nom")}});
-    const qint64 relancee = ajouter(Type::modificationDocument, modification(QStringLiteral("f1"), m_uid, Valeur()), m_uid);
-    attendre(database().operationsEnAttenteDao().mettreAJourStatut(relancee, Statut::echec, QStringLiteral("Réseau")));
+    const qint64 relancee =
+        ajouter(Type::modificationDocument, modification(QStringLiteral("f1"), m_uid, Valeur()), m_uid);
+    attendre(database().operationsEnAttenteDao().mettreAJourStatut(relancee, Statut::echec,
+                                                                   QStringLiteral("Réseau")));
     OperationsEnAttenteScreen ecran(*m_c);
     ecran.resize(480, 800);
     ecran.show();
@@ -356,7 +369,8 @@ void TestOperationsConflits::relancerEtSupprimer()
     QCOMPARE(texteDe(&ecran, QStringLiteral("aucuneAction")), QStringLiteral("Aucune action en attente."));
 
     const qint64 supprimee = ajouter(Type::entreeRapide, Carte{}, m_uid);
-    attendre(database().operationsEnAttenteDao().mettreAJourStatut(supprimee, Statut::echec, QStringLiteral("Refusée")));
+    attendre(database().operationsEnAttenteDao().mettreAJourStatut(supprimee, Statut::echec,
+                                                                   QStringLiteral("Refusée")));
     QTRY_VERIFY(pret(&ecran, QStringLiteral("boutonSupprimer")));
     prevoirReponseConfirmation(false);
     QTest::mouseClick(qobject_cast<QPushButton*>(visibleNomme(&ecran, QStringLiteral("boutonSupprimer"))),
@@ -379,9 +393,11 @@ void TestOperationsConflits::conflitGarderVersionServeur()
     QWidget dashboard;
     auto& lien = *new LienConflitsSync(*m_c, m_boutique, &dashboard);
     dashboard.show();
-    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")), QStringLiteral("1 modification en désaccord"));
+    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")),
+                 QStringLiteral("1 modification en désaccord"));
     conflitParLeRejeu(QStringLiteral("f2"));
-    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")), QStringLiteral("2 modifications en désaccord"));
+    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")),
+                 QStringLiteral("2 modifications en désaccord"));
 
     ConflitsSyncScreen ecran(*m_c);
     ecran.resize(700, 900);
@@ -397,8 +413,10 @@ void TestOperationsConflits::conflitGarderVersionServeur()
     QVERIFY(visibleNomme(serveur, QStringLiteral("champ_raison_sociale"))->property("differe").toBool());
     QVERIFY(!visibleNomme(serveur, QStringLiteral("champ_modif_timestamp")));
     QVERIFY(!visibleNomme(locale, QStringLiteral("champ_auteur_id")));
-    QCOMPARE(texteDe(&ecran, QStringLiteral("garderServeur")), QStringLiteral("Garder la version actuelle (Ancien nom)"));
-    QCOMPARE(texteDe(&ecran, QStringLiteral("garderLocale")), QStringLiteral("Garder l'autre version (Nouveau nom)"));
+    QCOMPARE(texteDe(&ecran, QStringLiteral("garderServeur")),
+             QStringLiteral("Garder la version actuelle (Ancien nom)"));
+    QCOMPARE(texteDe(&ecran, QStringLiteral("garderLocale")),
+             QStringLiteral("Garder l'autre version (Nouveau nom)"));
 
     const QString chemin = QStringLiteral("boutiques/%1/conflits_sync").arg(m_boutique);
     QWidget* premiere = visibleNomme(&ecran, QStringLiteral("garderServeur"));
@@ -407,13 +425,15 @@ void TestOperationsConflits::conflitGarderVersionServeur()
     prevoirReponseConfirmation(false);
     QTest::mouseClick(premiere, Qt::LeftButton);
     QTest::qWait(200);
-    QCOMPARE(m_env->session().lireStocke(chemin + QLatin1Char('/') + conflitId)->valeur(QStringLiteral("statut")),
-             Valeur(QStringLiteral("non_resolu")));
+    QCOMPARE(
+        m_env->session().lireStocke(chemin + QLatin1Char('/') + conflitId)->valeur(QStringLiteral("statut")),
+        Valeur(QStringLiteral("non_resolu")));
 
     prevoirReponseConfirmation(true);
     QTest::mouseClick(visibleNomme(&ecran, QStringLiteral("garderServeur")), Qt::LeftButton);
-    QTRY_COMPARE(m_env->session().lireStocke(chemin + QLatin1Char('/') + conflitId)->valeur(QStringLiteral("statut")),
-                 Valeur(QStringLiteral("resolu")));
+    QTRY_COMPARE(
+        m_env->session().lireStocke(chemin + QLatin1Char('/') + conflitId)->valeur(QStringLiteral("statut")),
+        Valeur(QStringLiteral("resolu")));
     const Carte resolu = *m_env->session().lireStocke(chemin + QLatin1Char('/') + conflitId);
     QCOMPARE(resolu.valeur(QStringLiteral("decision")), Valeur(QStringLiteral("version_serveur")));
     QCOMPARE(resolu.valeur(QStringLiteral("resolu_par")), Valeur(m_uid));
@@ -423,7 +443,8 @@ void TestOperationsConflits::conflitGarderVersionServeur()
                  .lireStocke(QStringLiteral("boutiques/%1/fournisseurs/%2").arg(m_boutique, documentId))
                  ->valeur(QStringLiteral("raison_sociale")),
              Valeur(QStringLiteral("Ancien nom")));
-    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")), QStringLiteral("1 modification en désaccord"));
+    QTRY_COMPARE(texteDe(&lien, QStringLiteral("lienConflits")),
+                 QStringLiteral("1 modification en désaccord"));
 
     // The pending-operations screen drops the queued modification whose conflict is resolved.
     const qint64 resolue = documentId == QStringLiteral("f1") ? id : id + 1;
@@ -446,15 +467,21 @@ void TestOperationsConflits::conflitGarderAutreVersion()
     prevoirReponseConfirmation(true);
     QTest::mouseClick(visibleNomme(&ecran, QStringLiteral("garderLocale")), Qt::LeftButton);
     QTRY_VERIFY(visible(&ecran, QStringLiteral("aucunConflit")));
-    QCOMPARE(texteDe(&ecran, QStringLiteral("aucunConflit")), QStringLiteral("Aucune modification en désaccord."));
-    const Carte document = *m_env->session().lireStocke(QStringLiteral("boutiques/%1/fournisseurs/f1").arg(m_boutique));
+    QCOMPARE(texteDe(&ecran, QStringLiteral("aucunConflit")),
+             QStringLiteral("Aucune modification en désaccord."));
+    const Carte document =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/fournisseurs/f1").arg(m_boutique));
     QCOMPARE(document.valeur(QStringLiteral("raison_sociale")), Valeur(QStringLiteral("Nouveau nom")));
     QCOMPARE(document.valeur(QStringLiteral("telephone")), Valeur(QStringLiteral("699")));
     QCOMPARE(document.valeur(QStringLiteral("auteur_id")), Valeur(m_uid));
-    QCOMPARE(document.valeur(QStringLiteral("appareil_id")), Valeur(AppareilIdService::identifiantOuInconnu()));
+    QCOMPARE(document.valeur(QStringLiteral("appareil_id")),
+             Valeur(AppareilIdService::identifiantOuInconnu()));
     QVERIFY(document.valeur(QStringLiteral("modif_timestamp")).versHorodatage() > heureServeur);
-    const auto conflits = attendre(m_c->lire(firestoreProvider)->lire(
-        RequeteCloud(m_c->lire(firestoreProvider)->collection(QStringLiteral("boutiques/%1/conflits_sync").arg(m_boutique)))));
+    const auto conflits =
+        attendre(m_c->lire(firestoreProvider)
+                     ->lire(RequeteCloud(
+                         m_c->lire(firestoreProvider)
+                             ->collection(QStringLiteral("boutiques/%1/conflits_sync").arg(m_boutique)))));
     QCOMPARE(conflits.documents.size(), 1u);
     QCOMPARE(conflits.documents.front().donnees().valeur(QStringLiteral("decision")),
              Valeur(QStringLiteral("version_locale")));
@@ -479,9 +506,13 @@ void TestOperationsConflits::conflitDocumentSupprime()
     // One batch: neither the document nor the conflict was written.
     QVERIFY(!m_env->session().lireStocke(QStringLiteral("boutiques/%1/fournisseurs/f1").arg(m_boutique)));
     QTRY_VERIFY(pret(ecran, QStringLiteral("garderLocale")));
-    const auto conflits = attendre(m_c->lire(firestoreProvider)->lire(
-        RequeteCloud(m_c->lire(firestoreProvider)->collection(QStringLiteral("boutiques/%1/conflits_sync").arg(m_boutique)))));
-    QCOMPARE(conflits.documents.front().donnees().valeur(QStringLiteral("statut")), Valeur(QStringLiteral("non_resolu")));
+    const auto conflits =
+        attendre(m_c->lire(firestoreProvider)
+                     ->lire(RequeteCloud(
+                         m_c->lire(firestoreProvider)
+                             ->collection(QStringLiteral("boutiques/%1/conflits_sync").arg(m_boutique)))));
+    QCOMPARE(conflits.documents.front().donnees().valeur(QStringLiteral("statut")),
+             Valeur(QStringLiteral("non_resolu")));
 }
 
 void TestOperationsConflits::conflitsSansLeDroit()
@@ -493,8 +524,7 @@ void TestOperationsConflits::conflitsSansLeDroit()
         cleanup();
     }
     m_c = m_env->nouveauConteneur(
-        {profilDeType(AppTypeCompte::employe),
-         currentPermissionsProvider.surchargerPar([](Ref&) {
+        {profilDeType(AppTypeCompte::employe), currentPermissionsProvider.surchargerPar([](Ref&) {
              return Flux<Carte>::valeur(Carte{{QStringLiteral("administration_boutique"),
                                                Carte{{QStringLiteral("resoudre_conflits_sync"), false}}}});
          })});
@@ -539,17 +569,20 @@ void TestOperationsConflits::nomsDesVersions_data()
     QTest::addColumn<QString>("collection");
     QTest::addColumn<Carte>("version");
     QTest::addColumn<QString>("nom");
-    QTest::newRow("fournisseur") << "fournisseurs" << Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Sodeco")}}
+    QTest::newRow("fournisseur") << "fournisseurs"
+                                 << Carte{{QStringLiteral("raison_sociale"), QStringLiteral("Sodeco")}}
                                  << "Sodeco";
-    QTest::newRow("fournisseur sans raison sociale") << "fournisseurs" << Carte{{QStringLiteral("nom"), QStringLiteral("X")}}
-                                                     << "Sans nom";
+    QTest::newRow("fournisseur sans raison sociale")
+        << "fournisseurs" << Carte{{QStringLiteral("nom"), QStringLiteral("X")}} << "Sans nom";
     QTest::newRow("article") << "articles"
-                             << Carte{{QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), QStringLiteral("Riz")}}}}
+                             << Carte{{QStringLiteral("infos_generales"),
+                                       Carte{{QStringLiteral("nom"), QStringLiteral("Riz")}}}}
                              << "Riz";
     QTest::newRow("article sans informations") << "articles" << Carte{} << "Sans nom";
-    QTest::newRow("emplacement sans entrepôt") << "emplacements" << Carte{{QStringLiteral("site"), QStringLiteral("Akwa")}}
-                                               << "Akwa / ";
-    QTest::newRow("autre collection") << "clients" << Carte{{QStringLiteral("nom"), QStringLiteral("Ngo")}} << "Ngo";
+    QTest::newRow("emplacement sans entrepôt")
+        << "emplacements" << Carte{{QStringLiteral("site"), QStringLiteral("Akwa")}} << "Akwa / ";
+    QTest::newRow("autre collection")
+        << "clients" << Carte{{QStringLiteral("nom"), QStringLiteral("Ngo")}} << "Ngo";
 }
 
 void TestOperationsConflits::nomsDesVersions()

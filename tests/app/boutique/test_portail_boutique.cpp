@@ -5,11 +5,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/presentation/screens/active_boutique_gate.h"
 #include "app/presentation/screens/cold_start_loading_screen.h"
 #include "app/presentation/screens/deconnexion_ecran.h"
@@ -30,9 +30,9 @@ namespace
 std::shared_ptr<Routeur> routeurDeTest()
 {
     auto page = [](const EtatNavigation& e) { return new QLabel(e.emplacement); };
-    auto routeur = std::make_shared<Routeur>(std::vector<Route>{{QStringLiteral("/accueil"), page},
-                                                                {QStringLiteral("/login"), page}},
-                                             QStringLiteral("/accueil"));
+    auto routeur = std::make_shared<Routeur>(
+        std::vector<Route>{{QStringLiteral("/accueil"), page}, {QStringLiteral("/login"), page}},
+        QStringLiteral("/accueil"));
     routeur->demarrer();
     return routeur;
 }
@@ -107,14 +107,17 @@ void TestPortailBoutique::choixSelonBoutiques_data()
     QTest::addColumn<QString>("texte");
     QTest::newRow("une lisible, une absente, une refusée: choisie seule")
         << 1 << true << 1 << QString() << QString();
-    QTest::newRow("trois lisibles: la liste") << 3 << false << 0 << QStringLiteral("choixBoutique") << QString();
+    QTest::newRow("trois lisibles: la liste")
+        << 3 << false << 0 << QStringLiteral("choixBoutique") << QString();
     QTest::newRow("deux lisibles, une refusée: la liste et le retrait")
         << 2 << false << 1 << QStringLiteral("choixBoutique")
         << QStringLiteral("Vous n'avez plus accès à 1 boutique(s). Contactez le propriétaire.");
-    QTest::newRow("deux refusées") << 0 << false << 2 << QStringLiteral("texteAccesSuspendu")
-                                   << QStringLiteral("Votre accès à ces boutiques est suspendu. Contactez les propriétaires.");
-    QTest::newRow("une refusée") << 0 << false << 1 << QStringLiteral("texteAccesSuspendu")
-                                 << QStringLiteral("Votre accès à cette boutique est suspendu. Contactez le propriétaire.");
+    QTest::newRow("deux refusées")
+        << 0 << false << 2 << QStringLiteral("texteAccesSuspendu")
+        << QStringLiteral("Votre accès à ces boutiques est suspendu. Contactez les propriétaires.");
+    QTest::newRow("une refusée")
+        << 0 << false << 1 << QStringLiteral("texteAccesSuspendu")
+        << QStringLiteral("Votre accès à cette boutique est suspendu. Contactez le propriétaire.");
     QTest::newRow("sans boutique") << 0 << false << 0 << QStringLiteral("aucuneBoutique")
                                    << QStringLiteral("Aucune boutique accessible.");
 }
@@ -139,7 +142,8 @@ void TestPortailBoutique::choixSelonBoutiques()
         m_env->marquerPremierChargementFait(lisiblesIds.back());
     }
     ids << lisiblesIds;
-    s.semer(QStringLiteral("utilisateurs/") + uid, Carte{{QStringLiteral("boutiques_ids"), listeTextes(ids)}});
+    s.semer(QStringLiteral("utilisateurs/") + uid,
+            Carte{{QStringLiteral("boutiques_ids"), listeTextes(ids)}});
 
     auto c = m_env->nouveauConteneur();
     auto* ecran = new QLabel(QStringLiteral("écran de la boutique"));
@@ -206,7 +210,8 @@ void TestPortailBoutique::accesSuspenduSeDeconnecte()
     SessionBackend& s = m_env->session();
     const QString uid = s.connecterNouveauCompte();
     const QString refusee = m_env->nouvelleBoutique(QStringLiteral("autre"), QStringLiteral("Fermée"), {});
-    s.semer(QStringLiteral("utilisateurs/") + uid, Carte{{QStringLiteral("boutiques_ids"), listeTextes({refusee})}});
+    s.semer(QStringLiteral("utilisateurs/") + uid,
+            Carte{{QStringLiteral("boutiques_ids"), listeTextes({refusee})}});
     const auto routeur = routeurDeTest();
     HorlogeAvancable horloge;
     auto c = m_env->nouveauConteneur(
@@ -248,12 +253,13 @@ void TestPortailBoutique::premierChargementPuisOuvertureSuivante()
     {
         auto c = m_env->nouveauConteneur();
         QList<ColdStartPhase> phases;
-        Abonnement suivi = c->ecouter(coldStartStateProvider,
-                                      [&phases](const ColdStartState& e) {
-                                          if (phases.isEmpty() || phases.back() != e.phase)
-                                              phases << e.phase;
-                                      },
-                                      /*immediat*/ true);
+        Abonnement suivi = c->ecouter(
+            coldStartStateProvider,
+            [&phases](const ColdStartState& e) {
+                if (phases.isEmpty() || phases.back() != e.phase)
+                    phases << e.phase;
+            },
+            /*immediat*/ true);
         // Made active before the profile is known (as by the shop creation): the first phase waits for it.
         c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
         auto* ecran = new QLabel(QStringLiteral("écran"));

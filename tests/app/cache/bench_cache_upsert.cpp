@@ -21,13 +21,15 @@
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/system/horloge.h"
 
-namespace {
+namespace
+{
 
 constexpr int nombreLignes = 10000;
 
 std::unique_ptr<AppDatabase> ouvrir(const QString& fichier)
 {
-    auto db = std::make_unique<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
+    auto db =
+        std::make_unique<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     QCoro::waitFor(db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt));
     return db;
 }
@@ -105,18 +107,20 @@ qint64 parLots(const QString& fichier)
 
 qint64 parLOutilSqlite3(const QString& fichier, const QString& script)
 {
-    ouvrir(fichier);  // same schema, then closed
+    ouvrir(fichier); // same schema, then closed
     QFile f(script);
     f.open(QIODevice::WriteOnly);
     QTextStream out(&f);
     out << "BEGIN;\n";
     for (int i = 0; i < nombreLignes; ++i) {
         const QString id = QStringLiteral("article%1").arg(i, 12, 10, QLatin1Char('0'));
-        out << "INSERT INTO articles_table (id, boutique_id, type, ref, nom, categorie_id, statut, prix_vente_ht, tarifs_json) "
-               "VALUES ('" << id << "', 'b1', 'physique', 'R" << i << "', 'Article " << i << "', 'cat1', 'actif', "
+        out << "INSERT INTO articles_table (id, boutique_id, type, ref, nom, categorie_id, statut, "
+               "prix_vente_ht, tarifs_json) "
+               "VALUES ('"
+            << id << "', 'b1', 'physique', 'R" << i << "', 'Article " << i << "', 'cat1', 'actif', "
             << (1500 + i) << ".0, '{}');\n";
-        out << "INSERT INTO stocks_table (article_id, boutique_id, qte_totale, qte_disponible) VALUES ('" << id
-            << "', 'b1', " << i << ".0, " << i << ".0);\n";
+        out << "INSERT INTO stocks_table (article_id, boutique_id, qte_totale, qte_disponible) VALUES ('"
+            << id << "', 'b1', " << i << ".0, " << i << ".0);\n";
     }
     out << "COMMIT;\n";
     f.close();
@@ -129,7 +133,7 @@ qint64 parLOutilSqlite3(const QString& fichier, const QString& script)
     return chrono.elapsed();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -137,7 +141,8 @@ int main(int argc, char** argv)
     QTemporaryDir dossier;
     const qint64 parLigne = ligneParLigne(dossier.filePath(QStringLiteral("ligne.sqlite")));
     const qint64 lots = parLots(dossier.filePath(QStringLiteral("lots.sqlite")));
-    const qint64 outil = parLOutilSqlite3(dossier.filePath(QStringLiteral("outil.sqlite")), dossier.filePath(QStringLiteral("lignes.sql")));
+    const qint64 outil = parLOutilSqlite3(dossier.filePath(QStringLiteral("outil.sqlite")),
+                                          dossier.filePath(QStringLiteral("lignes.sql")));
     const auto rapport = [outil](qint64 t) { return outil > 0 ? double(t) / double(outil) : 0.0; };
     std::printf("objets d'accès, une ligne par appel : %lld ms (rapport %.2f)\n"
                 "objets d'accès, un lot par table : %lld ms (rapport %.2f)\n"

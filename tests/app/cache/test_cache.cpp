@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include <QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
@@ -6,9 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-#include <vector>
 
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
@@ -25,10 +25,10 @@
 #include "platform/values/erreur.h"
 #include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
-template <typename T>
-struct Collecte {
+template <typename T> struct Collecte {
     std::vector<T> valeurs;
     Abonnement abonnement;
 
@@ -66,59 +66,82 @@ ClientsTableCompanion client(const QString& id, const QString& boutique)
 QString schemaAncien(int version)
 {
     QString sql = QStringLiteral(
-        "CREATE TABLE articles_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, type TEXT NOT NULL, ref TEXT NOT NULL, "
-        "nom TEXT NOT NULL, categorie_id TEXT NOT NULL, statut TEXT NOT NULL, code_barre TEXT, description TEXT, "
-        "photo_url TEXT, prix_vente_ht REAL NOT NULL, tva_active INTEGER NOT NULL DEFAULT 0 CHECK (tva_active IN (0, 1)), "
+        "CREATE TABLE articles_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, type TEXT NOT NULL, ref "
+        "TEXT NOT NULL, "
+        "nom TEXT NOT NULL, categorie_id TEXT NOT NULL, statut TEXT NOT NULL, code_barre TEXT, description "
+        "TEXT, "
+        "photo_url TEXT, prix_vente_ht REAL NOT NULL, tva_active INTEGER NOT NULL DEFAULT 0 CHECK "
+        "(tva_active IN (0, 1)), "
         "tva REAL NOT NULL DEFAULT 0.0, tarifs_json TEXT, config_stock_json TEXT, config_achat_json TEXT, "
         "config_service_json TEXT, composants_json TEXT, modif_timestamp INTEGER, PRIMARY KEY (id));"
-        "CREATE TABLE stocks_table (article_id TEXT NOT NULL, boutique_id TEXT NOT NULL, qte_totale REAL NOT NULL DEFAULT 0.0, "
-        "qte_disponible REAL NOT NULL DEFAULT 0.0, qte_reservee REAL NOT NULL DEFAULT 0.0, qte_transit REAL NOT NULL DEFAULT 0.0, "
-        "alerte_active INTEGER NOT NULL DEFAULT 0 CHECK (alerte_active IN (0, 1)), par_emplacement_json TEXT, lots_json TEXT, "
+        "CREATE TABLE stocks_table (article_id TEXT NOT NULL, boutique_id TEXT NOT NULL, qte_totale REAL NOT "
+        "NULL DEFAULT 0.0, "
+        "qte_disponible REAL NOT NULL DEFAULT 0.0, qte_reservee REAL NOT NULL DEFAULT 0.0, qte_transit REAL "
+        "NOT NULL DEFAULT 0.0, "
+        "alerte_active INTEGER NOT NULL DEFAULT 0 CHECK (alerte_active IN (0, 1)), par_emplacement_json "
+        "TEXT, lots_json TEXT, "
         "derniere_entree INTEGER, derniere_sortie INTEGER, PRIMARY KEY (article_id));"
-        "CREATE TABLE emplacements_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, site TEXT NOT NULL, warehouse TEXT NOT NULL, "
+        "CREATE TABLE emplacements_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, site TEXT NOT NULL, "
+        "warehouse TEXT NOT NULL, "
         "bay TEXT, row TEXT, tier TEXT, bin TEXT, location_num TEXT NOT NULL, code TEXT, "
-        "est_defaut INTEGER NOT NULL DEFAULT 0 CHECK (est_defaut IN (0, 1)), statut TEXT NOT NULL, PRIMARY KEY (id));"
-        "CREATE TABLE fournisseurs_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, raison_sociale TEXT NOT NULL, contact TEXT, "
+        "est_defaut INTEGER NOT NULL DEFAULT 0 CHECK (est_defaut IN (0, 1)), statut TEXT NOT NULL, PRIMARY "
+        "KEY (id));"
+        "CREATE TABLE fournisseurs_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, raison_sociale TEXT "
+        "NOT NULL, contact TEXT, "
         "telephone TEXT, email TEXT, statut TEXT NOT NULL, PRIMARY KEY (id));"
-        "CREATE TABLE clients_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, prenom TEXT, email TEXT, "
-        "telephone TEXT, statut TEXT NOT NULL, est_client_divers INTEGER NOT NULL DEFAULT 0 CHECK (est_client_divers IN (0, 1)), "
+        "CREATE TABLE clients_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, prenom "
+        "TEXT, email TEXT, "
+        "telephone TEXT, statut TEXT NOT NULL, est_client_divers INTEGER NOT NULL DEFAULT 0 CHECK "
+        "(est_client_divers IN (0, 1)), "
         "points_fidelite REAL NOT NULL DEFAULT 0.0, PRIMARY KEY (id));"
-        "CREATE TABLE categories_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, PRIMARY KEY (id));"
-        "CREATE TABLE unites_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, PRIMARY KEY (id));"
-        "INSERT INTO articles_table (id, boutique_id, type, ref, nom, categorie_id, statut, prix_vente_ht, tva) "
+        "CREATE TABLE categories_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, "
+        "PRIMARY KEY (id));"
+        "CREATE TABLE unites_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, nom TEXT NOT NULL, PRIMARY "
+        "KEY (id));"
+        "INSERT INTO articles_table (id, boutique_id, type, ref, nom, categorie_id, statut, prix_vente_ht, "
+        "tva) "
         "VALUES ('a1', 'b1', 'physique', 'R1', 'Savon', '', 'actif', 500.0, 19.25);"
-        "INSERT INTO stocks_table (article_id, boutique_id, qte_totale, derniere_entree) VALUES ('a1', 'b1', 12.0, 1700000000);");
+        "INSERT INTO stocks_table (article_id, boutique_id, qte_totale, derniere_entree) VALUES ('a1', 'b1', "
+        "12.0, 1700000000);");
     if (version >= 2) {
-        sql += QStringLiteral(
-            "CREATE TABLE operations_en_attente_table (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, boutique_id TEXT NOT NULL, "
-            "type TEXT NOT NULL, payload_json TEXT NOT NULL, date_creation INTEGER NOT NULL, appareil_id TEXT NOT NULL, "
-            "statut TEXT NOT NULL DEFAULT 'en_attente', message_erreur TEXT);"
-            "INSERT INTO operations_en_attente_table (boutique_id, type, payload_json, date_creation, appareil_id) "
-            "VALUES ('b1', 'sortie_stock', '{}', 1700000000, 'appareil-1');");
+        sql += QStringLiteral("CREATE TABLE operations_en_attente_table (id INTEGER NOT NULL PRIMARY KEY "
+                              "AUTOINCREMENT, boutique_id TEXT NOT NULL, "
+                              "type TEXT NOT NULL, payload_json TEXT NOT NULL, date_creation INTEGER NOT "
+                              "NULL, appareil_id TEXT NOT NULL, "
+                              "statut TEXT NOT NULL DEFAULT 'en_attente', message_erreur TEXT);"
+                              "INSERT INTO operations_en_attente_table (boutique_id, type, payload_json, "
+                              "date_creation, appareil_id) "
+                              "VALUES ('b1', 'sortie_stock', '{}', 1700000000, 'appareil-1');");
     }
     if (version >= 3) {
-        sql += QStringLiteral(
-            "CREATE TABLE rdv_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, service_id TEXT NOT NULL, nom_service TEXT NOT NULL, "
-            "client_id TEXT NOT NULL, employe_id TEXT, date_heure INTEGER NOT NULL, duree_min REAL NOT NULL DEFAULT 30.0, "
-            "statut TEXT NOT NULL DEFAULT 'planifie', PRIMARY KEY (id));");
+        sql += QStringLiteral("CREATE TABLE rdv_table (id TEXT NOT NULL, boutique_id TEXT NOT NULL, "
+                              "service_id TEXT NOT NULL, nom_service TEXT NOT NULL, "
+                              "client_id TEXT NOT NULL, employe_id TEXT, date_heure INTEGER NOT NULL, "
+                              "duree_min REAL NOT NULL DEFAULT 30.0, "
+                              "statut TEXT NOT NULL DEFAULT 'planifie', PRIMARY KEY (id));");
     }
     if (version >= 4) {
-        sql += QStringLiteral("ALTER TABLE articles_table ADD COLUMN visible_externe INTEGER NOT NULL DEFAULT 0 "
-                              "CHECK (visible_externe IN (0, 1)); UPDATE articles_table SET visible_externe = 1;");
+        sql += QStringLiteral(
+            "ALTER TABLE articles_table ADD COLUMN visible_externe INTEGER NOT NULL DEFAULT 0 "
+            "CHECK (visible_externe IN (0, 1)); UPDATE articles_table SET visible_externe = 1;");
     }
     if (version >= 5)
-        sql += QStringLiteral("ALTER TABLE articles_table ADD COLUMN prix_vente_ttc REAL; UPDATE articles_table SET prix_vente_ttc = 596.25;");
+        sql += QStringLiteral("ALTER TABLE articles_table ADD COLUMN prix_vente_ttc REAL; UPDATE "
+                              "articles_table SET prix_vente_ttc = 596.25;");
     return sql + QStringLiteral("PRAGMA user_version = %1;").arg(version);
 }
 
 const QStringList tablesDuSchema = {
-    QStringLiteral("articles_table"), QStringLiteral("stocks_table"), QStringLiteral("emplacements_table"),
-    QStringLiteral("fournisseurs_table"), QStringLiteral("clients_table"), QStringLiteral("categories_table"),
-    QStringLiteral("unites_table"), QStringLiteral("operations_en_attente_table"), QStringLiteral("rdv_table")};
+    QStringLiteral("articles_table"),     QStringLiteral("stocks_table"),
+    QStringLiteral("emplacements_table"), QStringLiteral("fournisseurs_table"),
+    QStringLiteral("clients_table"),      QStringLiteral("categories_table"),
+    QStringLiteral("unites_table"),       QStringLiteral("operations_en_attente_table"),
+    QStringLiteral("rdv_table")};
 
-}  // namespace
+} // namespace
 
-class TestCache : public QObject {
+class TestCache : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -191,10 +214,10 @@ QString TestCache::sqlite3(const QString& fichier, const QString& commande)
 
 QStringList TestCache::colonnes(const QString& fichier, const QString& table)
 {
-    return sqlite3(fichier,
-        QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || ' ' || pk "
-                       "FROM pragma_table_info('%1') ORDER BY cid;")
-            .arg(table))
+    return sqlite3(fichier, QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                                           "ifnull(dflt_value, '-') || ' ' || pk "
+                                           "FROM pragma_table_info('%1') ORDER BY cid;")
+                                .arg(table))
         .split(QLatin1Char('\n'));
 }
 
@@ -208,49 +231,80 @@ void TestCache::nouveauFichier_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("attendues");
     QTest::newRow("articles_table") << QStringLiteral("articles_table")
-                                    << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "type TEXT 1 - 0",
-                                           "ref TEXT 1 - 0", "nom TEXT 1 - 0", "categorie_id TEXT 1 - 0",
-                                           "statut TEXT 1 - 0", "code_barre TEXT 0 - 0", "description TEXT 0 - 0",
-                                           "photo_url TEXT 0 - 0", "prix_vente_ht REAL 1 - 0", "tva_active INTEGER 1 0 0",
-                                           "tva REAL 1 0.0 0", "prix_vente_ttc REAL 0 - 0", "tarifs_json TEXT 0 - 0",
-                                           "config_stock_json TEXT 0 - 0", "config_achat_json TEXT 0 - 0",
-                                           "config_service_json TEXT 0 - 0", "composants_json TEXT 0 - 0",
-                                           "visible_externe INTEGER 1 0 0", "modif_timestamp INTEGER 0 - 0"};
+                                    << QStringList{"id TEXT 1 - 1",
+                                                   "boutique_id TEXT 1 - 0",
+                                                   "type TEXT 1 - 0",
+                                                   "ref TEXT 1 - 0",
+                                                   "nom TEXT 1 - 0",
+                                                   "categorie_id TEXT 1 - 0",
+                                                   "statut TEXT 1 - 0",
+                                                   "code_barre TEXT 0 - 0",
+                                                   "description TEXT 0 - 0",
+                                                   "photo_url TEXT 0 - 0",
+                                                   "prix_vente_ht REAL 1 - 0",
+                                                   "tva_active INTEGER 1 0 0",
+                                                   "tva REAL 1 0.0 0",
+                                                   "prix_vente_ttc REAL 0 - 0",
+                                                   "tarifs_json TEXT 0 - 0",
+                                                   "config_stock_json TEXT 0 - 0",
+                                                   "config_achat_json TEXT 0 - 0",
+                                                   "config_service_json TEXT 0 - 0",
+                                                   "composants_json TEXT 0 - 0",
+                                                   "visible_externe INTEGER 1 0 0",
+                                                   "modif_timestamp INTEGER 0 - 0"};
     QTest::newRow("stocks_table") << QStringLiteral("stocks_table")
-                                  << QStringList{"article_id TEXT 1 - 1", "boutique_id TEXT 1 - 0",
-                                         "qte_totale REAL 1 0.0 0", "qte_disponible REAL 1 0.0 0",
-                                         "qte_reservee REAL 1 0.0 0", "qte_transit REAL 1 0.0 0",
-                                         "alerte_active INTEGER 1 0 0", "par_emplacement_json TEXT 0 - 0",
-                                         "lots_json TEXT 0 - 0", "derniere_entree INTEGER 0 - 0",
+                                  << QStringList{
+                                         "article_id TEXT 1 - 1",        "boutique_id TEXT 1 - 0",
+                                         "qte_totale REAL 1 0.0 0",      "qte_disponible REAL 1 0.0 0",
+                                         "qte_reservee REAL 1 0.0 0",    "qte_transit REAL 1 0.0 0",
+                                         "alerte_active INTEGER 1 0 0",  "par_emplacement_json TEXT 0 - 0",
+                                         "lots_json TEXT 0 - 0",         "derniere_entree INTEGER 0 - 0",
                                          "derniere_sortie INTEGER 0 - 0"};
     QTest::newRow("emplacements_table")
         << QStringLiteral("emplacements_table")
-        << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "site TEXT 1 - 0", "warehouse TEXT 1 - 0",
-               "bay TEXT 0 - 0", "row TEXT 0 - 0", "tier TEXT 0 - 0", "bin TEXT 0 - 0", "location_num TEXT 1 - 0",
-               "code TEXT 0 - 0", "est_defaut INTEGER 1 0 0", "statut TEXT 1 - 0"};
+        << QStringList{"id TEXT 1 - 1",        "boutique_id TEXT 1 - 0",   "site TEXT 1 - 0",
+                       "warehouse TEXT 1 - 0", "bay TEXT 0 - 0",           "row TEXT 0 - 0",
+                       "tier TEXT 0 - 0",      "bin TEXT 0 - 0",           "location_num TEXT 1 - 0",
+                       "code TEXT 0 - 0",      "est_defaut INTEGER 1 0 0", "statut TEXT 1 - 0"};
     QTest::newRow("fournisseurs_table")
         << QStringLiteral("fournisseurs_table")
-        << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "raison_sociale TEXT 1 - 0", "contact TEXT 0 - 0",
-               "telephone TEXT 0 - 0", "email TEXT 0 - 0", "statut TEXT 1 - 0"};
+        << QStringList{"id TEXT 1 - 1",      "boutique_id TEXT 1 - 0", "raison_sociale TEXT 1 - 0",
+                       "contact TEXT 0 - 0", "telephone TEXT 0 - 0",   "email TEXT 0 - 0",
+                       "statut TEXT 1 - 0"};
     QTest::newRow("clients_table") << QStringLiteral("clients_table")
-                                   << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "nom TEXT 1 - 0",
-                                          "prenom TEXT 0 - 0", "email TEXT 0 - 0", "telephone TEXT 0 - 0",
-                                          "statut TEXT 1 - 0", "est_client_divers INTEGER 1 0 0",
-                                          "points_fidelite REAL 1 0.0 0"};
+                                   << QStringList{"id TEXT 1 - 1",
+                                                  "boutique_id TEXT 1 - 0",
+                                                  "nom TEXT 1 - 0",
+                                                  "prenom TEXT 0 - 0",
+                                                  "email TEXT 0 - 0",
+                                                  "telephone TEXT 0 - 0",
+                                                  "statut TEXT 1 - 0",
+                                                  "est_client_divers INTEGER 1 0 0",
+                                                  "points_fidelite REAL 1 0.0 0"};
     for (const char* t : {"categories_table", "unites_table"}) {
         QTest::newRow(t) << QString::fromUtf8(t)
                          << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "nom TEXT 1 - 0"};
     }
-    QTest::newRow("operations_en_attente_table")
-        << QStringLiteral("operations_en_attente_table")
-        << QStringList{"id INTEGER 1 - 1", "boutique_id TEXT 1 - 0", "type TEXT 1 - 0", "payload_json TEXT 1 - 0",
-               "date_creation INTEGER 1 - 0", "appareil_id TEXT 1 - 0", "statut TEXT 1 'en_attente' 0",
-               "message_erreur TEXT 0 - 0", "utilisateur_uid TEXT 0 - 0"};
+    QTest::newRow("operations_en_attente_table") << QStringLiteral("operations_en_attente_table")
+                                                 << QStringList{"id INTEGER 1 - 1",
+                                                                "boutique_id TEXT 1 - 0",
+                                                                "type TEXT 1 - 0",
+                                                                "payload_json TEXT 1 - 0",
+                                                                "date_creation INTEGER 1 - 0",
+                                                                "appareil_id TEXT 1 - 0",
+                                                                "statut TEXT 1 'en_attente' 0",
+                                                                "message_erreur TEXT 0 - 0",
+                                                                "utilisateur_uid TEXT 0 - 0"};
     QTest::newRow("rdv_table") << QStringLiteral("rdv_table")
-                               << QStringList{"id TEXT 1 - 1", "boutique_id TEXT 1 - 0", "service_id TEXT 1 - 0",
-                                      "nom_service TEXT 1 - 0", "client_id TEXT 1 - 0", "employe_id TEXT 0 - 0",
-                                      "date_heure INTEGER 1 - 0", "duree_min REAL 1 30.0 0",
-                                      "statut TEXT 1 'planifie' 0"};
+                               << QStringList{"id TEXT 1 - 1",
+                                              "boutique_id TEXT 1 - 0",
+                                              "service_id TEXT 1 - 0",
+                                              "nom_service TEXT 1 - 0",
+                                              "client_id TEXT 1 - 0",
+                                              "employe_id TEXT 0 - 0",
+                                              "date_heure INTEGER 1 - 0",
+                                              "duree_min REAL 1 30.0 0",
+                                              "statut TEXT 1 'planifie' 0"};
 }
 
 void TestCache::nouveauFichier()
@@ -258,14 +312,15 @@ void TestCache::nouveauFichier()
     QFETCH(QString, table);
     QFETCH(QStringList, attendues);
     auto db = ouvrir();
-    QVERIFY(!QFile::exists(chemin()));  // opened by the first statement only
+    QVERIFY(!QFile::exists(chemin())); // opened by the first statement only
     declencherOuverture(*db);
     db.reset();
 
     QCOMPARE(sqlite3(chemin(), QStringLiteral("PRAGMA user_version;")), QStringLiteral("6"));
-    QCOMPARE(sqlite3(chemin(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid;"))
+    QCOMPARE(sqlite3(chemin(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                              "NOT LIKE 'sqlite_%' ORDER BY rowid;"))
                  .split(QLatin1Char('\n')),
-        tablesDuSchema);
+             tablesDuSchema);
     QCOMPARE(colonnes(chemin(), table), attendues);
 
     const QString schema = sqlite3(chemin(), QStringLiteral(".schema ") + table);
@@ -274,7 +329,8 @@ void TestCache::nouveauFichier()
         if (c.contains(QStringLiteral(" INTEGER 1 0 ")))
             QVERIFY2(schema.contains(QStringLiteral("CHECK (\"%1\" IN (0, 1))").arg(nom)), qPrintable(nom));
     }
-    QCOMPARE(schema.contains(QStringLiteral("AUTOINCREMENT")), table == QStringLiteral("operations_en_attente_table"));
+    QCOMPARE(schema.contains(QStringLiteral("AUTOINCREMENT")),
+             table == QStringLiteral("operations_en_attente_table"));
 }
 
 void TestCache::migrationGardeLesLignes_data()
@@ -309,12 +365,17 @@ void TestCache::migrationGardeLesLignes()
         neuves.sort();
         QCOMPARE(migrees, neuves);
     }
-    const QString valeurs5 = version >= 5 ? QStringLiteral("1|596.25") : version >= 4 ? QStringLiteral("1|") : QStringLiteral("0|");
-    QCOMPARE(sqlite3(chemin(), QStringLiteral("SELECT nom, tva, visible_externe, prix_vente_ttc FROM articles_table;")),
-        QStringLiteral("Savon|19.25|") + valeurs5);
+    const QString valeurs5 = version >= 5   ? QStringLiteral("1|596.25")
+                             : version >= 4 ? QStringLiteral("1|")
+                                            : QStringLiteral("0|");
+    QCOMPARE(sqlite3(chemin(),
+                     QStringLiteral("SELECT nom, tva, visible_externe, prix_vente_ttc FROM articles_table;")),
+             QStringLiteral("Savon|19.25|") + valeurs5);
     QCOMPARE(sqlite3(chemin(), QStringLiteral("SELECT qte_totale, derniere_entree FROM stocks_table;")),
-        QStringLiteral("12.0|1700000000"));
-    QCOMPARE(sqlite3(chemin(), QStringLiteral("SELECT count(*), count(utilisateur_uid) FROM operations_en_attente_table;")),
+             QStringLiteral("12.0|1700000000"));
+    QCOMPARE(
+        sqlite3(chemin(),
+                QStringLiteral("SELECT count(*), count(utilisateur_uid) FROM operations_en_attente_table;")),
         version >= 2 ? QStringLiteral("1|0") : QStringLiteral("0|0"));
 }
 
@@ -345,7 +406,9 @@ void TestCache::versionPlusRecenteRefusee()
         c.executerScript(QStringLiteral("CREATE TABLE futur (x); PRAGMA user_version = 7;"));
     }
     auto db = ouvrir();
-    QVERIFY_THROWS_EXCEPTION(Erreur, relancer(QCoro::waitFor(erreurDe(db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt)))));
+    QVERIFY_THROWS_EXCEPTION(
+        Erreur, relancer(QCoro::waitFor(erreurDe(
+                    db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt)))));
     db.reset();
     QCOMPARE(sqlite3(chemin(), QStringLiteral("PRAGMA user_version;")), QStringLiteral("7"));
     QCOMPARE(sqlite3(chemin(), QStringLiteral(".tables")), QStringLiteral("futur"));
@@ -373,8 +436,9 @@ void TestCache::insertionValeursParDefautEtColonnesRequises()
         relancer(QCoro::waitFor(erreurDe(articles.upsertArticle(incomplet))));
         QFAIL("l'insertion incomplète aurait dû être refusée");
     } catch (const ErreurDonneesInvalides& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("nom")) && e.message().contains(QStringLiteral("prix_vente_ht")),
-            qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("nom")) &&
+                     e.message().contains(QStringLiteral("prix_vente_ht")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(QCoro::waitFor(articles.ecouterArticles(QStringLiteral("b1")).premier()).size(), 1);
 
@@ -384,8 +448,8 @@ void TestCache::insertionValeursParDefautEtColonnesRequises()
     QCoro::waitFor(db->stocksDao().upsertStock(stock));
     const auto s = QCoro::waitFor(db->stocksDao().ecouterStockArticle(QStringLiteral("a1")).premier());
     QVERIFY(s);
-    QCOMPARE(*s, (StocksTableData{QStringLiteral("a1"), QStringLiteral("b1"), 0.0, 0.0, 0.0, 0.0, false, std::nullopt,
-                      std::nullopt, std::nullopt, std::nullopt}));
+    QCOMPARE(*s, (StocksTableData{QStringLiteral("a1"), QStringLiteral("b1"), 0.0, 0.0, 0.0, 0.0, false,
+                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
 
 void TestCache::upsertPartielGardeLesColonnesNonDonnees()
@@ -440,7 +504,8 @@ void TestCache::listesSurveilleesParTable()
     QTRY_COMPARE(articlesA.valeurs.size(), size_t(2));
     QVERIFY(articlesA.valeurs.back().isEmpty());
 
-    QCoro::waitFor(db->articlesDao().upsertArticle(article(QStringLiteral("LOCAL-abcdefgh-1"), QStringLiteral("A"))));
+    QCoro::waitFor(
+        db->articlesDao().upsertArticle(article(QStringLiteral("LOCAL-abcdefgh-1"), QStringLiteral("A"))));
     QTRY_COMPARE(articlesA.valeurs.size(), size_t(3));
     QCOMPARE(articlesA.valeurs.back().size(), 1);
     QCOMPARE(articlesA.valeurs.back().first().id, QStringLiteral("LOCAL-abcdefgh-1"));
@@ -470,11 +535,13 @@ void TestCache::fileFifoEtFiltreUid()
 {
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
-    auto ajouter = [&](qint64 secondes, std::optional<QString> uid, const QString& boutique = QStringLiteral("b1")) {
+    auto ajouter = [&](qint64 secondes, std::optional<QString> uid,
+                       const QString& boutique = QStringLiteral("b1")) {
         m_horloge.fixer(Horodatage(secondes, 0));
         m_uid = std::move(uid);
-        return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique, QStringLiteral("{\"n\":1}"),
-            QStringLiteral("sortie_stock")));
+        return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique,
+                                                    QStringLiteral("{\"n\":1}"),
+                                                    QStringLiteral("sortie_stock")));
     };
     const qint64 deUn = ajouter(100, QStringLiteral("u1"));
     const qint64 sansUid = ajouter(50, std::nullopt);
@@ -509,8 +576,8 @@ void TestCache::compteVisibleExclutEnCours()
     QTRY_COMPARE(visibles.valeurs.size(), size_t(1));
     QCOMPARE(visibles.valeurs.back(), 0);
     auto ajouter = [&](const QString& boutique) {
-        return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique, QStringLiteral("{}"),
-            QStringLiteral("creation_vente")));
+        return QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), boutique,
+                                                    QStringLiteral("{}"), QStringLiteral("creation_vente")));
     };
     const qint64 premiere = ajouter(QStringLiteral("b1"));
     ajouter(QStringLiteral("b1"));
@@ -532,9 +599,12 @@ void TestCache::mettreAJourStatutEcritEtatEtMessage()
 {
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
-    const qint64 id = QCoro::waitFor(
-        file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"), QStringLiteral("{}"), QStringLiteral("reception")));
-    QCOMPARE(QCoro::waitFor(file.mettreAJourStatut(id, QStringLiteral("echec"), QStringLiteral("Pas de connexion"))), 1);
+    const qint64 id =
+        QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
+                                             QStringLiteral("{}"), QStringLiteral("reception")));
+    QCOMPARE(QCoro::waitFor(
+                 file.mettreAJourStatut(id, QStringLiteral("echec"), QStringLiteral("Pas de connexion"))),
+             1);
     auto ligne = QCoro::waitFor(file.ecouterOperationParId(id).premier());
     QCOMPARE(ligne->statut, QStringLiteral("echec"));
     QCOMPARE(ligne->messageErreur, std::optional<QString>(QStringLiteral("Pas de connexion")));
@@ -544,7 +614,9 @@ void TestCache::mettreAJourStatutEcritEtatEtMessage()
     QCOMPARE(ligne->statut, QStringLiteral("en_cours"));
     QCOMPARE(ligne->messageErreur, std::nullopt);
 
-    QVERIFY_THROWS_EXCEPTION(ErreurDonneesInvalides, relancer(QCoro::waitFor(erreurDe(file.mettreAJourStatut(id, QStringLiteral("termine"))))));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurDonneesInvalides,
+        relancer(QCoro::waitFor(erreurDe(file.mettreAJourStatut(id, QStringLiteral("termine"))))));
     QCOMPARE(QCoro::waitFor(file.ecouterOperationParId(id).premier())->statut, QStringLiteral("en_cours"));
 }
 
@@ -555,18 +627,22 @@ void TestCache::operationsInterrompuesMarqueesEnEchec()
     {
         auto db = ouvrir();
         OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
-        interrompue = QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
-            QStringLiteral("{}"), QStringLiteral("entree_rapide")));
-        attente = QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
-            QStringLiteral("{}"), QStringLiteral("entree_rapide")));
+        interrompue =
+            QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
+                                                 QStringLiteral("{}"), QStringLiteral("entree_rapide")));
+        attente =
+            QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
+                                                 QStringLiteral("{}"), QStringLiteral("entree_rapide")));
         QCoro::waitFor(file.mettreAJourStatut(interrompue, QStringLiteral("en_cours")));
     }
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
     const auto ligne = QCoro::waitFor(file.ecouterOperationParId(interrompue).premier());
     QCOMPARE(ligne->statut, QStringLiteral("echec"));
-    QVERIFY(ligne->messageErreur && ligne->messageErreur->contains(QStringLiteral("peut-être déjà été appliquée")));
-    QCOMPARE(QCoro::waitFor(file.ecouterOperationParId(attente).premier())->statut, QStringLiteral("en_attente"));
+    QVERIFY(ligne->messageErreur &&
+            ligne->messageErreur->contains(QStringLiteral("peut-être déjà été appliquée")));
+    QCOMPARE(QCoro::waitFor(file.ecouterOperationParId(attente).premier())->statut,
+             QStringLiteral("en_attente"));
     QCOMPARE(QCoro::waitFor(file.compterOperationsVisibles(QStringLiteral("b1")).premier()), 2);
 }
 
@@ -588,17 +664,21 @@ void TestCache::rechercheDansLeContenu()
     QFETCH(bool, trouve);
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
-    const QString payload = QStringLiteral(
-        "{\"collection_cible\":\"articles\",\"operation\":\"creation\",\"id_local_temporaire\":\"LOCAL-ab_cdefg-17\","
-        "\"utilise_id_predefini\":false,\"donnees\":{\"lien\":\"doc42\"}}");
-    QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b2"), payload, QStringLiteral("creation_document")));
-    const qint64 id = QCoro::waitFor(
-        file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"), payload, QStringLiteral("creation_document")));
-    const auto ligne = QCoro::waitFor(file.ecouterCreationPourDocument(QStringLiteral("b1"), cherche).premier());
+    const QString payload =
+        QStringLiteral("{\"collection_cible\":\"articles\",\"operation\":\"creation\",\"id_local_"
+                       "temporaire\":\"LOCAL-ab_cdefg-17\","
+                       "\"utilise_id_predefini\":false,\"donnees\":{\"lien\":\"doc42\"}}");
+    QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b2"), payload,
+                                         QStringLiteral("creation_document")));
+    const qint64 id = QCoro::waitFor(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"),
+                                                           payload, QStringLiteral("creation_document")));
+    const auto ligne =
+        QCoro::waitFor(file.ecouterCreationPourDocument(QStringLiteral("b1"), cherche).premier());
     QCOMPARE(ligne.has_value(), trouve);
     if (trouve)
         QCOMPARE(ligne->id, id);
-    QCOMPARE(QCoro::waitFor(file.ecouterModificationPourDocument(QStringLiteral("b1"), cherche).premier()), std::nullopt);
+    QCOMPARE(QCoro::waitFor(file.ecouterModificationPourDocument(QStringLiteral("b1"), cherche).premier()),
+             std::nullopt);
 }
 
 void TestCache::ajoutRefuseUnContenuInvalide_data()
@@ -617,7 +697,8 @@ void TestCache::ajoutRefuseUnContenuInvalide()
     auto db = ouvrir();
     OperationsEnAttenteDao& file = db->operationsEnAttenteDao();
     QVERIFY_THROWS_EXCEPTION(ErreurDonneesInvalides,
-        relancer(QCoro::waitFor(erreurDe(file.ajouterOperation(QStringLiteral("appareil-1"), QStringLiteral("b1"), payload, type)))));
+                             relancer(QCoro::waitFor(erreurDe(file.ajouterOperation(
+                                 QStringLiteral("appareil-1"), QStringLiteral("b1"), payload, type)))));
     QCOMPARE(QCoro::waitFor(file.compterOperationsVisibles(QStringLiteral("b1")).premier()), 0);
 }
 
@@ -628,8 +709,8 @@ void TestCache::fichierDansLeDossierDesDonneesEtProvider()
     QStandardPaths::setTestModeEnabled(true);
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", m_dossier->path().toUtf8());
-    const QString attendu = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/talvo_cache.sqlite");
+    const QString attendu = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                            QStringLiteral("/talvo_cache.sqlite");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString ancien = documents + QStringLiteral("/talvo_cache.sqlite");
     QVERIFY(attendu.startsWith(m_dossier->path()));
@@ -649,7 +730,9 @@ void TestCache::fichierDansLeDossierDesDonneesEtProvider()
         QVERIFY(!QFile::exists(ancien));
     }
     // Closed with the container.
-    QVERIFY_THROWS_EXCEPTION(Erreur, relancer(QCoro::waitFor(erreurDe(db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt)))));
+    QVERIFY_THROWS_EXCEPTION(
+        Erreur, relancer(QCoro::waitFor(erreurDe(
+                    db->operationsEnAttenteDao().listerEnAttenteFifo(QStringLiteral("b1"), std::nullopt)))));
     qputenv("HOME", home);
 }
 

@@ -70,15 +70,18 @@ void TestReglagesBoutique::cleManquantePrendSaValeurParDefaut()
     QVERIFY(c.afficherChoixClient && c.afficherOptionImpression);
 
     // Numbers stay as stored; a null threshold is the default.
-    const AppConfigCaisse stockee = AppConfigCaisse::depuisValeur(
-        Carte{{"fond_defaut_enc", 10000}, {"seuil_ecart_commentaire", 150.0}});
+    const AppConfigCaisse stockee =
+        AppConfigCaisse::depuisValeur(Carte{{"fond_defaut_enc", 10000}, {"seuil_ecart_commentaire", 150.0}});
     QCOMPARE(stockee.fondDefautEnc->texte(), QStringLiteral("10000"));
     QCOMPARE(stockee.seuilEcartCommentaire.texte(), QStringLiteral("150.0"));
-    QCOMPARE(AppConfigCaisse::depuisValeur(Carte{{"seuil_ecart_commentaire", nullptr}}).seuilEcartCommentaire.texte(),
+    QCOMPARE(AppConfigCaisse::depuisValeur(Carte{{"seuil_ecart_commentaire", nullptr}})
+                 .seuilEcartCommentaire.texte(),
              QStringLiteral("0"));
 
-    const AppConfigImpression impression = AppConfigImpression::depuisValeur(
-        Carte{{"type_imprimante", "thermique_80"}, {"document_par_defaut", nullptr}, {"imprimante_thermique_id", nullptr}});
+    const AppConfigImpression impression =
+        AppConfigImpression::depuisValeur(Carte{{"type_imprimante", "thermique_80"},
+                                                {"document_par_defaut", nullptr},
+                                                {"imprimante_thermique_id", nullptr}});
     QCOMPARE(impression.typeImprimante, QStringLiteral("thermique_80"));
     QCOMPARE(impression.documentParDefaut, QStringLiteral("ticket"));
 }
@@ -109,11 +112,14 @@ void TestReglagesBoutique::mauvaisTypeEchoue_data()
     QTest::newRow("rdv booléen texte") << 1 << Valeur(Carte{{"visibilite_creneaux", "oui"}});
     QTest::newRow("horaires liste") << 1 << Valeur(Carte{{"horaires", Liste{}}});
     QTest::newRow("jour texte") << 1
-                                << Valeur(Carte{{"horaires", Carte{{"horaires_par_jour", Carte{{"lundi", "9-18"}}}}}});
+                                << Valeur(Carte{
+                                       {"horaires", Carte{{"horaires_par_jour", Carte{{"lundi", "9-18"}}}}}});
     QTest::newRow("texte de facturation nombre") << 2 << Valeur(Carte{{"siret_nui", 12}});
-    QTest::newRow("ensemble non table") << 2 << Valeur(Carte{{"affichage_elements", Carte{{"ticket", true}}}});
+    QTest::newRow("ensemble non table")
+        << 2 << Valeur(Carte{{"affichage_elements", Carte{{"ticket", true}}}});
     QTest::newRow("drapeau texte") << 2
-                                   << Valeur(Carte{{"affichage_elements", Carte{{"facture", Carte{{"logo", "non"}}}}}});
+                                   << Valeur(Carte{{"affichage_elements",
+                                                    Carte{{"facture", Carte{{"logo", "non"}}}}}});
     QTest::newRow("imprimante nombre") << 3 << Valeur(Carte{{"imprimante_thermique_nom", 1}});
 }
 
@@ -176,7 +182,8 @@ void TestReglagesBoutique::horairesAllerRetour()
     const Carte attendue{
         {"meme_horaire_tous_jours", true},
         {"horaire_defaut", Carte{{"heure_debut", "09:00"}, {"heure_fin", "18:00"}, {"ferme", false}}},
-        {"horaires_par_jour", Carte{{"mardi", Carte{{"heure_debut", "09:00"}, {"heure_fin", "18:00"}, {"ferme", true}}}}},
+        {"horaires_par_jour",
+         Carte{{"mardi", Carte{{"heure_debut", "09:00"}, {"heure_fin", "18:00"}, {"ferme", true}}}}},
     };
     QCOMPARE(Valeur(AppHorairesRdv::depuisFirestore(&partielle).versFirestore()), Valeur(attendue));
 }
@@ -225,8 +232,8 @@ void TestReglagesBoutique::infosFacturationParDefaut()
 
 void TestReglagesBoutique::ensemblesAffichage()
 {
-    const AppInfosFacturation i = AppInfosFacturation::depuisValeur(Carte{
-        {"affichage_elements", Carte{{"facture", Carte{{"logo", false}, {"slogan", nullptr}}}}}});
+    const AppInfosFacturation i = AppInfosFacturation::depuisValeur(
+        Carte{{"affichage_elements", Carte{{"facture", Carte{{"logo", false}, {"slogan", nullptr}}}}}});
     const AppAffichageElements& t = i.affichageTicket;
     QVERIFY(t.logo && t.siretNui && t.registreCommerce && t.slogan && t.conditionsVente);
     const AppAffichageElements& f = i.affichageFacture;
@@ -240,21 +247,23 @@ void TestReglagesBoutique::couleurEtCachet_data()
     QTest::addColumn<quint32>("argb");
     QTest::addColumn<bool>("cachet");
     QTest::addColumn<bool>("affichable");
-    QTest::newRow("minuscules") << Carte{{"couleur_documents", "#1e3a8a"}} << "#1e3a8a" << 0xFF1E3A8Au << false
-                                << false;
-    QTest::newRow("courte") << Carte{{"couleur_documents", "#ABC"}} << "#ABC" << 0xFF1E3A8Au << false << false;
+    QTest::newRow("minuscules") << Carte{{"couleur_documents", "#1e3a8a"}} << "#1e3a8a" << 0xFF1E3A8Au
+                                << false << false;
+    QTest::newRow("courte") << Carte{{"couleur_documents", "#ABC"}} << "#ABC" << 0xFF1E3A8Au << false
+                            << false;
     QTest::newRow("sans dièse") << Carte{{"couleur_documents", "1E3A8A"}} << "1E3A8A" << 0xFF1E3A8Au << false
                                 << false;
-    QTest::newRow("valide") << Carte{{"couleur_documents", "#166534"}} << "#166534" << 0xFF166534u << false << false;
+    QTest::newRow("valide") << Carte{{"couleur_documents", "#166534"}} << "#166534" << 0xFF166534u << false
+                            << false;
     QTest::newRow("nombre") << Carte{{"couleur_documents", 1973386}} << "-" << 0xFF1E3A8Au << false << false;
-    QTest::newRow("cachet blanc") << Carte{{"cachet_url", "   "}, {"afficher_cachet", true}} << "-" << 0xFF1E3A8Au
-                                  << false << false;
+    QTest::newRow("cachet blanc") << Carte{{"cachet_url", "   "}, {"afficher_cachet", true}} << "-"
+                                  << 0xFF1E3A8Au << false << false;
     QTest::newRow("cachet affiché") << Carte{{"cachet_url", " http://c "}, {"afficher_cachet", true}} << "-"
                                     << 0xFF1E3A8Au << true << true;
     QTest::newRow("cachet masqué") << Carte{{"cachet_url", "http://c"}, {"afficher_cachet", "oui"}} << "-"
                                    << 0xFF1E3A8Au << true << false;
-    QTest::newRow("cachet nombre") << Carte{{"cachet_url", 3}, {"afficher_cachet", true}} << "-" << 0xFF1E3A8Au
-                                   << false << false;
+    QTest::newRow("cachet nombre") << Carte{{"cachet_url", 3}, {"afficher_cachet", true}} << "-"
+                                   << 0xFF1E3A8Au << false << false;
 }
 
 void TestReglagesBoutique::couleurEtCachet()
@@ -276,8 +285,9 @@ void TestReglagesBoutique::ecritureDesInfos()
     AppInfosFacturation i;
     i.slogan = QStringLiteral("Toujours frais");
     const Carte sans = i.versFirestore();
-    QCOMPARE(sans.cles(), (QStringList{"siret_nui", "registre_commerce", "email_contact", "telephone_contact",
-                                       "adresse", "logo_url", "slogan", "conditions_vente", "affichage_elements"}));
+    QCOMPARE(sans.cles(),
+             (QStringList{"siret_nui", "registre_commerce", "email_contact", "telephone_contact", "adresse",
+                          "logo_url", "slogan", "conditions_vente", "affichage_elements"}));
     QVERIFY(sans.valeur("siret_nui").estNul());
     QCOMPARE(sans.valeur("slogan"), Valeur("Toujours frais"));
 

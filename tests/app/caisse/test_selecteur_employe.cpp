@@ -79,8 +79,8 @@ void TestSelecteurEmploye::cleanup()
 
 std::unique_ptr<SelecteurEmploye> TestSelecteurEmploye::ouvrir(std::optional<QString> valeur)
 {
-    auto s = std::make_unique<SelecteurEmploye>(*m_c, std::move(valeur),
-                                                [this](const std::optional<QString>& uid) { m_choisi = uid; });
+    auto s = std::make_unique<SelecteurEmploye>(
+        *m_c, std::move(valeur), [this](const std::optional<QString>& uid) { m_choisi = uid; });
     s->show();
     return s;
 }
@@ -89,7 +89,8 @@ void TestSelecteurEmploye::cacheParBoutiqueEtChoix()
 {
     m_env->session().semer(QStringLiteral("utilisateurs/") + m_proprietaire,
                            Carte{{"nom", "Awa"}, {"boutiques_ids", listeTextes({m_boutique})}});
-    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique), Carte{{"nom", "Bruno"}});
+    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
+                           Carte{{"nom", "Bruno"}});
     m_env->session().semer(QStringLiteral("boutiques/%1/employes/e2").arg(m_boutique), Carte{});
     m_env->session().semer(QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, m_proprietaire),
                            Carte{{"nom", "Awa"}});
@@ -97,8 +98,8 @@ void TestSelecteurEmploye::cacheParBoutiqueEtChoix()
     QVERIFY(premier->enChargement());
     QTRY_VERIFY(!premier->enChargement());
     // The owner also listed among the employees appears twice.
-    const QStringList attendus{QStringLiteral("Awa (propriétaire)"), QStringLiteral("Awa"), QStringLiteral("Bruno"),
-                               QStringLiteral("e2")};
+    const QStringList attendus{QStringLiteral("Awa (propriétaire)"), QStringLiteral("Awa"),
+                               QStringLiteral("Bruno"), QStringLiteral("e2")};
     QCOMPARE(nomsTriesApresPremier(*premier), attendus);
     auto* liste = premier->findChild<QComboBox*>(QStringLiteral("listeEmployes"));
     QCOMPARE(liste->itemText(0), QStringLiteral("Tous"));
@@ -112,7 +113,8 @@ void TestSelecteurEmploye::cacheParBoutiqueEtChoix()
     QCOMPARE(m_choisi, std::optional<QString>(QStringLiteral("e2")));
 
     // A second picker of the shop reads nothing: a change on the server does not reach it.
-    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique), Carte{{"nom", "Bruno B."}});
+    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
+                           Carte{{"nom", "Bruno B."}});
     auto second = ouvrir();
     QTRY_VERIFY(!second->enChargement());
     QCOMPARE(nomsTriesApresPremier(*second), attendus);
@@ -128,7 +130,8 @@ void TestSelecteurEmploye::proprietaireIlisibleEtSansProprietaire()
     {
         auto s = ouvrir();
         QTRY_VERIFY(!s->enChargement());
-        QCOMPARE(noms(*s), (QStringList{QStringLiteral("Propriétaire (propriétaire)"), QStringLiteral("Chantal")}));
+        QCOMPARE(noms(*s),
+                 (QStringList{QStringLiteral("Propriétaire (propriétaire)"), QStringLiteral("Chantal")}));
         QCOMPARE(s->entrees().first().id, m_proprietaire);
     }
 
@@ -144,7 +147,8 @@ void TestSelecteurEmploye::proprietaireIlisibleEtSansProprietaire()
 
 void TestSelecteurEmploye::premierChargementHorsLigne()
 {
-    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique), Carte{{"nom", "Bruno"}});
+    m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
+                           Carte{{"nom", "Bruno"}});
     // Nothing listens on port 1: the REST reads fail as without network.
     ConfigurationRest::definirRacine(QUrl(QStringLiteral("http://127.0.0.1:1")));
     auto s = ouvrir();

@@ -1,10 +1,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/data/local/reglages.h"
+#include "app/core/repositories/session_caisse_repository.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/core/repositories/session_caisse_repository.h"
+#include "app/data/local/reglages.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
@@ -117,11 +117,13 @@ QString TestSessionCaisseRepository::semerBoutique(const Carte& champs)
     return id;
 }
 
-QList<DocumentStocke> TestSessionCaisseRepository::descendants(const QString& boutiqueId, const QString& collection)
+QList<DocumentStocke> TestSessionCaisseRepository::descendants(const QString& boutiqueId,
+                                                               const QString& collection)
 {
     QList<DocumentStocke> documents;
     m_session->backend().serveur().executer([&](ServeurBackend& s) {
-        for (const DocumentStocke& d : s.magasin().descendants(projet, QStringLiteral("boutiques/") + boutiqueId))
+        for (const DocumentStocke& d :
+             s.magasin().descendants(projet, QStringLiteral("boutiques/") + boutiqueId))
             if (d.chemin.contains(QLatin1Char('/') + collection + QLatin1Char('/')))
                 documents.append(d);
     });
@@ -149,7 +151,8 @@ void TestSessionCaisseRepository::reglagesParDefautEtErreur()
     QVERIFY(rdv.horaires.memeHoraireTousJours && rdv.horaires.horairesParJour.isEmpty());
     QCOMPARE(rdv.horaires.horaireDefaut.heureDebut, QStringLiteral("09:00"));
     QCOMPARE(premiereValeur(m_repo->ecouterInfosFacturation(id)).couleurDocumentsArgb(), 0xFF1E3A8Au);
-    QCOMPARE(premiereValeur(m_repo->ecouterConfigImpression(id)).typeImprimante, QStringLiteral("thermique_58"));
+    QCOMPARE(premiereValeur(m_repo->ecouterConfigImpression(id)).typeImprimante,
+             QStringLiteral("thermique_58"));
 
     const QString texte = semerBoutique({{"config_caisse", "libre"}});
     QVERIFY_THROWS_EXCEPTION(ErreurValeur, premiereValeur(m_repo->ecouterConfigCaisse(texte)));
@@ -158,15 +161,15 @@ void TestSessionCaisseRepository::reglagesParDefautEtErreur()
 void TestSessionCaisseRepository::modeCaisseEcritLaCarteEntiere()
 {
     const QString id = semerBoutique({{"config_caisse", Carte{{"cle_inconnue", true}}}});
-    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa", configCaisse("session_employe", Nombre(10000), Nombre(500)),
-                                       Carte{}));
+    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa",
+                                       configCaisse("session_employe", Nombre(10000), Nombre(500)), Carte{}));
     const Carte boutique = m_session->lireStocke(QStringLiteral("boutiques/") + id).value();
     const Carte config = boutique.valeur("config_caisse").carte();
     QCOMPARE(config.cles(),
              (QStringList{"mode", "fond_defaut_enc", "mode_annulation_client_divers",
                           "autoriser_modification_prix_vente", "afficher_remises", "afficher_case_non_livre",
-                          "bloquer_depassement_paiement", "autoriser_surplus_vers_avoir", "seuil_ecart_commentaire",
-                          "afficher_choix_client", "afficher_option_impression"}));
+                          "bloquer_depassement_paiement", "autoriser_surplus_vers_avoir",
+                          "seuil_ecart_commentaire", "afficher_choix_client", "afficher_option_impression"}));
     QVERIFY(config.valeur("fond_defaut_enc").estNul());
     QCOMPARE(config.valeur("seuil_ecart_commentaire"), Valeur(500));
     QCOMPARE(boutique.valeur("appareil_id"), Valeur(appareil));
@@ -183,10 +186,11 @@ void TestSessionCaisseRepository::modeCaisseEcritLaCarteEntiere()
     QCOMPARE(entree.valeur("donnees_apres"), Valeur(config));
 
     // With the float mode the float is written.
-    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa", configCaisse("session_fond", Nombre(10000), Nombre(0)),
-                                       config));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("boutiques/") + id)->valeur("config_caisse")["fond_defaut_enc"],
-             Valeur(10000));
+    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa",
+                                       configCaisse("session_fond", Nombre(10000), Nombre(0)), config));
+    QCOMPARE(
+        m_session->lireStocke(QStringLiteral("boutiques/") + id)->valeur("config_caisse")["fond_defaut_enc"],
+        Valeur(10000));
 }
 
 void TestSessionCaisseRepository::journalSelonLeTexte_data()
@@ -208,10 +212,12 @@ void TestSessionCaisseRepository::journalSelonLeTexte()
     // The before-values as the screen holds them: the map of the stored setting, key for key.
     const AppConfigCaisse avant = configCaisse("libre", std::nullopt, seuilStocke);
     attendre(m_repo->definirModeCaisse(id, m_uid, "Awa", avant, Carte{}));
-    const Carte stockee = m_session->lireStocke(QStringLiteral("boutiques/") + id)->valeur("config_caisse").carte();
+    const Carte stockee =
+        m_session->lireStocke(QStringLiteral("boutiques/") + id)->valeur("config_caisse").carte();
     const QList<DocumentStocke> premieres = descendants(id, "journal_activite");
 
-    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa", configCaisse("libre", Nombre(5), seuilEnregistre), stockee));
+    attendre(m_repo->definirModeCaisse(id, m_uid, "Awa", configCaisse("libre", Nombre(5), seuilEnregistre),
+                                       stockee));
     QCOMPARE(descendants(id, "journal_activite").size(), premieres.size() + entrees);
     const Carte boutique = m_session->lireStocke(QStringLiteral("boutiques/") + id).value();
     QCOMPARE(boutique.valeur("config_caisse")["seuil_ecart_commentaire"], seuilEnregistre.versValeur());
@@ -220,25 +226,25 @@ void TestSessionCaisseRepository::journalSelonLeTexte()
 void TestSessionCaisseRepository::boutiqueAbsenteNEcritRien()
 {
     const QString absente = QStringLiteral("absente-%1").arg(++m_numero);
-    QVERIFY_THROWS_EXCEPTION(ErreurCloud, attendre(m_repo->definirModeCaisse(absente, m_uid, "Awa",
-                                                                             AppConfigCaisse{}, Carte{})));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurCloud, attendre(m_repo->definirModeCaisse(absente, m_uid, "Awa", AppConfigCaisse{}, Carte{})));
     QVERIFY(descendants(absente, "journal_activite").isEmpty());
     QVERIFY(!m_session->lireStocke(QStringLiteral("boutiques/") + absente));
 }
 
 void TestSessionCaisseRepository::rdvStrategieEtIdentification()
 {
-    const QString id = semerBoutique({{"config_rdv_en_ligne",
-                                       Carte{{"horaires", Carte{{"horaires_par_jour",
-                                                                 Carte{{"lundi", Carte{{"ferme", true}}}}}}}}}});
+    const QString id = semerBoutique(
+        {{"config_rdv_en_ligne",
+          Carte{{"horaires", Carte{{"horaires_par_jour", Carte{{"lundi", Carte{{"ferme", true}}}}}}}}}});
     AppConfigRdvEnLigne rdv;
     rdv.delaiAnnulationClientHeures = Nombre(48);
     attendre(m_repo->definirConfigRdvEnLigne("Awa", m_uid, id, rdv, Carte{}));
     const Carte boutique = m_session->lireStocke(QStringLiteral("boutiques/") + id).value();
     const Carte config = boutique.valeur("config_rdv_en_ligne").carte();
-    QCOMPARE(config.cles(), (QStringList{"choix_employe_client", "visibilite_creneaux",
-                                         "validation_creneau_obligatoire", "delai_annulation_client_heures",
-                                         "horaires"}));
+    QCOMPARE(config.cles(),
+             (QStringList{"choix_employe_client", "visibilite_creneaux", "validation_creneau_obligatoire",
+                          "delai_annulation_client_heures", "horaires"}));
     QCOMPARE(config.valeur("horaires")["horaires_par_jour"], Valeur(Carte{}));
     QCOMPARE(config.valeur("delai_annulation_client_heures"), Valeur(48));
     QCOMPARE(descendants(id, "journal_activite").size(), 1);
@@ -261,20 +267,23 @@ void TestSessionCaisseRepository::fluxDeChaqueInstantane()
     QList<QString> recus;
     QList<bool> confirmeeALaReception;
     bool confirmee = false;
-    const Abonnement abonnement = m_repo->ecouterConfigStockSortie(id).ecouter([&](const AppConfigStockSortie& c) {
-        recus.append(c.strategie);
-        confirmeeALaReception.append(confirmee);
-    });
+    const Abonnement abonnement =
+        m_repo->ecouterConfigStockSortie(id).ecouter([&](const AppConfigStockSortie& c) {
+            recus.append(c.strategie);
+            confirmeeALaReception.append(confirmee);
+        });
     QTRY_COMPARE(recus.size(), 1);
 
     // Another field of the shop document: the unchanged record again.
-    m_session->semer(QStringLiteral("boutiques/") + id,
-                     Carte{{"nom_enc", "Autre nom"}, {"proprietaire_uid", m_uid}, {"membres_ids", Liste{m_uid}}});
+    m_session->semer(
+        QStringLiteral("boutiques/") + id,
+        Carte{{"nom_enc", "Autre nom"}, {"proprietaire_uid", m_uid}, {"membres_ids", Liste{m_uid}}});
     QTRY_COMPARE(recus.size(), 2);
     QCOMPARE(recus.last(), QStringLiteral("fefo"));
 
     // This device's write shows before the backend has confirmed it.
-    auto ecrire = [](SessionCaisseRepository* repo, QString uid, QString boutique, bool* fin) -> QCoro::Task<> {
+    auto ecrire = [](SessionCaisseRepository* repo, QString uid, QString boutique,
+                     bool* fin) -> QCoro::Task<> {
         co_await repo->definirStrategieStockSortie(uid, boutique, QStringLiteral("manuel"));
         *fin = true;
     };
@@ -286,14 +295,16 @@ void TestSessionCaisseRepository::fluxDeChaqueInstantane()
 
 void TestSessionCaisseRepository::facturationEtImpression()
 {
-    const QString id = semerBoutique({{"infos_facturation",
-                                       Carte{{"couleur_documents", "#166534"}, {"cachet_url", "http://c"},
-                                             {"afficher_cachet", true}, {"siret_nui", "X1"}}},
+    const QString id = semerBoutique({{"infos_facturation", Carte{{"couleur_documents", "#166534"},
+                                                                  {"cachet_url", "http://c"},
+                                                                  {"afficher_cachet", true},
+                                                                  {"siret_nui", "X1"}}},
                                       {"config_impression", Carte{{"type_imprimante", "a4_ordinaire"}}}});
     const AppInfosFacturation lues = premiereValeur(m_repo->ecouterInfosFacturation(id));
     QCOMPARE(lues.couleurDocumentsArgb(), 0xFF166534u);
     QVERIFY(lues.cachetAffichable());
-    QCOMPARE(premiereValeur(m_repo->ecouterConfigImpression(id)).typeImprimante, QStringLiteral("a4_ordinaire"));
+    QCOMPARE(premiereValeur(m_repo->ecouterConfigImpression(id)).typeImprimante,
+             QStringLiteral("a4_ordinaire"));
 
     AppInfosFacturation sans;
     sans.slogan = QStringLiteral("Frais");
@@ -306,8 +317,10 @@ void TestSessionCaisseRepository::facturationEtImpression()
     QVERIFY(infos.contient("siret_nui") && infos.valeur("siret_nui").estNul());
     QCOMPARE(infos.valeur("slogan"), Valeur("Frais"));
     QCOMPARE(boutique.valeur("config_impression"),
-             Valeur(Carte{{"type_imprimante", "thermique_80"}, {"document_par_defaut", "facture"},
-                          {"imprimante_thermique_id", nullptr}, {"imprimante_thermique_nom", nullptr},
+             Valeur(Carte{{"type_imprimante", "thermique_80"},
+                          {"document_par_defaut", "facture"},
+                          {"imprimante_thermique_id", nullptr},
+                          {"imprimante_thermique_nom", nullptr},
                           {"imprimante_thermique_connexion", nullptr}}));
     QCOMPARE(boutique.valeur("auteur_id"), Valeur(m_uid));
     QVERIFY(boutique.valeur("modif_timestamp").estHorodatage());
@@ -325,8 +338,9 @@ void TestSessionCaisseRepository::ouvertureEtSecondeOuverture()
     QStringList ordre = s.cles();
     ordre.removeAll("date_ouverture");
     ordre.removeAll("modif_timestamp");
-    QCOMPARE(ordre, (QStringList{"employe_id", "date_cloture", "statut", "fond_ouverture_enc", "fond_cloture_compte_enc",
-                                 "ecart_caisse_enc", "total_ventes_enc", "nb_ventes", "appareil_id", "auteur_id"}));
+    QCOMPARE(ordre, (QStringList{"employe_id", "date_cloture", "statut", "fond_ouverture_enc",
+                                 "fond_cloture_compte_enc", "ecart_caisse_enc", "total_ventes_enc",
+                                 "nb_ventes", "appareil_id", "auteur_id"}));
     QCOMPARE(s.taille(), 12);
     QVERIFY(s.valeur("date_cloture").estNul());
     QCOMPARE(s.valeur("statut"), Valeur("ouverte"));
@@ -363,8 +377,8 @@ void TestSessionCaisseRepository::montantAttendu()
     const QString mouvements =
         QStringLiteral("boutiques/%1/sessions_caisse/%2/mouvements_financiers/").arg(id, session.id);
     const QList<std::tuple<const char*, Valeur, const char*>> semes = {
-        {"entree_tresorerie", 2000, "especes"},  {"remboursement_direct", 1000, "especes"},
-        {"sortie_tresorerie", 500.0, "especes"}, {"ajustement", 700, "especes"},
+        {"entree_tresorerie", 2000, "especes"},     {"remboursement_direct", 1000, "especes"},
+        {"sortie_tresorerie", 500.0, "especes"},    {"ajustement", 700, "especes"},
         {"entree_tresorerie", Valeur(), "especes"},
     };
     int n = 0;
@@ -397,15 +411,18 @@ void TestSessionCaisseRepository::reglesDesSessions()
     const AppSessionCaisse session = *sessionOuverte(id);
     BaseDocuments& documents = m_session->kit().documents();
     const QString chemin = QStringLiteral("boutiques/%1/sessions_caisse/").arg(id);
-    QVERIFY_THROWS_EXCEPTION(ErreurCloud, attendre(documents.definir(
-                                              documents.document(chemin + session.id + "/mouvements_financiers/m1"),
-                                              Carte{{"type", "entree_tresorerie"}, {"montant_enc", 100}})));
-    QVERIFY_THROWS_EXCEPTION(ErreurCloud, attendre(documents.mettreAJour(documents.document(chemin + session.id),
-                                                                         Carte{{"nb_ventes", 4}})));
-    QVERIFY_THROWS_EXCEPTION(ErreurCloud, attendre(documents.definir(documents.document(chemin + "s9"),
-                                                                     Carte{{"employe_id", m_uid},
-                                                                           {"total_ventes_enc", 100}})));
-    attendre(documents.mettreAJour(documents.document(chemin + session.id), Carte{{"commentaire_ecart", "ok"}}));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurCloud,
+        attendre(documents.definir(documents.document(chemin + session.id + "/mouvements_financiers/m1"),
+                                   Carte{{"type", "entree_tresorerie"}, {"montant_enc", 100}})));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurCloud,
+        attendre(documents.mettreAJour(documents.document(chemin + session.id), Carte{{"nb_ventes", 4}})));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurCloud, attendre(documents.definir(documents.document(chemin + "s9"),
+                                                Carte{{"employe_id", m_uid}, {"total_ventes_enc", 100}})));
+    attendre(
+        documents.mettreAJour(documents.document(chemin + session.id), Carte{{"commentaire_ecart", "ok"}}));
     QCOMPARE(m_session->lireStocke(chemin + session.id)->valeur("nb_ventes"), Valeur(0));
 }
 
@@ -431,19 +448,20 @@ void TestSessionCaisseRepository::cloture_data()
     QTest::addColumn<bool>("refusee");
     QTest::addColumn<Valeur>("ecart");
     QTest::addColumn<Valeur>("commentaireStocke");
-    QTest::newRow("écart égal au seuil") << Nombre(500) << Montant(10000) << Montant(9500) << "" << false
-                                        << Valeur(-500) << Valeur();
-    QTest::newRow("au-delà sans commentaire") << Nombre(500) << Montant(10000) << Montant(9499) << "" << true
-                                              << Valeur() << Valeur();
-    QTest::newRow("au-delà, espaces seuls") << Nombre(500) << Montant(10000) << Montant(9499) << "   " << true
-                                            << Valeur() << Valeur();
-    QTest::newRow("au-delà avec commentaire") << Nombre(500) << Montant(10000) << Montant(9499) << " x " << false
-                                              << Valeur(-501) << Valeur("x");
+    QTest::newRow("écart égal au seuil")
+        << Nombre(500) << Montant(10000) << Montant(9500) << "" << false << Valeur(-500) << Valeur();
+    QTest::newRow("au-delà sans commentaire")
+        << Nombre(500) << Montant(10000) << Montant(9499) << "" << true << Valeur() << Valeur();
+    QTest::newRow("au-delà, espaces seuls")
+        << Nombre(500) << Montant(10000) << Montant(9499) << "   " << true << Valeur() << Valeur();
+    QTest::newRow("au-delà avec commentaire")
+        << Nombre(500) << Montant(10000) << Montant(9499) << " x " << false << Valeur(-501) << Valeur("x");
     QTest::newRow("seuil 0") << Nombre(0) << Montant(10000) << Montant(1) << "" << false << Valeur(-9999)
                              << Valeur();
     QTest::newRow("sans comptage") << Nombre(500) << Montant(10000) << Montant() << "" << false << Valeur()
                                    << Valeur();
-    QTest::newRow("sans fond") << Nombre(500) << Montant() << Montant(3) << "" << false << Valeur() << Valeur();
+    QTest::newRow("sans fond") << Nombre(500) << Montant() << Montant(3) << "" << false << Valeur()
+                               << Valeur();
 }
 
 void TestSessionCaisseRepository::cloture()
@@ -455,7 +473,8 @@ void TestSessionCaisseRepository::cloture()
     QFETCH(bool, refusee);
     QFETCH(Valeur, ecart);
     QFETCH(Valeur, commentaireStocke);
-    const QString id = semerBoutique({{"config_caisse", Carte{{"seuil_ecart_commentaire", seuil.versValeur()}}}});
+    const QString id =
+        semerBoutique({{"config_caisse", Carte{{"seuil_ecart_commentaire", seuil.versValeur()}}}});
     attendre(m_repo->ouvrirSession(m_uid, id, m_uid, fond));
     const AppSessionCaisse session = *sessionOuverte(id);
     const QString chemin = QStringLiteral("boutiques/%1/sessions_caisse/%2").arg(id, session.id);
@@ -522,20 +541,22 @@ void TestSessionCaisseRepository::pageHistoriqueRequete()
     ConfigurationRest::definirRacine(QUrl(capture.racine()));
     const QDateTime debut = QDateTime::fromString("2024-03-01T00:00:00Z", Qt::ISODate);
     const QDateTime fin = QDateTime::fromString("2024-03-31T00:00:00Z", Qt::ISODate);
-    attendre(SessionCaisseRepository::lirePageSessionsClotureesRest("b1", Valeur(instant("2024-03-20T10:00:00Z")),
-                                                                    debut, QStringLiteral("u1"), fin, 50));
-    attendre(SessionCaisseRepository::lirePageSessionsClotureesRest("b1", std::nullopt, debut, std::nullopt, fin, 50));
+    attendre(SessionCaisseRepository::lirePageSessionsClotureesRest(
+        "b1", Valeur(instant("2024-03-20T10:00:00Z")), debut, QStringLiteral("u1"), fin, 50));
+    attendre(SessionCaisseRepository::lirePageSessionsClotureesRest("b1", std::nullopt, debut, std::nullopt,
+                                                                    fin, 50));
     ConfigurationRest::definirRacine(m_session->backend().options().urlBackend);
     QCOMPARE(capture.requetes().size(), 2);
     QVERIFY(capture.requetes()[0].ligne.contains("/documents/boutiques/b1:runQuery"));
-    QCOMPARE(capture.requetes()[0].corps,
-             R"({"structuredQuery":{"from":[{"collectionId":"sessions_caisse"}],"limit":51,"where":{"compositeFilter":{"op":"AND","filters":[)"
-             R"({"fieldFilter":{"field":{"fieldPath":"statut"},"op":"EQUAL","value":{"stringValue":"cloturee"}}},)"
-             R"({"fieldFilter":{"field":{"fieldPath":"employe_id"},"op":"EQUAL","value":{"stringValue":"u1"}}},)"
-             R"({"fieldFilter":{"field":{"fieldPath":"date_cloture"},"op":"GREATER_THAN_OR_EQUAL","value":{"timestampValue":"2024-03-01T00:00:00.000Z"}}},)"
-             R"({"fieldFilter":{"field":{"fieldPath":"date_cloture"},"op":"LESS_THAN_OR_EQUAL","value":{"timestampValue":"2024-04-01T00:00:00.000Z"}}}]}},)"
-             R"("orderBy":[{"field":{"fieldPath":"date_cloture"},"direction":"DESCENDING"}],)"
-             R"("startAt":{"values":[{"timestampValue":"2024-03-20T10:00:00.000Z"}],"before":false}}})");
+    QCOMPARE(
+        capture.requetes()[0].corps,
+        R"({"structuredQuery":{"from":[{"collectionId":"sessions_caisse"}],"limit":51,"where":{"compositeFilter":{"op":"AND","filters":[)"
+        R"({"fieldFilter":{"field":{"fieldPath":"statut"},"op":"EQUAL","value":{"stringValue":"cloturee"}}},)"
+        R"({"fieldFilter":{"field":{"fieldPath":"employe_id"},"op":"EQUAL","value":{"stringValue":"u1"}}},)"
+        R"({"fieldFilter":{"field":{"fieldPath":"date_cloture"},"op":"GREATER_THAN_OR_EQUAL","value":{"timestampValue":"2024-03-01T00:00:00.000Z"}}},)"
+        R"({"fieldFilter":{"field":{"fieldPath":"date_cloture"},"op":"LESS_THAN_OR_EQUAL","value":{"timestampValue":"2024-04-01T00:00:00.000Z"}}}]}},)"
+        R"("orderBy":[{"field":{"fieldPath":"date_cloture"},"direction":"DESCENDING"}],)"
+        R"("startAt":{"values":[{"timestampValue":"2024-03-20T10:00:00.000Z"}],"before":false}}})");
     QVERIFY(!capture.requetes()[1].corps.contains("employe_id"));
     QVERIFY(!capture.requetes()[1].corps.contains("startAt"));
 }
@@ -551,22 +572,25 @@ void TestSessionCaisseRepository::pageHistoriqueBornes()
         {"avant", "2024-02-29T23:59:59Z"},
     };
     for (const auto& [nom, date] : clotures)
-        m_session->semer(sessions + nom, Carte{{"employe_id", m_uid}, {"statut", "cloturee"},
-                                               {"date_cloture", instant(date)}, {"nb_ventes", 2}});
-    m_session->semer(sessions + "ouverte", Carte{{"employe_id", m_uid}, {"statut", "ouverte"},
+        m_session->semer(sessions + nom, Carte{{"employe_id", m_uid},
+                                               {"statut", "cloturee"},
+                                               {"date_cloture", instant(date)},
+                                               {"nb_ventes", 2}});
+    m_session->semer(sessions + "ouverte", Carte{{"employe_id", m_uid},
+                                                 {"statut", "ouverte"},
                                                  {"date_cloture", instant("2024-03-10T00:00:00Z")}});
 
     const QDateTime debut = QDateTime::fromString("2024-03-01T00:00:00Z", Qt::ISODate);
     const QDateTime fin = QDateTime::fromString("2024-03-31T00:00:00Z", Qt::ISODate);
-    const PageRest<AppSessionCaisse> page =
-        attendre(SessionCaisseRepository::lirePageSessionsClotureesRest(id, std::nullopt, debut, m_uid, fin, 1));
+    const PageRest<AppSessionCaisse> page = attendre(
+        SessionCaisseRepository::lirePageSessionsClotureesRest(id, std::nullopt, debut, m_uid, fin, 1));
     QCOMPARE(page.elements.size(), 1);
     QCOMPARE(page.elements.first().id, QStringLiteral("dans"));
     QCOMPARE(page.elements.first().nbVentes, 2);
     QVERIFY(page.suite);
     QCOMPARE(page.curseur, std::optional<Valeur>(Valeur(instant("2024-04-01T00:00:00Z"))));
-    const PageRest<AppSessionCaisse> suite =
-        attendre(SessionCaisseRepository::lirePageSessionsClotureesRest(id, page.curseur, debut, std::nullopt, fin, 5));
+    const PageRest<AppSessionCaisse> suite = attendre(SessionCaisseRepository::lirePageSessionsClotureesRest(
+        id, page.curseur, debut, std::nullopt, fin, 5));
     QCOMPARE(suite.elements.size(), 1);
     QCOMPARE(suite.elements.first().id, QStringLiteral("mars"));
     QVERIFY(!suite.suite);

@@ -157,7 +157,9 @@ AppSessionCaisse TestSessionCaisseWidget::derniereSession()
 QString TestSessionCaisseWidget::message()
 {
     auto* barre = m_fenetre->findChild<BarreMessage*>();
-    return barre && barre->isVisible() ? barre->findChild<QLabel*>(QStringLiteral("texteBarreMessage"))->text() : QString();
+    return barre && barre->isVisible()
+               ? barre->findChild<QLabel*>(QStringLiteral("texteBarreMessage"))->text()
+               : QString();
 }
 
 void TestSessionCaisseWidget::etatsMasques()
@@ -175,7 +177,8 @@ void TestSessionCaisseWidget::etatsMasques()
     QTRY_VERIFY(!carte->isVisible());
 
     // An employee without ouvrir_cloturer_session sees nothing.
-    const QString employe = m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"voir_historique_sessions_caisse", true}}}});
+    const QString employe =
+        m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"voir_historique_sessions_caisse", true}}}});
     m_c = m_env->nouveauConteneur();
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     panneau = ouvrirPanneau();
@@ -190,21 +193,25 @@ void TestSessionCaisseWidget::sessionParEmploye()
     auto* panneau = ouvrirPanneau();
     cliquerBouton();
     QDialog* d = attendreDialogue(QStringLiteral("dialogueOuvertureSession"));
-    QCOMPARE(texte(d, QStringLiteral("texteOuverture")), QStringLiteral("Une nouvelle session sera ouverte à votre nom."));
+    QCOMPARE(texte(d, QStringLiteral("texteOuverture")),
+             QStringLiteral("Une nouvelle session sera ouverte à votre nom."));
     QVERIFY(!d->findChild<AppTextField*>());
     valider(d);
-    QTRY_VERIFY(texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte depuis ")));
+    QTRY_VERIFY(texte(panneau, QStringLiteral("texteSessionCaisse"))
+                    .startsWith(QStringLiteral("Session ouverte depuis ")));
     const AppSessionCaisse s = *sessionOuverte();
     QVERIFY(!s.fondOuvertureEnc);
     QCOMPARE(texte(panneau, QStringLiteral("texteSessionCaisse")),
-             QStringLiteral("Session ouverte depuis ") + s.dateOuverture->toLocalTime().toString(QStringLiteral("HH:mm")));
+             QStringLiteral("Session ouverte depuis ") +
+                 s.dateOuverture->toLocalTime().toString(QStringLiteral("HH:mm")));
     capturerEcran(m_fenetre.get(), QStringLiteral("session_caisse_ouverte"));
 
     cliquerBouton();
     d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
     QCOMPARE(texte(d, QStringLiteral("texteCloture")), QStringLiteral("La session sera clôturée."));
     valider(d);
-    QTRY_COMPARE(texte(panneau, QStringLiteral("texteSessionCaisse")), QStringLiteral("Aucune session ouverte"));
+    QTRY_COMPARE(texte(panneau, QStringLiteral("texteSessionCaisse")),
+                 QStringLiteral("Aucune session ouverte"));
     QTRY_VERIFY(!panneau->occupe());
     const AppSessionCaisse close = derniereSession();
     QVERIFY(close.dateCloture);
@@ -244,7 +251,8 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
     auto* panneau = ouvrirPanneau();
     const auto repo = m_c->lire(sessionCaisseRepositoryProvider);
     attendre(repo->ouvrirSession(m_uid, m_boutique, m_uid, Nombre(15500)));
-    QTRY_VERIFY(texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
+    QTRY_VERIFY(
+        texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
     QVERIFY(sessionOuverte());
     cliquerBouton();
     QDialog* d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
@@ -255,7 +263,8 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
         const char* saisi;
         const char* ecart;
         bool requis;
-    } cas[] = {{"15000", "Écart : -500", false}, {"16000", "Écart : +500", false}, {"14999", "Écart : -501", true}};
+    } cas[] = {
+        {"15000", "Écart : -500", false}, {"16000", "Écart : +500", false}, {"14999", "Écart : -501", true}};
     for (const auto& c : cas) {
         saisir(d, QStringLiteral("champMontant"), QString::fromUtf8(c.saisi));
         QCOMPARE(texte(d, QStringLiteral("ecartDirect")), QString::fromUtf8(c.ecart));
@@ -282,7 +291,8 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
 
     // A count equal to the expected cash.
     QTRY_VERIFY(!sessionOuverte());
-    QTRY_COMPARE(texte(panneau, QStringLiteral("texteSessionCaisse")), QStringLiteral("Aucune session ouverte"));
+    QTRY_COMPARE(texte(panneau, QStringLiteral("texteSessionCaisse")),
+                 QStringLiteral("Aucune session ouverte"));
     attendre(repo->ouvrirSession(m_uid, m_boutique, m_uid, Nombre(1000)));
     QTRY_VERIFY(sessionOuverte());
     cliquerBouton();
@@ -297,14 +307,16 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
 void TestSessionCaisseWidget::sansMontantAttenduVisible()
 {
     definirConfig(Carte{{"mode", "session_fond"}, {"seuil_ecart_commentaire", 500}});
-    m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"ouvrir_cloturer_session", true}}}}, QStringLiteral("Emma"));
+    m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"ouvrir_cloturer_session", true}}}},
+                         QStringLiteral("Emma"));
     m_uid = m_env->session().kit().auth().utilisateurActuel()->uid;
     m_c = m_env->nouveauConteneur();
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     auto* panneau = ouvrirPanneau();
     const auto repo = m_c->lire(sessionCaisseRepositoryProvider);
     attendre(repo->ouvrirSession(m_uid, m_boutique, m_uid, Nombre(15500)));
-    QTRY_VERIFY(texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
+    QTRY_VERIFY(
+        texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
     cliquerBouton();
     QDialog* d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
     QVERIFY(texte(d, QStringLiteral("montantAttendu")).isEmpty());
@@ -332,7 +344,8 @@ void TestSessionCaisseWidget::saisiesDeMontant()
     QVERIFY(d->isVisible());
     bool erreurVue = false;
     for (QLabel* l : d->findChildren<QLabel*>())
-        erreurVue = erreurVue || (l->isVisibleTo(d) && l->text() == QStringLiteral("Saisissez un montant valide."));
+        erreurVue =
+            erreurVue || (l->isVisibleTo(d) && l->text() == QStringLiteral("Saisissez un montant valide."));
     QVERIFY(erreurVue);
     saisir(d, QStringLiteral("champMontant"), QStringLiteral("10000,5"));
     valider(d);
@@ -366,10 +379,12 @@ void TestSessionCaisseWidget::secondeSessionEtPanneauDisparu()
     const auto repo = m_c->lire(sessionCaisseRepositoryProvider);
     attendre(repo->ouvrirSession(m_uid, m_boutique, m_uid, std::nullopt));
     valider(d);
-    QTRY_COMPARE(message(), QStringLiteral("Erreur : Exception: Une session est déjà ouverte pour cet employé."));
+    QTRY_COMPARE(message(),
+                 QStringLiteral("Erreur : Exception: Une session est déjà ouverte pour cet employé."));
     QTRY_VERIFY(!panneau->occupe());
 
-    QTRY_VERIFY(texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
+    QTRY_VERIFY(
+        texte(panneau, QStringLiteral("texteSessionCaisse")).startsWith(QStringLiteral("Session ouverte")));
     m_fenetre->findChild<BarreMessage*>()->hide();
     cliquerBouton();
     attendreDialogue(QStringLiteral("dialogueClotureSession"));

@@ -20,7 +20,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
-
 namespace
 {
 struct Telechargement {
@@ -86,7 +85,8 @@ void TestArticlePhotoField::init()
     oublierReponsesPrevues();
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
-    m_champ = std::make_unique<ArticlePhotoField>(*m_conteneur, m_boutique, QStringLiteral("art1"), std::nullopt);
+    m_champ =
+        std::make_unique<ArticlePhotoField>(*m_conteneur, m_boutique, QStringLiteral("art1"), std::nullopt);
     m_changements = std::make_unique<QSignalSpy>(m_champ.get(), &ArticlePhotoField::imageChangee);
     m_champ->show();
 }
@@ -107,7 +107,8 @@ QString TestArticlePhotoField::image(const QString& nom, int largeur, QRgb coule
     return chemin;
 }
 
-// A PNG named "X.PNG" is uploaded as PNG under photo.jpg; meanwhile the buttons wait and the box shows progress.
+// A PNG named "X.PNG" is uploaded as PNG under photo.jpg; meanwhile the buttons wait and the box shows
+// progress.
 void TestArticlePhotoField::pngEnvoyeEnPngSurPhotoJpg()
 {
     prevoirImageChoisie(image(QStringLiteral("X.PNG"), 2000, 0xFF00AA00, "PNG"));

@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/firestore_sync_service_provider.h"
+#include "app/core/sync/retry_queue_providers.h"
+#include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
@@ -12,12 +16,8 @@
 #include "app/data/models/app_catalog_item.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/catalog_repository.h"
-#include "app/core/sync/retry_queue_providers.h"
-#include "app/core/sync/retry_queue_service.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/catalog_repository_provider.h"
-#include "app/core/providers/firestore_sync_service_provider.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
@@ -127,12 +127,13 @@ void TestArticleRepository::cleanup()
 void TestArticleRepository::creationEnLigneSansLigneCache()
 {
     const qint64 avant = QDateTime::currentMSecsSinceEpoch();
-    const QString id = attendre(depot().creerArticle(m_env->uid(), m_boutique, std::nullopt, infos(QStringLiteral("Savon")),
-                                                     QStringLiteral("physique"),
-                                                     BlocsArticle{.configStock = AppArticleConfigStock()}));
+    const QString id = attendre(depot().creerArticle(
+        m_env->uid(), m_boutique, std::nullopt, infos(QStringLiteral("Savon")), QStringLiteral("physique"),
+        BlocsArticle{.configStock = AppArticleConfigStock()}));
     const qint64 apres = QDateTime::currentMSecsSinceEpoch();
     const Carte stocke = *document(QStringLiteral("articles/") + id);
-    const QString ref = stocke.valeur(QStringLiteral("infos_generales")).carte().valeur(QStringLiteral("ref")).versTexte();
+    const QString ref =
+        stocke.valeur(QStringLiteral("infos_generales")).carte().valeur(QStringLiteral("ref")).versTexte();
     QVERIFY2(QRegularExpression(QStringLiteral("^ART-\\d{13}$")).match(ref).hasMatch(), qPrintable(ref));
     const qint64 ms = ref.mid(4).toLongLong();
     QVERIFY(ms >= avant && ms <= apres);
@@ -158,10 +159,9 @@ void TestArticleRepository::creationHorsLigne()
     QFETCH(std::optional<QString>, reserve);
     m_env->definirEnLigne(*m_conteneur, false);
     const qint64 avant = QDateTime::currentMSecsSinceEpoch();
-    const QString id = attendre(depot().creerArticle(m_env->uid(), m_boutique, reserve, infos(QStringLiteral("Riz")),
-                                                     QStringLiteral("service"),
-                                                     BlocsArticle{.configStock = AppArticleConfigStock(),
-                                                                  .configService = AppArticleConfigService()}));
+    const QString id = attendre(depot().creerArticle(
+        m_env->uid(), m_boutique, reserve, infos(QStringLiteral("Riz")), QStringLiteral("service"),
+        BlocsArticle{.configStock = AppArticleConfigStock(), .configService = AppArticleConfigService()}));
     if (reserve) {
         QCOMPARE(id, *reserve);
     } else {
@@ -176,7 +176,8 @@ void TestArticleRepository::creationHorsLigne()
     QVERIFY(!l->configStockJson); // a block the type does not call for is dropped
     QVERIFY(l->configServiceJson);
     QVERIFY(!l->configAchatJson); // the local write leaves a block absent from the map null
-    const auto operations = attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt));
+    const auto operations =
+        attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt));
     QCOMPARE(operations.size(), 1);
     const Carte payload = depuisJsonTexte(operations.front().payloadJson.toUtf8()).carte();
     QCOMPARE(payload.valeur(QStringLiteral("id_local_temporaire")), Valeur(id));
@@ -188,12 +189,17 @@ void TestArticleRepository::modificationEnLigneGardeLeType()
 {
     AppArticleInfosGenerales i = infos(QStringLiteral("Coupe"));
     i.prixVenteTtc = Nombre(1193);
-    const QString id = attendre(depot().creerArticle(m_env->uid(), m_boutique, std::nullopt, i, QStringLiteral("service")));
-    QVERIFY(document(QStringLiteral("articles/") + id)->valeur(QStringLiteral("infos_generales")).carte().contient(QStringLiteral("prix_vente_ttc")));
+    const QString id =
+        attendre(depot().creerArticle(m_env->uid(), m_boutique, std::nullopt, i, QStringLiteral("service")));
+    QVERIFY(document(QStringLiteral("articles/") + id)
+                ->valeur(QStringLiteral("infos_generales"))
+                .carte()
+                .contient(QStringLiteral("prix_vente_ttc")));
 
     AppArticleInfosGenerales modifie = infos(QStringLiteral("Coupe homme"));
     modifie.ref = QStringLiteral("ART-1");
-    attendre(depot().modifierArticle(id, m_env->uid(), m_boutique, modifie, std::nullopt, QStringLiteral("physique")));
+    attendre(depot().modifierArticle(id, m_env->uid(), m_boutique, modifie, std::nullopt,
+                                     QStringLiteral("physique")));
     const Carte stocke = *document(QStringLiteral("articles/") + id);
     QCOMPARE(stocke.valeur(QStringLiteral("type")), Valeur(QStringLiteral("service")));
     const Carte general = stocke.valeur(QStringLiteral("infos_generales")).carte();
@@ -207,21 +213,24 @@ void TestArticleRepository::modificationHorsLigneFileLeType()
 {
     m_env->definirEnLigne(*m_conteneur, false);
     const Horodatage connu = Horodatage::depuisMillisecondes(1709280000500);
-    attendre(depot().modifierArticle(QStringLiteral("a1"), m_env->uid(), m_boutique, infos(QStringLiteral("Thé")), connu,
-                                     QStringLiteral("combinaison"),
-                                     BlocsArticle{.composants = QList<Carte>{Carte{{QStringLiteral("article_id"), QStringLiteral("b")},
-                                                                                    {QStringLiteral("quantite"), 2}}}}));
+    attendre(depot().modifierArticle(
+        QStringLiteral("a1"), m_env->uid(), m_boutique, infos(QStringLiteral("Thé")), connu,
+        QStringLiteral("combinaison"),
+        BlocsArticle{.composants = QList<Carte>{Carte{{QStringLiteral("article_id"), QStringLiteral("b")},
+                                                      {QStringLiteral("quantite"), 2}}}}));
     const std::optional<ArticlesTableData> l = ligne(QStringLiteral("a1"));
     QVERIFY(l);
     QCOMPARE(l->type, QStringLiteral("combinaison"));
     QVERIFY(l->composantsJson);
-    const auto operations = attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt));
+    const auto operations =
+        attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt));
     QCOMPARE(operations.size(), 1);
     const Carte payload = depuisJsonTexte(operations.front().payloadJson.toUtf8()).carte();
     const Carte donnees = payload.valeur(QStringLiteral("donnees")).carte();
     QCOMPARE(donnees.valeur(QStringLiteral("type")), Valeur(QStringLiteral("combinaison")));
     QCOMPARE(donnees.valeur(QStringLiteral("prf_enc")), Valeur(0));
-    QCOMPARE(payload.valeur(QStringLiteral("modif_timestamp_connu")), Valeur(QStringLiteral("2024-03-01T09:00:00.500")));
+    QCOMPARE(payload.valeur(QStringLiteral("modif_timestamp_connu")),
+             Valeur(QStringLiteral("2024-03-01T09:00:00.500")));
 }
 
 // A snapshot at the given time does not end the wait, a later one does (also the first one); nothing
@@ -232,14 +241,17 @@ void TestArticleRepository::attenteMiseAJour()
     const QString chemin = QStringLiteral("boutiques/%1/articles/a1").arg(m_boutique);
     m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("modif_timestamp"), t}});
     try {
-        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::milliseconds(300)));
+        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t,
+                                                  std::chrono::milliseconds(300)));
         QFAIL("attendu : délai dépassé");
     } catch (const ErreurDelaiArticle& e) {
         QCOMPARE(e.message(), QStringLiteral("Délai dépassé pour a1"));
     }
 
-    QCoro::Task<> attente = depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20));
-    m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("modif_timestamp"), Horodatage::depuisMillisecondes(1709280000501)}});
+    QCoro::Task<> attente =
+        depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20));
+    m_env->ecrireSurServeur(
+        chemin, Carte{{QStringLiteral("modif_timestamp"), Horodatage::depuisMillisecondes(1709280000501)}});
     attendre(std::move(attente));
 
     attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20)));
@@ -250,10 +262,12 @@ void TestArticleRepository::nettoyageLots_data()
     QTest::addColumn<QList<Valeur>>("quantites");
     QTest::addColumn<int>("retires");
     QTest::addColumn<QList<Valeur>>("restants");
-    QTest::newRow("0, 2 et sans qte") << QList<Valeur>{Valeur(0), Valeur(2), Valeur()} << 2 << QList<Valeur>{Valeur(2)};
+    QTest::newRow("0, 2 et sans qte")
+        << QList<Valeur>{Valeur(0), Valeur(2), Valeur()} << 2 << QList<Valeur>{Valeur(2)};
     QTest::newRow("négatif et réel") << QList<Valeur>{Valeur(-1.5), Valeur(0.5), Valeur(3)} << 1
                                      << QList<Valeur>{Valeur(0.5), Valeur(3)};
-    QTest::newRow("tous positifs") << QList<Valeur>{Valeur(1), Valeur(2)} << 0 << QList<Valeur>{Valeur(1), Valeur(2)};
+    QTest::newRow("tous positifs") << QList<Valeur>{Valeur(1), Valeur(2)} << 0
+                                   << QList<Valeur>{Valeur(1), Valeur(2)};
 }
 
 void TestArticleRepository::nettoyageLots()
@@ -266,7 +280,8 @@ void TestArticleRepository::nettoyageLots()
         lots.push_back(Valeur(lot(q)));
     m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique),
                             Carte{{QStringLiteral("qte_totale"), 5}, {QStringLiteral("lots"), lots}});
-    const std::optional<Horodatage> modifiee = m_env->modificationSurServeur(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique));
+    const std::optional<Horodatage> modifiee =
+        m_env->modificationSurServeur(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique));
 
     QCOMPARE(attendre(depot().nettoyerLotsVides(QStringLiteral("a1"), m_boutique)), retires);
     const Carte stocke = *document(QStringLiteral("stocks/a1"));
@@ -276,7 +291,8 @@ void TestArticleRepository::nettoyageLots()
     QCOMPARE(stocke.valeur(QStringLiteral("lots")), Valeur(attendus));
     QCOMPARE(stocke.valeur(QStringLiteral("qte_totale")), Valeur(5));
     if (retires == 0)
-        QCOMPARE(m_env->modificationSurServeur(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique)), modifiee);
+        QCOMPARE(m_env->modificationSurServeur(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique)),
+                 modifiee);
 }
 
 void TestArticleRepository::nettoyageSansDocument()
@@ -289,28 +305,44 @@ void TestArticleRepository::nettoyageSansDocument()
 void TestArticleRepository::nettoyageGardeUnePostageConcurrente()
 {
     const QString chemin = QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique);
-    m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("lots"), Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(2)))}}});
+    m_env->ecrireSurServeur(
+        chemin, Carte{{QStringLiteral("lots"), Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(2)))}}});
     int lectures = 0;
     ArticleRepository::definirApresLectureLotsPourTests([&] {
         if (++lectures == 1)
-            m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("lots"), Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(7)))}}});
+            m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("lots"),
+                                                   Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(7)))}}});
     });
     QCOMPARE(attendre(depot().nettoyerLotsVides(QStringLiteral("a1"), m_boutique)), 1);
     QCOMPARE(lectures, 2);
-    QCOMPARE(document(QStringLiteral("stocks/a1"))->valeur(QStringLiteral("lots")), Valeur(Liste{Valeur(lot(Valeur(7)))}));
+    QCOMPARE(document(QStringLiteral("stocks/a1"))->valeur(QStringLiteral("lots")),
+             Valeur(Liste{Valeur(lot(Valeur(7)))}));
 }
 
 // Stock documents are the backend's: a client may only prune their empty lots.
 void TestArticleRepository::ecritureStockRefusee()
 {
     const QString chemin = QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique);
-    m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("qte_totale"), 2}, {QStringLiteral("lots"), Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(2)))}}});
+    m_env->ecrireSurServeur(
+        chemin, Carte{{QStringLiteral("qte_totale"), 2},
+                      {QStringLiteral("lots"), Liste{Valeur(lot(Valeur(0))), Valeur(lot(Valeur(2)))}}});
     const RefDocument stock = documents().document(chemin);
     const QList<std::function<QCoro::Task<>()>> ecritures = {
-        [&] { return documents().mettreAJour(stock, Carte{{QStringLiteral("qte_totale"), 99}}); },
-        [&] { return documents().mettreAJour(stock, Carte{{QStringLiteral("lots"), Liste{}}}); },
-        [&] { return documents().mettreAJour(stock, Carte{{QStringLiteral("lots"), Liste{Valeur(lot(Valeur(2))), Valeur(lot(Valeur(0)))}}}); },
-        [&] { return documents().definir(documents().document(chemin + QStringLiteral("-neuf")), Carte{{QStringLiteral("lots"), Liste{}}}); },
+        [&] {
+            return documents().mettreAJour(stock, Carte{{QStringLiteral("qte_totale"), 99}});
+        },
+        [&] {
+            return documents().mettreAJour(stock, Carte{{QStringLiteral("lots"), Liste{}}});
+        },
+        [&] {
+            return documents().mettreAJour(
+                stock,
+                Carte{{QStringLiteral("lots"), Liste{Valeur(lot(Valeur(2))), Valeur(lot(Valeur(0)))}}});
+        },
+        [&] {
+            return documents().definir(documents().document(chemin + QStringLiteral("-neuf")),
+                                       Carte{{QStringLiteral("lots"), Liste{}}});
+        },
         [&] { return documents().supprimer(stock); },
     };
     for (const auto& ecriture : ecritures) {
@@ -367,23 +399,28 @@ void TestArticleRepository::uniteHorsLigneResteValideApresRejeu()
     m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     m_conteneur->lire(demarrerSyncProvider);
     m_env->definirEnLigne(*m_conteneur, false);
-    const AppCatalogItem unite = attendre(m_conteneur->lire(catalogRepositoryProvider)
-                                              ->ajouterElement(m_env->uid(), m_boutique, QStringLiteral("sac"), QStringLiteral("unites")));
+    const AppCatalogItem unite = attendre(
+        m_conteneur->lire(catalogRepositoryProvider)
+            ->ajouterElement(m_env->uid(), m_boutique, QStringLiteral("sac"), QStringLiteral("unites")));
     QCOMPARE(unite.id.size(), 20);
     QCOMPARE(lire(db().unitesDao().ecouterUnites(m_boutique)).size(), 1);
     AppArticleConfigStock stock;
     stock.uniteBase = unite.id;
-    const QString article = attendre(depot().creerArticle(m_env->uid(), m_boutique, depot().genererIdArticle(m_boutique),
-                                                          infos(QStringLiteral("Ciment")), QStringLiteral("physique"),
-                                                          BlocsArticle{.configStock = stock}));
+    const QString article = attendre(depot().creerArticle(
+        m_env->uid(), m_boutique, depot().genererIdArticle(m_boutique), infos(QStringLiteral("Ciment")),
+        QStringLiteral("physique"), BlocsArticle{.configStock = stock}));
     m_env->definirEnLigne(*m_conteneur, true);
     db().definirLireUidCourant([uid = m_env->uid()] { return std::optional<QString>(uid); });
-    QVERIFY(attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt)).size() == 2);
+    QVERIFY(attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt)).size() ==
+            2);
     attendre(m_conteneur->lire(retryQueueServiceProvider)->traiterFile(m_boutique, m_env->uid()));
 
     QVERIFY(attendre(db().operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, std::nullopt)).isEmpty());
     const Carte stocke = *document(QStringLiteral("articles/") + article);
-    const QString uniteBase = stocke.valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("unite_base")).versTexte();
+    const QString uniteBase = stocke.valeur(QStringLiteral("config_stock"))
+                                  .carte()
+                                  .valeur(QStringLiteral("unite_base"))
+                                  .versTexte();
     QCOMPARE(uniteBase, unite.id);
     const std::optional<Carte> doc = document(QStringLiteral("unites/") + uniteBase);
     QVERIFY(doc);

@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/data/local/appareil_id_service.h"
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/utils/libelle_prix_article.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/models/app_article.h"
 #include "app/data/models/app_config_tva.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/widgets/carte_article.h"
@@ -28,7 +28,10 @@
 
 namespace
 {
-ArticlesTableCompanion ligne(const QString& boutique, const QString& id, const QString& nom, const QString& type = QStringLiteral("physique"))
+ArticlesTableCompanion ligne(const QString& boutique,
+                             const QString& id,
+                             const QString& nom,
+                             const QString& type = QStringLiteral("physique"))
 {
     ArticlesTableCompanion l;
     l.id = id;
@@ -89,8 +92,10 @@ void TestArticlesListScreen::init()
 {
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
     std::vector<Route> routes{
-        Route{QStringLiteral("/articles"), [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
-        Route{QStringLiteral("/articles/nouveau"), [](const EtatNavigation&) { return new QLabel(QStringLiteral("nouveau")); }},
+        Route{QStringLiteral("/articles"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
+        Route{QStringLiteral("/articles/nouveau"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("nouveau")); }},
         Route{QStringLiteral("/articles/:articleId/edition"),
               [](const EtatNavigation&) { return new QLabel(QStringLiteral("edition")); }}};
     m_routeur = std::make_shared<Routeur>(std::move(routes), QStringLiteral("/articles"));
@@ -161,12 +166,18 @@ void TestArticlesListScreen::libellePrix_data()
     QTest::addColumn<bool>("tvaArticle");
     QTest::addColumn<double>("taux");
     QTest::addColumn<QString>("libelle");
-    QTest::newRow("TVA coupée") << false << "ttc" << 2 << 1499.6 << std::optional<double>(2000.0) << true << 19.25 << "1500 (prix fixé)";
-    QTest::newRow("TTC saisi") << true << "ttc" << 0 << 1000.0 << std::optional<double>(1193.0) << true << 19.25 << "1193 TTC";
-    QTest::newRow("TTC calculé") << true << "ttc" << 0 << 1000.0 << std::optional<double>() << true << 19.25 << "1193 TTC";
-    QTest::newRow("TTC taux invalide") << true << "ttc" << 0 << 1000.0 << std::optional<double>() << true << 150.0 << "1000 TTC";
-    QTest::newRow("TTC sans TVA article") << true << "ttc" << 2 << 1000.0 << std::optional<double>() << false << 19.25 << "1000.00 TTC";
-    QTest::newRow("HT") << true << "ht" << 2 << 1000.5 << std::optional<double>() << true << 19.25 << "1000.50 HT";
+    QTest::newRow("TVA coupée") << false << "ttc" << 2 << 1499.6 << std::optional<double>(2000.0) << true
+                                << 19.25 << "1500 (prix fixé)";
+    QTest::newRow("TTC saisi") << true << "ttc" << 0 << 1000.0 << std::optional<double>(1193.0) << true
+                               << 19.25 << "1193 TTC";
+    QTest::newRow("TTC calculé") << true << "ttc" << 0 << 1000.0 << std::optional<double>() << true << 19.25
+                                 << "1193 TTC";
+    QTest::newRow("TTC taux invalide")
+        << true << "ttc" << 0 << 1000.0 << std::optional<double>() << true << 150.0 << "1000 TTC";
+    QTest::newRow("TTC sans TVA article")
+        << true << "ttc" << 2 << 1000.0 << std::optional<double>() << false << 19.25 << "1000.00 TTC";
+    QTest::newRow("HT") << true << "ht" << 2 << 1000.5 << std::optional<double>() << true << 19.25
+                        << "1000.50 HT";
 }
 
 void TestArticlesListScreen::libellePrix()
@@ -194,7 +205,8 @@ void TestArticlesListScreen::listeVide()
 {
     ouvrir();
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunArticle")));
-    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunArticle"))->text(), QStringLiteral("Aucun article."));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunArticle"))->text(),
+             QStringLiteral("Aucun article."));
     QVERIFY(!m_ecran->findChild<QLineEdit*>(QStringLiteral("recherche")));
     QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterArticle"))->isVisible());
 }
@@ -227,7 +239,8 @@ void TestArticlesListScreen::badgesEnAttente()
     ajouter(ligne(m_boutique, QStringLiteral("calme1"), QStringLiteral("Calme")));
     const QString appareil = AppareilIdService::identifiantOuInconnu();
     attendre(db().operationsEnAttenteDao().ajouterOperation(
-        appareil, m_boutique, QStringLiteral("{\"collection_cible\":\"articles\",\"id_local_temporaire\":\"cree1\"}"),
+        appareil, m_boutique,
+        QStringLiteral("{\"collection_cible\":\"articles\",\"id_local_temporaire\":\"cree1\"}"),
         TypeOperationEnAttente::creationDocument));
     ouvrir();
     const auto badge = [this](const QString& nom) {
@@ -239,7 +252,8 @@ void TestArticlesListScreen::badgesEnAttente()
     QTRY_COMPARE(badge(QStringLiteral("Créé")), QStringLiteral("En attente"));
     QCOMPARE(badge(QStringLiteral("Modifié")), QString());
     attendre(db().operationsEnAttenteDao().ajouterOperation(
-        appareil, m_boutique, QStringLiteral("{\"collection_cible\":\"articles\",\"document_id\":\"modif1\"}"),
+        appareil, m_boutique,
+        QStringLiteral("{\"collection_cible\":\"articles\",\"document_id\":\"modif1\"}"),
         TypeOperationEnAttente::modificationDocument));
     QTRY_COMPARE(badge(QStringLiteral("Modifié")), QStringLiteral("Modif. en attente"));
     QCOMPARE(badge(QStringLiteral("Calme")), QString());
@@ -251,10 +265,12 @@ void TestArticlesListScreen::piluleStock()
     ajouter(ligne(m_boutique, QStringLiteral("s1"), QStringLiteral("Normal")));
     ajouter(ligne(m_boutique, QStringLiteral("s2"), QStringLiteral("Alerte")));
     ajouter(ligne(m_boutique, QStringLiteral("sv"), QStringLiteral("Service"), QStringLiteral("service")));
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/stocks/s1").arg(m_boutique),
-                            Carte{{QStringLiteral("qte_disponible"), 12}, {QStringLiteral("alerte_active"), false}});
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/stocks/s2").arg(m_boutique),
-                            Carte{{QStringLiteral("qte_disponible"), 2.5}, {QStringLiteral("alerte_active"), true}});
+    m_env->ecrireSurServeur(
+        QStringLiteral("boutiques/%1/stocks/s1").arg(m_boutique),
+        Carte{{QStringLiteral("qte_disponible"), 12}, {QStringLiteral("alerte_active"), false}});
+    m_env->ecrireSurServeur(
+        QStringLiteral("boutiques/%1/stocks/s2").arg(m_boutique),
+        Carte{{QStringLiteral("qte_disponible"), 2.5}, {QStringLiteral("alerte_active"), true}});
     ouvrir();
     const auto pilule = [this](const QString& nom) {
         CarteArticle* c = carte(nom);
@@ -273,9 +289,10 @@ void TestArticlesListScreen::piluleStock()
 void TestArticlesListScreen::ouvertureDUnArticle()
 {
     BaseDocuments& d = m_env->kit().documents();
-    attendre(d.definir(d.document(QStringLiteral("boutiques/%1/articles/k1").arg(m_boutique)),
-                       Carte{{QStringLiteral("type"), QStringLiteral("service")},
-                             {QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), QStringLiteral("Coupe")}}}}));
+    attendre(d.definir(
+        d.document(QStringLiteral("boutiques/%1/articles/k1").arg(m_boutique)),
+        Carte{{QStringLiteral("type"), QStringLiteral("service")},
+              {QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), QStringLiteral("Coupe")}}}}));
     ajouter(ligne(m_boutique, QStringLiteral("k1"), QStringLiteral("Coupe"), QStringLiteral("service")));
     ajouter(ligne(m_boutique, QStringLiteral("LOCAL-0f1e2d3c-1"), QStringLiteral("Inconnu")));
     ouvrir();
@@ -307,13 +324,16 @@ void TestArticlesListScreen::permissionsRestreintes()
 {
     QFETCH(bool, voir);
     BaseDocuments& d = m_env->kit().documents();
-    attendre(d.definir(d.document(QStringLiteral("boutiques/%1/articles/k1").arg(m_boutique)),
-                       Carte{{QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}}}}));
+    attendre(d.definir(
+        d.document(QStringLiteral("boutiques/%1/articles/k1").arg(m_boutique)),
+        Carte{{QStringLiteral("infos_generales"), Carte{{QStringLiteral("nom"), QStringLiteral("Savon")}}}}));
     ajouter(ligne(m_boutique, QStringLiteral("k1"), QStringLiteral("Savon")));
-    devenirEmploye(Carte{{QStringLiteral("voir_stock"), voir}, {QStringLiteral("creer_modifier_article"), false}});
+    devenirEmploye(
+        Carte{{QStringLiteral("voir_stock"), voir}, {QStringLiteral("creer_modifier_article"), false}});
     if (!voir) {
         QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
-        QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(), QStringLiteral("— Accès restreint —"));
+        QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
+                 QStringLiteral("— Accès restreint —"));
         QVERIFY(!carte(QStringLiteral("Savon")));
         return;
     }

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/widgets/dialogue_catalogue.h"
 #include "app/presentation/widgets/dialogue_recherche.h"
@@ -18,8 +18,8 @@
 #include "platform/state/conteneur.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
-#include "tests/support/saisie_clavier.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/saisie_clavier.h"
 
 // The catalogue demonstration screen over the real backend and cache.
 class TestCatalogDemoScreen : public QObject
@@ -108,24 +108,29 @@ void TestCatalogDemoScreen::ajoutDUnite()
     m_env->definirEnLigne(*m_conteneur, enLigne);
     m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     ExtensibleCatalogField* champ = nullptr;
-    QTRY_VERIFY((champ = m_ecran->findChild<ExtensibleCatalogField*>(QStringLiteral("champUnite"))) && champ->isVisible());
+    QTRY_VERIFY((champ = m_ecran->findChild<ExtensibleCatalogField*>(QStringLiteral("champUnite"))) &&
+                champ->isVisible());
     QCOMPARE(champ->texteAffiche(), QStringLiteral("Rechercher ou ajouter..."));
     capturerEcran(m_ecran.get(), QStringLiteral("demo_catalogue"));
 
     // The owner's right to add comes with the profile: the field is made again then.
-    QTRY_VERIFY((champ = m_ecran->findChild<ExtensibleCatalogField*>(QStringLiteral("champUnite"))) && champ->ajoutPermis());
+    QTRY_VERIFY((champ = m_ecran->findChild<ExtensibleCatalogField*>(QStringLiteral("champUnite"))) &&
+                champ->ajoutPermis());
     QTest::mouseClick(champ->findChild<QPushButton*>(QStringLiteral("boite")), Qt::LeftButton);
     QTRY_VERIFY(champ->dialogueCatalogue());
     DialogueCatalogue* dialogue = champ->dialogueCatalogue();
     saisirTexte(dialogue->findChild<QLineEdit*>(QStringLiteral("recherche")), QStringLiteral("sac"));
     QTest::mouseClick(dialogue->findChild<QPushButton*>(QStringLiteral("ajout")), Qt::LeftButton);
-    QTRY_VERIFY(ligneVisible(QStringLiteral("uniteChoisie")).startsWith(QStringLiteral("ID unité sélectionnée : ")));
-    const QString id = ligneVisible(QStringLiteral("uniteChoisie")).mid(QStringLiteral("ID unité sélectionnée : ").size());
+    QTRY_VERIFY(
+        ligneVisible(QStringLiteral("uniteChoisie")).startsWith(QStringLiteral("ID unité sélectionnée : ")));
+    const QString id =
+        ligneVisible(QStringLiteral("uniteChoisie")).mid(QStringLiteral("ID unité sélectionnée : ").size());
     QCOMPARE(id.size(), 20);
     if (enLigne) {
         BaseDocuments& d = m_env->autreClient().documents();
-        const InstantaneDocument doc = attendre(
-            d.lire(d.document(QStringLiteral("boutiques/%1/unites/%2").arg(m_boutique, id)), SourceLecture::Serveur));
+        const InstantaneDocument doc =
+            attendre(d.lire(d.document(QStringLiteral("boutiques/%1/unites/%2").arg(m_boutique, id)),
+                            SourceLecture::Serveur));
         QCOMPARE(doc.donnees().valeur(QStringLiteral("nom")), Valeur(QStringLiteral("sac")));
     } else {
         const QList<UnitesTableData> unites =

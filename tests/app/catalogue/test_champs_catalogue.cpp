@@ -111,11 +111,14 @@ void TestChampsCatalogue::recherche_data()
     QTest::addColumn<QString>("ajout"); // empty: no add row
     QTest::addColumn<bool>("aucunResultat");
     const QStringList tout = {QStringLiteral("Fruits"), QStringLiteral("pièce"), QStringLiteral("Légumes")};
-    QTest::newRow("début de nom") << true << "fru" << QStringList{QStringLiteral("Fruits")} << "+ Ajouter \"fru\"" << false;
-    QTest::newRow("nom exact en majuscules") << true << "FRUITS " << QStringList{QStringLiteral("Fruits")} << "" << false;
+    QTest::newRow("début de nom") << true << "fru" << QStringList{QStringLiteral("Fruits")}
+                                  << "+ Ajouter \"fru\"" << false;
+    QTest::newRow("nom exact en majuscules")
+        << true << "FRUITS " << QStringList{QStringLiteral("Fruits")} << "" << false;
     QTest::newRow("accent") << true << "Pièce" << QStringList{QStringLiteral("pièce")} << "" << false;
     QTest::newRow("sans accent") << true << "piece" << QStringList{QStringLiteral("pièce")} << "" << false;
-    QTest::newRow("majuscules et espaces") << true << "PIECE  " << QStringList{QStringLiteral("pièce")} << "" << false;
+    QTest::newRow("majuscules et espaces")
+        << true << "PIECE  " << QStringList{QStringLiteral("pièce")} << "" << false;
     QTest::newRow("pluriel nouveau") << true << "pièces" << QStringList{} << "+ Ajouter \"pièces\"" << false;
     QTest::newRow("vide") << true << "   " << tout << "" << false;
     QTest::newRow("ajout interdit") << false << "xyz" << QStringList{} << "" << true;
@@ -131,7 +134,8 @@ void TestChampsCatalogue::recherche()
     const QList<SearchSelectItem> entrees = {{QStringLiteral("c1"), QStringLiteral("Fruits")},
                                              {QStringLiteral("c2"), QStringLiteral("pièce")},
                                              {QStringLiteral("c3"), QStringLiteral("Légumes")}};
-    DialogueCatalogue dialogue(entrees, ajoutPermis, [](QString) -> QCoro::Task<QString> { co_return QString(); });
+    DialogueCatalogue dialogue(entrees, ajoutPermis,
+                               [](QString) -> QCoro::Task<QString> { co_return QString(); });
     dialogue.show();
     saisir(&dialogue, texte);
     auto* liste = dialogue.findChild<QListWidget*>(QStringLiteral("resultats"));
@@ -168,9 +172,9 @@ void TestChampsCatalogue::champLocalChoisitEtAnnule()
     fruits.boutiqueId = m_boutique;
     fruits.nom = QStringLiteral("Fruits");
     attendre(db().categoriesDao().upsertCategorie(fruits));
-    ExtensibleCatalogField champ(*m_conteneur,
-                                 {QStringLiteral("Catégorie"), m_boutique, QStringLiteral("categories"), m_env->uid(),
-                                  QStringLiteral("Rechercher ou ajouter une catégorie..."), false});
+    ExtensibleCatalogField champ(
+        *m_conteneur, {QStringLiteral("Catégorie"), m_boutique, QStringLiteral("categories"), m_env->uid(),
+                       QStringLiteral("Rechercher ou ajouter une catégorie..."), false});
     champ.show();
     QCOMPARE(champ.texteAffiche(), QStringLiteral("Rechercher ou ajouter une catégorie..."));
     champ.definirIdSelectionne(QStringLiteral("c1"));
@@ -238,9 +242,9 @@ void TestChampsCatalogue::champLocalAjouteHorsLigne()
 // entry once the live list has it.
 void TestChampsCatalogue::champBackendAjouteAvecAudit()
 {
-    ExtensibleCatalogFieldFirestore champ(*m_conteneur,
-                                          {QStringLiteral("Catégorie"), m_boutique, QStringLiteral("categories_charges"),
-                                           m_env->uid(), QStringLiteral("Rechercher ou ajouter..."), true});
+    ExtensibleCatalogFieldFirestore champ(*m_conteneur, {QStringLiteral("Catégorie"), m_boutique,
+                                                         QStringLiteral("categories_charges"), m_env->uid(),
+                                                         QStringLiteral("Rechercher ou ajouter..."), true});
     champ.show();
     QSignalSpy choix(&champ, &SearchSelectField::idChoisi);
     DialogueCatalogue* d = ouvrir(champ);
@@ -251,10 +255,12 @@ void TestChampsCatalogue::champBackendAjouteAvecAudit()
     const QString id = choix.front().front().toString();
     BaseDocuments& documents = m_env->autreClient().documents();
     const InstantaneDocument doc = attendre(documents.lire(
-        documents.document(QStringLiteral("boutiques/%1/categories_charges/%2").arg(m_boutique, id)), SourceLecture::Serveur));
+        documents.document(QStringLiteral("boutiques/%1/categories_charges/%2").arg(m_boutique, id)),
+        SourceLecture::Serveur));
     QVERIFY(doc.existe());
-    QCOMPARE(doc.donnees().cles(), (QStringList{QStringLiteral("nom"), QStringLiteral("appareil_id"),
-                                                QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")}));
+    QCOMPARE(doc.donnees().cles(),
+             (QStringList{QStringLiteral("nom"), QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
+                          QStringLiteral("modif_timestamp")}));
     QCOMPARE(doc.donnees().valeur(QStringLiteral("nom")), Valeur(QStringLiteral("Loyer")));
     QCOMPARE(doc.donnees().valeur(QStringLiteral("appareil_id")), Valeur(appareil));
     QCOMPARE(doc.donnees().valeur(QStringLiteral("auteur_id")), Valeur(m_env->uid()));

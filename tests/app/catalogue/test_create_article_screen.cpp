@@ -32,7 +32,8 @@
 
 namespace
 {
-ArticlesTableCompanion ligne(const QString& boutique, const QString& id, const QString& nom, const QString& type, double ht)
+ArticlesTableCompanion
+ligne(const QString& boutique, const QString& id, const QString& nom, const QString& type, double ht)
 {
     ArticlesTableCompanion l;
     l.id = id;
@@ -106,17 +107,20 @@ void TestCreateArticleScreen::init()
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
     m_env->definirEnLigne(true);
     std::vector<Route> routes{
-        Route{QStringLiteral("/articles"), [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
+        Route{QStringLiteral("/articles"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
         Route{QStringLiteral("/articles/nouveau"),
               [this](const EtatNavigation&) { return new CreateArticleScreen(*m_conteneur, std::nullopt); }},
         Route{QStringLiteral("/articles/:articleId/edition"), [this](const EtatNavigation& e) {
                   return new CreateArticleScreen(*m_conteneur, *e.extraDe<AppArticle>());
               }}};
     // The lots and movements screens, shown as the texts they were given.
-    for (const QString& motif : {QStringLiteral("/articles/:articleId/lots"), QStringLiteral("/articles/:articleId/mouvements")})
+    for (const QString& motif :
+         {QStringLiteral("/articles/:articleId/lots"), QStringLiteral("/articles/:articleId/mouvements")})
         routes.push_back(Route{motif, [](const EtatNavigation& e) {
                                    const auto* textes = e.extraDe<QMap<QString, QString>>();
-                                   return new QLabel(textes ? textes->value(QStringLiteral("articleId")) + QLatin1Char('|') +
+                                   return new QLabel(textes ? textes->value(QStringLiteral("articleId")) +
+                                                                  QLatin1Char('|') +
                                                                   textes->value(QStringLiteral("nomArticle"))
                                                             : QStringLiteral("sans textes"));
                                }});
@@ -222,10 +226,12 @@ void TestCreateArticleScreen::apercuTva()
     saisir(QStringLiteral("champTaux"), QStringLiteral("19,25"));
     QCOMPARE(texte(QStringLiteral("apercuTva")), QStringLiteral("HT : 1000  •  TVA : 193  •  TTC : 1193"));
     saisir(QStringLiteral("champTaux"), QStringLiteral("150"));
-    QCOMPARE(texte(QStringLiteral("apercuTva")), QStringLiteral("Saisissez le prix pour voir le détail HT / TVA / TTC."));
+    QCOMPARE(texte(QStringLiteral("apercuTva")),
+             QStringLiteral("Saisissez le prix pour voir le détail HT / TVA / TTC."));
     saisir(QStringLiteral("champTaux"), QStringLiteral("19.25"));
     saisir(QStringLiteral("champPrix"), QStringLiteral("abc"));
-    QCOMPARE(texte(QStringLiteral("apercuTva")), QStringLiteral("Saisissez le prix pour voir le détail HT / TVA / TTC."));
+    QCOMPARE(texte(QStringLiteral("apercuTva")),
+             QStringLiteral("Saisissez le prix pour voir le détail HT / TVA / TTC."));
 
     // Saved in TTC mode: the typed TTC price and the derived HT.
     saisir(QStringLiteral("champNom"), QStringLiteral("Savon"));
@@ -260,9 +266,14 @@ void TestCreateArticleScreen::enregistrementSansTva()
     QCOMPARE(infos.valeur(QStringLiteral("nom")).versTexte(), QStringLiteral("Riz"));
     QCOMPARE(infos.valeur(QStringLiteral("prix_vente_ht")).versReel(), 1500.5);
     QVERIFY(infos.valeur(QStringLiteral("ref")).versTexte().startsWith(QStringLiteral("ART-")));
-    QCOMPARE(doc.valeur(QStringLiteral("config_achat")).carte().valeur(QStringLiteral("prix_achat_principal_enc")).versReel(),
+    QCOMPARE(doc.valeur(QStringLiteral("config_achat"))
+                 .carte()
+                 .valeur(QStringLiteral("prix_achat_principal_enc"))
+                 .versReel(),
              1.0);
-    QCOMPARE(doc.valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min")).versReel(), 2.5);
+    QCOMPARE(
+        doc.valeur(QStringLiteral("config_stock")).carte().valeur(QStringLiteral("seuil_min")).versReel(),
+        2.5);
     QVERIFY(doc.valeur(QStringLiteral("config_service")).estNul());
 }
 
@@ -273,36 +284,43 @@ void TestCreateArticleScreen::editionTtcEtCategorieAncienne()
     configurerTva(true, QStringLiteral("ttc"), 19.25);
     m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/categories/c1").arg(m_boutique),
                             Carte{{QStringLiteral("nom"), QStringLiteral("Fruits")}});
-    const AppArticle article = articleStocke(
-        QStringLiteral("e1"), QStringLiteral("physique"),
-        Carte{{QStringLiteral("nom"), QStringLiteral("Mangue")}, {QStringLiteral("categorie_id"), QStringLiteral("  fruits ")},
-              {QStringLiteral("prix_vente_ht"), 1000}, {QStringLiteral("tva"), 19.25}, {QStringLiteral("tva_active"), true}});
+    const AppArticle article =
+        articleStocke(QStringLiteral("e1"), QStringLiteral("physique"),
+                      Carte{{QStringLiteral("nom"), QStringLiteral("Mangue")},
+                            {QStringLiteral("categorie_id"), QStringLiteral("  fruits ")},
+                            {QStringLiteral("prix_vente_ht"), 1000},
+                            {QStringLiteral("tva"), 19.25},
+                            {QStringLiteral("tva_active"), true}});
     QVERIFY(ouvrir(article));
     QCOMPARE(champ(QStringLiteral("champPrix"))->texte(), QStringLiteral("1193"));
     QVERIFY(!m_ecran->findChild<QRadioButton*>(QStringLiteral("type_physique")));
     BaseDocuments& d = m_env->kit().documents();
     // "  fruits " named the existing entry: no category was added.
-    QCOMPARE(attendre(d.lire(RequeteCloud(d.collection(QStringLiteral("boutiques/%1/categories").arg(m_boutique))),
-                             SourceLecture::Serveur))
-                 .documents.size(),
-             size_t(1));
+    QCOMPARE(
+        attendre(d.lire(RequeteCloud(d.collection(QStringLiteral("boutiques/%1/categories").arg(m_boutique))),
+                        SourceLecture::Serveur))
+            .documents.size(),
+        size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (const InstantaneDocument& u :
-                 attendre(d.lire(RequeteCloud(d.collection(QStringLiteral("boutiques/%1/unites").arg(m_boutique))),
-                                  SourceLecture::Serveur))
+                 attendre(
+                     d.lire(RequeteCloud(d.collection(QStringLiteral("boutiques/%1/unites").arg(m_boutique))),
+                            SourceLecture::Serveur))
                      .documents)
                 if (u.donnees().valeur(QStringLiteral("nom")).versTexte() == QStringLiteral("pièce"))
                     return true;
             return false;
         }(),
         20000);
-    QCOMPARE(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonEnregistrer"))->text(), QStringLiteral("Enregistrer"));
+    QCOMPARE(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonEnregistrer"))->text(),
+             QStringLiteral("Enregistrer"));
 
     // Lots and movements open on top of the form with the stored name, not the one being typed.
     champ(QStringLiteral("champNom"))->definirTexte(QStringLiteral("Mangue verte"));
-    for (const auto& [bouton, chemin] : {std::pair{QStringLiteral("voirLots"), QStringLiteral("/articles/e1/lots")},
-                                         std::pair{QStringLiteral("voirMouvements"), QStringLiteral("/articles/e1/mouvements")}}) {
+    for (const auto& [bouton, chemin] :
+         {std::pair{QStringLiteral("voirLots"), QStringLiteral("/articles/e1/lots")},
+          std::pair{QStringLiteral("voirMouvements"), QStringLiteral("/articles/e1/mouvements")}}) {
         m_ecran->findChild<QPushButton*>(bouton)->click();
         QCOMPARE(m_routeur->emplacement(), chemin);
         QCOMPARE(qobject_cast<QLabel*>(m_routeur->ecranCourant())->text(), QStringLiteral("e1|Mangue"));
@@ -319,12 +337,22 @@ void TestCreateArticleScreen::verifications_data()
     const QString obligatoire = QStringLiteral("Le nom et le prix de vente sont obligatoires.");
     const QString duree = QStringLiteral(
         "La durée d'exécution est obligatoire pour un service, sauf si \"Sans durée fixe\" est coché.");
-    QTest::newRow("prix vide") << "physique" << "" << "" << obligatoire;
-    QTest::newRow("prix illisible") << "physique" << "12x" << "" << obligatoire;
-    QTest::newRow("durée vide") << "service" << "100" << "" << duree;
-    QTest::newRow("durée illisible") << "service" << "100" << "abc" << duree;
-    QTest::newRow("combinaison vide") << "combinaison" << "100" << ""
-                                      << QStringLiteral("Une combinaison doit contenir au moins un composant.");
+    QTest::newRow("prix vide") << "physique"
+                               << ""
+                               << "" << obligatoire;
+    QTest::newRow("prix illisible") << "physique"
+                                    << "12x"
+                                    << "" << obligatoire;
+    QTest::newRow("durée vide") << "service"
+                                << "100"
+                                << "" << duree;
+    QTest::newRow("durée illisible") << "service"
+                                     << "100"
+                                     << "abc" << duree;
+    QTest::newRow("combinaison vide")
+        << "combinaison"
+        << "100"
+        << "" << QStringLiteral("Une combinaison doit contenir au moins un composant.");
 }
 
 void TestCreateArticleScreen::verifications()
@@ -349,7 +377,8 @@ void TestCreateArticleScreen::conditionnements()
     QVERIFY(ouvrir());
     const auto dialogue = [this] { return m_ecran->findChild<DialogueConditionnement*>(); };
     const auto ajouter = [&](const QString& nom, const QString& facteur) -> QString {
-        QTest::mouseClick(m_ecran->findChild<QPushButton*>(QStringLiteral("ajouterConditionnement")), Qt::LeftButton);
+        QTest::mouseClick(m_ecran->findChild<QPushButton*>(QStringLiteral("ajouterConditionnement")),
+                          Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return dialogue() && dialogue()->isVisible(); }))
             return QStringLiteral("pas de dialogue");
         DialogueConditionnement* d = dialogue();
@@ -408,7 +437,8 @@ void TestCreateArticleScreen::combinaisonEnregistree()
     QTRY_VERIFY(m_ecran->findChild<DialogueComposant*>());
     DialogueComposant* d = m_ecran->findChild<DialogueComposant*>();
     d->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
-    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(), QStringLiteral("Choisissez un article."));
+    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(),
+             QStringLiteral("Choisissez un article."));
     emit d->findChild<SearchSelectField*>(QStringLiteral("article"))->idChoisi(QStringLiteral("riz"));
     for (const QString& q : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("1,5")}) {
         d->findChild<AppTextField*>(QStringLiteral("quantite"))->definirTexte(q);
@@ -436,10 +466,13 @@ void TestCreateArticleScreen::combinaisonEnregistree()
     enregistrer();
     QTRY_COMPARE_WITH_TIMEOUT(m_routeur->emplacement(), QStringLiteral("/articles"), 20000);
     const Carte doc = documentServeur(id);
-    QCOMPARE(doc.valeur(QStringLiteral("infos_generales")).carte().valeur(QStringLiteral("visible_externe")), Valeur(false));
+    QCOMPARE(doc.valeur(QStringLiteral("infos_generales")).carte().valeur(QStringLiteral("visible_externe")),
+             Valeur(false));
     QCOMPARE(doc.valeur(QStringLiteral("prf_enc")).versReel(), 0.0);
-    QVERIFY(!doc.contient(QStringLiteral("config_stock")) || doc.valeur(QStringLiteral("config_stock")).estNul());
-    QVERIFY(!doc.contient(QStringLiteral("config_achat")) || doc.valeur(QStringLiteral("config_achat")).estNul());
+    QVERIFY(!doc.contient(QStringLiteral("config_stock")) ||
+            doc.valeur(QStringLiteral("config_stock")).estNul());
+    QVERIFY(!doc.contient(QStringLiteral("config_achat")) ||
+            doc.valeur(QStringLiteral("config_achat")).estNul());
     QCOMPARE(doc.valeur(QStringLiteral("est_location")), Valeur(true));
     QCOMPARE(doc.valeur(QStringLiteral("duree_location")).versReel(), 3.0);
     QCOMPARE(doc.valeur(QStringLiteral("composants")).liste().size(), 1);
@@ -453,11 +486,12 @@ void TestCreateArticleScreen::forfait()
     m_ecran->findChild<QRadioButton*>(QStringLiteral("type_combinaison"))->click();
     m_ecran->findChild<QCheckBox*>(QStringLiteral("caseForfait"))->setChecked(true);
     QTest::mouseClick(m_ecran->findChild<QPushButton*>(QStringLiteral("ajouterComposant")), Qt::LeftButton);
-    QCOMPARE(erreur(), QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord."));
+    QCOMPARE(erreur(),
+             QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord."));
     QVERIFY(!m_ecran->findChild<DialogueComposant*>());
 
-    attendre(db().articlesDao().upsertArticle(
-        ligne(m_boutique, QStringLiteral("seance"), QStringLiteral("Séance"), QStringLiteral("service"), 2000)));
+    attendre(db().articlesDao().upsertArticle(ligne(
+        m_boutique, QStringLiteral("seance"), QStringLiteral("Séance"), QStringLiteral("service"), 2000)));
     m_ecran->findChild<QCheckBox*>(QStringLiteral("caseForfait"))->setChecked(false);
     QTest::mouseClick(m_ecran->findChild<QPushButton*>(QStringLiteral("ajouterComposant")), Qt::LeftButton);
     QTRY_VERIFY(m_ecran->findChild<DialogueComposant*>());
@@ -481,8 +515,9 @@ void TestCreateArticleScreen::forfait()
     emit d->findChild<SearchSelectField*>(QStringLiteral("article"))->idChoisi(QStringLiteral("seance"));
     d->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QTRY_VERIFY(!m_ecran->findChild<DialogueComposant*>());
-    QTRY_COMPARE(texte(QStringLiteral("panneauForfait")),
-                 QStringLiteral("Prix unitaire × 10 séances = 20000 — Prix de ce forfait : 15000 (écart : 5000)"));
+    QTRY_COMPARE(
+        texte(QStringLiteral("panneauForfait")),
+        QStringLiteral("Prix unitaire × 10 séances = 20000 — Prix de ce forfait : 15000 (écart : 5000)"));
     capturerEcran(m_routeur->hote(), QStringLiteral("formulaire_article_forfait"));
 }
 
@@ -499,7 +534,8 @@ void TestCreateArticleScreen::enregistrementHorsLigne()
     QTRY_COMPARE_WITH_TIMEOUT(m_routeur->emplacement(), QStringLiteral("/articles"), 20000);
     auto* message = fenetre->findChild<BarreMessage*>();
     QVERIFY(message);
-    QCOMPARE(message->findChild<QLabel*>()->text(), QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."));
+    QCOMPARE(message->findChild<QLabel*>()->text(),
+             QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."));
     bool enCache = false;
     for (const ArticlesTableData& a : attendre(db().articlesDao().ecouterArticles(m_boutique).premier()))
         enCache = enCache || (a.id == id && a.nom == QStringLiteral("Hors ligne"));

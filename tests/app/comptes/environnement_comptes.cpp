@@ -98,7 +98,8 @@ void EnvironnementComptes::deconnecter()
 }
 
 ApplicationEssai::ApplicationEssai()
-    : m_conteneur(std::make_unique<Conteneur>(std::vector<Surcharge>{horlogeProvider.surchargerParValeur(&m_horloge)}))
+    : m_conteneur(std::make_unique<Conteneur>(
+          std::vector<Surcharge>{horlogeProvider.surchargerParValeur(&m_horloge)}))
     , m_routeur(m_conteneur->lire(appRouterProvider))
     , m_fenetre(std::make_unique<QWidget>())
 {

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "platform/state/conteneur.h"
-#include "platform/system/horloge.h"
 #include "platform/system/connectivite.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "platform/values/valeur.h"
 

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/data/repositories/user_repository.h"
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/data/repositories/user_repository.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/register_screen.h"

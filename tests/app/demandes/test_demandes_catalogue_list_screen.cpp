@@ -3,12 +3,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/presentation/theme/app_theme.h"
-#include "app/core/utils/demande_avancement.h"
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/utils/demande_avancement.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/demande_progression_traitement.h"
 #include "app/presentation/widgets/demande_traitement_resume.h"
@@ -116,8 +116,10 @@ void TestDemandesCatalogueListScreen::semerDemande(int n, const QString& statut,
         autres.inserer(QStringLiteral("reference"), QStringLiteral("REF%1").arg(n, 3, 10, QLatin1Char('0')));
     if (!autres.contient(QStringLiteral("nom_visiteur")))
         autres.inserer(QStringLiteral("nom_visiteur"), QStringLiteral("Visiteur %1").arg(n));
-    autres.inserer(QStringLiteral("date_creation"), Horodatage::depuisMillisecondes(1'700'000'000'000 + n * 60'000));
-    m_env->session().semer(QStringLiteral("boutiques/%1/demandes_catalogue/d%2").arg(m_boutique).arg(n), autres);
+    autres.inserer(QStringLiteral("date_creation"),
+                   Horodatage::depuisMillisecondes(1'700'000'000'000 + n * 60'000));
+    m_env->session().semer(QStringLiteral("boutiques/%1/demandes_catalogue/d%2").arg(m_boutique).arg(n),
+                           autres);
 }
 
 DemandesCatalogueListScreen* TestDemandesCatalogueListScreen::ouvrirEcran()
@@ -184,11 +186,13 @@ void TestDemandesCatalogueListScreen::pagesFiltreEtRechercheExacte()
 void TestDemandesCatalogueListScreen::listeVideEtErreurHorsLigne()
 {
     auto* ecran = ouvrirEcran();
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")), QStringLiteral("Aucune demande pour l'instant."));
+    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")),
+                 QStringLiteral("Aucune demande pour l'instant."));
     QCOMPARE(texteDe(ecran, QStringLiteral("explicationDemandes")),
              QStringLiteral("Les demandes envoyées depuis votre catalogue public apparaîtront ici."));
     cliquer(ecran, QStringLiteral("filtre_convertie"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")), QStringLiteral("Aucune demande avec ce statut."));
+    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")),
+                 QStringLiteral("Aucune demande avec ce statut."));
 
     m_env->session().kit().definirEnLigne(false);
     QTest::keyClick(ecran, Qt::Key_F5);
@@ -215,15 +219,17 @@ void TestDemandesCatalogueListScreen::rechercheSansResultatEtCartes()
     QWidget* carte = nullptr;
     QTRY_VERIFY((carte = visible(ecran, QStringLiteral("demande_d30"))));
     QCOMPARE(texteDe(carte, QStringLiteral("titreDemande")), QStringLiteral("REF030 · Demande anonymisée"));
-    QCOMPARE(texteDe(carte, QStringLiteral("articlesDemande")),
-             QStringLiteral("3 articles · 1") + QChar(0x00A0) + QStringLiteral("500") + QChar(0x00A0) +
-                 QStringLiteral("XAF"));
-    QCOMPARE(texteDe(carte, QStringLiteral("dateSouhaitee")), QStringLiteral("Date souhaitée : non précisée"));
+    QCOMPARE(texteDe(carte, QStringLiteral("articlesDemande")), QStringLiteral("3 articles · 1") +
+                                                                    QChar(0x00A0) + QStringLiteral("500") +
+                                                                    QChar(0x00A0) + QStringLiteral("XAF"));
+    QCOMPARE(texteDe(carte, QStringLiteral("dateSouhaitee")),
+             QStringLiteral("Date souhaitée : non précisée"));
     QCOMPARE(texteDe(visible(ecran, QStringLiteral("demande_d25")), QStringLiteral("articlesDemande")),
              QStringLiteral("0 article · 0"));
 
     saisir(visible<QLineEdit>(ecran, QStringLiteral("rechercheDemandes")), QStringLiteral("personne"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucunResultat")), QStringLiteral("Aucun résultat dans les demandes affichées."));
+    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucunResultat")),
+                 QStringLiteral("Aucun résultat dans les demandes affichées."));
     QVERIFY(visible(ecran, QStringLiteral("chargerPlusDemandes")));
 }
 
@@ -234,8 +240,9 @@ void TestDemandesCatalogueListScreen::boutonTableauDeBord()
     QCOMPARE(BoutonDemandesCatalogue::texteBadge(100), QStringLiteral("99+"));
 
     auto routeur = std::make_shared<Routeur>(
-        std::vector<Route>{{QStringLiteral("/dashboard"), [](const EtatNavigation&) { return new QWidget; }},
-                           {QStringLiteral("/demandes-catalogue"), [](const EtatNavigation&) { return new QWidget; }}},
+        std::vector<Route>{
+            {QStringLiteral("/dashboard"), [](const EtatNavigation&) { return new QWidget; }},
+            {QStringLiteral("/demandes-catalogue"), [](const EtatNavigation&) { return new QWidget; }}},
         QStringLiteral("/dashboard"));
     routeur->demarrer();
     m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(routeur)});
@@ -259,8 +266,9 @@ void TestDemandesCatalogueListScreen::boutonTableauDeBord()
 
 void TestDemandesCatalogueListScreen::bandeauDeProgression()
 {
-    const QList<AppLigneDemande> lignes{{QStringLiteral("s"), QStringLiteral("Coupe"), QStringLiteral("service"), 0, 2},
-                                        {QStringLiteral("p"), QStringLiteral("Gel"), QStringLiteral("physique"), 0, 1.5}};
+    const QList<AppLigneDemande> lignes{
+        {QStringLiteral("s"), QStringLiteral("Coupe"), QStringLiteral("service"), 0, 2},
+        {QStringLiteral("p"), QStringLiteral("Gel"), QStringLiteral("physique"), 0, 1.5}};
     const auto libelles = [](QWidget& w) {
         QStringList l;
         for (int i = 0; i < 4; ++i)
@@ -269,19 +277,23 @@ void TestDemandesCatalogueListScreen::bandeauDeProgression()
         return l;
     };
     DemandeProgressionTraitement sansClient(calculerAvancement(std::nullopt, {}, lignes));
-    QCOMPARE(libelles(sansClient), (QStringList{QStringLiteral("Client, en attente"), QStringLiteral("Services, verrouillé"),
-                                               QStringLiteral("Produits, verrouillé"), QStringLiteral("Terminer, à faire")}));
+    QCOMPARE(libelles(sansClient),
+             (QStringList{QStringLiteral("Client, en attente"), QStringLiteral("Services, verrouillé"),
+                          QStringLiteral("Produits, verrouillé"), QStringLiteral("Terminer, à faire")}));
     QVERIFY(sansClient.findChild<QLabel*>(QStringLiteral("noteVerrou")));
 
     const QList<AppElementConversion> rdv{{QStringLiteral("rdv"), QStringLiteral("r1"), QStringLiteral("s")}};
     DemandeProgressionTraitement avecClient(calculerAvancement(QStringLiteral("c1"), rdv, lignes));
-    QCOMPARE(libelles(avecClient), (QStringList{QStringLiteral("Client, fait"), QStringLiteral("Services 1/2, en attente"),
-                                               QStringLiteral("Produits, en attente"), QStringLiteral("Terminer, à faire")}));
+    QCOMPARE(libelles(avecClient),
+             (QStringList{QStringLiteral("Client, fait"), QStringLiteral("Services 1/2, en attente"),
+                          QStringLiteral("Produits, en attente"), QStringLiteral("Terminer, à faire")}));
     QVERIFY(!avecClient.findChild<QLabel*>(QStringLiteral("noteVerrou")));
 
-    const QList<AppLigneDemande> autres{{QStringLiteral("f"), QStringLiteral("Formation"), QStringLiteral("autre"), 0, 1}};
+    const QList<AppLigneDemande> autres{
+        {QStringLiteral("f"), QStringLiteral("Formation"), QStringLiteral("autre"), 0, 1}};
     DemandeProgressionTraitement horsApplication(calculerAvancement(std::nullopt, {}, autres));
-    QCOMPARE(libelles(horsApplication), (QStringList{QStringLiteral("Client, en attente"), QStringLiteral("Terminer, à faire")}));
+    QCOMPARE(libelles(horsApplication),
+             (QStringList{QStringLiteral("Client, en attente"), QStringLiteral("Terminer, à faire")}));
     QVERIFY(!horsApplication.findChild<QLabel*>(QStringLiteral("noteVerrou")));
 
     const AvancementDemande avancement = calculerAvancement(QStringLiteral("c1"), rdv, lignes);

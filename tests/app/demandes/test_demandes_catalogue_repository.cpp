@@ -89,7 +89,8 @@ void TestDemandesCatalogueRepository::init()
     AppareilIdService::definirPourTests(appareil);
     m_session = std::make_unique<SessionBackend>();
     m_proprietaire = m_session->connecterNouveauCompte();
-    m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"proprietaire_uid", m_proprietaire}, {"nom", "Boutique"}});
+    m_session->semer(QStringLiteral("boutiques/b1"),
+                     Carte{{"proprietaire_uid", m_proprietaire}, {"nom", "Boutique"}});
     m_repo = std::make_unique<DemandesCatalogueRepository>(m_session->kit().documents());
 }
 
@@ -104,7 +105,8 @@ void TestDemandesCatalogueRepository::semerDemande(int n, const QString& statut,
 {
     autres.inserer(QStringLiteral("statut"), statut);
     autres.inserer(QStringLiteral("reference"), QStringLiteral("REF%1").arg(n, 3, 10, QLatin1Char('0')));
-    autres.inserer(QStringLiteral("date_creation"), Horodatage::depuisMillisecondes(1'700'000'000'000 + n * 60'000));
+    autres.inserer(QStringLiteral("date_creation"),
+                   Horodatage::depuisMillisecondes(1'700'000'000'000 + n * 60'000));
     m_session->semer(chemin + QStringLiteral("d%1").arg(n), autres);
 }
 
@@ -163,8 +165,9 @@ void TestDemandesCatalogueRepository::changementDeStatutEtNote()
 {
     semerDemande(1, StatutDemande::recue, Carte{{"notes_visiteur", "Le matin"}});
     std::optional<std::optional<AppDemandeCatalogue>> suivie;
-    const Abonnement abonnement = m_repo->ecouterDemande(boutique, QStringLiteral("d1"))
-                                      .ecouter([&](const std::optional<AppDemandeCatalogue>& d) { suivie = d; });
+    const Abonnement abonnement =
+        m_repo->ecouterDemande(boutique, QStringLiteral("d1"))
+            .ecouter([&](const std::optional<AppDemandeCatalogue>& d) { suivie = d; });
 
     attendre(m_repo->changerStatut(m_proprietaire, boutique, QStringLiteral("d1"), StatutDemande::acceptee));
     const std::optional<Carte> stocke = m_session->lireStocke(chemin + QStringLiteral("d1"));
@@ -174,14 +177,18 @@ void TestDemandesCatalogueRepository::changementDeStatutEtNote()
     QVERIFY(stocke->valeur("modif_timestamp").estHorodatage());
     QCOMPARE(stocke->valeur("notes_visiteur"), Valeur("Le matin"));
     QCOMPARE(stocke->taille(), 7);
-    QVERIFY(QTest::qWaitFor([&] { return suivie && *suivie && (*suivie)->statut == StatutDemande::acceptee; }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return suivie && *suivie && (*suivie)->statut == StatutDemande::acceptee; }));
 
-    attendre(m_repo->enregistrerNote(m_proprietaire, boutique, QStringLiteral("d1"), QStringLiteral("Rappeler")));
-    QCOMPARE(m_session->lireStocke(chemin + QStringLiteral("d1"))->valeur("notes_boutique"), Valeur("Rappeler"));
+    attendre(
+        m_repo->enregistrerNote(m_proprietaire, boutique, QStringLiteral("d1"), QStringLiteral("Rappeler")));
+    QCOMPARE(m_session->lireStocke(chemin + QStringLiteral("d1"))->valeur("notes_boutique"),
+             Valeur("Rappeler"));
 
     m_session->effacer(chemin + QStringLiteral("d1"));
     QVERIFY(QTest::qWaitFor([&] { return suivie && !*suivie; }));
-    QCOMPARE(messageDe(m_repo->changerStatut(m_proprietaire, boutique, QStringLiteral("d1"), StatutDemande::refusee)),
+    QCOMPARE(messageDe(m_repo->changerStatut(m_proprietaire, boutique, QStringLiteral("d1"),
+                                             StatutDemande::refusee)),
              QStringLiteral("Erreur inattendue. Réessayez dans un instant."));
     QCOMPARE(m_session->lireStocke(chemin + QStringLiteral("d1")), std::nullopt);
 }
@@ -189,7 +196,9 @@ void TestDemandesCatalogueRepository::changementDeStatutEtNote()
 void TestDemandesCatalogueRepository::reglesDesModifications()
 {
     BaseDocuments& documents = m_session->kit().documents();
-    const auto demande = [&](const QString& id) { return documents.collection(chemin.chopped(1)).document(id); };
+    const auto demande = [&](const QString& id) {
+        return documents.collection(chemin.chopped(1)).document(id);
+    };
     const auto audit = [&](Carte champs) {
         champs.inserer(QStringLiteral("appareil_id"), appareil);
         champs.inserer(QStringLiteral("auteur_id"), m_proprietaire);
@@ -198,10 +207,12 @@ void TestDemandesCatalogueRepository::reglesDesModifications()
     };
     const QString refus = QStringLiteral("permission-denied");
     semerDemande(1, StatutDemande::recue);
-    semerDemande(2, StatutDemande::acceptee,
-                 Carte{{"conversion", Carte{{"elements", Liste{Carte{{"type", "bc_client"}, {"id", "bc1"}}}}}}});
+    semerDemande(
+        2, StatutDemande::acceptee,
+        Carte{{"conversion", Carte{{"elements", Liste{Carte{{"type", "bc_client"}, {"id", "bc1"}}}}}}});
     semerDemande(3, StatutDemande::convertie);
-    semerDemande(4, StatutDemande::recue, Carte{{"anonymisee_le", Horodatage::depuisMillisecondes(1'700'000'000'000)}});
+    semerDemande(4, StatutDemande::recue,
+                 Carte{{"anonymisee_le", Horodatage::depuisMillisecondes(1'700'000'000'000)}});
 
     // Refused: other fields, forbidden transitions, another author, a long note, creation and deletion.
     QCOMPARE(codeDe(documents.mettreAJour(demande("d1"), audit(Carte{{"conversion", Carte{}}}))), refus);
@@ -210,8 +221,9 @@ void TestDemandesCatalogueRepository::reglesDesModifications()
     QCOMPARE(codeDe(documents.mettreAJour(demande("d3"), audit(Carte{{"statut", "acceptee"}}))), refus);
     QCOMPARE(codeDe(documents.mettreAJour(demande("d3"), audit(Carte{{"notes_boutique", "x"}}))), refus);
     QCOMPARE(codeDe(documents.mettreAJour(demande("d4"), audit(Carte{{"notes_boutique", "x"}}))), refus);
-    QCOMPARE(codeDe(documents.mettreAJour(demande("d1"), audit(Carte{{"notes_boutique", QString(1001, 'a')}}))),
-             refus);
+    QCOMPARE(
+        codeDe(documents.mettreAJour(demande("d1"), audit(Carte{{"notes_boutique", QString(1001, 'a')}}))),
+        refus);
     Carte autreAuteur = audit(Carte{{"statut", "acceptee"}});
     autreAuteur.inserer(QStringLiteral("auteur_id"), QStringLiteral("quelqu-un"));
     QCOMPARE(codeDe(documents.mettreAJour(demande("d1"), autreAuteur)), refus);
@@ -222,8 +234,9 @@ void TestDemandesCatalogueRepository::reglesDesModifications()
     // Allowed: the application's own writes.
     QCOMPARE(codeDe(documents.mettreAJour(demande("d1"), audit(Carte{{"statut", "refusee"}}))), QString());
     QCOMPARE(codeDe(documents.mettreAJour(demande("d1"), audit(Carte{{"statut", "acceptee"}}))), QString());
-    QCOMPARE(codeDe(documents.mettreAJour(demande("d2"), audit(Carte{{"notes_boutique", QString(1000, 'a')}}))),
-             QString());
+    QCOMPARE(
+        codeDe(documents.mettreAJour(demande("d2"), audit(Carte{{"notes_boutique", QString(1000, 'a')}}))),
+        QString());
 }
 
 void TestDemandesCatalogueRepository::lectureReserveeAuxAyantsDroit()
@@ -233,11 +246,13 @@ void TestDemandesCatalogueRepository::lectureReserveeAuxAyantsDroit()
     m_session->semer(QStringLiteral("boutiques/b1/employes/") + employe, Carte{{"uid", employe}});
     const QString messageLecture = messageDe(m_repo->lirePage(boutique, std::nullopt, std::nullopt));
     QCOMPARE(messageLecture, messageRefus);
-    QCOMPARE(messageDe(m_repo->changerStatut(employe, boutique, QStringLiteral("d1"), StatutDemande::acceptee)),
-             messageRefus);
+    QCOMPARE(
+        messageDe(m_repo->changerStatut(employe, boutique, QStringLiteral("d1"), StatutDemande::acceptee)),
+        messageRefus);
 
     m_session->semer(QStringLiteral("boutiques/b1/employes/") + employe,
-                     Carte{{"uid", employe}, {"permissions", Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}}}}});
+                     Carte{{"uid", employe},
+                           {"permissions", Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}}}}});
     QCOMPARE(attendre(m_repo->lirePage(boutique, std::nullopt, std::nullopt)).demandes.size(), 1);
     attendre(m_repo->changerStatut(employe, boutique, QStringLiteral("d1"), StatutDemande::acceptee));
     QCOMPARE(m_session->lireStocke(chemin + QStringLiteral("d1"))->valeur("auteur_id"), Valeur(employe));
@@ -251,7 +266,8 @@ void TestDemandesCatalogueRepository::comptageEtHorsLigne()
     QCOMPARE(attendre(m_repo->compterRecues(boutique)), 130);
 
     m_session->kit().definirEnLigne(false);
-    const QString horsLigne = QStringLiteral("Connexion requise : vérifiez votre connexion internet puis réessayez.");
+    const QString horsLigne =
+        QStringLiteral("Connexion requise : vérifiez votre connexion internet puis réessayez.");
     QCOMPARE(messageDe(m_repo->lirePage(boutique, std::nullopt, std::nullopt)), horsLigne);
     QCOMPARE(messageDe(m_repo->compterRecues(boutique)), horsLigne);
     QCOMPARE(messageDe(m_repo->chercherParReference(boutique, QStringLiteral("REF001"))), horsLigne);

@@ -67,7 +67,8 @@ void TestDemandesFormats::nombreEtMontant()
     QFETCH(QString, attendu);
     QCOMPARE(DemandeFormats::nombre(valeur), attendu);
     QCOMPARE(DemandeFormats::montant(QString(), valeur), attendu);
-    QCOMPARE(DemandeFormats::montant(QStringLiteral("XAF"), valeur), attendu + QChar(0x00A0) + QStringLiteral("XAF"));
+    QCOMPARE(DemandeFormats::montant(QStringLiteral("XAF"), valeur),
+             attendu + QChar(0x00A0) + QStringLiteral("XAF"));
 }
 
 void TestDemandesFormats::ancienneteEtDate()
@@ -77,10 +78,12 @@ void TestDemandesFormats::ancienneteEtDate()
     QCOMPARE(DemandeFormats::anciennete(il_y_a(59), maintenant), QStringLiteral("à l'instant"));
     QCOMPARE(DemandeFormats::anciennete(il_y_a(-10), maintenant), QStringLiteral("à l'instant"));
     QCOMPARE(DemandeFormats::anciennete(il_y_a(59 * 60), maintenant), QStringLiteral("il y a 59 min"));
-    QCOMPARE(DemandeFormats::anciennete(il_y_a(23 * 3600 + 59 * 60), maintenant), QStringLiteral("il y a 23 h"));
+    QCOMPARE(DemandeFormats::anciennete(il_y_a(23 * 3600 + 59 * 60), maintenant),
+             QStringLiteral("il y a 23 h"));
     QCOMPARE(DemandeFormats::anciennete(il_y_a(49 * 3600), maintenant), QStringLiteral("il y a 2 j"));
     QCOMPARE(DemandeFormats::anciennete(std::nullopt, maintenant), QString());
-    QCOMPARE(DemandeFormats::dateHeure(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("05/03/2025 à 09h07"));
+    QCOMPARE(DemandeFormats::dateHeure(QDateTime(QDate(2025, 3, 5), QTime(9, 7))),
+             QStringLiteral("05/03/2025 à 09h07"));
 }
 
 void TestDemandesFormats::normalisation()
@@ -166,8 +169,9 @@ void TestDemandesFormats::etatsEtTransitions()
     QStringList libelles;
     for (const QString& s : StatutDemande::tous())
         libelles << StatutDemande::libelle(s);
-    QCOMPARE(libelles, (QStringList{QStringLiteral("Reçue"), QStringLiteral("Acceptée"), QStringLiteral("Refusée"),
-                                    QStringLiteral("Convertie"), QStringLiteral("Expirée")}));
+    QCOMPARE(libelles,
+             (QStringList{QStringLiteral("Reçue"), QStringLiteral("Acceptée"), QStringLiteral("Refusée"),
+                          QStringLiteral("Convertie"), QStringLiteral("Expirée")}));
 }
 
 void TestDemandesFormats::avancementServices_data()
@@ -189,15 +193,18 @@ void TestDemandesFormats::avancementServices_data()
                                     << QStringLiteral("Service « A » : 2 sur 3 planifiés") << 2 << 3;
     QTest::newRow("deux pour un") << 1.0 << 2 << false << s(StatutLigneDemande::fait)
                                   << QStringLiteral("Rendez-vous planifié") << QString() << 1 << 1;
-    QTest::newRow("quatre pour trois") << 3.0 << 4 << false << s(StatutLigneDemande::fait)
-                                       << QStringLiteral("4 rendez-vous planifiés sur 3") << QString() << 3 << 3;
-    QTest::newRow("demi") << 0.5 << 0 << false << s(StatutLigneDemande::nonTraitee) << QStringLiteral("Non traitée")
+    QTest::newRow("quatre pour trois")
+        << 3.0 << 4 << false << s(StatutLigneDemande::fait) << QStringLiteral("4 rendez-vous planifiés sur 3")
+        << QString() << 3 << 3;
+    QTest::newRow("demi") << 0.5 << 0 << false << s(StatutLigneDemande::nonTraitee)
+                          << QStringLiteral("Non traitée")
                           << QStringLiteral("Service « A » : 0 sur 1 planifié") << 0 << 1;
     QTest::newRow("2,2") << 2.2 << 3 << false << s(StatutLigneDemande::fait)
                          << QStringLiteral("3 rendez-vous planifiés sur 3") << QString() << 3 << 3;
     QTest::newRow("indisponible") << 1.0 << 0 << true << s(StatutLigneDemande::indisponible)
                                   << QStringLiteral("Non traitée (service indisponible)")
-                                  << QStringLiteral("Service « A » : indisponible (0 sur 1 planifié)") << 0 << 1;
+                                  << QStringLiteral("Service « A » : indisponible (0 sur 1 planifié)") << 0
+                                  << 1;
 }
 
 void TestDemandesFormats::avancementServices()
@@ -210,9 +217,9 @@ void TestDemandesFormats::avancementServices()
         elements.append(element(QStringLiteral("rdv"), QStringLiteral("a")));
     const auto services = indisponible ? std::optional(QHash<QString, bool>{{QStringLiteral("a"), false}})
                                        : std::optional(QHash<QString, bool>{});
-    const AvancementDemande a = calculerAvancement(std::nullopt, elements,
-                                                   {ligne(QStringLiteral("a"), QStringLiteral("service"), quantite)},
-                                                   std::nullopt, services);
+    const AvancementDemande a = calculerAvancement(
+        std::nullopt, elements, {ligne(QStringLiteral("a"), QStringLiteral("service"), quantite)},
+        std::nullopt, services);
     QVERIFY(a.aServices && !a.aProduits && !a.aClient);
     QTEST(static_cast<int>(a.lignes.at(0).statut), "statut");
     QTEST(a.lignes.at(0).texte, "texte");
@@ -238,7 +245,8 @@ void TestDemandesFormats::avancementProduitsEtAutres()
     QCOMPARE(a.lignes.at(2).statut, StatutLigneDemande::horsApplication);
     QCOMPARE(a.lignes.at(2).texte, QStringLiteral("Pas de traitement prévu dans l'application"));
 
-    a = calculerAvancement(QStringLiteral("client"), {element(QStringLiteral("bc_client"))}, lignes, produits);
+    a = calculerAvancement(QStringLiteral("client"), {element(QStringLiteral("bc_client"))}, lignes,
+                           produits);
     QVERIFY(a.aBc && a.restes.isEmpty());
     QCOMPARE(a.lignes.at(0).statut, StatutLigneDemande::fait);
     QCOMPARE(a.lignes.at(1).texte, QStringLiteral("Bon de commande rattaché"));

@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/presentation/theme/app_theme.h"
 #include "app/domain/diagnostic/service_diagnostic.h"
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/carte_diagnostic_widget.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"

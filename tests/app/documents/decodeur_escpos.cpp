@@ -1,6 +1,7 @@
 #include "decodeur_escpos.h"
 
-namespace {
+namespace
+{
 
 quint8 a(const QByteArray& o, qsizetype i)
 {
@@ -9,10 +10,12 @@ quint8 a(const QByteArray& o, qsizetype i)
 
 QString alignement(quint8 n)
 {
-    return n == 0x31 ? QStringLiteral("[centre]") : n == 0x32 ? QStringLiteral("[droite]") : QStringLiteral("[gauche]");
+    return n == 0x31   ? QStringLiteral("[centre]")
+           : n == 0x32 ? QStringLiteral("[droite]")
+                       : QStringLiteral("[gauche]");
 }
 
-}  // namespace
+} // namespace
 
 QString decoderEscPos(const QByteArray& o)
 {

@@ -4,7 +4,8 @@
 #include <QImage>
 #include <QTcpSocket>
 
-namespace {
+namespace
+{
 
 QByteArray image(const char* format)
 {
@@ -19,11 +20,12 @@ QByteArray image(const char* format)
 
 QByteArray reponse(int statut, const QByteArray& type, const QByteArray& corps)
 {
-    return "HTTP/1.1 " + QByteArray::number(statut) + " X\r\nContent-Type: " + type
-        + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps;
+    return "HTTP/1.1 " + QByteArray::number(statut) + " X\r\nContent-Type: " + type +
+           "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" +
+           corps;
 }
 
-}  // namespace
+} // namespace
 
 ServeurImagesEssai::ServeurImagesEssai()
 {

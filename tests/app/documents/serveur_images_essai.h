@@ -5,7 +5,8 @@
 
 // A loopback HTTP server for the image loader: /logo.png a PNG, /photo.jpg a JPEG, /404, /403 and /500
 // those statuses, /page.html an HTML page, /muet never answers.
-class ServeurImagesEssai : public QObject {
+class ServeurImagesEssai : public QObject
+{
     Q_OBJECT
 public:
     ServeurImagesEssai();

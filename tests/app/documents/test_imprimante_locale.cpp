@@ -4,7 +4,8 @@
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 
-class TestImprimanteLocale final : public QObject {
+class TestImprimanteLocale final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -18,18 +19,21 @@ void TestImprimanteLocale::definirPuisLire()
 {
     StockageSecuriseMemoire stockage;
     ImprimanteLocaleService service(stockage);
-    attendre(service.definir(QStringLiteral("b1"), QStringLiteral("P1"), std::nullopt, QStringLiteral("BLE")));
+    attendre(
+        service.definir(QStringLiteral("b1"), QStringLiteral("P1"), std::nullopt, QStringLiteral("BLE")));
     QCOMPARE(stockage.contenu().value(QStringLiteral("imprimante_thermique_b1")),
              QStringLiteral(R"({"id":"P1","nom":null,"connexion":"BLE"})"));
     QCOMPARE(attendre(service.lire(QStringLiteral("b1"))),
              std::optional(AppImprimanteLocale{QStringLiteral("P1"), std::nullopt, QStringLiteral("BLE")}));
     QCOMPARE(attendre(service.lire(QStringLiteral("b2"))), std::nullopt);
 
-    attendre(service.definir(QStringLiteral("b2"), QStringLiteral("EPSON \"TM\""), QStringLiteral("Caisse é"), std::nullopt));
+    attendre(service.definir(QStringLiteral("b2"), QStringLiteral("EPSON \"TM\""), QStringLiteral("Caisse é"),
+                             std::nullopt));
     QCOMPARE(stockage.contenu().value(QStringLiteral("imprimante_thermique_b2")),
              QStringLiteral(R"({"id":"EPSON \"TM\"","nom":"Caisse é","connexion":null})"));
     QCOMPARE(attendre(service.lire(QStringLiteral("b2"))),
-             std::optional(AppImprimanteLocale{QStringLiteral("EPSON \"TM\""), QStringLiteral("Caisse é"), std::nullopt}));
+             std::optional(AppImprimanteLocale{QStringLiteral("EPSON \"TM\""), QStringLiteral("Caisse é"),
+                                               std::nullopt}));
 
     attendre(service.retirer(QStringLiteral("b1")));
     QCOMPARE(attendre(service.lire(QStringLiteral("b1"))), std::nullopt);
@@ -62,8 +66,9 @@ void TestImprimanteLocale::echecsDuStockage()
     ImprimanteLocaleService service(stockage);
     attendre(service.definir(QStringLiteral("b1"), QStringLiteral("P1"), std::nullopt, std::nullopt));
     stockage.echouerEcritures(true);
-    QVERIFY_THROWS_EXCEPTION(ErreurStockageSecurise,
-                             attendre(service.definir(QStringLiteral("b1"), QStringLiteral("P2"), std::nullopt, std::nullopt)));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurStockageSecurise,
+        attendre(service.definir(QStringLiteral("b1"), QStringLiteral("P2"), std::nullopt, std::nullopt)));
     attendre(service.retirer(QStringLiteral("b1")));
     stockage.echouerEcritures(false);
     stockage.echouerLectures(true);

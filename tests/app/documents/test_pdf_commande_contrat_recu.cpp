@@ -230,8 +230,8 @@ void TestPdfCommandeContratRecu::contrat()
     QCOMPARE(m.mid(m.indexOf("Awa Ndiaye (Client)")),
              (QStringList{"Awa Ndiaye (Client)", "Signature validée par code PIN (authentification forte)",
                           "Signature", "Signé le 05/03/2024 à 07:04", "Paul (Collaborateur)",
-                          "Signé le 06/03/2024 à 09:30", "Marc (Client)",
-                          "En attente de signature", "Ni repris ni échangé"}));
+                          "Signé le 06/03/2024 à 09:30", "Marc (Client)", "En attente de signature",
+                          "Ni repris ni échangé"}));
     QCOMPARE(fondSousTexte(pages, "Awa Ndiaye (Client)"), std::optional<QColor>(QColor("#DCFCE7")));
     QCOMPARE(fondSousTexte(pages, "Marc (Client)"), std::optional<QColor>(QColor("#F3F4F6")));
     // The logo whatever the display flag, and the PIN signatory's image between its PIN line and the next

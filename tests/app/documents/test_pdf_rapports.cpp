@@ -112,11 +112,11 @@ void TestPdfRapports::inventaireLignes()
     const QStringList m = motsPdf(pages);
     QCOMPARE(m.mid(m.indexOf("Article"), 30),
              (QStringList{"Article", "Théorique", "Compté", "Écart", "Valorisation", //
-                          "Riz", "10", "—", "—", "—",                                //
-                          "Huile", "5", "8", "+3", "7.50",                           //
-                          "Sel", "4", "2", "-2", "-12.50",                           //
-                          "Sucre", "1.5", "3", "+1.5", "0.00",                       //
-                          "Pain", "2", "2", "0", "—"}));
+                          "Riz",     "10",        "—",      "—",     "—",            //
+                          "Huile",   "5",         "8",      "+3",    "7.50",         //
+                          "Sel",     "4",         "2",      "-2",    "-12.50",       //
+                          "Sucre",   "1.5",       "3",      "+1.5",  "0.00",         //
+                          "Pain",    "2",         "2",      "0",     "—"}));
     QCOMPARE(fondSousTexte(pages, "RAPPORT D'INVENTAIRE"), std::optional<QColor>(QColor("#1E3A8A")));
     QCOMPARE(fondSousTexte(pages, "Article"), std::optional<QColor>(QColor("#1E3A8A")));
     QCOMPARE(textePdfTrouve(pages, "Article")->style.couleur, QColor(Qt::white));

@@ -15,7 +15,8 @@
 #include "serveur_images_essai.h"
 #include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 using Service = PdfGenerationService;
 
@@ -39,10 +40,10 @@ Carte ligne(const QString& nom, Valeur qte, Valeur prix, Valeur remise = 0, cons
 AppVenteResume vente(int lignes = 1, bool tva = false)
 {
     Carte d{{"num_facture", "FAC-0042"},
-        {"date", Horodatage::depuisQDateTime(QDateTime(QDate(2024, 3, 5), QTime(7, 4)))},
-        {"total_ttc", 10000},
-        {"avec_tva", tva},
-        {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 6000}}}}};
+            {"date", Horodatage::depuisQDateTime(QDateTime(QDate(2024, 3, 5), QTime(7, 4)))},
+            {"total_ttc", 10000},
+            {"avec_tva", tva},
+            {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 6000}}}}};
     if (tva) {
         d.inserer("base_ht", 8475);
         d.inserer("montant_tva", 1525);
@@ -81,15 +82,18 @@ std::optional<TextePlace> trouver(const QList<PageMiseEnPage>& pages, const QStr
 
 QList<PageMiseEnPage> ticket(const AppInfosFacturation& infos, const AppVenteResume& v)
 {
-    return attendre(Service::_construireTicket(fcfa(), infos, "Boutique Awa", "Client de passage", v)).miseEnPage();
+    return attendre(Service::_construireTicket(fcfa(), infos, "Boutique Awa", "Client de passage", v))
+        .miseEnPage();
 }
 
-QList<PageMiseEnPage> facture(const AppInfosFacturation& infos, const AppVenteResume& v,
-    std::optional<QString> nom = std::nullopt, std::optional<QString> signature = std::nullopt,
-    std::optional<QDateTime> dateSignature = std::nullopt)
+QList<PageMiseEnPage> facture(const AppInfosFacturation& infos,
+                              const AppVenteResume& v,
+                              std::optional<QString> nom = std::nullopt,
+                              std::optional<QString> signature = std::nullopt,
+                              std::optional<QDateTime> dateSignature = std::nullopt)
 {
     return attendre(Service::_construireFacture(fcfa(), QString("awa@essai.fr"), infos, "Boutique Awa", nom,
-                        QString("+237 600"), v, signature, dateSignature))
+                                                QString("+237 600"), v, signature, dateSignature))
         .miseEnPage();
 }
 
@@ -106,9 +110,10 @@ int nombrePages(const QByteArray& pdf)
     return static_cast<int>(pdf.count("/Type /Page\n"));
 }
 
-}  // namespace
+} // namespace
 
-class TestPdfTicketFacture final : public QObject {
+class TestPdfTicketFacture final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -142,7 +147,8 @@ void TestPdfTicketFacture::libellesEtDates_data()
     QTest::newRow("commande annulée") << Service::_libelleStatutBcClient("annule") << "ANNULÉ";
     QTest::newRow("statut inconnu") << Service::_libelleStatutBcClient("livre") << "LIVRE";
     QTest::newRow("devis expiré") << Service::_libelleStatutDevis("expire") << "EXPIRÉ";
-    QTest::newRow("date") << Service::_formaterDate(QDateTime(QDate(2024, 3, 5), QTime(7, 4))) << "05/03/2024 07:04";
+    QTest::newRow("date") << Service::_formaterDate(QDateTime(QDate(2024, 3, 5), QTime(7, 4)))
+                          << "05/03/2024 07:04";
 }
 
 void TestPdfTicketFacture::libellesEtDates()
@@ -169,8 +175,10 @@ void TestPdfTicketFacture::blocDesTotaux()
 {
     const ElementsPdf un = Service::_recapWidgets({{"Total", Nombre(100), true, false}}, fcfa());
     QCOMPARE(un.size(), std::size_t(1));
-    const QList<LigneRecapTotaux> quatre{{"Sous-total", Nombre(1000)}, {"Remise", Nombre(500), false, true},
-        {"TVA", Nombre(10)}, {"Total", Nombre(510), true}};
+    const QList<LigneRecapTotaux> quatre{{"Sous-total", Nombre(1000)},
+                                         {"Remise", Nombre(500), false, true},
+                                         {"TVA", Nombre(10)},
+                                         {"Total", Nombre(510), true}};
     const ElementsPdf elements = Service::_recapWidgets(quatre, fcfa());
     QCOMPARE(elements.size(), std::size_t(5));
     QCOMPARE(elements[3].genre, ElementPdf::Genre::Regle);
@@ -249,7 +257,7 @@ void TestPdfTicketFacture::facture()
     QVERIFY(!m.contains("awa@essai.fr"));
     QVERIFY(!m.contains("+237 600"));
     QCOMPARE(m.mid(m.indexOf("Désignation"), 6),
-        (QStringList{"Désignation", "Référence", "Qté", "P.U.", "Remise", "Sous-total"}));
+             (QStringList{"Désignation", "Référence", "Qté", "P.U.", "Remise", "Sous-total"}));
     QVERIFY(m.contains("-200 FCFA"));
     const TextePlace solde = *trouver(pages, "Solde restant");
     QVERIFY(solde.style.gras);
@@ -314,7 +322,8 @@ void TestPdfTicketFacture::blocSignature()
     QStringList m = mots(::facture({}, vente(), std::nullopt, m_images.adresse("/photo.jpg")));
     QVERIFY(m.contains("Signature"));
     QVERIFY(!m.join(' ').contains("Signé le"));
-    m = mots(::facture({}, vente(), std::nullopt, m_images.adresse("/logo.png"), QDateTime(QDate(2024, 3, 5), QTime(7, 4))));
+    m = mots(::facture({}, vente(), std::nullopt, m_images.adresse("/logo.png"),
+                       QDateTime(QDate(2024, 3, 5), QTime(7, 4))));
     QVERIFY(m.contains("Signé le 05/03/2024 à 07:04"));
 }
 
@@ -327,21 +336,31 @@ void TestPdfTicketFacture::chargeurDImages_data()
     QTest::newRow("png") << m_images.adresse("/logo.png") << true << "";
     QTest::newRow("jpeg") << m_images.adresse("/photo.jpg") << true << "";
     QTest::newRow("404") << m_images.adresse("/404") << false
-                         << "[PDF] Image « logo » non chargée : fichier introuvable (code 404) — l'image a peut-être été supprimée du stockage. Le PDF est généré sans cette image.";
+                         << "[PDF] Image « logo » non chargée : fichier introuvable (code 404) — l'image a "
+                            "peut-être été supprimée du stockage. Le PDF est généré sans cette image.";
     QTest::newRow("403") << m_images.adresse("/403") << false
-                         << "[PDF] Image « logo » non chargée : accès refusé (code 403) — vérifiez les règles Storage ou le jeton d'accès de l'image" + fin;
+                         << "[PDF] Image « logo » non chargée : accès refusé (code 403) — vérifiez les "
+                            "règles Storage ou le jeton d'accès de l'image" +
+                                fin;
     QTest::newRow("500") << m_images.adresse("/500") << false
-                         << "[PDF] Image « logo » non chargée : réponse inattendue du serveur (code 500)" + fin;
+                         << "[PDF] Image « logo » non chargée : réponse inattendue du serveur (code 500)" +
+                                fin;
     QTest::newRow("html") << m_images.adresse("/page.html") << false
-                          << "[PDF] Image « logo » non chargée : fichier reçu mais illisible — format non pris en charge (png ou jpeg attendu)" + fin;
-    QTest::newRow("sans hôte") << "http:///logo.png" << false
-                               << "[PDF] Image « logo » non chargée : l'adresse enregistrée pour l'image n'est pas valide" + fin;
+                          << "[PDF] Image « logo » non chargée : fichier reçu mais illisible — format non "
+                             "pris en charge (png ou jpeg attendu)" +
+                                 fin;
+    QTest::newRow("sans hôte")
+        << "http:///logo.png" << false
+        << "[PDF] Image « logo » non chargée : l'adresse enregistrée pour l'image n'est pas valide" + fin;
     QTcpServer ferme;
     ferme.listen(QHostAddress::LocalHost, 0);
     const quint16 port = ferme.serverPort();
     ferme.close();
-    const QString reseau = "[PDF] Image « logo » non chargée : téléchargement impossible — réseau coupé, appareil hors ligne ou blocage CORS sur le Web" + fin;
-    QTest::newRow("port fermé") << QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port) << false << reseau;
+    const QString reseau = "[PDF] Image « logo » non chargée : téléchargement impossible — réseau coupé, "
+                           "appareil hors ligne ou blocage CORS sur le Web" +
+                           fin;
+    QTest::newRow("port fermé") << QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port) << false
+                                << reseau;
     QTest::newRow("serveur muet") << m_images.adresse("/muet") << false << reseau;
 }
 
@@ -364,7 +383,8 @@ void TestPdfTicketFacture::adresseVideSansRequete()
     QVERIFY(!attendre(chargerImagePdfDepuisUrl(std::nullopt, TypeImagePdf::logo)));
     QVERIFY(!attendre(chargerImagePdfDepuisUrl(QString("   "), TypeImagePdf::cachet)));
     QCOMPARE(m_images.requetes(), avant);
-    QVERIFY(!messageAvertissementImagePdf(CauseEchecImagePdf::reseau, std::nullopt, TypeImagePdf::logo, "  "));
+    QVERIFY(
+        !messageAvertissementImagePdf(CauseEchecImagePdf::reseau, std::nullopt, TypeImagePdf::logo, "  "));
 }
 
 void TestPdfTicketFacture::fichiersPdf()
@@ -376,13 +396,15 @@ void TestPdfTicketFacture::fichiersPdf()
     infos.siretNui = "NUI-77";
     infos.slogan = "Toujours frais";
     infos.conditionsVente = "Ni repris ni échangé";
-    const QByteArray recu40 = attendre(Service::genererTicket(fcfa(), infos, "Boutique Awa", "Awa", vente(40, true)));
-    const QByteArray recu10 = attendre(Service::genererTicket(fcfa(), infos, "Boutique Awa", "Awa", vente(10, true)));
+    const QByteArray recu40 =
+        attendre(Service::genererTicket(fcfa(), infos, "Boutique Awa", "Awa", vente(40, true)));
+    const QByteArray recu10 =
+        attendre(Service::genererTicket(fcfa(), infos, "Boutique Awa", "Awa", vente(10, true)));
     QCOMPARE(nombrePages(recu40), 1);
     QVERIFY(recu40.contains("/MediaBox [0 0 227.000000 "));
-    const QByteArray grande = attendre(Service::genererFacture(fcfa(), QString("awa@essai.fr"), infos, "Boutique Awa",
-        QString("Awa Ndiaye"), QString("+237 600"), vente(60, true), m_images.adresse("/logo.png"),
-        QDateTime(QDate(2024, 3, 5), QTime(7, 4))));
+    const QByteArray grande = attendre(Service::genererFacture(
+        fcfa(), QString("awa@essai.fr"), infos, "Boutique Awa", QString("Awa Ndiaye"), QString("+237 600"),
+        vente(60, true), m_images.adresse("/logo.png"), QDateTime(QDate(2024, 3, 5), QTime(7, 4))));
     QVERIFY(nombrePages(grande) >= 2);
     QCOMPARE(grande.count("/FontFile2"), 2);
     ecrire("recu.pdf", recu10);

@@ -18,18 +18,23 @@
 #include "tests/platform/printers/serveur_imprimante_test.h"
 
 // A loopback HTTP server answering each path with a status and a body; "/muet" never answers.
-class ServeurLogos final {
+class ServeurLogos final
+{
 public:
     ServeurLogos()
     {
         m_serveur.listen(QHostAddress::LocalHost);
         QObject::connect(&m_serveur, &QTcpServer::newConnection, &m_serveur, [this]() {
             while (QTcpSocket* client = m_serveur.nextPendingConnection())
-                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client]() { repondre(client); });
+                QObject::connect(client, &QTcpSocket::readyRead, client,
+                                 [this, client]() { repondre(client); });
         });
     }
 
-    void servir(const QByteArray& chemin, int statut, const QByteArray& corps) { m_reponses[chemin] = {statut, corps}; }
+    void servir(const QByteArray& chemin, int statut, const QByteArray& corps)
+    {
+        m_reponses[chemin] = {statut, corps};
+    }
     QString adresse(const QString& chemin) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_serveur.serverPort()).arg(chemin);
@@ -46,8 +51,9 @@ private:
         if (chemin == "/muet")
             return;
         const auto [statut, corps] = m_reponses.value(chemin, {404, "introuvable"});
-        client->write("HTTP/1.1 " + QByteArray::number(statut) + " X\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+        client->write("HTTP/1.1 " + QByteArray::number(statut) +
+                      " X\r\nConnection: close\r\nContent-Length: " + QByteArray::number(corps.size()) +
+                      "\r\n\r\n" + corps);
         client->disconnectFromHost();
     }
 
@@ -56,7 +62,8 @@ private:
     QByteArray m_requete;
 };
 
-namespace {
+namespace
+{
 
 using Service = ThermalPrintService;
 
@@ -115,26 +122,22 @@ QByteArray hex(const char* octets)
 QByteArray ticketSimple(const QByteArray& regle, const QByteArray& positionDroite)
 {
     const QByteArray droite = positionDroite + hex("1b61321c2e");
-    return hex("1b2400001b61311b45011c2e") + "Chez Awa\n"
-        + hex("1b2400001b61301b45001c2e") + regle + "\n"
-        + hex("1b2400001b45011c2e") + "F-1\n"
-        + hex("1b2400001b45001c2e") + "05/03/2024 07:04\n"
-        + hex("1b2400001c2e") + "Client : Awa\n"
-        + hex("1b2400001c2e") + regle + "\n"
-        + hex("1b2400001c2e") + "Pain\n"
-        + hex("1b2400001c2e") + "2 x 500 FCFA" + droite + "1 000 FCFA\n"
-        + hex("1b2400001b61301c2e") + regle + "\n"
-        + hex("1b2400001b45011c2e") + "TOTAL" + droite + "1 000 FCFA\n"
-        + hex("1b6401")
-        + hex("1b2400001b61301b45001c2e457370e8636573") + droite + "1 000 FCFA\n"
-        + hex("1b6402") + hex("0a0a0a0a0a1d5630");
+    return hex("1b2400001b61311b45011c2e") + "Chez Awa\n" + hex("1b2400001b61301b45001c2e") + regle + "\n" +
+           hex("1b2400001b45011c2e") + "F-1\n" + hex("1b2400001b45001c2e") + "05/03/2024 07:04\n" +
+           hex("1b2400001c2e") + "Client : Awa\n" + hex("1b2400001c2e") + regle + "\n" + hex("1b2400001c2e") +
+           "Pain\n" + hex("1b2400001c2e") + "2 x 500 FCFA" + droite + "1 000 FCFA\n" +
+           hex("1b2400001b61301c2e") + regle + "\n" + hex("1b2400001b45011c2e") + "TOTAL" + droite +
+           "1 000 FCFA\n" + hex("1b6401") + hex("1b2400001b61301b45001c2e457370e8636573") + droite +
+           "1 000 FCFA\n" + hex("1b6402") + hex("0a0a0a0a0a1d5630");
 }
 
-QByteArray construire(const AppDevise& devise, const AppInfosFacturation& infos, std::optional<QString> type,
+QByteArray construire(const AppDevise& devise,
+                      const AppInfosFacturation& infos,
+                      std::optional<QString> type,
                       const AppVenteResume& vente)
 {
-    return attendre(Service::_genererBytesTicket(devise, infos, QStringLiteral("Chez Awa"), QStringLiteral("Awa"),
-                                                 std::move(type), vente));
+    return attendre(Service::_genererBytesTicket(devise, infos, QStringLiteral("Chez Awa"),
+                                                 QStringLiteral("Awa"), std::move(type), vente));
 }
 
 QString chemin(const QString& nom)
@@ -142,9 +145,10 @@ QString chemin(const QString& nom)
     return QStringLiteral(TALVO_SOURCE_DIR "/tests/app/documents/tickets/") + nom;
 }
 
-}  // namespace
+} // namespace
 
-class TestTicketThermique final : public QObject {
+class TestTicketThermique final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -177,9 +181,11 @@ void TestTicketThermique::ticketOctetPourOctet()
 
 void TestTicketThermique::papierSelonLeType()
 {
-    for (const std::optional<QString>& type : {std::optional<QString>(), std::optional(QStringLiteral("thermique_58")),
-                                               std::optional(QStringLiteral("a4_ordinaire"))})
-        QCOMPARE(construire(fcfa(), {}, type, venteSimple()), ticketSimple(QByteArray(32, '-'), hex("1b240201")));
+    for (const std::optional<QString>& type :
+         {std::optional<QString>(), std::optional(QStringLiteral("thermique_58")),
+          std::optional(QStringLiteral("a4_ordinaire"))})
+        QCOMPARE(construire(fcfa(), {}, type, venteSimple()),
+                 ticketSimple(QByteArray(32, '-'), hex("1b240201")));
 }
 
 void TestTicketThermique::ticketsDeReference_data()
@@ -204,9 +210,12 @@ void TestTicketThermique::ticketsDeReference_data()
     avecTva.montantTva = 1550;
     avecTva.remiseGlobale = 500;
     avecTva.totalTtc = 11050;
-    avecTva.tvaParTaux = {Carte{{"taux", 18}, {"montant_tva", 1350}}, Carte{{"taux", 5.5}, {"montant_tva", 200}}};
-    avecTva.lignes = {Carte{{"nom_article", "Gâteau d’anniversaire « Prestige » au chocolat noir"}, {"qte", 1.5},
-                            {"prix_unitaire", 6000}, {"remise_ligne", 300}},
+    avecTva.tvaParTaux = {Carte{{"taux", 18}, {"montant_tva", 1350}},
+                          Carte{{"taux", 5.5}, {"montant_tva", 200}}};
+    avecTva.lignes = {Carte{{"nom_article", "Gâteau d’anniversaire « Prestige » au chocolat noir"},
+                            {"qte", 1.5},
+                            {"prix_unitaire", 6000},
+                            {"remise_ligne", 300}},
                       Carte{{"nom_article", "Baguette"}, {"qte", 4}, {"prix_unitaire", 250}},
                       Carte{{"qte", 1}, {"prix_unitaire", 1400}}};
     avecTva.paiements = {Carte{{"mode", "mobile_money"}, {"montant", 5000}}, Carte{{"mode", "bon"}}};
@@ -254,8 +263,9 @@ void TestTicketThermique::ligneRepliee()
     AppVenteResume v = venteSimple();
     v.lignes = {Carte{{"nom_article", "Jus"}, {"qte", 2}, {"prix_unitaire", 1500}, {"remise_ligne", 200}}};
     const QByteArray octets = construire(fcfa(), {}, QStringLiteral("thermique_58"), v);
-    QVERIFY(octets.contains(hex("1b2400001c2e") + "2 x 1 500 FCFA (-200" + hex("1b2402011b61321c2e") + "2 800 FCFA\n"
-                            + hex("1b2400001b61301c2e") + " FCFA)" + hex("1b247a011b61321c2e0a")));
+    QVERIFY(octets.contains(hex("1b2400001c2e") + "2 x 1 500 FCFA (-200" + hex("1b2402011b61321c2e") +
+                            "2 800 FCFA\n" + hex("1b2400001b61301c2e") + " FCFA)" +
+                            hex("1b247a011b61321c2e0a")));
 }
 
 void TestTicketThermique::boutiqueEnEuros()
@@ -268,11 +278,12 @@ void TestTicketThermique::boutiqueEnEuros()
     ServiceImprimantes imprimantes;
     QTemporaryDir dossier;
     const QString fichier = dossier.filePath(QStringLiteral("ticket.bin"));
-    attendre(ImprimanteLocaleService(stockage).definir(QStringLiteral("b1"), QStringLiteral("fichier:") + fichier,
-                                                       std::nullopt, QStringLiteral("USB")));
+    attendre(ImprimanteLocaleService(stockage).definir(
+        QStringLiteral("b1"), QStringLiteral("fichier:") + fichier, std::nullopt, QStringLiteral("USB")));
     ThermalPrintService service(stockage, imprimantes);
-    const ThermalPrintResult r = attendre(service.imprimer(QStringLiteral("b1"), euro(), {}, QStringLiteral("Chez Awa"),
-                                                           QStringLiteral("Awa"), std::nullopt, v));
+    const ThermalPrintResult r =
+        attendre(service.imprimer(QStringLiteral("b1"), euro(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), std::nullopt, v));
     QVERIFY2(r.succes, qPrintable(r.message.value_or(QString())));
     QFile f(fichier);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -315,7 +326,8 @@ void TestTicketThermique::logo()
     // The receipt is printed without the logo.
     AppInfosFacturation infos;
     infos.logoUrl = adresse;
-    QCOMPARE(construire(fcfa(), infos, std::nullopt, venteSimple()), ticketSimple(QByteArray(32, '-'), hex("1b240201")));
+    QCOMPARE(construire(fcfa(), infos, std::nullopt, venteSimple()),
+             ticketSimple(QByteArray(32, '-'), hex("1b240201")));
 }
 
 void TestTicketThermique::imprimerSansChoix_data()
@@ -334,8 +346,9 @@ void TestTicketThermique::imprimerSansChoix()
         attendre(stockage.ecrire(ImprimanteLocaleService::_cle(QStringLiteral("b1")), valeur));
     ServiceImprimantes imprimantes;
     ThermalPrintService service(stockage, imprimantes);
-    const ThermalPrintResult r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                           QStringLiteral("Awa"), std::nullopt, venteSimple()));
+    const ThermalPrintResult r =
+        attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), std::nullopt, venteSimple()));
     QVERIFY(!r.succes);
     QCOMPARE(r.message, QStringLiteral("Aucune imprimante thermique configurée sur cet appareil."));
 }
@@ -348,9 +361,9 @@ void TestTicketThermique::imprimerSurImprimanteReseau()
                                                        QStringLiteral("Caisse"), QStringLiteral("NETWORK")));
     ServiceImprimantes imprimantes;
     ThermalPrintService service(stockage, imprimantes);
-    const ThermalPrintResult r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                           QStringLiteral("Awa"), QStringLiteral("thermique_80"),
-                                                           venteSimple()));
+    const ThermalPrintResult r =
+        attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), QStringLiteral("thermique_80"), venteSimple()));
     QVERIFY(r.succes);
     QCOMPARE(r.message, std::nullopt);
     QTRY_COMPARE(imprimante.fermees(), 1);
@@ -362,13 +375,14 @@ void TestTicketThermique::imprimerVersFichier()
     QTemporaryDir dossier;
     const QString fichier = dossier.filePath(QStringLiteral("tickets.bin"));
     StockageSecuriseMemoire stockage;
-    attendre(ImprimanteLocaleService(stockage).definir(QStringLiteral("b1"), QStringLiteral("fichier:") + fichier,
-                                                       std::nullopt, std::nullopt));
+    attendre(ImprimanteLocaleService(stockage).definir(
+        QStringLiteral("b1"), QStringLiteral("fichier:") + fichier, std::nullopt, std::nullopt));
     ServiceImprimantes imprimantes;
     ThermalPrintService service(stockage, imprimantes);
     for (int n = 0; n < 2; ++n) {
-        const ThermalPrintResult r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                               QStringLiteral("Awa"), std::nullopt, venteSimple()));
+        const ThermalPrintResult r =
+            attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                      QStringLiteral("Awa"), std::nullopt, venteSimple()));
         QVERIFY(r.succes);
     }
     QFile f(fichier);
@@ -391,45 +405,52 @@ void TestTicketThermique::echecsDImpression()
         portFerme = QStringLiteral("127.0.0.1:%1").arg(serveur.serverPort());
     }
     attendre(choix.definir(QStringLiteral("b1"), portFerme, std::nullopt, QStringLiteral("NETWORK")));
-    ThermalPrintResult r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                     QStringLiteral("Awa"), std::nullopt, venteSimple()));
+    ThermalPrintResult r =
+        attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), std::nullopt, venteSimple()));
     QVERIFY(!r.succes);
-    QCOMPARE(r.message, QStringLiteral("Erreur d'impression : Imprimante réseau %1 injoignable : Connection refused")
-                            .arg(portFerme));
+    QCOMPARE(r.message,
+             QStringLiteral("Erreur d'impression : Imprimante réseau %1 injoignable : Connection refused")
+                 .arg(portFerme));
 
     // A line that cannot be read fails once the printer is connected: it sees a connection and no bytes.
     ServeurImprimanteTest imprimante;
-    attendre(choix.definir(QStringLiteral("b1"), imprimante.identifiant(), std::nullopt, QStringLiteral("NETWORK")));
+    attendre(choix.definir(QStringLiteral("b1"), imprimante.identifiant(), std::nullopt,
+                           QStringLiteral("NETWORK")));
     AppVenteResume illisible = venteSimple();
     illisible.lignes = {Carte{{"nom_article", "Pain"}, {"qte", "deux"}, {"prix_unitaire", 500}}};
-    r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"), QStringLiteral("Awa"),
-                                  std::nullopt, illisible));
+    r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), std::nullopt, illisible));
     QVERIFY(!r.succes);
-    QVERIFY2(r.message->startsWith(QStringLiteral("Erreur d'impression : ")) && r.message->contains(QStringLiteral("qte")),
+    QVERIFY2(r.message->startsWith(QStringLiteral("Erreur d'impression : ")) &&
+                 r.message->contains(QStringLiteral("qte")),
              qPrintable(*r.message));
     QTRY_COMPARE(imprimante.fermees(), 1);
     QCOMPARE(imprimante.recus(), QList<QByteArray>{QByteArray()});
 
     // A connection type the computer cannot reach.
     attendre(choix.definir(QStringLiteral("b1"), QStringLiteral("P1"), std::nullopt, QStringLiteral("BLE")));
-    r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"), QStringLiteral("Awa"),
-                                  std::nullopt, venteSimple()));
-    QCOMPARE(r.message, QStringLiteral("Erreur d'impression : Les imprimantes Bluetooth LE ne sont pas prises en charge "
-                                       "sur cet ordinateur."));
+    r = attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
+                                  QStringLiteral("Awa"), std::nullopt, venteSimple()));
+    QCOMPARE(r.message,
+             QStringLiteral("Erreur d'impression : Les imprimantes Bluetooth LE ne sont pas prises en charge "
+                            "sur cet ordinateur."));
 }
 
 void TestTicketThermique::deuxImpressionsEnsemble()
 {
     ServeurImprimanteTest imprimante;
     StockageSecuriseMemoire stockage;
-    attendre(ImprimanteLocaleService(stockage).definir(QStringLiteral("b1"), imprimante.identifiant(), std::nullopt,
-                                                       QStringLiteral("NETWORK")));
+    attendre(ImprimanteLocaleService(stockage).definir(QStringLiteral("b1"), imprimante.identifiant(),
+                                                       std::nullopt, QStringLiteral("NETWORK")));
     ServiceImprimantes imprimantes;
     ThermalPrintService service(stockage, imprimantes);
-    QCoro::Task<ThermalPrintResult> premiere = service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                                QStringLiteral("Awa"), std::nullopt, venteSimple());
-    QCoro::Task<ThermalPrintResult> seconde = service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),
-                                                               QStringLiteral("Awa"), std::nullopt, venteSimple());
+    QCoro::Task<ThermalPrintResult> premiere =
+        service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"), QStringLiteral("Awa"),
+                         std::nullopt, venteSimple());
+    QCoro::Task<ThermalPrintResult> seconde =
+        service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"), QStringLiteral("Awa"),
+                         std::nullopt, venteSimple());
     QVERIFY(attendre(std::move(premiere)).succes);
     QVERIFY(attendre(std::move(seconde)).succes);
     QTRY_COMPARE(imprimante.fermees(), 2);

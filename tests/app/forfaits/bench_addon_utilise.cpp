@@ -24,7 +24,8 @@ constexpr int nombreBoutiques = 5000;
 
 Valeur attachement(const QString& addonId)
 {
-    return Valeur(Carte{{"addon_id", addonId}, {"date_debut", Horodatage(1767225600, 0)}, {"date_fin", Valeur()}});
+    return Valeur(
+        Carte{{"addon_id", addonId}, {"date_debut", Horodatage(1767225600, 0)}, {"date_fin", Valeur()}});
 }
 
 } // namespace
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
                 Ecriture e;
                 e.chemin = QStringLiteral("boutiques/b%1").arg(i, 5, 10, QLatin1Char('0'));
                 e.champs = Carte{{"nom_enc", QStringLiteral("Boutique %1").arg(i)},
-                                 {"addons_actifs", Liste{attachement(QStringLiteral("stock")), attachement(QStringLiteral("caisse"))}}};
+                                 {"addons_actifs", Liste{attachement(QStringLiteral("stock")),
+                                                         attachement(QStringLiteral("caisse"))}}};
                 lot.append(e);
             }
             s.magasin().valider(QStringLiteral("talvo-essai"), lot);
@@ -53,8 +55,8 @@ int main(int argc, char** argv)
         QElapsedTimer chrono;
         chrono.start();
         const bool utilise = attendre(repository.addonEstUtiliseParUneBoutique(QStringLiteral("absent")));
-        std::printf("essai %d : %lld ms, %d boutiques lues, utilisé = %s\n", essai, static_cast<long long>(chrono.elapsed()),
-                    nombreBoutiques, utilise ? "oui" : "non");
+        std::printf("essai %d : %lld ms, %d boutiques lues, utilisé = %s\n", essai,
+                    static_cast<long long>(chrono.elapsed()), nombreBoutiques, utilise ? "oui" : "non");
     }
     return 0;
 }

@@ -91,7 +91,8 @@ void TestForfaitRepository::viderCatalogue()
 {
     m_session->backend().serveur().executer([&](ServeurBackend& s) {
         QList<Ecriture> suppressions;
-        for (const QString& collection : {QStringLiteral("forfaits"), QStringLiteral("addons_forfait"), QStringLiteral("boutiques")}) {
+        for (const QString& collection :
+             {QStringLiteral("forfaits"), QStringLiteral("addons_forfait"), QStringLiteral("boutiques")}) {
             RequeteStructuree r;
             r.collectionId = collection;
             for (const DocumentStocke& d : s.magasin().executer(projet, r).documents) {
@@ -116,7 +117,8 @@ void TestForfaitRepository::freemiumDesactiveLesAutresEnUnCommit()
     const auto f1 = stocke(QStringLiteral("forfaits/f1"));
     const auto cree = stocke(QStringLiteral("forfaits/") + id);
     QCOMPARE(f1->champs.valeur(QStringLiteral("statut")), Valeur("inactif"));
-    QCOMPARE(stocke(QStringLiteral("forfaits/f2"))->champs.valeur(QStringLiteral("statut")), Valeur("inactif"));
+    QCOMPARE(stocke(QStringLiteral("forfaits/f2"))->champs.valeur(QStringLiteral("statut")),
+             Valeur("inactif"));
     QCOMPARE(cree->champs.valeur(QStringLiteral("statut")), Valeur("inactif"));
     QCOMPARE(f1->modification, cree->modification);
     // The deactivation writes statut alone; the save carries the audit trio.
@@ -132,7 +134,8 @@ void TestForfaitRepository::freemiumModifieSExclut()
     m_session->semer(QStringLiteral("forfaits/f2"), Carte{{"est_freemium", true}, {"statut", "actif"}});
     attendre(m_repo->modifierForfait(QStringLiteral("f1"), saisie(QStringLiteral("Gratuit"), true)));
     QCOMPARE(stocke(QStringLiteral("forfaits/f1"))->champs.valeur(QStringLiteral("statut")), Valeur("actif"));
-    QCOMPARE(stocke(QStringLiteral("forfaits/f2"))->champs.valeur(QStringLiteral("statut")), Valeur("inactif"));
+    QCOMPARE(stocke(QStringLiteral("forfaits/f2"))->champs.valeur(QStringLiteral("statut")),
+             Valeur("inactif"));
 }
 
 void TestForfaitRepository::nonFreemiumNeToucheRien()
@@ -145,12 +148,14 @@ void TestForfaitRepository::nonFreemiumNeToucheRien()
 
 void TestForfaitRepository::ciblageEcritOuSupprime()
 {
-    const CiblageForfait cm = CiblageForfait::depuisDonnees(Valeur(Carte{{"pays_inclus", Liste{Valeur("CM")}}}));
+    const CiblageForfait cm =
+        CiblageForfait::depuisDonnees(Valeur(Carte{{"pays_inclus", Liste{Valeur("CM")}}}));
     const QString sansCiblage = attendre(m_repo->creerForfait(saisie(QStringLiteral("Tous"))));
     QVERIFY(!stocke(QStringLiteral("forfaits/") + sansCiblage)->champs.contient(QStringLiteral("ciblage")));
 
     const QString cible = attendre(m_repo->creerForfait(saisie(QStringLiteral("Cameroun"), false, cm)));
-    QCOMPARE(stocke(QStringLiteral("forfaits/") + cible)->champs.valeur(QStringLiteral("ciblage")), Valeur(cm.versFirestore()));
+    QCOMPARE(stocke(QStringLiteral("forfaits/") + cible)->champs.valeur(QStringLiteral("ciblage")),
+             Valeur(cm.versFirestore()));
     attendre(m_repo->modifierForfait(cible, saisie(QStringLiteral("Cameroun"))));
     QVERIFY(!stocke(QStringLiteral("forfaits/") + cible)->champs.contient(QStringLiteral("ciblage")));
 
@@ -163,26 +168,31 @@ void TestForfaitRepository::ciblageEcritOuSupprime()
 
 void TestForfaitRepository::bienvenueUnique()
 {
-    m_session->semer(QStringLiteral("addons_forfait/a1"), Carte{{"est_bienvenue", true}, {"statut", "actif"}});
+    m_session->semer(QStringLiteral("addons_forfait/a1"),
+                     Carte{{"est_bienvenue", true}, {"statut", "actif"}});
     SaisieAddon addon;
     addon.auteurId = QStringLiteral("admin");
     addon.nom = QStringLiteral("Bienvenue");
     addon.statut = QStringLiteral("actif");
     addon.estBienvenue = true;
     const QString id = attendre(m_repo->creerAddon(addon));
-    QCOMPARE(stocke(QStringLiteral("addons_forfait/a1"))->champs.valeur(QStringLiteral("statut")), Valeur("inactif"));
+    QCOMPARE(stocke(QStringLiteral("addons_forfait/a1"))->champs.valeur(QStringLiteral("statut")),
+             Valeur("inactif"));
     attendre(m_repo->modifierAddon(id, addon));
-    QCOMPARE(stocke(QStringLiteral("addons_forfait/") + id)->champs.valeur(QStringLiteral("statut")), Valeur("actif"));
+    QCOMPARE(stocke(QStringLiteral("addons_forfait/") + id)->champs.valeur(QStringLiteral("statut")),
+             Valeur("actif"));
     QCOMPARE(premiereValeur(m_repo->ecouterAddons()).size(), 2);
 }
 
 void TestForfaitRepository::gardesDeSuppression()
 {
-    const QString forfaitRefus = QStringLiteral("Ce forfait est assigné à au moins une boutique et ne peut pas être supprimé.");
+    const QString forfaitRefus =
+        QStringLiteral("Ce forfait est assigné à au moins une boutique et ne peut pas être supprimé.");
     m_session->semer(QStringLiteral("forfaits/courant"), Carte{{"nom", "Courant"}});
     m_session->semer(QStringLiteral("forfaits/suivant"), Carte{{"nom", "Suivant"}});
     m_session->semer(QStringLiteral("forfaits/libre"), Carte{{"nom", "Libre"}});
-    m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"forfait_id", "courant"}, {"forfait_suivant", Carte{{"forfait_id", "suivant"}}}});
+    m_session->semer(QStringLiteral("boutiques/b1"),
+                     Carte{{"forfait_id", "courant"}, {"forfait_suivant", Carte{{"forfait_id", "suivant"}}}});
     for (const QString& id : {QStringLiteral("courant"), QStringLiteral("suivant")}) {
         try {
             attendre(m_repo->supprimerForfait(id));
@@ -205,7 +215,9 @@ void TestForfaitRepository::gardesDeSuppression()
         attendre(m_repo->supprimerAddon(QStringLiteral("a1")));
         QFAIL("la suppression devait être refusée");
     } catch (const ErreurCatalogue& e) {
-        QCOMPARE(e.message(), QStringLiteral("Cet add-on est utilisé par au moins une boutique et ne peut pas être supprimé."));
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Cet add-on est utilisé par au moins une boutique et ne peut pas être supprimé."));
     }
     QVERIFY(stocke(QStringLiteral("addons_forfait/a1")));
     attendre(m_repo->supprimerAddon(QStringLiteral("a2")));
@@ -225,16 +237,19 @@ void TestForfaitRepository::modificationDUnForfaitSupprime()
 
 void TestForfaitRepository::forfaitsEligibles()
 {
-    m_session->semer(QStringLiteral("forfaits/b-cm"), Carte{{"nom", "Cameroun"}, {"ciblage", Carte{{"pays_inclus", Liste{Valeur("CM")}}}}});
+    m_session->semer(QStringLiteral("forfaits/b-cm"),
+                     Carte{{"nom", "Cameroun"}, {"ciblage", Carte{{"pays_inclus", Liste{Valeur("CM")}}}}});
     m_session->semer(QStringLiteral("forfaits/a-tous"), Carte{{"nom", "Tous"}});
-    m_session->semer(QStringLiteral("forfaits/c-sn"), Carte{{"nom", "Sénégal"}, {"ciblage", Carte{{"pays_inclus", Liste{Valeur("SN")}}}}});
+    m_session->semer(QStringLiteral("forfaits/c-sn"),
+                     Carte{{"nom", "Sénégal"}, {"ciblage", Carte{{"pays_inclus", Liste{Valeur("SN")}}}}});
     m_session->semer(QStringLiteral("forfaits/d-gratuit"), Carte{{"est_freemium", true}});
     m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"pays_code", "cm"}});
 
     Conteneur conteneur;
     QList<EtatAsync<QList<AppForfait>>> etats;
     const Abonnement abonnement = conteneur.ecouter(
-        forfaitsEligiblesProvider(QStringLiteral("b1")), [&](const EtatAsync<QList<AppForfait>>& e) { etats.append(e); }, true);
+        forfaitsEligiblesProvider(QStringLiteral("b1")),
+        [&](const EtatAsync<QList<AppForfait>>& e) { etats.append(e); }, true);
     QVERIFY(!etats.isEmpty());
     QVERIFY(etats.front().enChargement());
     QTRY_VERIFY(etats.back().aDonnee() && !etats.back().enChargement());

@@ -135,7 +135,8 @@ void TestCentreAide::recherche()
 {
     QFETCH(QString, requete);
     QFETCH(bool, trouve);
-    const AppArticleAide a = article(QStringLiteral("Ouvrir la caisse"), {QStringLiteral("inventaire")}, QStringLiteral("remise"));
+    const AppArticleAide a =
+        article(QStringLiteral("Ouvrir la caisse"), {QStringLiteral("inventaire")}, QStringLiteral("remise"));
     QCOMPARE(a.correspondARecherche(requete), trouve);
     QVERIFY(a.visiblePour(std::nullopt));
     QVERIFY(a.visiblePour(QStringLiteral("dealer")));
@@ -153,10 +154,14 @@ void TestCentreAide::depot()
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     semerArticle(s, "sansActif", Carte{{"titre", "Sans actif"}, {"categorie", "Stock"}, {"ordre", 2}});
     QCOMPARE(attendre(depot.ecouterArticlesActifs().premier()).size(), 0);
-    QCOMPARE(attendre(depot.importerArticles({Carte(),
-                                              Carte{{"titre", "B"}, {"categorie", "Caisse"}, {"ordre", 1.5},
-                                                    {"publics_cibles", Liste{"dealer"}}, {"public_cible", Liste{"boutique"}}},
-                                              Carte{{"titre", "C"}, {"categorie", "Caisse"}, {"ordre", 1}, {"actif", false}}})),
+    QCOMPARE(attendre(depot.importerArticles(
+                 {Carte(),
+                  Carte{{"titre", "B"},
+                        {"categorie", "Caisse"},
+                        {"ordre", 1.5},
+                        {"publics_cibles", Liste{"dealer"}},
+                        {"public_cible", Liste{"boutique"}}},
+                  Carte{{"titre", "C"}, {"categorie", "Caisse"}, {"ordre", 1}, {"actif", false}}})),
              3);
     const QList<AppArticleAide> tous = attendre(depot.ecouterTousLesArticles().premier());
     QCOMPARE(tous.size(), 4);
@@ -174,12 +179,16 @@ void TestCentreAide::depot()
     QSet<qint64> dates;
     for (const AppArticleAide& a : tous) {
         if (a.id != QStringLiteral("sansActif"))
-            dates.insert(s.lireStocke(QStringLiteral("articles_aide/") + a.id)->valeur(QStringLiteral("date_maj")).versHorodatage().millisecondes());
+            dates.insert(s.lireStocke(QStringLiteral("articles_aide/") + a.id)
+                             ->valeur(QStringLiteral("date_maj"))
+                             .versHorodatage()
+                             .millisecondes());
     }
     QCOMPARE(dates.size(), 1);
 
     // A badly typed item fails the whole import, nothing written.
-    const ErreurCapturee refus = QCoro::waitFor(erreurDe(depot.importerArticles({Carte{{"titre", "ok"}}, Carte{{"ordre", "x"}}})));
+    const ErreurCapturee refus =
+        QCoro::waitFor(erreurDe(depot.importerArticles({Carte{{"titre", "ok"}}, Carte{{"ordre", "x"}}})));
     QVERIFY(refus.exception);
     try {
         std::rethrow_exception(refus.exception);
@@ -201,8 +210,8 @@ void TestCentreAide::depot()
     QCOMPARE(attendre(depot.ecouterTousLesArticles().premier()).size(), 8);
 
     // Nobody deletes; a badly typed document fails the list.
-    const ErreurCapturee suppression =
-        QCoro::waitFor(erreurDe(s.kit().documents().supprimer(s.kit().documents().document(QStringLiteral("articles_aide/sansActif")))));
+    const ErreurCapturee suppression = QCoro::waitFor(erreurDe(s.kit().documents().supprimer(
+        s.kit().documents().document(QStringLiteral("articles_aide/sansActif")))));
     QVERIFY(suppression.exception);
     semerArticle(s, "illisible", Carte{{"titre", 42}, {"actif", true}});
     QVERIFY(QCoro::waitFor(erreurDe(depot.ecouterArticlesActifs().premier())).exception);
@@ -214,34 +223,53 @@ void TestCentreAide::lecteurs()
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
     env.nouveauProprietaire(QStringLiteral("Boutique"));
-    semerArticle(s, "a", Carte{{"titre", "Créer une vente"}, {"categorie", "Caisse & Vente"}, {"ordre", 2}, {"actif", true},
-                               {"contenu", "Intro\n1) Ouvrir la caisse"}});
-    semerArticle(s, "b", Carte{{"titre", "Parrainer"}, {"categorie", "Démarrage"}, {"ordre", 1}, {"actif", true},
-                               {"public_cible", Liste{"dealer"}}});
-    semerArticle(s, "c", Carte{{"titre", "Inventaire"}, {"categorie", "Stock"}, {"ordre", 0}, {"actif", true},
-                               {"public_cible", Liste{"boutique"}}});
-    semerArticle(s, "d", Carte{{"titre", "Encaisser"}, {"categorie", "Caisse & Vente"}, {"ordre", 3}, {"actif", true}});
+    semerArticle(s, "a",
+                 Carte{{"titre", "Créer une vente"},
+                       {"categorie", "Caisse & Vente"},
+                       {"ordre", 2},
+                       {"actif", true},
+                       {"contenu", "Intro\n1) Ouvrir la caisse"}});
+    semerArticle(s, "b",
+                 Carte{{"titre", "Parrainer"},
+                       {"categorie", "Démarrage"},
+                       {"ordre", 1},
+                       {"actif", true},
+                       {"public_cible", Liste{"dealer"}}});
+    semerArticle(s, "c",
+                 Carte{{"titre", "Inventaire"},
+                       {"categorie", "Stock"},
+                       {"ordre", 0},
+                       {"actif", true},
+                       {"public_cible", Liste{"boutique"}}});
+    semerArticle(
+        s, "d",
+        Carte{{"titre", "Encaisser"}, {"categorie", "Caisse & Vente"}, {"ordre", 3}, {"actif", true}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
     fenetre.resize(1366, 768);
     auto* ecran = new CentreAideScreen(*c, false, &fenetre);
     ecran->resize(fenetre.size());
     fenetre.show();
-    QTRY_COMPARE_WITH_TIMEOUT(arbre(ecran), (QStringList{"Stock: Inventaire", "Caisse & Vente: Créer une vente, Encaisser"}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        arbre(ecran), (QStringList{"Stock: Inventaire", "Caisse & Vente: Créer une vente, Encaisser"}),
+        15000);
     auto* vue = ecran->findChild<QTreeView*>(QStringLiteral("listeArticles"));
     QVERIFY(!vue->isExpanded(vue->model()->index(0, 0)));
-    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(), QStringLiteral("VENTE"));
+    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(),
+                     QStringLiteral("VENTE"));
     QCOMPARE(arbre(ecran), QStringList{"Caisse & Vente: Créer une vente"});
     QVERIFY(vue->isExpanded(vue->model()->index(0, 0)));
     capturerEcran(&fenetre, QStringLiteral("centre_aide"));
     emit vue->clicked(vue->model()->index(0, 0, vue->model()->index(0, 0)));
     QDialog* dialogue = nullptr;
-    QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>(QStringLiteral("dialogueArticle"))) && dialogue->isVisible());
+    QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>(QStringLiteral("dialogueArticle"))) &&
+                dialogue->isVisible());
     QCOMPARE(dialogue->windowTitle(), QStringLiteral("Créer une vente"));
     QCOMPARE(dialogue->findChildren<QLabel*>(QStringLiteral("paragraphe")).size(), 2);
     dialogue->findChild<QAbstractButton*>(QStringLiteral("fermer"))->click();
     QTRY_VERIFY(!ecran->findChild<QDialog*>(QStringLiteral("dialogueArticle")));
-    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(), QStringLiteral("zzz"));
+    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(),
+                     QStringLiteral("zzz"));
     QVERIFY(ecran->findChild<QLabel*>(QStringLiteral("aucunArticle"))->isVisible());
 
     // A client has no audience: only the untargeted articles.
@@ -250,7 +278,8 @@ void TestCentreAide::lecteurs()
     auto autre = env.nouveauConteneur();
     CentreAideScreen sansAudience(*autre, false);
     sansAudience.show();
-    QTRY_COMPARE_WITH_TIMEOUT(arbre(&sansAudience), QStringList{"Caisse & Vente: Créer une vente, Encaisser"}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(arbre(&sansAudience), QStringList{"Caisse & Vente: Créer une vente, Encaisser"},
+                              15000);
 }
 
 void TestCentreAide::gestion()
@@ -258,8 +287,13 @@ void TestCentreAide::gestion()
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
     s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
-    semerArticle(s, "etranger", Carte{{"titre", "Import ancien"}, {"categorie", "Divers"}, {"ordre", 1},
-                                     {"mots_cles", Liste{"vieux"}}, {"contenu", "x"}, {"public_cible", Liste{"reseau"}}});
+    semerArticle(s, "etranger",
+                 Carte{{"titre", "Import ancien"},
+                       {"categorie", "Divers"},
+                       {"ordre", 1},
+                       {"mots_cles", Liste{"vieux"}},
+                       {"contenu", "x"},
+                       {"public_cible", Liste{"reseau"}}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
     fenetre.resize(1366, 768);
@@ -282,30 +316,39 @@ void TestCentreAide::gestion()
     QVERIFY(dialogue->findChild<QPushButton*>(QStringLiteral("puce_public_dealer"))->isChecked());
     dialogue->findChild<QPlainTextEdit*>(QStringLiteral("contenu"))->setPlainText(QStringLiteral("  "));
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
-    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(), QStringLiteral("Titre et contenu obligatoires."));
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(),
+             QStringLiteral("Titre et contenu obligatoires."));
     QVERIFY(dialogue->isVisible());
     dialogue->findChild<QPlainTextEdit*>(QStringLiteral("contenu"))->setPlainText(QStringLiteral("Texte"));
     dialogue->findChild<AppTextField*>(QStringLiteral("ordre"))->definirTexte(QStringLiteral("2.5"));
-    dialogue->findChild<AppTextField*>(QStringLiteral("motsCles"))->definirTexte(QStringLiteral("stock, , inventaire,"));
+    dialogue->findChild<AppTextField*>(QStringLiteral("motsCles"))
+        ->definirTexte(QStringLiteral("stock, , inventaire,"));
     dialogue->findChild<QCheckBox*>(QStringLiteral("actif"))->setChecked(false);
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.lireStocke(QStringLiteral("articles_aide/etranger"))->valeur(QStringLiteral("actif")) == Valeur(false), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.lireStocke(QStringLiteral("articles_aide/etranger"))->valeur(QStringLiteral("actif")) ==
+            Valeur(false),
+        15000);
     const Carte modifie = *s.lireStocke(QStringLiteral("articles_aide/etranger"));
     QCOMPARE(modifie.valeur(QStringLiteral("categorie")), Valeur("Divers"));
     QCOMPARE(modifie.valeur(QStringLiteral("ordre")), Valeur(2.5));
     QCOMPARE(modifie.valeur(QStringLiteral("mots_cles")), Valeur(Liste{"stock", "inventaire"}));
-    QCOMPARE(modifie.valeur(QStringLiteral("public_cible")), Valeur(Liste{"preselectionne", "dealer", "superdealer", "distributeur"}));
-    QTRY_COMPARE(vue->model()->index(0, 1, vue->model()->index(0, 0)).data().toString(), QStringLiteral("Inactif"));
+    QCOMPARE(modifie.valeur(QStringLiteral("public_cible")),
+             Valeur(Liste{"preselectionne", "dealer", "superdealer", "distributeur"}));
+    QTRY_COMPARE(vue->model()->index(0, 1, vue->model()->index(0, 0)).data().toString(),
+                 QStringLiteral("Inactif"));
 
     // A new one: active, category "Démarrage" by default.
     ecran->findChild<QPushButton*>(QStringLiteral("ajouterArticle"))->click();
     QTRY_VERIFY((dialogue = ecran->findChild<DialogueArticleAide*>()) && dialogue->isVisible());
     QVERIFY(!dialogue->findChild<QCheckBox*>(QStringLiteral("actif")));
-    QCOMPARE(dialogue->findChild<QComboBox*>(QStringLiteral("choixCategorie"))->currentText(), QStringLiteral("Démarrage"));
+    QCOMPARE(dialogue->findChild<QComboBox*>(QStringLiteral("choixCategorie"))->currentText(),
+             QStringLiteral("Démarrage"));
     dialogue->findChild<AppTextField*>(QStringLiteral("titre"))->definirTexte(QStringLiteral("Premiers pas"));
     dialogue->findChild<QPlainTextEdit*>(QStringLiteral("contenu"))->setPlainText(QStringLiteral("1. Créer"));
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(arbre(ecran), (QStringList{"Démarrage (1): Premiers pas", "Divers (1): Import ancien"}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        arbre(ecran), (QStringList{"Démarrage (1): Premiers pas", "Divers (1): Import ancien"}), 15000);
     capturerEcran(&fenetre, QStringLiteral("gestion_centre_aide"));
 }
 

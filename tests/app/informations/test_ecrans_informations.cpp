@@ -96,16 +96,35 @@ void TestEcransInformations::espaceBoutique()
     s.semer(QStringLiteral("boutiques/") + boutique, fiche);
     s.semer(QStringLiteral("secteurs_activite/s1"), Carte{{"nom", "Commerce"}, {"actif", true}});
     s.semer(QStringLiteral("secteurs_activite/s2"), Carte{{"nom", "Santé"}, {"actif", true}});
-    semerInformation(s, "a1", Carte{{"titre", "Créer une VENTE"}, {"contenu", "Étapes"}, {"type", "annonce"}, {"date_publication", date(10)}});
-    semerInformation(s, "a2", Carte{{"titre", "Pour les distributeurs"}, {"type", "mise_a_jour"},
-                                    {"public_cible", Liste{"distributeur"}}, {"date_publication", date(9)}});
-    semerInformation(s, "f1", Carte{{"titre", "Caisse et stock"}, {"type", "formation"},
-                                    {"modules_concernes", Liste{"caisse", "stock"}}, {"date_publication", date(8)}});
-    semerInformation(s, "f2", Carte{{"titre", "Commerce"}, {"type", "formation"}, {"secteurs_activite_ids", Liste{"s1"}},
-                                    {"module_concerne", "finance"}, {"date_publication", date(7)}});
-    semerInformation(s, "f3", Carte{{"titre", "Santé"}, {"type", "formation"}, {"secteur_activite_id", "s2"},
-                                    {"public_cible", Liste{"reseau", "boutique"}}, {"date_publication", date(6)}});
-    semerInformation(s, "f4", Carte{{"titre", "Réseau seul"}, {"type", "formation"}, {"public_cible", Liste{"reseau"}}});
+    semerInformation(s, "a1",
+                     Carte{{"titre", "Créer une VENTE"},
+                           {"contenu", "Étapes"},
+                           {"type", "annonce"},
+                           {"date_publication", date(10)}});
+    semerInformation(s, "a2",
+                     Carte{{"titre", "Pour les distributeurs"},
+                           {"type", "mise_a_jour"},
+                           {"public_cible", Liste{"distributeur"}},
+                           {"date_publication", date(9)}});
+    semerInformation(s, "f1",
+                     Carte{{"titre", "Caisse et stock"},
+                           {"type", "formation"},
+                           {"modules_concernes", Liste{"caisse", "stock"}},
+                           {"date_publication", date(8)}});
+    semerInformation(s, "f2",
+                     Carte{{"titre", "Commerce"},
+                           {"type", "formation"},
+                           {"secteurs_activite_ids", Liste{"s1"}},
+                           {"module_concerne", "finance"},
+                           {"date_publication", date(7)}});
+    semerInformation(s, "f3",
+                     Carte{{"titre", "Santé"},
+                           {"type", "formation"},
+                           {"secteur_activite_id", "s2"},
+                           {"public_cible", Liste{"reseau", "boutique"}},
+                           {"date_publication", date(6)}});
+    semerInformation(
+        s, "f4", Carte{{"titre", "Réseau seul"}, {"type", "formation"}, {"public_cible", Liste{"reseau"}}});
 
     auto c = env.nouveauConteneur();
     c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
@@ -121,14 +140,17 @@ void TestEcransInformations::espaceBoutique()
     ecran->show();
     QTRY_COMPARE_WITH_TIMEOUT(cartesVisibles(ecran), (QStringList{"a1", "f1", "f2"}), 15000);
     auto* f2 = carteVisible(ecran, QStringLiteral("f2"));
-    QCOMPARE(f2->findChild<QLabel*>(QStringLiteral("secteurs"))->text(), QStringLiteral("Secteurs : Commerce"));
+    QCOMPARE(f2->findChild<QLabel*>(QStringLiteral("secteurs"))->text(),
+             QStringLiteral("Secteurs : Commerce"));
     QCOMPARE(f2->findChild<QLabel*>(QStringLiteral("modules"))->text(), QStringLiteral("Modules : Finance"));
     QCOMPARE(carteVisible(ecran, QStringLiteral("a1"))->findChild<QLabel*>(QStringLiteral("date"))->text(),
              QStringLiteral("10/04/2026"));
     capturerEcran(&fenetre, QStringLiteral("espace_informations"));
 
     // Opening the space marks it read: the bell drops to 0.
-    QTRY_VERIFY_WITH_TIMEOUT(s.lireStocke(QStringLiteral("utilisateurs/") + uid)->contient(QStringLiteral("derniere_info_lue")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.lireStocke(QStringLiteral("utilisateurs/") + uid)->contient(QStringLiteral("derniere_info_lue")),
+        15000);
     QTRY_COMPARE_WITH_TIMEOUT(badge(cloche), QString(), 15000);
 
     auto* secteur = ecran->findChild<QComboBox*>(QStringLiteral("filtreSecteur"));
@@ -143,9 +165,11 @@ void TestEcransInformations::espaceBoutique()
     QCOMPARE(cartesVisibles(ecran), (QStringList{"a1", "f3"}));
     choisir(module, QStringLiteral("Tous"));
     choisir(secteur, QStringLiteral("Ma boutique"));
-    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(), QStringLiteral("  creer une vente"));
+    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(),
+                     QStringLiteral("  creer une vente"));
     QCOMPARE(cartesVisibles(ecran), QStringList{"a1"});
-    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(), QStringLiteral("x"));
+    QTest::keyClicks(ecran->findChild<AppTextField*>(QStringLiteral("recherche"))->saisie(),
+                     QStringLiteral("x"));
     QVERIFY(ecran->findChild<QLabel*>(QStringLiteral("aucuneInformation"))->isVisible());
 }
 
@@ -155,9 +179,20 @@ void TestEcransInformations::liens()
     EnvironnementBoutique env;
     env.nouveauProprietaire(QStringLiteral("Boutique"));
     SessionBackend& s = env.session();
-    semerInformation(s, "js", Carte{{"titre", "A"}, {"type", "annonce"}, {"lien_externe", "javascript:x"}, {"date_publication", date(3)}});
-    semerInformation(s, "ftp", Carte{{"titre", "B"}, {"type", "annonce"}, {"lien_externe", "ftp://h"}, {"date_publication", date(2)}});
-    semerInformation(s, "http", Carte{{"titre", "C"}, {"type", "annonce"}, {"lien_externe", "https://exemple.fr/v"}, {"date_publication", date(1)}});
+    semerInformation(s, "js",
+                     Carte{{"titre", "A"},
+                           {"type", "annonce"},
+                           {"lien_externe", "javascript:x"},
+                           {"date_publication", date(3)}});
+    semerInformation(
+        s, "ftp",
+        Carte{
+            {"titre", "B"}, {"type", "annonce"}, {"lien_externe", "ftp://h"}, {"date_publication", date(2)}});
+    semerInformation(s, "http",
+                     Carte{{"titre", "C"},
+                           {"type", "annonce"},
+                           {"lien_externe", "https://exemple.fr/v"},
+                           {"date_publication", date(1)}});
     semerInformation(s, "vide", Carte{{"titre", "D"}, {"type", "annonce"}, {"lien_externe", ""}});
     QList<QUrl> ouverts;
     definirOuvreurLiens([&ouverts](const QUrl& u) {
@@ -171,7 +206,8 @@ void TestEcransInformations::liens()
     ecran->resize(fenetre.size());
     fenetre.show();
     QTRY_COMPARE_WITH_TIMEOUT(cartesVisibles(ecran).size(), 4, 15000);
-    QVERIFY(!carteVisible(ecran, QStringLiteral("vide"))->findChild<QAbstractButton*>(QStringLiteral("ouvrirLien")));
+    QVERIFY(!carteVisible(ecran, QStringLiteral("vide"))
+                 ->findChild<QAbstractButton*>(QStringLiteral("ouvrirLien")));
     QVERIFY(!ecran->findChild<QComboBox*>(QStringLiteral("filtreModule"))->isVisible());
     for (const QString& id : {QStringLiteral("js"), QStringLiteral("ftp"), QStringLiteral("http")}) {
         auto* bouton = carteVisible(ecran, id)->findChild<QAbstractButton*>(QStringLiteral("ouvrirLien"));
@@ -199,9 +235,11 @@ void TestEcransInformations::cloche()
     semerInformation(s, "avant", Carte{{"type", "annonce"}, {"date_publication", date(4)}});
     semerInformation(s, "sansDate", Carte{{"type", "annonce"}});
     for (int n = 0; n < 11; ++n)
-        semerInformation(s, QStringLiteral("f%1").arg(n), Carte{{"type", "formation"}, {"date_publication", date(6)}});
+        semerInformation(s, QStringLiteral("f%1").arg(n),
+                         Carte{{"type", "formation"}, {"date_publication", date(6)}});
     for (int n = 0; n < 9; ++n)
-        semerInformation(s, QStringLiteral("a%1").arg(n), Carte{{"type", n % 2 ? "annonce" : "mise_a_jour"}, {"date_publication", date(6)}});
+        semerInformation(s, QStringLiteral("a%1").arg(n),
+                         Carte{{"type", n % 2 ? "annonce" : "mise_a_jour"}, {"date_publication", date(6)}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
     auto* cloche = new ClocheInformationsWidget(*c, &fenetre);
@@ -218,7 +256,9 @@ void TestEcransInformations::cloche()
     QWidget ailleurs;
     auto* sansAudience = new ClocheInformationsWidget(*autre, &ailleurs);
     ailleurs.show();
-    QTRY_VERIFY_WITH_TIMEOUT(autre->contient(currentUserProfileProvider) && profilCourant(autre->lire(currentUserProfileProvider)), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(autre->contient(currentUserProfileProvider) &&
+                                 profilCourant(autre->lire(currentUserProfileProvider)),
+                             15000);
     QVERIFY(sansAudience->isHidden());
 }
 
@@ -237,10 +277,16 @@ void TestEcransInformations::gestion()
     }
     s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
     s.semer(QStringLiteral("secteurs_activite/s1"), Carte{{"nom", "Commerce"}, {"actif", true}});
-    semerInformation(s, "ancienne", Carte{{"titre", "Guide Stock"}, {"contenu", "inventaire"}, {"type", "formation"},
-                                          {"secteur_activite_id", "s1"}, {"public_cible", Liste{"reseau"}},
-                                          {"lien_externe", "https://x.fr"}, {"date_publication", date(2)}});
-    semerInformation(s, "autre", Carte{{"titre", "Annonce"}, {"type", "annonce"}, {"date_publication", date(3)}});
+    semerInformation(s, "ancienne",
+                     Carte{{"titre", "Guide Stock"},
+                           {"contenu", "inventaire"},
+                           {"type", "formation"},
+                           {"secteur_activite_id", "s1"},
+                           {"public_cible", Liste{"reseau"}},
+                           {"lien_externe", "https://x.fr"},
+                           {"date_publication", date(2)}});
+    semerInformation(s, "autre",
+                     Carte{{"titre", "Annonce"}, {"type", "annonce"}, {"date_publication", date(3)}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
     fenetre.resize(1366, 768);
@@ -262,48 +308,63 @@ void TestEcransInformations::gestion()
     recherche->clear();
 
     // While a switch runs, every switch is disabled.
-    auto* bascule = carteVisible(ecran, QStringLiteral("autre"))->findChild<QPushButton*>(QStringLiteral("basculerActif"));
+    auto* bascule = carteVisible(ecran, QStringLiteral("autre"))
+                        ->findChild<QPushButton*>(QStringLiteral("basculerActif"));
     QCOMPARE(bascule->text(), QStringLiteral("Désactiver"));
     bascule->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows' former cards
     QVERIFY(ecran->findChild<QWidget*>(QStringLiteral("occupation"))->isVisible());
     for (QPushButton* b : ecran->findChildren<QPushButton*>(QStringLiteral("basculerActif")))
         QVERIFY(!b->isVisible() || !b->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(s.lireStocke(QStringLiteral("informations_plateforme/autre"))->valeur(QStringLiteral("actif")), Valeur(false), 15000);
-    QTRY_COMPARE(carteVisible(ecran, QStringLiteral("autre"))->findChild<QLabel*>(QStringLiteral("statut"))->text(),
-                 QStringLiteral("Inactif"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        s.lireStocke(QStringLiteral("informations_plateforme/autre"))->valeur(QStringLiteral("actif")),
+        Valeur(false), 15000);
+    QTRY_COMPARE(
+        carteVisible(ecran, QStringLiteral("autre"))->findChild<QLabel*>(QStringLiteral("statut"))->text(),
+        QStringLiteral("Inactif"));
 
-    // Editing the older message: its sector and the four network chips selected; a blank title keeps the dialog.
+    // Editing the older message: its sector and the four network chips selected; a blank title keeps the
+    // dialog.
     QTest::mouseClick(carteVisible(ecran, QStringLiteral("ancienne")), Qt::LeftButton, {}, QPoint(20, 20));
     DialogueInformation* dialogue = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialogue = ecran->findChild<DialogueInformation*>()) && dialogue->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT((dialogue = ecran->findChild<DialogueInformation*>()) && dialogue->isVisible(),
+                             15000);
     QVERIFY(dialogue->findChild<QPushButton*>(QStringLiteral("puce_secteur_s1"))->isChecked());
     for (const char* cle : {"preselectionne", "dealer", "superdealer", "distributeur"})
-        QVERIFY(dialogue->findChild<QPushButton*>(QStringLiteral("puce_public_") + QLatin1String(cle))->isChecked());
+        QVERIFY(dialogue->findChild<QPushButton*>(QStringLiteral("puce_public_") + QLatin1String(cle))
+                    ->isChecked());
     QVERIFY(!dialogue->findChild<QPushButton*>(QStringLiteral("puce_public_tous"))->isChecked());
     auto* titre = dialogue->findChild<AppTextField*>(QStringLiteral("titre"))->saisie();
     titre->setText(QStringLiteral("   "));
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QVERIFY(dialogue->isVisible());
-    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(), QStringLiteral("Titre et contenu sont obligatoires."));
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(),
+             QStringLiteral("Titre et contenu sont obligatoires."));
     titre->setText(QStringLiteral("Guide Stock 2"));
-    dialogue->findChild<AppTextField*>(QStringLiteral("lienExterne"))->saisie()->setText(QStringLiteral("  "));
+    dialogue->findChild<AppTextField*>(QStringLiteral("lienExterne"))
+        ->saisie()
+        ->setText(QStringLiteral("  "));
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(fenetre.findChild<BarreMessage*>() &&
-                                 fenetre.findChild<BarreMessage*>()->texte() == QStringLiteral("Information modifiée."),
+                                 fenetre.findChild<BarreMessage*>()->texte() ==
+                                     QStringLiteral("Information modifiée."),
                              15000);
     const Carte modifiee = *s.lireStocke(QStringLiteral("informations_plateforme/ancienne"));
     QCOMPARE(modifiee.valeur(QStringLiteral("titre")), Valeur("Guide Stock 2"));
     QCOMPARE(modifiee.valeur(QStringLiteral("secteurs_activite_ids")), Valeur(Liste{"s1"}));
     QVERIFY(!modifiee.contient(QStringLiteral("secteur_activite_id")));
-    QCOMPARE(modifiee.valeur(QStringLiteral("public_cible")), Valeur(Liste{"preselectionne", "dealer", "superdealer", "distributeur"}));
+    QCOMPARE(modifiee.valeur(QStringLiteral("public_cible")),
+             Valeur(Liste{"preselectionne", "dealer", "superdealer", "distributeur"}));
     QCOMPARE(modifiee.valeur(QStringLiteral("lien_externe")), Valeur());
     QCOMPARE(modifiee.valeur(QStringLiteral("date_publication")), date(2));
 
     // A delegated administrator creates a message.
     ecran->findChild<QPushButton*>(QStringLiteral("ajouterInformation"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT((dialogue = ecran->findChild<DialogueInformation*>()) && dialogue->isVisible(), 15000);
-    dialogue->findChild<AppTextField*>(QStringLiteral("titre"))->saisie()->setText(QStringLiteral("Nouveauté"));
+    QTRY_VERIFY_WITH_TIMEOUT((dialogue = ecran->findChild<DialogueInformation*>()) && dialogue->isVisible(),
+                             15000);
+    dialogue->findChild<AppTextField*>(QStringLiteral("titre"))
+        ->saisie()
+        ->setText(QStringLiteral("Nouveauté"));
     dialogue->findChild<QPlainTextEdit*>(QStringLiteral("contenu"))->setPlainText(QStringLiteral("Texte"));
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(cartesVisibles(ecran).size(), 3, 15000);

@@ -63,13 +63,16 @@ void TestInformationsPlateforme::lecture_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("actif");
     QTest::newRow("vide") << Carte() << QStringList() << QStringList() << "annonce" << true;
-    QTest::newRow("ancien secteur") << Carte{{"secteur_activite_id", "s1"}} << QStringList{"s1"} << QStringList()
-                                    << "annonce" << true;
-    QTest::newRow("ancien secteur vide") << Carte{{"secteur_activite_id", ""}} << QStringList() << QStringList()
-                                         << "annonce" << true;
+    QTest::newRow("ancien secteur") << Carte{{"secteur_activite_id", "s1"}} << QStringList{"s1"}
+                                    << QStringList() << "annonce" << true;
+    QTest::newRow("ancien secteur vide")
+        << Carte{{"secteur_activite_id", ""}} << QStringList() << QStringList() << "annonce" << true;
     QTest::newRow("la liste d'abord")
-        << Carte{{"secteurs_activite_ids", Liste{"a", 3}}, {"secteur_activite_id", "s1"}, {"module_concerne", "stock"},
-                 {"type", "formation"}, {"actif", false}}
+        << Carte{{"secteurs_activite_ids", Liste{"a", 3}},
+                 {"secteur_activite_id", "s1"},
+                 {"module_concerne", "stock"},
+                 {"type", "formation"},
+                 {"actif", false}}
         << QStringList{"a", "3"} << QStringList{"stock"} << "formation" << false;
 }
 
@@ -80,7 +83,8 @@ void TestInformationsPlateforme::lecture()
     QFETCH(QStringList, modules);
     QFETCH(QString, type);
     QFETCH(bool, actif);
-    const AppInformationPlateforme i = AppInformationPlateforme::depuisFirestore(QStringLiteral("i1"), donnees);
+    const AppInformationPlateforme i =
+        AppInformationPlateforme::depuisFirestore(QStringLiteral("i1"), donnees);
     QCOMPARE(i.secteursActiviteIds, secteurs);
     QCOMPARE(i.modulesConcernes, modules);
     QCOMPARE(i.type, type);
@@ -101,7 +105,8 @@ void TestInformationsPlateforme::typesRefuses_data()
 void TestInformationsPlateforme::typesRefuses()
 {
     QFETCH(Carte, donnees);
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppInformationPlateforme::depuisFirestore(QStringLiteral("i1"), donnees));
+    QVERIFY_THROWS_EXCEPTION(ErreurValeur,
+                             AppInformationPlateforme::depuisFirestore(QStringLiteral("i1"), donnees));
 }
 
 void TestInformationsPlateforme::fluxEtEcritures()
@@ -110,16 +115,23 @@ void TestInformationsPlateforme::fluxEtEcritures()
     SessionBackend& s = env.session();
     const QString admin = s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
     InformationsPlateformeRepository depot(s.kit().documents());
-    s.semer(QStringLiteral("informations_plateforme/ancienne"),
-            Carte{{"titre", "Ancienne"}, {"type", "annonce"}, {"actif", true}, {"date_publication", date(1)},
-                  {"secteur_activite_id", "s1"}, {"module_concerne", "stock"}});
-    s.semer(QStringLiteral("informations_plateforme/sansActif"), Carte{{"type", "annonce"}, {"date_publication", date(3)}});
-    s.semer(QStringLiteral("informations_plateforme/sansType"), Carte{{"actif", true}, {"date_publication", date(4)}});
-    s.semer(QStringLiteral("informations_plateforme/sansDate"), Carte{{"type", "mise_a_jour"}, {"actif", true}});
+    s.semer(QStringLiteral("informations_plateforme/ancienne"), Carte{{"titre", "Ancienne"},
+                                                                      {"type", "annonce"},
+                                                                      {"actif", true},
+                                                                      {"date_publication", date(1)},
+                                                                      {"secteur_activite_id", "s1"},
+                                                                      {"module_concerne", "stock"}});
+    s.semer(QStringLiteral("informations_plateforme/sansActif"),
+            Carte{{"type", "annonce"}, {"date_publication", date(3)}});
+    s.semer(QStringLiteral("informations_plateforme/sansType"),
+            Carte{{"actif", true}, {"date_publication", date(4)}});
+    s.semer(QStringLiteral("informations_plateforme/sansDate"),
+            Carte{{"type", "mise_a_jour"}, {"actif", true}});
     s.semer(QStringLiteral("informations_plateforme/formation"),
             Carte{{"type", "formation"}, {"actif", true}, {"date_publication", date(2)}});
 
-    QCOMPARE(ids(attendre(depot.ecouterInformationsActives().premier())), (QStringList{"ancienne", "sansDate"}));
+    QCOMPARE(ids(attendre(depot.ecouterInformationsActives().premier())),
+             (QStringList{"ancienne", "sansDate"}));
     QCOMPARE(ids(attendre(depot.ecouterFormationsActives().premier())), QStringList{"formation"});
     const QList<AppInformationPlateforme> toutes = attendre(depot.ecouterToutesLesInformations().premier());
     QCOMPARE(ids(toutes), (QStringList{"sansType", "sansActif", "formation", "ancienne", "sansDate"}));
@@ -127,7 +139,8 @@ void TestInformationsPlateforme::fluxEtEcritures()
     QCOMPARE(toutes[0].type, QStringLiteral("annonce"));
 
     // A create is published now and active; an edit keeps the date and turns the older fields into lists.
-    attendre(depot.creerInformation(admin, {"Nouvelle", "Texte", "annonce", std::nullopt, {"boutique"}, {}, {}}));
+    attendre(
+        depot.creerInformation(admin, {"Nouvelle", "Texte", "annonce", std::nullopt, {"boutique"}, {}, {}}));
     const QList<AppInformationPlateforme> apres = attendre(depot.ecouterInformationsActives().premier());
     QCOMPARE(apres.first().titre, QStringLiteral("Nouvelle"));
     QVERIFY(apres.first().datePublication);
@@ -137,8 +150,9 @@ void TestInformationsPlateforme::fluxEtEcritures()
     QCOMPARE(creee.valeur(QStringLiteral("actif")), Valeur(true));
     QCOMPARE(creee.valeur(QStringLiteral("auteur_id")), Valeur(admin));
 
-    attendre(depot.modifierInformation(admin, QStringLiteral("ancienne"),
-                                       {"Ancienne", "Corps", "formation", QStringLiteral("https://x.fr"), {}, {"s1"}, {"stock"}}));
+    attendre(depot.modifierInformation(
+        admin, QStringLiteral("ancienne"),
+        {"Ancienne", "Corps", "formation", QStringLiteral("https://x.fr"), {}, {"s1"}, {"stock"}}));
     attendre(depot.definirActif(false, admin, QStringLiteral("ancienne")));
     attendre(depot.definirActif(true, admin, QStringLiteral("ancienne")));
     const Carte modifiee = *s.lireStocke(QStringLiteral("informations_plateforme/ancienne"));
@@ -147,12 +161,15 @@ void TestInformationsPlateforme::fluxEtEcritures()
     QVERIFY(!modifiee.contient(QStringLiteral("secteur_activite_id")));
     QVERIFY(!modifiee.contient(QStringLiteral("module_concerne")));
     QCOMPARE(modifiee.valeur(QStringLiteral("date_publication")), date(1));
-    QCOMPARE(ids(attendre(depot.ecouterFormationsActives().premier())), (QStringList{"formation", "ancienne"}));
+    QCOMPARE(ids(attendre(depot.ecouterFormationsActives().premier())),
+             (QStringList{"formation", "ancienne"}));
     // An update of a message that does not exist fails.
-    QCOMPARE(codeRefus(depot.definirActif(true, admin, QStringLiteral("absente"))), std::optional(QStringLiteral("not-found")));
+    QCOMPARE(codeRefus(depot.definirActif(true, admin, QStringLiteral("absente"))),
+             std::optional(QStringLiteral("not-found")));
 
     // A badly typed document fails the stream that carries it.
-    s.semer(QStringLiteral("informations_plateforme/illisible"), Carte{{"titre", 42}, {"type", "annonce"}, {"actif", true}});
+    s.semer(QStringLiteral("informations_plateforme/illisible"),
+            Carte{{"titre", 42}, {"type", "annonce"}, {"actif", true}});
     QVERIFY(QCoro::waitFor(erreurDe(depot.ecouterInformationsActives().premier())).exception);
 }
 
@@ -166,7 +183,8 @@ void TestInformationsPlateforme::regles()
     BaseDocuments& d = s.kit().documents();
     InformationsPlateformeRepository depot(d);
     const SaisieInformation saisie{"Titre", "Texte", "annonce", std::nullopt, {}, {}, {}};
-    QCOMPARE(codeRefus(depot.creerInformation(QStringLiteral("u"), saisie)), std::optional(QStringLiteral("permission-denied")));
+    QCOMPARE(codeRefus(depot.creerInformation(QStringLiteral("u"), saisie)),
+             std::optional(QStringLiteral("permission-denied")));
     QCOMPARE(attendre(depot.ecouterToutesLesInformations().premier()).size(), 0);
 
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
@@ -176,13 +194,18 @@ void TestInformationsPlateforme::regles()
     QCOMPARE(codeRefus(d.supprimer(document)), std::optional(QStringLiteral("permission-denied")));
     QCOMPARE(codeRefus(d.mettreAJour(document, Carte{{"date_publication", date(1)}})),
              std::optional(QStringLiteral("permission-denied")));
-    const auto creation = [&d](Carte champs) { return d.ajouter(d.collection(QStringLiteral("informations_plateforme")), champs); };
+    const auto creation = [&d](Carte champs) {
+        return d.ajouter(d.collection(QStringLiteral("informations_plateforme")), champs);
+    };
     const auto sansId = [](QCoro::Task<RefDocument> t) -> QCoro::Task<> { co_await std::move(t); };
-    QCOMPARE(codeRefus(sansId(creation(Carte{{"titre", "t"}, {"actif", true}, {"date_publication", date(1)}}))),
+    QCOMPARE(
+        codeRefus(sansId(creation(Carte{{"titre", "t"}, {"actif", true}, {"date_publication", date(1)}}))),
+        std::optional(QStringLiteral("permission-denied")));
+    QCOMPARE(codeRefus(sansId(creation(
+                 Carte{{"titre", "t"}, {"actif", false}, {"date_publication", Sentinelle::heureServeur()}}))),
              std::optional(QStringLiteral("permission-denied")));
-    QCOMPARE(codeRefus(sansId(creation(Carte{{"titre", "t"}, {"actif", false}, {"date_publication", Sentinelle::heureServeur()}}))),
+    QCOMPARE(codeRefus(sansId(creation(Carte{{"titre", "t"}, {"actif", true}}))),
              std::optional(QStringLiteral("permission-denied")));
-    QCOMPARE(codeRefus(sansId(creation(Carte{{"titre", "t"}, {"actif", true}}))), std::optional(QStringLiteral("permission-denied")));
 }
 
 QTEST_MAIN(TestInformationsPlateforme)

@@ -28,9 +28,11 @@ void TestPublicCible::normalisation_data()
     QTest::newRow("reseau") << QStringList{"reseau"} << reseau;
     QTest::newRow("valeur inconnue écartée") << QStringList{"boutique", "x"} << QStringList{"boutique"};
     QTest::newRow("première place gardée")
-        << QStringList{"dealer", "reseau"} << QStringList{"dealer", "preselectionne", "superdealer", "distributeur"};
+        << QStringList{"dealer", "reseau"}
+        << QStringList{"dealer", "preselectionne", "superdealer", "distributeur"};
     QTest::newRow("doublons") << QStringList{"boutique", "boutique", "reseau", "dealer"}
-                              << QStringList{"boutique", "preselectionne", "dealer", "superdealer", "distributeur"};
+                              << QStringList{"boutique", "preselectionne", "dealer", "superdealer",
+                                             "distributeur"};
     QTest::newRow("vide") << QStringList() << QStringList();
 }
 

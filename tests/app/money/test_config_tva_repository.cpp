@@ -1,8 +1,8 @@
 #include <QTest>
 
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/config_tva_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/config_tva_provider.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
@@ -13,8 +13,8 @@
 #include "platform/values/valeur.h"
 #include "tests/app/money/premiere_valeur.h"
 #include "tests/app/session/session_backend.h"
-#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 
 Q_DECLARE_METATYPE(AppConfigTva)
 
@@ -211,10 +211,11 @@ void TestConfigTvaRepository::ecouteSuitLaBoutique()
     QCOMPARE(recus.last().texteComparaison(), AppConfigTva{}.texteComparaison());
 
     // Values that do not fit fall back one by one.
-    m_session->semer(QStringLiteral("boutiques/") + id,
-                     Carte{{"proprietaire_uid", m_uid},
-                           {"membres_ids", Liste{m_uid}},
-                           {"config_tva", Carte{{"tva_active", true}, {"mode_prix", "ttc"}, {"taux_defaut", 150}}}});
+    m_session->semer(
+        QStringLiteral("boutiques/") + id,
+        Carte{{"proprietaire_uid", m_uid},
+              {"membres_ids", Liste{m_uid}},
+              {"config_tva", Carte{{"tva_active", true}, {"mode_prix", "ttc"}, {"taux_defaut", 150}}}});
     QTRY_VERIFY(recus.last().tvaActive);
     QVERIFY(recus.last().modeTtc());
     QCOMPARE(recus.last().tauxDefaut.texte(), QStringLiteral("0"));

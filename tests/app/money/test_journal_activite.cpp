@@ -82,8 +82,8 @@ void TestJournalActivite::entreeEcriteDansLeLotDeLAppelant()
     QCOMPARE(ajout.genre, EcritureCloud::Genre::Definir);
     QVERIFY(ajout.chemin.startsWith(QStringLiteral("boutiques/%1/journal_activite/").arg(m_boutique)));
     QVERIFY(ajout.chemin != lot.ecritures()[2].chemin);
-    QCOMPARE(ajout.champs.cles(), (QStringList{"type_action", "description", "auteur_id", "auteur_nom", "date",
-                                               "donnees_avant", "donnees_apres", "appareil_id"}));
+    QCOMPARE(ajout.champs.cles(), (QStringList{"type_action", "description", "auteur_id", "auteur_nom",
+                                               "date", "donnees_avant", "donnees_apres", "appareil_id"}));
     QVERIFY(entrees().empty());
     attendre(lot.valider());
 

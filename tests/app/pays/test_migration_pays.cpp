@@ -35,17 +35,17 @@ void TestMigrationPays::reponseVide()
     QCOMPARE(s.plafondParCollection, 0);
     for (const ResumeSimulationPays& r : {s.boutiques, s.reseau}) {
         QCOMPARE(r.lus + r.converti + r.corrige + r.dejaConverti + r.ambigu + r.inconnu, 0);
-        QVERIFY(!r.tronque && !r.ambigusTronque && !r.inconnusTronque && !r.valeursInconnuesTronque
-                && !r.corrigesParValeurTronque);
-        QVERIFY(r.ambigus.isEmpty() && r.inconnus.isEmpty() && r.valeursInconnues.isEmpty()
-                && r.corrigesParValeur.isEmpty() && r.corrigesParCode.isEmpty());
+        QVERIFY(!r.tronque && !r.ambigusTronque && !r.inconnusTronque && !r.valeursInconnuesTronque &&
+                !r.corrigesParValeurTronque);
+        QVERIFY(r.ambigus.isEmpty() && r.inconnus.isEmpty() && r.valeursInconnues.isEmpty() &&
+                r.corrigesParValeur.isEmpty() && r.corrigesParCode.isEmpty());
     }
 }
 
 void TestMigrationPays::champsMalTypes()
 {
-    const SimulationMigrationPays s = SimulationMigrationPays::depuisReponse(
-        carte(R"({"plafondParCollection": -3.7, "boutiques": {"lus": 12.9, "tronque": "true", "converti": "12",
+    const SimulationMigrationPays s = SimulationMigrationPays::depuisReponse(carte(
+        R"({"plafondParCollection": -3.7, "boutiques": {"lus": 12.9, "tronque": "true", "converti": "12",
                   "corrige": 1e300, "inconnu": true},
                   "reseau": [1, 2]})"));
     QCOMPARE(s.plafondParCollection, -3);

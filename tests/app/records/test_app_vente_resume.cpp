@@ -43,7 +43,8 @@ void TestAppVenteResume::lectureComplete()
     QCOMPARE(v.date->toUTC(), QDateTime::fromSecsSinceEpoch(1709622240, Qt::UTC));
     QVERIFY(!v.afficherNotesFacture);
     QCOMPARE(v.montantReellementPaye().texte(), QStringLiteral("6002.5"));
-    QCOMPARE(AppVenteResume::depuisFirestore("v3", Carte{{"num_facture", "F-1"}, {"num_facture_provisoire", "P-1"}})
+    QCOMPARE(AppVenteResume::depuisFirestore("v3",
+                                             Carte{{"num_facture", "F-1"}, {"num_facture_provisoire", "P-1"}})
                  .numeroAffiche(),
              QStringLiteral("F-1"));
 }

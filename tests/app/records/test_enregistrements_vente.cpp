@@ -22,12 +22,13 @@ private slots:
 void TestEnregistrementsVente::venteEnAttente()
 {
     const QDateTime maintenant = QDateTime::fromMSecsSinceEpoch(1709280000000);
-    const Carte payload{{"num_facture_provisoire", "PROV-0f1e2d3c-1709280000000"},
-                        {"client_id", "c1"},
-                        {"client_est_divers", false},
-                        {"total_ttc", 10000},
-                        {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 6000}, {"date", 1709280000000}}}},
-                        {"statut_livraison", "reserve_paye"}};
+    const Carte payload{
+        {"num_facture_provisoire", "PROV-0f1e2d3c-1709280000000"},
+        {"client_id", "c1"},
+        {"client_est_divers", false},
+        {"total_ttc", 10000},
+        {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 6000}, {"date", 1709280000000}}}},
+        {"statut_livraison", "reserve_paye"}};
     const AppVenteResume v = AppVenteResume::depuisPayloadEnAttente(12, payload, maintenant);
     QCOMPARE(v.id, QStringLiteral("attente-12"));
     QCOMPARE(v.numFacture, QString());
@@ -57,7 +58,8 @@ void TestEnregistrementsVente::partsDeLot()
 
     AppRepartitionComposant composant{"riz", "Riz", Nombre(2), {date}, false};
     const Carte c = composant.versFirestore();
-    QCOMPARE(c.cles(), (QStringList{"article_composant_id", "nom_composant", "quantite_totale", "est_service", "repartition"}));
+    QCOMPARE(c.cles(), (QStringList{"article_composant_id", "nom_composant", "quantite_totale", "est_service",
+                                    "repartition"}));
     QCOMPARE(c.valeur("repartition").liste().size(), size_t(1));
 }
 
@@ -76,11 +78,12 @@ void TestEnregistrementsVente::ligneVendue()
     QCOMPARE(l.margeHt(true, "ht").texte(), QStringLiteral("1740"));
 
     const Carte pasEnCache = l.versFirestore(Valeur(nullptr), true, "ttc");
-    QCOMPARE(pasEnCache.cles(), (QStringList{"article_id", "nom_article", "ref_article", "categorie_id", "type", "qte",
-                                             "prix_unitaire", "remise_ligne", "taux_tva", "repartition", "prf_enc",
-                                             "marge_enc"}));
+    QCOMPARE(pasEnCache.cles(), (QStringList{"article_id", "nom_article", "ref_article", "categorie_id",
+                                             "type", "qte", "prix_unitaire", "remise_ligne", "taux_tva",
+                                             "repartition", "prf_enc", "marge_enc"}));
     QVERIFY(pasEnCache.valeur("categorie_id").estNul());
-    QCOMPARE(l.versFirestore(Valeur("sans_categorie"), true, "ttc").valeur("categorie_id"), Valeur("sans_categorie"));
+    QCOMPARE(l.versFirestore(Valeur("sans_categorie"), true, "ttc").valeur("categorie_id"),
+             Valeur("sans_categorie"));
     QCOMPARE(pasEnCache.valeur("marge_enc"), Valeur(1200.0));
 }
 
@@ -90,7 +93,8 @@ void TestEnregistrementsVente::ligneLocationEtForfait()
     location.type = "service";
     location.qte = Nombre(1);
     location.estLocation = true;
-    QCOMPARE(location.versFirestore(Valeur(nullptr), false, "ht").valeur("statut_location"), Valeur("en_cours"));
+    QCOMPARE(location.versFirestore(Valeur(nullptr), false, "ht").valeur("statut_location"),
+             Valeur("en_cours"));
     QVERIFY(!location.versFirestore(Valeur(nullptr), false, "ht").contient("quantite_consommee"));
 
     AppLigneVente forfait = location;
@@ -116,9 +120,12 @@ void TestEnregistrementsVente::paiementEtAvoirs()
     const AppAvoir vide = AppAvoir::depuisFirestore("a1", Carte{{"motif", "surplus_paiement"}});
     QCOMPARE(vide.statut, QStringLiteral("disponible"));
     QCOMPARE(vide.montantEnc.texte(), QStringLiteral("0"));
-    QVERIFY(vide.venteIdOrigine.isEmpty() && vide.clientId.isEmpty() && !vide.dateCreation && !vide.utiliseSurVenteId);
-    const AppAvoir utilise = AppAvoir::depuisFirestore(
-        "a2", Carte{{"statut", "utilise"}, {"utilise_sur_vente_id", "v9"}, {"date_creation", quand}, {"montant_enc", 0}});
+    QVERIFY(vide.venteIdOrigine.isEmpty() && vide.clientId.isEmpty() && !vide.dateCreation &&
+            !vide.utiliseSurVenteId);
+    const AppAvoir utilise = AppAvoir::depuisFirestore("a2", Carte{{"statut", "utilise"},
+                                                                   {"utilise_sur_vente_id", "v9"},
+                                                                   {"date_creation", quand},
+                                                                   {"montant_enc", 0}});
     QCOMPARE(utilise.utiliseSurVenteId, QStringLiteral("v9"));
     QCOMPARE(utilise.dateCreation->toMSecsSinceEpoch(), qint64(1709280000000));
 

@@ -104,7 +104,9 @@ void TestDevisesScreen::ouvertureSurReferentielVide()
     QVERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("chargement"))->isVisible());
     QTRY_COMPARE(cartes().size(), 4);
     QCOMPARE(sousTitre(QStringLiteral("XAF — Franc CFA (BEAC)")), QStringLiteral("Exemple : 125 450 FCFA"));
-    QCOMPARE(carte(QStringLiteral("XAF — Franc CFA (BEAC)"))->findChild<QLabel*>(QStringLiteral("badgeStatut"))->text(),
+    QCOMPARE(carte(QStringLiteral("XAF — Franc CFA (BEAC)"))
+                 ->findChild<QLabel*>(QStringLiteral("badgeStatut"))
+                 ->text(),
              QStringLiteral("Actif"));
     capturerEcran(m_ecran.get(), QStringLiteral("devises_screen"));
 }
@@ -112,8 +114,9 @@ void TestDevisesScreen::ouvertureSurReferentielVide()
 void TestDevisesScreen::creationEtEdition()
 {
     m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
-    m_session->semer(QStringLiteral("devises/EUR"),
-                     Carte{{"nom", "Euro"}, {"symbole", "€"}, {"decimales", 2}, {"separateur_milliers", " "}});
+    m_session->semer(
+        QStringLiteral("devises/EUR"),
+        Carte{{"nom", "Euro"}, {"symbole", "€"}, {"decimales", 2}, {"separateur_milliers", " "}});
     ouvrirEcran();
     QTRY_VERIFY(carte(QStringLiteral("EUR — Euro")));
 
@@ -126,12 +129,14 @@ void TestDevisesScreen::creationEtEdition()
              QStringLiteral("apres"));
     QTest::keyClicks(saisie(dialogue, QStringLiteral("code")), QStringLiteral(" xaf "));
     cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("valider")));
-    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(), QStringLiteral("Code et nom requis."));
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurDialogue"))->text(),
+             QStringLiteral("Code et nom requis."));
     QVERIFY(dialogue->isVisible());
     QTest::keyClicks(saisie(dialogue, QStringLiteral("nom")), QStringLiteral(" Franc CFA (BEAC) "));
     QTest::keyClicks(saisie(dialogue, QStringLiteral("symbole")), QStringLiteral(" FCFA"));
     QTest::keyClick(saisie(dialogue, QStringLiteral("symbole")), Qt::Key_Return);
-    QTRY_COMPARE(sousTitre(QStringLiteral("XAF — Franc CFA (BEAC)")), QStringLiteral("Exemple : 125 450 FCFA"));
+    QTRY_COMPARE(sousTitre(QStringLiteral("XAF — Franc CFA (BEAC)")),
+                 QStringLiteral("Exemple : 125 450 FCFA"));
     const Carte xaf = *m_session->lireStocke(QStringLiteral("devises/XAF"));
     QCOMPARE(xaf.valeur("nom"), Valeur("Franc CFA (BEAC)"));
     QCOMPARE(xaf.valeur("symbole"), Valeur("FCFA"));

@@ -1,17 +1,17 @@
-#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
+#include "app/core/repositories/pays_repository.h"
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/migration_pays.h"
-#include "app/core/repositories/pays_repository.h"
 #include "app/domain/pays/saisie_pays.h"
 #include "app/presentation/providers/pays_providers.h"
 #include "app/presentation/screens/pays_screen.h"
@@ -147,10 +147,12 @@ void TestPaysScreen::semisEtDialogue()
     QTRY_COMPARE(texte(QStringLiteral("information")), QStringLiteral("17 pays créé(s)."));
     QTRY_COMPARE(titres().size(), 17);
     QCOMPARE(titres().first(), QStringLiteral("BF · Burkina Faso"));
-    QCOMPARE(ligne(QStringLiteral("CM · Cameroun"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
-             QStringLiteral("+237 · XAF"));
-    QCOMPARE(ligne(QStringLiteral("CD · RD Congo"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
-             QStringLiteral("+243 · sans devise"));
+    QCOMPARE(
+        ligne(QStringLiteral("CM · Cameroun"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
+        QStringLiteral("+237 · XAF"));
+    QCOMPARE(
+        ligne(QStringLiteral("CD · RD Congo"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
+        QStringLiteral("+243 · sans devise"));
     capturerEcran(m_ecran.get(), QStringLiteral("pays_screen"));
     cliquer(bouton(QStringLiteral("initialiser")));
     QTRY_COMPARE(texte(QStringLiteral("information")),
@@ -191,12 +193,15 @@ void TestPaysScreen::semisEtDialogue()
     dialogue = m_ecran->dialogue();
     QCOMPARE(dialogue->windowTitle(), QStringLiteral("Modifier le pays"));
     QVERIFY(!saisie(dialogue, QStringLiteral("code"))->isEnabled());
-    QCOMPARE(dialogue->findChild<QComboBox*>(QStringLiteral("devise"))->currentText(), QStringLiteral("Aucune"));
+    QCOMPARE(dialogue->findChild<QComboBox*>(QStringLiteral("devise"))->currentText(),
+             QStringLiteral("Aucune"));
     cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("valider")));
-    QTRY_COMPARE(ligne(QStringLiteral("CM · Cameroun"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
-                 QStringLiteral("+237 · sans devise"));
+    QTRY_COMPARE(
+        ligne(QStringLiteral("CM · Cameroun"))->findChild<QLabel*>(QStringLiteral("sousTitreCarte"))->text(),
+        QStringLiteral("+237 · sans devise"));
     QTRY_VERIFY(!m_session->lireStocke(QStringLiteral("pays/CM"))->contient("devise_code_defaut"));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("pays/CM"))->valeur("drapeau"), Valeur(QStringLiteral("🇨🇲")));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("pays/CM"))->valeur("drapeau"),
+             Valeur(QStringLiteral("🇨🇲")));
 }
 
 void TestPaysScreen::creationDevanceeParUnAutre()
@@ -213,7 +218,8 @@ void TestPaysScreen::creationDevanceeParUnAutre()
     QTest::keyClicks(saisie(dialogue, QStringLiteral("indicatif")), QStringLiteral("+99"));
     m_session->semer(QStringLiteral("pays/TT"), Carte{{"nom", "Autre"}, {"indicatif", "+98"}});
     cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("valider")));
-    QTRY_COMPARE(texte(QStringLiteral("erreurEcran")), QStringLiteral("Ce code existe déjà : aucun pays créé."));
+    QTRY_COMPARE(texte(QStringLiteral("erreurEcran")),
+                 QStringLiteral("Ce code existe déjà : aucun pays créé."));
     QVERIFY(!m_ecran->dialogue());
     QCOMPARE(m_session->lireStocke(QStringLiteral("pays/TT"))->valeur("nom"), Valeur("Autre"));
 }
@@ -225,7 +231,8 @@ void TestPaysScreen::sansUtilisateurNiMigrationPourDelegue()
     ouvrirEcran();
     QTRY_VERIFY(ligne(QStringLiteral("CM · Cameroun")));
     QTRY_VERIFY(bouton(QStringLiteral("ajouter"))->isEnabled());
-    for (const char* nom : {"simuler", "voirResultat", "appliquer", "erreurSimulation", "reessayer", "erreurApplication"})
+    for (const char* nom :
+         {"simuler", "voirResultat", "appliquer", "erreurSimulation", "reessayer", "erreurApplication"})
         QVERIFY2(!visible(QString::fromLatin1(nom)), nom);
 
     // Signed out meanwhile: the list stays, nothing can be changed.
@@ -242,8 +249,13 @@ void TestPaysScreen::sansUtilisateurNiMigrationPourDelegue()
 void TestPaysScreen::ecrituresDuReferentielSelonLeCompte()
 {
     PaysRepository depot(m_session->kit().documents());
-    SaisiePays saisie{QStringLiteral("ZA"), QStringLiteral("Afrique du Sud"), QStringLiteral("+27"),
-                      QStringLiteral("en"), std::nullopt, false, true};
+    SaisiePays saisie{QStringLiteral("ZA"),
+                      QStringLiteral("Afrique du Sud"),
+                      QStringLiteral("+27"),
+                      QStringLiteral("en"),
+                      std::nullopt,
+                      false,
+                      true};
     const auto refuse = [](auto tache) {
         try {
             attendre(std::move(tache));
@@ -271,13 +283,20 @@ void TestPaysScreen::ecrituresDuReferentielSelonLeCompte()
 void TestPaysScreen::semerMigration()
 {
     const Horodatage avant(1700000000, 0);
-    m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"nom_enc", "Chez Paul"}, {"pays", "Cameroun"}, {"modif_timestamp", avant}});
-    m_session->semer(QStringLiteral("boutiques/b2"), Carte{{"nom_enc", "Bazar"}, {"pays", "CÔTE D’IVOIRE"}, {"modif_timestamp", avant}});
-    m_session->semer(QStringLiteral("boutiques/b3"), Carte{{"nom_enc", "Kin"}, {"pays", "RDC"}, {"modif_timestamp", avant}});
-    m_session->semer(QStringLiteral("boutiques/b4"), Carte{{"nom_enc", "Vide"}, {"pays", ""}, {"modif_timestamp", avant}});
-    m_session->semer(QStringLiteral("boutiques/b5"), Carte{{"nom_enc", "Déjà"}, {"pays", "Gabon"}, {"pays_code", "GA"}});
-    m_session->semer(QStringLiteral("reseau/a1"), Carte{{"nom", "Dealer"}, {"pays", "Congo"}, {"type", "dealer"}});
-    m_session->semer(QStringLiteral("reseau/a2"), Carte{{"nom", "Perdu"}, {"pays", "Atlantide"}, {"type", "agent"}});
+    m_session->semer(QStringLiteral("boutiques/b1"),
+                     Carte{{"nom_enc", "Chez Paul"}, {"pays", "Cameroun"}, {"modif_timestamp", avant}});
+    m_session->semer(QStringLiteral("boutiques/b2"),
+                     Carte{{"nom_enc", "Bazar"}, {"pays", "CÔTE D’IVOIRE"}, {"modif_timestamp", avant}});
+    m_session->semer(QStringLiteral("boutiques/b3"),
+                     Carte{{"nom_enc", "Kin"}, {"pays", "RDC"}, {"modif_timestamp", avant}});
+    m_session->semer(QStringLiteral("boutiques/b4"),
+                     Carte{{"nom_enc", "Vide"}, {"pays", ""}, {"modif_timestamp", avant}});
+    m_session->semer(QStringLiteral("boutiques/b5"),
+                     Carte{{"nom_enc", "Déjà"}, {"pays", "Gabon"}, {"pays_code", "GA"}});
+    m_session->semer(QStringLiteral("reseau/a1"),
+                     Carte{{"nom", "Dealer"}, {"pays", "Congo"}, {"type", "dealer"}});
+    m_session->semer(QStringLiteral("reseau/a2"),
+                     Carte{{"nom", "Perdu"}, {"pays", "Atlantide"}, {"type", "agent"}});
     m_session->semer(QStringLiteral("reseau/a3"), Carte{{"nom", "Chiffre"}, {"pays", 5}, {"type", "agent"}});
     m_session->semer(QStringLiteral("reseau/a4"), Carte{{"nom", "Sans pays"}, {"type", "agent"}});
 }
@@ -295,14 +314,14 @@ void TestPaysScreen::migrationDeBoutEnBout()
     QDialog* dialogue = m_ecran->dialogue();
     QCOMPARE(dialogue->windowTitle(), QStringLiteral("Simulation de la migration"));
     const QStringList t = textes(dialogue);
-    for (const QString& attendu : {QStringLiteral("Simulation : rien n'a été modifié."), QStringLiteral("5 document(s) lu(s)"),
-                                   QStringLiteral("4 document(s) lu(s)"), QStringLiteral("Convertis (table officielle)"),
-                                   QStringLiteral("Corrigés (corrections / pays vide)"), QStringLiteral("Total à convertir"),
-                                   QStringLiteral("« RDC » → CD : 1"), QStringLiteral("«  » → CM : 1"),
-                                   QStringLiteral("a1 · Dealer · pays : Congo · dealer"),
-                                   QStringLiteral("a3 · Chiffre · pays : (vide) · agent"),
-                                   QStringLiteral("Atlantide : 1"), QStringLiteral("Ambigus (1)"),
-                                   QStringLiteral("Inconnus (2)")})
+    for (const QString& attendu :
+         {QStringLiteral("Simulation : rien n'a été modifié."), QStringLiteral("5 document(s) lu(s)"),
+          QStringLiteral("4 document(s) lu(s)"), QStringLiteral("Convertis (table officielle)"),
+          QStringLiteral("Corrigés (corrections / pays vide)"), QStringLiteral("Total à convertir"),
+          QStringLiteral("« RDC » → CD : 1"), QStringLiteral("«  » → CM : 1"),
+          QStringLiteral("a1 · Dealer · pays : Congo · dealer"),
+          QStringLiteral("a3 · Chiffre · pays : (vide) · agent"), QStringLiteral("Atlantide : 1"),
+          QStringLiteral("Ambigus (1)"), QStringLiteral("Inconnus (2)")})
         QVERIFY2(t.contains(attendu), qPrintable(attendu));
     QVERIFY(!t.contains(QStringLiteral("Lecture limitée aux 1000 premiers documents : il en reste à lire.")));
     for (QAbstractButton* bloc : dialogue->findChildren<QAbstractButton*>(QStringLiteral("bloc")))
@@ -319,8 +338,9 @@ void TestPaysScreen::migrationDeBoutEnBout()
     cliquer(bouton(QStringLiteral("appliquer")));
     QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->isVisible());
     dialogue = m_ecran->dialogue();
-    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("resumeEcritures"))->text(),
-             QStringLiteral("Le champ pays_code va être écrit sur :\n• 4 boutique(s)\n• 1 acteur(s) du réseau"));
+    QCOMPARE(
+        dialogue->findChild<QLabel*>(QStringLiteral("resumeEcritures"))->text(),
+        QStringLiteral("Le champ pays_code va être écrit sur :\n• 4 boutique(s)\n• 1 acteur(s) du réseau"));
     auto* appliquer = dialogue->findChild<BoutonApp*>(QStringLiteral("valider"));
     QLineEdit* confirmation = saisie(dialogue, QStringLiteral("confirmation"));
     QVERIFY(!appliquer->isEnabled());
@@ -338,17 +358,21 @@ void TestPaysScreen::migrationDeBoutEnBout()
     QCOMPARE(saisie(dialogue, QStringLiteral("confirmation"))->text(), QString());
     QTest::keyClicks(saisie(dialogue, QStringLiteral("confirmation")), QStringLiteral(" MIGRER "));
     cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("valider")));
-    QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->objectName() == QStringLiteral("dialogueResultat"));
+    QTRY_VERIFY(m_ecran->dialogue() &&
+                m_ecran->dialogue()->objectName() == QStringLiteral("dialogueResultat"));
     dialogue = m_ecran->dialogue();
     QVERIFY(textes(dialogue).contains(QStringLiteral("Écrits : 4")));
     QVERIFY(textes(dialogue).contains(QStringLiteral("Sautés : 1")));
     QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("conclusion"))->text(),
-             QStringLiteral("Migration terminée. Relancez la simulation pour le vérifier : « Total à convertir » doit être à 0."));
+             QStringLiteral("Migration terminée. Relancez la simulation pour le vérifier : « Total à "
+                            "convertir » doit être à 0."));
     QVERIFY(!visible(QStringLiteral("appliquer")));
 
     // Only pays_code was written.
     const Carte b2 = *m_session->lireStocke(QStringLiteral("boutiques/b2"));
-    QCOMPARE(b2, (Carte{{"nom_enc", "Bazar"}, {"pays", "CÔTE D’IVOIRE"}, {"modif_timestamp", Horodatage(1700000000, 0)},
+    QCOMPARE(b2, (Carte{{"nom_enc", "Bazar"},
+                        {"pays", "CÔTE D’IVOIRE"},
+                        {"modif_timestamp", Horodatage(1700000000, 0)},
                         {"pays_code", "CI"}}));
     QCOMPARE(m_session->lireStocke(QStringLiteral("boutiques/b3"))->valeur("pays_code"), Valeur("CD"));
     QCOMPARE(m_session->lireStocke(QStringLiteral("boutiques/b4"))->valeur("pays_code"), Valeur("CM"));
@@ -358,7 +382,8 @@ void TestPaysScreen::migrationDeBoutEnBout()
 
     // "Relancer la simulation": nothing left to write, so no application offered.
     cliquer(dialogue->findChild<BoutonApp*>(QStringLiteral("relancer")));
-    QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->objectName() == QStringLiteral("dialogueSimulation"));
+    QTRY_VERIFY(m_ecran->dialogue() &&
+                m_ecran->dialogue()->objectName() == QStringLiteral("dialogueSimulation"));
     cliquer(m_ecran->dialogue()->findChild<BoutonApp*>(QStringLiteral("fermer")));
     QTRY_VERIFY(visible(QStringLiteral("voirResultat")));
     QVERIFY(!visible(QStringLiteral("appliquer")));
@@ -387,7 +412,8 @@ void TestPaysScreen::migrationPlafonneeEtBaseChangee()
     QTest::keyClicks(saisie(m_ecran->dialogue(), QStringLiteral("confirmation")), QStringLiteral("MIGRER"));
     cliquer(m_ecran->dialogue()->findChild<BoutonApp*>(QStringLiteral("valider")));
     QTRY_VERIFY(visible(QStringLiteral("erreurApplication")));
-    QVERIFY(texte(QStringLiteral("erreurApplication")).startsWith(QStringLiteral("L'application a échoué : ")));
+    QVERIFY(
+        texte(QStringLiteral("erreurApplication")).startsWith(QStringLiteral("L'application a échoué : ")));
     QVERIFY(texte(QStringLiteral("erreurApplication"))
                 .endsWith(QStringLiteral("\nRelancez la simulation pour voir où en est la base.")));
     QVERIFY(!visible(QStringLiteral("appliquer")));
@@ -403,7 +429,8 @@ void TestPaysScreen::migrationPlafonneeEtBaseChangee()
         const SimulationMigrationPays s = attendre(depot.simulerMigration());
         if (s.boutiques.aConvertir() + s.reseau.aConvertir() == 0)
             break;
-        const ResultatApplicationPays r = attendre(depot.appliquerMigration(s.boutiques.aConvertir(), s.reseau.aConvertir()));
+        const ResultatApplicationPays r =
+            attendre(depot.appliquerMigration(s.boutiques.aConvertir(), s.reseau.aConvertir()));
         QCOMPARE(r.boutiques.ecrits + r.reseau.ecrits, 1);
         if (s.boutiques.aConvertir() + s.reseau.aConvertir() > 1)
             QVERIFY(r.resteAFaire);
@@ -423,10 +450,14 @@ void TestPaysScreen::migrationPlafonneeEtBaseChangee()
     QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->isVisible());
     QTest::keyClicks(saisie(m_ecran->dialogue(), QStringLiteral("confirmation")), QStringLiteral("MIGRER"));
     cliquer(m_ecran->dialogue()->findChild<BoutonApp*>(QStringLiteral("valider")));
-    QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->objectName() == QStringLiteral("dialogueResultat"));
+    QTRY_VERIFY(m_ecran->dialogue() &&
+                m_ecran->dialogue()->objectName() == QStringLiteral("dialogueResultat"));
     QVERIFY(textes(m_ecran->dialogue()).contains(QStringLiteral("Restants : 1")));
-    QVERIFY(m_ecran->dialogue()->findChild<QLabel*>(QStringLiteral("conclusion"))->text().startsWith(
-        QStringLiteral("Tout n'a pas été traité. Relancez la simulation, puis appliquez de nouveau")));
+    QVERIFY(m_ecran->dialogue()
+                ->findChild<QLabel*>(QStringLiteral("conclusion"))
+                ->text()
+                .startsWith(QStringLiteral(
+                    "Tout n'a pas été traité. Relancez la simulation, puis appliquez de nouveau")));
 }
 
 void TestPaysScreen::fonctionsReserveesAuSupraAdmin()

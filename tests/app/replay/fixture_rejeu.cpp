@@ -5,9 +5,9 @@
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/sources/contexte_application.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"
@@ -68,7 +68,8 @@ void FixtureRejeu::rouvrirCache()
     if (m_database)
         m_database->fermer();
     const QString fichier = cheminCache();
-    m_database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
+    m_database =
+        std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     m_database->definirLireUidCourant([this]() { return m_uidCourant; });
 }
 

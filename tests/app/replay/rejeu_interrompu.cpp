@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 #include "app/core/services/configuration_rest.h"
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
@@ -40,9 +40,11 @@ int main(int argc, char** argv)
     AppareilIdService::definirPourTests(a[7]);
 
     const QString fichier = a[5];
-    auto database = std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
+    auto database =
+        std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
     database->definirLireUidCourant([uid]() { return std::optional<QString>(uid); });
-    auto service = std::make_shared<RetryQueueService>(database, kit.stockage(), Horloge::systeme(), GestionnairesRejeu{});
+    auto service = std::make_shared<RetryQueueService>(database, kit.stockage(), Horloge::systeme(),
+                                                       GestionnairesRejeu{});
     // The test kills the process at some point after this line.
     fputs("rejeu\n", stdout);
     fflush(stdout);

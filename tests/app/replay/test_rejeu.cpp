@@ -2,6 +2,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/sync/conflit_sync.h"
 #include "app/core/sync/rejeu_operations.h"
 #include "app/core/sync/retry_queue_providers.h"
@@ -11,7 +12,6 @@
 #include "app/data/local/daos/fournisseurs_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/data/sources/session_providers.h"
 #include "fixture_rejeu.h"
 #include "platform/cloud/kit_cloud.h"
@@ -20,9 +20,9 @@
 #include "platform/system/connectivite.h"
 #include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
-#include "tests/support/proxy_coupure.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/proxy_coupure.h"
 
 namespace Type = TypeOperationEnAttente;
 namespace Statut = StatutOperationEnAttente;
@@ -182,13 +182,14 @@ void TestRejeu::pannesPassageres()
     const QList<int> pannes = {503, 500, 429, 401, 504};
     QList<qint64> ids;
     for (int i = 0; i < pannes.size(); ++i)
-        ids.append(m_f->ajouter(Type::creationDocument,
-                                {{QStringLiteral("collection_cible"), QStringLiteral("clients")},
-                                 {QStringLiteral("operation"), QStringLiteral("creation")},
-                                 {QStringLiteral("id_local_temporaire"), QStringLiteral("client-%1").arg(i)},
-                                 {QStringLiteral("utilise_id_predefini"), true},
-                                 {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("C%1").arg(i)},
-                                                                   {QStringLiteral("auteur_id"), m_f->uid()}}}}));
+        ids.append(m_f->ajouter(
+            Type::creationDocument,
+            {{QStringLiteral("collection_cible"), QStringLiteral("clients")},
+             {QStringLiteral("operation"), QStringLiteral("creation")},
+             {QStringLiteral("id_local_temporaire"), QStringLiteral("client-%1").arg(i)},
+             {QStringLiteral("utilise_id_predefini"), true},
+             {QStringLiteral("donnees"), Carte{{QStringLiteral("nom"), QStringLiteral("C%1").arg(i)},
+                                               {QStringLiteral("auteur_id"), m_f->uid()}}}}));
     ProxyCoupure proxy(m_f->backend().options().urlBackend);
     m_f->definirRacineRest(proxy.racine());
     proxy.injecterStatutsCommit(pannes);

@@ -4,17 +4,17 @@
 #include <QTest>
 
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/sync/retry_queue_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "fixture_rejeu.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
-#include "tests/support/proxy_coupure.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/proxy_coupure.h"
 
 namespace Type = TypeOperationEnAttente;
 namespace Statut = StatutOperationEnAttente;
@@ -72,8 +72,8 @@ void TestRejeuUneFois::entreeRapideRelancee()
     m_f->definirRacineRest(proxy.racine());
     // The HTTP client sends a request again once when its connection drops: both answers are lost.
     proxy.perdreReponses("enregistrerEntreeRapide", 2);
-    auto service =
-        std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), Horloge::systeme(), GestionnairesRejeu{});
+    auto service = std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(),
+                                                       Horloge::systeme(), GestionnairesRejeu{});
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     const auto echouee = m_f->ligne(id);
     QVERIFY(echouee);

@@ -49,10 +49,15 @@ void TestRecordsReseau::positionEtType_data()
     QTest::addColumn<Carte>("donnees");
     QTest::addColumn<QString>("libelle");
     QTest::addColumn<QString>("enfant");
-    QTest::newRow("dealer promu super-dealer") << Carte{{"type", "dealer"}, {"position", "superdealer"}} << "Super-dealer" << "";
-    QTest::newRow("super-dealer sans position") << Carte{{"type", "superdealer"}} << "Super-dealer" << "dealer";
-    QTest::newRow("distributeur") << Carte{{"type", "distributeur"}} << "Distributeur" << "superdealer";
-    QTest::newRow("position inconnue") << Carte{{"type", "dealer"}, {"position", "grossiste"}} << "grossiste" << "";
+    QTest::newRow("dealer promu super-dealer")
+        << Carte{{"type", "dealer"}, {"position", "superdealer"}} << "Super-dealer"
+        << "";
+    QTest::newRow("super-dealer sans position") << Carte{{"type", "superdealer"}} << "Super-dealer"
+                                                << "dealer";
+    QTest::newRow("distributeur") << Carte{{"type", "distributeur"}} << "Distributeur"
+                                  << "superdealer";
+    QTest::newRow("position inconnue") << Carte{{"type", "dealer"}, {"position", "grossiste"}} << "grossiste"
+                                       << "";
 }
 
 void TestRecordsReseau::positionEtType()
@@ -83,10 +88,14 @@ void TestRecordsReseau::acteurMalType()
 void TestRecordsReseau::acteurComplet()
 {
     const AppActeurReseau a = AppActeurReseau::depuisFirestore(
-        QStringLiteral("r"),
-        Carte{{"uid", "u1"}, {"parent_id", "p"}, {"boutiques_ids", Liste{Valeur("b1"), Valeur("b2")}}, {"wallet_enc", 12.5},
-              {"solde_credits_talvo_enc", 300}, {"statut", "inactif"}, {"seuil_retrait_atteint", true},
-              {"date_creation", Horodatage(1767225600, 0)}});
+        QStringLiteral("r"), Carte{{"uid", "u1"},
+                                   {"parent_id", "p"},
+                                   {"boutiques_ids", Liste{Valeur("b1"), Valeur("b2")}},
+                                   {"wallet_enc", 12.5},
+                                   {"solde_credits_talvo_enc", 300},
+                                   {"statut", "inactif"},
+                                   {"seuil_retrait_atteint", true},
+                                   {"date_creation", Horodatage(1767225600, 0)}});
     QCOMPARE(a.uid, QStringLiteral("u1"));
     QCOMPARE(a.parentId, std::optional<QString>(QStringLiteral("p")));
     QCOMPARE(a.boutiquesIds, (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
@@ -111,27 +120,34 @@ void TestRecordsReseau::montantDuMouvementDeCredit()
 {
     QFETCH(Carte, donnees);
     QFETCH(qint64, montant);
-    QVERIFY(AppMouvementCreditTalvoReseau::depuisFirestore(QStringLiteral("m"), donnees).montant.identique(Nombre(montant)));
+    QVERIFY(AppMouvementCreditTalvoReseau::depuisFirestore(QStringLiteral("m"), donnees)
+                .montant.identique(Nombre(montant)));
 }
 
 void TestRecordsReseau::mouvementWallet()
 {
-    const AppMouvementWallet m = AppMouvementWallet::depuisFirestore(QStringLiteral("m"), Carte{{"type", "retrait"}, {"montant_enc", -300}});
+    const AppMouvementWallet m = AppMouvementWallet::depuisFirestore(
+        QStringLiteral("m"), Carte{{"type", "retrait"}, {"montant_enc", -300}});
     QCOMPARE(m.statut, QStringLiteral("valide"));
     QVERIFY(m.montant.identique(Nombre(-300)));
     QCOMPARE(m.date, std::nullopt);
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppMouvementWallet::depuisFirestore(QStringLiteral("m"), Carte{{"montant_enc", "3"}}));
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur,
-                             AppMouvementCreditTalvoReseau::depuisFirestore(QStringLiteral("m"), Carte{{"source", 3}}));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurValeur, AppMouvementWallet::depuisFirestore(QStringLiteral("m"), Carte{{"montant_enc", "3"}}));
+    QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppMouvementCreditTalvoReseau::depuisFirestore(
+                                               QStringLiteral("m"), Carte{{"source", 3}}));
 }
 
 void TestRecordsReseau::libelles()
 {
     QCOMPARE(libelleTypeMouvementWallet(QStringLiteral("retrait")), QStringLiteral("Retrait"));
-    QCOMPARE(libelleTypeMouvementWallet(QStringLiteral("prelevement_dette")), QStringLiteral("Prélèvement pour rembourser une dette"));
-    QCOMPARE(libelleTypeMouvementWallet(QStringLiteral("conversion_wallet")), QStringLiteral("conversion_wallet"));
-    QCOMPARE(libelleTypeMouvementCredit(QStringLiteral("recharge_en_dette")), QStringLiteral("Crédit reçu en dette"));
-    QCOMPARE(libelleTypeMouvementCredit(QStringLiteral("transfert_entrant")), QStringLiteral("transfert_entrant"));
+    QCOMPARE(libelleTypeMouvementWallet(QStringLiteral("prelevement_dette")),
+             QStringLiteral("Prélèvement pour rembourser une dette"));
+    QCOMPARE(libelleTypeMouvementWallet(QStringLiteral("conversion_wallet")),
+             QStringLiteral("conversion_wallet"));
+    QCOMPARE(libelleTypeMouvementCredit(QStringLiteral("recharge_en_dette")),
+             QStringLiteral("Crédit reçu en dette"));
+    QCOMPARE(libelleTypeMouvementCredit(QStringLiteral("transfert_entrant")),
+             QStringLiteral("transfert_entrant"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsReseau)

@@ -24,13 +24,18 @@ template <typename T> struct Collecte {
 
     explicit Collecte(const Flux<T>& flux)
     {
-        abonnement = flux.ecouter([this](const T& v) { valeurs.append(v); }, [this](std::exception_ptr e) { erreur = e; });
+        abonnement = flux.ecouter([this](const T& v) { valeurs.append(v); },
+                                  [this](std::exception_ptr e) { erreur = e; });
     }
 };
 
 Carte acteur(const QString& uid, const QString& type, const QString& parent = {})
 {
-    Carte c{{"uid", uid}, {"type", type}, {"statut", "actif"}, {"solde_credits_talvo_enc", 1000}, {"wallet_enc", 5000}};
+    Carte c{{"uid", uid},
+            {"type", type},
+            {"statut", "actif"},
+            {"solde_credits_talvo_enc", 1000},
+            {"wallet_enc", 5000}};
     if (!parent.isEmpty())
         c.inserer(QStringLiteral("parent_id"), Valeur(parent));
     return c;
@@ -106,7 +111,8 @@ void TestReseauRepository::boutiquesParrainees()
     QVERIFY(!collecte.erreur);
     const QList<AppBoutiqueRecherchee> boutiques = collecte.valeurs.front();
     QCOMPARE(boutiques.size(), 29); // the first 30 ids, one without a document
-    QCOMPARE(boutiques.front(), (AppBoutiqueRecherchee{QStringLiteral("b00"), QStringLiteral("Boutique b00")}));
+    QCOMPARE(boutiques.front(),
+             (AppBoutiqueRecherchee{QStringLiteral("b00"), QStringLiteral("Boutique b00")}));
     QVERIFY(boutiques.contains(AppBoutiqueRecherchee{QStringLiteral("b05"), QStringLiteral("b05")}));
     QCOMPARE(boutiques.back().id, QStringLiteral("b29"));
 
@@ -128,7 +134,8 @@ void TestReseauRepository::configAbsente()
     m_session->semer(QStringLiteral("config/reseau"),
                      Carte{{"frais_transfert_wallet", Carte{{"type", "pourcentage"}, {"valeur", 2}}}});
     Collecte<FraisReseau> collecte(m_repo->ecouterConfigFrais());
-    QTRY_VERIFY(!collecte.valeurs.isEmpty() && collecte.valeurs.back().transfert.type == QLatin1String("pourcentage"));
+    QTRY_VERIFY(!collecte.valeurs.isEmpty() &&
+                collecte.valeurs.back().transfert.type == QLatin1String("pourcentage"));
     QVERIFY(collecte.valeurs.back().transfert.valeur.identique(Nombre(2)));
     QCOMPARE(collecte.valeurs.back().retrait, nulle);
 }
@@ -155,8 +162,10 @@ void TestReseauRepository::profilIllisible()
 
 void TestReseauRepository::enfantsDirects()
 {
-    m_session->semer(QStringLiteral("reseau/e1"), acteur(QStringLiteral("e1"), QStringLiteral("dealer"), m_uid));
-    m_session->semer(QStringLiteral("reseau/e2"), acteur(QStringLiteral("e2"), QStringLiteral("dealer"), QStringLiteral("autre")));
+    m_session->semer(QStringLiteral("reseau/e1"),
+                     acteur(QStringLiteral("e1"), QStringLiteral("dealer"), m_uid));
+    m_session->semer(QStringLiteral("reseau/e2"),
+                     acteur(QStringLiteral("e2"), QStringLiteral("dealer"), QStringLiteral("autre")));
     const QList<AppActeurReseau> enfants = premiereValeur(m_repo->ecouterEnfantsDirects(m_uid));
     QCOMPARE(enfants.size(), 1);
     QCOMPARE(enfants.front().id, QStringLiteral("e1"));
@@ -165,8 +174,11 @@ void TestReseauRepository::enfantsDirects()
 void TestReseauRepository::mouvementsParDate()
 {
     const QString base = QStringLiteral("reseau/") + m_uid + QStringLiteral("/mouvements_wallet/");
-    m_session->semer(base + QStringLiteral("ancien"), Carte{{"type", "retrait"}, {"montant_enc", -100}, {"date", Horodatage(1000, 0)}});
-    m_session->semer(base + QStringLiteral("recent"), Carte{{"type", "bonus_supra_admin"}, {"montant_enc", 50}, {"date", Horodatage(2000, 0)}});
+    m_session->semer(base + QStringLiteral("ancien"),
+                     Carte{{"type", "retrait"}, {"montant_enc", -100}, {"date", Horodatage(1000, 0)}});
+    m_session->semer(
+        base + QStringLiteral("recent"),
+        Carte{{"type", "bonus_supra_admin"}, {"montant_enc", 50}, {"date", Horodatage(2000, 0)}});
     m_session->semer(base + QStringLiteral("sans_date"), Carte{{"type", "ajustement"}, {"montant_enc", 1}});
     const QList<AppMouvementWallet> wallet = premiereValeur(m_repo->ecouterMouvementsWallet(m_uid));
     QCOMPARE(wallet.size(), 2);
@@ -174,21 +186,27 @@ void TestReseauRepository::mouvementsParDate()
     QCOMPARE(wallet.at(1).id, QStringLiteral("ancien"));
 
     const QString credits = QStringLiteral("reseau/") + m_uid + QStringLiteral("/mouvements_credits_talvo/");
-    m_session->semer(credits + QStringLiteral("c1"), Carte{{"type", "recharge_en_dette"}, {"total_enc", 500}, {"date", Horodatage(10, 0)}});
-    const QList<AppMouvementCreditTalvoReseau> credit = premiereValeur(m_repo->ecouterMouvementsCreditsTalvo(m_uid));
+    m_session->semer(credits + QStringLiteral("c1"),
+                     Carte{{"type", "recharge_en_dette"}, {"total_enc", 500}, {"date", Horodatage(10, 0)}});
+    const QList<AppMouvementCreditTalvoReseau> credit =
+        premiereValeur(m_repo->ecouterMouvementsCreditsTalvo(m_uid));
     QCOMPARE(credit.size(), 1);
     QVERIFY(credit.front().montant.identique(Nombre(500)));
 }
 
 void TestReseauRepository::appelsDuReseau()
 {
-    m_session->semer(QStringLiteral("reseau/enfant"), acteur(QStringLiteral("enfant"), QStringLiteral("dealer"), m_uid));
-    m_session->semer(QStringLiteral("config/reseau"),
-                     Carte{{"bonus_conversion_wallet_credit", Carte{{"type", "pourcentage"}, {"valeur", 5}}}});
+    m_session->semer(QStringLiteral("reseau/enfant"),
+                     acteur(QStringLiteral("enfant"), QStringLiteral("dealer"), m_uid));
+    m_session->semer(QStringLiteral("config/reseau"), Carte{{"bonus_conversion_wallet_credit",
+                                                             Carte{{"type", "pourcentage"}, {"valeur", 5}}}});
     attendre(m_repo->transfererCreditTalvoReseau(QStringLiteral("enfant"), Nombre(300)));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))->valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(1300));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))
+                 ->valeur(QStringLiteral("solde_credits_talvo_enc")),
+             Valeur(1300));
     attendre(m_repo->transfererWalletReseau(QStringLiteral("enfant"), Nombre(1000)));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))->valeur(QStringLiteral("wallet_enc")), Valeur(6000));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))->valeur(QStringLiteral("wallet_enc")),
+             Valeur(6000));
 
     const ResultatConversion conversion = attendre(m_repo->convertirWalletEnCreditTalvo(Nombre(1000)));
     QVERIFY(conversion.montant.identique(Nombre(1000)));
@@ -204,30 +222,52 @@ void TestReseauRepository::appelsDuReseau()
         QCOMPARE(e.message(), QStringLiteral("Cet acteur n'est pas rattaché à vous."));
     }
     try {
-        NouvelActeurReseau nouveau{QStringLiteral("Awa"), m_session->emailDe(m_uid), QStringLiteral("secret1"),
-                                   QStringLiteral("dealer"), std::nullopt, QStringLiteral("Cameroun"), QStringLiteral("CM"),
-                                   QStringLiteral("Littoral"), QStringLiteral("Douala"), QStringLiteral("Akwa"), std::nullopt};
+        NouvelActeurReseau nouveau{QStringLiteral("Awa"),
+                                   m_session->emailDe(m_uid),
+                                   QStringLiteral("secret1"),
+                                   QStringLiteral("dealer"),
+                                   std::nullopt,
+                                   QStringLiteral("Cameroun"),
+                                   QStringLiteral("CM"),
+                                   QStringLiteral("Littoral"),
+                                   QStringLiteral("Douala"),
+                                   QStringLiteral("Akwa"),
+                                   std::nullopt};
         attendre(m_repo->creerActeurAvecCompte(nouveau));
         QFAIL("l'adresse prise devait être refusée");
     } catch (const ErreurCloud& e) {
         QCOMPARE(e.code(), QStringLiteral("already-exists"));
     }
-    NouvelActeurReseau nouveau{QStringLiteral("Awa"), QStringLiteral("awa.reseau@talvo.test"), QStringLiteral("secret1"),
-                               QStringLiteral("dealer"), std::nullopt, QStringLiteral("Cameroun"), QStringLiteral("CM"),
-                               QStringLiteral("Littoral"), QStringLiteral("Douala"), QStringLiteral("Akwa"), std::nullopt};
+    NouvelActeurReseau nouveau{QStringLiteral("Awa"),
+                               QStringLiteral("awa.reseau@talvo.test"),
+                               QStringLiteral("secret1"),
+                               QStringLiteral("dealer"),
+                               std::nullopt,
+                               QStringLiteral("Cameroun"),
+                               QStringLiteral("CM"),
+                               QStringLiteral("Littoral"),
+                               QStringLiteral("Douala"),
+                               QStringLiteral("Akwa"),
+                               std::nullopt};
     const QString id = attendre(m_repo->creerActeurAvecCompte(nouveau));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + id)->valeur(QStringLiteral("parent_id")), Valeur(m_uid));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + id)->valeur(QStringLiteral("parent_id")),
+             Valeur(m_uid));
 }
 
 void TestReseauRepository::memeIdentifiantDOperationParLeKit()
 {
-    m_session->semer(QStringLiteral("reseau/enfant"), acteur(QStringLiteral("enfant"), QStringLiteral("dealer"), m_uid));
+    m_session->semer(QStringLiteral("reseau/enfant"),
+                     acteur(QStringLiteral("enfant"), QStringLiteral("dealer"), m_uid));
     const Carte donnees{{"cibleId", "enfant"}, {"montant", 200}};
     for (int i = 0; i < 2; ++i)
         attendre(m_session->kit().fonctions().appeler(QStringLiteral("transfererCreditTalvoReseau"), donnees,
                                                       QStringLiteral("op-kit-1")));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)->valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(800));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))->valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(1200));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)
+                 ->valeur(QStringLiteral("solde_credits_talvo_enc")),
+             Valeur(800));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/enfant"))
+                 ->valeur(QStringLiteral("solde_credits_talvo_enc")),
+             Valeur(1200));
 }
 
 void TestReseauRepository::statutParUnAdministrateur()
@@ -240,8 +280,10 @@ void TestReseauRepository::statutParUnAdministrateur()
     }
     m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
     attendre(m_repo->definirStatut(m_uid, QStringLiteral("inactif")));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)->valeur(QStringLiteral("statut")), Valeur("inactif"));
-    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)->valeur(QStringLiteral("wallet_enc")), Valeur(5000));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)->valeur(QStringLiteral("statut")),
+             Valeur("inactif"));
+    QCOMPARE(m_session->lireStocke(QStringLiteral("reseau/") + m_uid)->valeur(QStringLiteral("wallet_enc")),
+             Valeur(5000));
     try {
         attendre(m_repo->definirStatut(QStringLiteral("absent"), QStringLiteral("actif")));
         QFAIL("un document absent devait être refusé");

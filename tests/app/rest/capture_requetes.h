@@ -5,12 +5,13 @@
 #include <QTcpServer>
 
 // A loopback HTTP server that records each request's path and body and answers with a fixed body.
-class CaptureRequetes : public QObject {
+class CaptureRequetes : public QObject
+{
     Q_OBJECT
 
 public:
     struct Requete {
-        QByteArray ligne;  // "POST /v1/... HTTP/1.1"
+        QByteArray ligne; // "POST /v1/... HTTP/1.1"
         QByteArray corps;
     };
 

@@ -1,32 +1,36 @@
+#include <QStandardPaths>
+#include <QTest>
+
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/configuration_rest.h"
-#include "tests/platform/attente_erreur.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/services_backend.h"
 #include "capture_requetes.h"
 #include "tests/backend/client_services.h"
-
-#include <QStandardPaths>
-#include <QTest>
+#include "tests/platform/attente_erreur.h"
 
 namespace
 {
-ErreurFonctionServeur echecDe(const QString& nom, const QString& avertissement = ErreurFonctionServeur::avertissementStock)
+ErreurFonctionServeur echecDe(const QString& nom,
+                              const QString& avertissement = ErreurFonctionServeur::avertissementStock)
 {
     try {
-        attendre(AppelFonctionServeur::appeler(nom, Carte{{"statut", Valeur("FAILED_PRECONDITION")}}, avertissement));
+        attendre(AppelFonctionServeur::appeler(nom, Carte{{"statut", Valeur("FAILED_PRECONDITION")}},
+                                               avertissement));
     } catch (const ErreurFonctionServeur& e) {
         return e;
     }
     return ErreurFonctionServeur(QStringLiteral("aucune-erreur"), {}, false, {});
 }
 
-const QString generique = QStringLiteral("Une erreur est survenue. Réessayez, et contactez le support si elle persiste.");
+const QString generique =
+    QStringLiteral("Une erreur est survenue. Réessayez, et contactez le support si elle persiste.");
 } // namespace
 
-class TestAppelFonction : public QObject {
+class TestAppelFonction : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,7 +74,8 @@ void TestAppelFonction::init()
 
 void TestAppelFonction::appelReussiEtRefus()
 {
-    const Carte resultat = attendre(AppelFonctionServeur::appeler(QStringLiteral("doubler"), Carte{{"n", Valeur(21)}}));
+    const Carte resultat =
+        attendre(AppelFonctionServeur::appeler(QStringLiteral("doubler"), Carte{{"n", Valeur(21)}}));
     QCOMPARE(resultat.valeur("resultat"), Valeur(42));
     const ErreurFonctionServeur refus = echecDe(QStringLiteral("refuser"));
     QCOMPARE(refus.code(), QStringLiteral("failed-precondition"));
@@ -84,20 +89,25 @@ void TestAppelFonction::reponsesRefusees_data()
     QTest::addColumn<QByteArray>("corps");
     QTest::addColumn<QString>("codeNormalise");
     QTest::addColumn<QString>("texte");
-    QTest::newRow("200 avec error") << 200 << QByteArray(R"({"error":{"status":"NOT_FOUND","message":"Vente absente"}})")
-                                    << "not-found" << "Vente absente";
+    QTest::newRow("200 avec error") << 200
+                                    << QByteArray(
+                                           R"({"error":{"status":"NOT_FOUND","message":"Vente absente"}})")
+                                    << "not-found"
+                                    << "Vente absente";
     QTest::newRow("401 sans error ni result") << 401 << QByteArray("{}") << "unauthenticated"
                                               << "Votre session a expiré. Reconnectez-vous puis réessayez.";
     QTest::newRow("401 vide") << 401 << QByteArray() << "unknown" << generique;
     QTest::newRow("500 pas JSON") << 500 << QByteArray("<html>panne</html>") << "unknown" << generique;
-    QTest::newRow("erreur interne") << 500 << QByteArray(R"({"error":{"status":"INTERNAL","message":"Stock insuffisant."}})")
-                                    << "internal" << generique;
-    QTest::newRow("précondition sans message") << 400
-                                               << QByteArray(R"({"error":{"status":"FAILED_PRECONDITION","message":"  "}})")
-                                               << "failed-precondition" << generique;
-    QTest::newRow("indisponible") << 503 << QByteArray(R"({"error":{"status":"UNAVAILABLE","message":"x"}})") << "unavailable"
-                                  << "Connexion impossible. Vérifiez votre réseau et réessayez."
-            + ErreurFonctionServeur::avertissementPaiements;
+    QTest::newRow("erreur interne")
+        << 500 << QByteArray(R"({"error":{"status":"INTERNAL","message":"Stock insuffisant."}})")
+        << "internal" << generique;
+    QTest::newRow("précondition sans message")
+        << 400 << QByteArray(R"({"error":{"status":"FAILED_PRECONDITION","message":"  "}})")
+        << "failed-precondition" << generique;
+    QTest::newRow("indisponible") << 503 << QByteArray(R"({"error":{"status":"UNAVAILABLE","message":"x"}})")
+                                  << "unavailable"
+                                  << "Connexion impossible. Vérifiez votre réseau et réessayez." +
+                                         ErreurFonctionServeur::avertissementPaiements;
     QTest::newRow("erreur sans statut") << 400 << QByteArray(R"({"error":{}})") << "unknown" << generique;
 }
 
@@ -109,7 +119,8 @@ void TestAppelFonction::reponsesRefusees()
     QFETCH(QString, texte);
     CaptureRequetes capture(code, corps);
     ConfigurationRest::definirRacine(QUrl(capture.racine()));
-    const ErreurFonctionServeur e = echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementPaiements);
+    const ErreurFonctionServeur e =
+        echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementPaiements);
     QCOMPARE(e.code(), codeNormalise);
     QCOMPARE(e.texte(), texte);
     QCOMPARE(capture.requetes().size(), 1);
@@ -121,11 +132,16 @@ void TestAppelFonction::normalisation_data()
 {
     QTest::addColumn<QString>("brut");
     QTest::addColumn<QString>("normalise");
-    QTest::newRow("vide") << " " << "unknown";
-    QTest::newRow("http-401") << "http-401" << "unauthenticated";
-    QTest::newRow("http-403") << "http-403" << "permission-denied";
-    QTest::newRow("http-500") << "http-500" << "http-500";
-    QTest::newRow("majuscules") << " INVALID_ARGUMENT " << "invalid-argument";
+    QTest::newRow("vide") << " "
+                          << "unknown";
+    QTest::newRow("http-401") << "http-401"
+                              << "unauthenticated";
+    QTest::newRow("http-403") << "http-403"
+                              << "permission-denied";
+    QTest::newRow("http-500") << "http-500"
+                              << "http-500";
+    QTest::newRow("majuscules") << " INVALID_ARGUMENT "
+                                << "invalid-argument";
 }
 
 void TestAppelFonction::normalisation()
@@ -140,11 +156,12 @@ void TestAppelFonction::connexionCoupeeEtSansUtilisateur()
     CaptureRequetes capture;
     capture.couperSansReponse();
     ConfigurationRest::definirRacine(QUrl(capture.racine()));
-    const ErreurFonctionServeur coupe = echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementCreation);
+    const ErreurFonctionServeur coupe =
+        echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementCreation);
     QCOMPARE(coupe.code(), QStringLiteral("unavailable"));
     QVERIFY(coupe.reseau());
-    QCOMPARE(coupe.texte(),
-        QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.") + ErreurFonctionServeur::avertissementCreation);
+    QCOMPARE(coupe.texte(), QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.") +
+                                ErreurFonctionServeur::avertissementCreation);
 
     const qsizetype envoyees = capture.requetes().size();
     ConfigurationRest::definirSourceJeton({});

@@ -1,15 +1,14 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/registre_listes_rest.h"
 #include "app/presentation/widgets/bandeaux_liste_rest.h"
 #include "app/presentation/widgets/pied_voir_plus.h"
 #include "tests/platform/attente_erreur.h"
-
-#include <qcoro/qcorotimer.h>
-
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 namespace
 {
@@ -22,7 +21,7 @@ struct Vente {
 struct Boutique {
     QList<Vente> ventes;
     QList<int> taillesDemandees;
-    int tailleRendue = 0;  // items given per page when not 0, whatever was asked
+    int tailleRendue = 0; // items given per page when not 0, whatever was asked
     bool enPanne = false;
 
     void ajouter(int n) { ventes.prepend({QStringLiteral("v%1").arg(n), Horodatage(n, 0)}); }
@@ -77,7 +76,8 @@ Boutique boutiqueDe(int nombre)
 const QString pasDeConnexion = QStringLiteral("Pas de connexion : impossible d'actualiser la liste.");
 } // namespace
 
-class TestListesRest : public QObject {
+class TestListesRest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -116,7 +116,8 @@ void TestListesRest::pagesJusquAuPlafond()
     QVERIFY(!liste->etat().valeur().peutVoirPlus);
     QVERIFY(!pied.isVisible());
     QVERIFY(bandeau.isVisible());
-    QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("limiteListe"))->text(), QStringLiteral("Affichage limité aux 200 plus récents"));
+    QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("limiteListe"))->text(),
+             QStringLiteral("Affichage limité aux 200 plus récents"));
     QCOMPARE(ids(liste->elements()).front(), QStringLiteral("v260"));
     attendre(liste->voirPlus());
     QCOMPARE(b.taillesDemandees.size(), 4);
@@ -150,7 +151,7 @@ void TestListesRest::actualisationFusionneOuRemplace()
     QFETCH(int, charges);
     QFETCH(int, attendus);
     Boutique b = boutiqueDe(charges);
-    b.ajouter(0);  // an old sale that is at the end of the first read
+    b.ajouter(0); // an old sale that is at the end of the first read
     b.ventes.move(0, b.ventes.size() - 1);
     for (int n = charges + 1; n <= charges + 100; ++n)
         b.ventes.append({QStringLiteral("ancienne%1").arg(n), Horodatage(-n, 0)});
@@ -177,12 +178,12 @@ void TestListesRest::pageRepeteeEtInsertion()
     Boutique b = boutiqueDe(120);
     auto liste = listeDe(b);
     attendre(liste->actualiser());
-    b.ventes.insert(50, b.ventes[49]);  // the next page starts with an already loaded sale
+    b.ventes.insert(50, b.ventes[49]); // the next page starts with an already loaded sale
     attendre(liste->voirPlus());
     QCOMPARE(ids(liste->elements()).count(QStringLiteral("v71")), 1);
     QCOMPARE(liste->elements()->size(), 99);
 
-    b.ventes[0].date = Horodatage(500, 0);  // v120 changed: read again, it replaces its entry
+    b.ventes[0].date = Horodatage(500, 0); // v120 changed: read again, it replaces its entry
     attendre(liste->ajouterDocument(QStringLiteral("v120")));
     QCOMPARE(ids(liste->elements()).count(QStringLiteral("v120")), 1);
     QCOMPARE(liste->elements()->front().date, std::optional(Horodatage(500, 0)));
@@ -197,13 +198,15 @@ void TestListesRest::echecs()
     auto liste = listeDe(b);
     BandeauListePaginee bandeau(liste->etat().flux());
     std::exception_ptr recue;
-    Abonnement abonnement = liste->flux().ecouter([](const QList<Vente>&) {}, [&recue](std::exception_ptr e) { recue = e; });
+    Abonnement abonnement =
+        liste->flux().ecouter([](const QList<Vente>&) {}, [&recue](std::exception_ptr e) { recue = e; });
     attendre(liste->actualiser());
     QVERIFY(recue);
     QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("erreurListe"))->text(), pasDeConnexion);
     // A late listener gets the stored failure first.
     bool erreurTardive = false;
-    Abonnement tardif = liste->flux().ecouter([](const QList<Vente>&) {}, [&](std::exception_ptr) { erreurTardive = true; });
+    Abonnement tardif =
+        liste->flux().ecouter([](const QList<Vente>&) {}, [&](std::exception_ptr) { erreurTardive = true; });
     QVERIFY(erreurTardive);
 
     b.enPanne = false;
@@ -211,7 +214,8 @@ void TestListesRest::echecs()
     QVERIFY(!liste->etat().valeur().erreur);
     b.enPanne = true;
     std::optional<QList<Vente>> recus;
-    Abonnement suivant = liste->flux().ecouter([&](const QList<Vente>& v) { recus = v; }, [&](std::exception_ptr) { QFAIL("erreur"); });
+    Abonnement suivant = liste->flux().ecouter([&](const QList<Vente>& v) { recus = v; },
+                                               [&](std::exception_ptr) { QFAIL("erreur"); });
     attendre(liste->actualiser());
     QCOMPARE(liste->etat().valeur().erreur, std::optional(pasDeConnexion));
     QCOMPARE(liste->elements()->size(), 10);
@@ -240,15 +244,18 @@ void TestListesRest::registre()
         return listeDe(b);
     };
     const QString cle = QStringLiteral("ventes/b1/toutes");
-    auto premiere = RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u1"), cle, fabrique);
-    QCOMPARE(RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u1"), cle, fabrique), premiere);
+    auto premiere =
+        RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u1"), cle, fabrique);
+    QCOMPARE(RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u1"), cle, fabrique),
+             premiere);
     QCOMPARE(fabriquees, 1);
-    QVERIFY(!premiere->elements());  // getting a holder loads nothing
+    QVERIFY(!premiere->elements()); // getting a holder loads nothing
 
     attendre(premiere->actualiser());
     b.ajouter(61);
     RegistreListesRest::ajouterDocumentSiExiste(QStringLiteral("u2"), cle, QStringLiteral("v61"));
-    RegistreListesRest::ajouterDocumentSiExiste(QStringLiteral("u1"), QStringLiteral("autre"), QStringLiteral("v61"));
+    RegistreListesRest::ajouterDocumentSiExiste(QStringLiteral("u1"), QStringLiteral("autre"),
+                                                QStringLiteral("v61"));
     QTest::qWait(0);
     QCOMPARE(ids(premiere->elements()).front(), QStringLiteral("v60"));
     RegistreListesRest::ajouterDocumentSiExiste(QStringLiteral("u1"), cle, QStringLiteral("v61"));
@@ -256,14 +263,18 @@ void TestListesRest::registre()
 
     bool fini = false;
     Abonnement a = premiere->flux().ecouter([](const QList<Vente>&) {}, {}, [&fini] { fini = true; });
-    auto autreUtilisateur = RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u2"), cle, fabrique);
+    auto autreUtilisateur =
+        RegistreListesRest::obtenirSource<ListeRestPaginee<Vente>>(QStringLiteral("u2"), cle, fabrique);
     QVERIFY(fini);
     QVERIFY(autreUtilisateur != premiere);
 
     bool ancienneFermee = false;
-    Abonnement b2 = autreUtilisateur->flux().ecouter([](const QList<Vente>&) {}, {}, [&] { ancienneFermee = true; });
-    auto rafraichissable = RegistreListesRest::obtenir<Vente>(QStringLiteral("u2"), cle,
-        []() -> QCoro::Task<ResultatChargement<Vente>> { co_return ResultatChargement<Vente>{{}, 1, false}; });
+    Abonnement b2 =
+        autreUtilisateur->flux().ecouter([](const QList<Vente>&) {}, {}, [&] { ancienneFermee = true; });
+    auto rafraichissable = RegistreListesRest::obtenir<Vente>(
+        QStringLiteral("u2"), cle, []() -> QCoro::Task<ResultatChargement<Vente>> {
+            co_return ResultatChargement<Vente>{{}, 1, false};
+        });
     QVERIFY(ancienneFermee);
     QVERIFY(!rafraichissable->elements());
     RegistreListesRest::rafraichirSiExiste(QStringLiteral("u1"), cle);
@@ -278,12 +289,15 @@ void TestListesRest::listeRafraichissable()
     int appels = 0;
     bool panne = false;
     int limite = 1;
-    auto liste = std::make_shared<ListeRestRafraichissable<Vente>>([&]() -> QCoro::Task<ResultatChargement<Vente>> {
-        ++appels;
-        if (panne)
-            throw ErreurCommitRest(403, QStringLiteral("PERMISSION_DENIED"), QStringLiteral("non"), false);
-        co_return ResultatChargement<Vente>{{Vente{QStringLiteral("v1"), Horodatage(1, 0)}}, limite, limite > 1};
-    });
+    auto liste =
+        std::make_shared<ListeRestRafraichissable<Vente>>([&]() -> QCoro::Task<ResultatChargement<Vente>> {
+            ++appels;
+            if (panne)
+                throw ErreurCommitRest(403, QStringLiteral("PERMISSION_DENIED"), QStringLiteral("non"),
+                                       false);
+            co_return ResultatChargement<Vente>{
+                {Vente{QStringLiteral("v1"), Horodatage(1, 0)}}, limite, limite > 1};
+        });
     BandeauListeRest bandeau(liste->etat().flux());
     bandeau.show();
     attendre(liste->actualiser());
@@ -292,11 +306,12 @@ void TestListesRest::listeRafraichissable()
     limite = 100;
     attendre(liste->actualiser());
     QVERIFY(bandeau.isVisible());
-    QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("limiteListe"))->text(), QStringLiteral("Affichage limité aux 100 plus récents"));
+    QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("limiteListe"))->text(),
+             QStringLiteral("Affichage limité aux 100 plus récents"));
     panne = true;
     attendre(liste->actualiser());
     QCOMPARE(bandeau.findChild<QLabel*>(QStringLiteral("erreurListe"))->text(),
-        QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données."));
+             QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données."));
     QCOMPARE(liste->elements()->size(), 1);
     QCOMPARE(appels, 3);
 }

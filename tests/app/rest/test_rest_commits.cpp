@@ -1,3 +1,9 @@
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/creation_numerotee_rest_service.h"
 #include "app/core/services/erreur_fonction_serveur.h"
@@ -5,21 +11,16 @@
 #include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/core/services/firestore_rest_write_service.h"
 #include "app/core/services/remboursement_rest_service.h"
-#include "tests/platform/attente_erreur.h"
-#include "tests/support/proxy_coupure.h"
 #include "platform/system/horloge.h"
 #include "tests/backend/client_services.h"
-
-#include <nlohmann/json.hpp>
-
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTest>
+#include "tests/platform/attente_erreur.h"
+#include "tests/support/proxy_coupure.h"
 
 using Json = nlohmann::ordered_json;
 using namespace FirestoreRestCommitService;
 
-class TestRestCommits : public QObject {
+class TestRestCommits : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -69,8 +70,9 @@ QCoro::Task<QString> TestRestCommits::creer(const QString& id, Carte donnees)
     // The access rules take an order only as a draft.
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("brouillon"));
     return CreationNumeroteeRestService::creer(QStringLiteral("appareil-1"), QStringLiteral("numero_bc"),
-        m_boutique + QStringLiteral("/bons_commande"), m_boutique + QStringLiteral("/compteurs/bons_commande"), id,
-        std::move(donnees), QStringLiteral("BC"), &m_horloge);
+                                               m_boutique + QStringLiteral("/bons_commande"),
+                                               m_boutique + QStringLiteral("/compteurs/bons_commande"), id,
+                                               std::move(donnees), QStringLiteral("BC"), &m_horloge);
 }
 
 void TestRestCommits::identifiants()
@@ -83,7 +85,8 @@ void TestRestCommits::identifiants()
 
 void TestRestCommits::creationSimple()
 {
-    const QString id = attendre(FirestoreRestWriteService::creerDocument(m_boutique + QStringLiteral("/ventes"),
+    const QString id = attendre(FirestoreRestWriteService::creerDocument(
+        m_boutique + QStringLiteral("/ventes"),
         Carte{{"total", Valeur(12.5)}, {"date", Valeur(Horodatage(1709287200, 0))}}));
     QCOMPARE(id.size(), 20);
     const DocumentRestLu lu = attendre(lire(m_boutique + QStringLiteral("/ventes/") + id));
@@ -101,8 +104,9 @@ void TestRestCommits::creationSimple()
 
 void TestRestCommits::numerotation()
 {
-    QCOMPARE(attendre(creer(QStringLiteral("d1"), Carte{{"numero_bc", Valeur("ancien")}, {"fournisseur", Valeur("f1")}})),
-        QStringLiteral("BC-2025-0001"));
+    QCOMPARE(attendre(creer(QStringLiteral("d1"),
+                            Carte{{"numero_bc", Valeur("ancien")}, {"fournisseur", Valeur("f1")}})),
+             QStringLiteral("BC-2025-0001"));
     const DocumentRestLu compteur = attendre(lire(m_boutique + QStringLiteral("/compteurs/bons_commande")));
     QCOMPARE(compteur.champs.valeur("dernier_numero"), Valeur(1));
     QCOMPARE(compteur.champs.valeur("annee"), Valeur(2025));
@@ -116,7 +120,9 @@ void TestRestCommits::numerotation()
     QCOMPARE(attendre(creer(QStringLiteral("d2"))), QStringLiteral("BC-2025-0002"));
     // The same document again: it already exists, its stored number is given back and nothing advances.
     QCOMPARE(attendre(creer(QStringLiteral("d1"))), QStringLiteral("BC-2025-0001"));
-    QCOMPARE(attendre(lire(m_boutique + QStringLiteral("/compteurs/bons_commande"))).champs.valeur("dernier_numero"), Valeur(2));
+    QCOMPARE(attendre(lire(m_boutique + QStringLiteral("/compteurs/bons_commande")))
+                 .champs.valeur("dernier_numero"),
+             Valeur(2));
 }
 
 void TestRestCommits::numerosConcurrents()
@@ -141,12 +147,14 @@ void TestRestCommits::numerosConcurrents()
 void TestRestCommits::nouvelleAnneeEtGrandsNumeros()
 {
     const QString compteur = m_boutique + QStringLiteral("/compteurs/bons_commande");
-    attendre(valider(Json::array({ecritureCreation({}, compteur, Carte{{"annee", Valeur(2024)}, {"dernier_numero", Valeur(41)}})})));
+    attendre(valider(Json::array(
+        {ecritureCreation({}, compteur, Carte{{"annee", Valeur(2024)}, {"dernier_numero", Valeur(41)}})})));
     QCOMPARE(attendre(creer(QStringLiteral("n1"))), QStringLiteral("BC-2025-0001"));
     QCOMPARE(attendre(lire(compteur)).champs.valeur("annee"), Valeur(2025));
 
     const DocumentRestLu lu = attendre(lire(compteur));
-    attendre(valider(Json::array({ecritureMiseAJour(compteur, Carte{{"dernier_numero", Valeur(9999)}}, *lu.dateMiseAJour)})));
+    attendre(valider(Json::array(
+        {ecritureMiseAJour(compteur, Carte{{"dernier_numero", Valeur(9999)}}, *lu.dateMiseAJour)})));
     QCOMPARE(attendre(creer(QStringLiteral("n2"))), QStringLiteral("BC-2025-10000"));
 }
 
@@ -156,10 +164,12 @@ void TestRestCommits::montants_data()
     QTest::addColumn<double>("montant");
     QTest::addColumn<double>("solde");
     QTest::addColumn<QString>("message");
-    QTest::newRow("au-dessus") << false << 150.6 << 100.0
-                               << "Le montant du remboursement (151) dépasse le solde de créance actuel (100).";
+    QTest::newRow("au-dessus")
+        << false << 150.6 << 100.0
+        << "Le montant du remboursement (151) dépasse le solde de créance actuel (100).";
     QTest::newRow("solde changé") << true << 80.0 << 49.5
-                                  << "Le montant du remboursement (80) dépasse le solde de créance actuel, qui a changé entretemps (50).";
+                                  << "Le montant du remboursement (80) dépasse le solde de créance actuel, "
+                                     "qui a changé entretemps (50).";
     QTest::newRow("égal") << false << 100.0 << 100.0 << QString();
     QTest::newRow("nul") << false << 0.0 << 100.0 << "Le montant doit être positif.";
     QTest::newRow("négatif") << false << -5.0 << 100.0 << "Le montant doit être positif.";
@@ -171,14 +181,24 @@ void TestRestCommits::montants()
     QFETCH(double, montant);
     QFETCH(double, solde);
     QFETCH(QString, message);
-    QCOMPARE(verifierMontantRemboursement(change, QStringLiteral("créance"), montant, solde).value_or(QString()), message);
+    QCOMPARE(
+        verifierMontantRemboursement(change, QStringLiteral("créance"), montant, solde).value_or(QString()),
+        message);
 }
 
 RemboursementRestService::Remboursement TestRestCommits::remboursement(double montant)
 {
-    return {QStringLiteral("appareil-1"), m_session.uid, QStringLiteral("solde_creance_enc"), m_boutique + QStringLiteral("/clients/k1"),
-        QStringLiteral("Client"), QStringLiteral("créance"), QStringLiteral("especes"), montant, std::nullopt, genererId(),
-        QStringLiteral("remboursements_creance")};
+    return {QStringLiteral("appareil-1"),
+            m_session.uid,
+            QStringLiteral("solde_creance_enc"),
+            m_boutique + QStringLiteral("/clients/k1"),
+            QStringLiteral("Client"),
+            QStringLiteral("créance"),
+            QStringLiteral("especes"),
+            montant,
+            std::nullopt,
+            genererId(),
+            QStringLiteral("remboursements_creance")};
 }
 
 ErreurFonctionServeur TestRestCommits::echecRemboursement(RemboursementRestService::Remboursement r)
@@ -201,14 +221,16 @@ void TestRestCommits::remboursements()
     attendre(valider(Json::array({ecritureCreation({}, client, Carte{{"solde_creance_enc", Valeur(100)}})})));
     const ErreurFonctionServeur trop = echecRemboursement(remboursement(150.6));
     QCOMPARE(trop.code(), QStringLiteral("failed-precondition"));
-    QCOMPARE(trop.texte(), QStringLiteral("Le montant du remboursement (151) dépasse le solde de créance actuel (100)."));
+    QCOMPARE(trop.texte(),
+             QStringLiteral("Le montant du remboursement (151) dépasse le solde de créance actuel (100)."));
 
     const RemboursementRestService::Remboursement total = remboursement(100);
     attendre(RemboursementRestService::appliquer(total));
     const DocumentRestLu parent = attendre(lire(client));
     QCOMPARE(parent.champs.valeur("solde_creance_enc"), Valeur(0.0));
     QCOMPARE(parent.champs.valeur("auteur_id"), Valeur(m_session.uid));
-    const DocumentRestLu enregistre = attendre(lire(client + QStringLiteral("/remboursements_creance/") + total.remboursementId));
+    const DocumentRestLu enregistre =
+        attendre(lire(client + QStringLiteral("/remboursements_creance/") + total.remboursementId));
     QCOMPARE(enregistre.champs.valeur("montant_enc"), Valeur(100.0));
     QCOMPARE(enregistre.champs.valeur("mode"), Valeur("especes"));
     QVERIFY(enregistre.champs.valeur("date").estTexte());
@@ -227,13 +249,18 @@ void TestRestCommits::reponsesPerdues()
     QVERIFY(proxy.commitsRelayes() >= 1);
     ConfigurationRest::definirRacine(QUrl(m_client->racine()));
     QCOMPARE(attendre(lire(client)).champs.valeur("solde_creance_enc"), Valeur(40.0));
-    QCOMPARE(attendre(FirestoreRestLectureService::lireCollection(QStringLiteral("remboursements_creance"), client)).documents.size(), 1);
+    QCOMPARE(attendre(FirestoreRestLectureService::lireCollection(QStringLiteral("remboursements_creance"),
+                                                                  client))
+                 .documents.size(),
+             1);
 
     ConfigurationRest::definirRacine(QUrl(proxy.racine()));
     proxy.perdreReponsesCommit(2);
     QCOMPARE(attendre(creer(QStringLiteral("p1"))), QStringLiteral("BC-2025-0001"));
     ConfigurationRest::definirRacine(QUrl(m_client->racine()));
-    QCOMPARE(attendre(lire(m_boutique + QStringLiteral("/compteurs/bons_commande"))).champs.valeur("dernier_numero"), Valeur(1));
+    QCOMPARE(attendre(lire(m_boutique + QStringLiteral("/compteurs/bons_commande")))
+                 .champs.valeur("dernier_numero"),
+             Valeur(1));
 }
 
 QTEST_GUILESS_MAIN(TestRestCommits)

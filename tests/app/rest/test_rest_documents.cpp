@@ -1,21 +1,19 @@
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include <QStandardPaths>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/decodeur_valeur_firestore_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
 #include "app/core/services/firestore_rest_lecture_service.h"
-#include "tests/platform/attente_erreur.h"
 #include "capture_requetes.h"
-#include "tests/backend/client_services.h"
 #include "platform/values/erreur.h"
-
-#include <nlohmann/json.hpp>
-
-#include <qcoro/qcorotask.h>
-
-#include <QStandardPaths>
-#include <QTest>
-
-#include <cmath>
+#include "tests/backend/client_services.h"
+#include "tests/platform/attente_erreur.h"
 
 using Json = nlohmann::ordered_json;
 using namespace FirestoreRestCommitService;
@@ -44,7 +42,8 @@ template <typename F> ErreurCommitRest erreurDe(F&& f)
 }
 } // namespace
 
-class TestRestDocuments : public QObject {
+class TestRestDocuments : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -135,7 +134,8 @@ void TestRestDocuments::refusDuDecodeur_data()
     cas("entier", R"({"integerValue": "douze"})", "Entier Firestore illisible.");
     cas("réel", R"({"doubleValue": "beaucoup"})", "Nombre décimal Firestore illisible.");
     cas("horodatage", R"({"timestampValue": 5})", "Horodatage Firestore illisible.");
-    cas("horodatage sans zone", R"({"timestampValue": "2024-03-01T10:00:00"})", "Horodatage Firestore illisible.");
+    cas("horodatage sans zone", R"({"timestampValue": "2024-03-01T10:00:00"})",
+        "Horodatage Firestore illisible.");
     cas("horodatage avant l'an 1 une fois décalé", R"({"timestampValue": "0001-01-01T00:30:00+01:00"})",
         "Horodatage Firestore illisible.");
     cas("horodatage après l'an 9999 une fois décalé", R"({"timestampValue": "9999-12-31T23:30:00-01:00"})",
@@ -164,7 +164,8 @@ void TestRestDocuments::horodatages_data()
     QTest::addColumn<int>("nanos");
     QTest::newRow("décalage positif") << "2024-03-01T10:00:00.5+02:00" << qint64(1709280000) << 500000000;
     QTest::newRow("Z") << "2024-03-01T10:00:00Z" << qint64(1709287200) << 0;
-    QTest::newRow("décalage négatif") << "2024-03-01T10:00:00.123456789-01:30" << qint64(1709292600) << 123456789;
+    QTest::newRow("décalage négatif")
+        << "2024-03-01T10:00:00.123456789-01:30" << qint64(1709292600) << 123456789;
     QTest::newRow("début de l'an 1, décalé") << "0001-01-01T00:30:00-01:00" << qint64(-62135591400) << 0;
     QTest::newRow("dernière seconde de l'an 9999")
         << "9999-12-31T23:59:59.999999999Z" << qint64(253402300799) << 999999999;
@@ -180,10 +181,16 @@ void TestRestDocuments::horodatages()
 
 void TestRestDocuments::encodage()
 {
-    const Carte carte{{"n", Valeur()}, {"t", Valeur("a")}, {"i", Valeur(12)}, {"r", Valeur(12.0)}, {"b", Valeur(false)},
-        {"h", Valeur(Horodatage(1709287200, 5000000))}, {"hu", Valeur(Horodatage(1709287200, 5123000))},
-        {"l", Valeur(Liste{Valeur(1)})}};
-    QCOMPARE(versValeur(Valeur(carte)).dump(),
+    const Carte carte{{"n", Valeur()},
+                      {"t", Valeur("a")},
+                      {"i", Valeur(12)},
+                      {"r", Valeur(12.0)},
+                      {"b", Valeur(false)},
+                      {"h", Valeur(Horodatage(1709287200, 5000000))},
+                      {"hu", Valeur(Horodatage(1709287200, 5123000))},
+                      {"l", Valeur(Liste{Valeur(1)})}};
+    QCOMPARE(
+        versValeur(Valeur(carte)).dump(),
         R"({"mapValue":{"fields":{"n":{"nullValue":null},"t":{"stringValue":"a"},"i":{"integerValue":"12"},)"
         R"("r":{"doubleValue":12.0},"b":{"booleanValue":false},"h":{"timestampValue":"2024-03-01T10:00:00.005Z"},)"
         R"("hu":{"timestampValue":"2024-03-01T10:00:00.005123Z"},"l":{"arrayValue":{"values":[{"integerValue":"1"}]}}}}})");
@@ -200,9 +207,12 @@ void TestRestDocuments::nettoyage_data()
     QTest::addColumn<QString>("brut");
     QTest::addColumn<QString>("propre");
     QTest::newRow("vide") << QString() << "aucune précision";
-    QTest::newRow("blancs") << "  a \n\t b  " << "a b";
-    QTest::newRow("chemin") << "Document projects/p/databases/(default)/documents/x/y introuvable" << "Document [chemin] introuvable";
-    QTest::newRow("long") << QString(250, QLatin1Char('e')) << QString(200, QLatin1Char('e')) + QStringLiteral("…");
+    QTest::newRow("blancs") << "  a \n\t b  "
+                            << "a b";
+    QTest::newRow("chemin") << "Document projects/p/databases/(default)/documents/x/y introuvable"
+                            << "Document [chemin] introuvable";
+    QTest::newRow("long") << QString(250, QLatin1Char('e'))
+                          << QString(200, QLatin1Char('e')) + QStringLiteral("…");
 }
 
 void TestRestDocuments::nettoyage()
@@ -217,19 +227,26 @@ void TestRestDocuments::testsDeLErreur_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("statut");
     QTest::addColumn<bool>("reseau");
-    QTest::addColumn<QString>("drapeaux");  // session, permission, existant, conflit
+    QTest::addColumn<QString>("drapeaux"); // session, permission, existant, conflit
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("message");
-    QTest::newRow("409 sans statut") << 409 << QString() << false << "0010" << "HTTP 409 : m"
+    QTest::newRow("409 sans statut") << 409 << QString() << false << "0010"
+                                     << "HTTP 409 : m"
                                      << "Lecture impossible (HTTP 409 : m).";
-    QTest::newRow("409 ABORTED") << 409 << "ABORTED" << false << "0001" << "HTTP 409 ABORTED : m"
+    QTest::newRow("409 ABORTED") << 409 << "ABORTED" << false << "0001"
+                                 << "HTTP 409 ABORTED : m"
                                  << "Lecture impossible (HTTP 409 ABORTED : m).";
-    QTest::newRow("403") << 403 << "PERMISSION_DENIED" << false << "0100" << "HTTP 403 PERMISSION_DENIED : m"
+    QTest::newRow("403") << 403 << "PERMISSION_DENIED" << false << "0100"
+                         << "HTTP 403 PERMISSION_DENIED : m"
                          << "Accès refusé : vous n'avez pas le droit de lire ces données.";
-    QTest::newRow("401") << 401 << QString() << false << "1000" << "HTTP 401 : m"
+    QTest::newRow("401") << 401 << QString() << false << "1000"
+                         << "HTTP 401 : m"
                          << "Session expirée : reconnectez-vous puis actualisez.";
-    QTest::newRow("404") << 404 << "NOT_FOUND" << false << "0000" << "HTTP 404 NOT_FOUND : m" << "Élément introuvable.";
-    QTest::newRow("réseau") << -1 << QString() << true << "0000" << "réseau : m"
+    QTest::newRow("404") << 404 << "NOT_FOUND" << false << "0000"
+                         << "HTTP 404 NOT_FOUND : m"
+                         << "Élément introuvable.";
+    QTest::newRow("réseau") << -1 << QString() << true << "0000"
+                            << "réseau : m"
                             << "Pas de connexion : impossible d'actualiser la liste.";
 }
 
@@ -242,9 +259,10 @@ void TestRestDocuments::testsDeLErreur()
     QFETCH(QString, detail);
     QFETCH(QString, message);
     const ErreurCommitRest e(code < 0 ? std::nullopt : std::optional<int>(code),
-        statut.isEmpty() ? std::nullopt : std::optional<QString>(statut), QStringLiteral("m"), reseau);
-    const QString obtenus = QString::number(e.estSession()) + QString::number(e.estPermission())
-        + QString::number(e.estDejaExistant()) + QString::number(e.estConflitVersion());
+                             statut.isEmpty() ? std::nullopt : std::optional<QString>(statut),
+                             QStringLiteral("m"), reseau);
+    const QString obtenus = QString::number(e.estSession()) + QString::number(e.estPermission()) +
+                            QString::number(e.estDejaExistant()) + QString::number(e.estConflitVersion());
     QCOMPARE(obtenus, drapeaux);
     QCOMPARE(e.detail(), detail);
     QCOMPARE(e.texte(), QStringLiteral("ErreurCommitRest(") + detail + QLatin1Char(')'));
@@ -257,22 +275,28 @@ void TestRestDocuments::formeDesRequetes()
     ConfigurationRest::definirRacine(QUrl(capture.racine()));
     const QString chemin = QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents");
     attendre(lireCollection(QStringLiteral("ventes"), {}, {.limite = 5}));
-    attendre(lireCollection(QStringLiteral("ventes"), QStringLiteral("boutiques/b1"),
-        {.filtres = {{QStringLiteral("statut"), QStringLiteral("EQUAL"), Valeur("validee")}}, .limite = 50,
-            .triChamp = QStringLiteral("date")}));
-    attendre(lireCollection(QStringLiteral("ventes"), QStringLiteral("boutiques/b1"),
+    attendre(
+        lireCollection(QStringLiteral("ventes"), QStringLiteral("boutiques/b1"),
+                       {.filtres = {{QStringLiteral("statut"), QStringLiteral("EQUAL"), Valeur("validee")}},
+                        .limite = 50,
+                        .triChamp = QStringLiteral("date")}));
+    attendre(lireCollection(
+        QStringLiteral("ventes"), QStringLiteral("boutiques/b1"),
         {.apres = Valeur(Horodatage(1709287200, 0)),
-            .filtres = {{QStringLiteral("total"), QStringLiteral("GREATER_THAN"), Valeur(10)},
-                {QStringLiteral("total"), QStringLiteral("LESS_THAN_OR_EQUAL"), Valeur(99.5)}},
-            .triChamp = QStringLiteral("date")}));
+         .filtres = {{QStringLiteral("total"), QStringLiteral("GREATER_THAN"), Valeur(10)},
+                     {QStringLiteral("total"), QStringLiteral("LESS_THAN_OR_EQUAL"), Valeur(99.5)}},
+         .triChamp = QStringLiteral("date")}));
     QCOMPARE(capture.requetes().size(), 3);
     QCOMPARE(capture.requetes()[0].ligne, ("POST " + chemin + ":runQuery HTTP/1.1").toUtf8());
-    QCOMPARE(capture.requetes()[0].corps, R"({"structuredQuery":{"from":[{"collectionId":"ventes"}],"limit":6}})");
+    QCOMPARE(capture.requetes()[0].corps,
+             R"({"structuredQuery":{"from":[{"collectionId":"ventes"}],"limit":6}})");
     QCOMPARE(capture.requetes()[1].ligne, ("POST " + chemin + "/boutiques/b1:runQuery HTTP/1.1").toUtf8());
-    QCOMPARE(capture.requetes()[1].corps,
+    QCOMPARE(
+        capture.requetes()[1].corps,
         R"({"structuredQuery":{"from":[{"collectionId":"ventes"}],"limit":51,"where":{"fieldFilter":{"field":{"fieldPath":"statut"},)"
         R"("op":"EQUAL","value":{"stringValue":"validee"}}},"orderBy":[{"field":{"fieldPath":"date"},"direction":"DESCENDING"}]}})");
-    QCOMPARE(capture.requetes()[2].corps,
+    QCOMPARE(
+        capture.requetes()[2].corps,
         R"({"structuredQuery":{"from":[{"collectionId":"ventes"}],"limit":201,"where":{"compositeFilter":{"op":"AND","filters":[)"
         R"({"fieldFilter":{"field":{"fieldPath":"total"},"op":"GREATER_THAN","value":{"integerValue":"10"}}},)"
         R"({"fieldFilter":{"field":{"fieldPath":"total"},"op":"LESS_THAN_OR_EQUAL","value":{"doubleValue":99.5}}}]}},)"
@@ -284,8 +308,11 @@ void TestRestDocuments::lecturesContreLeBackend()
 {
     const QString chemin = QStringLiteral("boutiques/") + m_boutique + QStringLiteral("/clients/c1");
     attendre(valider(Json::array({ecritureCreation({QStringLiteral("modif_timestamp")}, chemin,
-        Carte{{"nom", Valeur("Awa")}, {"solde", Valeur(12)}, {"taux", Valeur(2.5)}, {"actif", Valeur(true)},
-            {"tags", Valeur(Liste{Valeur("a")})}})})));
+                                                   Carte{{"nom", Valeur("Awa")},
+                                                         {"solde", Valeur(12)},
+                                                         {"taux", Valeur(2.5)},
+                                                         {"actif", Valeur(true)},
+                                                         {"tags", Valeur(Liste{Valeur("a")})}})})));
     const DocumentRestLu lu = attendre(lire(chemin));
     QVERIFY(lu.existe);
     QVERIFY(lu.dateMiseAJour && !lu.dateMiseAJour->isEmpty());
@@ -314,26 +341,28 @@ void TestRestDocuments::requeteContreLeBackend()
     const QString parent = QStringLiteral("boutiques/") + m_boutique;
     Json ecritures = Json::array();
     for (int i = 1; i <= 5; ++i)
-        ecritures.push_back(ecritureCreation({}, parent + QStringLiteral("/ventes/v%1").arg(i),
-            Carte{{"rang", Valeur(i <= 2 ? 1 : i)}, {"type", Valeur(i % 2 ? "a" : "b")}}));
+        ecritures.push_back(
+            ecritureCreation({}, parent + QStringLiteral("/ventes/v%1").arg(i),
+                             Carte{{"rang", Valeur(i <= 2 ? 1 : i)}, {"type", Valeur(i % 2 ? "a" : "b")}}));
     attendre(valider(ecritures));
 
     const ResultatListeRest exact = attendre(lireCollection(QStringLiteral("ventes"), parent, {.limite = 5}));
     QCOMPARE(exact.documents.size(), 5);
     QVERIFY(!exact.aSuite);
-    const ResultatListeRest coupe = attendre(lireCollection(QStringLiteral("ventes"), parent,
-        {.limite = 2, .triChamp = QStringLiteral("rang")}));
+    const ResultatListeRest coupe = attendre(
+        lireCollection(QStringLiteral("ventes"), parent, {.limite = 2, .triChamp = QStringLiteral("rang")}));
     QCOMPARE(coupe.documents.size(), 2);
     QVERIFY(coupe.aSuite);
     QCOMPARE(coupe.documents[0].id, QStringLiteral("v5"));
     QCOMPARE(coupe.documents[0].champs.valeur("rang"), Valeur(5));
 
-    const ResultatListeRest apres = attendre(lireCollection(QStringLiteral("ventes"), parent,
-        {.apres = Valeur(1), .triChamp = QStringLiteral("rang")}));
+    const ResultatListeRest apres = attendre(lireCollection(
+        QStringLiteral("ventes"), parent, {.apres = Valeur(1), .triChamp = QStringLiteral("rang")}));
     QCOMPARE(apres.documents.size(), 0);
-    const ResultatListeRest filtre = attendre(lireCollection(QStringLiteral("ventes"), parent,
-        {.filtres = {{QStringLiteral("type"), QStringLiteral("EQUAL"), Valeur("a")},
-             {QStringLiteral("rang"), QStringLiteral("GREATER_THAN"), Valeur(1)}}}));
+    const ResultatListeRest filtre = attendre(
+        lireCollection(QStringLiteral("ventes"), parent,
+                       {.filtres = {{QStringLiteral("type"), QStringLiteral("EQUAL"), Valeur("a")},
+                                    {QStringLiteral("rang"), QStringLiteral("GREATER_THAN"), Valeur(1)}}}));
     QCOMPARE(filtre.documents.size(), 2);
 }
 
@@ -347,7 +376,7 @@ void TestRestDocuments::commitRefuseEtSansUtilisateur()
 
     const ErreurCommitRest perime = erreurDe([&] {
         attendre(valider(Json::array({ecritureMiseAJour(chemin, Carte{{"nom", Valeur("y")}},
-            QStringLiteral("2000-01-01T00:00:00.000000Z"))})));
+                                                        QStringLiteral("2000-01-01T00:00:00.000000Z"))})));
     });
     QVERIFY2(perime.estConflitVersion(), qPrintable(perime.texte()));
 
@@ -358,7 +387,8 @@ void TestRestDocuments::commitRefuseEtSansUtilisateur()
     } catch (const ErreurCommitRest& e) {
         QCOMPARE(e.codeHttp(), 401);
         QCOMPARE(e.message(), QStringLiteral("utilisateur non connecté"));
-        QCOMPARE(messageErreur(std::current_exception()), QStringLiteral("Session expirée : reconnectez-vous puis actualisez."));
+        QCOMPARE(messageErreur(std::current_exception()),
+                 QStringLiteral("Session expirée : reconnectez-vous puis actualisez."));
     }
 }
 

@@ -3,12 +3,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <qcoro/qcorotimer.h>
 
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/message_recherche_limitee.h"
 #include "tests/platform/attente_erreur.h"
-
-#include <qcoro/qcorotimer.h>
 
 namespace
 {
@@ -36,7 +35,8 @@ std::shared_ptr<ListeRestPaginee<int>> listeDe(int total, int* appels)
             page.suite = debut + taille < total;
             co_return page;
         },
-        [](const int& n) { return std::optional(Horodatage(n, 0)); }, [](const int& n) { return QString::number(n); });
+        [](const int& n) { return std::optional(Horodatage(n, 0)); },
+        [](const int& n) { return QString::number(n); });
 }
 
 // Checks the button idle or busy: icon button shown and enabled, or the progress indicator in its place.
@@ -49,7 +49,8 @@ void verifierOccupe(const QWidget& vue, bool occupe)
 }
 } // namespace
 
-class TestVuesListesRest : public QObject {
+class TestVuesListesRest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -73,7 +74,7 @@ void TestVuesListesRest::boutonActualiserPagine()
 
     QTest::mouseClick(bouton, Qt::LeftButton);
     verifierOccupe(vue, true);
-    QTest::mouseClick(bouton, Qt::LeftButton);  // disabled during the load: no second read
+    QTest::mouseClick(bouton, Qt::LeftButton); // disabled during the load: no second read
     QTRY_VERIFY(!liste->etat().valeur().enCours);
     verifierOccupe(vue, false);
     QCOMPARE(appels, 1);
@@ -97,13 +98,15 @@ void TestVuesListesRest::boutonActualiserListe()
 {
     QFETCH(bool, avecAction);
     int lectures = 0;
-    auto liste = std::make_shared<ListeRestRafraichissable<int>>([&lectures]() -> QCoro::Task<ResultatChargement<int>> {
-        ++lectures;
-        co_await unTour();
-        co_return ResultatChargement<int>{{1, 2}, 2, false};
-    });
+    auto liste = std::make_shared<ListeRestRafraichissable<int>>(
+        [&lectures]() -> QCoro::Task<ResultatChargement<int>> {
+            ++lectures;
+            co_await unTour();
+            co_return ResultatChargement<int>{{1, 2}, 2, false};
+        });
     int actions = 0;
-    BoutonActualiserListe vue(liste, avecAction ? std::function<void()>([&actions] { ++actions; }) : std::function<void()>());
+    BoutonActualiserListe vue(liste, avecAction ? std::function<void()>([&actions] { ++actions; })
+                                                : std::function<void()>());
     vue.show();
     auto* bouton = vue.findChild<QToolButton*>(QStringLiteral("boutonActualiser"));
     QCOMPARE(bouton->toolTip(), QStringLiteral("Actualiser"));
@@ -130,8 +133,10 @@ void TestVuesListesRest::messageRechercheLimitee_data()
     QTest::addColumn<int>("pagesSuivantes");
     QTest::addColumn<QString>("note");
     QTest::newRow("tout est chargé") << 30 << 0 << QString();
-    QTest::newRow("d'autres pages existent") << 120 << 0 << QStringLiteral("Recherche limitée aux 50 lignes affichées");
-    QTest::newRow("plafond atteint") << 260 << 3 << QStringLiteral("Recherche limitée aux 200 lignes affichées");
+    QTest::newRow("d'autres pages existent")
+        << 120 << 0 << QStringLiteral("Recherche limitée aux 50 lignes affichées");
+    QTest::newRow("plafond atteint") << 260 << 3
+                                     << QStringLiteral("Recherche limitée aux 200 lignes affichées");
 }
 
 void TestVuesListesRest::messageRechercheLimitee()
@@ -144,7 +149,7 @@ void TestVuesListesRest::messageRechercheLimitee()
     QWidget ecran;
     MessageRechercheLimitee vue(liste, 0, &ecran);
     ecran.show();
-    QVERIFY(!vue.isVisible());  // nothing loaded yet
+    QVERIFY(!vue.isVisible()); // nothing loaded yet
 
     attendre(liste->actualiser());
     for (int i = 0; i < pagesSuivantes; ++i)

@@ -2,13 +2,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/core/session/activite_boutique.h"
-#include "app/core/utils/marqueurs_activite.h"
-#include "app/data/repositories/employe_repository.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/session/activite_boutique.h"
+#include "app/core/utils/marqueurs_activite.h"
+#include "app/data/repositories/employe_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
 #include "session_backend.h"

@@ -1,9 +1,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/data/local/appareil_id_service.h"
-#include "app/core/session/cold_start_controller.h"
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/session/cold_start_controller.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

@@ -1,8 +1,8 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/domain/roles/catalogue_permissions.h"
 #include "app/domain/entities/app_type_compte.h"
+#include "app/domain/roles/catalogue_permissions.h"
 #include "app/domain/roles/permissions.h"
 #include "app/domain/roles/roles_predefinis.h"
 #include "platform/values/valeur.h"

@@ -1,12 +1,12 @@
 #include <QTest>
 
-#include "app/core/session/cold_start_controller.h"
-#include "app/core/session/deconnexion.h"
-#include "app/core/session/reinitialisation_session.h"
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/session/cold_start_controller.h"
+#include "app/core/session/deconnexion.h"
+#include "app/core/session/reinitialisation_session.h"
 #include "platform/cloud/kit_cloud.h"
 #include "session_backend.h"
 #include "tests/platform/attente_erreur.h"

@@ -1,11 +1,11 @@
 #include <QTest>
 
+#include "app/core/providers/auth_service_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/services/auth_service.h"
 #include "app/core/services/current_user_service.h"
 #include "app/core/session/attente_profil.h"
 #include "app/data/repositories/user_repository.h"
-#include "app/core/providers/auth_service_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/providers/user_providers.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/repositories/boutique_repository.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/user_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/providers/boutique_repository_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/providers/user_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -22,8 +22,8 @@ QString creerProprietaireEtBoutique(
     const UtilisateurCloud utilisateur = attendre(kit.auth().inscrire(email, u"secret1"_s));
     attendre(conteneur.lire(userRepositoryProvider)
                  ->creerProfilProprietaire(email, nom, u"+237690000000"_s, utilisateur.uid));
-    const InstantaneRequete secteurs =
-        attendre(kit.documents().lire(RequeteCloud(kit.documents().collection(u"secteurs_activite"_s)).limiter(1)));
+    const InstantaneRequete secteurs = attendre(
+        kit.documents().lire(RequeteCloud(kit.documents().collection(u"secteurs_activite"_s)).limiter(1)));
     NouvelleBoutique boutique;
     boutique.nom = nomBoutique;
     boutique.secteurId = secteurs.documents.front().id();

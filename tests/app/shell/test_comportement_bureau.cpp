@@ -9,19 +9,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/data/local/reglages.h"
-#include "app/presentation/demarrage/demarrage_application.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/sources/contexte_application.h"
+#include "app/data/local/reglages.h"
 #include "app/data/repositories/boutique_repository.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/user_repository.h"
+#include "app/data/sources/contexte_application.h"
+#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/boutique_repository_provider.h"
 #include "app/presentation/providers/user_providers.h"
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"
@@ -221,8 +221,7 @@ void TestComportementBureau::geometrieOuverture_data()
         << QRect(1500, 100, 1200, 800) << QList<QRect>{portable} << QRect(35, 0, 1280, 692);
     QTest::newRow("sur le second écran branché : gardée")
         << QRect(1500, 100, 1200, 800) << QList<QRect>{portable, second} << QRect(1500, 100, 1200, 800);
-    QTest::newRow("petit écran")
-        << QRect() << QList<QRect>{QRect(0, 0, 1024, 600)} << QRect(4, 0, 1008, 552);
+    QTest::newRow("petit écran") << QRect() << QList<QRect>{QRect(0, 0, 1024, 600)} << QRect(4, 0, 1008, 552);
     QTest::newRow("rien d'enregistré, grand écran : à (10, 10) en 1280×720")
         << QRect() << QList<QRect>{second} << QRect(1376, 10, 1280, 720);
 }
@@ -295,7 +294,8 @@ QString nomDe(QWidget* w)
 QString ecartTabulation(QWidget* ecran)
 {
     QList<QWidget*> chaine;
-    for (QWidget* w = ecran->nextInFocusChain(); w && w != ecran && chaine.size() < 500; w = w->nextInFocusChain()) {
+    for (QWidget* w = ecran->nextInFocusChain(); w && w != ecran && chaine.size() < 500;
+         w = w->nextInFocusChain()) {
         if (ecran->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
             chaine.append(w);
     }
@@ -344,9 +344,10 @@ void TestComportementBureau::capturesAuxDeuxTailles()
     KitCloud* kit = contexteApplication().kit;
     creerProprietaireEtBoutique(c, *kit, u"captures@essai.fr"_s, u"Awa Ngono"_s, u"Boutique Awa"_s);
     routeur().go(u"/dashboard"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s) &&
-                                 routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s)->isVisible(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s) &&
+            routeur().ecranCourant()->findChild<QWidget*>(u"entreesDashboard"_s)->isVisible(),
+        30000);
     capturer(u"tableau_de_bord"_s);
     routeur().push(u"/mon-profil"_s);
     QTRY_COMPARE(routeur().ecranCourant()->objectName(), u"myProfileScreen"_s);

@@ -1,6 +1,5 @@
-#include <sys/prctl.h>
-
 #include <csignal>
+#include <sys/prctl.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,19 +10,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/presentation/demarrage/demarrage_application.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/services/echec_reseau.h"
 #include "app/core/services/ecriture_kit.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/sources/contexte_application.h"
 #include "app/data/repositories/boutique_repository.h"
 #include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/user_repository.h"
-#include "app/core/providers/active_boutique_provider.h"
+#include "app/data/sources/contexte_application.h"
+#include "app/data/sources/session_providers.h"
+#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/boutique_repository_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/catalogue_racine_field.h"
@@ -133,8 +132,9 @@ void TestServeurBoutique::demarrerServeur()
     QVERIFY(m_serveur.waitForStarted());
     static const QRegularExpression ecoute(u"à l'écoute sur http://127\\.0\\.0\\.1:(\\d+)"_s);
     QString sortie;
-    QTRY_VERIFY_WITH_TIMEOUT((sortie += QString::fromUtf8(m_serveur.readAllStandardOutput()), ecoute.match(sortie).hasMatch()),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (sortie += QString::fromUtf8(m_serveur.readAllStandardOutput()), ecoute.match(sortie).hasMatch()),
+        20000);
     m_port = static_cast<quint16>(ecoute.match(sortie).captured(1).toUInt());
 }
 
@@ -169,13 +169,15 @@ void TestServeurBoutique::serveurArreteEtRepris()
     Conteneur& c = *m_demarrage->conteneur();
     creerProprietaireEtBoutique(c, *kit, u"patron@essai.fr"_s, u"Patron"_s, u"Chez Patron"_s);
     for (const QString& collection : {u"devises"_s, u"secteurs_activite"_s, u"pays"_s})
-        QVERIFY2(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(collection)))) > 0,
+        QVERIFY2(attendre(kit->documents().compter(RequeteCloud(kit->documents().collection(collection)))) >
+                     0,
                  qPrintable(collection));
     routeur().go(u"/dashboard"_s);
     QTRY_COMPARE_WITH_TIMEOUT(routeur().emplacement(), u"/dashboard"_s, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s) &&
-                                 routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s)->isVisible(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s) &&
+            routeur().ecranCourant()->findChild<QWidget*>(u"dashboardScreen"_s)->isVisible(),
+        20000);
     QVERIFY(enLigne());
     QVERIFY(banniere() && !banniere()->isVisible());
 
@@ -228,9 +230,9 @@ void TestServeurBoutique::demarrageServeurArrete()
     QTRY_VERIFY(!banniere()->isVisible());
     KitCloud* kit = contexteApplication().kit;
     QVERIFY(!attendre(kit->auth().jetonId()).isEmpty());
-    const RequeteCloud miennes = RequeteCloud(kit->documents().collection(u"boutiques"_s))
-                                     .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal,
-                                              kit->auth().utilisateurActuel()->uid);
+    const RequeteCloud miennes =
+        RequeteCloud(kit->documents().collection(u"boutiques"_s))
+            .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal, kit->auth().utilisateurActuel()->uid);
     QCOMPARE(attendre(kit->documents().compter(miennes)), qint64(1));
     QCOMPARE(routeur().emplacement(), u"/dashboard"_s);
 }
@@ -247,7 +249,8 @@ void TestServeurBoutique::connexionApresRetourDuServeur()
     QWidget* connexion = routeur().ecranCourant();
     QTest::keyClicks(connexion->findChild<QWidget*>(u"champEmail"_s)->findChild<QLineEdit*>(u"saisie"_s),
                      u"patron@essai.fr"_s);
-    QLineEdit* motDePasse = connexion->findChild<QWidget*>(u"champMotDePasse"_s)->findChild<QLineEdit*>(u"saisie"_s);
+    QLineEdit* motDePasse =
+        connexion->findChild<QWidget*>(u"champMotDePasse"_s)->findChild<QLineEdit*>(u"saisie"_s);
     QTest::keyClicks(motDePasse, u"secret1"_s);
     QLabel* erreur = nullptr;
     for (QLabel* ligne : connexion->findChildren<QLabel*>(u"erreur"_s)) {

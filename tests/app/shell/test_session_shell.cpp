@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/session/reinitialisation_session.h"
 #include "app/presentation/my_app.h"
 #include "app/presentation/providers/app_router_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/sync/firestore_sync_service.h"
 #include "app/core/providers/firestore_sync_service_provider.h"
+#include "app/core/sync/firestore_sync_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
@@ -71,7 +71,10 @@ private slots:
     void formulaireRestreint();
 
 private:
-    void ajouter(const EmplacementsTableCompanion& l) { attendre(db().emplacementsDao().upsertEmplacement(l)); }
+    void ajouter(const EmplacementsTableCompanion& l)
+    {
+        attendre(db().emplacementsDao().upsertEmplacement(l));
+    }
     void ouvrirListe();
     void devenirEmploye(const Carte& emplacements);
     CarteEmplacement* carte(const QString& id);
@@ -96,7 +99,8 @@ void TestEcransEmplacements::init()
 {
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
     std::vector<Route> routes{
-        Route{QStringLiteral("/emplacements"), [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
+        Route{QStringLiteral("/emplacements"),
+              [](const EtatNavigation&) { return new QLabel(QStringLiteral("liste")); }},
         Route{QStringLiteral("/emplacements/nouveau"),
               [](const EtatNavigation&) { return new QLabel(QStringLiteral("nouveau")); }},
         Route{QStringLiteral("/emplacements/:emplacementId/edition"),
@@ -134,10 +138,11 @@ void TestEcransEmplacements::devenirEmploye(const Carte& emplacements)
 {
     BaseDocuments& d = m_env->kit().documents();
     attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
-    attendre(d.definir(d.document(QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, m_env->uid())),
-                       Carte{{QStringLiteral("uid"), m_env->uid()},
-                             {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
-                             {QStringLiteral("permissions"), Carte{{QStringLiteral("emplacements"), emplacements}}}}));
+    attendre(d.definir(
+        d.document(QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, m_env->uid())),
+        Carte{{QStringLiteral("uid"), m_env->uid()},
+              {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
+              {QStringLiteral("permissions"), Carte{{QStringLiteral("emplacements"), emplacements}}}}));
 }
 
 CarteEmplacement* TestEcransEmplacements::carte(const QString& id)
@@ -179,13 +184,17 @@ void TestEcransEmplacements::libelleComplet_data()
     QTest::addColumn<std::optional<QString>>("tier");
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("libelle");
-    QTest::newRow("sans niveau optionnel") << std::optional<QString>() << std::optional<QString>() << "S" << "S / W / L";
-    QTest::newRow("tier seul") << std::optional<QString>() << std::optional<QString>(QStringLiteral("T")) << "S"
-                               << "S / W / T / L";
-    QTest::newRow("niveau optionnel vide") << std::optional<QString>(QString()) << std::optional<QString>() << "S"
+    QTest::newRow("sans niveau optionnel") << std::optional<QString>() << std::optional<QString>() << "S"
                                            << "S / W / L";
-    QTest::newRow("obligatoire vide gardé") << std::optional<QString>(QStringLiteral("B")) << std::optional<QString>()
-                                            << "" << " / W / B / L";
+    QTest::newRow("tier seul") << std::optional<QString>() << std::optional<QString>(QStringLiteral("T"))
+                               << "S"
+                               << "S / W / T / L";
+    QTest::newRow("niveau optionnel vide")
+        << std::optional<QString>(QString()) << std::optional<QString>() << "S"
+        << "S / W / L";
+    QTest::newRow("obligatoire vide gardé")
+        << std::optional<QString>(QStringLiteral("B")) << std::optional<QString>() << ""
+        << " / W / B / L";
 }
 
 void TestEcransEmplacements::libelleComplet()
@@ -207,7 +216,8 @@ void TestEcransEmplacements::listeVide()
 {
     ouvrirListe();
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunEmplacement")));
-    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunEmplacement"))->text(), QStringLiteral("Aucun emplacement."));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunEmplacement"))->text(),
+             QStringLiteral("Aucun emplacement."));
     QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterEmplacement"))->isVisible());
 }
 
@@ -251,19 +261,24 @@ void TestEcransEmplacements::lignesBadgesEtRecherche()
 
     QVERIFY(visible(QStringLiteral("defaut"), QStringLiteral("badgeDefaut")));
     QVERIFY(!visible(QStringLiteral("defaut"), QStringLiteral("boutonStatut")));
-    QCOMPARE(carte(QStringLiteral("defaut"))->findChild<QLabel*>(QStringLiteral("iconeEmplacement"))->property("couleur"),
+    QCOMPARE(carte(QStringLiteral("defaut"))
+                 ->findChild<QLabel*>(QStringLiteral("iconeEmplacement"))
+                 ->property("couleur"),
              QVariant(QStringLiteral("#d4a017")));
     QCOMPARE(texte(QStringLiteral("defaut"), QStringLiteral("libelleEmplacement")).isEmpty(), false);
-    QCOMPARE(carte(QStringLiteral("defaut"))->findChild<QLabel*>(QStringLiteral("libelleEmplacement"))->toolTip(),
-             QStringLiteral("Douala / Entrepôt A / T1 / L00"));
+    QCOMPARE(
+        carte(QStringLiteral("defaut"))->findChild<QLabel*>(QStringLiteral("libelleEmplacement"))->toolTip(),
+        QStringLiteral("Douala / Entrepôt A / T1 / L00"));
     QCOMPARE(texte(QStringLiteral("defaut"), QStringLiteral("codeEmplacement")), QStringLiteral("EMP-L00"));
 
     QCOMPARE(texte(QStringLiteral("inactif"), QStringLiteral("puceStatut")), QStringLiteral("archive"));
-    QCOMPARE(carte(QStringLiteral("inactif"))->findChild<QToolButton*>(QStringLiteral("boutonStatut"))->toolTip(),
-             QStringLiteral("Réactiver"));
+    QCOMPARE(
+        carte(QStringLiteral("inactif"))->findChild<QToolButton*>(QStringLiteral("boutonStatut"))->toolTip(),
+        QStringLiteral("Réactiver"));
     QCOMPARE(texte(QStringLiteral("modifie"), QStringLiteral("puceStatut")), QStringLiteral("actif"));
-    QCOMPARE(carte(QStringLiteral("modifie"))->findChild<QToolButton*>(QStringLiteral("boutonStatut"))->toolTip(),
-             QStringLiteral("Désactiver"));
+    QCOMPARE(
+        carte(QStringLiteral("modifie"))->findChild<QToolButton*>(QStringLiteral("boutonStatut"))->toolTip(),
+        QStringLiteral("Désactiver"));
 
     // The backend does not hold it.
     QTest::mouseClick(carte(QStringLiteral("modifie")), Qt::LeftButton);
@@ -300,11 +315,12 @@ void TestEcransEmplacements::statutEtOuvertureAvecLeMiroir()
 
     ouvrirListe();
     QString id;
-    QTRY_VERIFY((id = [this] {
-                    for (const QString& i : idsCartes())
-                        return i;
-                    return QString();
-                }())
+    QTRY_VERIFY((id =
+                     [this] {
+                         for (const QString& i : idsCartes())
+                             return i;
+                         return QString();
+                     }())
                     .size() > 0);
     QVERIFY(!id.startsWith(QLatin1String("LOCAL-")));
     const Carte avant = documentServeur(id);
@@ -372,10 +388,17 @@ void TestEcransEmplacements::formulaireValidationEtCapacite_data()
     QTest::addColumn<QString>("erreur");
     QTest::addColumn<Valeur>("capaciteEcrite");
     const QString obligatoire = QStringLiteral("Site, Warehouse et Location N° sont obligatoires.");
-    QTest::newRow("numéro vide") << "  " << "" << obligatoire << Valeur();
-    QTest::newRow("virgule décimale") << "L01" << "2,5" << "" << Valeur();
-    QTest::newRow("point décimal") << "L02" << " 2.5 " << "" << Valeur(2.5);
-    QTest::newRow("sans capacité") << "L03" << "" << "" << Valeur();
+    QTest::newRow("numéro vide") << "  "
+                                 << "" << obligatoire << Valeur();
+    QTest::newRow("virgule décimale") << "L01"
+                                      << "2,5"
+                                      << "" << Valeur();
+    QTest::newRow("point décimal") << "L02"
+                                   << " 2.5 "
+                                   << "" << Valeur(2.5);
+    QTest::newRow("sans capacité") << "L03"
+                                   << ""
+                                   << "" << Valeur();
 }
 
 void TestEcransEmplacements::formulaireValidationEtCapacite()
@@ -416,14 +439,13 @@ void TestEcransEmplacements::modificationHorsLigne()
     m_conteneur->lire(demarrerSyncProvider);
     BaseDocuments& d = m_env->kit().documents();
     const QString chemin = QStringLiteral("boutiques/%1/emplacements/e1").arg(m_boutique);
-    attendre(d.definir(d.document(chemin),
-                       Carte{{QStringLiteral("site"), QStringLiteral("Douala")},
-                             {QStringLiteral("warehouse"), QStringLiteral("Entrepôt A")},
-                             {QStringLiteral("bay"), QStringLiteral("B1")},
-                             {QStringLiteral("location_num"), QStringLiteral("L01")},
-                             {QStringLiteral("code"), QStringLiteral("EMP-1")},
-                             {QStringLiteral("est_defaut"), false},
-                             {QStringLiteral("statut"), QStringLiteral("actif")}}));
+    attendre(d.definir(d.document(chemin), Carte{{QStringLiteral("site"), QStringLiteral("Douala")},
+                                                 {QStringLiteral("warehouse"), QStringLiteral("Entrepôt A")},
+                                                 {QStringLiteral("bay"), QStringLiteral("B1")},
+                                                 {QStringLiteral("location_num"), QStringLiteral("L01")},
+                                                 {QStringLiteral("code"), QStringLiteral("EMP-1")},
+                                                 {QStringLiteral("est_defaut"), false},
+                                                 {QStringLiteral("statut"), QStringLiteral("actif")}}));
     const AppEmplacement emplacement =
         AppEmplacement::depuisFirestore(QStringLiteral("e1"), attendre(d.lire(d.document(chemin))).donnees());
     ouvrirListe();
@@ -442,13 +464,14 @@ void TestEcransEmplacements::modificationHorsLigne()
     QVERIFY(message);
     QCOMPARE(message->findChild<QLabel*>()->text(),
              QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."));
-    QTRY_VERIFY(carte(QStringLiteral("e1")) &&
-                carte(QStringLiteral("e1"))->findChild<QLabel*>(QStringLiteral("badgeModification"))->isVisibleTo(
-                    carte(QStringLiteral("e1"))));
+    QTRY_VERIFY(carte(QStringLiteral("e1")) && carte(QStringLiteral("e1"))
+                                                   ->findChild<QLabel*>(QStringLiteral("badgeModification"))
+                                                   ->isVisibleTo(carte(QStringLiteral("e1"))));
     const QList<OperationsEnAttenteTableData> ops =
         attendre(db().operationsEnAttenteDao().ecouterOperationsVisibles(m_boutique).premier());
     QCOMPARE(ops.size(), 1);
-    QVERIFY2(ops.first().payloadJson.contains(QStringLiteral("\"bay\":null")), qPrintable(ops.first().payloadJson));
+    QVERIFY2(ops.first().payloadJson.contains(QStringLiteral("\"bay\":null")),
+             qPrintable(ops.first().payloadJson));
 }
 
 // An employee without creer_modifier_emplacement sees the title and the restricted text; a write of his
@@ -462,7 +485,8 @@ void TestEcransEmplacements::formulaireRestreint()
     formulaire.show();
     QTRY_VERIFY(formulaire.findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
     QVERIFY(!formulaire.findChild<AppTextField*>(QStringLiteral("champSite"))->isVisible());
-    QCOMPARE(formulaire.findChild<QLabel*>(QStringLiteral("titreBarre"))->text(), QStringLiteral("Nouvel emplacement"));
+    QCOMPARE(formulaire.findChild<QLabel*>(QStringLiteral("titreBarre"))->text(),
+             QStringLiteral("Nouvel emplacement"));
 }
 
 QTEST_MAIN(TestEcransEmplacements)

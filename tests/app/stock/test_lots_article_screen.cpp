@@ -77,7 +77,8 @@ void TestLotsArticleScreen::stockEnCache(const std::optional<QString>& lotsJson)
 
 void TestLotsArticleScreen::ouvrir()
 {
-    m_ecran = std::make_unique<LotsArticleScreen>(*m_conteneur, QStringLiteral("a1"), QStringLiteral("Savon"));
+    m_ecran =
+        std::make_unique<LotsArticleScreen>(*m_conteneur, QStringLiteral("a1"), QStringLiteral("Savon"));
     m_ecran->resize(1366, 768);
     m_ecran->show();
 }
@@ -120,7 +121,8 @@ void TestLotsArticleScreen::sansLots()
         stockEnCache(lots);
     ouvrir();
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunLot")));
-    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunLot"))->text(), QStringLiteral("Aucun lot enregistré."));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("aucunLot"))->text(),
+             QStringLiteral("Aucun lot enregistré."));
     QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNettoyerLots"))->isVisible());
 }
 
@@ -141,7 +143,8 @@ void TestLotsArticleScreen::lignesEtRecherche()
         R"({"num_lot":"L-3","qte":0,"emplacement_id":"ailleurs"}])"));
     ouvrir();
     const QStringList attendues{
-        QStringLiteral("Lot : L-1 | Qté : 2.5 | Douala / Entrepôt A / L01 | Péremption : 30/06/2025 | N° série : S9 | BL : BL7"),
+        QStringLiteral("Lot : L-1 | Qté : 2.5 | Douala / Entrepôt A / L01 | Péremption : 30/06/2025 | N° "
+                       "série : S9 | BL : BL7"),
         QStringLiteral("Sans numéro de lot | Qté : 3 | Douala / Entrepôt A / L01"),
         QStringLiteral("Lot : L-3 | Qté : 0 | Emplacement inconnu"),
     };

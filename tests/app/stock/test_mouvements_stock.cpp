@@ -97,9 +97,12 @@ QStringList TestMouvementsStock::lignes()
     for (QWidget* l : m_ecran->findChildren<QWidget*>(QStringLiteral("ligneMouvement"))) {
         if (!l->isVisible())
             continue;
-        const auto texte = [l](const char* nom) { return l->findChild<QLabel*>(QString::fromLatin1(nom))->text(); };
-        textes << texte("flecheMouvement") + QLatin1Char(' ') + texte("libelleMouvement") + QStringLiteral(" | ") +
-                      texte("detailMouvement") + QStringLiteral(" | ") + texte("dateMouvement");
+        const auto texte = [l](const char* nom) {
+            return l->findChild<QLabel*>(QString::fromLatin1(nom))->text();
+        };
+        textes << texte("flecheMouvement") + QLatin1Char(' ') + texte("libelleMouvement") +
+                      QStringLiteral(" | ") + texte("detailMouvement") + QStringLiteral(" | ") +
+                      texte("dateMouvement");
     }
     return textes;
 }
@@ -117,15 +120,17 @@ void TestMouvementsStock::libelles_data()
     QTest::newRow("entrée rapide") << "entree_rapide" << aucun << "Entrée rapide" << vert << true;
     QTest::newRow("annulation") << "annulation_vente" << aucun << "Annulation de vente" << vert << true;
     QTest::newRow("vente") << "sortie_vente" << aucun << "Sortie (vente)" << rouge << false;
-    QTest::newRow("péremption") << "casse" << std::optional<QString>(QStringLiteral("peremption")) << "Sortie (péremption)"
-                                << rouge << false;
-    QTest::newRow("autre motif") << "casse" << std::optional<QString>(QStringLiteral("autre")) << "Sortie (autre motif)"
-                                 << rouge << false;
+    QTest::newRow("péremption") << "casse" << std::optional<QString>(QStringLiteral("peremption"))
+                                << "Sortie (péremption)" << rouge << false;
+    QTest::newRow("autre motif") << "casse" << std::optional<QString>(QStringLiteral("autre"))
+                                 << "Sortie (autre motif)" << rouge << false;
     QTest::newRow("casse sans motif") << "casse" << aucun << "Sortie (casse)" << rouge << false;
-    QTest::newRow("casse motif libre") << "casse" << std::optional<QString>(QStringLiteral("chute")) << "Sortie (casse)"
-                                       << rouge << false;
-    QTest::newRow("transfert intra") << "transfert_intra" << aucun << "Transfert intra-boutique" << bleu << false;
-    QTest::newRow("transfert inter") << "transfert_inter" << aucun << "Transfert inter-boutiques" << bleu << false;
+    QTest::newRow("casse motif libre")
+        << "casse" << std::optional<QString>(QStringLiteral("chute")) << "Sortie (casse)" << rouge << false;
+    QTest::newRow("transfert intra") << "transfert_intra" << aucun << "Transfert intra-boutique" << bleu
+                                     << false;
+    QTest::newRow("transfert inter") << "transfert_inter" << aucun << "Transfert inter-boutiques" << bleu
+                                     << false;
     QTest::newRow("ajustement") << "ajustement" << aucun << "Ajustement (inventaire)" << bleu << false;
     QTest::newRow("inconnu entrant") << "entree_don" << aucun << "entree_don" << bleu << true;
     QTest::newRow("inconnu sortant") << "perte" << aucun << "perte" << bleu << false;
@@ -164,8 +169,9 @@ void TestMouvementsStock::lectureDuDocument()
 // reason, the author and the date; a movement written while the screen is open takes its place.
 void TestMouvementsStock::listeTrieeRechercheEtAuteurs()
 {
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
-                            Carte{{QStringLiteral("nom"), QStringLiteral("Awa")}, {QStringLiteral("uid"), QStringLiteral("e1")}});
+    m_env->ecrireSurServeur(
+        QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
+        Carte{{QStringLiteral("nom"), QStringLiteral("Awa")}, {QStringLiteral("uid"), QStringLiteral("e1")}});
     mouvement(QStringLiteral("m1"), Carte{{QStringLiteral("type"), QStringLiteral("entree_rapide")},
                                           {QStringLiteral("qte"), 3},
                                           {QStringLiteral("horodatage"), le(1, 3, 2025)},
@@ -175,7 +181,8 @@ void TestMouvementsStock::listeTrieeRechercheEtAuteurs()
                                           {QStringLiteral("motif"), QStringLiteral("peremption")},
                                           {QStringLiteral("horodatage"), le(5, 3, 2025)},
                                           {QStringLiteral("employe_id"), QStringLiteral("inconnu")}});
-    mouvement(QStringLiteral("m3"), Carte{{QStringLiteral("type"), QStringLiteral("entree_don")}, {QStringLiteral("qte"), 1}});
+    mouvement(QStringLiteral("m3"),
+              Carte{{QStringLiteral("type"), QStringLiteral("entree_don")}, {QStringLiteral("qte"), 1}});
     mouvement(QStringLiteral("autre"), Carte{{QStringLiteral("type"), QStringLiteral("sortie_vente")},
                                              {QStringLiteral("article_id"), QStringLiteral("a2")}});
     ouvrir();
@@ -212,7 +219,8 @@ void TestMouvementsStock::listesVides_data()
     QTest::addColumn<QString>("texte");
     QTest::newRow("en ligne") << true << false << "Aucun mouvement enregistré.";
     QTest::newRow("hors ligne")
-        << false << false << "Historique non disponible hors ligne tant que cet article n'a pas été consulté en ligne.";
+        << false << false
+        << "Historique non disponible hors ligne tant que cet article n'a pas été consulté en ligne.";
     QTest::newRow("phase d'historique") << true << true << "Chargement de l'historique en cours...";
 }
 
@@ -241,13 +249,15 @@ void TestMouvementsStock::accesRestreint()
     mouvement(QStringLiteral("m1"), Carte{{QStringLiteral("type"), QStringLiteral("entree_rapide")}});
     BaseDocuments& d = m_env->kit().documents();
     attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
-    attendre(d.definir(d.document(QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, m_env->uid())),
-                       Carte{{QStringLiteral("uid"), m_env->uid()},
-                             {QStringLiteral("permissions"),
-                              Carte{{QStringLiteral("stock"), Carte{{QStringLiteral("voir_mouvements_stock"), false}}}}}}));
+    attendre(d.definir(
+        d.document(QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, m_env->uid())),
+        Carte{{QStringLiteral("uid"), m_env->uid()},
+              {QStringLiteral("permissions"),
+               Carte{{QStringLiteral("stock"), Carte{{QStringLiteral("voir_mouvements_stock"), false}}}}}}));
     ouvrir();
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
-    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(), QStringLiteral("— Accès restreint —"));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
+             QStringLiteral("— Accès restreint —"));
     QVERIFY(lignes().isEmpty());
 }
 

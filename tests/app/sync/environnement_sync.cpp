@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "app/core/services/configuration_rest.h"
-#include "app/data/sources/contexte_application.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
@@ -49,7 +49,8 @@ std::unique_ptr<Conteneur> EnvironnementSync::nouveauConteneur(std::vector<Surch
     const QString fichier = m_dossier.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_fichiers));
     std::vector<Surcharge> surcharges = std::move(autres);
     surcharges.push_back(appDatabaseProvider.surchargerPar([fichier](Ref&) {
-        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); }, Horloge::systeme());
+        return std::make_shared<AppDatabase>([fichier]() { return ConnexionSqlite(fichier); },
+                                             Horloge::systeme());
     }));
     return std::make_unique<Conteneur>(std::move(surcharges));
 }
@@ -80,7 +81,8 @@ void EnvironnementSync::activerRest()
     QSettings().setValue(QStringLiteral("rest/projet"), m_backend->options().projet);
     ConfigurationRest::definirRacine(m_backend->options().urlBackend);
     KitCloud* kit = m_kit.get();
-    ConfigurationRest::definirSourceJeton([kit]() -> QCoro::Task<QString> { co_return co_await kit->auth().jetonId(); });
+    ConfigurationRest::definirSourceJeton(
+        [kit]() -> QCoro::Task<QString> { co_return co_await kit->auth().jetonId(); });
 }
 
 std::optional<Horodatage> EnvironnementSync::modificationSurServeur(const QString& chemin)

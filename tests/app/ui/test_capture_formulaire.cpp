@@ -68,7 +68,8 @@ void TestCaptureFormulaire::formulaire()
     ligneCode->addWidget(new BarcodeScanButton(&page), 0, Qt::AlignBottom);
     colonne->addLayout(ligneCode);
 
-    colonne->addWidget(new SelecteurPeriode(Horloge::systeme(), QDate(2024, 3, 1), QDate(2024, 3, 31), true, &page));
+    colonne->addWidget(
+        new SelecteurPeriode(Horloge::systeme(), QDate(2024, 3, 1), QDate(2024, 3, 31), true, &page));
 
     auto* liste = new ListSearchField(QStringLiteral("Rechercher un article"), &page);
     liste->definirElements<QString>(

@@ -148,7 +148,8 @@ void TestDialoguesJson::importEchecsApresFermeture()
     attendre(std::move(tache));
     QCOMPARE(m_importes.has_value(), importeurAppele);
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.front().startsWith(QStringLiteral("❌ Erreur lors de l'import : ")), qPrintable(m_messages.front()));
+    QVERIFY2(m_messages.front().startsWith(QStringLiteral("❌ Erreur lors de l'import : ")),
+             qPrintable(m_messages.front()));
     if (importeurEchoue) {
         QVERIFY(m_messages.front().endsWith(QStringLiteral("Quota dépassé.")));
         QCOMPARE(crees, 1);
@@ -169,8 +170,9 @@ void TestDialoguesJson::importAnnule()
 void TestDialoguesJson::exportFiltres()
 {
     QCoro::Task<> tache = ouvrirDialogueExportJson(
-        m_fenetre.get(), {Carte{{"actif", true}}, Carte{{"actif", false}}, Carte{}}, QStringLiteral("questions.json"),
-        QStringLiteral("Exporter les questions (JSON)"), QStringLiteral("Ce fichier contient les bonnes réponses."));
+        m_fenetre.get(), {Carte{{"actif", true}}, Carte{{"actif", false}}, Carte{}},
+        QStringLiteral("questions.json"), QStringLiteral("Exporter les questions (JSON)"),
+        QStringLiteral("Ce fichier contient les bonnes réponses."));
     auto* d = static_cast<DialogueExportJson*>(dialogue(QStringLiteral("dialogueExportJson")));
     QVERIFY(d && d->isVisible());
     auto* actifs = d->findChild<QAbstractButton*>(QStringLiteral("filtreActifs"));
@@ -197,10 +199,12 @@ void TestDialoguesJson::exportFiltres()
     d = static_cast<DialogueExportJson*>(dialogue(QStringLiteral("dialogueExportJson")));
     QVERIFY(!d->findChild<QLabel*>(QStringLiteral("avertissementExport")));
     cliquer(d->findChild<QAbstractButton*>(QStringLiteral("filtreInactifs")));
-    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("apercuJson"))->text(), QStringLiteral("(aucun élément pour ce filtre)"));
+    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("apercuJson"))->text(),
+             QStringLiteral("(aucun élément pour ce filtre)"));
     QVERIFY(!d->findChild<QAbstractButton*>(QStringLiteral("copier"))->isEnabled());
     d->copier();
-    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("messageExport"))->text(), QStringLiteral("Rien à exporter avec ce filtre."));
+    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("messageExport"))->text(),
+             QStringLiteral("Rien à exporter avec ce filtre."));
     d->reject();
     attendre(std::move(tache));
 }
@@ -209,8 +213,9 @@ void TestDialoguesJson::exportApercuCoupeEtCopie()
 {
     const qsizetype cadre = jsonExport({Carte{{"t", ""}}}).size();
     const QString long1501(1501 - cadre, QChar(u'é'));
-    QCoro::Task<> tache = ouvrirDialogueExportJson(m_fenetre.get(), {Carte{{"t", long1501}}},
-                                                   QStringLiteral("articles_aide.json"), QStringLiteral("Export"));
+    QCoro::Task<> tache =
+        ouvrirDialogueExportJson(m_fenetre.get(), {Carte{{"t", long1501}}},
+                                 QStringLiteral("articles_aide.json"), QStringLiteral("Export"));
     auto* d = static_cast<DialogueExportJson*>(dialogue(QStringLiteral("dialogueExportJson")));
     cliquer(d->findChild<QAbstractButton*>(QStringLiteral("filtreTous")));
     const QString complet = jsonExport(d->selection());

@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/presentation/theme/app_theme.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/theme/app_theme.h"
 #include "tests/support/capture_ecran.h"
 
 using namespace Qt::StringLiterals;

@@ -89,8 +89,9 @@ void TestSignaturePad::ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArr
     });
     m_fenetre = std::make_unique<QWidget>();
     m_fenetre->resize(600, 420);
-    m_pad = new SignaturePadWidget(*m_conteneur, m_f->boutique(), QStringLiteral("ventes"), QStringLiteral("v1"),
-                                   [this] { ++m_actions; }, std::move(image), m_fenetre.get());
+    m_pad = new SignaturePadWidget(
+        *m_conteneur, m_f->boutique(), QStringLiteral("ventes"), QStringLiteral("v1"),
+        [this] { ++m_actions; }, std::move(image), m_fenetre.get());
     m_pad->resize(600, 400);
     m_fenetre->show();
 }
@@ -111,15 +112,18 @@ QString TestSignaturePad::erreur() const
 
 QList<OperationsEnAttenteTableData> TestSignaturePad::file()
 {
-    return attendre(m_f->database()->operationsEnAttenteDao().listerEnAttenteFifo(m_f->boutique(), m_f->uid()));
+    return attendre(
+        m_f->database()->operationsEnAttenteDao().listerEnAttenteFifo(m_f->boutique(), m_f->uid()));
 }
 
 std::optional<ObjetStocke> TestSignaturePad::objet(const QString& collection, const QString& document)
 {
     std::optional<ObjetStocke> trouve;
-    const QString nom = QStringLiteral("boutiques/%1/%2/%3/signature.png").arg(m_f->boutique(), collection, document);
+    const QString nom =
+        QStringLiteral("boutiques/%1/%2/%3/signature.png").arg(m_f->boutique(), collection, document);
     const QString bucket = m_f->backend().options().bucket;
-    m_f->backend().serveur().executer([&](ServeurBackend& s) { trouve = s.services().stockage().lire(bucket, nom); });
+    m_f->backend().serveur().executer(
+        [&](ServeurBackend& s) { trouve = s.services().stockage().lire(bucket, nom); });
     return trouve;
 }
 
@@ -212,13 +216,16 @@ void TestSignaturePad::horsLigneEnFilepuisRejouee()
     QVERIFY(payload.valeur(QStringLiteral("appareil_id")).estTexte());
 
     // Back online, the replay uploads the image and writes the date of horodatage.
-    auto service = std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(), Horloge::systeme(), GestionnairesRejeu{});
+    auto service = std::make_shared<RetryQueueService>(m_f->database(), m_f->kit().stockage(),
+                                                       Horloge::systeme(), GestionnairesRejeu{});
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     QVERIFY(file().isEmpty());
     QVERIFY(objet(QStringLiteral("ventes"), QStringLiteral("v1")));
     const Carte vente = *m_f->lire(QStringLiteral("ventes/v1"));
-    QCOMPARE(vente.valeur(QStringLiteral("signature_date")), Valeur(Horodatage::depuisMillisecondes(1700000000250)));
-    QVERIFY(vente.valeur(QStringLiteral("signature_url")).versTexte().contains(QStringLiteral("signature.png")));
+    QCOMPARE(vente.valeur(QStringLiteral("signature_date")),
+             Valeur(Horodatage::depuisMillisecondes(1700000000250)));
+    QVERIFY(
+        vente.valeur(QStringLiteral("signature_url")).versTexte().contains(QStringLiteral("signature.png")));
 }
 
 void TestSignaturePad::connexionPerdueApresLecture()

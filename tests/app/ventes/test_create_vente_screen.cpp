@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/core/utils/calcul_totaux.h"
 #include "app/data/models/app_bon_commande_client.h"
 #include "app/data/models/app_devis.h"
-#include "app/core/utils/calcul_totaux.h"
 #include "app/data/models/app_rdv.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/screens/create_vente_screen.h"

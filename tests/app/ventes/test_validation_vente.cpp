@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/data/models/app_devis.h"
 #include "app/core/utils/regles_client_vente.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/models/app_devis.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/theme/app_theme.h"

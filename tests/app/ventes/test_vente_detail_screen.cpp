@@ -326,7 +326,8 @@ void TestVenteDetailScreen::livraisonLocationEtPrestation()
     cliquer(QStringLiteral("boutonTerminerLocation"));
     QTRY_COMPARE(message(), QStringLiteral("Location terminée, stock restitué."));
     // Set aside by the sale, handed over on delivery, back at the rental's end.
-    const Carte velo = *m_env->session().lireStocke(QStringLiteral("boutiques/%1/stocks/velo").arg(m_boutique));
+    const Carte velo =
+        *m_env->session().lireStocke(QStringLiteral("boutiques/%1/stocks/velo").arg(m_boutique));
     QCOMPARE(velo.valeur("qte_totale"), Valeur(5));
     QCOMPARE(velo.valeur("qte_disponible"), Valeur(5));
     m_ecran->findChild<QWidget*>(QStringLiteral("actualiserVente"))->findChild<QAbstractButton*>()->click();

@@ -31,7 +31,10 @@
 namespace
 {
 
-ArticlesTableCompanion article(const QString& id, const QString& boutique, const QString& nom, const QString& type,
+ArticlesTableCompanion article(const QString& id,
+                               const QString& boutique,
+                               const QString& nom,
+                               const QString& type,
                                std::optional<QString> configAchat = std::nullopt)
 {
     ArticlesTableCompanion a;
@@ -129,7 +132,8 @@ private:
         return liste;
     }
 
-    NouvelleVente vente(std::optional<QString> client, QList<AppLigneVente> lignes, QList<AppPaiement> paiements)
+    NouvelleVente
+    vente(std::optional<QString> client, QList<AppLigneVente> lignes, QList<AppPaiement> paiements)
     {
         NouvelleVente v;
         v.boutiqueId = m_boutique;
@@ -174,7 +178,10 @@ private:
     {
         m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/stocks/%2").arg(m_boutique, articleId), champs);
     }
-    void enCache(const ArticlesTableCompanion& a) { attendre(m_env->database(*m_conteneur)->articlesDao().upsertArticle(a)); }
+    void enCache(const ArticlesTableCompanion& a)
+    {
+        attendre(m_env->database(*m_conteneur)->articlesDao().upsertArticle(a));
+    }
 
     std::unique_ptr<EnvironnementSync> m_env;
     std::unique_ptr<Conteneur> m_conteneur;
@@ -215,7 +222,8 @@ void TestVenteRepository::lectureDuStock()
     QCOMPARE(disponibles.size(), 3);
     QCOMPARE(disponibles[2].numLot, std::nullopt);
     QCOMPARE(disponibles[2].quantite.texte(), QStringLiteral("2"));
-    const QList<AppRepartitionLot> suggestion = attendre(depot().suggererRepartition("a1", m_boutique, Nombre(6), "lifo"));
+    const QList<AppRepartitionLot> suggestion =
+        attendre(depot().suggererRepartition("a1", m_boutique, Nombre(6), "lifo"));
     QCOMPARE(suggestion.size(), 2);
     QCOMPARE(suggestion[0].numLot, QStringLiteral("L2"));
     QCOMPARE(suggestion[1].quantite.texte(), QStringLiteral("3"));
@@ -229,8 +237,8 @@ void TestVenteRepository::combinaisonAvecService()
     // A stock document under the service: never read for it.
     stock("serv", Carte{{"lots", Liste{}}, {"par_emplacement", Carte{{"E1", 10}}}});
     const AppLigneVente l = attendre(depot().preparerLigneCombinaison(
-        "menu", m_boutique, {composant("riz", 2), composant("serv", 1), composant("inconnu", 1)}, false, "Menu",
-        Nombre(2500), Nombre(2), QStringLiteral("R-menu"), Nombre(0), "fifo", true, Nombre(4)));
+        "menu", m_boutique, {composant("riz", 2), composant("serv", 1), composant("inconnu", 1)}, false,
+        "Menu", Nombre(2500), Nombre(2), QStringLiteral("R-menu"), Nombre(0), "fifo", true, Nombre(4)));
     QCOMPARE(l.type, QStringLiteral("combinaison"));
     QVERIFY(l.repartition.isEmpty());
     QCOMPARE(l.composantsRepartition->size(), 2);
@@ -253,20 +261,23 @@ void TestVenteRepository::combinaisonEnRupture()
     stock("riz", Carte{{"lots", Liste{}}, {"par_emplacement", Carte{{"E1", 1}}}});
     stock("huile", Carte{{"lots", Liste{}}, {"par_emplacement", Carte{{"E1", 9}}}});
     QCoro::Task<AppLigneVente> preparation = depot().preparerLigneCombinaison(
-        "menu", m_boutique, {composant("riz", 2), composant("huile", 1)}, false, "Menu", Nombre(2500), Nombre(1),
-        std::nullopt, Nombre(0), "fifo");
+        "menu", m_boutique, {composant("riz", 2), composant("huile", 1)}, false, "Menu", Nombre(2500),
+        Nombre(1), std::nullopt, Nombre(0), "fifo");
     try {
         attendre(std::move(preparation));
         QFAIL("attendu : stock insuffisant");
     } catch (const Erreur& e) {
-        QCOMPARE(e.message(), QStringLiteral("Stock insuffisant pour composer \"Menu\" — Riz (demandé : 2, disponible : 0)."));
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Stock insuffisant pour composer \"Menu\" — Riz (demandé : 2, disponible : 0)."));
     }
 }
 
 void TestVenteRepository::cleListe()
 {
     QCOMPARE(VenteRepository::cleListeRest("b1"), QStringLiteral("ventes/b1/toutes"));
-    QCOMPARE(VenteRepository::cleListeRest("b1", QStringLiteral("u1")), QStringLiteral("ventes/b1/employe:u1"));
+    QCOMPARE(VenteRepository::cleListeRest("b1", QStringLiteral("u1")),
+             QStringLiteral("ventes/b1/employe:u1"));
 }
 
 // 10 000 paid 6 000: the rest raises the receivable; a sale paid in full leaves it. Numbers follow.
@@ -274,8 +285,8 @@ void TestVenteRepository::creanceEtNumeros()
 {
     client("c1", Carte{{"nom", "Awa"}, {"solde_creance_enc", 0}});
     enCache(article("a1", m_boutique, "Savon", "physique"));
-    const AppResultatCreationVente credit =
-        attendre(depot().creerVente(vente(QStringLiteral("c1"), {ligne("a1", 5000, 2)}, {paiement("especes", 6000)})));
+    const AppResultatCreationVente credit = attendre(
+        depot().creerVente(vente(QStringLiteral("c1"), {ligne("a1", 5000, 2)}, {paiement("especes", 6000)})));
     const Carte stockee = *document("ventes/" + credit.venteId);
     QCOMPARE(stockee.valeur("solde_restant"), Valeur(4000));
     QCOMPARE(stockee.valeur("statut"), Valeur("validee"));
@@ -283,16 +294,23 @@ void TestVenteRepository::creanceEtNumeros()
     QCOMPARE(stockee.valeur("imprime"), Valeur(false));
     QVERIFY(stockee.valeur("date").estHorodatage());
     QVERIFY(stockee.valeur("paiements").liste().front().carte().valeur("date").estHorodatage());
-    QCOMPARE(stockee.valeur("lignes").liste().front().carte().valeur("categorie_id"), Valeur("sans_categorie"));
+    QCOMPARE(stockee.valeur("lignes").liste().front().carte().valeur("categorie_id"),
+             Valeur("sans_categorie"));
     const QString annee = QString::number(QDate::currentDate().year());
     QCOMPARE(credit.vente.numFacture, "FAC-" + annee + "-000001");
     QVERIFY(!credit.vente.enAttente);
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(4000));
 
-    const AppResultatCreationVente comptant =
-        attendre(depot().creerVente(vente(QStringLiteral("c1"), {ligne("absent", 3000, 1)}, {paiement("cb", 3000)})));
+    const AppResultatCreationVente comptant = attendre(
+        depot().creerVente(vente(QStringLiteral("c1"), {ligne("absent", 3000, 1)}, {paiement("cb", 3000)})));
     QCOMPARE(document("ventes/" + comptant.venteId)->valeur("solde_restant"), Valeur(0));
-    QVERIFY(document("ventes/" + comptant.venteId)->valeur("lignes").liste().front().carte().valeur("categorie_id").estNul());
+    QVERIFY(document("ventes/" + comptant.venteId)
+                ->valeur("lignes")
+                .liste()
+                .front()
+                .carte()
+                .valeur("categorie_id")
+                .estNul());
     QCOMPARE(comptant.vente.numFacture, "FAC-" + annee + "-000002");
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(4000));
 
@@ -310,12 +328,15 @@ void TestVenteRepository::creanceEtNumeros()
 void TestVenteRepository::refusSansRienEcrire()
 {
     QCOMPARE(erreurDe(vente(std::nullopt, {ligne("a1", 10000, 1)}, {paiement("especes", 6000)})),
-             QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde restant (crédit ou acompte)."));
+             QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde restant "
+                            "(crédit ou acompte)."));
     QCOMPARE(erreurDe(vente(std::nullopt, {ligne("a1", 1000, 1)}, {paiement("avoir", 1000)})),
              QStringLiteral("Un client doit être rattaché pour utiliser un avoir."));
     client("c1", Carte{{"nom", "Awa"}, {"solde_avoir", 2500}});
-    QCOMPARE(erreurDe(vente(QStringLiteral("c1"), {ligne("a1", 3000, 1)}, {paiement("avoir", 3000)})),
-             QStringLiteral("Le montant d'avoir utilisé (3000.00) dépasse le solde d'avoir disponible du client (2500.00)."));
+    QCOMPARE(
+        erreurDe(vente(QStringLiteral("c1"), {ligne("a1", 3000, 1)}, {paiement("avoir", 3000)})),
+        QStringLiteral(
+            "Le montant d'avoir utilisé (3000.00) dépasse le solde d'avoir disponible du client (2500.00)."));
     QVERIFY(collection("ventes").isEmpty());
     QCOMPARE(document("clients/c1")->valeur("solde_avoir"), Valeur(2500));
 }
@@ -326,12 +347,15 @@ void TestVenteRepository::avoirsConsommesEtSurplus()
     client("c1", Carte{{"nom", "Awa"}, {"solde_avoir", 7000}});
     const auto note = [this](const char* id, int montant, qint64 ms) {
         m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/avoirs/%2").arg(m_boutique, id),
-                                Carte{{"client_id", "c1"}, {"montant_enc", montant}, {"statut", "disponible"},
+                                Carte{{"client_id", "c1"},
+                                      {"montant_enc", montant},
+                                      {"statut", "disponible"},
                                       {"date_creation", Horodatage::depuisMillisecondes(ms)}});
     };
     note("recent", 5000, 1709290000000);
     note("ancien", 2000, 1709280000000);
-    NouvelleVente v = vente(QStringLiteral("c1"), {ligne("a1", 4000, 1)}, {paiement("avoir", 3000), paiement("especes", 1500)});
+    NouvelleVente v = vente(QStringLiteral("c1"), {ligne("a1", 4000, 1)},
+                            {paiement("avoir", 3000), paiement("especes", 1500)});
     v.surplus = Nombre(500);
     const AppResultatCreationVente r = attendre(depot().creerVente(std::move(v)));
 
@@ -342,9 +366,12 @@ void TestVenteRepository::avoirsConsommesEtSurplus()
     QCOMPARE(recent.valeur("statut"), Valeur("disponible"));
     QCOMPARE(recent.valeur("montant_enc"), Valeur(4000));
     QCOMPARE(collection("avoirs/ancien/consommations").size(), 1);
-    QCOMPARE(collection("avoirs/ancien/consommations").front().donnees().valeur("montant_utilise_enc"), Valeur(2000));
-    QCOMPARE(collection("avoirs/recent/consommations").front().donnees().valeur("montant_utilise_enc"), Valeur(1000));
-    QCOMPARE(collection("avoirs/recent/consommations").front().donnees().valeur("vente_id"), Valeur(r.venteId));
+    QCOMPARE(collection("avoirs/ancien/consommations").front().donnees().valeur("montant_utilise_enc"),
+             Valeur(2000));
+    QCOMPARE(collection("avoirs/recent/consommations").front().donnees().valeur("montant_utilise_enc"),
+             Valeur(1000));
+    QCOMPARE(collection("avoirs/recent/consommations").front().donnees().valeur("vente_id"),
+             Valeur(r.venteId));
 
     QList<Carte> surplus;
     for (const InstantaneDocument& d : collection("avoirs"))
@@ -395,10 +422,13 @@ void TestVenteRepository::horsLigne()
     v.enLigne = false;
     NouvelleVente avecSurplus = v;
     avecSurplus.surplus = Nombre(200);
-    QCOMPARE(erreurDe(avecSurplus), QStringLiteral("Hors ligne, le surplus ne peut pas être porté à l'avoir du client : "
-                                                   "rendez la monnaie ou validez une fois la connexion revenue."));
+    QCOMPARE(erreurDe(avecSurplus),
+             QStringLiteral("Hors ligne, le surplus ne peut pas être porté à l'avoir du client : "
+                            "rendez la monnaie ou validez une fois la connexion revenue."));
     const auto enAttente = [this] {
-        return attendre(m_env->database(*m_conteneur)->operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, m_env->uid()));
+        return attendre(m_env->database(*m_conteneur)
+                            ->operationsEnAttenteDao()
+                            .listerEnAttenteFifo(m_boutique, m_env->uid()));
     };
     QVERIFY(enAttente().isEmpty());
 
@@ -415,7 +445,8 @@ void TestVenteRepository::horsLigne()
     QVERIFY(prov.captured(1).toLongLong() >= avant);
 
     const Carte payload = depuisJsonTexte(file.front().payloadJson.toUtf8()).carte();
-    QCOMPARE(payload.cles().mid(0, 3), (QStringList{"num_facture_provisoire", "client_id", "client_est_divers"}));
+    QCOMPARE(payload.cles().mid(0, 3),
+             (QStringList{"num_facture_provisoire", "client_id", "client_est_divers"}));
     QCOMPARE(payload.cles().last(), QStringLiteral("auteur_id"));
     QVERIFY(!payload.contient("statut") && !payload.contient("num_facture") && !payload.contient("date"));
     QCOMPARE(payload.valeur("client_est_divers"), Valeur(false));

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include <QCoroTask>
+
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/state/flux.h"
 #include "tests/platform/attente_erreur.h"
 
-#include <QCoroTask>
-
-#include <optional>
-#include <vector>
-
 // The ErreurCloud a task ends with, or none when it succeeds (any other exception is rethrown).
-template <typename T>
-std::optional<ErreurCloud> erreurCloudDe(QCoro::Task<T> tache)
+template <typename T> std::optional<ErreurCloud> erreurCloudDe(QCoro::Task<T> tache)
 {
     const ErreurCapturee e = QCoro::waitFor(erreurDe(std::move(tache)));
     if (!e.exception) {
@@ -25,8 +24,7 @@ std::optional<ErreurCloud> erreurCloudDe(QCoro::Task<T> tache)
 }
 
 // What a listener received: its values, and the ErreurCloud it ended with.
-template <typename T>
-struct Recu {
+template <typename T> struct Recu {
     std::vector<T> valeurs;
     std::optional<ErreurCloud> erreur;
     Abonnement abonnement;
@@ -34,13 +32,13 @@ struct Recu {
     void ecouter(const Flux<T>& flux)
     {
         abonnement = flux.ecouter([this](const T& v) { valeurs.push_back(v); },
-            [this](std::exception_ptr e) {
-                try {
-                    std::rethrow_exception(e);
-                } catch (const ErreurCloud& x) {
-                    erreur = x;
-                }
-            });
+                                  [this](std::exception_ptr e) {
+                                      try {
+                                          std::rethrow_exception(e);
+                                      } catch (const ErreurCloud& x) {
+                                          erreur = x;
+                                      }
+                                  });
     }
     const T& dernier() const { return valeurs.back(); }
 };

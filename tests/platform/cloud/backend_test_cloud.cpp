@@ -1,17 +1,17 @@
 #include "backend_test_cloud.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include "backend/auth/mot_de_passe.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
 #include "platform/cloud/kit_cloud.h"
-
-#include <QDateTime>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 BackendTestCloud::BackendTestCloud()
 {
@@ -33,7 +33,9 @@ void BackendTestCloud::redemarrer()
     o.port = m_port;
     o.services.comptes.projet = QStringLiteral("talvo-essai");
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
-    o.services.comptes.horlogeMs = [decalage = m_decalageMs] { return QDateTime::currentMSecsSinceEpoch() + decalage->load(); };
+    o.services.comptes.horlogeMs = [decalage = m_decalageMs] {
+        return QDateTime::currentMSecsSinceEpoch() + decalage->load();
+    };
     m_serveur = std::make_unique<ServeurEmbarque>(o);
     m_port = m_serveur->port();
 }
@@ -76,7 +78,8 @@ QString BackendTestCloud::dernierCodeSms(const QString& telephone)
 
 void BackendTestCloud::definirRevendications(const QString& uid, const Carte& revendications)
 {
-    m_serveur->executer([&](ServeurBackend& s) { s.services().comptes().definirRevendications(uid, revendications); });
+    m_serveur->executer(
+        [&](ServeurBackend& s) { s.services().comptes().definirRevendications(uid, revendications); });
 }
 
 void BackendTestCloud::retirerFichesDeDepart(const QString& boutiqueId)
@@ -89,7 +92,8 @@ void BackendTestCloud::retirerFichesDeDepart(const QString& boutiqueId)
         m_serveur->executer([&](ServeurBackend& s) {
             for (const DocumentStocke& d : s.magasin().descendants(projet, racine)) {
                 const QStringList segments = d.chemin.split(QLatin1Char('/'));
-                if (segments.size() == 4 && (segments[2] == QLatin1String("clients") || segments[2] == QLatin1String("fournisseurs"))) {
+                if (segments.size() == 4 && (segments[2] == QLatin1String("clients") ||
+                                             segments[2] == QLatin1String("fournisseurs"))) {
                     Ecriture e;
                     e.genre = Ecriture::Genre::Suppression;
                     e.chemin = d.chemin;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/cloud/options_cloud.h"
+#include <atomic>
+#include <memory>
 
 #include <QString>
 
-#include <atomic>
-#include <memory>
+#include "platform/cloud/options_cloud.h"
 
 class Carte;
 class KitCloud;
@@ -14,7 +14,8 @@ class StockageSecurise;
 
 // The real backend in-process (low password-hashing limits, its own data folder) and kits that talk
 // to it, each one a "device" with its own secure storage unless one is given.
-class BackendTestCloud {
+class BackendTestCloud
+{
 public:
     BackendTestCloud();
     ~BackendTestCloud();

@@ -6,19 +6,19 @@
 // local copy (the queue applied) and prints "etat W" (W writes already queued), or "incoherent …"
 // when the copy does not match that order; then it prints "ecrite W" once write W is in the queue.
 
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTimer>
+
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
-#include <QCoroTask>
-
-#include <cstdio>
-#include <vector>
-
-namespace {
+namespace
+{
 
 void dire(const QString& ligne)
 {
@@ -26,7 +26,7 @@ void dire(const QString& ligne)
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,9 +58,11 @@ int main(int argc, char** argv)
         dire(QStringLiteral("incoherent : le compteur n'est pas dans la copie"));
         return 1;
     }
-    const qint64 increments = attendre(d.lire(compteur, SourceLecture::Cache)).champ(QStringLiteral("n")).versEntier();
+    const qint64 increments =
+        attendre(d.lire(compteur, SourceLecture::Cache)).champ(QStringLiteral("n")).versEntier();
     const InstantaneRequete ajouts = attendre(
-        d.lire(RequeteCloud(collection).filtrer(QStringLiteral("k"), OperateurFiltre::SuperieurOuEgal, 1), SourceLecture::Cache));
+        d.lire(RequeteCloud(collection).filtrer(QStringLiteral("k"), OperateurFiltre::SuperieurOuEgal, 1),
+               SourceLecture::Cache));
     qint64 k = 0;
     for (const InstantaneDocument& a : ajouts.documents) {
         ++k;
@@ -83,7 +85,8 @@ int main(int argc, char** argv)
         if (w % 2 == 1) {
             envois.push_back(d.mettreAJour(compteur, {{QStringLiteral("n"), Sentinelle::incrementer(1)}}));
         } else {
-            envois.push_back(d.definir(collection.document(QStringLiteral("ajout-%1").arg(w / 2)), {{QStringLiteral("k"), w / 2}}));
+            envois.push_back(d.definir(collection.document(QStringLiteral("ajout-%1").arg(w / 2)),
+                                       {{QStringLiteral("k"), w / 2}}));
         }
         ecrites = w;
         dire(QStringLiteral("ecrite %1").arg(w));

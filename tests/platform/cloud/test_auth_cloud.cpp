@@ -1,15 +1,15 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "backend/auth/parametres_comptes.h"
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
+#include <memory>
 
 #include <QTest>
 
-#include <memory>
+#include "attente_cloud.h"
+#include "backend/auth/parametres_comptes.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
 
-class TestAuthCloud : public QObject {
+class TestAuthCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -60,11 +60,21 @@ void TestAuthCloud::refus_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("motDePasse");
     QTest::addColumn<QString>("code");
-    QTest::newRow("adresse déjà prise") << true << "deja@essai.fr" << "secret1" << "email-already-in-use";
-    QTest::newRow("mot de passe faible") << true << "faible@essai.fr" << "abc" << "weak-password";
-    QTest::newRow("adresse invalide") << true << "pas-une-adresse" << "secret1" << "invalid-email";
-    QTest::newRow("mauvais mot de passe") << false << "deja@essai.fr" << "mauvais1" << "invalid-credential";
-    QTest::newRow("compte inconnu") << false << "inconnu@essai.fr" << "secret1" << "invalid-credential";
+    QTest::newRow("adresse déjà prise") << true << "deja@essai.fr"
+                                        << "secret1"
+                                        << "email-already-in-use";
+    QTest::newRow("mot de passe faible") << true << "faible@essai.fr"
+                                         << "abc"
+                                         << "weak-password";
+    QTest::newRow("adresse invalide") << true << "pas-une-adresse"
+                                      << "secret1"
+                                      << "invalid-email";
+    QTest::newRow("mauvais mot de passe") << false << "deja@essai.fr"
+                                          << "mauvais1"
+                                          << "invalid-credential";
+    QTest::newRow("compte inconnu") << false << "inconnu@essai.fr"
+                                    << "secret1"
+                                    << "invalid-credential";
 }
 
 void TestAuthCloud::refus()
@@ -78,7 +88,8 @@ void TestAuthCloud::refus()
     erreurCloudDe(kit->auth().inscrire(QStringLiteral("deja@essai.fr"), QStringLiteral("secret1")));
     attendre(kit->auth().deconnecter());
 
-    const auto erreur = erreurCloudDe(inscription ? kit->auth().inscrire(email, motDePasse) : kit->auth().connecter(email, motDePasse));
+    const auto erreur = erreurCloudDe(inscription ? kit->auth().inscrire(email, motDePasse)
+                                                  : kit->auth().connecter(email, motDePasse));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), code);
     QVERIFY(!erreur->estEchecReseau());
@@ -93,7 +104,8 @@ void TestAuthCloud::tentativesRepeteesRefusees()
     attendre(kit->auth().inscrire(email, QStringLiteral("secret1")));
     attendre(kit->auth().deconnecter());
     for (int i = 0; i < LimitesTentatives{}.echecsParCompte; ++i)
-        QCOMPARE(erreurCloudDe(kit->auth().connecter(email, QStringLiteral("mauvais1"))).value().code(), QStringLiteral("invalid-credential"));
+        QCOMPARE(erreurCloudDe(kit->auth().connecter(email, QStringLiteral("mauvais1"))).value().code(),
+                 QStringLiteral("invalid-credential"));
     const auto erreur = erreurCloudDe(kit->auth().connecter(email, QStringLiteral("secret1")));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("too-many-requests"));
@@ -106,8 +118,9 @@ void TestAuthCloud::fluxEtatSuitLaSession()
     StockageSecuriseMemoire stockage;
     auto kit = m_backend->nouveauKit(stockage);
     QList<QString> etats;
-    Abonnement a = kit->auth().fluxEtat().ecouter(
-        [&etats](const std::optional<UtilisateurCloud>& u) { etats.append(u ? u->email : QStringLiteral("aucun")); });
+    Abonnement a = kit->auth().fluxEtat().ecouter([&etats](const std::optional<UtilisateurCloud>& u) {
+        etats.append(u ? u->email : QStringLiteral("aucun"));
+    });
     const QString email = m_backend->nouvelEmail();
     attendre(kit->auth().inscrire(email, QStringLiteral("secret1")));
     attendre(kit->auth().jetonId(true));
@@ -160,7 +173,8 @@ void TestAuthCloud::revendicationsApresRafraichissementForce()
 {
     StockageSecuriseMemoire stockage;
     auto kit = m_backend->nouveauKit(stockage);
-    const QString uid = attendre(kit->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
+    const QString uid =
+        attendre(kit->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
     m_backend->definirRevendications(uid, {{QStringLiteral("supra_admin"), true}});
 
     QVERIFY(!attendre(kit->auth().revendications()).contient(QStringLiteral("supra_admin")));
@@ -188,7 +202,8 @@ void TestAuthCloud::changementsDemandentUneConnexionRecente()
     QCOMPARE(kit->auth().utilisateurActuel()->email, nouvelle);
 
     attendre(kit->auth().deconnecter());
-    QCOMPARE(erreurCloudDe(kit->auth().connecter(nouvelle, QStringLiteral("secret1")))->code(), QStringLiteral("invalid-credential"));
+    QCOMPARE(erreurCloudDe(kit->auth().connecter(nouvelle, QStringLiteral("secret1")))->code(),
+             QStringLiteral("invalid-credential"));
     QVERIFY(!erreurCloudDe(kit->auth().connecter(nouvelle, QStringLiteral("secret2"))));
 
     const auto mauvais = erreurCloudDe(kit->auth().reauthentifier(nouvelle, QStringLiteral("secret1")));
@@ -206,7 +221,8 @@ void TestAuthCloud::telephonePuisLiaisonEmail()
     const QString code = m_backend->dernierCodeSms(telephone);
     QCOMPARE(code.size(), 6);
 
-    const auto mauvais = erreurCloudDe(kit->auth().connecterParTelephone(id, code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000")));
+    const auto mauvais = erreurCloudDe(kit->auth().connecterParTelephone(
+        id, code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000")));
     QVERIFY(mauvais);
     QCOMPARE(mauvais->code(), QStringLiteral("invalid-verification-code"));
 

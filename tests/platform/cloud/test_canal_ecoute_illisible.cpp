@@ -85,8 +85,9 @@ void TestCanalEcouteIllisible::messageIllisibleEchoueLaCible()
     PairEcoute pair(reponse);
     Joignabilite joignabilite;
     CanalEcouteCloud canal(
-        pair.url(), QStringLiteral("r"), [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); },
-        Horloge::systeme(), joignabilite);
+        pair.url(), QStringLiteral("r"),
+        [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("jeton"); }, Horloge::systeme(),
+        joignabilite);
 
     std::optional<QString> code;
     int changements = 0;

@@ -1,8 +1,4 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,12 +6,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include "attente_cloud.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
 
 // The writer helper killed with SIGKILL in a loop while it writes through the kit: after each start
 // the local copy and its queue hold every write that reached the queue, in order; once online, each
 // lands exactly once.
-class TestCrashHorsLigneCloud : public QObject {
+class TestCrashHorsLigneCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -45,8 +45,8 @@ qint64 TestCrashHorsLigneCloud::lancerPuisTuer(int dureeMs, qint64& derniereEcri
     QProcess ecrivain;
     ecrivain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ecrivain.start(QStringLiteral(ECRIVAIN_HORS_LIGNE),
-        {o.urlBackend.toString(), o.projet, m_dossier.filePath(QStringLiteral("copie")),
-            m_dossier.filePath(QStringLiteral("stockage.json")), m_collection});
+                   {o.urlBackend.toString(), o.projet, m_dossier.filePath(QStringLiteral("copie")),
+                    m_dossier.filePath(QStringLiteral("stockage.json")), m_collection});
     qint64 etat = -1;
     const auto lire = [&] {
         while (ecrivain.canReadLine()) {
@@ -89,7 +89,8 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
         KitCloud kit(o, stockage);
         const QString uid = attendre(kit.auth().inscrire(m_email, QStringLiteral("secret1"))).uid;
         m_collection = QStringLiteral("utilisateurs/%1/ecritures").arg(uid);
-        attendre(kit.documents().definir(RefDocument(m_collection + QStringLiteral("/compteur")), {{QStringLiteral("n"), 0}}));
+        attendre(kit.documents().definir(RefDocument(m_collection + QStringLiteral("/compteur")),
+                                         {{QStringLiteral("n"), 0}}));
     }
 
     qint64 derniereEcrite = 0;
@@ -106,7 +107,10 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
         // Every reported write is there; the one written but not reported yet may be there too.
         QVERIFY2(etat >= 0, qPrintable(QStringLiteral("tour %1 : copie incohérente").arg(tour)));
         QVERIFY2(etat == avant || etat == avant + 1,
-            qPrintable(QStringLiteral("tour %1 : %2 écritures trouvées, %3 signalées").arg(tour).arg(etat).arg(avant)));
+                 qPrintable(QStringLiteral("tour %1 : %2 écritures trouvées, %3 signalées")
+                                .arg(tour)
+                                .arg(etat)
+                                .arg(avant)));
         derniereEcrite = std::max(derniereEcrite, etat);
     }
     QVERIFY(derniereEcrite > 10);
@@ -121,9 +125,13 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
     kit.definirEnLigne(false);
     attendre(kit.auth().restaurer());
     const RefDocument compteur(m_collection + QStringLiteral("/compteur"));
-    const RequeteCloud ajouts = RequeteCloud(RefCollection(m_collection)).filtrer(QStringLiteral("k"), OperateurFiltre::SuperieurOuEgal, 1);
-    const qint64 etatFinal = attendre(kit.documents().lire(compteur, SourceLecture::Cache)).champ(QStringLiteral("n")).versEntier()
-        + static_cast<qint64>(attendre(kit.documents().lire(ajouts, SourceLecture::Cache)).documents.size());
+    const RequeteCloud ajouts = RequeteCloud(RefCollection(m_collection))
+                                    .filtrer(QStringLiteral("k"), OperateurFiltre::SuperieurOuEgal, 1);
+    const qint64 etatFinal =
+        attendre(kit.documents().lire(compteur, SourceLecture::Cache))
+            .champ(QStringLiteral("n"))
+            .versEntier() +
+        static_cast<qint64>(attendre(kit.documents().lire(ajouts, SourceLecture::Cache)).documents.size());
     QVERIFY(etatFinal == derniereEcrite || etatFinal == derniereEcrite + 1);
     qInfo() << etatFinal << "écritures en" << tours << "vies";
     kit.definirEnLigne(true);
@@ -131,8 +139,12 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
     StockageSecuriseMemoire autre;
     auto temoin = m_backend->nouveauKit(autre);
     attendre(temoin->auth().connecter(m_email, QStringLiteral("secret1")));
-    const auto increments = [&] { return attendre(temoin->documents().lire(compteur)).champ(QStringLiteral("n")).versEntier(); };
-    const auto nombreAjouts = [&] { return static_cast<qint64>(attendre(temoin->documents().lire(ajouts)).documents.size()); };
+    const auto increments = [&] {
+        return attendre(temoin->documents().lire(compteur)).champ(QStringLiteral("n")).versEntier();
+    };
+    const auto nombreAjouts = [&] {
+        return static_cast<qint64>(attendre(temoin->documents().lire(ajouts)).documents.size());
+    };
     QTRY_COMPARE_WITH_TIMEOUT(increments() + nombreAjouts(), etatFinal, 20000);
     QCOMPARE(increments(), (etatFinal + 1) / 2);
     QCOMPARE(nombreAjouts(), etatFinal / 2);

@@ -1,19 +1,18 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "backend/serveur_embarque.h"
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
-
-#include <QElapsedTimer>
-#include <QTest>
-
-#include <QCoroTask>
-
 #include <memory>
 #include <tuple>
 
-class TestDocumentsCloud : public QObject {
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "attente_cloud.h"
+#include "backend/serveur_embarque.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
+
+class TestDocumentsCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -45,7 +44,10 @@ private slots:
     void serveurInjoignableIndisponibleVite();
 
 private:
-    QString chemin(const QString& suffixe) const { return QStringLiteral("utilisateurs/%1/%2").arg(m_uid, suffixe); }
+    QString chemin(const QString& suffixe) const
+    {
+        return QStringLiteral("utilisateurs/%1/%2").arg(m_uid, suffixe);
+    }
     void remplirArticles();
 
     std::unique_ptr<BackendTestCloud> m_backend;
@@ -73,10 +75,13 @@ void TestDocumentsCloud::definirPuisLireGardeLesTypes()
 {
     BaseDocuments& d = m_kit->documents();
     const RefDocument ref = d.collection(m_collection).document(QStringLiteral("a"));
-    const Carte champs{{QStringLiteral("entier"), 12}, {QStringLiteral("reel"), 12.0},
-        {QStringLiteral("texte"), QStringLiteral("Café")}, {QStringLiteral("liste"), Liste{1, QStringLiteral("x")}},
-        {QStringLiteral("carte"), Carte{{QStringLiteral("k"), true}}}, {QStringLiteral("nul"), nullptr},
-        {QStringLiteral("date"), Horodatage(1700000000, 123456000)}};
+    const Carte champs{{QStringLiteral("entier"), 12},
+                       {QStringLiteral("reel"), 12.0},
+                       {QStringLiteral("texte"), QStringLiteral("Café")},
+                       {QStringLiteral("liste"), Liste{1, QStringLiteral("x")}},
+                       {QStringLiteral("carte"), Carte{{QStringLiteral("k"), true}}},
+                       {QStringLiteral("nul"), nullptr},
+                       {QStringLiteral("date"), Horodatage(1700000000, 123456000)}};
     attendre(d.definir(ref, champs));
 
     const InstantaneDocument lu = attendre(d.lire(ref));
@@ -88,7 +93,8 @@ void TestDocumentsCloud::definirPuisLireGardeLesTypes()
     QVERIFY(lu.champ(QStringLiteral("reel")).estReel());
     QCOMPARE(lu.champ(QStringLiteral("carte.k")), Valeur(true));
 
-    const InstantaneDocument absent = attendre(d.lire(d.collection(m_collection).document(QStringLiteral("zz")), SourceLecture::Serveur));
+    const InstantaneDocument absent =
+        attendre(d.lire(d.collection(m_collection).document(QStringLiteral("zz")), SourceLecture::Serveur));
     QVERIFY(!absent.existe());
     QVERIFY(absent.donnees().estVide());
 }
@@ -97,11 +103,16 @@ void TestDocumentsCloud::fusionnerFusionneLesCartes()
 {
     BaseDocuments& d = m_kit->documents();
     const RefDocument ref = d.collection(m_collection).document(QStringLiteral("a"));
-    attendre(d.definir(ref, {{QStringLiteral("garde"), 1}, {QStringLiteral("m"), Carte{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}}}}));
-    attendre(d.fusionner(ref, {{QStringLiteral("m"), Carte{{QStringLiteral("y"), 3}, {QStringLiteral("z"), 4}}},
-        {QStringLiteral("garde"), Sentinelle::suppression()}}));
+    attendre(
+        d.definir(ref, {{QStringLiteral("garde"), 1},
+                        {QStringLiteral("m"), Carte{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}}}}));
+    attendre(
+        d.fusionner(ref, {{QStringLiteral("m"), Carte{{QStringLiteral("y"), 3}, {QStringLiteral("z"), 4}}},
+                          {QStringLiteral("garde"), Sentinelle::suppression()}}));
 
-    const Carte attendu{{QStringLiteral("m"), Carte{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 3}, {QStringLiteral("z"), 4}}}};
+    const Carte attendu{
+        {QStringLiteral("m"),
+         Carte{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 3}, {QStringLiteral("z"), 4}}}};
     QVERIFY(attendre(d.lire(ref)).donnees() == attendu);
 
     // Merging into a missing document creates it.
@@ -114,10 +125,13 @@ void TestDocumentsCloud::mettreAJourSuitLesChemins()
 {
     BaseDocuments& d = m_kit->documents();
     const RefDocument ref = d.collection(m_collection).document(QStringLiteral("a"));
-    attendre(d.definir(ref, {{QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 1}, {QStringLiteral("lieu"), QStringLiteral("A")}}},
-        {QStringLiteral("prix"), 5}, {QStringLiteral("vieux"), true}}));
-    attendre(d.mettreAJour(ref, {{QStringLiteral("stock.quantite"), 7}, {QStringLiteral("vieux"), Sentinelle::suppression()},
-        {QStringLiteral("`lot-42`.n"), 1}}));
+    attendre(d.definir(ref, {{QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 1},
+                                                             {QStringLiteral("lieu"), QStringLiteral("A")}}},
+                             {QStringLiteral("prix"), 5},
+                             {QStringLiteral("vieux"), true}}));
+    attendre(d.mettreAJour(ref, {{QStringLiteral("stock.quantite"), 7},
+                                 {QStringLiteral("vieux"), Sentinelle::suppression()},
+                                 {QStringLiteral("`lot-42`.n"), 1}}));
 
     const InstantaneDocument lu = attendre(d.lire(ref));
     QCOMPARE(lu.champ(QStringLiteral("stock.quantite")), Valeur(7));
@@ -142,11 +156,14 @@ void TestDocumentsCloud::sentinellesAppliquees()
 {
     BaseDocuments& d = m_kit->documents();
     const RefDocument ref = d.collection(m_collection).document(QStringLiteral("a"));
-    attendre(d.definir(ref, {{QStringLiteral("n"), 1}, {QStringLiteral("tags"), Liste{QStringLiteral("a"), QStringLiteral("b")}}}));
+    attendre(d.definir(ref, {{QStringLiteral("n"), 1},
+                             {QStringLiteral("tags"), Liste{QStringLiteral("a"), QStringLiteral("b")}}}));
     attendre(d.mettreAJour(ref, {{QStringLiteral("n"), Sentinelle::incrementer(2)},
-        {QStringLiteral("quand"), Sentinelle::heureServeur()},
-        {QStringLiteral("tags"), Sentinelle::unionTableau({QStringLiteral("c"), QStringLiteral("a")})}}));
-    attendre(d.mettreAJour(ref, {{QStringLiteral("tags"), Sentinelle::retraitTableau({QStringLiteral("b")})}}));
+                                 {QStringLiteral("quand"), Sentinelle::heureServeur()},
+                                 {QStringLiteral("tags"),
+                                  Sentinelle::unionTableau({QStringLiteral("c"), QStringLiteral("a")})}}));
+    attendre(
+        d.mettreAJour(ref, {{QStringLiteral("tags"), Sentinelle::retraitTableau({QStringLiteral("b")})}}));
 
     const InstantaneDocument lu = attendre(d.lire(ref));
     QCOMPARE(lu.champ(QStringLiteral("n")), Valeur(3));
@@ -182,7 +199,8 @@ void TestDocumentsCloud::supprimerEfface()
 void TestDocumentsCloud::lectureDepuisCacheIndisponible()
 {
     BaseDocuments& d = m_kit->documents();
-    const auto erreur = erreurCloudDe(d.lire(d.collection(m_collection).document(QStringLiteral("a")), SourceLecture::Cache));
+    const auto erreur =
+        erreurCloudDe(d.lire(d.collection(m_collection).document(QStringLiteral("a")), SourceLecture::Cache));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("unavailable"));
 }
@@ -192,17 +210,26 @@ void TestDocumentsCloud::remplirArticles()
     BaseDocuments& d = m_kit->documents();
     LotEcritures lot = d.lot();
     const RefCollection articles = d.collection(m_collection);
-    lot.definir(articles.document(QStringLiteral("a1")), {{QStringLiteral("prix"), 10}, {QStringLiteral("cat"), QStringLiteral("pain")},
-        {QStringLiteral("tags"), Liste{QStringLiteral("bio")}}, {QStringLiteral("note"), nullptr}});
-    lot.definir(articles.document(QStringLiteral("a2")), {{QStringLiteral("prix"), 25.5}, {QStringLiteral("cat"), QStringLiteral("lait")},
-        {QStringLiteral("tags"), Liste{QStringLiteral("frais"), QStringLiteral("bio")}}, {QStringLiteral("note"), 3}});
-    lot.definir(articles.document(QStringLiteral("a3")), {{QStringLiteral("prix"), 40}, {QStringLiteral("cat"), QStringLiteral("pain")},
-        {QStringLiteral("tags"), Liste{}}, {QStringLiteral("note"), 5}});
+    lot.definir(articles.document(QStringLiteral("a1")),
+                {{QStringLiteral("prix"), 10},
+                 {QStringLiteral("cat"), QStringLiteral("pain")},
+                 {QStringLiteral("tags"), Liste{QStringLiteral("bio")}},
+                 {QStringLiteral("note"), nullptr}});
+    lot.definir(articles.document(QStringLiteral("a2")),
+                {{QStringLiteral("prix"), 25.5},
+                 {QStringLiteral("cat"), QStringLiteral("lait")},
+                 {QStringLiteral("tags"), Liste{QStringLiteral("frais"), QStringLiteral("bio")}},
+                 {QStringLiteral("note"), 3}});
+    lot.definir(articles.document(QStringLiteral("a3")), {{QStringLiteral("prix"), 40},
+                                                          {QStringLiteral("cat"), QStringLiteral("pain")},
+                                                          {QStringLiteral("tags"), Liste{}},
+                                                          {QStringLiteral("note"), 5}});
     lot.definir(articles.document(QStringLiteral("a4")), {{QStringLiteral("cat"), QStringLiteral("sel")}});
     attendre(lot.valider());
 }
 
-namespace {
+namespace
+{
 
 QString ids(const InstantaneRequete& r)
 {
@@ -213,13 +240,15 @@ QString ids(const InstantaneRequete& r)
     return l.join(QLatin1Char(','));
 }
 
-}  // namespace
+} // namespace
 
 void TestDocumentsCloud::filtres_data()
 {
     QTest::addColumn<FiltreCloud>("filtre");
     QTest::addColumn<QString>("attendus");
-    const auto f = [](const char* champ, OperateurFiltre op, Valeur v) { return FiltreCloud::sur(QString::fromUtf8(champ), op, std::move(v)); };
+    const auto f = [](const char* champ, OperateurFiltre op, Valeur v) {
+        return FiltreCloud::sur(QString::fromUtf8(champ), op, std::move(v));
+    };
     QTest::newRow("égal") << f("cat", OperateurFiltre::Egal, "pain") << "a1,a3";
     QTest::newRow("différent") << f("cat", OperateurFiltre::Different, "pain") << "a2,a4";
     QTest::newRow("entier égal au réel") << f("prix", OperateurFiltre::Egal, 40.0) << "a3";
@@ -233,8 +262,12 @@ void TestDocumentsCloud::filtres_data()
     QTest::newRow("pas dans") << f("cat", OperateurFiltre::PasDans, Liste{"lait", "sel"}) << "a1,a3";
     QTest::newRow("nul") << f("note", OperateurFiltre::Egal, nullptr) << "a1";
     QTest::newRow("non nul") << f("note", OperateurFiltre::Different, nullptr) << "a2,a3";
-    QTest::newRow("ou") << FiltreCloud::ou({f("cat", OperateurFiltre::Egal, "sel"), f("note", OperateurFiltre::Egal, 3)}) << "a2,a4";
-    QTest::newRow("et") << FiltreCloud::et({f("cat", OperateurFiltre::Egal, "pain"), f("note", OperateurFiltre::Egal, 5)}) << "a3";
+    QTest::newRow("ou") << FiltreCloud::ou(
+                               {f("cat", OperateurFiltre::Egal, "sel"), f("note", OperateurFiltre::Egal, 3)})
+                        << "a2,a4";
+    QTest::newRow("et") << FiltreCloud::et(
+                               {f("cat", OperateurFiltre::Egal, "pain"), f("note", OperateurFiltre::Egal, 5)})
+                        << "a3";
 }
 
 void TestDocumentsCloud::filtres()
@@ -307,20 +340,23 @@ void TestDocumentsCloud::groupeDeCollectionsEtCompte()
     const QString groupe = QStringLiteral("employes");
     LotEcritures lot = d.lot();
     for (const auto& [parent, id, q] : {std::tuple{"v1", "l1", 1}, {"v2", "l2", 2}, {"v2", "l3", 3}})
-        lot.definir(RefDocument(m_collection + QLatin1Char('/') + QLatin1String(parent) + QLatin1Char('/') + groupe + QLatin1Char('/') + QLatin1String(id)),
-            {{QStringLiteral("uid"), m_uid}, {QStringLiteral("q"), q}});
+        lot.definir(RefDocument(m_collection + QLatin1Char('/') + QLatin1String(parent) + QLatin1Char('/') +
+                                groupe + QLatin1Char('/') + QLatin1String(id)),
+                    {{QStringLiteral("uid"), m_uid}, {QStringLiteral("q"), q}});
     attendre(lot.valider());
 
-    const RequeteCloud miennes = d.groupeCollections(groupe).filtrer(QStringLiteral("uid"), OperateurFiltre::Egal, m_uid);
+    const RequeteCloud miennes =
+        d.groupeCollections(groupe).filtrer(QStringLiteral("uid"), OperateurFiltre::Egal, m_uid);
     const InstantaneRequete r = attendre(d.lire(miennes.trierPar(QStringLiteral("q"))));
     QCOMPARE(ids(r), QStringLiteral("l1,l2,l3"));
     QCOMPARE(r.documents[0].cheminParent(), m_collection + QStringLiteral("/v1/") + groupe);
-    QCOMPARE(r.documents[2].reference().chemin(), m_collection + QStringLiteral("/v2/") + groupe + QStringLiteral("/l3"));
+    QCOMPARE(r.documents[2].reference().chemin(),
+             m_collection + QStringLiteral("/v2/") + groupe + QStringLiteral("/l3"));
 
     QCOMPARE(attendre(d.compter(miennes)), 3);
     QCOMPARE(attendre(d.compter(RequeteCloud(RefCollection(m_collection + QStringLiteral("/v2/") + groupe))
-                                          .filtrer(QStringLiteral("q"), OperateurFiltre::Superieur, 2))),
-        1);
+                                    .filtrer(QStringLiteral("q"), OperateurFiltre::Superieur, 2))),
+             1);
     QCOMPARE(attendre(d.compter(RequeteCloud(d.collection(m_collection)))), 0);
     const auto refus = erreurCloudDe(d.compter(d.groupeCollections(groupe)));
     QVERIFY(refus);
@@ -340,7 +376,8 @@ void TestDocumentsCloud::lotAtomique()
     QVERIFY(!attendre(d.lire(c.document(QStringLiteral("a")))).existe());
 
     LotEcritures bon = d.lot();
-    bon.definir(c.document(QStringLiteral("a")), {{QStringLiteral("n"), 1}}).supprimer(c.document(QStringLiteral("b")));
+    bon.definir(c.document(QStringLiteral("a")), {{QStringLiteral("n"), 1}})
+        .supprimer(c.document(QStringLiteral("b")));
     attendre(bon.valider());
     QVERIFY(attendre(d.lire(c.document(QStringLiteral("a")))).existe());
 }
@@ -360,7 +397,8 @@ void TestDocumentsCloud::transactionRejoueeApresConflit()
     // A second device increments the counter between the transaction's read and its commit.
     StockageSecuriseMemoire stockage;
     auto autre = m_backend->nouveauKit(stockage);
-    attendre(autre->auth().connecter(attendre(m_kit->auth().revendications()).valeur(QStringLiteral("email")).versTexte(),
+    attendre(autre->auth().connecter(
+        attendre(m_kit->auth().revendications()).valeur(QStringLiteral("email")).versTexte(),
         QStringLiteral("secret1")));
 
     int tentatives = 0;
@@ -380,13 +418,15 @@ void TestDocumentsCloud::transactionRejoueeApresConflit()
     QCOMPARE(attendre(d.lire(compteur)).champ(QStringLiteral("n")), Valeur(2));
 }
 
-namespace {
+namespace
+{
 
 // fois read-modify-write transactions on the counter, each one tried until it commits.
 QCoro::Task<> incrementer(BaseDocuments* documents, RefDocument compteur, int fois, int* abandons)
 {
     // Named, not a temporary of the co_await expression, which would not outlive the suspension.
-    const std::function<QCoro::Task<>(TransactionCloud&)> plusUn = [compteur](TransactionCloud& t) -> QCoro::Task<> {
+    const std::function<QCoro::Task<>(TransactionCloud&)> plusUn =
+        [compteur](TransactionCloud& t) -> QCoro::Task<> {
         const InstantaneDocument lu = co_await t.lire(compteur);
         Carte suivant;
         suivant.inserer(QStringLiteral("n"), lu.champ(QStringLiteral("n")).versEntier() + 1);
@@ -406,16 +446,18 @@ QCoro::Task<> incrementer(BaseDocuments* documents, RefDocument compteur, int fo
     }
 }
 
-}  // namespace
+} // namespace
 
 // Devices incrementing one counter at the same time: no increment is lost, none counted twice.
 void TestDocumentsCloud::transactionsConcurrentes()
 {
     constexpr int appareils = 8;
     constexpr int parAppareil = 100;
-    const RefDocument compteur = m_kit->documents().collection(m_collection).document(QStringLiteral("compteur"));
+    const RefDocument compteur =
+        m_kit->documents().collection(m_collection).document(QStringLiteral("compteur"));
     attendre(m_kit->documents().definir(compteur, {{QStringLiteral("n"), 0}}));
-    const QString email = attendre(m_kit->auth().revendications()).valeur(QStringLiteral("email")).versTexte();
+    const QString email =
+        attendre(m_kit->auth().revendications()).valeur(QStringLiteral("email")).versTexte();
     std::vector<std::unique_ptr<StockageSecuriseMemoire>> stockages;
     std::vector<std::unique_ptr<KitCloud>> kits;
     for (int i = 0; i < appareils; ++i) {
@@ -430,7 +472,8 @@ void TestDocumentsCloud::transactionsConcurrentes()
     for (QCoro::Task<>& t : taches)
         attendre(std::move(t));
     qInfo() << appareils << "x" << parAppareil << "transactions," << abandons << "abandonnées après 5 essais";
-    QCOMPARE(attendre(m_kit->documents().lire(compteur)).champ(QStringLiteral("n")), Valeur(appareils * parAppareil));
+    QCOMPARE(attendre(m_kit->documents().lire(compteur)).champ(QStringLiteral("n")),
+             Valeur(appareils * parAppareil));
 }
 
 void TestDocumentsCloud::transactionEchoueeAnnulee()
@@ -452,7 +495,8 @@ void TestDocumentsCloud::transactionEchoueeAnnulee()
 void TestDocumentsCloud::refusTypeDuServeur()
 {
     BaseDocuments& d = m_kit->documents();
-    const auto erreur = erreurCloudDe(d.definir(d.document(QStringLiteral("utilisateurs/quelqu-un-d-autre")), {{QStringLiteral("a"), 1}}));
+    const auto erreur = erreurCloudDe(
+        d.definir(d.document(QStringLiteral("utilisateurs/quelqu-un-d-autre")), {{QStringLiteral("a"), 1}}));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("permission-denied"));
     QVERIFY(!erreur->message().isEmpty());
@@ -479,7 +523,8 @@ void TestDocumentsCloud::serveurInjoignableIndisponibleVite()
     QElapsedTimer chrono;
     chrono.start();
     const auto lecture = erreurCloudDe(kit.documents().lire(kit.documents().document(QStringLiteral("a/b"))));
-    const auto connexion = erreurCloudDe(kit.auth().connecter(QStringLiteral("x@essai.fr"), QStringLiteral("secret1")));
+    const auto connexion =
+        erreurCloudDe(kit.auth().connecter(QStringLiteral("x@essai.fr"), QStringLiteral("secret1")));
     QVERIFY(chrono.elapsed() < 3000);
     QVERIFY(lecture && connexion);
     QCOMPARE(lecture->code(), QStringLiteral("unavailable"));

@@ -1,15 +1,15 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
-
-#include <QTest>
-
 #include <memory>
 #include <vector>
 
-namespace {
+#include <QTest>
+
+#include "attente_cloud.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
+
+namespace
+{
 
 QString ids(const InstantaneRequete& r)
 {
@@ -20,9 +20,10 @@ QString ids(const InstantaneRequete& r)
     return l.join(QLatin1Char(','));
 }
 
-}  // namespace
+} // namespace
 
-class TestEcouteCloud : public QObject {
+class TestEcouteCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -69,7 +70,8 @@ void TestEcouteCloud::ecriturePropreEnAttentePuisConfirmee()
     QTRY_COMPARE(recu.valeurs.size(), size_t(1));
     QVERIFY(!recu.dernier().existe());
 
-    attendre(d.definir(ref, {{QStringLiteral("n"), 1}, {QStringLiteral("quand"), Sentinelle::heureServeur()}}));
+    attendre(
+        d.definir(ref, {{QStringLiteral("n"), 1}, {QStringLiteral("quand"), Sentinelle::heureServeur()}}));
     QTRY_VERIFY(!recu.dernier().metadonnees().ecrituresEnAttente);
     QVERIFY(recu.valeurs.size() >= 3);
     const InstantaneDocument& enAttente = recu.valeurs[1];
@@ -96,7 +98,8 @@ void TestEcouteCloud::secondAppareilVoitLesEcritures()
     auto autre = m_backend->nouveauKit(stockage);
     attendre(autre->auth().connecter(m_email, QStringLiteral("secret1")));
     Recu<InstantaneRequete> recu;
-    recu.ecouter(autre->documents().ecouter(RequeteCloud(RefCollection(m_collection)).trierPar(QStringLiteral("rang"))));
+    recu.ecouter(autre->documents().ecouter(
+        RequeteCloud(RefCollection(m_collection)).trierPar(QStringLiteral("rang"))));
     QTRY_COMPARE(recu.valeurs.size(), size_t(1));
     QVERIFY(recu.dernier().documents.empty());
 
@@ -165,7 +168,8 @@ void TestEcouteCloud::coupureSignaleePuisReprise()
     m_backend->arreter();
     QTRY_VERIFY(recu.dernier().metadonnees.depuisCache);
     QCOMPARE(ids(recu.dernier()), QStringLiteral("a"));
-    const auto horsLigne = erreurCloudDe(d.definir(c.document(QStringLiteral("b")), {{QStringLiteral("n"), 2}}));
+    const auto horsLigne =
+        erreurCloudDe(d.definir(c.document(QStringLiteral("b")), {{QStringLiteral("n"), 2}}));
     QVERIFY(horsLigne);
     QCOMPARE(horsLigne->code(), QStringLiteral("unavailable"));
     QVERIFY(!recu.erreur);

@@ -1,17 +1,17 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
-
-#include <QTemporaryDir>
-#include <QTest>
-
 #include <cmath>
 #include <memory>
 #include <vector>
 
-namespace {
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "attente_cloud.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
+
+namespace
+{
 
 QString ids(const InstantaneRequete& r);
 
@@ -34,19 +34,25 @@ QString ids(const InstantaneRequete& r)
 std::vector<std::pair<const char*, RequeteCloud>> requetesEssai(const QString& collection)
 {
     const RequeteCloud r{RefCollection(collection)};
-    const auto sur = [](const char* champ, OperateurFiltre op, Valeur v) { return FiltreCloud::sur(QString::fromLatin1(champ), op, std::move(v)); };
+    const auto sur = [](const char* champ, OperateurFiltre op, Valeur v) {
+        return FiltreCloud::sur(QString::fromLatin1(champ), op, std::move(v));
+    };
     return {
         {"égalité", r.filtrer(sur("genre", OperateurFiltre::Egal, QStringLiteral("b")))},
         {"intervalle, ordre implicite", r.filtrer(sur("prix", OperateurFiltre::Superieur, 2))},
         {"entier et réel égaux", r.filtrer(sur("prix", OperateurFiltre::Egal, 3.0))},
-        {"différent exclut null et absent", r.filtrer(sur("genre", OperateurFiltre::Different, QStringLiteral("a")))},
+        {"différent exclut null et absent",
+         r.filtrer(sur("genre", OperateurFiltre::Different, QStringLiteral("a")))},
         {"est null", r.filtrer(sur("genre", OperateurFiltre::Egal, Valeur()))},
         {"est NaN", r.filtrer(sur("prix", OperateurFiltre::Egal, std::nan("")))},
-        {"dans", r.filtrer(sur("genre", OperateurFiltre::Dans, Liste{QStringLiteral("a"), QStringLiteral("c")}))},
+        {"dans",
+         r.filtrer(sur("genre", OperateurFiltre::Dans, Liste{QStringLiteral("a"), QStringLiteral("c")}))},
         {"pas dans", r.filtrer(sur("genre", OperateurFiltre::PasDans, Liste{QStringLiteral("a")}))},
         {"tableau contient", r.filtrer(sur("tags", OperateurFiltre::ContientTableau, QStringLiteral("t1")))},
-        {"contient un de", r.filtrer(sur("tags", OperateurFiltre::ContientUnDe, Liste{QStringLiteral("t2"), QStringLiteral("t9")}))},
-        {"ou", r.filtrer(FiltreCloud::ou({sur("genre", OperateurFiltre::Egal, QStringLiteral("a")), sur("prix", OperateurFiltre::InferieurOuEgal, 1)}))},
+        {"contient un de", r.filtrer(sur("tags", OperateurFiltre::ContientUnDe,
+                                         Liste{QStringLiteral("t2"), QStringLiteral("t9")}))},
+        {"ou", r.filtrer(FiltreCloud::ou({sur("genre", OperateurFiltre::Egal, QStringLiteral("a")),
+                                          sur("prix", OperateurFiltre::InferieurOuEgal, 1)}))},
         {"tri descendant, limite", r.trierPar(QStringLiteral("prix"), true).limiter(3)},
         {"derniers", r.trierPar(QStringLiteral("prix")).limiterAuxDerniers(2)},
         {"curseurs", r.trierPar(QStringLiteral("prix")).commencerApres(Liste{1}).finirA(Liste{3})},
@@ -55,11 +61,12 @@ std::vector<std::pair<const char*, RequeteCloud>> requetesEssai(const QString& c
     };
 }
 
-}  // namespace
+} // namespace
 
 // The kit's local copy against the real backend: reads, listeners and writes offline, the queue kept
 // across restarts and sent once.
-class TestHorsLigneCloud : public QObject {
+class TestHorsLigneCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -141,21 +148,24 @@ void TestHorsLigneCloud::parcoursHorsLigneEtReprise()
     QTRY_VERIFY(requete.dernier().metadonnees.depuisCache);
     // A query never listened to is evaluated on the copy.
     Recu<InstantaneRequete> filtree;
-    filtree.ecouter(d.ecouter(RequeteCloud(c).filtrer(QStringLiteral("n"), OperateurFiltre::SuperieurOuEgal, 2)));
+    filtree.ecouter(
+        d.ecouter(RequeteCloud(c).filtrer(QStringLiteral("n"), OperateurFiltre::SuperieurOuEgal, 2)));
     QTRY_COMPARE(filtree.valeurs.size(), size_t(1));
     QVERIFY(filtree.dernier().metadonnees.depuisCache);
     QCOMPARE(ids(filtree.dernier()), QString());
 
     // Offline writes show at once, pending; their calls wait for the backend.
-    auto increment = d.mettreAJour(a, {{QStringLiteral("n"), Sentinelle::incrementer(1)},
-        {QStringLiteral("tags"), Sentinelle::unionTableau({QStringLiteral("y")})}});
+    auto increment =
+        d.mettreAJour(a, {{QStringLiteral("n"), Sentinelle::incrementer(1)},
+                          {QStringLiteral("tags"), Sentinelle::unionTableau({QStringLiteral("y")})}});
     auto ajout = d.ajouter(c, {{QStringLiteral("n"), 5}});
     QCOMPARE(ids(filtree.dernier()).split(QLatin1Char(',')).size(), 2);
     QVERIFY(filtree.dernier().metadonnees.ecrituresEnAttente);
     QCOMPARE(requete.dernier().documents.front().champ(QStringLiteral("n")), Valeur(2));
     QVERIFY(requete.dernier().documents.front().metadonnees().ecrituresEnAttente);
     QVERIFY(!increment.isReady());
-    const auto transaction = erreurCloudDe(d.executerTransaction([](TransactionCloud&) -> QCoro::Task<> { co_return; }));
+    const auto transaction =
+        erreurCloudDe(d.executerTransaction([](TransactionCloud&) -> QCoro::Task<> { co_return; }));
     QVERIFY(transaction);
     QCOMPARE(transaction->code(), QStringLiteral("unavailable"));
 
@@ -172,20 +182,23 @@ void TestHorsLigneCloud::parcoursHorsLigneEtReprise()
     QTRY_COMPARE(apres.valeurs.size(), size_t(1));
     QCOMPARE(apres.dernier().documents.size(), size_t(2));
     QCOMPARE(apres.dernier().documents[0].champ(QStringLiteral("n")), Valeur(2));
-    QCOMPARE(apres.dernier().documents[0].champ(QStringLiteral("tags")), Valeur(Liste{QStringLiteral("x"), QStringLiteral("y")}));
+    QCOMPARE(apres.dernier().documents[0].champ(QStringLiteral("tags")),
+             Valeur(Liste{QStringLiteral("x"), QStringLiteral("y")}));
     QVERIFY(apres.dernier().metadonnees.depuisCache);
     QVERIFY(apres.dernier().metadonnees.ecrituresEnAttente);
 
     // Back online: each write lands once, and the listener's result is confirmed.
     m_backend->redemarrer();
     // The confirmed result can come in two steps (the restored queue is sent after the listener resumed).
-    QTRY_VERIFY_WITH_TIMEOUT(!apres.dernier().metadonnees.ecrituresEnAttente && !apres.dernier().metadonnees.depuisCache
-                                 && apres.dernier().documents.size() == 2,
+    QTRY_VERIFY_WITH_TIMEOUT(!apres.dernier().metadonnees.ecrituresEnAttente &&
+                                 !apres.dernier().metadonnees.depuisCache &&
+                                 apres.dernier().documents.size() == 2,
                              15000);
     StockageSecuriseMemoire stockage;
     auto temoin = m_backend->nouveauKit(stockage);
     attendre(temoin->auth().connecter(m_email, QStringLiteral("secret1")));
-    const InstantaneRequete serveur2 = attendre(temoin->documents().lire(RequeteCloud(c).trierPar(QStringLiteral("n"))));
+    const InstantaneRequete serveur2 =
+        attendre(temoin->documents().lire(RequeteCloud(c).trierPar(QStringLiteral("n"))));
     QCOMPARE(serveur2.documents.size(), size_t(2));
     QCOMPARE(serveur2.documents[0].champ(QStringLiteral("n")), Valeur(2));
     QCOMPARE(serveur2.documents[1].champ(QStringLiteral("n")), Valeur(5));
@@ -197,7 +210,8 @@ void TestHorsLigneCloud::ecritureRefuseeALaReconnexion()
     const RefDocument permis = d.collection(m_collection).document(QStringLiteral("p"));
     const RefDocument interdit = d.document(QStringLiteral("utilisateurs/autre-utilisateur"));
     std::vector<EcritureRefusee> refus;
-    const Abonnement suivi = d.ecrituresRefusees().ecouter([&refus](const EcritureRefusee& r) { refus.push_back(r); });
+    const Abonnement suivi =
+        d.ecrituresRefusees().ecouter([&refus](const EcritureRefusee& r) { refus.push_back(r); });
     Recu<InstantaneDocument> ecoute;
     ecoute.ecouter(d.ecouter(interdit));
 
@@ -237,7 +251,8 @@ void TestHorsLigneCloud::drapeauHorsLigneSansTentativeReseau()
     const InstantaneDocument lu = attendre(d.lire(a));
     QVERIFY(lu.metadonnees().depuisCache);
     QCOMPARE(lu.champ(QStringLiteral("n")), Valeur(1));
-    QCOMPARE(erreurCloudDe(d.compter(RequeteCloud(d.collection(m_collection))))->code(), QStringLiteral("unavailable"));
+    QCOMPARE(erreurCloudDe(d.compter(RequeteCloud(d.collection(m_collection))))->code(),
+             QStringLiteral("unavailable"));
     auto ecriture = d.mettreAJour(a, {{QStringLiteral("n"), Sentinelle::incrementer(1)}});
     QTest::qWait(300);
     QVERIFY(!ecriture.isReady());
@@ -264,12 +279,25 @@ void TestHorsLigneCloud::requetesEvalueesCommeLeServeur()
     BaseDocuments& d = m_kit->documents();
     const QString collection = QStringLiteral("utilisateurs/%1/eval").arg(m_uid);
     const std::vector<std::pair<QString, Carte>> documents = {
-        {QStringLiteral("d1"), {{QStringLiteral("genre"), QStringLiteral("a")}, {QStringLiteral("prix"), 1}, {QStringLiteral("tags"), Liste{QStringLiteral("t1")}}}},
-        {QStringLiteral("d2"), {{QStringLiteral("genre"), QStringLiteral("b")}, {QStringLiteral("prix"), 3.0}, {QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 4}}}}},
-        {QStringLiteral("d3"), {{QStringLiteral("genre"), Valeur()}, {QStringLiteral("prix"), 3}, {QStringLiteral("tags"), Liste{QStringLiteral("t1"), QStringLiteral("t2")}}}},
-        {QStringLiteral("d4"), {{QStringLiteral("genre"), QStringLiteral("c")}, {QStringLiteral("prix"), QStringLiteral("5")}, {QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 1}}}}},
+        {QStringLiteral("d1"),
+         {{QStringLiteral("genre"), QStringLiteral("a")},
+          {QStringLiteral("prix"), 1},
+          {QStringLiteral("tags"), Liste{QStringLiteral("t1")}}}},
+        {QStringLiteral("d2"),
+         {{QStringLiteral("genre"), QStringLiteral("b")},
+          {QStringLiteral("prix"), 3.0},
+          {QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 4}}}}},
+        {QStringLiteral("d3"),
+         {{QStringLiteral("genre"), Valeur()},
+          {QStringLiteral("prix"), 3},
+          {QStringLiteral("tags"), Liste{QStringLiteral("t1"), QStringLiteral("t2")}}}},
+        {QStringLiteral("d4"),
+         {{QStringLiteral("genre"), QStringLiteral("c")},
+          {QStringLiteral("prix"), QStringLiteral("5")},
+          {QStringLiteral("stock"), Carte{{QStringLiteral("quantite"), 1}}}}},
         {QStringLiteral("d5"), {{QStringLiteral("prix"), 2.5}}},
-        {QStringLiteral("d6"), {{QStringLiteral("genre"), QStringLiteral("a")}, {QStringLiteral("prix"), std::nan("")}}},
+        {QStringLiteral("d6"),
+         {{QStringLiteral("genre"), QStringLiteral("a")}, {QStringLiteral("prix"), std::nan("")}}},
     };
     for (const auto& [id, champs] : documents) {
         attendre(d.definir(RefDocument(collection + QLatin1Char('/') + id), champs));

@@ -1,26 +1,25 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
+#include <memory>
+#include <nlohmann/json.hpp>
 
+#include <QTest>
+
+#include "attente_cloud.h"
 #include "backend/auth/identite.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"
+#include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/transport_http.h"
 #include "platform/system/stockage_securise.h"
 
-#include <QTest>
-
-#include <nlohmann/json.hpp>
-
-#include <memory>
-
 using Json = nlohmann::ordered_json;
 
 // The backend's operation ids (X-Talvo-Id-Operation) on commits and function calls.
-class TestOperationsUniquesCloud : public QObject {
+class TestOperationsUniquesCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -34,7 +33,10 @@ private slots:
     void identifiantMalforme();
 
 private:
-    ReponseCloud envoyer(const QString& suffixe, const Json& corps, const QByteArray& idOperation, KitCloud* kit = nullptr);
+    ReponseCloud envoyer(const QString& suffixe,
+                         const Json& corps,
+                         const QByteArray& idOperation,
+                         KitCloud* kit = nullptr);
     Valeur compteur();
 
     std::unique_ptr<BackendTestCloud> m_backend;
@@ -49,26 +51,31 @@ void TestOperationsUniquesCloud::initTestCase()
 {
     m_backend = std::make_unique<BackendTestCloud>();
     m_backend->serveur().executer([](ServeurBackend& s) {
-        s.services().fonctions().enregistrer(QStringLiteral("incrementer"), [](ContexteFonction& c, const Valeur&) -> Valeur {
-            const QString chemin = QStringLiteral("utilisateurs/%1/compteurs/c").arg(c.appelant()->uid);
-            const auto doc = c.lire(chemin);
-            const qint64 n = (doc ? doc->champs.valeur(QStringLiteral("n")).versEntier() : 0) + 1;
-            Ecriture e;
-            e.chemin = chemin;
-            e.champs = {{QStringLiteral("n"), n}};
-            c.ecrire(e);
-            return Valeur(n);
-        });
+        s.services().fonctions().enregistrer(
+            QStringLiteral("incrementer"), [](ContexteFonction& c, const Valeur&) -> Valeur {
+                const QString chemin = QStringLiteral("utilisateurs/%1/compteurs/c").arg(c.appelant()->uid);
+                const auto doc = c.lire(chemin);
+                const qint64 n = (doc ? doc->champs.valeur(QStringLiteral("n")).versEntier() : 0) + 1;
+                Ecriture e;
+                e.chemin = chemin;
+                e.champs = {{QStringLiteral("n"), n}};
+                c.ecrire(e);
+                return Valeur(n);
+            });
     });
     m_kit = m_backend->nouveauKit(m_stockage);
     m_uid = attendre(m_kit->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
     m_racine = QStringLiteral("projects/%1/databases/(default)/documents").arg(m_backend->options().projet);
 }
 
-ReponseCloud TestOperationsUniquesCloud::envoyer(const QString& suffixe, const Json& corps, const QByteArray& idOperation, KitCloud* kit)
+ReponseCloud TestOperationsUniquesCloud::envoyer(const QString& suffixe,
+                                                 const Json& corps,
+                                                 const QByteArray& idOperation,
+                                                 KitCloud* kit)
 {
     TransportHttp::Entetes entetes{{"Content-Type", "application/json"}};
-    entetes.append({"Authorization", "Bearer " + attendre((kit ? kit : m_kit.get())->auth().jetonId()).toUtf8()});
+    entetes.append(
+        {"Authorization", "Bearer " + attendre((kit ? kit : m_kit.get())->auth().jetonId()).toUtf8()});
     if (!idOperation.isNull()) {
         entetes.append({"X-Talvo-Id-Operation", idOperation});
     }
@@ -86,9 +93,12 @@ Valeur TestOperationsUniquesCloud::compteur()
 void TestOperationsUniquesCloud::commitRepeteAppliqueUneFois()
 {
     const QString nom = m_racine + QStringLiteral("/utilisateurs/%1/compteurs/commit").arg(m_uid);
-    const Json increment = {{"writes",
-        Json::array({{{"transform", {{"document", nom.toStdString()},
-            {"fieldTransforms", Json::array({{{"fieldPath", "n"}, {"increment", {{"integerValue", "1"}}}}})}}}}})}};
+    const Json increment = {
+        {"writes",
+         Json::array({{{"transform",
+                        {{"document", nom.toStdString()},
+                         {"fieldTransforms",
+                          Json::array({{{"fieldPath", "n"}, {"increment", {{"integerValue", "1"}}}}})}}}}})}};
     const QString suffixe = QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit");
     const ReponseCloud premiere = envoyer(suffixe, increment, "op-commit-1");
     QCOMPARE(premiere.codeHttp, 200);
@@ -108,7 +118,8 @@ void TestOperationsUniquesCloud::commitRepeteAppliqueUneFois()
 
 void TestOperationsUniquesCloud::fonctionRepeteeAppliqueeUneFois()
 {
-    const QString suffixe = QStringLiteral("/%1/%2/incrementer").arg(m_backend->options().projet, m_backend->options().region);
+    const QString suffixe =
+        QStringLiteral("/%1/%2/incrementer").arg(m_backend->options().projet, m_backend->options().region);
     const Json corps = {{"data", nullptr}};
     const ReponseCloud premiere = envoyer(suffixe, corps, "op-fonction-1");
     QCOMPARE(premiere.codeHttp, 200);
@@ -117,21 +128,28 @@ void TestOperationsUniquesCloud::fonctionRepeteeAppliqueeUneFois()
     QCOMPARE(compteur(), Valeur(1));
     // The same id on a commit is the same operation: one table for both.
     const Json vide = {{"writes", Json::array()}};
-    QCOMPARE(envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"), vide, "op-fonction-1").corps, premiere.corps);
-    QCOMPARE(Json::parse(envoyer(suffixe, corps, "op-fonction-2").corps.toStdString())["result"].get<int>(), 2);
+    QCOMPARE(
+        envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"), vide, "op-fonction-1").corps,
+        premiere.corps);
+    QCOMPARE(Json::parse(envoyer(suffixe, corps, "op-fonction-2").corps.toStdString())["result"].get<int>(),
+             2);
     QCOMPARE(compteur(), Valeur(2));
 }
 
 void TestOperationsUniquesCloud::commitRefuseNEnregistreRien()
 {
-    const Json interdit = {{"writes",
-        Json::array({{{"update", {{"name", (m_racine + QStringLiteral("/utilisateurs/autre")).toStdString()}, {"fields", Json::object()}}}}})}};
+    const Json interdit = {
+        {"writes", Json::array({{{"update",
+                                  {{"name", (m_racine + QStringLiteral("/utilisateurs/autre")).toStdString()},
+                                   {"fields", Json::object()}}}}})}};
     const QString suffixe = QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit");
     QCOMPARE(envoyer(suffixe, interdit, "op-refus").codeHttp, 403);
     // Refused operations are not recorded: the same id is applied once it is allowed.
     const QString nom = m_racine + QStringLiteral("/utilisateurs/%1/compteurs/refus").arg(m_uid);
-    const Json permis = {{"writes",
-        Json::array({{{"update", {{"name", nom.toStdString()}, {"fields", {{"ok", {{"booleanValue", true}}}}}}}}})}};
+    const Json permis = {
+        {"writes",
+         Json::array(
+             {{{"update", {{"name", nom.toStdString()}, {"fields", {{"ok", {{"booleanValue", true}}}}}}}}})}};
     QCOMPARE(envoyer(suffixe, permis, "op-refus").codeHttp, 200);
     const InstantaneDocument d = attendre(m_kit->documents().lire(
         RefDocument(QStringLiteral("utilisateurs/%1/compteurs/refus").arg(m_uid)), SourceLecture::Serveur));
@@ -140,13 +158,15 @@ void TestOperationsUniquesCloud::commitRefuseNEnregistreRien()
 
 void TestOperationsUniquesCloud::identifiantPropreAChaqueAppelant()
 {
-    const QString suffixe = QStringLiteral("/%1/%2/incrementer").arg(m_backend->options().projet, m_backend->options().region);
+    const QString suffixe =
+        QStringLiteral("/%1/%2/incrementer").arg(m_backend->options().projet, m_backend->options().region);
     const Json corps = {{"data", nullptr}};
     QCOMPARE(envoyer(suffixe, corps, "op-partage").codeHttp, 200);
     const Valeur apresPremiere = compteur();
     StockageSecuriseMemoire stockage;
     auto autre = m_backend->nouveauKit(stockage);
-    const QString uid = attendre(autre->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
+    const QString uid =
+        attendre(autre->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
     // Another account's same id is its own operation: applied, and never given the first answer.
     const ReponseCloud seconde = envoyer(suffixe, corps, "op-partage", autre.get());
     QCOMPARE(seconde.codeHttp, 200);
@@ -173,17 +193,19 @@ void TestOperationsUniquesCloud::identifiantMalforme()
     QFETCH(bool, fonction);
     const Valeur avant = compteur();
     const ReponseCloud r = fonction
-        ? envoyer(QStringLiteral("/%1/%2/incrementer").arg(m_backend->options().projet, m_backend->options().region),
-              {{"data", nullptr}}, id)
-        : envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"), {{"writes", Json::array()}}, id);
+                               ? envoyer(QStringLiteral("/%1/%2/incrementer")
+                                             .arg(m_backend->options().projet, m_backend->options().region),
+                                         {{"data", nullptr}}, id)
+                               : envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"),
+                                         {{"writes", Json::array()}}, id);
     QCOMPARE(r.codeHttp, 400);
     QCOMPARE(erreurDepuisReponse(r).code(), QStringLiteral("invalid-argument"));
     QCOMPARE(compteur(), avant);
     // The longest id accepted.
-    QCOMPARE(envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"), {{"writes", Json::array()}},
-                 QByteArray(199, 'z') + QByteArray::number(fonction))
+    QCOMPARE(envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"),
+                     {{"writes", Json::array()}}, QByteArray(199, 'z') + QByteArray::number(fonction))
                  .codeHttp,
-        200);
+             200);
 }
 
 QTEST_GUILESS_MAIN(TestOperationsUniquesCloud)

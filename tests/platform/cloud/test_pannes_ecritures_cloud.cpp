@@ -1,18 +1,18 @@
-#include "attente_cloud.h"
-#include "backend_test_cloud.h"
-#include "tests/support/proxy_coupure.h"
-
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
+#include <memory>
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include "attente_cloud.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
+#include "tests/support/proxy_coupure.h"
 
 // Queued writes behind a proxy that fails each of them once, as a busy backend, a failing one, a
 // rate limit, an expired token and a gateway that loses the answer would: each lands exactly once.
-class TestPannesEcrituresCloud : public QObject {
+class TestPannesEcrituresCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -35,7 +35,8 @@ void TestPannesEcrituresCloud::chaqueEcritureArriveUneFois()
     const QString uid = attendre(kit.auth().inscrire(m_backend.nouvelEmail(), QStringLiteral("secret1"))).uid;
     BaseDocuments& d = kit.documents();
     std::vector<EcritureRefusee> refusees;
-    const Abonnement suivi = d.ecrituresRefusees().ecouter([&refusees](const EcritureRefusee& r) { refusees.push_back(r); });
+    const Abonnement suivi =
+        d.ecrituresRefusees().ecouter([&refusees](const EcritureRefusee& r) { refusees.push_back(r); });
 
     const QList<int> pannes = {503, 500, 429, 401, 504};
     proxy.injecterStatutsCommit(pannes);
@@ -44,13 +45,15 @@ void TestPannesEcrituresCloud::chaqueEcritureArriveUneFois()
         Carte increment;
         increment.inserer(QStringLiteral("n"), Sentinelle::incrementer(1));
         const auto erreur = erreurCloudDe(d.fusionner(compteur, increment));
-        QVERIFY2(!erreur, qPrintable(erreur ? erreur->code() + QLatin1Char(' ') + erreur->message() : QString()));
+        QVERIFY2(!erreur,
+                 qPrintable(erreur ? erreur->code() + QLatin1Char(' ') + erreur->message() : QString()));
     }
     QCOMPARE(proxy.statutsInjectes(), pannes.size());
     QVERIFY(refusees.empty());
     // The write whose answer the gateway lost reached the backend twice and was applied once.
     QCOMPARE(proxy.commitsRelayes(), pannes.size() + 1);
-    QCOMPARE(attendre(d.lire(compteur, SourceLecture::Serveur)).champ(QStringLiteral("n")), Valeur(qint64(pannes.size())));
+    QCOMPARE(attendre(d.lire(compteur, SourceLecture::Serveur)).champ(QStringLiteral("n")),
+             Valeur(qint64(pannes.size())));
 }
 
 void TestPannesEcrituresCloud::refusPermanentRetire()
@@ -61,7 +64,8 @@ void TestPannesEcrituresCloud::refusPermanentRetire()
     KitCloud kit(o, m_stockage);
     attendre(kit.auth().inscrire(m_backend.nouvelEmail(), QStringLiteral("secret1")));
     BaseDocuments& d = kit.documents();
-    const auto erreur = erreurCloudDe(d.definir(d.document(QStringLiteral("utilisateurs/quelqu-un-d-autre")), {{QStringLiteral("a"), 1}}));
+    const auto erreur = erreurCloudDe(
+        d.definir(d.document(QStringLiteral("utilisateurs/quelqu-un-d-autre")), {{QStringLiteral("a"), 1}}));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("permission-denied"));
 }

@@ -1,20 +1,20 @@
-#include "backend_test_cloud.h"
-#include "attente_cloud.h"
-
-#include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/serveur_embarque.h"
-#include "platform/cloud/kit_cloud.h"
-#include "platform/system/stockage_securise.h"
+#include <memory>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
 
-#include <memory>
+#include "attente_cloud.h"
+#include "backend/auth/identite.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/serveur_embarque.h"
+#include "backend_test_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/system/stockage_securise.h"
 
-class TestStockageFonctionsCloud : public QObject {
+class TestStockageFonctionsCloud : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -39,17 +39,19 @@ void TestStockageFonctionsCloud::initTestCase()
     m_backend->serveur().executer([](ServeurBackend& s) {
         RegistreFonctions& r = s.services().fonctions();
         r.enregistrer(QStringLiteral("echo"), [](ContexteFonction& c, const Valeur& donnees) -> Valeur {
-            return Valeur(Carte{{QStringLiteral("recu"), donnees}, {QStringLiteral("uid"), c.appelant()->uid}});
+            return Valeur(
+                Carte{{QStringLiteral("recu"), donnees}, {QStringLiteral("uid"), c.appelant()->uid}});
         });
         r.enregistrer(QStringLiteral("refuser"), [](ContexteFonction&, const Valeur&) -> Valeur {
             throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Solde insuffisant"),
-                Carte{{QStringLiteral("manque"), 120}});
+                                 Carte{{QStringLiteral("manque"), 120}});
         });
     });
     m_kit = m_backend->nouveauKit(m_stockage);
     m_uid = attendre(m_kit->auth().inscrire(m_backend->nouvelEmail(), QStringLiteral("secret1"))).uid;
     BaseDocuments& d = m_kit->documents();
-    attendre(d.definir(d.document(QStringLiteral("boutiques/b-") + m_uid),
+    attendre(d.definir(
+        d.document(QStringLiteral("boutiques/b-") + m_uid),
         {{QStringLiteral("proprietaire_uid"), m_uid}, {QStringLiteral("membres_ids"), Liste{m_uid}}}));
 }
 
@@ -77,15 +79,18 @@ void TestStockageFonctionsCloud::televerserTelechargerSupprimer()
 
 void TestStockageFonctionsCloud::stockageRefuse()
 {
-    const auto erreur = erreurCloudDe(m_kit->stockage().televerser(QStringLiteral("boutiques/autre/x.txt"), "x", QStringLiteral("text/plain")));
+    const auto erreur = erreurCloudDe(m_kit->stockage().televerser(QStringLiteral("boutiques/autre/x.txt"),
+                                                                   "x", QStringLiteral("text/plain")));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("permission-denied"));
 }
 
 void TestStockageFonctionsCloud::fonctionRendSonResultat()
 {
-    const Carte arguments{{QStringLiteral("n"), 12}, {QStringLiteral("x"), 2.5}, {QStringLiteral("t"), QStringLiteral("é")},
-        {QStringLiteral("l"), Liste{true, nullptr}}};
+    const Carte arguments{{QStringLiteral("n"), 12},
+                          {QStringLiteral("x"), 2.5},
+                          {QStringLiteral("t"), QStringLiteral("é")},
+                          {QStringLiteral("l"), Liste{true, nullptr}}};
     const Valeur r = attendre(m_kit->fonctions().appeler(QStringLiteral("echo"), arguments));
     QCOMPARE(r[QStringLiteral("recu")], Valeur(arguments));
     QCOMPARE(r[QStringLiteral("uid")], Valeur(m_uid));

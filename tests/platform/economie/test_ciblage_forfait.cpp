@@ -53,8 +53,10 @@ void TestCiblageForfait::lecture()
     QCOMPARE(cible(Carte{{"secteurs_inclus", brute}}).liste(QStringLiteral("secteurs_inclus")),
              (QStringList{QStringLiteral("cm"), QStringLiteral("CM"), QStringLiteral("sn")}));
     // Written back in the targeting's own key order (table order when read).
-    const CiblageForfait c = cible(Carte{{"boutiques_exclues", liste({"b9"})}, {"pays_inclus", liste({"cm"})}});
-    QCOMPARE(c.versFirestore().cles(), (QStringList{QStringLiteral("pays_inclus"), QStringLiteral("boutiques_exclues")}));
+    const CiblageForfait c =
+        cible(Carte{{"boutiques_exclues", liste({"b9"})}, {"pays_inclus", liste({"cm"})}});
+    QCOMPARE(c.versFirestore().cles(),
+             (QStringList{QStringLiteral("pays_inclus"), QStringLiteral("boutiques_exclues")}));
     QCOMPARE(c.versFirestore().valeur(QStringLiteral("pays_inclus")), liste({"CM"}));
 }
 
@@ -85,9 +87,11 @@ void TestCiblageForfait::avecListe()
     QVERIFY(vide.estVide());
     QCOMPARE(vide.resume(), QStringLiteral("Proposé à toutes les boutiques."));
     QCOMPARE(un.avecListe(QStringLiteral("villes"), {QStringLiteral("Douala")}), un);
-    const CiblageForfait deux = un.avecListe(QStringLiteral("pays_exclus"), {QStringLiteral(" sn "), QStringLiteral("SN")});
+    const CiblageForfait deux =
+        un.avecListe(QStringLiteral("pays_exclus"), {QStringLiteral(" sn "), QStringLiteral("SN")});
     QCOMPARE(deux.liste(QStringLiteral("pays_exclus")), QStringList{QStringLiteral("SN")});
-    QCOMPARE(deux.avecListe(QStringLiteral("pays_inclus"), {QStringLiteral("ga")}).liste(QStringLiteral("pays_inclus")),
+    QCOMPARE(deux.avecListe(QStringLiteral("pays_inclus"), {QStringLiteral("ga")})
+                 .liste(QStringLiteral("pays_inclus")),
              QStringList{QStringLiteral("GA")});
 }
 
@@ -104,21 +108,28 @@ void TestCiblageForfait::egalite()
 
 void TestCiblageForfait::conflits()
 {
-    const auto enConflit = cible(Carte{{"boutiques_incluses", liste({"b1", "b2"})}, {"boutiques_exclues", liste({"b2"})}})
-                               .criteresEnConflit();
+    const auto enConflit =
+        cible(Carte{{"boutiques_incluses", liste({"b1", "b2"})}, {"boutiques_exclues", liste({"b2"})}})
+            .criteresEnConflit();
     QCOMPARE(enConflit.size(), 1);
     QCOMPARE(enConflit.front().cle, QStringLiteral("boutique"));
-    QVERIFY(cible(Carte{{"pays_inclus", liste({"CM"})}, {"pays_exclus", liste({"SN"})}}).criteresEnConflit().isEmpty());
+    QVERIFY(cible(Carte{{"pays_inclus", liste({"CM"})}, {"pays_exclus", liste({"SN"})}})
+                .criteresEnConflit()
+                .isEmpty());
 }
 
 void TestCiblageForfait::resume()
 {
-    QCOMPARE(cible(Carte{{"boutiques_exclues", liste({"b1"})}, {"pays_inclus", liste({"CM", "SN"})}}).resume(),
-             QStringLiteral("Proposé aux boutiques qui respectent tous ces critères — Pays : 2 autorisé(s) ; Boutiques : "
-                            "1 exclu(s). Une exclusion l'emporte toujours."));
-    QCOMPARE(cible(Carte{{"dealers_inclus", liste({"d"})}, {"dealers_exclus", liste({"e", "f"})}}).resume(),
-             QStringLiteral("Proposé aux boutiques qui respectent tous ces critères — Dealers : 1 autorisé(s), 2 exclu(s). "
-                            "Une exclusion l'emporte toujours."));
+    QCOMPARE(
+        cible(Carte{{"boutiques_exclues", liste({"b1"})}, {"pays_inclus", liste({"CM", "SN"})}}).resume(),
+        QStringLiteral(
+            "Proposé aux boutiques qui respectent tous ces critères — Pays : 2 autorisé(s) ; Boutiques : "
+            "1 exclu(s). Une exclusion l'emporte toujours."));
+    QCOMPARE(
+        cible(Carte{{"dealers_inclus", liste({"d"})}, {"dealers_exclus", liste({"e", "f"})}}).resume(),
+        QStringLiteral(
+            "Proposé aux boutiques qui respectent tous ces critères — Dealers : 1 autorisé(s), 2 exclu(s). "
+            "Une exclusion l'emporte toujours."));
 }
 
 void TestCiblageForfait::eligibilite_data()
@@ -129,25 +140,33 @@ void TestCiblageForfait::eligibilite_data()
     QTest::addColumn<QString>("echec"); // "" when eligible
     const CiblageForfait inclutCm = cible(Carte{{"pays_inclus", liste({"CM"})}});
     QTest::newRow("sans pays, inclusion CM") << boutique({}) << inclutCm << false << "pays";
-    QTest::newRow("sans pays, exclusion CM seule") << boutique({}) << cible(Carte{{"pays_exclus", liste({"CM"})}}) << false << "";
-    QTest::newRow("pays « cm » avec blancs") << boutique(Carte{{"pays_code", " cm "}}) << inclutCm << false << "";
+    QTest::newRow("sans pays, exclusion CM seule")
+        << boutique({}) << cible(Carte{{"pays_exclus", liste({"CM"})}}) << false << "";
+    QTest::newRow("pays « cm » avec blancs")
+        << boutique(Carte{{"pays_code", " cm "}}) << inclutCm << false << "";
     QTest::newRow("pays admis, boutique exclue")
-        << boutique(Carte{{"pays_code", "CM"}}) << cible(Carte{{"pays_inclus", liste({"CM"})}, {"boutiques_exclues", liste({"b1"})}})
-        << false << "boutique";
+        << boutique(Carte{{"pays_code", "CM"}})
+        << cible(Carte{{"pays_inclus", liste({"CM"})}, {"boutiques_exclues", liste({"b1"})}}) << false
+        << "boutique";
     QTest::newRow("pays et boutique en échec")
-        << boutique(Carte{{"pays_code", "SN"}}) << cible(Carte{{"pays_inclus", liste({"CM"})}, {"boutiques_exclues", liste({"b1"})}})
-        << false << "pays";
+        << boutique(Carte{{"pays_code", "SN"}})
+        << cible(Carte{{"pays_inclus", liste({"CM"})}, {"boutiques_exclues", liste({"b1"})}}) << false
+        << "pays";
     QTest::newRow("secteur admis et exclu")
-        << boutique(Carte{{"secteur_id", "s1"}}) << cible(Carte{{"secteurs_inclus", liste({"s1"})}, {"secteurs_exclus", liste({"s1"})}})
-        << false << "secteur";
-    QTest::newRow("secteur vide : aucun") << boutique(Carte{{"secteur_id", ""}}) << cible(Carte{{"secteurs_inclus", liste({"s1"})}})
-                                           << false << "secteur";
-    QTest::newRow("parrain blanc : aucun") << boutique(Carte{{"dealer_parrain_id", "  "}})
-                                           << cible(Carte{{"dealers_inclus", liste({"d1"})}}) << false << "dealer";
+        << boutique(Carte{{"secteur_id", "s1"}})
+        << cible(Carte{{"secteurs_inclus", liste({"s1"})}, {"secteurs_exclus", liste({"s1"})}}) << false
+        << "secteur";
+    QTest::newRow("secteur vide : aucun")
+        << boutique(Carte{{"secteur_id", ""}}) << cible(Carte{{"secteurs_inclus", liste({"s1"})}}) << false
+        << "secteur";
+    QTest::newRow("parrain blanc : aucun")
+        << boutique(Carte{{"dealer_parrain_id", "  "}}) << cible(Carte{{"dealers_inclus", liste({"d1"})}})
+        << false << "dealer";
     QTest::newRow("freemium ciblé") << boutique({}) << inclutCm << true << "";
     QTest::newRow("sans ciblage") << boutique({}) << CiblageForfait::vide() << false << "";
-    QTest::newRow("secteur comparé tel quel") << boutique(Carte{{"secteur_id", "S1"}}) << cible(Carte{{"secteurs_inclus", liste({"s1"})}})
-                                              << false << "secteur";
+    QTest::newRow("secteur comparé tel quel")
+        << boutique(Carte{{"secteur_id", "S1"}}) << cible(Carte{{"secteurs_inclus", liste({"s1"})}}) << false
+        << "secteur";
 }
 
 void TestCiblageForfait::eligibilite()

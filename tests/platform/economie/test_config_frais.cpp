@@ -69,15 +69,20 @@ void TestConfigFrais::ventilerMontant_data()
     QTest::addColumn<Nombre>("debite");
     QTest::addColumn<Nombre>("frais");
     QTest::addColumn<Nombre>("net");
-    QTest::newRow("à débiter 500 à 2 %") << regle("pourcentage", 2) << "500" << false << Nombre(500) << Nombre(10.0) << Nombre(490.0);
-    QTest::newRow("net 100 à 2 %") << regle("pourcentage", 2) << "100" << true << Nombre(100 / 0.98) << Nombre(100 / 0.98 - 100)
-                                   << Nombre(100);
-    QTest::newRow("net 100 à 100 %") << regle("pourcentage", 100) << "100" << true << Nombre(100) << Nombre(0) << Nombre(100);
-    QTest::newRow("net 100, fixe 50") << regle("montant_fixe", 50) << "100" << true << Nombre(150) << Nombre(50) << Nombre(100);
+    QTest::newRow("à débiter 500 à 2 %")
+        << regle("pourcentage", 2) << "500" << false << Nombre(500) << Nombre(10.0) << Nombre(490.0);
+    QTest::newRow("net 100 à 2 %") << regle("pourcentage", 2) << "100" << true << Nombre(100 / 0.98)
+                                   << Nombre(100 / 0.98 - 100) << Nombre(100);
+    QTest::newRow("net 100 à 100 %") << regle("pourcentage", 100) << "100" << true << Nombre(100) << Nombre(0)
+                                     << Nombre(100);
+    QTest::newRow("net 100, fixe 50")
+        << regle("montant_fixe", 50) << "100" << true << Nombre(150) << Nombre(50) << Nombre(100);
     QTest::newRow("net 10000 à 3 %") << regle("pourcentage", 3) << "10000" << true << Nombre(10000 / 0.97)
                                      << Nombre(10000 / 0.97 - 10000) << Nombre(10000);
-    QTest::newRow("blancs autour") << regle("montant_fixe", 0) << " 1500 " << false << Nombre(1500) << Nombre(0) << Nombre(1500);
-    QTest::newRow("décimal") << regle("montant_fixe", 0) << "12.5" << false << Nombre(12.5) << Nombre(0) << Nombre(12.5);
+    QTest::newRow("blancs autour") << regle("montant_fixe", 0) << " 1500 " << false << Nombre(1500)
+                                   << Nombre(0) << Nombre(1500);
+    QTest::newRow("décimal") << regle("montant_fixe", 0) << "12.5" << false << Nombre(12.5) << Nombre(0)
+                             << Nombre(12.5);
 }
 
 void TestConfigFrais::ventilerMontant()
@@ -114,19 +119,24 @@ void TestConfigFrais::lecture()
     const AppConfigFrais absente = AppConfigFrais::depuisFirestore(Valeur());
     QCOMPARE(absente.type, QStringLiteral("montant_fixe"));
     QVERIFY(absente.valeur.identique(Nombre(0)));
-    const AppConfigFrais reelle =
-        AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("type"), "pourcentage"}, {QStringLiteral("valeur"), 2.0}});
+    const AppConfigFrais reelle = AppConfigFrais::depuisFirestore(
+        Carte{{QStringLiteral("type"), "pourcentage"}, {QStringLiteral("valeur"), 2.0}});
     QVERIFY(reelle.valeur.estReel());
-    QVERIFY(AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("valeur"), 3}}).valeur.identique(Nombre(3)));
+    QVERIFY(
+        AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("valeur"), 3}}).valeur.identique(Nombre(3)));
     QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppConfigFrais::depuisFirestore(Valeur("pourcentage")));
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("type"), 2}}));
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("valeur"), "2"}}));
+    QVERIFY_THROWS_EXCEPTION(ErreurValeur,
+                             AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("type"), 2}}));
+    QVERIFY_THROWS_EXCEPTION(ErreurValeur,
+                             AppConfigFrais::depuisFirestore(Carte{{QStringLiteral("valeur"), "2"}}));
 }
 
 void TestConfigFrais::hierarchie()
 {
-    QCOMPARE(typeEnfantCreable(QStringLiteral("distributeur")), std::optional<QString>(QStringLiteral("superdealer")));
-    QCOMPARE(typeEnfantCreable(QStringLiteral("superdealer")), std::optional<QString>(QStringLiteral("dealer")));
+    QCOMPARE(typeEnfantCreable(QStringLiteral("distributeur")),
+             std::optional<QString>(QStringLiteral("superdealer")));
+    QCOMPARE(typeEnfantCreable(QStringLiteral("superdealer")),
+             std::optional<QString>(QStringLiteral("dealer")));
     QCOMPARE(typeEnfantCreable(QStringLiteral("dealer")), std::nullopt);
     QCOMPARE(typeEnfantCreable(QString()), std::nullopt);
     QCOMPARE(libellePosition(QStringLiteral("superdealer")), QStringLiteral("Super-dealer"));

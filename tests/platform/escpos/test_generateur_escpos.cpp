@@ -4,7 +4,8 @@
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/escpos/texte_escpos.h"
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char* octets)
 {
@@ -21,9 +22,10 @@ ColonneEscPos droite(const QString& texte, int largeur, bool gras = false)
     return {texte, largeur, AlignementEscPos::droite, gras};
 }
 
-}  // namespace
+} // namespace
 
-class TestGenerateurEscPos final : public QObject {
+class TestGenerateurEscPos final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -74,12 +76,12 @@ void TestGenerateurEscPos::colonneDroiteDeDixCaracteres()
         const char* position;
     };
     for (const Cas& cas : {Cas{PapierEscPos::mm58, 8, "1b240201"}, Cas{PapierEscPos::mm58, 6, "1b240201"},
-             Cas{PapierEscPos::mm80, 8, "1b24c201"}, Cas{PapierEscPos::mm80, 6, "1b24c201"}}) {
+                           Cas{PapierEscPos::mm80, 8, "1b24c201"}, Cas{PapierEscPos::mm80, 6, "1b24c201"}}) {
         GenerateurEscPos generateur(cas.papier);
         generateur.rangee({gauche(QStringLiteral("A"), cas.largeurGauche),
-            droite(QStringLiteral("1 000 FCFA"), 12 - cas.largeurGauche)});
+                           droite(QStringLiteral("1 000 FCFA"), 12 - cas.largeurGauche)});
         QCOMPARE(generateur.octets(),
-            hex("1b2400001c2e41") + hex(cas.position) + hex("1b61321c2e") + "1 000 FCFA\n");
+                 hex("1b2400001c2e41") + hex(cas.position) + hex("1b61321c2e") + "1 000 FCFA\n");
     }
 }
 
@@ -91,12 +93,10 @@ void TestGenerateurEscPos::stylesEnvoyesSeulementQuandIlsChangent()
     generateur.texte(QStringLiteral("c"), AlignementEscPos::centre);
     generateur.texte(QStringLiteral("d"), AlignementEscPos::centre);
     generateur.rangee({gauche(QStringLiteral("e"), 6, true), droite(QString(), 6, true)});
-    QCOMPARE(generateur.octets(),
-        hex("1b2400001c2e") + "a\n"
-            + hex("1b2400001b61311b45011c2e") + "b\n"
-            + hex("1b2400001b45001c2e") + "c\n"
-            + hex("1b2400001c2e") + "d\n"
-            + hex("1b2400001b61301b45011c2e") + "e" + hex("1b247a011b61321c2e") + "\n");
+    QCOMPARE(generateur.octets(), hex("1b2400001c2e") + "a\n" + hex("1b2400001b61311b45011c2e") + "b\n" +
+                                      hex("1b2400001b45001c2e") + "c\n" + hex("1b2400001c2e") + "d\n" +
+                                      hex("1b2400001b61301b45011c2e") + "e" + hex("1b247a011b61321c2e") +
+                                      "\n");
 }
 
 void TestGenerateurEscPos::regleAvanceEtCoupe()
@@ -110,23 +110,26 @@ void TestGenerateurEscPos::regleAvanceEtCoupe()
     grand.regle();
     grand.avance(2);
     grand.couper();
-    QCOMPARE(grand.octets(), hex("1b2400001c2e") + QByteArray(48, '-') + "\n" + hex("1b6402") + hex("0a0a0a0a0a1d5630"));
+    QCOMPARE(grand.octets(),
+             hex("1b2400001c2e") + QByteArray(48, '-') + "\n" + hex("1b6402") + hex("0a0a0a0a0a1d5630"));
 }
 
 void TestGenerateurEscPos::texteTropLongContinueDansSaColonne()
 {
     GenerateurEscPos generateur(PapierEscPos::mm58);
-    generateur.rangee({gauche(QStringLiteral("2 x 1 500 FCFA (-200 FCFA)"), 8), droite(QStringLiteral("2 800 FCFA"), 4)});
-    QCOMPARE(generateur.octets(),
-        hex("1b2400001c2e") + "2 x 1 500 FCFA (-200" + hex("1b2402011b61321c2e") + "2 800 FCFA\n"
-            + hex("1b2400001b61301c2e") + " FCFA)" + hex("1b247a011b61321c2e0a"));
+    generateur.rangee(
+        {gauche(QStringLiteral("2 x 1 500 FCFA (-200 FCFA)"), 8), droite(QStringLiteral("2 800 FCFA"), 4)});
+    QCOMPARE(generateur.octets(), hex("1b2400001c2e") + "2 x 1 500 FCFA (-200" + hex("1b2402011b61321c2e") +
+                                      "2 800 FCFA\n" + hex("1b2400001b61301c2e") + " FCFA)" +
+                                      hex("1b247a011b61321c2e0a"));
 
     // A right column longer than its capacity continues too; the left one stays empty.
     GenerateurEscPos droiteLongue(PapierEscPos::mm58);
-    droiteLongue.rangee({gauche(QStringLiteral("TOTAL"), 6, true), droite(QStringLiteral("1234567890123456"), 6, true)});
-    QCOMPARE(droiteLongue.octets(),
-        hex("1b2400001b45011c2e") + "TOTAL" + hex("1b24c6001b61321c2e") + "123456789012345\n"
-            + hex("1b2400001b61301c2e") + hex("1b246e011b61321c2e") + "6\n");
+    droiteLongue.rangee(
+        {gauche(QStringLiteral("TOTAL"), 6, true), droite(QStringLiteral("1234567890123456"), 6, true)});
+    QCOMPARE(droiteLongue.octets(), hex("1b2400001b45011c2e") + "TOTAL" + hex("1b24c6001b61321c2e") +
+                                        "123456789012345\n" + hex("1b2400001b61301c2e") +
+                                        hex("1b246e011b61321c2e") + "6\n");
 }
 
 void TestGenerateurEscPos::capaciteCompteLesOctetsConvertis()
@@ -172,8 +175,8 @@ void TestGenerateurEscPos::imageEnBandesDe24Points()
     QCOMPARE(o.size(), 1222);
     QByteArray bande1(600, '\0');
     bande1[0] = '\x80';
-    QCOMPARE(o, hex("1b61311c2e1b3300") + hex("1b2a21c800") + bande1 + "\n" + hex("1b2a21c800")
-        + QByteArray(600, '\0') + "\n" + hex("1b32"));
+    QCOMPARE(o, hex("1b61311c2e1b3300") + hex("1b2a21c800") + bande1 + "\n" + hex("1b2a21c800") +
+                    QByteArray(600, '\0') + "\n" + hex("1b32"));
 }
 
 void TestGenerateurEscPos::imageGrisEtTransparence()
@@ -188,7 +191,11 @@ void TestGenerateurEscPos::imageGrisEtTransparence()
     logo.setPixel(2, 23, qRgba(0, 0, 0, 255));
     GenerateurEscPos generateur(PapierEscPos::mm58);
     generateur.image(logo);
-    QCOMPARE(generateur.octets(), hex("1b61311c2e1b3300") + hex("1b2a210300") + hex("800000" "000000" "000001") + "\n" + hex("1b32"));
+    QCOMPARE(generateur.octets(), hex("1b61311c2e1b3300") + hex("1b2a210300") +
+                                      hex("800000"
+                                          "000000"
+                                          "000001") +
+                                      "\n" + hex("1b32"));
 }
 
 void TestGenerateurEscPos::imageLaisseLAlignementCentre()

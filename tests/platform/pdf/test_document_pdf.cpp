@@ -6,7 +6,8 @@
 #include "platform/pdf/document_pdf.h"
 #include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 ThemePdf theme()
 {
@@ -17,17 +18,19 @@ ThemePdf theme()
 ElementsPdf rangee(int n)
 {
     return {cellulePdf(textePdf(QStringLiteral("Article %1").arg(n), {8}), 6),
-        cellulePdf(textePdf(QString::number(n), {8}), 6)};
+            cellulePdf(textePdf(QString::number(n), {8}), 6)};
 }
 
 int nombrePages(const QByteArray& pdf)
 {
-    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/"));
+    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") +
+                            pdf.count("/Type /Page/"));
 }
 
-}  // namespace
+} // namespace
 
-class TestDocumentPdf final : public QObject {
+class TestDocumentPdf final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -42,12 +45,14 @@ private slots:
 
 void TestDocumentPdf::tableauSurPlusieursPages()
 {
-    std::vector<ElementsPdf> lignes{{cellulePdf(textePdf("Désignation", {8, true}), 6), cellulePdf(textePdf("Qté", {8, true}), 6)}};
+    std::vector<ElementsPdf> lignes{
+        {cellulePdf(textePdf("Désignation", {8, true}), 6), cellulePdf(textePdf("Qté", {8, true}), 6)}};
     for (int n = 1; n <= 120; ++n)
         lignes.push_back(rangee(n));
     DocumentPdf doc(theme());
-    doc.ajouterFlux(FormatPage{}, {textePdf("FACTURE", {16, true}), espacePdf(20),
-                                      tableauPdf({2.5, 1}, lignes, true, QColor("#1E3A8A"), QColor("#F3F4F6"), 0.5)});
+    doc.ajouterFlux(FormatPage{},
+                    {textePdf("FACTURE", {16, true}), espacePdf(20),
+                     tableauPdf({2.5, 1}, lignes, true, QColor("#1E3A8A"), QColor("#F3F4F6"), 0.5)});
     const QList<PageMiseEnPage> pages = doc.miseEnPage();
     QVERIFY(pages.size() >= 2);
     int articles = 0;
@@ -92,10 +97,13 @@ void TestDocumentPdf::rouleauSelonLeContenu()
 
 void TestDocumentPdf::texteReplieDansUneCellule()
 {
-    const QString longue = QStringLiteral("Un article au nom particulièrement long pour une seule ligne de tableau");
+    const QString longue =
+        QStringLiteral("Un article au nom particulièrement long pour une seule ligne de tableau");
     DocumentPdf doc(theme());
-    doc.ajouterFlux(FormatPage{}, {tableauPdf({1, 3}, {{cellulePdf(textePdf(longue, {8}), 6), cellulePdf(textePdf("x", {8}), 6)}},
-                                      false, std::nullopt, Qt::gray, 0.5)});
+    doc.ajouterFlux(
+        FormatPage{},
+        {tableauPdf({1, 3}, {{cellulePdf(textePdf(longue, {8}), 6), cellulePdf(textePdf("x", {8}), 6)}},
+                    false, std::nullopt, Qt::gray, 0.5)});
     const PageMiseEnPage page = doc.miseEnPage().first();
     QStringList morceaux;
     double largeurMax = 0;
@@ -119,7 +127,8 @@ void TestDocumentPdf::boiteAuContenuEtImageAjustee()
     QImage large(300, 100, QImage::Format_RGB32);
     large.fill(Qt::red);
     DocumentPdf doc(theme());
-    doc.ajouterPage(FormatPage{}, colonnePdf({boitePdf(textePdf("Client", {9, true}), options), imagePdf(large, 70, 70)}));
+    doc.ajouterPage(FormatPage{},
+                    colonnePdf({boitePdf(textePdf("Client", {9, true}), options), imagePdf(large, 70, 70)}));
     const PageMiseEnPage page = doc.miseEnPage().first();
     QCOMPARE(page.boites.size(), 1);
     const QRectF boite = page.boites.first().rect;
@@ -141,14 +150,17 @@ void TestDocumentPdf::texteTropLongCoupeEntreLignes()
     doc.ajouterFlux(FormatPage{}, {textePdf(paragraphes.join('\n'), {10})});
     const QList<PageMiseEnPage> pages = doc.miseEnPage();
     QVERIFY(pages.size() >= 2);
-    QCOMPARE(pages[0].textes.size() + pages[1].textes.size() + (pages.size() > 2 ? pages[2].textes.size() : 0), 120);
+    QCOMPARE(pages[0].textes.size() + pages[1].textes.size() +
+                 (pages.size() > 2 ? pages[2].textes.size() : 0),
+             120);
     QCOMPARE(pages[1].textes.first().rect.top(), 32.0);
 }
 
 void TestDocumentPdf::fichierSansMetadonneesAvecDeuxPolices()
 {
     DocumentPdf doc(theme());
-    doc.ajouterFlux(FormatPage{}, {textePdf("Régulier"), textePdf("Gras", {10, true}), textePdf("Penché", {10, false, true})});
+    doc.ajouterFlux(FormatPage{}, {textePdf("Régulier"), textePdf("Gras", {10, true}),
+                                   textePdf("Penché", {10, false, true})});
     doc.ajouterFlux(FormatPage{}, {textePdf("Deuxième page")});
     const QByteArray pdf = attendre(doc.enregistrer());
     QFile sortie(QStringLiteral(TALVO_BINARY_DIR "/essai_document.pdf"));

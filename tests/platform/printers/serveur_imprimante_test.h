@@ -6,7 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-class ServeurImprimanteTest final {
+class ServeurImprimanteTest final
+{
 public:
     ServeurImprimanteTest()
     {

@@ -7,7 +7,8 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/printers/serveur_imprimante_test.h"
 
-namespace {
+namespace
+{
 
 QString portFerme()
 {
@@ -26,9 +27,10 @@ QString messageDe(const ErreurCapturee& capturee)
     return {};
 }
 
-}  // namespace
+} // namespace
 
-class TestTransportsImprimante final : public QObject {
+class TestTransportsImprimante final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -44,7 +46,8 @@ void TestTransportsImprimante::reseauEnvoieLeTravailSurLaConnexionOuverte()
 {
     ServeurImprimanteTest serveur;
     ServiceImprimantes service;
-    const PoigneeImprimante poignee(serveur.identifiant(), ConnexionImprimante::reseau, QStringLiteral("Caisse"));
+    const PoigneeImprimante poignee(serveur.identifiant(), ConnexionImprimante::reseau,
+                                    QStringLiteral("Caisse"));
     attendre(service.connecter(poignee));
     QTRY_COMPARE(serveur.recus().size(), 1);
 
@@ -58,7 +61,8 @@ void TestTransportsImprimante::reseauSansConnexionPrealable()
 {
     ServeurImprimanteTest serveur;
     ServiceImprimantes service;
-    attendre(service.envoyer(PoigneeImprimante(serveur.identifiant(), ConnexionImprimante::reseau), "ticket"));
+    attendre(
+        service.envoyer(PoigneeImprimante(serveur.identifiant(), ConnexionImprimante::reseau), "ticket"));
     QTRY_COMPARE(serveur.fermees(), 1);
     QCOMPARE(serveur.recus(), QList<QByteArray>{"ticket"});
 }
@@ -67,13 +71,15 @@ void TestTransportsImprimante::reseauInjoignableOuAdresseInvalide()
 {
     ServiceImprimantes service;
     const QString ferme = portFerme();
-    const QString message =
-        messageDe(QCoro::waitFor(erreurDe(service.connecter(PoigneeImprimante(ferme, ConnexionImprimante::reseau)))));
-    QVERIFY2(message.startsWith(QStringLiteral("Imprimante réseau %1 injoignable : ").arg(ferme)), qPrintable(message));
+    const QString message = messageDe(
+        QCoro::waitFor(erreurDe(service.connecter(PoigneeImprimante(ferme, ConnexionImprimante::reseau)))));
+    QVERIFY2(message.startsWith(QStringLiteral("Imprimante réseau %1 injoignable : ").arg(ferme)),
+             qPrintable(message));
 
-    for (const QString& identifiant : {QStringLiteral("127.0.0.1:abc"), QStringLiteral("127.0.0.1:70000"), QStringLiteral(":9100")}) {
-        QCOMPARE(messageDe(QCoro::waitFor(
-                     erreurDe(service.connecter(PoigneeImprimante(identifiant, ConnexionImprimante::reseau))))),
+    for (const QString& identifiant :
+         {QStringLiteral("127.0.0.1:abc"), QStringLiteral("127.0.0.1:70000"), QStringLiteral(":9100")}) {
+        QCOMPARE(messageDe(QCoro::waitFor(erreurDe(
+                     service.connecter(PoigneeImprimante(identifiant, ConnexionImprimante::reseau))))),
                  QStringLiteral("Adresse d'imprimante réseau invalide : %1").arg(identifiant));
     }
 }
@@ -85,7 +91,8 @@ void TestTransportsImprimante::fichierAjouteChaqueTravail()
     ServiceImprimantes service;
     // The file transport answers whatever the connection type.
     for (const std::optional<ConnexionImprimante> connexion :
-         {std::optional<ConnexionImprimante>(), std::optional(ConnexionImprimante::usb), std::optional(ConnexionImprimante::ble)}) {
+         {std::optional<ConnexionImprimante>(), std::optional(ConnexionImprimante::usb),
+          std::optional(ConnexionImprimante::ble)}) {
         const PoigneeImprimante poignee(QStringLiteral("fichier:") + chemin, connexion);
         attendre(service.connecter(poignee));
         attendre(service.envoyer(poignee, "job\n"));
@@ -99,7 +106,8 @@ void TestTransportsImprimante::fichierInaccessible()
 {
     QTemporaryDir dossier;
     ServiceImprimantes service;
-    for (const QString& identifiant : {QStringLiteral("fichier:") + dossier.path(), QStringLiteral("fichier:")}) {
+    for (const QString& identifiant :
+         {QStringLiteral("fichier:") + dossier.path(), QStringLiteral("fichier:")}) {
         const PoigneeImprimante poignee(identifiant, ConnexionImprimante::usb);
         QVERIFY(messageDe(QCoro::waitFor(erreurDe(service.connecter(poignee))))
                     .startsWith(QStringLiteral("Fichier d'impression inaccessible : ")));
@@ -111,10 +119,11 @@ void TestTransportsImprimante::fichierInaccessible()
 void TestTransportsImprimante::connexionInconnueOuNonPriseEnCharge()
 {
     ServiceImprimantes service;
-    QCOMPARE(messageDe(QCoro::waitFor(erreurDe(service.connecter(PoigneeImprimante(QStringLiteral("P1"), std::nullopt))))),
-             QStringLiteral("Type de connexion inconnu pour l'imprimante P1."));
     QCOMPARE(messageDe(QCoro::waitFor(
-                 erreurDe(service.envoyer(PoigneeImprimante(QStringLiteral("P1"), ConnexionImprimante::ble), "x")))),
+                 erreurDe(service.connecter(PoigneeImprimante(QStringLiteral("P1"), std::nullopt))))),
+             QStringLiteral("Type de connexion inconnu pour l'imprimante P1."));
+    QCOMPARE(messageDe(QCoro::waitFor(erreurDe(
+                 service.envoyer(PoigneeImprimante(QStringLiteral("P1"), ConnexionImprimante::ble), "x")))),
              QStringLiteral("Les imprimantes Bluetooth LE ne sont pas prises en charge sur cet ordinateur."));
 }
 

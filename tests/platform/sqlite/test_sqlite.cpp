@@ -1,14 +1,15 @@
+#include <limits>
+
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <limits>
 
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
 
-class TestSqlite : public QObject {
+class TestSqlite : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,27 +57,65 @@ void TestSqlite::liaisonEtLectureDeChaqueType()
     RequeteSqlite ins = c.preparer(QStringLiteral("INSERT INTO t(v) VALUES (?)"));
     const QByteArray octets("a\0b\xff", 4);
     switch (genre) {
-    case 0: ins.lier(1, std::numeric_limits<qint64>::max()); break;
-    case 1: ins.lier(1, std::numeric_limits<qint64>::min()); break;
-    case 2: ins.lier(1, 0.1); break;
-    case 3: ins.lier(1, QStringLiteral("Café « crème » 😀")); break;
-    case 4: ins.lierOctets(1, octets); break;
-    case 5: ins.lier(1, nullptr); break;
-    case 6: ins.lierOctets(1, QByteArray()); break;
-    case 7: ins.lier(1, QString(QLatin1String(""))); break;
+    case 0:
+        ins.lier(1, std::numeric_limits<qint64>::max());
+        break;
+    case 1:
+        ins.lier(1, std::numeric_limits<qint64>::min());
+        break;
+    case 2:
+        ins.lier(1, 0.1);
+        break;
+    case 3:
+        ins.lier(1, QStringLiteral("Café « crème » 😀"));
+        break;
+    case 4:
+        ins.lierOctets(1, octets);
+        break;
+    case 5:
+        ins.lier(1, nullptr);
+        break;
+    case 6:
+        ins.lierOctets(1, QByteArray());
+        break;
+    case 7:
+        ins.lier(1, QString(QLatin1String("")));
+        break;
     }
     QCOMPARE(ins.executer(), 1);
     RequeteSqlite sel = c.preparer(QStringLiteral("SELECT v, typeof(v) FROM t"));
     QVERIFY(sel.etape());
     switch (genre) {
-    case 0: QCOMPARE(sel.entier(0), std::numeric_limits<qint64>::max()); QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Entier); break;
-    case 1: QCOMPARE(sel.entier(0), std::numeric_limits<qint64>::min()); break;
-    case 2: QCOMPARE(sel.reel(0), 0.1); QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Reel); break;
-    case 3: QCOMPARE(sel.texte(0), QStringLiteral("Café « crème » 😀")); break;
-    case 4: QCOMPARE(sel.octets(0), octets); QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Octets); break;
-    case 5: QVERIFY(sel.estNul(0)); QVERIFY(!sel.entierOptionnel(0)); QVERIFY(!sel.texteOptionnel(0)); break;
-    case 6: QCOMPARE(sel.texte(1), QStringLiteral("blob")); QCOMPARE(sel.octets(0).size(), 0); break;
-    case 7: QCOMPARE(sel.texte(1), QStringLiteral("text")); break;
+    case 0:
+        QCOMPARE(sel.entier(0), std::numeric_limits<qint64>::max());
+        QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Entier);
+        break;
+    case 1:
+        QCOMPARE(sel.entier(0), std::numeric_limits<qint64>::min());
+        break;
+    case 2:
+        QCOMPARE(sel.reel(0), 0.1);
+        QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Reel);
+        break;
+    case 3:
+        QCOMPARE(sel.texte(0), QStringLiteral("Café « crème » 😀"));
+        break;
+    case 4:
+        QCOMPARE(sel.octets(0), octets);
+        QCOMPARE(sel.typeColonne(0), RequeteSqlite::TypeColonne::Octets);
+        break;
+    case 5:
+        QVERIFY(sel.estNul(0));
+        QVERIFY(!sel.entierOptionnel(0));
+        QVERIFY(!sel.texteOptionnel(0));
+        break;
+    case 6:
+        QCOMPARE(sel.texte(1), QStringLiteral("blob"));
+        QCOMPARE(sel.octets(0).size(), 0);
+        break;
+    case 7:
+        QCOMPARE(sel.texte(1), QStringLiteral("text"));
+        break;
     }
     QVERIFY(!sel.etape());
 }
@@ -85,14 +124,18 @@ void TestSqlite::parametresNommesEtLierTout()
 {
     ConnexionSqlite c(QStringLiteral(":memory:"));
     c.executerScript(QStringLiteral("CREATE TABLE t(a INTEGER, b TEXT, c REAL);"));
-    c.preparer(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)")).lierTout(1, QStringLiteral("x"), 2.5).executer();
+    c.preparer(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"))
+        .lierTout(1, QStringLiteral("x"), 2.5)
+        .executer();
     RequeteSqlite ins = c.preparer(QStringLiteral("INSERT INTO t VALUES (:a, :b, :c)"));
     ins.lier(":a", 2).lier(":b", QStringLiteral("y")).lier(":c", std::optional<double>{});
     ins.executer();
     QCOMPARE(c.dernierIdInsere(), 2);
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, ins.lier(":inconnu", 1));
     // A value is data, never SQL.
-    c.preparer(QStringLiteral("INSERT INTO t(b) VALUES (?)")).lier(1, QStringLiteral("'); DROP TABLE t; --")).executer();
+    c.preparer(QStringLiteral("INSERT INTO t(b) VALUES (?)"))
+        .lier(1, QStringLiteral("'); DROP TABLE t; --"))
+        .executer();
     RequeteSqlite n = c.preparer(QStringLiteral("SELECT count(*), sum(c IS NULL) FROM t"));
     QVERIFY(n.etape());
     QCOMPARE(n.entier(0), 3);
@@ -141,7 +184,7 @@ void TestSqlite::erreursPortentLeCodeEtLeTexte()
     RequeteSqlite p = c.preparer(QStringLiteral("INSERT INTO t VALUES (?)"));
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, p.lier(1, 1).executer());
     QCOMPARE(p.lier(1, 2).executer(), 1);
-    QVERIFY_THROWS_EXCEPTION(ErreurSqlite, p.lier(2, 1));  // out of range
+    QVERIFY_THROWS_EXCEPTION(ErreurSqlite, p.lier(2, 1)); // out of range
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, ConnexionSqlite(fichier(QStringLiteral("absent/x.db"))));
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, c.executerScript(QStringLiteral("CREATE TABLE t(b);")));
 }
@@ -151,7 +194,7 @@ void TestSqlite::uneSeuleInstructionParRequete()
     ConnexionSqlite c(QStringLiteral(":memory:"));
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, c.preparer(QStringLiteral("SELECT 1; SELECT 2")));
     QVERIFY_THROWS_EXCEPTION(ErreurSqlite, c.preparer(QStringLiteral("  ")));
-    c.preparer(QStringLiteral("SELECT 1;  "));  // trailing blanks are fine
+    c.preparer(QStringLiteral("SELECT 1;  ")); // trailing blanks are fine
 }
 
 void TestSqlite::transactionValideeOuAnnuleeALaDestruction()
@@ -198,7 +241,7 @@ void TestSqlite::transactionsImbriqueesParPointDeSauvegarde()
         {
             TransactionSqlite interne(c);
             c.preparer(QStringLiteral("INSERT INTO t VALUES (2)")).executer();
-        }  // rolled back to its savepoint only
+        } // rolled back to its savepoint only
         {
             TransactionSqlite interne(c);
             c.preparer(QStringLiteral("INSERT INTO t VALUES (3)")).executer();

@@ -1,9 +1,9 @@
+#include <memory>
+#include <vector>
+
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-#include <vector>
 
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/erreur_sqlite.h"
@@ -13,11 +13,11 @@
 #include "platform/values/erreur.h"
 #include "tests/platform/attente_erreur.h"
 
-namespace {
+namespace
+{
 
 // Values received from a stream, while the subscription lives.
-template <typename T>
-struct Collecte {
+template <typename T> struct Collecte {
     std::vector<T> valeurs;
     std::exception_ptr erreur;
     Abonnement abonnement;
@@ -25,7 +25,7 @@ struct Collecte {
     explicit Collecte(const Flux<T>& flux)
     {
         abonnement = flux.ecouter([this](const T& v) { valeurs.push_back(v); },
-            [this](std::exception_ptr e) { erreur = e; });
+                                  [this](std::exception_ptr e) { erreur = e; });
     }
 };
 
@@ -36,9 +36,10 @@ int compter(ConnexionSqlite& c, const QString& table)
     return static_cast<int>(r.entier(0));
 }
 
-}  // namespace
+} // namespace
 
-class TestTravailleurSqlite : public QObject {
+class TestTravailleurSqlite : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -100,9 +101,8 @@ void TestTravailleurSqlite::resultatsDansLOrdreEtErreursTransmises()
         QCOMPARE(QCoro::waitFor(std::move(taches[i])), i + 1);
     QCOMPARE(m_ouvertures, 1);
 
-    auto doublon = t->executer<void>([](ConnexionSqlite& c) {
-        c.executerScript(QStringLiteral("INSERT INTO a(k, v) VALUES ('0', 0);"));
-    });
+    auto doublon = t->executer<void>(
+        [](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO a(k, v) VALUES ('0', 0);")); });
     try {
         relancer(QCoro::waitFor(erreurDe(std::move(doublon))));
         QFAIL("la contrainte aurait dû échouer");
@@ -120,7 +120,8 @@ void TestTravailleurSqlite::ouvertureRateeEchoueEtReessaie()
             throw Erreur(QStringLiteral("dossier absent"));
         return ConnexionSqlite(chemin);
     });
-    QVERIFY_THROWS_EXCEPTION(Erreur, relancer(QCoro::waitFor(erreurDe(t.executer<int>([](ConnexionSqlite&) { return 1; })))));
+    QVERIFY_THROWS_EXCEPTION(
+        Erreur, relancer(QCoro::waitFor(erreurDe(t.executer<int>([](ConnexionSqlite&) { return 1; })))));
     QCOMPARE(QCoro::waitFor(t.executer<int>([](ConnexionSqlite&) { return 2; })), 2);
     QCOMPARE(essais, 2);
 }
@@ -128,15 +129,18 @@ void TestTravailleurSqlite::ouvertureRateeEchoueEtReessaie()
 void TestTravailleurSqlite::requeteSurveilleeSuitSesTablesSeulement()
 {
     auto t = travailleur();
-    Collecte<int> a(requeteSurveillee<int>(*t, {QStringLiteral("a")}, [](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); }));
+    Collecte<int> a(requeteSurveillee<int>(
+        *t, {QStringLiteral("a")}, [](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); }));
     QTRY_COMPARE(a.valeurs.size(), size_t(1));
     QCOMPARE(a.valeurs.back(), 0);
 
-    QCoro::waitFor(t->executer<void>([](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO b VALUES ('x');")); }));
+    QCoro::waitFor(t->executer<void>(
+        [](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO b VALUES ('x');")); }));
     attendreFile(*t);
     QCOMPARE(a.valeurs.size(), size_t(1));
 
-    QCoro::waitFor(t->executer<void>([](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO a VALUES ('x', 1);")); }));
+    QCoro::waitFor(t->executer<void>(
+        [](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO a VALUES ('x', 1);")); }));
     QTRY_COMPARE(a.valeurs.size(), size_t(2));
     QCOMPARE(a.valeurs.back(), 1);
 
@@ -146,7 +150,8 @@ void TestTravailleurSqlite::requeteSurveilleeSuitSesTablesSeulement()
     QCOMPARE(a.valeurs.size(), size_t(2));
 
     a.abonnement.annuler();
-    QCoro::waitFor(t->executer<void>([](ConnexionSqlite& c) { c.executerScript(QStringLiteral("DELETE FROM a;")); }));
+    QCoro::waitFor(
+        t->executer<void>([](ConnexionSqlite& c) { c.executerScript(QStringLiteral("DELETE FROM a;")); }));
     attendreFile(*t);
     QCOMPARE(a.valeurs.size(), size_t(2));
 }
@@ -154,7 +159,8 @@ void TestTravailleurSqlite::requeteSurveilleeSuitSesTablesSeulement()
 void TestTravailleurSqlite::ecrituresPendantUneLectureRelancentUneFois()
 {
     auto t = travailleur();
-    Collecte<int> a(requeteSurveillee<int>(*t, {QStringLiteral("a")}, [](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); }));
+    Collecte<int> a(requeteSurveillee<int>(
+        *t, {QStringLiteral("a")}, [](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); }));
     QTRY_COMPARE(a.valeurs.size(), size_t(1));
     std::vector<QCoro::Task<>> ecritures;
     for (int i = 0; i < 5; ++i) {
@@ -203,17 +209,21 @@ void TestTravailleurSqlite::transactionToutOuRien()
         for (auto& tache : taches)
             QCoro::waitFor(std::move(tache));
     }
-    QCOMPARE(QCoro::waitFor(t->executer<int>([](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); })),
+    QCOMPARE(
+        QCoro::waitFor(t->executer<int>([](ConnexionSqlite& c) { return compter(c, QStringLiteral("a")); })),
         avecErreur ? 0 : 10);
 }
 
 void TestTravailleurSqlite::fermerFaitEchouerLaSuite()
 {
     auto t = travailleur();
-    auto ecriture = t->executer<void>([](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO a VALUES ('x', 1);")); });
+    auto ecriture = t->executer<void>(
+        [](ConnexionSqlite& c) { c.executerScript(QStringLiteral("INSERT INTO a VALUES ('x', 1);")); });
     t->fermer();
     QCoro::waitFor(std::move(ecriture));
-    QVERIFY_THROWS_EXCEPTION(ErreurSqlite, relancer(QCoro::waitFor(erreurDe(t->executer<int>([](ConnexionSqlite&) { return 0; })))));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurSqlite,
+        relancer(QCoro::waitFor(erreurDe(t->executer<int>([](ConnexionSqlite&) { return 0; })))));
     ConnexionSqlite relue(m_dossier->filePath(QStringLiteral("t.sqlite")));
     QCOMPARE(compter(relue, QStringLiteral("a")), 1);
 }

@@ -1,18 +1,19 @@
-#include "platform/values/comparaison.h"
-#include "platform/values/valeur.h"
+#include <limits>
 
 #include <QTest>
 
-#include <limits>
+#include "platform/values/comparaison.h"
+#include "platform/values/valeur.h"
 
-class TestComparaison : public QObject {
+class TestComparaison : public QObject
+{
     Q_OBJECT
 
 private slots:
     void ordreStrict()
     {
         // Each value is strictly below the next one.
-        const Liste ordre {
+        const Liste ordre{
             Valeur(),
             false,
             true,
@@ -38,21 +39,21 @@ private slots:
             Valeur::octets(""),
             Valeur::octets("\x01"),
             Valeur::octets("\xff"),
-            ReferenceDocument {"a/b"},
-            ReferenceDocument {"a/b/c/d"},
-            ReferenceDocument {"a0/a"},
-            PointGeo {-10, 50},
-            PointGeo {1, -5},
-            PointGeo {1, 2},
-            Liste {},
-            Liste {1, 2, 3},
-            Liste {1, 2, 3, 1},
-            Liste {2},
-            Carte {},
-            Carte {{"a", 1}},
-            Carte {{"a", 1}, {"b", 0}},
-            Carte {{"a", 2}},
-            Carte {{"b", 0}},
+            ReferenceDocument{"a/b"},
+            ReferenceDocument{"a/b/c/d"},
+            ReferenceDocument{"a0/a"},
+            PointGeo{-10, 50},
+            PointGeo{1, -5},
+            PointGeo{1, 2},
+            Liste{},
+            Liste{1, 2, 3},
+            Liste{1, 2, 3, 1},
+            Liste{2},
+            Carte{},
+            Carte{{"a", 1}},
+            Carte{{"a", 1}, {"b", 0}},
+            Carte{{"a", 2}},
+            Carte{{"b", 0}},
         };
         for (size_t i = 0; i < ordre.size(); ++i) {
             for (size_t j = 0; j < ordre.size(); ++j) {
@@ -67,8 +68,8 @@ private slots:
     void egalitesEnBase()
     {
         QVERIFY(egalesEnBase(3, 3.0));
-        QVERIFY(egalesEnBase(Liste {1, Carte {{"a", 2.0}}}, Liste {1.0, Carte {{"a", 2}}}));
-        QVERIFY(egalesEnBase(Carte {{"a", 1}, {"b", 2}}, Carte {{"b", 2}, {"a", 1}}));
+        QVERIFY(egalesEnBase(Liste{1, Carte{{"a", 2.0}}}, Liste{1.0, Carte{{"a", 2}}}));
+        QVERIFY(egalesEnBase(Carte{{"a", 1}, {"b", 2}}, Carte{{"b", 2}, {"a", 1}}));
         QVERIFY(!egalesEnBase(1, "1"));
         QVERIFY(!egalesEnBase(Valeur(), false));
         QCOMPARE(classeDeType(1), classeDeType(2.5));

@@ -1,11 +1,12 @@
-#include "platform/values/erreur.h"
-#include "platform/values/horodatage.h"
-
 #include <QDateTime>
 #include <QTest>
 #include <QTimeZone>
 
-class TestHorodatage : public QObject {
+#include "platform/values/erreur.h"
+#include "platform/values/horodatage.h"
+
+class TestHorodatage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -15,7 +16,8 @@ private slots:
         QTest::addColumn<qint64>("secondes");
         QTest::addColumn<int>("nanos");
         // 2024-03-01T08:00:00Z = 1709280000
-        QTest::newRow("decalage et demi-seconde") << "2024-03-01T10:00:00.5+02:00" << qint64(1709280000) << 500000000;
+        QTest::newRow("decalage et demi-seconde")
+            << "2024-03-01T10:00:00.5+02:00" << qint64(1709280000) << 500000000;
         QTest::newRow("zulu sans fraction") << "2024-03-01T08:00:00Z" << qint64(1709280000) << 0;
         QTest::newRow("neuf chiffres") << "2024-03-01T08:00:00.123456789Z" << qint64(1709280000) << 123456789;
         QTest::newRow("un chiffre") << "2024-03-01T08:00:00.1Z" << qint64(1709280000) << 100000000;
@@ -58,12 +60,14 @@ private slots:
         QTest::addColumn<QString>("attendu");
         QTest::newRow("0 chiffre") << qint64(1709280000) << qint64(0) << "2024-03-01T08:00:00Z";
         QTest::newRow("3 chiffres") << qint64(1709280000) << qint64(500000000) << "2024-03-01T08:00:00.500Z";
-        QTest::newRow("6 chiffres") << qint64(1709280000) << qint64(589793000) << "2024-03-01T08:00:00.589793Z";
+        QTest::newRow("6 chiffres") << qint64(1709280000) << qint64(589793000)
+                                    << "2024-03-01T08:00:00.589793Z";
         QTest::newRow("9 chiffres") << qint64(1709280000) << qint64(1) << "2024-03-01T08:00:00.000000001Z";
         QTest::newRow("avant 1970") << qint64(-1) << qint64(750000000) << "1969-12-31T23:59:59.750Z";
         QTest::newRow("29 février") << qint64(951782400) << qint64(0) << "2000-02-29T00:00:00Z";
         QTest::newRow("an 1") << qint64(-62135596800) << qint64(0) << "0001-01-01T00:00:00Z";
-        QTest::newRow("an 9999") << qint64(253402300799) << qint64(999999999) << "9999-12-31T23:59:59.999999999Z";
+        QTest::newRow("an 9999") << qint64(253402300799) << qint64(999999999)
+                                 << "9999-12-31T23:59:59.999999999Z";
     }
 
     // The date part agrees with QDate's calendar from year 1 to 9999.

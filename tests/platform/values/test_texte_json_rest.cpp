@@ -1,17 +1,17 @@
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
 #include "platform/values/json_rest.h"
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/texte_json_rest.h"
 #include "platform/values/valeur.h"
 
-#include <QTest>
-
-#include <nlohmann/json.hpp>
-
-#include <limits>
-
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 Valeur imbriquee(int niveaux)
 {
@@ -41,13 +41,14 @@ bool refuse(const auto& lecture)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(Carte)
 
 // The text forms must give exactly what the JSON library gives: the store reads its documents, and
 // the server writes its answers, through them.
-class TestTexteJsonRest : public QObject {
+class TestTexteJsonRest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -55,19 +56,41 @@ private slots:
     {
         QTest::addColumn<Carte>("champs");
         QTest::newRow("vide") << Carte{};
-        QTest::newRow("types simples") << Carte{{"zeta", Valeur()}, {"actif", true}, {"non", false}, {"entier", 12},
-            {"min", std::numeric_limits<qint64>::min()}, {"max", std::numeric_limits<qint64>::max()}, {"date", Horodatage(1709280000, 589793000)},
-            {"avant1970", Horodatage(-86401, 1)}, {"nom", u"Café moulu 250 g"}, {"octets", Valeur::octets(QByteArray("\x00\x01\xff", 3))},
-            {"ref", ReferenceDocument{"projects/p/databases/(default)/documents/boutiques/b1"}}, {"lieu", PointGeo{48.85, -2.35}}};
-        QTest::newRow("réels") << Carte{{"douze", 12.0}, {"moitie", 0.5}, {"petit", 1e-7}, {"grand", 1e21}, {"negzero", -0.0},
-            {"nan", std::numeric_limits<double>::quiet_NaN()}, {"inf", std::numeric_limits<double>::infinity()},
-            {"-inf", -std::numeric_limits<double>::infinity()}, {"min", std::numeric_limits<double>::denorm_min()},
-            {"maxi", std::numeric_limits<double>::max()}, {"tiers", 1.0 / 3}};
-        QTest::newRow("textes à échapper") << Carte{{"", "clé vide"}, {"guillemet \" et \\", "a\"b\\c/d"},
-            {"controles", QString::fromUtf8("\x01\b\f\n\r\t\x1f\x7f")}, {"émoji", u"😀 – ü"}, {"\n", "x"}};
-        QTest::newRow("listes et cartes") << Carte{{"vide", Liste{}}, {"carteVide", Carte{}},
-            {"lignes", Liste{1, 2.5, Carte{{"b", 1}, {"a", Liste{}}}, Liste{Liste{}}}},
-            {"profonde", imbriquee(profondeurMaxValeur - 1)}};
+        QTest::newRow("types simples")
+            << Carte{{"zeta", Valeur()},
+                     {"actif", true},
+                     {"non", false},
+                     {"entier", 12},
+                     {"min", std::numeric_limits<qint64>::min()},
+                     {"max", std::numeric_limits<qint64>::max()},
+                     {"date", Horodatage(1709280000, 589793000)},
+                     {"avant1970", Horodatage(-86401, 1)},
+                     {"nom", u"Café moulu 250 g"},
+                     {"octets", Valeur::octets(QByteArray("\x00\x01\xff", 3))},
+                     {"ref", ReferenceDocument{"projects/p/databases/(default)/documents/boutiques/b1"}},
+                     {"lieu", PointGeo{48.85, -2.35}}};
+        QTest::newRow("réels") << Carte{{"douze", 12.0},
+                                        {"moitie", 0.5},
+                                        {"petit", 1e-7},
+                                        {"grand", 1e21},
+                                        {"negzero", -0.0},
+                                        {"nan", std::numeric_limits<double>::quiet_NaN()},
+                                        {"inf", std::numeric_limits<double>::infinity()},
+                                        {"-inf", -std::numeric_limits<double>::infinity()},
+                                        {"min", std::numeric_limits<double>::denorm_min()},
+                                        {"maxi", std::numeric_limits<double>::max()},
+                                        {"tiers", 1.0 / 3}};
+        QTest::newRow("textes à échapper")
+            << Carte{{"", "clé vide"},
+                     {"guillemet \" et \\", "a\"b\\c/d"},
+                     {"controles", QString::fromUtf8("\x01\b\f\n\r\t\x1f\x7f")},
+                     {"émoji", u"😀 – ü"},
+                     {"\n", "x"}};
+        QTest::newRow("listes et cartes")
+            << Carte{{"vide", Liste{}},
+                     {"carteVide", Carte{}},
+                     {"lignes", Liste{1, 2.5, Carte{{"b", 1}, {"a", Liste{}}}, Liste{Liste{}}}},
+                     {"profonde", imbriquee(profondeurMaxValeur - 1)}};
     }
 
     void ecritureCommeLaBibliotheque()
@@ -76,26 +99,35 @@ private slots:
         const QByteArray texte = texteChampsJsonRest(champs);
         QCOMPARE(texte, texteBibliotheque(champs));
         const Carte relue = champsDepuisTexteJsonRest(texte);
-        QCOMPARE(texteBibliotheque(relue), texte);  // types, key order and -0.0 kept
+        QCOMPARE(texteBibliotheque(relue), texte); // types, key order and -0.0 kept
     }
 
     void lectureCommeLaBibliotheque_data()
     {
         QTest::addColumn<QByteArray>("texte");
         QTest::newRow("null") << QByteArray("null");
-        QTest::newRow("espaces") << QByteArray(" { \"a\" : { \"integerValue\" : \"1\" } ,\n\"b\":{\"stringValue\":\"x\"} } ");
-        QTest::newRow("échappements") << QByteArray("{\"\\u00e9\\/\":{\"stringValue\":\"\\ud83d\\ude00\\u0001\\\"\\\\\"}}");
-        QTest::newRow("entier en nombre") << QByteArray(R"({"a":{"integerValue":-42},"b":{"integerValue":"007"}})");
-        QTest::newRow("réel écrit en entier") << QByteArray(R"({"a":{"doubleValue":3},"b":{"doubleValue":-0},"c":{"doubleValue":-0.0}})");
-        QTest::newRow("réels en exposant") << QByteArray(R"({"a":{"doubleValue":1E+2},"b":{"doubleValue":2.5e-3}})");
+        QTest::newRow("espaces") << QByteArray(
+            " { \"a\" : { \"integerValue\" : \"1\" } ,\n\"b\":{\"stringValue\":\"x\"} } ");
+        QTest::newRow("échappements")
+            << QByteArray("{\"\\u00e9\\/\":{\"stringValue\":\"\\ud83d\\ude00\\u0001\\\"\\\\\"}}");
+        QTest::newRow("entier en nombre")
+            << QByteArray(R"({"a":{"integerValue":-42},"b":{"integerValue":"007"}})");
+        QTest::newRow("réel écrit en entier")
+            << QByteArray(R"({"a":{"doubleValue":3},"b":{"doubleValue":-0},"c":{"doubleValue":-0.0}})");
+        QTest::newRow("réels en exposant")
+            << QByteArray(R"({"a":{"doubleValue":1E+2},"b":{"doubleValue":2.5e-3}})");
         QTest::newRow("NULL_VALUE") << QByteArray(R"({"a":{"nullValue":"NULL_VALUE"}})");
-        QTest::newRow("clé répétée") << QByteArray(R"({"a":{"integerValue":"1"},"b":{"booleanValue":true},"a":{"integerValue":"2"}})");
+        QTest::newRow("clé répétée") << QByteArray(
+            R"({"a":{"integerValue":"1"},"b":{"booleanValue":true},"a":{"integerValue":"2"}})");
         QTest::newRow("fields null") << QByteArray(R"({"m":{"mapValue":{"fields":null}}})");
-        QTest::newRow("formes rares") << QByteArray(R"({"o":{"bytesValue":"-_8="},"g":{"geoPointValue":{"latitude":1.5}}})");
-        QTest::newRow("horodatage décalé") << QByteArray(R"({"t":{"timestampValue":"2024-03-01T10:00:00.5+02:00"}})");
-        QTest::newRow("membre en plus") << QByteArray(R"({"l":{"arrayValue":{"x":1,"values":[{"integerValue":"1"}]}}})");
-        QTest::newRow("au plus profond")
-            << QByteArray::fromStdString(champsVersJsonRest(Carte{{"p", imbriquee(profondeurMaxValeur)}}).dump());
+        QTest::newRow("formes rares")
+            << QByteArray(R"({"o":{"bytesValue":"-_8="},"g":{"geoPointValue":{"latitude":1.5}}})");
+        QTest::newRow("horodatage décalé")
+            << QByteArray(R"({"t":{"timestampValue":"2024-03-01T10:00:00.5+02:00"}})");
+        QTest::newRow("membre en plus")
+            << QByteArray(R"({"l":{"arrayValue":{"x":1,"values":[{"integerValue":"1"}]}}})");
+        QTest::newRow("au plus profond") << QByteArray::fromStdString(
+            champsVersJsonRest(Carte{{"p", imbriquee(profondeurMaxValeur)}}).dump());
     }
 
     void lectureCommeLaBibliotheque()
@@ -119,9 +151,10 @@ private slots:
         QTest::newRow("entier réel") << QByteArray(R"({"a":{"integerValue":1.5}})");
         QTest::newRow("nombre mal formé") << QByteArray(R"({"a":{"doubleValue":01}})");
         QTest::newRow("deux types") << QByteArray(R"({"a":{"integerValue":"1","stringValue":"x"}})");
-        QTest::newRow("horodatage sans zone") << QByteArray(R"({"a":{"timestampValue":"2024-03-01T10:00:00"}})");
-        QTest::newRow("trop profond")
-            << QByteArray::fromStdString(R"({"p":)" + versJsonRest(imbriquee(profondeurMaxValeur + 1)).dump() + "}");
+        QTest::newRow("horodatage sans zone")
+            << QByteArray(R"({"a":{"timestampValue":"2024-03-01T10:00:00"}})");
+        QTest::newRow("trop profond") << QByteArray::fromStdString(
+            R"({"p":)" + versJsonRest(imbriquee(profondeurMaxValeur + 1)).dump() + "}");
     }
 
     void refusCommeLaBibliotheque()

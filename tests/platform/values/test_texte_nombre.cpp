@@ -1,10 +1,11 @@
-#include "platform/values/texte_nombre.h"
+#include <limits>
 
 #include <QTest>
 
-#include <limits>
+#include "platform/values/texte_nombre.h"
 
-class TestTexteNombre : public QObject {
+class TestTexteNombre : public QObject
+{
     Q_OBJECT
 
 private slots:

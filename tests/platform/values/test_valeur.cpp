@@ -1,12 +1,13 @@
+#include <QRegularExpression>
+#include <QTest>
+
 #include "platform/values/chemin_champ.h"
 #include "platform/values/erreur.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/valeur.h"
 
-#include <QRegularExpression>
-#include <QTest>
-
-class TestValeur : public QObject {
+class TestValeur : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,20 +25,20 @@ private slots:
 
     void carteGardeLOrdre()
     {
-        Carte c {{"z", 1}, {"a", 2}, {"m", 3}};
+        Carte c{{"z", 1}, {"a", 2}, {"m", 3}};
         c.inserer("a", 20);
         c["b"] = 4;
-        QCOMPARE(c.cles(), (QStringList {"z", "a", "m", "b"}));
+        QCOMPARE(c.cles(), (QStringList{"z", "a", "m", "b"}));
         QCOMPARE(c.valeur("a"), Valeur(20));
         QVERIFY(c.retirer("z"));
         QVERIFY(!c.retirer("z"));
-        QCOMPARE(c.cles(), (QStringList {"a", "m", "b"}));
+        QCOMPARE(c.cles(), (QStringList{"a", "m", "b"}));
         QCOMPARE(c.valeur("b"), Valeur(4));
         c.inserer("z", 5);
-        QCOMPARE(c.cles(), (QStringList {"a", "m", "b", "z"}));
+        QCOMPARE(c.cles(), (QStringList{"a", "m", "b", "z"}));
         QCOMPARE(*c.trouver("m"), Valeur(3));
         // Equality ignores the order of keys.
-        QCOMPARE(c, (Carte {{"z", 5}, {"b", 4}, {"m", 3}, {"a", 20}}));
+        QCOMPARE(c, (Carte{{"z", 5}, {"b", 4}, {"m", 3}, {"a", 20}}));
     }
 
     // Small maps are searched in order and large ones through an index: both find, replace and
@@ -52,7 +53,8 @@ private slots:
             c.inserer(cle, i);
             attendues.push_back(cle);
             for (int j = 0; j <= i; ++j)
-                QVERIFY2(c.contient(QStringLiteral("k%1").arg(j)), qPrintable(QStringLiteral("%1 / %2").arg(j).arg(i)));
+                QVERIFY2(c.contient(QStringLiteral("k%1").arg(j)),
+                         qPrintable(QStringLiteral("%1 / %2").arg(j).arg(i)));
         }
         c.inserer(QStringLiteral("k3"), 300);
         QCOMPARE(c.cles(), attendues);
@@ -73,7 +75,7 @@ private slots:
 
     void copieSurEcriture()
     {
-        Valeur original(Carte {{"liste", Liste {1, 2}}, {"n", 1}});
+        Valeur original(Carte{{"liste", Liste{1, 2}}, {"n", 1}});
         Valeur copie = original;
         copie.carteModifiable()["n"] = 2;
         copie.carteModifiable()["liste"].listeModifiable().push_back(3);
@@ -90,11 +92,11 @@ private slots:
         c.definirChemin({"stock", "lot-42", "qte"}, 5);
         c.definirChemin({"stock", "total"}, 7.5);
         QCOMPARE(*c.trouverChemin({"stock", "lot-42", "qte"}), Valeur(5));
-        QCOMPARE(c.valeur("stock").carte().cles(), (QStringList {"lot-42", "total"}));
+        QCOMPARE(c.valeur("stock").carte().cles(), (QStringList{"lot-42", "total"}));
         QVERIFY(!c.trouverChemin({"stock", "total", "x"}));
         QVERIFY(c.retirerChemin({"stock", "lot-42"}));
         QVERIFY(!c.retirerChemin({"stock", "lot-42"}));
-        QCOMPARE(c.valeur("stock").carte().cles(), (QStringList {"total"}));
+        QCOMPARE(c.valeur("stock").carte().cles(), (QStringList{"total"}));
         // A non-map on the way is replaced.
         c.definirChemin({"stock", "total", "ht"}, 1);
         QCOMPARE(*c.trouverChemin({"stock", "total", "ht"}), Valeur(1));
@@ -105,13 +107,15 @@ private slots:
         QTest::addColumn<QString>("texte");
         QTest::addColumn<QStringList>("segments");
         QTest::addColumn<QString>("canonique");
-        QTest::newRow("simple") << "a" << QStringList {"a"} << "a";
-        QTest::newRow("pointe") << "config_tva.active" << QStringList {"config_tva", "active"} << "config_tva.active";
-        QTest::newRow("quote") << "stock.`lot-42`" << QStringList {"stock", "lot-42"} << "stock.`lot-42`";
-        QTest::newRow("echappes") << "`a\\`b\\\\c`" << QStringList {"a`b\\c"} << "`a\\`b\\\\c`";
-        QTest::newRow("point dans quotes") << "`a.b`.c" << QStringList {"a.b", "c"} << "`a.b`.c";
-        QTest::newRow("non simple sans quotes") << "par_emplacement.loc-1" << QStringList {"par_emplacement", "loc-1"}
-                                                << "par_emplacement.`loc-1`";
+        QTest::newRow("simple") << "a" << QStringList{"a"} << "a";
+        QTest::newRow("pointe") << "config_tva.active" << QStringList{"config_tva", "active"}
+                                << "config_tva.active";
+        QTest::newRow("quote") << "stock.`lot-42`" << QStringList{"stock", "lot-42"} << "stock.`lot-42`";
+        QTest::newRow("echappes") << "`a\\`b\\\\c`" << QStringList{"a`b\\c"} << "`a\\`b\\\\c`";
+        QTest::newRow("point dans quotes") << "`a.b`.c" << QStringList{"a.b", "c"} << "`a.b`.c";
+        QTest::newRow("non simple sans quotes")
+            << "par_emplacement.loc-1" << QStringList{"par_emplacement", "loc-1"}
+            << "par_emplacement.`loc-1`";
     }
 
     void cheminsDeChamp()

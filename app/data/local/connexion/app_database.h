@@ -6,15 +6,15 @@
 //
 // Ownership: the database owns its worker and its access objects; they live as long as it does.
 
-#include "platform/sqlite/travailleur_sqlite.h"
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
-#include <memory>
-#include <optional>
+#include "platform/sqlite/travailleur_sqlite.h"
 
 class ArticlesDao;
 class Horloge;
@@ -27,7 +27,8 @@ class RdvDao;
 class StocksDao;
 class UnitesDao;
 
-class AppDatabase final {
+class AppDatabase final
+{
 public:
     static constexpr int schemaVersion = 6;
 

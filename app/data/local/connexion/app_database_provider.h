@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/state/conteneur.h"
-
 #include <memory>
+
+#include "platform/state/conteneur.h"
 
 class AppDatabase;
 

@@ -37,8 +37,9 @@ TravailleurSqlite::Ouverture ouvrirConnexion()
     return []() {
         const QString dossier = dossierDonneesApplication();
         if (dossier.isEmpty() || !QDir(dossier).exists()) {
-            throw Erreur(QStringLiteral("Le dossier des données de l'application est introuvable : le cache local ne "
-                                        "peut pas être ouvert."));
+            throw Erreur(
+                QStringLiteral("Le dossier des données de l'application est introuvable : le cache local ne "
+                               "peut pas être ouvert."));
         }
         const QString fichier = QDir(dossier).filePath(nomFichierCache);
         deplacerAncienCache(fichier);

@@ -13,13 +13,15 @@
 #include "platform/sqlite/transaction_sqlite.h"
 #include "platform/values/erreur.h"
 
-namespace {
+namespace
+{
 
 void creerTables(ConnexionSqlite& c)
 {
-    for (const QString& creation : {ArticlesTable::creation(), StocksTable::creation(), EmplacementsTable::creation(),
-             FournisseursTable::creation(), ClientsTable::creation(), CategoriesTable::creation(),
-             UnitesTable::creation(), OperationsEnAttenteTable::creation(), RdvTable::creation()}) {
+    for (const QString& creation :
+         {ArticlesTable::creation(), StocksTable::creation(), EmplacementsTable::creation(),
+          FournisseursTable::creation(), ClientsTable::creation(), CategoriesTable::creation(),
+          UnitesTable::creation(), OperationsEnAttenteTable::creation(), RdvTable::creation()}) {
         c.executerScript(creation);
     }
 }
@@ -31,17 +33,20 @@ void monter(ConnexionSqlite& c, int version)
     if (version < 3)
         c.executerScript(RdvTable::creation());
     if (version < 4) {
-        c.executerScript(QStringLiteral("ALTER TABLE \"articles_table\" ADD COLUMN \"visible_externe\" INTEGER NOT NULL "
-                                        "DEFAULT 0 CHECK (\"visible_externe\" IN (0, 1));"));
+        c.executerScript(
+            QStringLiteral("ALTER TABLE \"articles_table\" ADD COLUMN \"visible_externe\" INTEGER NOT NULL "
+                           "DEFAULT 0 CHECK (\"visible_externe\" IN (0, 1));"));
     }
     if (version < 5)
-        c.executerScript(QStringLiteral("ALTER TABLE \"articles_table\" ADD COLUMN \"prix_vente_ttc\" REAL;"));
+        c.executerScript(
+            QStringLiteral("ALTER TABLE \"articles_table\" ADD COLUMN \"prix_vente_ttc\" REAL;"));
     // A version-1 file has just got the queue table with every column.
     if (version >= 2)
-        c.executerScript(QStringLiteral("ALTER TABLE \"operations_en_attente_table\" ADD COLUMN \"utilisateur_uid\" TEXT;"));
+        c.executerScript(QStringLiteral(
+            "ALTER TABLE \"operations_en_attente_table\" ADD COLUMN \"utilisateur_uid\" TEXT;"));
 }
 
-}  // namespace
+} // namespace
 
 void mettreSchemaAJour(ConnexionSqlite& connexion)
 {
@@ -49,8 +54,10 @@ void mettreSchemaAJour(ConnexionSqlite& connexion)
     if (version == versionSchemaCache)
         return;
     if (version > versionSchemaCache) {
-        throw Erreur(QStringLiteral("Le cache local a été créé par une version plus récente de l'application (schéma %1) ; "
-                           "il ne peut pas être ouvert par celle-ci.")
+        throw Erreur(
+            QStringLiteral(
+                "Le cache local a été créé par une version plus récente de l'application (schéma %1) ; "
+                "il ne peut pas être ouvert par celle-ci.")
                 .arg(version));
     }
     TransactionSqlite transaction(connexion);

@@ -9,7 +9,8 @@ ArticlesDao::ArticlesDao(TravailleurSqlite& travailleur)
 
 Flux<QList<ArticlesTableData>> ArticlesDao::ecouterArticles(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, ArticlesTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, ArticlesTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> ArticlesDao::upsertArticle(const ArticlesTableCompanion& article) const

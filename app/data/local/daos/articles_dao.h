@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/articles_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/articles_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of articles_table, each answered by the cache's worker.
-class ArticlesDao final {
+class ArticlesDao final
+{
 public:
     explicit ArticlesDao(TravailleurSqlite& travailleur);
 

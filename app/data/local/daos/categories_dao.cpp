@@ -9,7 +9,8 @@ CategoriesDao::CategoriesDao(TravailleurSqlite& travailleur)
 
 Flux<QList<CategoriesTableData>> CategoriesDao::ecouterCategories(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, CategoriesTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, CategoriesTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> CategoriesDao::upsertCategorie(const CategoriesTableCompanion& categorie) const

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/categories_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/categories_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of categories_table, each answered by the cache's worker.
-class CategoriesDao final {
+class CategoriesDao final
+{
 public:
     explicit CategoriesDao(TravailleurSqlite& travailleur);
 

@@ -9,7 +9,8 @@ ClientsDao::ClientsDao(TravailleurSqlite& travailleur)
 
 Flux<QList<ClientsTableData>> ClientsDao::ecouterClients(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, ClientsTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, ClientsTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> ClientsDao::upsertClient(const ClientsTableCompanion& client) const

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/clients_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/clients_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of clients_table, each answered by the cache's worker.
-class ClientsDao final {
+class ClientsDao final
+{
 public:
     explicit ClientsDao(TravailleurSqlite& travailleur);
 

@@ -9,7 +9,8 @@ EmplacementsDao::EmplacementsDao(TravailleurSqlite& travailleur)
 
 Flux<QList<EmplacementsTableData>> EmplacementsDao::ecouterEmplacements(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, EmplacementsTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, EmplacementsTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> EmplacementsDao::upsertEmplacement(const EmplacementsTableCompanion& emplacement) const

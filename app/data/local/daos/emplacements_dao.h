@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/emplacements_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/emplacements_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of emplacements_table, each answered by the cache's worker.
-class EmplacementsDao final {
+class EmplacementsDao final
+{
 public:
     explicit EmplacementsDao(TravailleurSqlite& travailleur);
 

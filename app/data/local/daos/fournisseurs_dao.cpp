@@ -9,7 +9,8 @@ FournisseursDao::FournisseursDao(TravailleurSqlite& travailleur)
 
 Flux<QList<FournisseursTableData>> FournisseursDao::ecouterFournisseurs(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, FournisseursTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, FournisseursTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> FournisseursDao::upsertFournisseur(const FournisseursTableCompanion& fournisseur) const

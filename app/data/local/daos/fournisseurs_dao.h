@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/fournisseurs_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/fournisseurs_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of fournisseurs_table, each answered by the cache's worker.
-class FournisseursDao final {
+class FournisseursDao final
+{
 public:
     explicit FournisseursDao(TravailleurSqlite& travailleur);
 

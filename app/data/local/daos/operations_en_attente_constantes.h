@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The ten kinds of queued operation (the `type` column); each has its own payload form.
-namespace TypeOperationEnAttente {
+namespace TypeOperationEnAttente
+{
 inline const QString entreeRapide = QStringLiteral("entree_rapide");
 inline const QString sortieStock = QStringLiteral("sortie_stock");
 inline const QString transfertIntra = QStringLiteral("transfert_intra");
@@ -18,13 +19,14 @@ inline const QString modificationDocument = QStringLiteral("modification_documen
 
 inline QStringList tous()
 {
-    return {entreeRapide, sortieStock, transfertIntra, reception, validationInventaire, creationBc, creationVente,
-        ajoutSignature, creationDocument, modificationDocument};
+    return {entreeRapide, sortieStock,   transfertIntra, reception,        validationInventaire,
+            creationBc,   creationVente, ajoutSignature, creationDocument, modificationDocument};
 }
-}  // namespace TypeOperationEnAttente
+} // namespace TypeOperationEnAttente
 
 // The states of a queued operation (the `statut` column).
-namespace StatutOperationEnAttente {
+namespace StatutOperationEnAttente
+{
 inline const QString enAttente = QStringLiteral("en_attente");
 inline const QString enCours = QStringLiteral("en_cours");
 inline const QString echec = QStringLiteral("echec");
@@ -34,4 +36,4 @@ inline QStringList tous()
 {
     return {enAttente, enCours, echec, conflit};
 }
-}  // namespace StatutOperationEnAttente
+} // namespace StatutOperationEnAttente

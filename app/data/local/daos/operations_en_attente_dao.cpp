@@ -7,7 +7,8 @@
 #include "platform/sqlite/acces_table.h"
 #include "platform/sqlite/erreur_donnees_invalides.h"
 
-namespace {
+namespace
+{
 
 const QString& nomTable()
 {
@@ -35,7 +36,7 @@ void verifierOperation(const QString& type, const QString& payloadJson)
     }
 }
 
-}  // namespace
+} // namespace
 
 OperationsEnAttenteDao::OperationsEnAttenteDao(AppDatabase& database)
     : m_database(database)
@@ -43,9 +44,9 @@ OperationsEnAttenteDao::OperationsEnAttenteDao(AppDatabase& database)
 }
 
 QCoro::Task<qint64> OperationsEnAttenteDao::ajouterOperation(const QString& appareilId,
-    const QString& boutiqueId,
-    const QString& payloadJson,
-    const QString& type) const
+                                                             const QString& boutiqueId,
+                                                             const QString& payloadJson,
+                                                             const QString& type) const
 {
     const qint64 dateCreation = m_database.maintenant().toSecsSinceEpoch();
     const std::optional<QString> uid = m_database.lireUidCourant();
@@ -61,15 +62,15 @@ QCoro::Task<qint64> OperationsEnAttenteDao::ajouterOperation(const QString& appa
         });
 }
 
-QCoro::Task<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::listerEnAttenteFifo(
-    const QString& boutiqueId,
-    const std::optional<QString>& uid) const
+QCoro::Task<QList<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::listerEnAttenteFifo(const QString& boutiqueId,
+                                            const std::optional<QString>& uid) const
 {
     return m_database.travailleur().executer<QList<Operation>>([boutiqueId, uid](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(selection()
-            + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"statut\" = 'en_attente' AND "
-                             "(\"utilisateur_uid\" IS NULL OR \"utilisateur_uid\" = ?) "
-                             "ORDER BY \"date_creation\" ASC, \"id\" ASC"));
+        RequeteSqlite& r = c.requeteEnCache(
+            selection() + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"statut\" = 'en_attente' AND "
+                                         "(\"utilisateur_uid\" IS NULL OR \"utilisateur_uid\" = ?) "
+                                         "ORDER BY \"date_creation\" ASC, \"id\" ASC"));
         r.lierTout(boutiqueId, uid);
         QList<Operation> lignes;
         while (r.etape())
@@ -79,14 +80,15 @@ QCoro::Task<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::listerE
 }
 
 QCoro::Task<int> OperationsEnAttenteDao::mettreAJourStatut(qint64 id,
-    const QString& statut,
-    const std::optional<QString>& messageErreur) const
+                                                           const QString& statut,
+                                                           const std::optional<QString>& messageErreur) const
 {
     return m_database.travailleur().executer<int>([id, statut, messageErreur](ConnexionSqlite& c) {
         if (!StatutOperationEnAttente::tous().contains(statut))
             throw ErreurDonneesInvalides(QStringLiteral("État d'opération inconnu : « %1 ».").arg(statut));
-        RequeteSqlite& r = c.requeteEnCache(QStringLiteral(
-            "UPDATE \"operations_en_attente_table\" SET \"statut\" = ?, \"message_erreur\" = ? WHERE \"id\" = ?"));
+        RequeteSqlite& r =
+            c.requeteEnCache(QStringLiteral("UPDATE \"operations_en_attente_table\" SET \"statut\" = ?, "
+                                            "\"message_erreur\" = ? WHERE \"id\" = ?"));
         r.lierTout(statut, messageErreur, id);
         return r.executer();
     });
@@ -95,7 +97,8 @@ QCoro::Task<int> OperationsEnAttenteDao::mettreAJourStatut(qint64 id,
 QCoro::Task<int> OperationsEnAttenteDao::supprimerOperation(qint64 id) const
 {
     return m_database.travailleur().executer<int>([id](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(QStringLiteral("DELETE FROM \"operations_en_attente_table\" WHERE \"id\" = ?"));
+        RequeteSqlite& r =
+            c.requeteEnCache(QStringLiteral("DELETE FROM \"operations_en_attente_table\" WHERE \"id\" = ?"));
         r.lier(1, id);
         return r.executer();
     });
@@ -104,8 +107,9 @@ QCoro::Task<int> OperationsEnAttenteDao::supprimerOperation(qint64 id) const
 Flux<int> OperationsEnAttenteDao::compterOperationsVisibles(const QString& boutiqueId) const
 {
     return requeteSurveillee<int>(m_database.travailleur(), {nomTable()}, [boutiqueId](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(QStringLiteral(
-            "SELECT COUNT(*) FROM \"operations_en_attente_table\" WHERE \"boutique_id\" = ? AND \"statut\" <> 'en_cours'"));
+        RequeteSqlite& r =
+            c.requeteEnCache(QStringLiteral("SELECT COUNT(*) FROM \"operations_en_attente_table\" WHERE "
+                                            "\"boutique_id\" = ? AND \"statut\" <> 'en_cours'"));
         r.lier(1, boutiqueId);
         const int nombre = r.etape() ? static_cast<int>(r.entier(0)) : 0;
         r.reinitialiser();
@@ -113,85 +117,49 @@ Flux<int> OperationsEnAttenteDao::compterOperationsVisibles(const QString& bouti
     });
 }
 
-Flux<QList<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationsVisibles(
-    const QString& boutiqueId) const
+Flux<QList<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterOperationsVisibles(const QString& boutiqueId) const
 {
-    return requeteSurveillee<QList<Operation>>(m_database.travailleur(), {nomTable()}, [boutiqueId](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(selection()
-            + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"statut\" IN ('en_attente', 'echec', 'conflit')"));
-        r.lier(1, boutiqueId);
-        QList<Operation> lignes;
-        while (r.etape())
-            lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
-        return lignes;
-    });
+    return requeteSurveillee<QList<Operation>>(
+        m_database.travailleur(), {nomTable()}, [boutiqueId](ConnexionSqlite& c) {
+            RequeteSqlite& r = c.requeteEnCache(
+                selection() +
+                QStringLiteral(
+                    " WHERE \"boutique_id\" = ? AND \"statut\" IN ('en_attente', 'echec', 'conflit')"));
+            r.lier(1, boutiqueId);
+            QList<Operation> lignes;
+            while (r.etape())
+                lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
+            return lignes;
+        });
 }
 
 Flux<QList<OperationsEnAttenteTableData>>
 OperationsEnAttenteDao::ecouterOperationsEnCoursDeType(const QString& boutiqueId, const QString& type) const
 {
-    return requeteSurveillee<
-        QList<Operation>>(m_database.travailleur(), {nomTable()}, [boutiqueId, type](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(
-            selection() +
-            QStringLiteral(
-                " WHERE \"boutique_id\" = ? AND \"type\" = ? AND \"statut\" IN ('en_attente', 'en_cours')"
-                           " ORDER BY \"id\""));
-        r.lier(1, boutiqueId);
-        r.lier(2, type);
-        QList<Operation> lignes;
-        while (r.etape())
-            lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
-        return lignes;
-    });
+    return requeteSurveillee<QList<Operation>>(
+        m_database.travailleur(), {nomTable()}, [boutiqueId, type](ConnexionSqlite& c) {
+            RequeteSqlite& r = c.requeteEnCache(
+                selection() +
+                QStringLiteral(
+                    " WHERE \"boutique_id\" = ? AND \"type\" = ? AND \"statut\" IN ('en_attente', 'en_cours')"
+                    " ORDER BY \"id\""));
+            r.lier(1, boutiqueId);
+            r.lier(2, type);
+            QList<Operation> lignes;
+            while (r.etape())
+                lignes.append(OperationsEnAttenteTable::description().lire(r, 0));
+            return lignes;
+        });
 }
 
-Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterOperationParId(qint64 id) const
+Flux<std::optional<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterOperationParId(qint64 id) const
 {
-    return requeteSurveillee<std::optional<Operation>>(m_database.travailleur(), {nomTable()}, [id](ConnexionSqlite& c) {
-        RequeteSqlite& r = c.requeteEnCache(selection() + QStringLiteral(" WHERE \"id\" = ?"));
-        r.lier(1, id);
-        std::optional<Operation> ligne;
-        if (r.etape()) {
-            ligne = OperationsEnAttenteTable::description().lire(r, 0);
-            r.reinitialiser();
-        }
-        return ligne;
-    });
-}
-
-Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterCreationPourDocument(
-    const QString& boutiqueId,
-    const QString& documentId) const
-{
-    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::creationDocument, documentId);
-}
-
-Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterModificationPourDocument(
-    const QString& boutiqueId,
-    const QString& documentId) const
-{
-    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::modificationDocument, documentId);
-}
-
-Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterValidationInventairePourId(
-    const QString& boutiqueId,
-    const QString& inventaireId) const
-{
-    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::validationInventaire, inventaireId);
-}
-
-Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterPremierContenant(
-    const QString& boutiqueId,
-    const QString& type,
-    const QString& texte) const
-{
-    // instr() looks for the text as it is: no wildcard in it counts, and case matters as in ids.
-    return requeteSurveillee<std::optional<Operation>>(m_database.travailleur(), {nomTable()},
-        [boutiqueId, type, texte](ConnexionSqlite& c) {
-            RequeteSqlite& r = c.requeteEnCache(selection()
-                + QStringLiteral(" WHERE \"boutique_id\" = ? AND \"type\" = ? AND instr(\"payload_json\", ?) > 0 LIMIT 1"));
-            r.lierTout(boutiqueId, type, texte);
+    return requeteSurveillee<std::optional<Operation>>(
+        m_database.travailleur(), {nomTable()}, [id](ConnexionSqlite& c) {
+            RequeteSqlite& r = c.requeteEnCache(selection() + QStringLiteral(" WHERE \"id\" = ?"));
+            r.lier(1, id);
             std::optional<Operation> ligne;
             if (r.etape()) {
                 ligne = OperationsEnAttenteTable::description().lire(r, 0);
@@ -199,6 +167,47 @@ Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecoute
             }
             return ligne;
         });
+}
+
+Flux<std::optional<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterCreationPourDocument(const QString& boutiqueId,
+                                                    const QString& documentId) const
+{
+    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::creationDocument, documentId);
+}
+
+Flux<std::optional<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterModificationPourDocument(const QString& boutiqueId,
+                                                        const QString& documentId) const
+{
+    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::modificationDocument, documentId);
+}
+
+Flux<std::optional<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterValidationInventairePourId(const QString& boutiqueId,
+                                                          const QString& inventaireId) const
+{
+    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::validationInventaire, inventaireId);
+}
+
+Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterPremierContenant(
+    const QString& boutiqueId, const QString& type, const QString& texte) const
+{
+    // instr() looks for the text as it is: no wildcard in it counts, and case matters as in ids.
+    return requeteSurveillee<std::optional<
+        Operation>>(m_database.travailleur(), {nomTable()}, [boutiqueId, type, texte](ConnexionSqlite& c) {
+        RequeteSqlite& r = c.requeteEnCache(
+            selection() +
+            QStringLiteral(
+                " WHERE \"boutique_id\" = ? AND \"type\" = ? AND instr(\"payload_json\", ?) > 0 LIMIT 1"));
+        r.lierTout(boutiqueId, type, texte);
+        std::optional<Operation> ligne;
+        if (r.etape()) {
+            ligne = OperationsEnAttenteTable::description().lire(r, 0);
+            r.reinitialiser();
+        }
+        return ligne;
+    });
 }
 
 void OperationsEnAttenteDao::marquerOperationsInterrompues(ConnexionSqlite& connexion)

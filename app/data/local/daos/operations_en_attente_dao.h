@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/data/local/tables/operations_en_attente_table.h"
-#include "platform/state/flux.h"
+#include <optional>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "app/data/local/tables/operations_en_attente_table.h"
+#include "platform/state/flux.h"
 
 class AppDatabase;
 class ConnexionSqlite;
@@ -15,7 +15,8 @@ class ConnexionSqlite;
 // The pending-operations queue. Writers build the payload (JSON text of one object, in the form of its
 // type) and hand it over as it is; every statement is answered by the cache's worker, and every watched
 // stream is given again after each write to the queue table.
-class OperationsEnAttenteDao final {
+class OperationsEnAttenteDao final
+{
 public:
     using Operation = OperationsEnAttenteTableData;
 
@@ -24,16 +25,16 @@ public:
     // A new row, stamped now with the uid of the user signed in now (none when nobody is): its id.
     // An unknown type or a payload that is not a JSON object is refused; nothing is stored.
     QCoro::Task<qint64> ajouterOperation(const QString& appareilId,
-        const QString& boutiqueId,
-        const QString& payloadJson,
-        const QString& type) const;
+                                         const QString& boutiqueId,
+                                         const QString& payloadJson,
+                                         const QString& type) const;
     // The shop's waiting rows of this user and those without a user, oldest first (then by id).
     QCoro::Task<QList<Operation>> listerEnAttenteFifo(const QString& boutiqueId,
-        const std::optional<QString>& uid) const;
+                                                      const std::optional<QString>& uid) const;
     // Writes the state and the message together; no message clears it.
     QCoro::Task<int> mettreAJourStatut(qint64 id,
-        const QString& statut,
-        const std::optional<QString>& messageErreur = std::nullopt) const;
+                                       const QString& statut,
+                                       const std::optional<QString>& messageErreur = std::nullopt) const;
     QCoro::Task<int> supprimerOperation(qint64 id) const;
 
     // The shop's rows that are not being sent.
@@ -46,20 +47,19 @@ public:
                                                           const QString& type) const;
     // The first row of the shop, of that type, whose payload holds the id as text anywhere.
     Flux<std::optional<Operation>> ecouterCreationPourDocument(const QString& boutiqueId,
-        const QString& documentId) const;
+                                                               const QString& documentId) const;
     Flux<std::optional<Operation>> ecouterModificationPourDocument(const QString& boutiqueId,
-        const QString& documentId) const;
+                                                                   const QString& documentId) const;
     Flux<std::optional<Operation>> ecouterValidationInventairePourId(const QString& boutiqueId,
-        const QString& inventaireId) const;
+                                                                     const QString& inventaireId) const;
 
     // Run when the cache opens: a row still being sent belongs to a run that stopped; it goes to
     // `echec`, with a message saying that it may already have been applied.
     static void marquerOperationsInterrompues(ConnexionSqlite& connexion);
 
 private:
-    Flux<std::optional<Operation>> ecouterPremierContenant(const QString& boutiqueId,
-        const QString& type,
-        const QString& texte) const;
+    Flux<std::optional<Operation>>
+    ecouterPremierContenant(const QString& boutiqueId, const QString& type, const QString& texte) const;
 
     AppDatabase& m_database;
 };

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "app/data/local/tables/rdv_table.h"
-
 #include <QCoroTask>
 #include <QString>
+
+#include "app/data/local/tables/rdv_table.h"
 
 class TravailleurSqlite;
 
 // The statements of rdv_table, each answered by the cache's worker.
-class RdvDao final {
+class RdvDao final
+{
 public:
     explicit RdvDao(TravailleurSqlite& travailleur);
 

@@ -24,5 +24,6 @@ QCoro::Task<> StocksDao::upsertStocks(std::vector<StocksTableCompanion> stocks) 
 
 QCoro::Task<int> StocksDao::supprimerStock(const QString& articleId) const
 {
-    return supprimerLigne(m_travailleur, StocksTable::description().nom, QStringLiteral("article_id"), articleId);
+    return supprimerLigne(m_travailleur, StocksTable::description().nom, QStringLiteral("article_id"),
+                          articleId);
 }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/stocks_table.h"
-#include "platform/state/flux.h"
+#include <optional>
+#include <vector>
 
 #include <QCoroTask>
 #include <QString>
 
-#include <optional>
-#include <vector>
+#include "app/data/local/tables/stocks_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of stocks_table, each answered by the cache's worker.
-class StocksDao final {
+class StocksDao final
+{
 public:
     explicit StocksDao(TravailleurSqlite& travailleur);
 

@@ -9,7 +9,8 @@ UnitesDao::UnitesDao(TravailleurSqlite& travailleur)
 
 Flux<QList<UnitesTableData>> UnitesDao::ecouterUnites(const QString& boutiqueId) const
 {
-    return ecouterLignes(m_travailleur, UnitesTable::description(), QStringLiteral("boutique_id"), boutiqueId);
+    return ecouterLignes(m_travailleur, UnitesTable::description(), QStringLiteral("boutique_id"),
+                         boutiqueId);
 }
 
 QCoro::Task<> UnitesDao::upsertUnite(const UnitesTableCompanion& unite) const

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/data/local/tables/unites_table.h"
-#include "platform/state/flux.h"
+#include <vector>
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include "app/data/local/tables/unites_table.h"
+#include "platform/state/flux.h"
 
 class TravailleurSqlite;
 
 // The statements of unites_table, each answered by the cache's worker.
-class UnitesDao final {
+class UnitesDao final
+{
 public:
     explicit UnitesDao(TravailleurSqlite& travailleur);
 

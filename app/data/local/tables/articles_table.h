@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // An article of a shop (physical good, service or combination), as the cache keeps it.
 // One field per column of articles_table, in column order.
@@ -35,7 +35,8 @@ struct ArticlesTableData {
     friend bool operator==(const ArticlesTableData&, const ArticlesTableData&) = default;
 };
 
-// Insert/update set of articles_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of articles_table: the columns that hold a value are written, the others are left as they
+// are.
 struct ArticlesTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;

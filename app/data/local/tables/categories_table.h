@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // An article category of a shop, as the cache keeps it.
 // One field per column of categories_table, in column order.
@@ -17,7 +17,8 @@ struct CategoriesTableData {
     friend bool operator==(const CategoriesTableData&, const CategoriesTableData&) = default;
 };
 
-// Insert/update set of categories_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of categories_table: the columns that hold a value are written, the others are left as
+// they are.
 struct CategoriesTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;

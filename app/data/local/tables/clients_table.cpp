@@ -4,8 +4,8 @@
 
 const DescriptionTable<ClientsTableData, ClientsTableCompanion>& ClientsTable::description()
 {
-    static const auto d = decrireTable<ClientsTableData, ClientsTableCompanion>(QStringLiteral("clients_table"),
-        QStringLiteral("id"),
+    static const auto d = decrireTable<ClientsTableData, ClientsTableCompanion>(
+        QStringLiteral("clients_table"), QStringLiteral("id"),
         colonne("id", &ClientsTableData::id, &ClientsTableCompanion::id, Requise),
         colonne("boutique_id", &ClientsTableData::boutiqueId, &ClientsTableCompanion::boutiqueId, Requise),
         colonne("nom", &ClientsTableData::nom, &ClientsTableCompanion::nom, Requise),
@@ -13,14 +13,17 @@ const DescriptionTable<ClientsTableData, ClientsTableCompanion>& ClientsTable::d
         colonne("email", &ClientsTableData::email, &ClientsTableCompanion::email),
         colonne("telephone", &ClientsTableData::telephone, &ClientsTableCompanion::telephone),
         colonne("statut", &ClientsTableData::statut, &ClientsTableCompanion::statut, Requise),
-        colonne("est_client_divers", &ClientsTableData::estClientDivers, &ClientsTableCompanion::estClientDivers),
-        colonne("points_fidelite", &ClientsTableData::pointsFidelite, &ClientsTableCompanion::pointsFidelite));
+        colonne("est_client_divers", &ClientsTableData::estClientDivers,
+                &ClientsTableCompanion::estClientDivers),
+        colonne("points_fidelite", &ClientsTableData::pointsFidelite,
+                &ClientsTableCompanion::pointsFidelite));
     return d;
 }
 
 QString ClientsTable::creation()
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"clients_table\" ("
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"clients_table\" ("
         "\"id\" TEXT NOT NULL, "
         "\"boutique_id\" TEXT NOT NULL, "
         "\"nom\" TEXT NOT NULL, "

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // A client of a shop, as the cache keeps it.
 // One field per column of clients_table, in column order.
@@ -23,7 +23,8 @@ struct ClientsTableData {
     friend bool operator==(const ClientsTableData&, const ClientsTableData&) = default;
 };
 
-// Insert/update set of clients_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of clients_table: the columns that hold a value are written, the others are left as they
+// are.
 struct ClientsTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;

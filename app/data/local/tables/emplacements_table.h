@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // A stock location of a shop, as the cache keeps it.
 // One field per column of emplacements_table, in column order.
@@ -26,7 +26,8 @@ struct EmplacementsTableData {
     friend bool operator==(const EmplacementsTableData&, const EmplacementsTableData&) = default;
 };
 
-// Insert/update set of emplacements_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of emplacements_table: the columns that hold a value are written, the others are left as
+// they are.
 struct EmplacementsTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // A supplier of a shop, as the cache keeps it.
 // One field per column of fournisseurs_table, in column order.
@@ -21,7 +21,8 @@ struct FournisseursTableData {
     friend bool operator==(const FournisseursTableData&, const FournisseursTableData&) = default;
 };
 
-// Insert/update set of fournisseurs_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of fournisseurs_table: the columns that hold a value are written, the others are left as
+// they are.
 struct FournisseursTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // An operation made offline, waiting to be sent (the pending-operations queue).
 // One field per column of operations_en_attente_table, in column order.
@@ -20,10 +20,12 @@ struct OperationsEnAttenteTableData {
     std::optional<QString> messageErreur;
     std::optional<QString> utilisateurUid;
 
-    friend bool operator==(const OperationsEnAttenteTableData&, const OperationsEnAttenteTableData&) = default;
+    friend bool operator==(const OperationsEnAttenteTableData&,
+                           const OperationsEnAttenteTableData&) = default;
 };
 
-// Insert/update set of operations_en_attente_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of operations_en_attente_table: the columns that hold a value are written, the others are
+// left as they are.
 struct OperationsEnAttenteTableCompanion {
     std::optional<qint64> id;
     std::optional<QString> boutiqueId;
@@ -37,7 +39,8 @@ struct OperationsEnAttenteTableCompanion {
 };
 
 struct OperationsEnAttenteTable {
-    static const DescriptionTable<OperationsEnAttenteTableData, OperationsEnAttenteTableCompanion>& description();
+    static const DescriptionTable<OperationsEnAttenteTableData, OperationsEnAttenteTableCompanion>&
+    description();
     // CREATE TABLE of the current schema.
     static QString creation();
 };

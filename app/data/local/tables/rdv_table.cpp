@@ -4,8 +4,8 @@
 
 const DescriptionTable<RdvTableData, RdvTableCompanion>& RdvTable::description()
 {
-    static const auto d = decrireTable<RdvTableData, RdvTableCompanion>(QStringLiteral("rdv_table"),
-        QStringLiteral("id"),
+    static const auto d = decrireTable<RdvTableData, RdvTableCompanion>(
+        QStringLiteral("rdv_table"), QStringLiteral("id"),
         colonne("id", &RdvTableData::id, &RdvTableCompanion::id, Requise),
         colonne("boutique_id", &RdvTableData::boutiqueId, &RdvTableCompanion::boutiqueId, Requise),
         colonne("service_id", &RdvTableData::serviceId, &RdvTableCompanion::serviceId, Requise),
@@ -21,15 +21,15 @@ const DescriptionTable<RdvTableData, RdvTableCompanion>& RdvTable::description()
 QString RdvTable::creation()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"rdv_table\" ("
-        "\"id\" TEXT NOT NULL, "
-        "\"boutique_id\" TEXT NOT NULL, "
-        "\"service_id\" TEXT NOT NULL, "
-        "\"nom_service\" TEXT NOT NULL, "
-        "\"client_id\" TEXT NOT NULL, "
-        "\"employe_id\" TEXT, "
-        "\"date_heure\" INTEGER NOT NULL, "
-        "\"duree_min\" REAL NOT NULL DEFAULT 30.0, "
-        "\"statut\" TEXT NOT NULL DEFAULT 'planifie', "
-        "PRIMARY KEY (\"id\")"
-        ");");
+                          "\"id\" TEXT NOT NULL, "
+                          "\"boutique_id\" TEXT NOT NULL, "
+                          "\"service_id\" TEXT NOT NULL, "
+                          "\"nom_service\" TEXT NOT NULL, "
+                          "\"client_id\" TEXT NOT NULL, "
+                          "\"employe_id\" TEXT, "
+                          "\"date_heure\" INTEGER NOT NULL, "
+                          "\"duree_min\" REAL NOT NULL DEFAULT 30.0, "
+                          "\"statut\" TEXT NOT NULL DEFAULT 'planifie', "
+                          "PRIMARY KEY (\"id\")"
+                          ");");
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // An appointment created offline.
 // One field per column of rdv_table, in column order.

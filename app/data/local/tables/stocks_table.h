@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // The stock of one article (its key is the article's id), as the cache keeps it.
 // One field per column of stocks_table, in column order.
@@ -25,7 +25,8 @@ struct StocksTableData {
     friend bool operator==(const StocksTableData&, const StocksTableData&) = default;
 };
 
-// Insert/update set of stocks_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of stocks_table: the columns that hold a value are written, the others are left as they
+// are.
 struct StocksTableCompanion {
     std::optional<QString> articleId;
     std::optional<QString> boutiqueId;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/sqlite/description_table.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include "platform/sqlite/description_table.h"
 
 // A unit of a shop's catalogue, as the cache keeps it.
 // One field per column of unites_table, in column order.
@@ -17,7 +17,8 @@ struct UnitesTableData {
     friend bool operator==(const UnitesTableData&, const UnitesTableData&) = default;
 };
 
-// Insert/update set of unites_table: the columns that hold a value are written, the others are left as they are.
+// Insert/update set of unites_table: the columns that hold a value are written, the others are left as they
+// are.
 struct UnitesTableCompanion {
     std::optional<QString> id;
     std::optional<QString> boutiqueId;
