@@ -1,5 +1,8 @@
+#include <QDialog>
 #include <QPointer>
+#include <QVBoxLayout>
 
+#include "app/core/repositories/fournisseur_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -9,12 +12,12 @@
 #include "app/data/models/app_fournisseur.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
-#include "app/core/repositories/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
+#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dialogue_article_rapide.h"
 #include "app/presentation/screens/saisie_vente.h"
@@ -174,4 +177,31 @@ QCoro::Task<std::optional<QString>> CreateVenteScreen::_creerArticleRapideEtAjou
             definirErreur(QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<> CreateVenteScreen::_entrerStockPourArticle()
+{
+    if (!m_etat.articleSansStock)
+        co_return;
+    QPointer<CreateVenteScreen> moi(this);
+    const QString articleId = *m_etat.articleSansStock;
+    QPointer<QDialog> dialogue = new QDialog(this);
+    dialogue->setObjectName(QStringLiteral("dialogueEntreeStock"));
+    dialogue->resize(500, 600);
+    auto* disposition = new QVBoxLayout(dialogue);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(new CreateEntreeRapideScreen(
+        conteneur(), articleId,
+        [dialogue] {
+            if (dialogue)
+                dialogue->accept();
+        },
+        dialogue));
+    co_await ouvrirEtAttendre(dialogue.data());
+    if (dialogue)
+        dialogue->deleteLater();
+    if (!moi)
+        co_return;
+    m_etat.articleSansStock.reset();
+    co_await _ajouterArticleAuPanier(articleId);
 }
