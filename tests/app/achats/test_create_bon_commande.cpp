@@ -446,6 +446,7 @@ void TestCreateBonCommande::pdfVuEtPartage()
     auto ecran = ouvrir(commandeStockee(QStringLiteral("annule")));
     auto* voir = ecran->findChild<BoutonApp*>(QStringLiteral("voirPdf"));
     QTRY_VERIFY(voir && voir->isVisible());
+    capturerEcran(ecran.get(), QStringLiteral("bon_commande_pdf_partage"));
     prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
     voir->click();
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -263,6 +263,7 @@ void TestCreateVenteScreen::entreeDeStockPourArticleSansStock()
     ajouter("sel");
     auto* bouton = ecran()->findChild<SecondaryButton*>("entrerStock");
     QVERIFY(bouton->isVisible());
+    capturerEcran(m_caisse->routeur().hote()->window(), "vente_article_sans_stock");
 
     // Closed without an entry: the article is tried again, still without stock.
     QTest::mouseClick(bouton, Qt::LeftButton);
@@ -281,6 +282,7 @@ void TestCreateVenteScreen::entreeDeStockPourArticleSansStock()
     QTRY_VERIFY(entree->findChild<AppTextField*>("champQuantite") &&
                 entree->findChild<AppTextField*>("champQuantite")->isVisible());
     QCOMPARE(entree->findChild<SearchSelectField*>("champArticle")->texteAffiche(), QStringLiteral("Sel"));
+    capturerEcran(dialogue, "vente_dialogue_entree_stock");
     entree->findChild<AppTextField*>("champQuantite")->saisie()->setText("4");
     emit entree->findChild<SearchSelectField*>("champEmplacement")->idChoisi("e1");
     QTest::mouseClick(entree->findChild<PrimaryButton*>("boutonPrincipal"), Qt::LeftButton);

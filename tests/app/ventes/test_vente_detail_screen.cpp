@@ -458,6 +458,7 @@ void TestVenteDetailScreen::clientRequisCreeSurPlace()
     QTRY_VERIFY_WITH_TIMEOUT(continuer->isEnabled(), 10000);
     QCOMPARE(requis->findChild<SearchSelectField*>(QStringLiteral("champClientRequis"))->texteAffiche(),
              QStringLiteral("Moussa"));
+    capturerEcran(requis, QStringLiteral("detail_client_requis_cree"));
     continuer->click();
 
     const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
