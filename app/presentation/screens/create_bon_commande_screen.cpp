@@ -37,6 +37,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/authentification_cloud.h"
@@ -337,6 +338,23 @@ void CreateBonCommandeScreen::afficherActions()
         b->setObjectName(nom);
         m_zoneActions->addWidget(b);
     };
+    if (m_bc) {
+        auto* rangee = new QWidget(m_contenu);
+        auto* disposition = new QHBoxLayout(rangee);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        auto* voir = new SecondaryButton(
+            QStringLiteral("Voir le PDF"), [this] { lancerDetache(voirPdf(), this); }, rangee);
+        voir->setObjectName(QStringLiteral("voirPdf"));
+        disposition->addWidget(voir, 1);
+        auto* partager = new QToolButton(rangee);
+        partager->setObjectName(QStringLiteral("partagerPdf"));
+        partager->setToolTip(QStringLiteral("Partager"));
+        partager->setIcon(iconeApp(QStringLiteral("lien_externe"), QColor(CouleursApp::primaire)));
+        partager->setAutoRaise(true);
+        connect(partager, &QToolButton::clicked, this, [this] { lancerDetache(partagerPdf(), this); });
+        disposition->addWidget(partager);
+        m_zoneActions->addWidget(rangee);
+    }
     const bool valider = permis(QStringLiteral("valider_confirmer_bc"), achats);
     if (!lectureSeule()) {
         bouton(new PrimaryButton(

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -22,8 +23,9 @@ class SearchSelectField;
 // The purchase-order editor: a new order ("Nouveau bon de commande") or the stored order given. Supplier
 // ("champFournisseur"), line cards ("carteLigne", with "modifierLigne" and "supprimerLigne"), "Ajouter un
 // article" ("ajouterArticle"), the total ("totalBonCommande"), "Notes" ("champNotes"), the error line
-// ("erreur") and the action buttons by status and permission ("enregistrerBrouillon", "confirmer",
-// "receptionner", "annulerBonCommande"). An order that is no longer a draft is read-only, with its
+// ("erreur"), for a stored order "Voir le PDF" ("voirPdf") and the share button ("partagerPdf"), and the
+// action buttons by status and permission ("enregistrerBrouillon", "confirmer", "receptionner",
+// "annulerBonCommande"). An order that is no longer a draft is read-only, with its
 // receptions ("receptionsAssociees") once goods came. Closes after a save, a confirmation or a
 // cancellation.
 class CreateBonCommandeScreen final : public VueObservatrice
@@ -55,6 +57,10 @@ private:
     QCoro::Task<> confirmer();
     QCoro::Task<> annuler();
     QCoro::Task<> changerStatut(OptionsConfirmation options, bool confirmation);
+    // The stored order's PDF; each read it needs falls back to its default after 5 seconds.
+    QCoro::Task<QByteArray> construirePdf();
+    QCoro::Task<> voirPdf();
+    QCoro::Task<> partagerPdf();
 
     std::optional<AppBonCommande> m_bc;
     QString m_documentId;

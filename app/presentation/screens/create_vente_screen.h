@@ -37,7 +37,8 @@ enum class AppTypeCompte;
 // lines, prices, discounts and totals. Opened empty or with a quote, a client order or an appointment
 // that prefills the cart. Body: "indicateurChargement" while loading, "erreurChargement" when a read of
 // the load failed, "accesRestreint" without creer_vente, else the scrolled column "colonneVente" with
-// the article picker "choixArticle", the error box "boiteErreur" ("texteErreur"), the cart ("panierVide"
+// the article picker "choixArticle", the error box "boiteErreur" ("texteErreur", and "entrerStock" that
+// opens the quick stock entry for the article found without stock), the cart ("panierVide"
 // or one "carteLigne" per line), "champRemiseGlobale" and the totals card "resumeTotaux".
 class CreateVenteScreen final : public VueObservatrice
 {
@@ -180,6 +181,8 @@ private:
     QCoro::Task<> _validerVente();
     QCoro::Task<std::optional<QString>> _creerClientRapide(QString texte);
     QCoro::Task<std::optional<QString>> _creerArticleRapideEtAjouter(QString texte);
+    // The quick stock entry in a dialog for the article without stock, then that article added again.
+    QCoro::Task<> _entrerStockPourArticle();
     std::optional<QList<AppLigneVente>> lignesVente();
     // What the marking of the sale's source needs, taken before the sale is stored.
     struct SourceVente {
@@ -237,6 +240,7 @@ private:
     SearchSelectField* m_choixArticle = nullptr;
     QWidget* m_boiteErreur = nullptr;
     QLabel* m_texteErreur = nullptr;
+    QWidget* m_entrerStock = nullptr;
     QVBoxLayout* m_panier = nullptr;
     QPointer<QWidget> m_contenuPanier;
     QWidget* m_blocRemiseGlobale = nullptr;

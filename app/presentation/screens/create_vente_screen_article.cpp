@@ -1,4 +1,6 @@
+#include <QDialog>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include "app/core/repositories/fournisseur_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
@@ -15,6 +17,7 @@
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
+#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dialogue_article_rapide.h"
 #include "app/presentation/screens/saisie_vente.h"
@@ -174,4 +177,31 @@ QCoro::Task<std::optional<QString>> CreateVenteScreen::_creerArticleRapideEtAjou
             definirErreur(QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<> CreateVenteScreen::_entrerStockPourArticle()
+{
+    if (!m_etat.articleSansStock)
+        co_return;
+    QPointer<CreateVenteScreen> moi(this);
+    const QString articleId = *m_etat.articleSansStock;
+    QPointer<QDialog> dialogue = new QDialog(this);
+    dialogue->setObjectName(QStringLiteral("dialogueEntreeStock"));
+    dialogue->resize(500, 600);
+    auto* disposition = new QVBoxLayout(dialogue);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(new CreateEntreeRapideScreen(
+        conteneur(), articleId,
+        [dialogue] {
+            if (dialogue)
+                dialogue->accept();
+        },
+        dialogue));
+    co_await ouvrirEtAttendre(dialogue.data());
+    if (dialogue)
+        dialogue->deleteLater();
+    if (!moi)
+        co_return;
+    m_etat.articleSansStock.reset();
+    co_await _ajouterArticleAuPanier(articleId);
 }

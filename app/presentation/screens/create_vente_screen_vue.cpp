@@ -145,6 +145,11 @@ void CreateVenteScreen::construirePage()
     m_texteErreur = texte(QString(), QStringLiteral("texteErreur"), m_boiteErreur,
                           AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
     boite->addWidget(m_texteErreur);
+    m_entrerStock = new SecondaryButton(
+        QStringLiteral("Entrer du stock pour cet article"),
+        [this] { lancerDetache(_entrerStockPourArticle(), this); }, m_boiteErreur);
+    m_entrerStock->setObjectName(QStringLiteral("entrerStock"));
+    boite->addWidget(m_entrerStock, 0, Qt::AlignLeft);
     colonne->addWidget(m_boiteErreur);
 
     colonne->addWidget(
@@ -418,6 +423,8 @@ void CreateVenteScreen::rafraichir()
         messages.append(e.message());
     }
     m_texteErreur->setText(messages.join(QLatin1Char('\n')));
+    m_entrerStock->setVisible(m_etat.articleSansStock.has_value() &&
+                              permis(QStringLiteral("enregistrer_entree_rapide"), QStringLiteral("stock")));
     m_boiteErreur->setVisible(!messages.isEmpty());
     rafraichirPaiements();
 }

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/vente_repository_provider.h"
@@ -10,19 +11,25 @@
 #include "app/core/services/liste_rest_rafraichissable.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/app_configs_caisse.h"
+#include "app/data/repositories/client_repository.h"
 #include "app/data/repositories/journal_activite.h"
 #include "app/data/repositories/prestation_repository.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/config_tva_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/vente_detail_screen.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/dialogue_client_rapide.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 
@@ -205,6 +212,13 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::demanderClient()
             items.append({c.id, c.nom});
     champ->definirItems(items);
     colonne->addWidget(champ);
+    auto* creer = new QToolButton(dialogue);
+    creer->setObjectName(QStringLiteral("boutonCreerClient"));
+    creer->setText(QStringLiteral("Créer un nouveau client"));
+    creer->setIcon(iconeApp(QStringLiteral("plus"), QColor(CouleursApp::primaire)));
+    creer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    creer->setAutoRaise(true);
+    colonne->addWidget(creer, 0, Qt::AlignLeft);
     auto choix = std::make_shared<std::optional<QString>>();
     ajouterBoutonsDialogue(dialogue, colonne, QStringLiteral("Continuer"), [dialogue, choix] {
         if (*choix)
@@ -216,9 +230,58 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::demanderClient()
         *choix = id;
         continuer->setEnabled(true);
     });
+    QPointer<QDialog> garde(dialogue);
+    connect(creer, &QToolButton::clicked, dialogue, [this, garde, champ, choix, continuer] {
+        lancerDetache(
+            [](QPointer<VenteDetailScreen> moi, QPointer<QDialog> dialogue, SearchSelectField* champ,
+               std::shared_ptr<std::optional<QString>> choix, QAbstractButton* continuer) -> QCoro::Task<> {
+                QCoro::Task<std::optional<QString>> creation = moi->creerNouveauClient(dialogue);
+                const std::optional<QString> id = co_await std::move(creation);
+                if (!moi || !dialogue || !id)
+                    co_return;
+                QList<SearchSelectItem> items;
+                for (const ClientsTableData& c : moi->m_clientsSelectionnables)
+                    if (!c.estClientDivers)
+                        items.append({c.id, c.nom});
+                champ->definirItems(items);
+                champ->definirIdSelectionne(id);
+                *choix = id;
+                continuer->setEnabled(true);
+            }(this, garde, champ, choix, continuer),
+            this);
+    });
     QCoro::Task<int> reponse = ouvrirEtAttendre(dialogue);
     const int resultat = co_await std::move(reponse);
     co_return resultat == QDialog::Accepted ? *choix : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> VenteDetailScreen::creerNouveauClient(QWidget* parent)
+{
+    QPointer<VenteDetailScreen> moi(this);
+    if (!m_boutique)
+        co_return std::nullopt;
+    const QString boutique = *m_boutique;
+    try {
+        QCoro::Task<std::optional<QString>> creation =
+            creerClientRapide(conteneur(), parent, QString(), false);
+        const std::optional<QString> id = co_await std::move(creation);
+        if (!moi || !id)
+            co_return std::nullopt;
+        QCoro::Task<QList<ClientsTableData>> lecture =
+            conteneur().lire(clientRepositoryProvider)->ecouterClientsAdaptatif(boutique).premier();
+        const QList<ClientsTableData> clients = co_await std::move(lecture);
+        if (!moi)
+            co_return std::nullopt;
+        m_clientsSelectionnables.clear();
+        for (const ClientsTableData& c : clients)
+            if (c.statut == QLatin1String("actif"))
+                m_clientsSelectionnables.append(c);
+        co_return id;
+    } catch (...) {
+        if (moi)
+            afficherMessage(this, QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<> VenteDetailScreen::annulerConflitStock(AppVenteResume vente)

@@ -59,6 +59,8 @@ private:
     // The actions (vente_detail_actions.cpp).
     QCoro::Task<> annuler(AppVenteResume vente);
     QCoro::Task<std::optional<QString>> demanderClient();
+    // The quick client dialog over parent, then the selectable clients read again: the new id or none.
+    QCoro::Task<std::optional<QString>> creerNouveauClient(QWidget* parent);
     QCoro::Task<> annulerConflitStock(AppVenteResume vente);
     QCoro::Task<> ajusterEtRevalider(AppVenteResume vente);
     QCoro::Task<> confirmerLivraison(AppVenteResume vente);

@@ -1,7 +1,9 @@
 #include <memory>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,6 +27,8 @@
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"
+#include "platform/ui/impression_pdf.h"
+#include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -85,6 +89,7 @@ private slots:
     void boutonsParStatut_data();
     void boutonsParStatut();
     void brouillonStocke();
+    void pdfVuEtPartage();
 
 private:
     QString chemin(const QString& relatif) const
@@ -358,12 +363,16 @@ void TestCreateBonCommande::boutonsParStatut_data()
     QTest::addColumn<QString>("statut");
     QTest::addColumn<bool>("valider");
     QTest::addColumn<QStringList>("attendus");
-    QTest::newRow("confirmé") << "confirme" << true << QStringList{"annulerBonCommande", "receptionner"};
-    QTest::newRow("en cours de réception") << "en_cours_reception" << true << QStringList{"receptionner"};
-    QTest::newRow("reçu") << "receptionne_totalement" << true << QStringList{};
-    QTest::newRow("annulé") << "annule" << true << QStringList{};
-    QTest::newRow("brouillon") << "brouillon" << true << QStringList{"confirmer", "enregistrerBrouillon"};
-    QTest::newRow("brouillon sans valider") << "brouillon" << false << QStringList{"enregistrerBrouillon"};
+    QTest::newRow("confirmé") << "confirme" << true
+                              << QStringList{"annulerBonCommande", "receptionner", "voirPdf"};
+    QTest::newRow("en cours de réception")
+        << "en_cours_reception" << true << QStringList{"receptionner", "voirPdf"};
+    QTest::newRow("reçu") << "receptionne_totalement" << true << QStringList{"voirPdf"};
+    QTest::newRow("annulé") << "annule" << true << QStringList{"voirPdf"};
+    QTest::newRow("brouillon") << "brouillon" << true
+                               << QStringList{"confirmer", "enregistrerBrouillon", "voirPdf"};
+    QTest::newRow("brouillon sans valider")
+        << "brouillon" << false << QStringList{"enregistrerBrouillon", "voirPdf"};
 }
 
 void TestCreateBonCommande::boutonsParStatut()
@@ -385,6 +394,7 @@ void TestCreateBonCommande::boutonsParStatut()
     }
     auto ecran = ouvrir(commandeStockee(statut));
     QTRY_COMPARE(boutons(*ecran), attendus);
+    QVERIFY(ecran->findChild<QToolButton*>(QStringLiteral("partagerPdf"))->isVisible());
     const bool lectureSeule = statut != QLatin1String("brouillon");
     QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("bandeauLectureSeule")) != nullptr, lectureSeule);
     QCOMPARE(ecran->findChild<QWidget*>(QStringLiteral("receptionsAssociees")) != nullptr,
@@ -426,6 +436,47 @@ void TestCreateBonCommande::brouillonStocke()
                  QStringLiteral(
                      "Erreur : Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
     QCOMPARE(document(QStringLiteral("bons_commande/bc1"))->valeur(QStringLiteral("total_enc")), Valeur(300));
+}
+
+// "Voir le PDF" prints the stored order's document; "Partager" offers it as "BC-2026-0001.pdf", the
+// document holding the number and the supplier.
+void TestCreateBonCommande::pdfVuEtPartage()
+{
+    QTemporaryDir dossier;
+    auto ecran = ouvrir(commandeStockee(QStringLiteral("annule")));
+    auto* voir = ecran->findChild<BoutonApp*>(QStringLiteral("voirPdf"));
+    QTRY_VERIFY(voir && voir->isVisible());
+    capturerEcran(ecran.get(), QStringLiteral("bon_commande_pdf_partage"));
+    prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
+    voir->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(dossier.filePath(QStringLiteral("imprime.pdf"))) && !ecran->occupe(), 15000);
+    QVERIFY(!ecran->findChild<QLabel*>(QStringLiteral("erreur"))->isVisible());
+
+    QStringList ouverts;
+    definirOuvreurDossier([&](const QString& d) { ouverts << d; });
+    auto* partager = ecran->findChild<QToolButton*>(QStringLiteral("partagerPdf"));
+    QTRY_VERIFY(partager && partager->isVisible());
+    QCOMPARE(partager->toolTip(), QStringLiteral("Partager"));
+    partager->click();
+    QFileDialog* enregistrement = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (enregistrement = ecran->findChild<QFileDialog*>(QStringLiteral("dialoguePartage"))), 15000);
+    QVERIFY2(enregistrement->selectedFiles().value(0).endsWith(QStringLiteral("/BC-2026-0001.pdf")),
+             qPrintable(enregistrement->selectedFiles().value(0)));
+    enregistrement->setDirectory(dossier.path());
+    const QString cible = dossier.filePath(QStringLiteral("BC-2026-0001.pdf"));
+    static_cast<QDialog*>(enregistrement)->done(QDialog::Accepted);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cible) && !ecran->occupe(), 15000);
+    definirOuvreurDossier({});
+    QCOMPARE(ouverts, QStringList{dossier.path()});
+    QFile fichier(cible);
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    const QString texte = texteFichierPdf(fichier.readAll());
+    QVERIFY2(texte.contains(QStringLiteral("BON DE COMMANDE FOURNISSEUR")), qPrintable(texte));
+    QVERIFY(texte.contains(QStringLiteral("BC-2026-0001")));
+    QVERIFY(texte.contains(QStringLiteral("Éts Kamga")));
+    QVERIFY(!ecran->findChild<QLabel*>(QStringLiteral("erreur"))->isVisible());
 }
 
 QTEST_MAIN(TestCreateBonCommande)

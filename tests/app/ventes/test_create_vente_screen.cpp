@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -8,10 +9,13 @@
 #include <QToolButton>
 
 #include "app/core/utils/calcul_totaux.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/models/app_bon_commande_client.h"
 #include "app/data/models/app_devis.h"
 #include "app/data/models/app_rdv.h"
 #include "app/domain/entities/app_type_compte.h"
+#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -23,6 +27,7 @@
 #include "platform/ui/barre_message.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/ventes/environnement_caisse.h"
+#include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
@@ -71,6 +76,7 @@ private slots:
     void chargement();
     void lectureEnEchec();
     void lignesDuPanier();
+    void entreeDeStockPourArticleSansStock();
     void remiseEtSousTotal();
     void repartitionSuggereeEtManuelle();
     void strategieManuelle();
@@ -218,8 +224,7 @@ void TestCreateVenteScreen::lignesDuPanier()
     ajouter("sel");
     QCOMPARE(erreur(), QStringLiteral("Aucun stock disponible pour \"Sel\"."));
     QCOMPARE(ecran()->nombreLignes(), 2);
-    // No quick stock entry on this system: its button is not offered.
-    QVERIFY(!ecran()->findChild<QWidget*>("entrerStock"));
+    QVERIFY(ecran()->findChild<QWidget*>("entrerStock")->isVisible());
 
     ajouter("menu");
     QCOMPARE(erreur(), QStringLiteral(
@@ -237,6 +242,62 @@ void TestCreateVenteScreen::lignesDuPanier()
     QTest::mouseClick(cartes().at(0)->findChild<QToolButton*>("supprimerLigne"), Qt::LeftButton);
     QTRY_COMPARE(cartes().size(), 3);
     QCOMPARE(textes("nomLigne"), (QStringList{"Riz", "Formule", "Coupe"}));
+}
+
+// The article found without stock gets its stock entry in a dialog, then is added again; only for those
+// who may record one.
+void TestCreateVenteScreen::entreeDeStockPourArticleSansStock()
+{
+    base();
+    m_caisse->documentServeur("articles/sel", Carte{{"nom", "Sel"}, {"type", "physique"}});
+    EmplacementsTableCompanion e;
+    e.id = QStringLiteral("e1");
+    e.boutiqueId = m_caisse->boutique();
+    e.site = QStringLiteral("S");
+    e.warehouse = QStringLiteral("W");
+    e.locationNum = QStringLiteral("e1");
+    e.estDefaut = false;
+    e.statut = QStringLiteral("actif");
+    attendre(m_caisse->sync().database(m_caisse->conteneur())->emplacementsDao().upsertEmplacement(e));
+    QVERIFY(m_caisse->ouvrir());
+    ajouter("sel");
+    auto* bouton = ecran()->findChild<SecondaryButton*>("entrerStock");
+    QVERIFY(bouton->isVisible());
+    capturerEcran(m_caisse->routeur().hote()->window(), "vente_article_sans_stock");
+
+    // Closed without an entry: the article is tried again, still without stock.
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    QPointer<QDialog> dialogue = ecran()->findChild<QDialog*>("dialogueEntreeStock");
+    QVERIFY(dialogue);
+    QCOMPARE(dialogue->size(), QSize(500, 600));
+    dialogue->reject();
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 10000);
+    QCOMPARE(erreur(), QStringLiteral("Aucun stock disponible pour \"Sel\"."));
+    QCOMPARE(ecran()->nombreLignes(), 0);
+
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    dialogue = ecran()->findChild<QDialog*>("dialogueEntreeStock");
+    QVERIFY(dialogue);
+    auto* entree = dialogue->findChild<CreateEntreeRapideScreen*>();
+    QTRY_VERIFY(entree->findChild<AppTextField*>("champQuantite") &&
+                entree->findChild<AppTextField*>("champQuantite")->isVisible());
+    QCOMPARE(entree->findChild<SearchSelectField*>("champArticle")->texteAffiche(), QStringLiteral("Sel"));
+    capturerEcran(dialogue, "vente_dialogue_entree_stock");
+    entree->findChild<AppTextField*>("champQuantite")->saisie()->setText("4");
+    emit entree->findChild<SearchSelectField*>("champEmplacement")->idChoisi("e1");
+    QTest::mouseClick(entree->findChild<PrimaryButton*>("boutonPrincipal"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogue, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ecran()->nombreLignes(), 1, 10000);
+    QCOMPARE(textes("nomLigne"), QStringList{"Sel"});
+    QVERIFY(erreur().isEmpty());
+    QVERIFY(!bouton->isVisible());
+    m_caisse->liberer();
+
+    base(AppTypeCompte::employe, Carte{{"caisse", Carte{{"creer_vente", true}}}});
+    QVERIFY(m_caisse->ouvrir());
+    ajouter("sel");
+    QCOMPARE(erreur(), QStringLiteral("Aucun stock disponible pour \"Sel\"."));
+    QVERIFY(!ecran()->findChild<QWidget*>("entrerStock")->isVisible());
 }
 
 void TestCreateVenteScreen::remiseEtSousTotal()

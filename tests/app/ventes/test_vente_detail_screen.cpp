@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -15,6 +16,7 @@
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
@@ -60,6 +62,7 @@ private slots:
     void ajustementDesQuantites_data();
     void ajustementDesQuantites();
     void choixDuCaissier();
+    void clientRequisCreeSurPlace();
 
 private:
     void ouvrir(const QString& venteId);
@@ -423,6 +426,55 @@ void TestVenteDetailScreen::choixDuCaissier()
              Valeur("validee"));
     QVERIFY(textes(QStringLiteral("erreurAction")).isEmpty());
     QVERIFY(message().isEmpty());
+}
+
+// A walk-in sale cancelled under "exiger_client": the client created from "Client requis" becomes the
+// choice at once and receives the credit note.
+void TestVenteDetailScreen::clientRequisCreeSurPlace()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
+                      {"lignes", Liste{}}});
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QDialog* requis = nullptr;
+    QTRY_VERIFY((requis = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueClientRequis"))));
+    auto* continuer = requis->findChild<QAbstractButton*>(QStringLiteral("valider"));
+    QVERIFY(!continuer->isEnabled());
+    requis->findChild<QAbstractButton*>(QStringLiteral("boutonCreerClient"))->click();
+    QDialog* rapide = nullptr;
+    QTRY_VERIFY((rapide = requis->findChild<QDialog*>(QStringLiteral("dialogueClientRapide"))));
+    QVERIFY(!rapide->findChild<QWidget*>(QStringLiteral("explicationClient")));
+    auto* nom = rapide->findChild<AppTextField*>(QStringLiteral("champNom"));
+    QCOMPARE(nom->texte(), QString());
+    nom->saisie()->setText(QStringLiteral("Moussa"));
+    rapide->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(continuer->isEnabled(), 10000);
+    QCOMPARE(requis->findChild<SearchSelectField*>(QStringLiteral("champClientRequis"))->texteAffiche(),
+             QStringLiteral("Moussa"));
+    capturerEcran(requis, QStringLiteral("detail_client_requis_cree"));
+    continuer->click();
+
+    const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->session().lireStocke(chemin)->valeur("statut"), Valeur("annulee"),
+                              10000);
+    const Carte remboursement = m_env->session().lireStocke(chemin)->valeur("remboursement").carte();
+    QCOMPARE(remboursement.valeur("type"), Valeur("avoir"));
+    const std::optional<Carte> avoir =
+        m_env->session().lireStocke(QStringLiteral("boutiques/%1/avoirs/%2")
+                                        .arg(m_boutique, remboursement.valeur("avoir_id").versTexte()));
+    QVERIFY(avoir);
+    const std::optional<Carte> client = m_env->session().lireStocke(
+        QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, avoir->valeur("client_id").versTexte()));
+    QVERIFY(client);
+    QCOMPARE(client->valeur("nom"), Valeur("Moussa"));
 }
 
 QTEST_MAIN(TestVenteDetailScreen)
