@@ -30,11 +30,11 @@
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/models/modele_liste.h"
@@ -235,7 +235,7 @@ void BonsCommandeListScreen::construire(Lecteur& l)
     if (!permis(QStringLiteral("voir_fournisseurs"))) {
         cacher();
         remplacerCorps(
-            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     m_ajouter->setVisible(permis(QStringLiteral("creer_bc_fournisseur")));
@@ -248,7 +248,7 @@ void BonsCommandeListScreen::construire(Lecteur& l)
 
     if (!m_stockes) {
         if (m_erreurListe) {
-            QLabel* erreur = texteCentreListe(FirestoreRestLectureService::messageErreur(m_erreurListe),
+            QLabel* erreur = texteCentreEcran(FirestoreRestLectureService::messageErreur(m_erreurListe),
                                               QStringLiteral("erreurListe"), this);
             erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
             remplacerCorps(erreur);
@@ -277,7 +277,7 @@ void BonsCommandeListScreen::construire(Lecteur& l)
             retenus.append(bc);
     }
     if (retenus.isEmpty()) {
-        remplacerCorps(texteCentreListe(QStringLiteral("Aucun bon de commande."),
+        remplacerCorps(texteCentreEcran(QStringLiteral("Aucun bon de commande."),
                                         QStringLiteral("aucunBonCommande"), this));
         return;
     }

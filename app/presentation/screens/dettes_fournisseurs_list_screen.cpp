@@ -19,9 +19,9 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -85,7 +85,7 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
     if (!aLaPermission(QStringLiteral("voir_fournisseurs"), QStringLiteral("achats_fournisseurs"),
                        *permissions.valeur(), type)) {
         remplacerCorps(
-            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     QList<AppFournisseur> endettes;
@@ -94,7 +94,7 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
         if (f.soldeDetteEnc.versReel() > 0)
             endettes.append(f);
     if (endettes.isEmpty()) {
-        remplacerCorps(texteCentreListe(QStringLiteral("Aucune dette fournisseur en cours."),
+        remplacerCorps(texteCentreEcran(QStringLiteral("Aucune dette fournisseur en cours."),
                                         QStringLiteral("aucuneDette"), this));
         return;
     }

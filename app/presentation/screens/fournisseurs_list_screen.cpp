@@ -21,9 +21,9 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
 #include "app/presentation/widgets/carte_fournisseur.h"
-#include "app/presentation/widgets/elements_liste.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -87,7 +87,7 @@ void FournisseursListScreen::construire(Lecteur& l)
     if (!permis(QStringLiteral("voir_fournisseurs"))) {
         m_ajouter->hide();
         remplacerCorps(
-            texteCentreListe(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     const bool modifiable = permis(QStringLiteral("creer_modifier_fournisseur"));
@@ -100,7 +100,7 @@ void FournisseursListScreen::construire(Lecteur& l)
     }
     if (lignes->isEmpty()) {
         remplacerCorps(
-            texteCentreListe(QStringLiteral("Aucun fournisseur."), QStringLiteral("aucunFournisseur"), this));
+            texteCentreEcran(QStringLiteral("Aucun fournisseur."), QStringLiteral("aucunFournisseur"), this));
         return;
     }
     if (!m_recherche || m_boutiqueListe != boutique) {

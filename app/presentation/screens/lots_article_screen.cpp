@@ -18,6 +18,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
@@ -83,16 +84,6 @@ QList<Lot> lotsDe(const std::optional<StocksTableData>& stock)
         ++rang;
     }
     return lots;
-}
-
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
 }
 
 QLabel* ligneTexte(const QString& texte, const QString& nom, QWidget* parent)
@@ -228,7 +219,7 @@ void LotsArticleScreen::construire(Lecteur& l)
     }
     if (m_erreur) {
         QLabel* erreur =
-            texteCentre(QStringLiteral("Erreur : ") + *m_erreur, QStringLiteral("erreurLots"), this);
+            texteCentreEcran(QStringLiteral("Erreur : ") + *m_erreur, QStringLiteral("erreurLots"), this);
         erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
         remplacerCorps(erreur);
         return;
@@ -240,7 +231,7 @@ void LotsArticleScreen::construire(Lecteur& l)
     const QList<Lot> lots = lotsDe(*m_stock);
     if (lots.isEmpty()) {
         remplacerCorps(
-            texteCentre(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), this));
+            texteCentreEcran(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), this));
         return;
     }
     if (!m_recherche) {

@@ -24,22 +24,13 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
 
 namespace
 {
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
-}
-
 QString dateCourte(const std::optional<QDateTime>& moment)
 {
     return moment ? moment->toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -167,7 +158,7 @@ void MouvementsStockScreen::construire(Lecteur& l)
         m_suivi.annuler();
         m_boutiqueSuivie.reset();
         remplacerCorps(
-            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     suivreMouvements(*boutique);
@@ -182,12 +173,12 @@ void MouvementsStockScreen::construire(Lecteur& l)
             colonne->addStretch(1);
             colonne->addWidget(indicateurProgression(attente, QStringLiteral("indicateurHistorique")), 0,
                                Qt::AlignHCenter);
-            colonne->addWidget(texteCentre(QStringLiteral("Chargement de l'historique en cours..."),
-                                           QStringLiteral("aucunMouvement"), attente));
+            colonne->addWidget(texteCentreEcran(QStringLiteral("Chargement de l'historique en cours..."),
+                                                QStringLiteral("aucunMouvement"), attente));
             colonne->addStretch(1);
             remplacerCorps(attente);
         } else {
-            remplacerCorps(texteCentre(
+            remplacerCorps(texteCentreEcran(
                 enLigne
                     ? QStringLiteral("Aucun mouvement enregistré.")
                     : QStringLiteral("Historique non disponible hors ligne tant que cet article n'a pas été "

@@ -25,6 +25,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -47,16 +48,6 @@ namespace
 {
 
 const QString bleu = CouleursApp::nomCss(CouleursApp::secondaire);
-
-QLabel* texteCentre(const QString& nom, const QString& texte, QWidget* parent)
-{
-    auto* etiquette = new QLabel(texte, parent);
-    etiquette->setObjectName(nom);
-    etiquette->setAlignment(Qt::AlignCenter);
-    etiquette->setWordWrap(true);
-    appliquerStyleTexte(etiquette, AppTextStyles::texteCourant());
-    return etiquette;
-}
 
 // A card that runs its action on a click, when it has one.
 class CarteNotification final : public QFrame
@@ -189,7 +180,7 @@ void NotificationsScreen::construire(Lecteur& l)
         }
         m_titre->setText(QStringLiteral("Notifications"));
         remplacerCorps(
-            texteCentre(QStringLiteral("accesRestreint"), QStringLiteral("— Accès restreint —"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     m_titre->setText(QStringLiteral("Notifications"));
@@ -202,11 +193,10 @@ void NotificationsScreen::construire(Lecteur& l)
             auto* page = new QWidget(this);
             auto* disposition = new QVBoxLayout(page);
             disposition->addStretch(1);
-            disposition->addWidget(texteCentre(
-                QStringLiteral("erreurNotifications"),
+            disposition->addWidget(texteCentreEcran(
                 QStringLiteral(
                     "Impossible de charger les notifications. Vérifiez votre connexion et réessayez."),
-                page));
+                QStringLiteral("erreurNotifications"), page));
             const QString boutique = *m_boutique;
             auto* reessayer = new SecondaryButton(
                 QStringLiteral("Réessayer"),
@@ -222,8 +212,8 @@ void NotificationsScreen::construire(Lecteur& l)
     }
     const QList<LigneNotifications> lignes = lignesDe(*m_etat);
     if (lignes.isEmpty()) {
-        remplacerCorps(
-            texteCentre(QStringLiteral("aucuneNotification"), QStringLiteral("Aucune notification"), this));
+        remplacerCorps(texteCentreEcran(QStringLiteral("Aucune notification"),
+                                        QStringLiteral("aucuneNotification"), this));
         return;
     }
     m_modele->remplacer(lignes);

@@ -37,6 +37,7 @@
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/pied_voir_plus.h"
 #include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -45,16 +46,6 @@
 
 namespace
 {
-
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* label = new QLabel(texte, parent);
-    label->setObjectName(nom);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    appliquerStyleTexte(label, AppTextStyles::texteCourant());
-    return label;
-}
 
 QRgb couleurStatut(const QString& statut)
 {
@@ -266,7 +257,7 @@ void VentesListScreen::construire(Lecteur& l)
     if (!aLaPermission(QStringLiteral("creer_vente"), QStringLiteral("caisse"), *permissions.valeur(),
                        type)) {
         remplacerCorps(
-            texteCentre(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     const bool tous = type == AppTypeCompte::proprietaire ||
@@ -383,8 +374,8 @@ void VentesListScreen::afficherListe()
         return;
     if (!m_stockees) {
         if (m_erreurListe) {
-            auto* erreur = texteCentre(FirestoreRestLectureService::messageErreur(m_erreurListe),
-                                       QStringLiteral("erreurVentes"), this);
+            auto* erreur = texteCentreEcran(FirestoreRestLectureService::messageErreur(m_erreurListe),
+                                            QStringLiteral("erreurVentes"), this);
             erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
             m_recherche.clear();
             remplacerCorpsEcran(m_contenuListe, erreur, m_zoneListe);
@@ -407,9 +398,10 @@ void VentesListScreen::afficherListe()
                      ventes.end());
     if (ventes.isEmpty()) {
         m_recherche.clear();
-        remplacerCorpsEcran(m_contenuListe,
-                            texteCentre(QStringLiteral("Aucune vente."), QStringLiteral("aucuneVente"), this),
-                            m_zoneListe);
+        remplacerCorpsEcran(
+            m_contenuListe,
+            texteCentreEcran(QStringLiteral("Aucune vente."), QStringLiteral("aucuneVente"), this),
+            m_zoneListe);
         return;
     }
     if (!m_recherche) {
