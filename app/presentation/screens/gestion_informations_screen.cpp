@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,6 +24,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/carte_cliquable.h"
 #include "app/presentation/widgets/disposition_flux.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/puce_choix.h"
@@ -55,30 +55,6 @@ QLabel* etiquette(const QString& nom, const QString& texte, const StyleTexte& st
     appliquerStyleTexte(l, style);
     return l;
 }
-
-// A row that opens its message on a click.
-class LigneCliquable final : public QFrame
-{
-public:
-    LigneCliquable(std::function<void()> action, QWidget* parent)
-        : QFrame(parent)
-        , m_action(std::move(action))
-    {
-        setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* evenement) override
-    {
-        if (evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()))
-            m_action();
-        QFrame::mouseReleaseEvent(evenement);
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -281,7 +257,7 @@ QWidget* GestionInformationsScreen::ligne(const LigneGestionInformation& ligne, 
 {
     const AppInformationPlateforme i = ligne.information;
     const QString nom = QStringLiteral("information_") + i.id;
-    auto* cadre = new LigneCliquable([this, i] { lancerDetache(_creerOuModifier(i), this); }, parent);
+    auto* cadre = new CarteCliquable([this, i] { lancerDetache(_creerOuModifier(i), this); }, parent);
     cadre->setObjectName(nom);
     cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; }").arg(nom));
     auto* rangee = new QHBoxLayout(cadre);

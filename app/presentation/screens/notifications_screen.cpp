@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/carte_cliquable.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -48,32 +48,6 @@ namespace
 {
 
 const QString bleu = CouleursApp::nomCss(CouleursApp::secondaire);
-
-// A card that runs its action on a click, when it has one.
-class CarteNotification final : public QFrame
-{
-public:
-    CarteNotification(std::function<void()> action, QWidget* parent)
-        : QFrame(parent)
-        , m_action(std::move(action))
-    {
-        setAttribute(Qt::WA_StyledBackground);
-        if (m_action)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* evenement) override
-    {
-        if (m_action && evenement->button() == Qt::LeftButton &&
-            rect().contains(evenement->position().toPoint()))
-            m_action();
-        QFrame::mouseReleaseEvent(evenement);
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 QList<LigneNotifications> lignesDe(const EtatNotifications& etat)
 {
@@ -254,9 +228,9 @@ QWidget* NotificationsScreen::carte(const LigneNotifications& ligne, QWidget* pa
     const std::optional<DestinationNotification> destination =
         rappel ? std::nullopt : routePourNotification(*ligne.notification);
     const bool cliquable = rappel ? ligne.route.has_value() : destination.has_value();
-    auto* cadre = new CarteNotification(cliquable ? std::function<void()>([this, ligne] { ouvrir(ligne); })
-                                                  : std::function<void()>(),
-                                        parent);
+    auto* cadre = new CarteCliquable(cliquable ? std::function<void()>([this, ligne] { ouvrir(ligne); })
+                                               : std::function<void()>(),
+                                     parent);
     cadre->setObjectName(ligne.cle);
     const bool accent = rappel || ligne.nonLue;
     cadre->setStyleSheet(

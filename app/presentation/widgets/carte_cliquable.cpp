@@ -6,7 +6,9 @@ CarteCliquable::CarteCliquable(std::function<void()> action, QWidget* parent)
     : QFrame(parent)
     , m_action(std::move(action))
 {
-    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    if (m_action)
+        setCursor(Qt::PointingHandCursor);
 }
 
 void CarteCliquable::mouseReleaseEvent(QMouseEvent* evenement)

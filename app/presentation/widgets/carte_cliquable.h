@@ -4,7 +4,8 @@
 
 #include <QFrame>
 
-// A card that runs its action on a left click released inside it.
+// A card that runs its action, when it has one, on a left click released inside it; its style sheet
+// background is drawn.
 class CarteCliquable final : public QFrame
 {
     Q_OBJECT
