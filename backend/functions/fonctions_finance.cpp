@@ -149,9 +149,51 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
     return Carte{{QStringLiteral("mouvementId"), mouvementId}};
 }
 
+Valeur lierSortieTresorerieAReception(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString mouvementId =
+        arguments.identifiant(QStringLiteral("mouvementId"), QStringLiteral("Aucun mouvement indiqué."));
+    const QString receptionId =
+        arguments.identifiant(QStringLiteral("receptionId"), QStringLiteral("Aucune réception indiquée."));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    if (!droits.a(QStringLiteral("finance"), QStringLiteral("gerer_tresorerie")) &&
+        !droits.a(QStringLiteral("achats_fournisseurs"), QStringLiteral("enregistrer_reception")))
+        throw ErreurFonction(
+            CodeStatut::PermissionRefusee,
+            QStringLiteral("Vous n'avez pas la permission de lier une sortie de trésorerie."));
+
+    const QString cheminBoutique = QStringLiteral("boutiques/") + boutiqueId;
+    const QString cheminMouvement = cheminBoutique + QStringLiteral("/mouvements_tresorerie/") + mouvementId;
+    const std::optional<DocumentStocke> mouvement = contexte.lire(cheminMouvement);
+    if (!mouvement)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Mouvement de trésorerie introuvable."));
+    const Valeur& type = mouvement->champs.valeur(QStringLiteral("type"));
+    if (!type.estNul() && type != Valeur(QStringLiteral("sortie")))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Seule une sortie peut être liée à une réception."));
+    if (!mouvement->champs.valeur(QStringLiteral("reception_liee_id")).estNul())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Cette sortie est déjà liée à une réception."));
+    if (!contexte.lire(cheminBoutique + QStringLiteral("/receptions/") + receptionId))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Réception introuvable."));
+
+    Ecriture lien;
+    lien.chemin = cheminMouvement;
+    lien.champs = Carte{{QStringLiteral("reception_liee_id"), receptionId}};
+    lien.masque = QList<CheminChamp>{champ(QStringLiteral("reception_liee_id"))};
+    lien.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(lien));
+    return Carte{};
+}
+
 } // namespace
 
 void enregistrerFonctionsFinance(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("enregistrerMouvementTresorerie"), enregistrerMouvementTresorerie);
+    registre.enregistrer(QStringLiteral("lierSortieTresorerieAReception"), lierSortieTresorerieAReception);
 }

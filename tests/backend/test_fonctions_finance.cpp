@@ -35,9 +35,15 @@ private slots:
     void refus_data();
     void refus();
     void uneFoisParOperation();
+    void lienSortieReception_data();
+    void lienSortieReception();
+    void lienUneFoisParOperation();
 
 private:
-    ReponseServices appeler(const Carte& donnees, const QString& role, const QByteArray& idOperation = {});
+    ReponseServices appeler(const Carte& donnees,
+                            const QString& role,
+                            const QByteArray& idOperation = {},
+                            const QString& fonction = QStringLiteral("enregistrerMouvementTresorerie"));
     void ecrire(const QString& chemin, const Carte& champs);
     std::optional<Carte> lire(const QString& chemin);
     QList<DocumentStocke> sous(const QString& collection);
@@ -49,14 +55,16 @@ private:
 void TestFonctionsFinance::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
-    for (const char* role : {"proprietaire", "caissier", "tresorier", "sansDroit"})
+    for (const char* role : {"proprietaire", "caissier", "tresorier", "sansDroit", "receptionniste"})
         m_sessions.insert(QString::fromLatin1(role),
                           m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@finance.fr")));
     const QList<QPair<QString, Carte>> employes = {
         {QStringLiteral("caissier"),
          Carte{{"achats_fournisseurs", Carte{{"enregistrer_paiement_fournisseur", true}}}}},
         {QStringLiteral("tresorier"), Carte{{"finance", Carte{{"gerer_tresorerie", true}}}}},
-        {QStringLiteral("sansDroit"), Carte{{"finance", Carte{{"gerer_tresorerie", false}}}}}};
+        {QStringLiteral("sansDroit"), Carte{{"finance", Carte{{"gerer_tresorerie", false}}}}},
+        {QStringLiteral("receptionniste"),
+         Carte{{"achats_fournisseurs", Carte{{"enregistrer_reception", true}}}}}};
     for (const auto& [role, permissions] : employes)
         ecrire(boutique + "/employes/" + m_sessions[role].uid,
                {{"uid", m_sessions[role].uid}, {"permissions", permissions}});
@@ -67,7 +75,8 @@ void TestFonctionsFinance::init()
 {
     m_client->surServeur([](ServeurBackend& s) {
         for (const DocumentStocke& d : s.magasin().descendants(projet, boutique))
-            if (d.chemin.contains("/mouvements_tresorerie/") || d.chemin.contains("/sessions_caisse/"))
+            if (d.chemin.contains("/mouvements_tresorerie/") || d.chemin.contains("/sessions_caisse/") ||
+                d.chemin.contains("/receptions/"))
                 s.magasin().valider(projet, {[&] {
                                         Ecriture e;
                                         e.genre = Ecriture::Genre::Suppression;
@@ -83,15 +92,17 @@ void TestFonctionsFinance::init()
            {{"employe_id", m_sessions["caissier"].uid}, {"statut", "ouverte"}});
 }
 
-ReponseServices
-TestFonctionsFinance::appeler(const Carte& donnees, const QString& role, const QByteArray& idOperation)
+ReponseServices TestFonctionsFinance::appeler(const Carte& donnees,
+                                              const QString& role,
+                                              const QByteArray& idOperation,
+                                              const QString& fonction)
 {
     const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
     QList<QPair<QByteArray, QByteArray>> entetes{
         {"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}};
     if (!idOperation.isEmpty())
         entetes.append({"X-Talvo-Id-Operation", idOperation});
-    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/enregistrerMouvementTresorerie"),
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/") + fonction,
                              QByteArray::fromStdString(corps.dump()), entetes);
 }
 
@@ -227,6 +238,115 @@ void TestFonctionsFinance::uneFoisParOperation()
                  200);
     QCOMPARE(sous(QStringLiteral("mouvements_tresorerie")).size(), 1);
     QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(15000));
+}
+
+namespace
+{
+Carte lien(const char* mouvement, const char* reception = "r1")
+{
+    return {{"boutiqueId", "b1"}, {"mouvementId", mouvement}, {"receptionId", reception}};
+}
+} // namespace
+
+void TestFonctionsFinance::lienSortieReception_data()
+{
+    QTest::addColumn<QString>("mouvement");
+    QTest::addColumn<QString>("reception");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("réceptionnaire") << "sortie"
+                                    << "r1"
+                                    << "receptionniste"
+                                    << ""
+                                    << "";
+    QTest::newRow("trésorier") << "sortie"
+                               << "r1"
+                               << "tresorier"
+                               << ""
+                               << "";
+    QTest::newRow("sans type : une sortie") << "sansType"
+                                            << "r1"
+                                            << "proprietaire"
+                                            << ""
+                                            << "";
+    QTest::newRow("employé sans droit") << "sortie"
+                                        << "r1"
+                                        << "sansDroit"
+                                        << "PERMISSION_DENIED"
+                                        << "";
+    QTest::newRow("entrée") << "entree"
+                            << "r1"
+                            << "proprietaire"
+                            << "FAILED_PRECONDITION"
+                            << "Seule une sortie peut être liée à une réception.";
+    QTest::newRow("déjà liée") << "liee"
+                               << "r1"
+                               << "proprietaire"
+                               << "FAILED_PRECONDITION"
+                               << "Cette sortie est déjà liée à une réception.";
+    QTest::newRow("liée à un texte vide") << "lieeVide"
+                                          << "r1"
+                                          << "proprietaire"
+                                          << "FAILED_PRECONDITION"
+                                          << "Cette sortie est déjà liée à une réception.";
+    QTest::newRow("réception inconnue") << "sortie"
+                                        << "r9"
+                                        << "proprietaire"
+                                        << "NOT_FOUND"
+                                        << "";
+    QTest::newRow("mouvement inconnu") << "inconnu"
+                                       << "r1"
+                                       << "proprietaire"
+                                       << "NOT_FOUND"
+                                       << "";
+}
+
+void TestFonctionsFinance::lienSortieReception()
+{
+    QFETCH(QString, mouvement);
+    QFETCH(QString, reception);
+    QFETCH(QString, role);
+    QFETCH(QString, statut);
+    QFETCH(QString, message);
+    const QString chemins = boutique + "/mouvements_tresorerie/";
+    ecrire(boutique + "/receptions/r1", {{"bc_id", "bc1"}});
+    ecrire(chemins + "sortie", {{"type", "sortie"}, {"montant_enc", 5000}});
+    ecrire(chemins + "sansType", {{"montant_enc", 5000}});
+    ecrire(chemins + "entree", {{"type", "entree"}, {"montant_enc", 5000}});
+    ecrire(chemins + "liee", {{"type", "sortie"}, {"reception_liee_id", "r0"}});
+    ecrire(chemins + "lieeVide", {{"type", "sortie"}, {"reception_liee_id", ""}});
+    const Carte avant = lire(chemins + mouvement).value_or(Carte{});
+    const auto r = appeler(lien(mouvement.toUtf8().constData(), reception.toUtf8().constData()), role, {},
+                           QStringLiteral("lierSortieTresorerieAReception"));
+    if (statut.isEmpty()) {
+        QCOMPARE(r.code, 200);
+        Carte attendu = avant;
+        attendu.inserer("reception_liee_id", reception);
+        QCOMPARE(lire(chemins + mouvement), std::optional<Carte>(attendu));
+        return;
+    }
+    QCOMPARE(r.statut(), statut);
+    if (!message.isEmpty())
+        QCOMPARE(QString::fromStdString(r.json["error"]["message"].get<std::string>()), message);
+    QCOMPARE(lire(chemins + mouvement), avant.estVide() ? std::nullopt : std::optional<Carte>(avant));
+}
+
+void TestFonctionsFinance::lienUneFoisParOperation()
+{
+    ecrire(boutique + "/receptions/r1", {{"bc_id", "bc1"}});
+    ecrire(boutique + "/receptions/r2", {{"bc_id", "bc1"}});
+    ecrire(boutique + "/mouvements_tresorerie/sortie", {{"type", "sortie"}, {"montant_enc", 5000}});
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(appeler(lien("sortie"), QStringLiteral("receptionniste"), "lien-1",
+                         QStringLiteral("lierSortieTresorerieAReception"))
+                     .code,
+                 200);
+    QCOMPARE(lire(boutique + "/mouvements_tresorerie/sortie")->valeur("reception_liee_id"), Valeur("r1"));
+    const auto autre = appeler(lien("sortie", "r2"), QStringLiteral("receptionniste"), "lien-2",
+                               QStringLiteral("lierSortieTresorerieAReception"));
+    QCOMPARE(autre.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(lire(boutique + "/mouvements_tresorerie/sortie")->valeur("reception_liee_id"), Valeur("r1"));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsFinance)

@@ -2,6 +2,7 @@
 
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
+#include "app/data/repositories/ecoute_collection.h"
 #include "platform/values/valeur.h"
 
 TresorerieRepository::TresorerieRepository(BaseDocuments& documents)
@@ -33,4 +34,37 @@ QCoro::Task<> TresorerieRepository::enregistrerMouvement(QString boutiqueId,
         AppelFonctionServeur::appeler(QStringLiteral("enregistrerMouvementTresorerie"), std::move(arguments),
                                       ErreurFonctionServeur::avertissementPaiements);
     co_await std::move(appel);
+}
+
+QCoro::Task<>
+TresorerieRepository::lierSortieAReception(QString boutiqueId, QString mouvementId, QString receptionId)
+{
+    Carte arguments{{QStringLiteral("boutiqueId"), boutiqueId},
+                    {QStringLiteral("mouvementId"), mouvementId},
+                    {QStringLiteral("receptionId"), receptionId}};
+    QCoro::Task<Carte> appel =
+        AppelFonctionServeur::appeler(QStringLiteral("lierSortieTresorerieAReception"), std::move(arguments));
+    co_await std::move(appel);
+}
+
+Flux<QList<AppMouvementTresorerie>>
+TresorerieRepository::ecouterSortiesNonLiees(const QString& boutiqueId) const
+{
+    const RequeteCloud requete =
+        RequeteCloud(
+            m_documents.collection(QStringLiteral("boutiques/%1/mouvements_tresorerie").arg(boutiqueId)))
+            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("sortie")));
+    return ecouterRequete<AppMouvementTresorerie>(m_documents, requete,
+                                                  [](const QString& id, const Carte& donnees) {
+                                                      return AppMouvementTresorerie::depuisFirestore(id,
+                                                                                                     donnees);
+                                                  })
+        .map([](const QList<AppMouvementTresorerie>& mouvements) {
+            QList<AppMouvementTresorerie> libres;
+            for (const AppMouvementTresorerie& m : mouvements) {
+                if (!m.receptionLieeId)
+                    libres.append(m);
+            }
+            return libres;
+        });
 }

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include "app/data/models/app_mouvement_tresorerie.h"
+#include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 
 class BaseDocuments;
@@ -26,6 +29,12 @@ public:
                                        std::optional<QString> notes,
                                        std::optional<QString> receptionLieeId = std::nullopt,
                                        std::optional<QString> motif = std::nullopt);
+    // lierSortieTresorerieAReception; fails with ErreurFonctionServeur (the default warning).
+    QCoro::Task<> lierSortieAReception(QString boutiqueId, QString mouvementId, QString receptionId);
+
+    // The exits (type "sortie") whose reception_liee_id is absent or null, one list per snapshot; an
+    // empty text counts as linked.
+    Flux<QList<AppMouvementTresorerie>> ecouterSortiesNonLiees(const QString& boutiqueId) const;
 
 private:
     BaseDocuments& m_documents;

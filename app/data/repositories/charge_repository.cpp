@@ -105,3 +105,22 @@ QCoro::Task<> ChargeRepository::modifierCharge(QString auteurUid,
                              sansEcritureLocale(), modifTimestampConnu);
     co_await std::move(modification);
 }
+
+QCoro::Task<> ChargeRepository::lierChargeADocument(QString auteurUid,
+                                                    QString boutiqueId,
+                                                    QString chargeId,
+                                                    QString documentLieId,
+                                                    QString documentLieType,
+                                                    bool utilisePourCalculCout)
+{
+    Carte champs{
+        {QStringLiteral("document_lie_id"), documentLieId},
+        {QStringLiteral("document_lie_type"), documentLieType},
+        {QStringLiteral("utilise_pour_calcul_cout"), utilisePourCalculCout},
+    };
+    ajouterChampsAudit(champs, auteurUid);
+    const RefDocument charge =
+        m_documents.document(QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId));
+    QCoro::Task<> ecriture = m_documents.mettreAJour(charge, std::move(champs));
+    co_await std::move(ecriture);
+}

@@ -52,6 +52,14 @@ public:
                                  Nombre montant,
                                  QString modePaiement = QStringLiteral("administration"),
                                  std::optional<QString> notes = std::nullopt);
+    // Sets the linked document (id and type), whether the expense counts in its cost and the author's
+    // fields, by a direct update on the backend.
+    QCoro::Task<> lierChargeADocument(QString auteurUid,
+                                      QString boutiqueId,
+                                      QString chargeId,
+                                      QString documentLieId,
+                                      QString documentLieType,
+                                      bool utilisePourCalculCout);
 
 private:
     BaseDocuments& m_documents;

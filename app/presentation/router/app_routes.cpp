@@ -19,6 +19,7 @@
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -45,6 +46,8 @@
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/reception_detail_screen.h"
+#include "app/presentation/screens/receptions_list_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -171,6 +174,14 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppBonCommande>(
             u"/bons-commande/:bcId"_s, Portail::sans,
             [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeExtra<AppBonCommande>(
+            u"/bons-commande/:bcId/reception"_s, Portail::sans,
+            [](Conteneur& c, const AppBonCommande& bc) { return new CreateReceptionScreen(c, bc); }),
+        routeSimple(u"/receptions"_s, Portail::avec,
+                    [](Conteneur& c) { return new ReceptionsListScreen(c); }),
+        routeExtra<AppReception>(
+            u"/receptions/:receptionId"_s, Portail::sans,
+            [](Conteneur& c, const AppReception& r) { return new ReceptionDetailScreen(c, r); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
