@@ -43,7 +43,8 @@ TresorerieRepository::lierSortieAReception(QString boutiqueId, QString mouvement
                     {QStringLiteral("mouvementId"), mouvementId},
                     {QStringLiteral("receptionId"), receptionId}};
     QCoro::Task<Carte> appel =
-        AppelFonctionServeur::appeler(QStringLiteral("lierSortieTresorerieAReception"), std::move(arguments));
+        AppelFonctionServeur::appeler(QStringLiteral("lierSortieTresorerieAReception"), std::move(arguments),
+                                      ErreurFonctionServeur::avertissementPaiements);
     co_await std::move(appel);
 }
 

@@ -29,7 +29,8 @@ public:
                                        std::optional<QString> notes,
                                        std::optional<QString> receptionLieeId = std::nullopt,
                                        std::optional<QString> motif = std::nullopt);
-    // lierSortieTresorerieAReception; fails with ErreurFonctionServeur (the default warning).
+    // lierSortieTresorerieAReception; fails with ErreurFonctionServeur, carrying the payments warning when
+    // the effect is uncertain.
     QCoro::Task<> lierSortieAReception(QString boutiqueId, QString mouvementId, QString receptionId);
 
     // The exits (type "sortie") whose reception_liee_id is absent or null, one list per snapshot; an
