@@ -190,10 +190,50 @@ Valeur lierSortieTresorerieAReception(ContexteFonction& contexte, const Valeur& 
     return Carte{};
 }
 
+Valeur enregistrerPaiementCharge(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString chargeId =
+        arguments.identifiant(QStringLiteral("chargeId"), QStringLiteral("Aucune charge indiquée."));
+    const QString appareilId = arguments.texte(QStringLiteral("appareilId"));
+    const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    droits.exiger(QStringLiteral("finance"), QStringLiteral("saisir_charges_globales"),
+                  QStringLiteral("Vous n'avez pas la permission d'enregistrer un paiement de charge."));
+
+    const QString cheminCharge = QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId);
+    if (!contexte.lire(cheminCharge))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Charge introuvable."));
+    const Valeur montant = arguments.quantite(
+        QStringLiteral("montant"), QStringLiteral("Le montant du paiement doit être supérieur à 0."));
+    const QString mode = arguments.texte(QStringLiteral("modePaiement"));
+    if (mode != QLatin1String("liquide_caisse") && mode != QLatin1String("virement_bancaire") &&
+        mode != QLatin1String("administration"))
+        refuserArgument(QStringLiteral("Mode de paiement inconnu."));
+
+    const QString paiementId = genererIdDocument();
+    Ecriture paiement;
+    paiement.chemin = cheminCharge + QStringLiteral("/paiements/") + paiementId;
+    paiement.champs = Carte{{QStringLiteral("montant_enc"), montant},
+                            {QStringLiteral("mode_paiement"), mode},
+                            {QStringLiteral("notes"), texteOuNul(notes)},
+                            {QStringLiteral("appareil_id"), appareilId},
+                            {QStringLiteral("auteur_id"), contexte.appelant()->uid}};
+    paiement.transformations.append(
+        {champ(QStringLiteral("date")), Transformation::Genre::HeureServeur, {}, {}});
+    paiement.precondition.genre = Precondition::Genre::NExistePas;
+    contexte.ecrire(std::move(paiement));
+    return Carte{{QStringLiteral("paiementId"), paiementId}};
+}
+
 } // namespace
 
 void enregistrerFonctionsFinance(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("enregistrerMouvementTresorerie"), enregistrerMouvementTresorerie);
     registre.enregistrer(QStringLiteral("lierSortieTresorerieAReception"), lierSortieTresorerieAReception);
+    registre.enregistrer(QStringLiteral("enregistrerPaiementCharge"), enregistrerPaiementCharge);
 }

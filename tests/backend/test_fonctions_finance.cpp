@@ -38,6 +38,8 @@ private slots:
     void lienSortieReception_data();
     void lienSortieReception();
     void lienUneFoisParOperation();
+    void paiementCharge_data();
+    void paiementCharge();
 
 private:
     ReponseServices appeler(const Carte& donnees,
@@ -76,7 +78,7 @@ void TestFonctionsFinance::init()
     m_client->surServeur([](ServeurBackend& s) {
         for (const DocumentStocke& d : s.magasin().descendants(projet, boutique))
             if (d.chemin.contains("/mouvements_tresorerie/") || d.chemin.contains("/sessions_caisse/") ||
-                d.chemin.contains("/receptions/"))
+                d.chemin.contains("/receptions/") || d.chemin.contains("/charges/"))
                 s.magasin().valider(projet, {[&] {
                                         Ecriture e;
                                         e.genre = Ecriture::Genre::Suppression;
@@ -347,6 +349,77 @@ void TestFonctionsFinance::lienUneFoisParOperation()
                                QStringLiteral("lierSortieTresorerieAReception"));
     QCOMPARE(autre.statut(), QStringLiteral("FAILED_PRECONDITION"));
     QCOMPARE(lire(boutique + "/mouvements_tresorerie/sortie")->valeur("reception_liee_id"), Valeur("r1"));
+}
+
+void TestFonctionsFinance::paiementCharge_data()
+{
+    QTest::addColumn<QString>("charge");
+    QTest::addColumn<Valeur>("montant");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("propriétaire, entier") << "c1" << Valeur(1500) << "liquide_caisse"
+                                          << "proprietaire"
+                                          << ""
+                                          << "";
+    QTest::newRow("réel gardé") << "c1" << Valeur(12.5) << "administration"
+                                << "proprietaire"
+                                << ""
+                                << "";
+    QTest::newRow("charge inconnue") << "c9" << Valeur(1500) << "administration"
+                                     << "proprietaire"
+                                     << "NOT_FOUND"
+                                     << "Charge introuvable.";
+    QTest::newRow("montant nul") << "c1" << Valeur(0) << "administration"
+                                 << "proprietaire"
+                                 << "INVALID_ARGUMENT"
+                                 << "Le montant du paiement doit être supérieur à 0.";
+    QTest::newRow("mode inconnu") << "c1" << Valeur(10) << "cheque"
+                                  << "proprietaire"
+                                  << "INVALID_ARGUMENT"
+                                  << "Mode de paiement inconnu.";
+    QTest::newRow("employé sans saisir_charges_globales") << "c1" << Valeur(10) << "administration"
+                                                          << "tresorier"
+                                                          << "PERMISSION_DENIED"
+                                                          << "";
+}
+
+void TestFonctionsFinance::paiementCharge()
+{
+    QFETCH(QString, charge);
+    QFETCH(Valeur, montant);
+    QFETCH(QString, mode);
+    QFETCH(QString, role);
+    QFETCH(QString, statut);
+    QFETCH(QString, message);
+    ecrire(boutique + "/charges/c1", {{"libelle", "Loyer"}, {"montant_enc", 50000}});
+    const Carte arguments{{"boutiqueId", "b1"},   {"chargeId", charge}, {"montant", montant},
+                          {"modePaiement", mode}, {"notes", nullptr},   {"appareilId", "app"}};
+    const QByteArray operation = "paiement-" + QByteArray(QTest::currentDataTag()).toHex().left(40);
+    const auto r = appeler(arguments, role, operation, QStringLiteral("enregistrerPaiementCharge"));
+    const QList<DocumentStocke> paiements = sous(QStringLiteral("paiements"));
+    if (!statut.isEmpty()) {
+        QCOMPARE(r.statut(), statut);
+        if (!message.isEmpty())
+            QCOMPARE(QString::fromStdString(r.json["error"]["message"].get<std::string>()), message);
+        QVERIFY(paiements.isEmpty());
+        return;
+    }
+    QCOMPARE(r.code, 200);
+    // The same operation again answers the first result and writes nothing more.
+    const auto encore = appeler(arguments, role, operation, QStringLiteral("enregistrerPaiementCharge"));
+    QCOMPARE(encore.json["result"]["paiementId"].dump(), r.json["result"]["paiementId"].dump());
+    QCOMPARE(sous(QStringLiteral("paiements")).size(), 1);
+    const Carte& p = paiements.front().champs;
+    QCOMPARE(paiements.front().chemin.section('/', -1),
+             QString::fromStdString(r.json["result"]["paiementId"].get<std::string>()));
+    QCOMPARE(p.valeur("montant_enc"), montant);
+    QCOMPARE(p.valeur("mode_paiement"), Valeur(mode));
+    QCOMPARE(p.valeur("notes"), Valeur());
+    QCOMPARE(p.valeur("appareil_id"), Valeur("app"));
+    QCOMPARE(p.valeur("auteur_id"), Valeur(m_sessions[role].uid));
+    QVERIFY(p.valeur("date").estHorodatage());
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsFinance)

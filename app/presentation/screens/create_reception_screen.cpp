@@ -14,7 +14,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/models/nouvelle_reception.h"
 #include "app/data/repositories/article_repository.h"
-#include "app/data/repositories/charge_repository.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/data/repositories/reception_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/finance/calcul_tva.h"
