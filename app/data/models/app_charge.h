@@ -30,6 +30,8 @@ struct AppCharge {
     std::optional<QDateTime> modifTimestamp;
     std::optional<Horodatage> modifTimestampStocke; // as stored, to the microsecond: the time a change knew
 
+    bool operator==(const AppCharge&) const = default;
+
     bool estPonctuelle() const { return frequence == QLatin1String("ponctuelle"); }
     bool estJournaliere() const { return frequence == QLatin1String("journaliere"); }
 
