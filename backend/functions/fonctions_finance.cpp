@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend/auth/identite.h"
+#include "backend/functions/agregats_journaliers.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
@@ -146,6 +147,9 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
             {champ(QStringLiteral("solde_bancaire_enc")), Transformation::Genre::Increment, variation, {}});
         contexte.ecrire(std::move(solde));
     }
+    if (motif)
+        contexte.ecrire(ajouterAuxAgregats(boutiqueId, contexte.maintenant().versQDateTimeLocale().date(),
+                                           {{QStringLiteral("tva_reversee_enc"), montant}}));
     return Carte{{QStringLiteral("mouvementId"), mouvementId}};
 }
 

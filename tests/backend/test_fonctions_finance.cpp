@@ -38,6 +38,7 @@ private slots:
     void lienSortieReception_data();
     void lienSortieReception();
     void lienUneFoisParOperation();
+    void tvaReversee();
     void paiementCharge_data();
     void paiementCharge();
 
@@ -349,6 +350,39 @@ void TestFonctionsFinance::lienUneFoisParOperation()
                                QStringLiteral("lierSortieTresorerieAReception"));
     QCOMPARE(autre.statut(), QStringLiteral("FAILED_PRECONDITION"));
     QCOMPARE(lire(boutique + "/mouvements_tresorerie/sortie")->valeur("reception_liee_id"), Valeur("r1"));
+}
+
+void TestFonctionsFinance::tvaReversee()
+{
+    Carte boutiqueTva = *lire(boutique);
+    boutiqueTva.inserer("config_tva", Carte{{"tva_active", true}});
+    ecrire(boutique, boutiqueTva);
+    m_client->surServeur([](ServeurBackend& s) {
+        for (const DocumentStocke& d : s.magasin().descendants(projet, boutique))
+            if (d.chemin.contains("/agregats_journaliers/"))
+                s.magasin().valider(projet, {[&] {
+                                        Ecriture e;
+                                        e.genre = Ecriture::Genre::Suppression;
+                                        e.chemin = d.chemin;
+                                        return e;
+                                    }()});
+    });
+    Carte tva = mouvement("bancaire", "administration");
+    tva.inserer("motif", "tva_reversee");
+    QCOMPARE(appeler(tva, QStringLiteral("tresorier")).code, 200);
+    tva["montant"] = 2500.5;
+    QCOMPARE(appeler(tva, QStringLiteral("tresorier")).code, 200);
+    QCOMPARE(appeler(mouvement("bancaire", "administration"), QStringLiteral("tresorier")).code, 200);
+    const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(lire(boutique + "/agregats_journaliers/" + jour)->valeur("tva_reversee_enc"), Valeur(7500.5));
+    QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(20000 - 12500.5));
+    const QList<DocumentStocke> m = sous(QStringLiteral("mouvements_tresorerie"));
+    QCOMPARE(m.size(), 3);
+    // An entry may not carry the motive.
+    Carte entree = mouvement("administration", "bancaire");
+    entree["type"] = "entree";
+    entree.inserer("motif", "tva_reversee");
+    QCOMPARE(appeler(entree, QStringLiteral("tresorier")).statut(), QStringLiteral("INVALID_ARGUMENT"));
 }
 
 void TestFonctionsFinance::paiementCharge_data()

@@ -1,6 +1,7 @@
 #include "app/core/repositories/tresorerie_repository.h"
 
 #include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/firestore_rest_lecture_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/values/valeur.h"
@@ -68,4 +69,42 @@ TresorerieRepository::ecouterSortiesNonLiees(const QString& boutiqueId) const
             }
             return libres;
         });
+}
+
+std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>>
+TresorerieRepository::listeMouvementsRest(const QString& boutiqueId)
+{
+    return std::make_shared<ListeRestPaginee<AppMouvementTresorerie>>(
+        [boutiqueId](std::optional<Valeur> curseur, int taille) {
+            return lirePageMouvementsRest(boutiqueId, std::move(curseur), taille);
+        },
+        [](const AppMouvementTresorerie& m) -> std::optional<Horodatage> {
+            if (!m.modifTimestamp)
+                return std::nullopt;
+            return Horodatage::depuisQDateTime(*m.modifTimestamp);
+        },
+        [](const AppMouvementTresorerie& m) { return m.id; });
+}
+
+QCoro::Task<PageRest<AppMouvementTresorerie>> TresorerieRepository::lirePageMouvementsRest(
+    QString boutiqueId, std::optional<Valeur> curseur, int taillePage)
+{
+    OptionsLectureCollection options;
+    options.triChamp = QStringLiteral("modif_timestamp");
+    options.limite = taillePage;
+    options.apres = std::move(curseur);
+    QCoro::Task<ResultatListeRest> lecture = FirestoreRestLectureService::lireCollection(
+        QStringLiteral("mouvements_tresorerie"), QStringLiteral("boutiques/") + boutiqueId,
+        std::move(options));
+    const ResultatListeRest resultat = co_await std::move(lecture);
+    PageRest<AppMouvementTresorerie> page;
+    page.suite = resultat.aSuite;
+    for (const DocumentRestListe& d : resultat.documents)
+        page.elements.append(AppMouvementTresorerie::depuisFirestore(d.id, d.champs));
+    if (!resultat.documents.isEmpty()) {
+        const Valeur derniere = resultat.documents.back().champs.valeur(QStringLiteral("modif_timestamp"));
+        if (derniere.estHorodatage())
+            page.curseur = derniere;
+    }
+    co_return page;
 }
