@@ -26,6 +26,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -198,6 +199,7 @@ void TestCreateReceptionScreen::preremplissage()
         return carte(rang)->findChild<AppTextField*>(QStringLiteral("champQuantiteRecue"))->texte();
     };
     QCOMPARE(quantites(0), QStringLiteral("Commandé : 10 • Déjà reçu : 7 • Reste : 3"));
+    capturerEcran(m_ecran.get(), QStringLiteral("reception_saisie"));
     QCOMPARE(quantite(0), QStringLiteral("3"));
     QCOMPARE(quantites(1), QStringLiteral("Commandé : 5 • Déjà reçu : 5 • Reste : 0"));
     QCOMPARE(quantite(1), QStringLiteral("0"));

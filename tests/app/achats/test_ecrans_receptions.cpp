@@ -18,6 +18,7 @@
 #include "platform/values/horodatage.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
 #include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
@@ -195,6 +196,7 @@ void TestEcransReceptions::detail()
     QCOMPARE(textes(QStringLiteral("peremption")), QStringList{"Péremption : 31/05/2026"});
     QCOMPARE(textes(QStringLiteral("numSerie")), QStringList{"Numéro de série : S9"});
     QCOMPARE(textes(QStringLiteral("chargesDirectes")), QStringList{"Charges directes : 250.50"});
+    capturerEcran(m_ecran.get(), QStringLiteral("reception_detail"));
 
     montrer(new ReceptionDetailScreen(m_f->conteneur(), reception(QStringLiteral("r2"))));
     QTRY_COMPARE(textes(QStringLiteral("fournisseur")), QStringList{"Fournisseur : Inconnu"});

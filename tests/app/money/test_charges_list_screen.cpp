@@ -17,6 +17,7 @@
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
 
 namespace
 {
@@ -149,6 +150,7 @@ void TestChargesListScreen::listeDuProprietaire()
                           "Électricité | Mensuelle — 5/3/2025 → en cours | 50000 | Récurrente",
                           "Gardiennage | Journalière — 1/3/2025 → 20/3/2025 | 1000 | Journalière"}));
     QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelleCharge"))->isVisible());
+    capturerEcran(m_ecran.get(), QStringLiteral("liste_charges"));
 
     auto* recherche = m_ecran->findChild<ListSearchField*>(QStringLiteral("rechercheCharges"));
     recherche->definirRecherche(QStringLiteral("ELECTRI"));
