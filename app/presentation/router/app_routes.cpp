@@ -20,6 +20,7 @@
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
@@ -191,6 +192,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
+        routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
