@@ -16,6 +16,7 @@
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
+#include "app/presentation/screens/create_charge_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
@@ -192,6 +193,13 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
+        routeSimple(u"/charges/nouvelle"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateChargeScreen(c); }),
+        routeExtraOuAucun<AppCharge>(u"/charges/:chargeId"_s, Portail::avec,
+                                     [](Conteneur& c, const AppCharge* charge) {
+                                         return new CreateChargeScreen(
+                                             c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
+                                     }),
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
