@@ -14,7 +14,9 @@
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
+#include "app/presentation/screens/create_bc_client_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
+#include "app/presentation/screens/create_devis_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
@@ -177,6 +179,18 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeExtraOuAucun<AppDevis>(u"/devis/nouveau"_s, Portail::avec,
+                                    [](Conteneur& c, const AppDevis* d) {
+                                        return new CreateDevisScreen(c, d ? std::optional(*d) : std::nullopt);
+                                    }),
+        routeParType<AppBonCommandeClient, AppDevis, BcPrefillDemandeCatalogue>(
+            u"/bons-commande-clients/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const AppBonCommandeClient* bc, const AppDevis* d,
+               const BcPrefillDemandeCatalogue* p) {
+                return new CreateBcClientScreen(c, bc ? std::optional(*bc) : std::nullopt,
+                                                d ? std::optional(*d) : std::nullopt,
+                                                p ? std::optional(*p) : std::nullopt);
+            }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,

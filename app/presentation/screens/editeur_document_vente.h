@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <optional>
 
 #include <QCoroTask>
@@ -37,22 +36,24 @@ class EditeurDocumentVente : public VueObservatrice
     Q_DISABLE_COPY_MOVE(EditeurDocumentVente)
 
 public:
+    struct Textes {
+        QString titre;          // the form's title
+        QString titreRestreint; // the title without the permission
+        QString action;         // the permission of module caisse
+        QString boutonEnregistrer;
+    };
+
     ~EditeurDocumentVente() override;
 
     const QList<AppLigneDocumentVente>& lignes() const { return m_lignes; }
     const std::optional<QString>& clientId() const { return m_clientId; }
     const QString& modePrix() const { return m_modePrix; }
+    const QList<ArticlesTableData>& articlesOfferts() const { return m_articles; }
+    const QList<ClientsTableData>& clientsOfferts() const { return m_clients; }
     bool enChargement() const { return m_chargement; }
     bool enEnregistrement() const { return m_enregistrement; }
 
 protected:
-    struct Textes {
-        QString titre;            // the form's title
-        QString titreRestreint;   // the title without the permission
-        QString action;           // the permission of module caisse
-        QString boutonEnregistrer;
-    };
-
     EditeurDocumentVente(Conteneur& conteneur, Textes textes, QWidget* parent);
     // Starts loading; the screen calls it once its own members are set.
     void demarrer();
@@ -68,16 +69,14 @@ protected:
                                       QList<AppLigneDocumentVente> lignes,
                                       Nombre remiseGlobale,
                                       std::optional<QString> notes) = 0;
-    // The error box's text for a failed save: "Erreur : " and the failure's text.
-    virtual QString texteEchec(std::exception_ptr erreur) const;
+    // Those elements enabled, or disabled while saving.
+    virtual void activerChampsIntermediaires(bool actifs);
 
     // A line of quantity qte for the article, its price and rate as documents take them.
     AppLigneDocumentVente ligneDepuisArticle(const ArticlesTableData& article, Nombre qte) const;
     // Redraws what depends on the state: pickers' selection, lines and totals.
     void redessiner();
     void definirErreur(const std::optional<QString>& erreur);
-    // Whether the widget still exists and is not busy: the screens' common guard.
-    Conteneur& conteneurActif() const { return conteneur(); }
 
     QList<AppLigneDocumentVente> m_lignes;
     std::optional<QString> m_clientId;
@@ -118,6 +117,7 @@ private:
     SearchSelectField* m_choixArticle = nullptr;
     QLabel* m_boiteErreur = nullptr;
     QVBoxLayout* m_zoneLignes = nullptr;
-    QVBoxLayout* m_zoneTotaux = nullptr;
+    ResumeTotauxCard* m_carteTotaux = nullptr;
+    QLabel* m_totauxIndisponibles = nullptr;
     BoutonOuProgression* m_enregistrer = nullptr;
 };
