@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/carte_cliquable.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
@@ -63,27 +63,6 @@ struct LigneListe {
     }
 };
 
-// A card that opens its document on a click.
-class CarteDocument final : public QFrame
-{
-public:
-    CarteDocument(std::function<void()> ouvrir, QWidget* parent)
-        : QFrame(parent)
-        , m_ouvrir(std::move(ouvrir))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* evenement) override
-    {
-        if (evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()))
-            m_ouvrir();
-    }
-
-private:
-    std::function<void()> m_ouvrir;
-};
 } // namespace
 
 ListeDocumentsVente::ListeDocumentsVente(Conteneur& conteneur, Textes textes, QWidget* parent)
@@ -217,8 +196,10 @@ void ListeDocumentsVente::afficherEtat()
                       },
                       [moi](std::exception_ptr) {
                           // An unreadable document: the list stays on its progress indicator.
-                          if (moi)
-                              moi->m_documents.reset();
+                          if (!moi)
+                              return;
+                          moi->m_documents.reset();
+                          moi->afficherListe();
                       });
 }
 
@@ -297,7 +278,7 @@ QWidget* ListeDocumentsVente::ligne(const ResumeDocumentVente& d, QWidget* paren
 {
     const QString route = m_textes.routeDetail + d.id;
     auto* carte =
-        new CarteDocument([this, route] { conteneur().lire(appRouterProvider)->push(route); }, parent);
+        new CarteCliquable([this, route] { conteneur().lire(appRouterProvider)->push(route); }, parent);
     carte->setObjectName(QStringLiteral("ligneDocument"));
     carte->setStyleSheet(QStringLiteral("QFrame#ligneDocument { background: %1; border-radius: 12px; }")
                              .arg(CouleursApp::nomCss(CouleursApp::surface)));

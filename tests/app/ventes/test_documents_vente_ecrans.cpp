@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,15 +9,19 @@
 
 #include "app/core/providers/marquage_sources_vente_providers.h"
 #include "app/core/repositories/devis_repository.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/devis_detail_screen.h"
 #include "app/presentation/screens/devis_list_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/signature_pad_widget.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/impression_pdf.h"
+#include "platform/ui/surface_signature.h"
 #include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/app/ventes/environnement_caisse.h"
 #include "tests/platform/attente_erreur.h"
@@ -79,6 +84,9 @@ private slots:
     void brouillonEnvoye();
     void sansPermission();
     void pdfStocke();
+    void partageSansStockage();
+    void signature();
+    void conversionEnVente();
     void documentAbsentOuIllisible();
 
 private:
@@ -293,6 +301,80 @@ void TestDocumentsVenteEcrans::pdfStocke()
         QVERIFY(texte.contains(QStringLiteral("Ce document n'est pas une facture")));
     }
     QVERIFY(!ecran->findChild<QLabel*>(QStringLiteral("erreur"))->isVisible());
+}
+
+// Sharing builds the PDF without storing it: pdf_url stays unset.
+void TestDocumentsVenteEcrans::partageSansStockage()
+{
+    preparer(AppTypeCompte::proprietaire);
+    ecrire(QStringLiteral("devis/d1"), document(QStringLiteral("envoye"), QStringLiteral("x")));
+    auto ecran = ouvrir<DevisDetailScreen>(QStringLiteral("d1"));
+    QTRY_VERIFY(actionsVisibles(*ecran).contains(QStringLiteral("partagerPdf")));
+    auto* partager = ecran->findChild<QToolButton*>(QStringLiteral("partagerPdf"));
+    QCOMPARE(partager->toolTip(), QStringLiteral("Partager"));
+    partager->click();
+    QFileDialog* enregistrement = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (enregistrement = ecran->findChild<QFileDialog*>(QStringLiteral("dialoguePartage"))), 15000);
+    QVERIFY(enregistrement->selectedFiles().value(0).endsWith(QStringLiteral("/DEV-2026-0042.pdf")));
+    static_cast<QDialog*>(enregistrement)->done(QDialog::Rejected);
+    QTRY_VERIFY(!ecran->occupe());
+    QVERIFY(!lire(QStringLiteral("devis/d1"))->contient(QStringLiteral("pdf_url")));
+}
+
+// Online: the image stored and "Signé" shown; offline: queued, nothing written.
+void TestDocumentsVenteEcrans::signature()
+{
+    preparer(AppTypeCompte::proprietaire);
+    ecrire(QStringLiteral("bons_commande_clients/b1"),
+           document(QStringLiteral("confirme"), QStringLiteral("x")));
+    auto ecran = ouvrir<BcClientDetailScreen>(QStringLiteral("b1"));
+    for (const bool enLigne : {true, false}) {
+        m_env->sync().definirEnLigne(m_env->conteneur(), enLigne);
+        QTRY_VERIFY(actionsVisibles(*ecran).contains(QStringLiteral("ajouterSignature")));
+        ecran->findChild<BoutonApp*>(QStringLiteral("ajouterSignature"))->click();
+        QDialog* dialogue = nullptr;
+        QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>(QStringLiteral("dialogueSignature"))) &&
+                    dialogue->isVisible());
+        QCOMPARE(dialogue->windowTitle(), QStringLiteral("Signature"));
+        auto* pad = dialogue->findChild<SignaturePadWidget*>();
+        QTest::mousePress(pad->surface(), Qt::LeftButton, {}, QPoint(20, 30));
+        QTest::mouseMove(pad->surface(), QPoint(60, 50));
+        QTest::mouseRelease(pad->surface(), Qt::LeftButton, {}, QPoint(120, 40));
+        attendre(pad->valider());
+        QTRY_VERIFY(!ecran->findChild<QDialog*>(QStringLiteral("dialogueSignature")) ||
+                    !ecran->findChild<QDialog*>(QStringLiteral("dialogueSignature"))->isVisible());
+        if (enLigne) {
+            QTRY_VERIFY(actionsVisibles(*ecran).contains(QStringLiteral("signe")));
+            QVERIFY(lire(QStringLiteral("bons_commande_clients/b1"))->valeur("signature_url").estTexte());
+            QVERIFY(
+                lire(QStringLiteral("bons_commande_clients/b1"))->valeur("signature_date").estHorodatage());
+            // Signed again offline below, on a fresh order.
+            ecrire(QStringLiteral("bons_commande_clients/b1"),
+                   document(QStringLiteral("confirme"), QStringLiteral("x")));
+        } else {
+            const auto file = attendre(m_env->sync()
+                                           .database(m_env->conteneur())
+                                           ->operationsEnAttenteDao()
+                                           .listerEnAttenteFifo(m_env->boutique(), m_env->sync().uid()));
+            QCOMPARE(file.size(), 1);
+            QCOMPARE(file.first().type, QStringLiteral("ajout_signature"));
+            QVERIFY(
+                !lire(QStringLiteral("bons_commande_clients/b1"))->contient(QStringLiteral("signature_url")));
+        }
+    }
+}
+
+void TestDocumentsVenteEcrans::conversionEnVente()
+{
+    preparer(AppTypeCompte::proprietaire);
+    m_env->article(QStringLiteral("a1"), QStringLiteral("Riz"), QStringLiteral("physique"), 1500);
+    ecrire(QStringLiteral("devis/d1"), document(QStringLiteral("accepte"), QStringLiteral("x")));
+    auto ecran = ouvrir<DevisDetailScreen>(QStringLiteral("d1"));
+    QTRY_VERIFY(actionsVisibles(*ecran).contains(QStringLiteral("convertirEnVente")));
+    ecran->findChild<BoutonApp*>(QStringLiteral("convertirEnVente"))->click();
+    QTRY_COMPARE(m_env->routeur().emplacement(), QStringLiteral("/vente/nouvelle"));
+    QTRY_VERIFY(qobject_cast<CreateVenteScreen*>(m_env->routeur().ecranCourant()));
 }
 
 void TestDocumentsVenteEcrans::documentAbsentOuIllisible()

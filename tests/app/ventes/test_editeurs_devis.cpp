@@ -125,6 +125,7 @@ private slots:
     void bcDepuisDevisMarquageRefuse();
     void bcDepuisDemande();
     void clientStockeGarde();
+    void totauxIndisponibles();
 
 private:
     AppDatabase& db() { return *m_env->database(*m_conteneur); }
@@ -597,6 +598,25 @@ void TestEditeursDevis::clientStockeGarde()
     QCOMPARE(
         document(QStringLiteral("bons_commande_clients/bcc-inactif"))->valeur(QStringLiteral("client_id")),
         Valeur("c3"));
+}
+
+// A stored line rate outside 0..100: no totals card, and saving reports the failure.
+void TestEditeursDevis::totauxIndisponibles()
+{
+    definirTva(true, QStringLiteral("ht"));
+    AppDevis devis;
+    devis.id = QStringLiteral("d-taux");
+    devis.clientId = QStringLiteral("c1");
+    devis.avecTva = true;
+    devis.lignes = {AppLigneDevis{"a1", "Riz", "R-a1", 1, 1000, 0, "physique", 150}};
+    auto ecran = ouvrirDevis(devis);
+    QLabel* indisponibles = enfant<QLabel>(*ecran, "totauxIndisponibles");
+    QTRY_VERIFY(indisponibles->isVisible());
+    QCOMPARE(indisponibles->text(),
+             QStringLiteral("Totaux indisponibles : Le taux de TVA d'une ligne est invalide."));
+    QVERIFY(!enfant<QWidget>(*ecran, "resumeTotaux")->isVisible());
+    enregistrer(*ecran);
+    QTRY_COMPARE(texteErreur(*ecran), QStringLiteral("Erreur : Le taux de TVA d'une ligne est invalide."));
 }
 
 QTEST_MAIN(TestEditeursDevis)
