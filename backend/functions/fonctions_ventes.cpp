@@ -16,17 +16,10 @@
 namespace
 {
 
-Valeur genererNumeroFacture(ContexteFonction& contexte, const Valeur& donnees)
+// The next sequence of the year from the counter {annee, dernier} at chemin, written back in the
+// function's transaction; 1 when the counter is missing or of another year.
+qint64 prochainNumeroAnnuel(ContexteFonction& contexte, const QString& chemin, qint64 annee)
 {
-    const ArgumentsFonction arguments(donnees);
-    const QString boutiqueId =
-        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
-    const DroitsBoutique droits(contexte, boutiqueId);
-    droits.exiger(QStringLiteral("caisse"), QStringLiteral("creer_vente"),
-                  QStringLiteral("Vous n'avez pas la permission de créer une vente."));
-
-    const QString chemin = QStringLiteral("boutiques/%1/compteurs/factures").arg(boutiqueId);
-    const qint64 annee = contexte.maintenant().versQDateTimeLocale().date().year();
     qint64 dernier = 0;
     if (const auto compteur = contexte.lire(chemin)) {
         const Valeur anneeStockee = compteur->champs.valeur(QStringLiteral("annee"));
@@ -39,8 +32,44 @@ Valeur genererNumeroFacture(ContexteFonction& contexte, const Valeur& donnees)
     e.chemin = chemin;
     e.champs = Carte{{QStringLiteral("annee"), annee}, {QStringLiteral("dernier"), dernier}};
     contexte.ecrire(std::move(e));
-    return Carte{{QStringLiteral("numero"),
-                  QStringLiteral("FAC-%1-%2").arg(annee).arg(dernier, 6, 10, QLatin1Char('0'))}};
+    return dernier;
+}
+
+// "<prefixe>-<year>-<sequence padded to chiffres>" from boutiques/{b}/compteurs/{compteur}, for a caller
+// holding the action of module caisse.
+Valeur numeroAnnuel(ContexteFonction& contexte,
+                    const Valeur& donnees,
+                    const QString& action,
+                    const QString& refus,
+                    const QString& compteur,
+                    const QString& prefixe,
+                    int chiffres)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const DroitsBoutique droits(contexte, boutiqueId);
+    droits.exiger(QStringLiteral("caisse"), action, refus);
+    const qint64 annee = contexte.maintenant().versQDateTimeLocale().date().year();
+    const qint64 numero = prochainNumeroAnnuel(
+        contexte, QStringLiteral("boutiques/%1/compteurs/%2").arg(boutiqueId, compteur), annee);
+    return Carte{
+        {QStringLiteral("numero"),
+         QStringLiteral("%1-%2-%3").arg(prefixe).arg(annee).arg(numero, chiffres, 10, QLatin1Char('0'))}};
+}
+
+Valeur genererNumeroFacture(ContexteFonction& contexte, const Valeur& donnees)
+{
+    return numeroAnnuel(contexte, donnees, QStringLiteral("creer_vente"),
+                        QStringLiteral("Vous n'avez pas la permission de créer une vente."),
+                        QStringLiteral("factures"), QStringLiteral("FAC"), 6);
+}
+
+Valeur genererNumeroDevis(ContexteFonction& contexte, const Valeur& donnees)
+{
+    return numeroAnnuel(contexte, donnees, QStringLiteral("creer_devis"),
+                        QStringLiteral("Vous n'avez pas la permission de créer un devis."),
+                        QStringLiteral("devis"), QStringLiteral("DEV"), 4);
 }
 
 QString texteDe(const Carte& c, const QString& cle)
@@ -155,5 +184,6 @@ Valeur terminerLocation(ContexteFonction& contexte, const Valeur& donnees)
 void enregistrerFonctionsVentes(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("genererNumeroFacture"), genererNumeroFacture);
+    registre.enregistrer(QStringLiteral("genererNumeroDevis"), genererNumeroDevis);
     registre.enregistrer(QStringLiteral("terminerLocation"), terminerLocation);
 }

@@ -457,11 +457,20 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("stocks"))
         return estNettoyageLots(avant, apres);
-    // Written by the backend only: stock movements and the invoice counter.
+    // Written by the backend only: stock movements and the invoice and quote counters.
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_stock"))
         return false;
-    if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("factures"))
+    if (s.size() == 4 && s[2] == QLatin1String("compteurs") &&
+        (s[3] == QLatin1String("factures") || s[3] == QLatin1String("devis")))
         return false;
+    // Quotes and client orders (their markers included): written, never deleted, by those who may create
+    // them; the client orders' counter likewise.
+    if (s.size() == 4 && s[2] == QLatin1String("devis"))
+        return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_devis")});
+    if (s.size() == 4 &&
+        (s[2] == QLatin1String("bons_commande_clients") ||
+         (s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande_clients"))))
+        return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_bc_client")});
     if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
         const QString module = QStringLiteral("emplacements");
         return ReglesEmplacements::ecritureEmplacement(

@@ -30,7 +30,9 @@ class TestFonctionsVentes : public QObject
 
 private slots:
     void initTestCase();
+    void numerosConsecutifsEnConcurrence_data();
     void numerosConsecutifsEnConcurrence();
+    void nouvelleAnneeRepartA1_data();
     void nouvelleAnneeRepartA1();
     void droits_data();
     void droits();
@@ -38,7 +40,9 @@ private slots:
     void finDeLocation();
 
 private:
-    ReponseServices numero(const QString& role, const QString& boutiqueId = QStringLiteral("b1"));
+    ReponseServices numero(const QString& role,
+                           const QString& boutiqueId = QStringLiteral("b1"),
+                           const QString& fonction = QStringLiteral("genererNumeroFacture"));
     ReponseServices terminerLocation(const QString& role, const QString& venteId, const QString& articleId);
     Carte lire(const QString& chemin);
     void ecrireDirectement(const QString& chemin, const Carte& champs);
@@ -67,13 +71,15 @@ void TestFonctionsVentes::initTestCase()
             QStringLiteral("boutiques/b1/employes/") + uid,
             {{QStringLiteral("uid"), uid},
              {QStringLiteral("permissions"),
-              Carte{{QStringLiteral("caisse"), Carte{{QStringLiteral("creer_vente"), accorde}}}}}});
+              Carte{{QStringLiteral("caisse"), Carte{{QStringLiteral("creer_vente"), accorde},
+                                                     {QStringLiteral("creer_devis"), accorde}}}}}});
     }
 }
 
-ReponseServices TestFonctionsVentes::numero(const QString& role, const QString& boutiqueId)
+ReponseServices
+TestFonctionsVentes::numero(const QString& role, const QString& boutiqueId, const QString& fonction)
 {
-    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture"),
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/") + fonction,
                              corpsAppel(boutiqueId),
                              {{"Content-Type", "application/json"},
                               {"Authorization", "Bearer " + m_sessions[role].jeton.toUtf8()}});
@@ -113,19 +119,38 @@ void TestFonctionsVentes::ecrireDirectement(const QString& chemin, const Carte& 
     });
 }
 
+void TestFonctionsVentes::numerosConsecutifsEnConcurrence_data()
+{
+    QTest::addColumn<QString>("fonction");
+    QTest::addColumn<QString>("boutique");
+    QTest::addColumn<QString>("premier");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("factures") << "genererNumeroFacture"
+                              << "b3"
+                              << "FAC-%1-000001"
+                              << "FAC-%1-000002";
+    QTest::newRow("devis") << "genererNumeroDevis"
+                           << "b4"
+                           << "DEV-%1-0001"
+                           << "DEV-%1-0002";
+}
+
 void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
 {
-    ecrireDirectement(QStringLiteral("boutiques/b3"),
+    QFETCH(QString, fonction);
+    QFETCH(QString, boutique);
+    QFETCH(QString, premier);
+    QFETCH(QString, second);
+    ecrireDirectement(QStringLiteral("boutiques/") + boutique,
                       {{QStringLiteral("proprietaire_uid"), m_sessions[QStringLiteral("proprietaire")].uid}});
     QNetworkAccessManager reseau;
-    QNetworkRequest requete(
-        QUrl(m_client->racine() + QStringLiteral("/talvo-dev/us-central1/genererNumeroFacture")));
+    QNetworkRequest requete(QUrl(m_client->racine() + QStringLiteral("/talvo-dev/us-central1/") + fonction));
     requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     requete.setRawHeader("Authorization",
                          "Bearer " + m_sessions[QStringLiteral("proprietaire")].jeton.toUtf8());
     QList<QNetworkReply*> reponses;
     for (int i = 0; i < 2; ++i)
-        reponses.append(reseau.post(requete, corpsAppel(QStringLiteral("b3"))));
+        reponses.append(reseau.post(requete, corpsAppel(boutique)));
     for (QNetworkReply* r : reponses) {
         if (!r->isFinished()) {
             QEventLoop boucle;
@@ -142,59 +167,87 @@ void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
     }
     numeros.sort();
     const QString annee = QString::number(QDate::currentDate().year());
-    QCOMPARE(numeros, (QStringList{"FAC-" + annee + "-000001", "FAC-" + annee + "-000002"}));
+    QCOMPARE(numeros, (QStringList{premier.arg(annee), second.arg(annee)}));
 }
 
+void TestFonctionsVentes::nouvelleAnneeRepartA1_data()
+{
+    QTest::addColumn<QString>("fonction");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("factures") << "genererNumeroFacture"
+                              << "FAC-%1-000001";
+    QTest::newRow("devis") << "genererNumeroDevis"
+                           << "DEV-%1-0001";
+}
+
+// The backend's clock never goes back: each row reads the year it starts in.
 void TestFonctionsVentes::nouvelleAnneeRepartA1()
 {
-    const ReponseServices avant = numero(QStringLiteral("membre"));
+    QFETCH(QString, fonction);
+    QFETCH(QString, attendu);
+    const QString b1 = QStringLiteral("b1");
+    ReponseServices avant;
+    for (int i = 0; i < 2; ++i)
+        avant = numero(QStringLiteral("membre"), b1, fonction);
     QCOMPARE(avant.code, 200);
-    const qint64 unAn = 366 * 24 * 3600;
-    m_client->avancerHorlogeDocuments(unAn);
-    const ReponseServices apres = numero(QStringLiteral("membre"));
-    m_client->avancerHorlogeDocuments(-unAn);
+    const int annee =
+        QString::fromStdString(avant.json["result"]["numero"].get<std::string>()).section('-', 1, 1).toInt();
+    m_client->avancerHorlogeDocuments(366 * 24 * 3600);
+    const ReponseServices apres = numero(QStringLiteral("membre"), b1, fonction);
     QCOMPARE(apres.code, 200);
-    const int annee = QDateTime::currentDateTime().addSecs(unAn).date().year();
     QCOMPARE(QString::fromStdString(apres.json["result"]["numero"].get<std::string>()),
-             QStringLiteral("FAC-%1-000001").arg(annee));
+             attendu.arg(annee + 1));
 }
 
 void TestFonctionsVentes::droits_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("boutique");
+    QTest::addColumn<QString>("fonction");
     QTest::addColumn<int>("code");
+    const QString facture = QStringLiteral("genererNumeroFacture");
+    const QString devis = QStringLiteral("genererNumeroDevis");
     QTest::newRow("propriétaire") << "proprietaire"
-                                  << "b1" << 200;
+                                  << "b1" << facture << 200;
     QTest::newRow("membre") << "membre"
-                            << "b1" << 200;
+                            << "b1" << facture << 200;
     QTest::newRow("employé avec creer_vente") << "employeAvec"
-                                              << "b1" << 200;
+                                              << "b1" << facture << 200;
     QTest::newRow("employé sans creer_vente") << "employeSans"
-                                              << "b1" << 403;
+                                              << "b1" << facture << 403;
     QTest::newRow("membre d'une autre boutique") << "autre"
-                                                 << "b1" << 403;
+                                                 << "b1" << facture << 403;
+    QTest::newRow("devis : propriétaire") << "proprietaire"
+                                          << "b1" << devis << 200;
+    QTest::newRow("devis : employé avec creer_devis") << "employeAvec"
+                                                      << "b1" << devis << 200;
+    QTest::newRow("devis : employé sans creer_devis") << "employeSans"
+                                                      << "b1" << devis << 403;
+    QTest::newRow("devis : membre d'une autre boutique") << "autre"
+                                                         << "b1" << devis << 403;
 }
 
 void TestFonctionsVentes::droits()
 {
     QFETCH(QString, role);
     QFETCH(QString, boutique);
+    QFETCH(QString, fonction);
     QFETCH(int, code);
-    const ReponseServices r = numero(role, boutique);
+    const ReponseServices r = numero(role, boutique, fonction);
     QCOMPARE(r.code, code);
     if (code == 403)
         QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
     else
-        QVERIFY(QString::fromStdString(r.json["result"]["numero"].get<std::string>()).startsWith("FAC-"));
+        QVERIFY(QString::fromStdString(r.json["result"]["numero"].get<std::string>())
+                    .startsWith(fonction == QLatin1String("genererNumeroDevis") ? "DEV-" : "FAC-"));
 }
 
 void TestFonctionsVentes::documentsDuBackendSeul()
 {
     const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
     const JsonTest corps = {{"fields", {{"dernier", {{"integerValue", "0"}}}}}};
-    for (const char* chemin :
-         {"/boutiques/b1/compteurs/factures", "/boutiques/b1/mouvements_stock/m1", "/boutiques/b1/stocks/a1"})
+    for (const char* chemin : {"/boutiques/b1/compteurs/factures", "/boutiques/b1/compteurs/devis",
+                               "/boutiques/b1/mouvements_stock/m1", "/boutiques/b1/stocks/a1"})
         QCOMPARE(m_client->document("PATCH", projet, QString::fromLatin1(chemin), jeton, corps).code, 403);
     QCOMPARE(
         m_client->document("GET", projet, QStringLiteral("/boutiques/b1/compteurs/factures"), jeton).code,

@@ -30,6 +30,8 @@ private slots:
     void decision();
     void achats_data();
     void achats();
+    void devisEtCommandesClients_data();
+    void devisEtCommandesClients();
     void notifications_data();
     void notifications();
     void emplacementsEtStocks_data();
@@ -92,6 +94,10 @@ void TestRegles::initTestCase()
                             Carte{{QStringLiteral("gerer_indisponibilites_employe"), true}});
         return permissions;
     };
+    const auto avecDevis = [](Carte permissions) {
+        permissions.inserer(QStringLiteral("caisse"), Carte{{QStringLiteral("creer_devis"), true}});
+        return permissions;
+    };
     const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
     const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
     const QString d = m_comptes[QStringLiteral("dealer")].uid;
@@ -106,11 +112,12 @@ void TestRegles::initTestCase()
                       Carte{{QStringLiteral("uid"), e},
                             {QStringLiteral("permissions"), Carte{{QStringLiteral("ventes"), true}}}}),
              ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
-             ecriture(QStringLiteral("boutiques/s1/employes/") + a,
-                      Carte{{QStringLiteral("uid"), a},
-                            {QStringLiteral("permissions"),
-                             avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}),
-                                              "creer_modifier_emplacement")}}),
+             ecriture(
+                 QStringLiteral("boutiques/s1/employes/") + a,
+                 Carte{{QStringLiteral("uid"), a},
+                       {QStringLiteral("permissions"),
+                        avecDevis(avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}),
+                                                   "creer_modifier_emplacement"))}}),
              ecriture(QStringLiteral("boutiques/s1/employes/") + v,
                       Carte{{QStringLiteral("uid"), v},
                             {QStringLiteral("permissions"),
@@ -540,6 +547,58 @@ void TestRegles::achats_data()
 }
 
 void TestRegles::achats()
+{
+    decision();
+}
+
+void TestRegles::devisEtCommandesClients_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+
+    const QByteArray brouillon = R"({"fields":{"statut":{"stringValue":"brouillon"}}})";
+    const QByteArray marqueur = R"({"fields":{"pdf_url":{"stringValue":"https://x/devis.pdf"}}})";
+    const QString masqueMarqueur = QStringLiteral("?updateMask.fieldPaths=pdf_url");
+    // The acheteur holds creer_devis, not creer_bc_client; the employe neither.
+    QTest::newRow("employé avec creer_devis crée un devis")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/devis/d1" << brouillon << 200;
+    QTest::newRow("employé avec creer_devis pose le PDF")
+        << "acheteur" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/devis/d1") + masqueMarqueur
+        << marqueur << 200;
+    QTest::newRow("employé sans droit crée un devis")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/devis/d2" << brouillon << 403;
+    QTest::newRow("employé sans droit pose le PDF")
+        << "employe" << QByteArray("PATCH") << QStringLiteral("boutiques/s1/devis/d1") + masqueMarqueur
+        << marqueur << 403;
+    QTest::newRow("employé lit un devis")
+        << "employe" << QByteArray("GET") << "boutiques/s1/devis/d1" << QByteArray() << 200;
+    QTest::newRow("étranger lit un devis")
+        << "etranger" << QByteArray("GET") << "boutiques/s1/devis/d1" << QByteArray() << 403;
+    QTest::newRow("propriétaire supprime un devis")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/devis/d1" << QByteArray() << 403;
+    QTest::newRow("propriétaire écrit le compteur des devis")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/compteurs/devis"
+        << QByteArray(R"({"fields":{"dernier":{"integerValue":"0"}}})") << 403;
+    QTest::newRow("propriétaire crée un bon de commande client")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/bons_commande_clients/c1" << brouillon
+        << 200;
+    QTest::newRow("employé avec creer_devis crée un bon de commande client")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/bons_commande_clients/c2" << brouillon << 403;
+    QTest::newRow("propriétaire supprime un bon de commande client")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/bons_commande_clients/c1" << QByteArray()
+        << 403;
+    QTest::newRow("propriétaire écrit le compteur des bons client")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande_clients"
+        << QByteArray(R"({"fields":{"annee":{"integerValue":"2026"}}})") << 200;
+    QTest::newRow("employé avec creer_devis écrit le compteur des bons client")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/compteurs/bons_commande_clients"
+        << QByteArray(R"({"fields":{"annee":{"integerValue":"2026"}}})") << 403;
+}
+
+void TestRegles::devisEtCommandesClients()
 {
     decision();
 }

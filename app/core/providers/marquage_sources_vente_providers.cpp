@@ -4,14 +4,17 @@
 #include "app/core/repositories/devis_repository.h"
 #include "app/data/repositories/rdv_repository.h"
 #include "app/data/sources/session_providers.h"
+#include "platform/system/horloge_provider.h"
 
 const Provider<std::shared_ptr<DevisRepository>> devisRepositoryProvider =
-    provider(QStringLiteral("devisRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<DevisRepository>(*ref.watch(firestoreProvider)); });
+    provider(QStringLiteral("devisRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<DevisRepository>(*ref.watch(firestoreProvider), *ref.watch(horlogeProvider));
+    });
 
 const Provider<std::shared_ptr<BonCommandeClientRepository>> bonCommandeClientRepositoryProvider =
     provider(QStringLiteral("bonCommandeClientRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<BonCommandeClientRepository>(*ref.watch(firestoreProvider));
+        return std::make_shared<BonCommandeClientRepository>(*ref.watch(firestoreProvider),
+                                                             *ref.watch(horlogeProvider));
     });
 
 const Provider<std::shared_ptr<RdvRepository>> rdvRepositoryProvider =

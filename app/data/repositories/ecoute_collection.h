@@ -77,3 +77,19 @@ ecouterCollectionLisible(BaseDocuments& documents,
     return ecouterRequeteLisible<T>(documents, RequeteCloud(documents.collection(chemin)), chemin,
                                     std::move(enregistrement));
 }
+
+// The document at `chemin` as its record, none while it does not exist. A document that its record cannot
+// be made from gives a passing error for that snapshot; the next snapshot is read again.
+template <typename T>
+Flux<std::optional<T>>
+ecouterDocumentLisible(BaseDocuments& documents,
+                       const QString& chemin,
+                       std::function<T(const QString& id, const Carte& donnees)> enregistrement)
+{
+    return convertirChaqueValeur(documents.ecouter(documents.document(chemin)),
+                                 [enregistrement](const InstantaneDocument& d) -> std::optional<T> {
+                                     if (!d.existe())
+                                         return std::nullopt;
+                                     return enregistrement(d.id(), d.donnees());
+                                 });
+}

@@ -8,6 +8,8 @@
 
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/bc_client_detail_screen.h"
+#include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
@@ -15,8 +17,10 @@
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
+#include "app/presentation/screens/create_bc_client_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_charge_screen.h"
+#include "app/presentation/screens/create_devis_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
@@ -32,6 +36,8 @@
 #include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
+#include "app/presentation/screens/devis_detail_screen.h"
+#include "app/presentation/screens/devis_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
@@ -203,6 +209,29 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
+        routeExtraOuAucun<AppDevis>(u"/devis/nouveau"_s, Portail::avec,
+                                    [](Conteneur& c, const AppDevis* d) {
+                                        return new CreateDevisScreen(c, d ? std::optional(*d) : std::nullopt);
+                                    }),
+        routeSimple(u"/devis"_s, Portail::avec, [](Conteneur& c) { return new DevisListScreen(c); }),
+        routeChemin(u"/devis/:devisId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DevisDetailScreen(c, e.parametre(u"devisId"_s));
+                    }),
+        routeParType<AppBonCommandeClient, AppDevis, BcPrefillDemandeCatalogue>(
+            u"/bons-commande-clients/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const AppBonCommandeClient* bc, const AppDevis* d,
+               const BcPrefillDemandeCatalogue* p) {
+                return new CreateBcClientScreen(c, bc ? std::optional(*bc) : std::nullopt,
+                                                d ? std::optional(*d) : std::nullopt,
+                                                p ? std::optional(*p) : std::nullopt);
+            }),
+        routeSimple(u"/bons-commande-clients"_s, Portail::avec,
+                    [](Conteneur& c) { return new BonsCommandeClientsListScreen(c); }),
+        routeChemin(u"/bons-commande-clients/:bcClientId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new BcClientDetailScreen(c, e.parametre(u"bcClientId"_s));
+                    }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,

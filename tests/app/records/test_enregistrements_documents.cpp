@@ -52,13 +52,15 @@ void TestEnregistrementsDocuments::devisLu()
 void TestEnregistrementsDocuments::statutAffiche_data()
 {
     QTest::addColumn<QString>("statut");
-    QTest::addColumn<int>("joursAvantExpiration"); // 0: no validity date
+    QTest::addColumn<int>("joursAvantExpiration"); // 0: no validity date; 99: today at 00:00
     QTest::addColumn<QString>("affiche");
     QTest::addColumn<bool>("convertible");
     QTest::newRow("envoyé, expiré") << "envoye" << -1 << "expire" << false;
     QTest::newRow("envoyé, valable") << "envoye" << 3 << "envoye" << false;
     QTest::newRow("accepté, date passée") << "accepte" << -1 << "accepte" << true;
     QTest::newRow("brouillon sans date") << "brouillon" << 0 << "brouillon" << false;
+    QTest::newRow("refusé, date passée") << "refuse" << -1 << "refuse" << false;
+    QTest::newRow("envoyé, valable jusqu'à aujourd'hui") << "envoye" << 99 << "expire" << false;
 }
 
 void TestEnregistrementsDocuments::statutAffiche()
@@ -69,7 +71,9 @@ void TestEnregistrementsDocuments::statutAffiche()
     QFETCH(bool, convertible);
     const QDateTime maintenant(QDate(2024, 6, 1), QTime(12, 0));
     Carte d{{"statut", statut}};
-    if (joursAvantExpiration != 0)
+    if (joursAvantExpiration == 99)
+        d.inserer("date_expiration", Horodatage::depuisQDateTime(maintenant.date().startOfDay()));
+    else if (joursAvantExpiration != 0)
         d.inserer("date_expiration", Horodatage::depuisQDateTime(maintenant.addDays(joursAvantExpiration)));
     const HorlogeFixe horloge(maintenant);
     const AppDevis devis = AppDevis::depuisFirestore("d1", d);
@@ -89,6 +93,14 @@ void TestEnregistrementsDocuments::commandeClientLue()
     QVERIFY(bc.estConvertible() && !bc.estModifiable());
     QCOMPARE(bc.signatureDate, QDateTime(QDate(2024, 3, 5), QTime(7, 4)));
     QCOMPARE(bc.notes, std::optional<QString>("Livrer"));
+
+    Carte converti = d;
+    converti.inserer("converti_en_vente_id", "v1");
+    converti.inserer("remise_globale", 0.0);
+    const AppBonCommandeClient vendu = AppBonCommandeClient::depuisFirestore("c2", converti);
+    QVERIFY(!vendu.estConvertible());
+    QCOMPARE(vendu.remiseGlobale.texte(), QStringLiteral("0.0"));
+    QCOMPARE(bc.remiseGlobale.texte(), QStringLiteral("0"));
 }
 
 void TestEnregistrementsDocuments::typesRefuses_data()
