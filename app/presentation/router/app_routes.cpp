@@ -198,17 +198,6 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
-        routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
-        routeSimple(u"/charges/nouvelle"_s, Portail::avec,
-                    [](Conteneur& c) { return new CreateChargeScreen(c); }),
-        routeExtraOuAucun<AppCharge>(u"/charges/:chargeId"_s, Portail::avec,
-                                     [](Conteneur& c, const AppCharge* charge) {
-                                         return new CreateChargeScreen(
-                                             c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
-                                     }),
-        routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
-                    [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
-        routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
         routeExtraOuAucun<AppDevis>(u"/devis/nouveau"_s, Portail::avec,
                                     [](Conteneur& c, const AppDevis* d) {
                                         return new CreateDevisScreen(c, d ? std::optional(*d) : std::nullopt);
@@ -232,6 +221,17 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new BcClientDetailScreen(c, e.parametre(u"bcClientId"_s));
                     }),
+        routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
+        routeSimple(u"/charges/nouvelle"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateChargeScreen(c); }),
+        routeExtraOuAucun<AppCharge>(u"/charges/:chargeId"_s, Portail::avec,
+                                     [](Conteneur& c, const AppCharge* charge) {
+                                         return new CreateChargeScreen(
+                                             c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
+                                     }),
+        routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
+        routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
