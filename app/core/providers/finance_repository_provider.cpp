@@ -2,7 +2,10 @@
 
 #include "app/core/repositories/finance_repository.h"
 #include "app/data/sources/session_providers.h"
+#include "platform/system/horloge_provider.h"
 
 const Provider<std::shared_ptr<FinanceRepository>> financeRepositoryProvider =
-    provider(QStringLiteral("financeRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<FinanceRepository>(*ref.watch(firestoreProvider)); });
+    provider(QStringLiteral("financeRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<FinanceRepository>(*ref.watch(firestoreProvider),
+                                                   *ref.watch(horlogeProvider));
+    });

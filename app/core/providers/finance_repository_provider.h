@@ -6,5 +6,5 @@
 
 class FinanceRepository;
 
-// The shared finance repository; rebuilt when the document database changes.
+// The shared finance repository; rebuilt when the document database or the clock changes.
 extern const Provider<std::shared_ptr<FinanceRepository>> financeRepositoryProvider;

@@ -34,8 +34,9 @@ Nombre somme(const InstantaneRequete& requete, const QString& cle, const QString
 
 } // namespace
 
-FinanceRepository::FinanceRepository(BaseDocuments& documents)
+FinanceRepository::FinanceRepository(BaseDocuments& documents, const Horloge& horloge)
     : m_documents(documents)
+    , m_horloge(horloge)
 {
 }
 

@@ -7,11 +7,13 @@
 #include "app/core/repositories/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/services/resultat_partage.h"
+#include "app/data/models/app_analyses_financieres.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/ecriture.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
@@ -64,6 +66,10 @@ private slots:
     void sansArticlePhysiqueActif();
     void champMalType();
     void ventesValidees();
+    void seuilDeRentabilite_data();
+    void seuilDeRentabilite();
+    void evolutionHebdomadaire();
+    void ventilationsDesVentes();
 
 private:
     int lectures(const QByteArray& marque) const;
@@ -81,6 +87,7 @@ private:
     QTemporaryDir m_copie;
     StockageSecuriseMemoire m_stockage;
     std::unique_ptr<KitCloud> m_kit;
+    std::unique_ptr<HorlogeFixe> m_horloge;
     std::unique_ptr<FinanceRepository> m_depot;
 };
 
@@ -95,7 +102,8 @@ void TestFinanceRepository::initTestCase()
     options.dossierCopieLocale = m_copie.path();
     m_kit = std::make_unique<KitCloud>(options, m_stockage);
     attendre(m_kit->auth().connecter(m_f->email(), QStringLiteral("secret1")));
-    m_depot = std::make_unique<FinanceRepository>(m_kit->documents());
+    m_horloge = std::make_unique<HorlogeFixe>(jour(15, 12));
+    m_depot = std::make_unique<FinanceRepository>(m_kit->documents(), *m_horloge);
 }
 
 void TestFinanceRepository::init()
@@ -282,6 +290,135 @@ void TestFinanceRepository::ventesValidees()
     const QList<InstantaneDocument> courtes = attendre(std::move(semaine));
     QCOMPARE(courtes.size(), 1);
     QCOMPARE(courtes.front().id(), QStringLiteral("v2"));
+    QCOMPARE(lectures(R"("collectionId":"ventes")"), 1);
+}
+
+void TestFinanceRepository::seuilDeRentabilite_data()
+{
+    QTest::addColumn<int>("ca");
+    QTest::addColumn<int>("cogs");
+    QTest::addColumn<int>("charges");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("seuil");
+    QTest::addColumn<bool>("atteint");
+    QTest::addColumn<int>("joursRestants"); // -1: no date
+    QTest::newRow("sans chiffre d'affaires")
+        << 0 << 0 << 100
+        << "Aucune vente sur cette période — le seuil de rentabilité ne peut pas être calculé sans chiffre "
+           "d'affaires de référence."
+        << -1.0 << false << -1;
+    QTest::newRow("marge négative")
+        << 100 << 150 << 100
+        << "La marge est nulle ou négative sur cette période — le seuil de rentabilité ne peut pas être "
+           "atteint dans ces conditions, quel que soit le chiffre d'affaires."
+        << -1.0 << false << -1;
+    QTest::newRow("sans charges") << 100 << 50 << 0 << "" << 0.0 << true << -1;
+    QTest::newRow("projeté") << 1000000 << 700000 << 450000 << "" << 1500000.0 << false << 6;
+}
+
+// The period starts 10 days and 3 hours before now (elapsed days 11).
+void TestFinanceRepository::seuilDeRentabilite()
+{
+    QFETCH(int, ca);
+    QFETCH(int, cogs);
+    QFETCH(int, charges);
+    QFETCH(QString, message);
+    QFETCH(double, seuil);
+    QFETCH(bool, atteint);
+    QFETCH(int, joursRestants);
+    agregat("2024-03-05", Carte{{"ca_enc", ca}, {"cogs_enc", cogs}});
+    m_f->ecrireDirectement(
+        "charges/loyer",
+        Carte{{"montant_enc", charges}, {"frequence", "mensuelle"}, {"date_debut", horodatage(jour(1))}});
+    const QDateTime debut = jour(5, 9);
+    const AppBreakingPoint p = attendre(m_depot->calculerBreakingPoint(contexte(), debut, jour(15)));
+    QCOMPARE(p.message.value_or(QString()), message);
+    QCOMPARE(p.seuilEnc.value_or(-1.0), seuil);
+    QCOMPARE(p.atteint, atteint);
+    QCOMPARE(p.dateEstimee.has_value(), joursRestants >= 0);
+    if (joursRestants >= 0) {
+        QCOMPARE(*p.dateEstimee, jour(15, 12).addDays(joursRestants));
+        QCOMPARE(qRound(*p.progression * 10), 667);
+        QCOMPARE(*p.tauxMarge, 0.3);
+    }
+    if (seuil == 0.0)
+        QCOMPARE(*p.progression, 100.0);
+}
+
+// From a Wednesday: the first point covers Wednesday to Sunday, the next ones start on Mondays.
+void TestFinanceRepository::evolutionHebdomadaire()
+{
+    agregat("2024-03-06", Carte{{"ca_enc", 100}, {"cogs_enc", 40}});
+    agregat("2024-03-10", Carte{{"ca_enc", 50}});
+    agregat("2024-03-11", Carte{{"ca_enc", 7}});
+    const QList<AppPointEvolution> points = attendre(
+        m_depot->calculerEvolution(m_f->boutique(), jour(6, 10), jour(19), QStringLiteral("semaine")));
+    QCOMPARE(points.size(), 3);
+    QCOMPARE(points.at(0).date, jour(6));
+    QCOMPARE(points.at(0).caEnc, Nombre(150));
+    QCOMPARE(points.at(0).margeEnc, Nombre(110));
+    QCOMPARE(points.at(1).date, jour(11));
+    QCOMPARE(points.at(1).caEnc, Nombre(7));
+    QCOMPARE(points.at(2).date, jour(18));
+    QCOMPARE(points.at(2).caEnc, Nombre(0));
+    QCOMPARE(lectures("agregats_journaliers"), 14);
+    QCOMPARE(attendre(m_depot->calculerEvolution(m_f->boutique(), jour(6), jour(7), QStringLiteral("jour")))
+                 .size(),
+             2);
+}
+
+// Four breakdowns with one context share one sales query; a sale at 23:59:59.5 of the last day counts.
+void TestFinanceRepository::ventilationsDesVentes()
+{
+    const auto ligne = [](const char* article, const char* type, int qte, int prix, int prf) {
+        return Valeur(Carte{{"article_id", article},
+                            {"nom_article", article},
+                            {"type", type},
+                            {"qte", qte},
+                            {"prix_unitaire", prix},
+                            {"prf_enc", prf}});
+    };
+    m_f->ecrireDirectement(
+        "ventes/v1",
+        Carte{{"statut", "validee"},
+              {"date", horodatage(jour(5, 10))},
+              {"employe_id", "awa"},
+              {"base_ht", 300},
+              {"remise_globale", 20},
+              {"paiements", Liste{Carte{{"montant", 200}}, Carte{{"mode", "cb"}, {"montant", 100}}}},
+              {"lignes", Liste{ligne("riz", "physique", 2, 100, 60), ligne("coupe", "service", 1, 120, 0)}}});
+    const Horodatage tard = Horodatage::depuisQDateTime(QDateTime(QDate(2024, 3, 6), QTime(23, 59, 59)));
+    m_f->ecrireDirectement("ventes/v2", Carte{{"statut", "validee"},
+                                              {"date", Horodatage(tard.secondes(), 500000000)},
+                                              {"total_ttc", 80},
+                                              {"paiements", Liste{Carte{{"mode", "cb"}, {"montant", 80}}}},
+                                              {"lignes", Liste{ligne("the", "physique", 4, 20, 5)}}});
+    const std::shared_ptr<ContexteCalculFinance> c = contexte();
+    QCoro::Task<AppTopArticles> top = m_depot->calculerTopArticles(m_f->boutique(), jour(5), jour(6), c, 1);
+    QCoro::Task<QList<AppRepartitionModePaiement>> modes =
+        m_depot->calculerRepartitionModesPaiement(m_f->boutique(), jour(5), jour(6), c);
+    QCoro::Task<QList<AppRemisesParEmploye>> remises =
+        m_depot->calculerRemisesParEmploye(m_f->boutique(), c, jour(5), jour(6));
+    QCoro::Task<QList<AppRepartitionCategorie>> categories =
+        m_depot->calculerRepartitionCategories(m_f->boutique(), jour(5), jour(6), c);
+
+    const AppTopArticles t = attendre(std::move(top));
+    QCOMPARE(t.parMarge.size(), 1);
+    QCOMPARE(t.parMarge.front().articleId, QStringLiteral("riz"));
+    QCOMPARE(t.parMarge.front().valeur, Nombre(80));
+    QCOMPARE(t.parVolume.front().articleId, QStringLiteral("the"));
+    const QList<AppRepartitionModePaiement> m = attendre(std::move(modes));
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m.at(0).mode, QStringLiteral("especes"));
+    QCOMPARE(m.at(1).montantEnc, Nombre(180));
+    const QList<AppRemisesParEmploye> r = attendre(std::move(remises));
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r.at(0).employeId, QStringLiteral("awa"));
+    QCOMPARE(r.at(0).baseEnc, Nombre(320));
+    QCOMPARE(r.at(1).employeId, QStringLiteral("inconnu"));
+    const QList<AppRepartitionCategorie> cat = attendre(std::move(categories));
+    QCOMPARE(cat.size(), 1);
+    QCOMPARE(cat.front().categorie, QStringLiteral("Sans catégorie"));
     QCOMPARE(lectures(R"("collectionId":"ventes")"), 1);
 }
 
