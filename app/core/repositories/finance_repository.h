@@ -12,6 +12,7 @@ class BaseDocuments;
 class ContexteCalculFinance;
 class Horloge;
 class InstantaneDocument;
+struct AppAnalyseEmploye;
 struct AppBreakingPoint;
 struct AppKpisFinanciers;
 struct AppPointEvolution;
@@ -56,6 +57,13 @@ public:
                                   QDateTime debut,
                                   QDateTime fin,
                                   std::shared_ptr<ContexteCalculFinance> contexte = {}) const;
+    // Largest first; names from resoudreNomsCollaborateurs, "Collaborateur" for any not resolved (a failed
+    // call included, which is not reported).
+    QCoro::Task<QList<AppAnalyseEmploye>>
+    calculerAnalyseEmployes(QString boutiqueId,
+                            QDateTime debut,
+                            QDateTime fin,
+                            std::shared_ptr<ContexteCalculFinance> contexte = {}) const;
     QCoro::Task<QList<AppRepartitionModePaiement>>
     calculerRepartitionModesPaiement(QString boutiqueId,
                                      QDateTime debut,

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "app/core/repositories/finance_repository.h"
+#include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/utils/ca_ht_utils.h"
 #include "app/data/models/app_analyses_financieres.h"
@@ -245,6 +246,47 @@ QCoro::Task<QList<AppRepartitionCategorie>> FinanceRepository::calculerRepartiti
                                                    totaux.montants.value(id)});
     trierDecroissant(repartition, &AppRepartitionCategorie::montantEnc);
     co_return repartition;
+}
+
+QCoro::Task<QList<AppAnalyseEmploye>> FinanceRepository::calculerAnalyseEmployes(
+    QString boutiqueId, QDateTime debut, QDateTime fin, std::shared_ptr<ContexteCalculFinance> contexte) const
+{
+    QCoro::Task<QList<InstantaneDocument>> lecture =
+        _ecouterVentesValideesPeriode(boutiqueId, contexte, debut, fin);
+    const QList<InstantaneDocument> ventes = co_await std::move(lecture);
+    Totaux montants;
+    QHash<QString, qint64> nombres;
+    for (const InstantaneDocument& v : ventes) {
+        const QString employe = employeDe(v.donnees());
+        montants.ajouter(employe, baseVente(v.donnees()));
+        ++nombres[employe];
+    }
+    Carte noms;
+    if (!montants.ordre.isEmpty()) {
+        Liste uids;
+        for (const QString& uid : montants.ordre)
+            uids.push_back(Valeur(uid));
+        try {
+            QCoro::Task<Carte> appel =
+                AppelFonctionServeur::appeler(QStringLiteral("resoudreNomsCollaborateurs"),
+                                              Carte{{QStringLiteral("boutiqueId"), boutiqueId},
+                                                    {QStringLiteral("uids"), Valeur(std::move(uids))}});
+            const Carte reponse = co_await std::move(appel);
+            if (reponse.valeur(QStringLiteral("noms")).estCarte())
+                noms = reponse.valeur(QStringLiteral("noms")).carte();
+        } catch (...) {
+            // The names are only shown: the collaborators keep "Collaborateur".
+        }
+    }
+    QList<AppAnalyseEmploye> analyse;
+    for (const QString& uid : montants.ordre) {
+        const Valeur nom = noms.valeur(uid);
+        analyse.append(AppAnalyseEmploye{uid,
+                                         nom.estTexte() ? nom.versTexte() : QStringLiteral("Collaborateur"),
+                                         montants.montants.value(uid), nombres.value(uid)});
+    }
+    trierDecroissant(analyse, &AppAnalyseEmploye::montantEnc);
+    co_return analyse;
 }
 
 QCoro::Task<QList<AppRepartitionModePaiement>> FinanceRepository::calculerRepartitionModesPaiement(

@@ -420,6 +420,26 @@ void TestFinanceRepository::ventilationsDesVentes()
     QCOMPARE(cat.size(), 1);
     QCOMPARE(cat.front().categorie, QStringLiteral("Sans catégorie"));
     QCOMPARE(lectures(R"("collectionId":"ventes")"), 1);
+
+    // Names from the backend, "Collaborateur" for "inconnu"; largest first.
+    m_f->ecrireDirectement("employes/awa", Carte{{"nom", "Awa"}});
+    const QList<AppAnalyseEmploye> employes =
+        attendre(m_depot->calculerAnalyseEmployes(m_f->boutique(), jour(5), jour(6), c));
+    QCOMPARE(employes.size(), 2);
+    QCOMPARE(employes.at(0).employeId, QStringLiteral("awa"));
+    QCOMPARE(employes.at(0).montantEnc, Nombre(300));
+    QCOMPARE(employes.at(0).nom, QStringLiteral("Awa"));
+    QCOMPARE(employes.at(1).employeId, QStringLiteral("inconnu"));
+    QCOMPARE(employes.at(1).nom, QStringLiteral("Collaborateur"));
+    QCOMPARE(employes.at(1).nbVentes, qint64(1));
+    QCOMPARE(lectures(R"("collectionId":"ventes")"), 1);
+
+    // The name function failing: every name "Collaborateur", no error.
+    m_f->definirRacineRest(QStringLiteral("http://127.0.0.1:9"));
+    const QList<AppAnalyseEmploye> sansNoms =
+        attendre(m_depot->calculerAnalyseEmployes(m_f->boutique(), jour(5), jour(6), c));
+    m_f->definirRacineRest(m_f->backend().options().urlBackend.toString());
+    QCOMPARE(sansNoms.at(0).nom, QStringLiteral("Collaborateur"));
 }
 
 QTEST_GUILESS_MAIN(TestFinanceRepository)
