@@ -462,6 +462,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("factures"))
         return false;
+    // The daily aggregates: the backend's postings, read by the shop's people.
+    if (s.size() >= 3 && s[2] == QLatin1String("agregats_journaliers"))
+        return false;
     if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
         const QString module = QStringLiteral("emplacements");
         return ReglesEmplacements::ecritureEmplacement(

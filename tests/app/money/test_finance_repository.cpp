@@ -12,6 +12,8 @@
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/ecriture.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
@@ -254,6 +256,15 @@ void TestFinanceRepository::lecturesDesJours()
     m_relais->viderTrafic();
     QCOMPARE(attendre(m_depot->calculerKpis(c, jour(5, 8), jour(5, 20))).caEnc, Nombre(100));
     QCOMPARE(m_relais->traficRecu(), QByteArray());
+    // Read by the owner, written by the backend only.
+    BaseDocuments& documents = m_kit->documents();
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurCloud,
+        attendre(documents.definir(
+            documents.document(
+                QStringLiteral("boutiques/%1/agregats_journaliers/2024-03-05").arg(m_f->boutique())),
+            Carte{{"ca_enc", 1}})));
+    m_relais->viderTrafic();
 
     QCOMPARE(attendre(m_depot->calculerKpis(contexte(), jour(6), jour(5))).caEnc, Nombre(0));
     QCOMPARE(lectures("agregats_journaliers"), 0);
