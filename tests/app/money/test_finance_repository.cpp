@@ -1,3 +1,5 @@
+#include <ctime>
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,6 +73,7 @@ private slots:
     void seuilDeRentabilite_data();
     void seuilDeRentabilite();
     void evolutionHebdomadaire();
+    void changementDHeure();
     void ventilationsDesVentes();
 
 private:
@@ -376,6 +379,36 @@ void TestFinanceRepository::evolutionHebdomadaire()
     QCOMPARE(attendre(m_depot->calculerEvolution(m_f->boutique(), jour(6), jour(7), QStringLiteral("jour")))
                  .size(),
              2);
+}
+
+// Across the end of summer time in Paris, each day is read once and dated at its own midnight.
+void TestFinanceRepository::changementDHeure()
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    agregat("2024-10-27", Carte{{"ca_enc", 10}});
+    const QDateTime debut(QDate(2024, 10, 26), QTime(0, 0));
+    const QDateTime fin(QDate(2024, 10, 29), QTime(0, 0));
+    const QList<AppPointEvolution> points =
+        attendre(m_depot->calculerEvolution(m_f->boutique(), debut, fin, QStringLiteral("jour")));
+    const int lus = lectures("agregats_journaliers");
+    const int lusDimanche = lectures("agregats_journaliers/2024-10-27");
+    m_relais->viderTrafic();
+    const AppKpisFinanciers k = attendre(m_depot->calculerKpis(contexte(), debut, fin));
+    const int lusKpis = lectures("agregats_journaliers");
+    const int decalageEte = QDateTime(QDate(2024, 10, 26), QTime(12, 0)).offsetFromUtc();
+    qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(decalageEte, 7200);
+    QCOMPARE(points.size(), 4);
+    QCOMPARE(points.at(1).date.date(), QDate(2024, 10, 27));
+    QCOMPARE(points.at(2).date.date(), QDate(2024, 10, 28));
+    QCOMPARE(points.at(1).caEnc, Nombre(10));
+    QCOMPARE(lus, 4);
+    QCOMPARE(lusDimanche, 1);
+    QCOMPARE(lusKpis, 4);
+    QCOMPARE(k.caEnc, Nombre(10));
 }
 
 // Four breakdowns with one context share one sales query; a sale at 23:59:59.5 of the last day counts.
