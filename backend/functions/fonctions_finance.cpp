@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend/auth/identite.h"
+#include "backend/functions/agregats_journaliers.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
@@ -146,7 +147,90 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
             {champ(QStringLiteral("solde_bancaire_enc")), Transformation::Genre::Increment, variation, {}});
         contexte.ecrire(std::move(solde));
     }
+    if (motif)
+        contexte.ecrire(ajouterAuxAgregats(boutiqueId, contexte.maintenant().versQDateTimeLocale().date(),
+                                           {{QStringLiteral("tva_reversee_enc"), montant}}));
     return Carte{{QStringLiteral("mouvementId"), mouvementId}};
+}
+
+Valeur lierSortieTresorerieAReception(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString mouvementId =
+        arguments.identifiant(QStringLiteral("mouvementId"), QStringLiteral("Aucun mouvement indiqué."));
+    const QString receptionId =
+        arguments.identifiant(QStringLiteral("receptionId"), QStringLiteral("Aucune réception indiquée."));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    if (!droits.a(QStringLiteral("finance"), QStringLiteral("gerer_tresorerie")) &&
+        !droits.a(QStringLiteral("achats_fournisseurs"), QStringLiteral("enregistrer_reception")))
+        throw ErreurFonction(
+            CodeStatut::PermissionRefusee,
+            QStringLiteral("Vous n'avez pas la permission de lier une sortie de trésorerie."));
+
+    const QString cheminBoutique = QStringLiteral("boutiques/") + boutiqueId;
+    const QString cheminMouvement = cheminBoutique + QStringLiteral("/mouvements_tresorerie/") + mouvementId;
+    const std::optional<DocumentStocke> mouvement = contexte.lire(cheminMouvement);
+    if (!mouvement)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Mouvement de trésorerie introuvable."));
+    const Valeur& type = mouvement->champs.valeur(QStringLiteral("type"));
+    if (!type.estNul() && type != Valeur(QStringLiteral("sortie")))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Seule une sortie peut être liée à une réception."));
+    if (!mouvement->champs.valeur(QStringLiteral("reception_liee_id")).estNul())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Cette sortie est déjà liée à une réception."));
+    if (!contexte.lire(cheminBoutique + QStringLiteral("/receptions/") + receptionId))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Réception introuvable."));
+
+    Ecriture lien;
+    lien.chemin = cheminMouvement;
+    lien.champs = Carte{{QStringLiteral("reception_liee_id"), receptionId}};
+    lien.masque = QList<CheminChamp>{champ(QStringLiteral("reception_liee_id"))};
+    lien.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(lien));
+    return Carte{};
+}
+
+Valeur enregistrerPaiementCharge(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString chargeId =
+        arguments.identifiant(QStringLiteral("chargeId"), QStringLiteral("Aucune charge indiquée."));
+    const QString appareilId = arguments.texte(QStringLiteral("appareilId"));
+    const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    droits.exiger(QStringLiteral("finance"), QStringLiteral("saisir_charges_globales"),
+                  QStringLiteral("Vous n'avez pas la permission d'enregistrer un paiement de charge."));
+
+    const QString cheminCharge = QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId);
+    if (!contexte.lire(cheminCharge))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Charge introuvable."));
+    const Valeur montant = arguments.quantite(
+        QStringLiteral("montant"), QStringLiteral("Le montant du paiement doit être supérieur à 0."));
+    const QString mode = arguments.texte(QStringLiteral("modePaiement"));
+    if (mode != QLatin1String("liquide_caisse") && mode != QLatin1String("virement_bancaire") &&
+        mode != QLatin1String("administration"))
+        refuserArgument(QStringLiteral("Mode de paiement inconnu."));
+
+    const QString paiementId = genererIdDocument();
+    Ecriture paiement;
+    paiement.chemin = cheminCharge + QStringLiteral("/paiements/") + paiementId;
+    paiement.champs = Carte{{QStringLiteral("montant_enc"), montant},
+                            {QStringLiteral("mode_paiement"), mode},
+                            {QStringLiteral("notes"), texteOuNul(notes)},
+                            {QStringLiteral("appareil_id"), appareilId},
+                            {QStringLiteral("auteur_id"), contexte.appelant()->uid}};
+    paiement.transformations.append(
+        {champ(QStringLiteral("date")), Transformation::Genre::HeureServeur, {}, {}});
+    paiement.precondition.genre = Precondition::Genre::NExistePas;
+    contexte.ecrire(std::move(paiement));
+    return Carte{{QStringLiteral("paiementId"), paiementId}};
 }
 
 } // namespace
@@ -154,4 +238,6 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
 void enregistrerFonctionsFinance(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("enregistrerMouvementTresorerie"), enregistrerMouvementTresorerie);
+    registre.enregistrer(QStringLiteral("lierSortieTresorerieAReception"), lierSortieTresorerieAReception);
+    registre.enregistrer(QStringLiteral("enregistrerPaiementCharge"), enregistrerPaiementCharge);
 }

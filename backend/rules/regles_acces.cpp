@@ -509,6 +509,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                              QStringLiteral("gerer_indisponibilites_employe")));
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
         return false;
+    // Expenses: created and updated by the shop's people as themselves, never deleted; their payments are
+    // the backend's.
+    if (s.size() == 4 && s[2] == QLatin1String("charges"))
+        return apres && texteEgal(apres->trouver(QStringLiteral("auteur_id")), appelant.uid);
+    if (s.size() > 4 && s[2] == QLatin1String("charges"))
+        return false;
     if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
         return ReglesAchats::ecritureFournisseur(avant, apres);
     if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&

@@ -47,6 +47,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
 // - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
 //   created and updated by administrators, never deleted.
+// - boutiques/{id}/charges: read, created and updated by the owner, members and employees, auteur_id being
+//   the writer; never deleted; their paiements are written by the backend only.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final
 {

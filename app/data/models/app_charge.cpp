@@ -22,5 +22,16 @@ AppCharge AppCharge::depuisFirestore(const QString& id, const Carte& donnees, co
     c.utilisePourCalculCout =
         lireBooleenOptionnel(donnees, QStringLiteral("utilise_pour_calcul_cout"), quoi).value_or(false);
     c.modifTimestamp = lireDateLocaleOptionnelle(donnees, QStringLiteral("modif_timestamp"), quoi);
+    c.modifTimestampStocke = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp"), quoi);
     return c;
+}
+
+AppResultatChargeApplicable
+chargeApplicablePourPeriode(const AppCharge& charge, const Horodatage& debut, const Horodatage& fin)
+{
+    const std::optional<Horodatage> dateFin =
+        charge.dateFin ? std::optional<Horodatage>(Horodatage::depuisQDateTime(*charge.dateFin))
+                       : std::nullopt;
+    return chargeApplicablePourPeriode(charge.frequence, charge.montantEnc,
+                                       Horodatage::depuisQDateTime(charge.dateDebut), dateFin, debut, fin);
 }

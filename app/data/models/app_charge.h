@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "app/domain/finance/charge_applicable.h"
+#include "platform/values/horodatage.h"
 #include "platform/values/nombre.h"
 
 class Carte;
@@ -26,6 +28,9 @@ struct AppCharge {
     std::optional<QString> auteurId;
     bool utilisePourCalculCout = false;
     std::optional<QDateTime> modifTimestamp;
+    std::optional<Horodatage> modifTimestampStocke; // as stored, to the microsecond: the time a change knew
+
+    bool operator==(const AppCharge&) const = default;
 
     bool estPonctuelle() const { return frequence == QLatin1String("ponctuelle"); }
     bool estJournaliere() const { return frequence == QLatin1String("journaliere"); }
@@ -36,3 +41,7 @@ struct AppCharge {
                                      const Carte& donnees,
                                      const QDateTime& maintenant = QDateTime::currentDateTime());
 };
+
+// How the expense counts in the period from debut to fin.
+AppResultatChargeApplicable
+chargeApplicablePourPeriode(const AppCharge& charge, const Horodatage& debut, const Horodatage& fin);

@@ -21,6 +21,8 @@ struct AppMouvementTresorerie {
     std::optional<QString> motif;
     std::optional<QDateTime> modifTimestamp; // local time
 
+    bool operator==(const AppMouvementTresorerie&) const = default;
+
     // From a listener's or a REST query's map; a value of another type throws ErreurValeur.
     static AppMouvementTresorerie depuisFirestore(const QString& id, const Carte& donnees);
 };

@@ -31,12 +31,37 @@ Flux<QList<AppReception>> ReceptionRepository::ecouterReceptions(const QString& 
         m_documents.ecouter(RequeteCloud(m_documents.collection(cheminReceptions(boutiqueId)))), &receptions);
 }
 
+RequeteCloud ReceptionRepository::requeteDuBc(const QString& boutiqueId, const QString& bcId) const
+{
+    return RequeteCloud(m_documents.collection(cheminReceptions(boutiqueId)))
+        .filtrer(QStringLiteral("bc_id"), OperateurFiltre::Egal, Valeur(bcId));
+}
+
 Flux<QList<AppReception>> ReceptionRepository::ecouterReceptionsDuBc(const QString& boutiqueId,
                                                                      const QString& bcId) const
 {
-    const RequeteCloud requete = RequeteCloud(m_documents.collection(cheminReceptions(boutiqueId)))
-                                     .filtrer(QStringLiteral("bc_id"), OperateurFiltre::Egal, Valeur(bcId));
-    return convertirFlux(m_documents.ecouter(requete), &receptions);
+    return convertirFlux(m_documents.ecouter(requeteDuBc(boutiqueId, bcId)), &receptions);
+}
+
+QCoro::Task<QList<AppReception>> ReceptionRepository::lireReceptionsDuBc(QString boutiqueId,
+                                                                         QString bcId) const
+{
+    QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requeteDuBc(boutiqueId, bcId));
+    const InstantaneRequete instantane = co_await std::move(lecture);
+    co_return receptions(instantane);
+}
+
+QCoro::Task<std::optional<Horodatage>> ReceptionRepository::lireDateReception(QString boutiqueId,
+                                                                              QString receptionId) const
+{
+    QCoro::Task<InstantaneDocument> lecture =
+        m_documents.lire(m_documents.document(cheminReceptions(boutiqueId) + QLatin1Char('/') + receptionId),
+                         SourceLecture::Serveur);
+    const InstantaneDocument document = co_await std::move(lecture);
+    const Valeur& date = document.donnees().valeur(QStringLiteral("date_reception"));
+    if (!date.estHorodatage())
+        co_return std::nullopt;
+    co_return date.versHorodatage();
 }
 
 QCoro::Task<QString> ReceptionRepository::creerReception(QString auteurUid,

@@ -8,8 +8,10 @@
 
 #include "app/data/models/app_reception.h"
 #include "platform/state/flux.h"
+#include "platform/values/horodatage.h"
 
 class BaseDocuments;
+class RequeteCloud;
 
 // Stores and lists the receptions of boutiques/{boutiqueId}/receptions; the backend derives the stock,
 // cost prices, supplier debt and order status from each stored one. No offline path: the entry screen
@@ -24,6 +26,11 @@ public:
     Flux<QList<AppReception>> ecouterReceptions(const QString& boutiqueId) const;
     // The receptions whose bc_id is the order's; an empty list when it has none.
     Flux<QList<AppReception>> ecouterReceptionsDuBc(const QString& boutiqueId, const QString& bcId) const;
+    // The same, read once.
+    QCoro::Task<QList<AppReception>> lireReceptionsDuBc(QString boutiqueId, QString bcId) const;
+    // The stored date_reception (the backend's time), read from the backend; none when it is not a
+    // timestamp.
+    QCoro::Task<std::optional<Horodatage>> lireDateReception(QString boutiqueId, QString receptionId) const;
     // Adds the reception (statut "partielle", server-time dates); the new document's id.
     QCoro::Task<QString> creerReception(QString auteurUid,
                                         QString bcId,
@@ -35,5 +42,7 @@ public:
                                         std::optional<QString> numeroBonLivraisonFournisseur);
 
 private:
+    RequeteCloud requeteDuBc(const QString& boutiqueId, const QString& bcId) const;
+
     BaseDocuments& m_documents;
 };

@@ -1,6 +1,6 @@
 #include "app/presentation/providers/charge_repository_provider.h"
 
-#include "app/data/repositories/charge_repository.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
 

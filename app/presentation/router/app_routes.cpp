@@ -12,14 +12,18 @@
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
+#include "app/presentation/screens/create_charge_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
+#include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -46,9 +50,12 @@
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/reception_detail_screen.h"
+#include "app/presentation/screens/receptions_list_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
 #include "app/presentation/widgets/barre_application.h"
@@ -176,12 +183,31 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppBonCommande>(
             u"/bons-commande/:bcId"_s, Portail::sans,
             [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeExtra<AppBonCommande>(
+            u"/bons-commande/:bcId/reception"_s, Portail::sans,
+            [](Conteneur& c, const AppBonCommande& bc) { return new CreateReceptionScreen(c, bc); }),
+        routeSimple(u"/receptions"_s, Portail::avec,
+                    [](Conteneur& c) { return new ReceptionsListScreen(c); }),
+        routeExtra<AppReception>(
+            u"/receptions/:receptionId"_s, Portail::sans,
+            [](Conteneur& c, const AppReception& r) { return new ReceptionDetailScreen(c, r); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
+        routeSimple(u"/charges/nouvelle"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateChargeScreen(c); }),
+        routeExtraOuAucun<AppCharge>(u"/charges/:chargeId"_s, Portail::avec,
+                                     [](Conteneur& c, const AppCharge* charge) {
+                                         return new CreateChargeScreen(
+                                             c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
+                                     }),
+        routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
+        routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,

@@ -28,6 +28,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/depenses_associees.h"
 #include "app/presentation/widgets/dialogue_date.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -36,8 +37,6 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
-#include "platform/ui/dialogues.h"
-#include "platform/values/json_texte.h"
 
 namespace
 {
@@ -61,31 +60,7 @@ void insererTexteOptionnel(Carte& carte, const QString& cle, const AppTextField*
         carte.inserer(cle, texte);
 }
 
-// emplacement_prefere_id of the stock settings' JSON text; none when absent, null or unreadable.
-std::optional<QString> emplacementPrefere(const QString& configStock)
-{
-    try {
-        const Valeur config = depuisJsonTexte(configStock.toUtf8());
-        const Valeur& id =
-            config.estCarte() ? config.carte().valeur(QStringLiteral("emplacement_prefere_id")) : Valeur();
-        if (id.estTexte() && !id.versTexte().isEmpty())
-            return id.versTexte();
-    } catch (const Erreur&) {
-    }
-    return std::nullopt;
-}
 } // namespace
-
-const QList<std::pair<QString, QString>>& CreateEntreeRapideScreen::modesPaiement()
-{
-    static const QList<std::pair<QString, QString>> modes{
-        {QStringLiteral("liquide_caisse"), QStringLiteral("Liquide de caisse")},
-        {QStringLiteral("virement_bancaire"), QStringLiteral("Virement bancaire")},
-        {QStringLiteral("credit_fournisseur"), QStringLiteral("À crédit fournisseur")},
-        {QStringLiteral("administration"), QStringLiteral("Administration")},
-    };
-    return modes;
-}
 
 CreateEntreeRapideScreen::CreateEntreeRapideScreen(Conteneur& conteneur,
                                                    std::optional<QString> articlePreselectionne,
@@ -148,7 +123,7 @@ void CreateEntreeRapideScreen::construireFormulaire(QWidget* contenu, QVBoxLayou
     appliquerStyleTexte(titreModes, AppTextStyles::texteCourant().avecGraisse(QFont::Bold));
     colonne->addWidget(titreModes);
     m_modes = new QButtonGroup(this);
-    for (const auto& [valeur, libelle] : modesPaiement()) {
+    for (const auto& [valeur, libelle] : modesPaiementAchat()) {
         auto* bouton = new QRadioButton(libelle, contenu);
         bouton->setObjectName(QStringLiteral("mode_") + valeur);
         bouton->setProperty("valeur", valeur);
@@ -157,7 +132,10 @@ void CreateEntreeRapideScreen::construireFormulaire(QWidget* contenu, QVBoxLayou
         colonne->addWidget(bouton);
     }
 
-    construireDepenses(contenu, colonne);
+    m_depenses = new DepensesAssociees(conteneur(), false, contenu);
+    connect(m_depenses, &DepensesAssociees::echec, this,
+            [this](const QString& texte) { definirMessage(m_erreur, texte); });
+    colonne->addWidget(m_depenses);
 
     m_blocPrix = new QWidget(contenu);
     auto* prix = new QVBoxLayout(m_blocPrix);
@@ -187,25 +165,6 @@ void CreateEntreeRapideScreen::construireFormulaire(QWidget* contenu, QVBoxLayou
     m_enregistrer = new BoutonOuProgression(
         QStringLiteral("Enregistrer"), [this] { lancerDetache(_valider(m_permisPrix), this); }, contenu);
     colonne->addWidget(m_enregistrer);
-}
-
-void CreateEntreeRapideScreen::construireDepenses(QWidget* contenu, QVBoxLayout* colonne)
-{
-    m_totalDepenses = new QLabel(contenu);
-    m_totalDepenses->setObjectName(QStringLiteral("totalDepenses"));
-    appliquerStyleTexte(m_totalDepenses, AppTextStyles::texteCourant().avecGraisse(QFont::Medium));
-    colonne->addWidget(m_totalDepenses);
-    m_listeDepenses = new QWidget(contenu);
-    auto* liste = new QVBoxLayout(m_listeDepenses);
-    liste->setContentsMargins(0, 0, 0, 0);
-    liste->setSpacing(4);
-    colonne->addWidget(m_listeDepenses);
-    m_associer = new SecondaryButton(
-        QStringLiteral("Associer une dépense"),
-        [this] { lancerDetache(_ouvrirDialogueAssocierDepense(), this); }, contenu);
-    m_associer->setObjectName(QStringLiteral("boutonAssocierDepense"));
-    colonne->addWidget(m_associer);
-    afficherDepenses();
 }
 
 void CreateEntreeRapideScreen::construireTracabilite(QWidget* contenu, QVBoxLayout* colonne)
@@ -332,16 +291,12 @@ QCoro::Task<> CreateEntreeRapideScreen::_choisirDateExpiration()
 {
     QPointer<CreateEntreeRapideScreen> moi(this);
     const QDate aujourdhui = conteneur().lire(horlogeProvider)->maintenantDateTime().date();
-    QPointer<DialogueDate> dialogue =
-        new DialogueDate(aujourdhui, aujourdhui, aujourdhui.addDays(3650), this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (!moi || !dialogue)
+    QCoro::Task<std::optional<QDate>> choix = choisirDateExpiration(this, aujourdhui);
+    const std::optional<QDate> date = co_await std::move(choix);
+    if (!moi || !date)
         co_return;
-    if (reponse == QDialog::Accepted) {
-        m_expiration = dialogue->date();
-        afficherExpiration();
-    }
-    dialogue->deleteLater();
+    m_expiration = *date;
+    afficherExpiration();
 }
 
 void CreateEntreeRapideScreen::afficherExpiration()
@@ -361,8 +316,8 @@ Carte CreateEntreeRapideScreen::argumentsEntree(const QString& boutiqueId,
                                                 bool permisPrix) const
 {
     Liste charges;
-    for (const DepenseLiee& d : m_depenses)
-        charges.push_back(Valeur(d.id));
+    for (const QString& id : m_depenses->ids())
+        charges.push_back(Valeur(id));
     Carte arguments{
         {QStringLiteral("boutiqueId"), boutiqueId},
         {QStringLiteral("articleId"), m_articleId.value_or(QString())},
@@ -393,13 +348,13 @@ Carte CreateEntreeRapideScreen::argumentsEntree(const QString& boutiqueId,
 void CreateEntreeRapideScreen::definirEnvoi(bool enCours)
 {
     m_envoiEnCours = enCours;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_article, m_quantite, m_emplacement, m_associer, m_prixAchat, m_fournisseur,
-             m_sectionTracabilite, m_numLot, m_numSerie, m_tuileExpiration, m_numeroBl, m_notes})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_article, m_quantite, m_emplacement, m_prixAchat,
+                                                      m_fournisseur, m_sectionTracabilite, m_numLot,
+                                                      m_numSerie, m_tuileExpiration, m_numeroBl, m_notes})
         w->setEnabled(!enCours);
     for (QAbstractButton* b : m_modes->buttons())
         b->setEnabled(!enCours);
-    afficherDepenses();
+    m_depenses->definirActif(!enCours);
     m_enregistrer->definirOccupe(enCours);
 }
 
@@ -412,12 +367,11 @@ void CreateEntreeRapideScreen::reinitialiser()
     m_emplacementId.reset();
     for (QAbstractButton* b : m_modes->buttons())
         b->setChecked(b->property("valeur").toString() == QLatin1String("credit_fournisseur"));
-    m_depenses.clear();
+    m_depenses->vider();
     for (AppTextField* c : {m_numLot, m_numSerie, m_numeroBl, m_notes})
         c->definirTexte({});
     m_expiration.reset();
     afficherExpiration();
-    afficherDepenses();
     mettreAJourChoix();
 }
 

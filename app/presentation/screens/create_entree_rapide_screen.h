@@ -18,6 +18,7 @@
 
 class AppTextField;
 class BoutonOuProgression;
+class DepensesAssociees;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -46,21 +47,11 @@ public:
                              QWidget* parent = nullptr);
     ~CreateEntreeRapideScreen() override;
 
-    static const QList<std::pair<QString, QString>>& modesPaiement();
-
 private:
-    struct DepenseLiee {
-        QString id;
-        QString libelle;
-        Nombre montant;
-    };
-
     void construireFormulaire(QWidget* contenu, QVBoxLayout* colonne);
-    void construireDepenses(QWidget* contenu, QVBoxLayout* colonne);
     void construireTracabilite(QWidget* contenu, QVBoxLayout* colonne);
     void mettreAJourEtat();
     void mettreAJourChoix();
-    void afficherDepenses();
     void afficherExpiration();
     void definirEnvoi(bool enCours);
     void reinitialiser();
@@ -70,9 +61,6 @@ private:
     QCoro::Task<> _charger();
     void _surSelectionArticle(const QString& articleId);
     QCoro::Task<> _choisirDateExpiration();
-    QCoro::Task<> _ouvrirDialogueAssocierDepense();
-    QCoro::Task<> _ouvrirDialogueNouvelleDepense(QString boutiqueId, QString uid);
-    QCoro::Task<> _ouvrirDialogueLierExistante(QString boutiqueId);
     QCoro::Task<> _valider(bool permisPrix);
 
     std::function<void()> m_surEnregistrement;
@@ -89,7 +77,6 @@ private:
     std::optional<QString> m_emplacementId;
     std::optional<QString> m_fournisseurId;
     std::optional<QDate> m_expiration;
-    QList<DepenseLiee> m_depenses;
 
     QWidget* m_pageChargement = nullptr;
     QLabel* m_restreint = nullptr;
@@ -100,9 +87,7 @@ private:
     AppTextField* m_quantite = nullptr;
     SearchSelectField* m_emplacement = nullptr;
     QButtonGroup* m_modes = nullptr;
-    QLabel* m_totalDepenses = nullptr;
-    QWidget* m_listeDepenses = nullptr;
-    SecondaryButton* m_associer = nullptr;
+    DepensesAssociees* m_depenses = nullptr;
     QWidget* m_blocPrix = nullptr;
     AppTextField* m_prixAchat = nullptr;
     SearchSelectField* m_fournisseur = nullptr;

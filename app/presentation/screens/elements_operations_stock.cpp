@@ -21,6 +21,8 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "platform/state/observation.h"
+#include "platform/values/erreur.h"
+#include "platform/values/json_texte.h"
 
 std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
 {
@@ -147,4 +149,28 @@ QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conten
         if (e.statut == QLatin1String("actif"))
             listes.emplacements.append(e);
     co_return listes;
+}
+
+const QList<std::pair<QString, QString>>& modesPaiementAchat()
+{
+    static const QList<std::pair<QString, QString>> modes{
+        {QStringLiteral("liquide_caisse"), QStringLiteral("Liquide de caisse")},
+        {QStringLiteral("virement_bancaire"), QStringLiteral("Virement bancaire")},
+        {QStringLiteral("credit_fournisseur"), QStringLiteral("À crédit fournisseur")},
+        {QStringLiteral("administration"), QStringLiteral("Administration")},
+    };
+    return modes;
+}
+
+std::optional<QString> emplacementPrefere(const QString& configStock)
+{
+    try {
+        const Valeur config = depuisJsonTexte(configStock.toUtf8());
+        const Valeur& id =
+            config.estCarte() ? config.carte().valeur(QStringLiteral("emplacement_prefere_id")) : Valeur();
+        if (id.estTexte() && !id.versTexte().isEmpty())
+            return id.versTexte();
+    } catch (const Erreur&) {
+    }
+    return std::nullopt;
 }

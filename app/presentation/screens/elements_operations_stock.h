@@ -38,6 +38,11 @@ QList<SearchSelectItem> garderArticlesPhysiques(QList<ArticlesTableData>& articl
 std::optional<QString> articleDuCode(const QList<ArticlesTableData>& articles, const QString& code);
 // The inert scan button ("scanArticle"), put in the screen's title bar.
 BarcodeScanButton* ajouterScanBarre(QWidget* ecran);
+// The payment modes of goods bought (value, label), in their order: "liquide_caisse",
+// "virement_bancaire", "credit_fournisseur", "administration".
+const QList<std::pair<QString, QString>>& modesPaiementAchat();
+// emplacement_prefere_id of an article's stock settings as JSON text; none when absent, null or unreadable.
+std::optional<QString> emplacementPrefere(const QString& configStock);
 // A date as day/month/year without leading zeros.
 QString dateSansZeros(const QDate& date);
 

@@ -2,8 +2,11 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/ui/dialogues.h"
 
 DialogueDate::DialogueDate(QDate initiale, QDate premiere, QDate derniere, QWidget* parent)
     : QDialog(parent)
@@ -35,4 +38,19 @@ DialogueDate::DialogueDate(QDate initiale, QDate premiere, QDate derniere, QWidg
 QDate DialogueDate::date() const
 {
     return m_calendrier->selectedDate();
+}
+
+QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate aujourdhui)
+{
+    QPointer<QWidget> garde(parent);
+    QPointer<DialogueDate> dialogue =
+        new DialogueDate(aujourdhui, aujourdhui, aujourdhui.addDays(3650), parent);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!garde || !dialogue)
+        co_return std::nullopt;
+    const QDate date = dialogue->date();
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return date;
 }

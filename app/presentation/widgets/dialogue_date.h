@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QCoroTask>
 #include <QDate>
 #include <QDialog>
 
@@ -21,3 +24,7 @@ public:
 private:
     QCalendarWidget* m_calendrier = nullptr;
 };
+
+// An expiry date from today to today + 3650 days, opened at today; none when the picker is dismissed or
+// the parent is gone.
+QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate aujourdhui);

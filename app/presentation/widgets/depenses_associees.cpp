@@ -1,15 +1,18 @@
-// The linked expenses of the quick stock entry.
+#include "app/presentation/widgets/depenses_associees.h"
+
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/utils/texte_sans_decimales.h"
-#include "app/data/repositories/charge_repository.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/charge_repository_provider.h"
-#include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/elements_operations_stock.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -22,23 +25,79 @@
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 
-void CreateEntreeRapideScreen::afficherDepenses()
+DepensesAssociees::DepensesAssociees(Conteneur& conteneur, bool doublons, QWidget* parent)
+    : QWidget(parent)
+    , m_conteneur(conteneur)
+    , m_doublons(doublons)
+{
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(8);
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("totalDepenses"));
+    appliquerStyleTexte(m_total, AppTextStyles::texteCourant().avecGraisse(QFont::Bold));
+    colonne->addWidget(m_total);
+    m_liste = new QWidget(this);
+    auto* liste = new QVBoxLayout(m_liste);
+    liste->setContentsMargins(0, 0, 0, 0);
+    liste->setSpacing(4);
+    colonne->addWidget(m_liste);
+    m_associer = new SecondaryButton(
+        QStringLiteral("Associer une dépense"),
+        [this] { lancerDetache(_ouvrirDialogueAssocierDepense(), this); }, this);
+    m_associer->setObjectName(QStringLiteral("boutonAssocierDepense"));
+    colonne->addWidget(m_associer);
+    afficher();
+}
+
+QStringList DepensesAssociees::ids() const
+{
+    QStringList ids;
+    for (const Depense& d : m_depenses)
+        ids.append(d.id);
+    return ids;
+}
+
+double DepensesAssociees::total() const
 {
     double total = 0;
-    for (const DepenseLiee& d : m_depenses)
+    for (const Depense& d : m_depenses)
         total += d.montant.versReel();
-    m_totalDepenses->setText(QStringLiteral("Dépenses associées : ") + texteSansDecimales(total));
+    return total;
+}
+
+void DepensesAssociees::vider()
+{
+    m_depenses.clear();
+    afficher();
+}
+
+void DepensesAssociees::definirActif(bool actif)
+{
+    m_actif = actif;
+    m_associer->setEnabled(actif);
+    afficher();
+}
+
+bool DepensesAssociees::dejaAssociee(const QString& id) const
+{
+    return std::any_of(m_depenses.begin(), m_depenses.end(), [&id](const Depense& d) { return d.id == id; });
+}
+
+void DepensesAssociees::afficher()
+{
+    m_total->setText(QStringLiteral("Dépenses associées : ") + texteSansDecimales(total()));
     // Later: a row's own remove button may be the caller.
-    for (QWidget* ligne : m_listeDepenses->findChildren<QWidget*>(QStringLiteral("ligneDepense"),
-                                                                  Qt::FindDirectChildrenOnly)) {
+    for (QWidget* ligne :
+         m_liste->findChildren<QWidget*>(QStringLiteral("ligneDepense"), Qt::FindDirectChildrenOnly)) {
         ligne->setObjectName(QString());
         ligne->hide();
         ligne->deleteLater();
     }
-    auto* liste = static_cast<QVBoxLayout*>(m_listeDepenses->layout());
+    auto* liste = static_cast<QVBoxLayout*>(m_liste->layout());
     for (int i = 0; i < m_depenses.size(); ++i) {
-        const DepenseLiee& d = m_depenses[i];
-        auto* ligne = new QWidget(m_listeDepenses);
+        const Depense& d = m_depenses[i];
+        auto* ligne = new QWidget(m_liste);
         ligne->setObjectName(QStringLiteral("ligneDepense"));
         auto* rangee = new QHBoxLayout(ligne);
         rangee->setContentsMargins(0, 0, 0, 0);
@@ -51,25 +110,25 @@ void CreateEntreeRapideScreen::afficherDepenses()
         retirer->setObjectName(QStringLiteral("retirerDepense"));
         retirer->setToolTip(QStringLiteral("Retirer"));
         retirer->setFlat(true);
-        retirer->setEnabled(!m_envoiEnCours);
+        retirer->setEnabled(m_actif);
         connect(retirer, &QPushButton::clicked, this, [this, i] {
             if (i < m_depenses.size())
                 m_depenses.removeAt(i);
-            afficherDepenses();
+            afficher();
         });
         rangee->addWidget(retirer);
         liste->addWidget(ligne);
     }
 }
 
-QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueAssocierDepense()
+QCoro::Task<> DepensesAssociees::_ouvrirDialogueAssocierDepense()
 {
-    Conteneur& c = conteneur();
-    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
+    const std::optional<QString> boutique = m_conteneur.lire(activeBoutiqueIdProvider);
+    const std::optional<UtilisateurCloud> utilisateur =
+        m_conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
     if (!boutique || !utilisateur)
         co_return;
-    QPointer<CreateEntreeRapideScreen> moi(this);
+    QPointer<DepensesAssociees> moi(this);
     QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(this);
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (dialogue)
@@ -82,10 +141,10 @@ QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueAssocierDepense()
         co_await _ouvrirDialogueLierExistante(*boutique);
 }
 
-QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueNouvelleDepense(QString boutiqueId, QString uid)
+QCoro::Task<> DepensesAssociees::_ouvrirDialogueNouvelleDepense(QString boutiqueId, QString uid)
 {
-    QPointer<CreateEntreeRapideScreen> moi(this);
-    Conteneur& c = conteneur();
+    QPointer<DepensesAssociees> moi(this);
+    Conteneur& c = m_conteneur;
     QPointer<DialogueNouvelleDepense> dialogue = new DialogueNouvelleDepense(c, boutiqueId, uid, this);
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
@@ -96,7 +155,7 @@ QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueNouvelleDepense(QString b
     dialogue->deleteLater();
     if (reponse != QDialog::Accepted)
         co_return;
-    std::exception_ptr echec;
+    std::exception_ptr erreur;
     QList<AppCharge> charges;
     try {
         const std::shared_ptr<ChargeRepository> depot = c.lire(chargeRepositoryProvider);
@@ -107,51 +166,46 @@ QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueNouvelleDepense(QString b
         QCoro::Task<QList<AppCharge>> lecture = depot->ecouterCharges(boutiqueId).premier();
         charges = co_await std::move(lecture);
     } catch (...) {
-        echec = std::current_exception();
+        erreur = std::current_exception();
     }
     if (!moi)
         co_return;
-    if (echec) {
-        definirMessage(m_erreur, texteEchecOperation(echec));
+    if (erreur) {
+        emit echec(texteEchecOperation(erreur));
         co_return;
     }
-    // The last unlinked match in the listing's order, leaving out the expenses already linked here.
+    // The last unlinked match in the listing's order.
     for (auto it = charges.crbegin(); it != charges.crend(); ++it) {
-        const bool dejaLiee = std::any_of(m_depenses.begin(), m_depenses.end(),
-                                          [&it](const DepenseLiee& d) { return d.id == it->id; });
         if (it->libelle == libelle && it->montantEnc.versReel() == montant.versReel() && !it->documentLieId &&
-            !dejaLiee) {
+            (m_doublons || !dejaAssociee(it->id))) {
             m_depenses.append({it->id, it->libelle, it->montantEnc});
-            afficherDepenses();
+            afficher();
             break;
         }
     }
 }
 
-QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueLierExistante(QString boutiqueId)
+QCoro::Task<> DepensesAssociees::_ouvrirDialogueLierExistante(QString boutiqueId)
 {
-    QPointer<CreateEntreeRapideScreen> moi(this);
-    Conteneur& c = conteneur();
-    std::exception_ptr echec;
+    QPointer<DepensesAssociees> moi(this);
+    std::exception_ptr erreur;
     QList<AppCharge> charges;
     try {
-        const std::shared_ptr<ChargeRepository> depot = c.lire(chargeRepositoryProvider);
+        const std::shared_ptr<ChargeRepository> depot = m_conteneur.lire(chargeRepositoryProvider);
         QCoro::Task<QList<AppCharge>> lecture = depot->ecouterCharges(boutiqueId).premier();
         charges = co_await std::move(lecture);
     } catch (...) {
-        echec = std::current_exception();
+        erreur = std::current_exception();
     }
     if (!moi)
         co_return;
-    if (echec) {
-        definirMessage(m_erreur, texteEchecOperation(echec));
+    if (erreur) {
+        emit echec(texteEchecOperation(erreur));
         co_return;
     }
     QList<AppCharge> libres;
     for (const AppCharge& charge : charges) {
-        const bool dejaLiee = std::any_of(m_depenses.begin(), m_depenses.end(),
-                                          [&charge](const DepenseLiee& d) { return d.id == charge.id; });
-        if (!charge.documentLieType && !dejaLiee)
+        if (!charge.documentLieType && (m_doublons || !dejaAssociee(charge.id)))
             libres.append(charge);
     }
     if (libres.isEmpty()) {
@@ -168,5 +222,5 @@ QCoro::Task<> CreateEntreeRapideScreen::_ouvrirDialogueLierExistante(QString bou
     if (reponse != QDialog::Accepted || !choisie)
         co_return;
     m_depenses.append({choisie->id, choisie->libelle, choisie->montantEnc});
-    afficherDepenses();
+    afficher();
 }

@@ -1,5 +1,8 @@
-#include "app/data/repositories/charge_repository.h"
+#include "app/core/repositories/charge_repository.h"
 
+#include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
@@ -104,4 +107,89 @@ QCoro::Task<> ChargeRepository::modifierCharge(QString auteurUid,
         m_ecriture->modifier(boutiqueId, collectionCharges, chargeId, std::move(donnees),
                              sansEcritureLocale(), modifTimestampConnu);
     co_await std::move(modification);
+}
+
+QCoro::Task<> ChargeRepository::lierChargeADocument(QString auteurUid,
+                                                    QString boutiqueId,
+                                                    QString chargeId,
+                                                    QString documentLieId,
+                                                    QString documentLieType,
+                                                    bool utilisePourCalculCout)
+{
+    Carte champs{
+        {QStringLiteral("document_lie_id"), documentLieId},
+        {QStringLiteral("document_lie_type"), documentLieType},
+        {QStringLiteral("utilise_pour_calcul_cout"), utilisePourCalculCout},
+    };
+    ajouterChampsAudit(champs, auteurUid);
+    const RefDocument charge =
+        m_documents.document(QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId));
+    QCoro::Task<> ecriture = m_documents.mettreAJour(charge, std::move(champs));
+    co_await std::move(ecriture);
+}
+
+Flux<QList<AppPaiementCharge>> ChargeRepository::ecouterPaiementsCharge(const QString& boutiqueId,
+                                                                        const QString& chargeId) const
+{
+    return ecouterCollection<AppPaiementCharge>(
+        m_documents, QStringLiteral("boutiques/%1/charges/%2/paiements").arg(boutiqueId, chargeId),
+        [](const QString& id, const Carte& donnees) {
+            return AppPaiementCharge::depuisFirestore(id, donnees);
+        });
+}
+
+QCoro::Task<> ChargeRepository::enregistrerPaiementCharge(QString boutiqueId,
+                                                          QString chargeId,
+                                                          QString modePaiement,
+                                                          Nombre montant)
+{
+    Carte arguments{{QStringLiteral("boutiqueId"), boutiqueId},
+                    {QStringLiteral("chargeId"), chargeId},
+                    {QStringLiteral("montant"), montant.versValeur()},
+                    {QStringLiteral("modePaiement"), modePaiement},
+                    {QStringLiteral("notes"), Valeur()},
+                    {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()}};
+    QCoro::Task<Carte> appel =
+        AppelFonctionServeur::appeler(QStringLiteral("enregistrerPaiementCharge"), std::move(arguments),
+                                      ErreurFonctionServeur::avertissementPaiements);
+    co_await std::move(appel);
+}
+
+std::shared_ptr<ListeRestPaginee<AppCharge>>
+ChargeRepository::listeChargesRest(const QString& boutiqueId, const std::optional<QString>& auteurId)
+{
+    return std::make_shared<ListeRestPaginee<AppCharge>>(
+        [boutiqueId, auteurId](std::optional<Valeur> curseur, int taille) {
+            return lirePageChargesRest(boutiqueId, std::move(curseur), auteurId, taille);
+        },
+        [](const AppCharge& c) -> std::optional<Horodatage> {
+            return Horodatage::depuisQDateTime(c.dateDebut);
+        },
+        [](const AppCharge& c) { return c.id; });
+}
+
+QCoro::Task<PageRest<AppCharge>> ChargeRepository::lirePageChargesRest(QString boutiqueId,
+                                                                       std::optional<Valeur> curseur,
+                                                                       std::optional<QString> auteurId,
+                                                                       int taillePage)
+{
+    OptionsLectureCollection options;
+    if (auteurId)
+        options.filtres.append({QStringLiteral("auteur_id"), QStringLiteral("EQUAL"), Valeur(*auteurId)});
+    options.triChamp = QStringLiteral("date_debut");
+    options.limite = taillePage;
+    options.apres = std::move(curseur);
+    QCoro::Task<ResultatListeRest> lecture = FirestoreRestLectureService::lireCollection(
+        collectionCharges, QStringLiteral("boutiques/") + boutiqueId, std::move(options));
+    const ResultatListeRest resultat = co_await std::move(lecture);
+    PageRest<AppCharge> page;
+    page.suite = resultat.aSuite;
+    for (const DocumentRestListe& d : resultat.documents)
+        page.elements.append(AppCharge::depuisFirestore(d.id, d.champs));
+    if (!resultat.documents.isEmpty()) {
+        const Valeur derniere = resultat.documents.back().champs.valeur(QStringLiteral("date_debut"));
+        if (derniere.estHorodatage())
+            page.curseur = derniere;
+    }
+    co_return page;
 }

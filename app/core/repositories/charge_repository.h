@@ -8,15 +8,18 @@
 #include <QList>
 #include <QString>
 
+#include "app/core/services/liste_rest_paginee.h"
 #include "app/data/models/app_charge.h"
+#include "app/data/models/app_paiement_charge.h"
 #include "platform/state/flux.h"
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
 class OfflineAwareWriteService;
 
-// The shop's expenses, boutiques/{boutiqueId}/charges. Creations and modifications go through the
-// offline-aware writer (expenses have no cache rows); every operation takes the shop id.
+// The shop's expenses, boutiques/{boutiqueId}/charges, and their payments. Creations and modifications go
+// through the offline-aware writer (expenses have no cache rows), links are direct updates, payments are
+// recorded by the backend (enregistrerPaiementCharge); every operation takes the shop id.
 class ChargeRepository final
 {
 public:
@@ -52,6 +55,32 @@ public:
                                  Nombre montant,
                                  QString modePaiement = QStringLiteral("administration"),
                                  std::optional<QString> notes = std::nullopt);
+    // Sets the linked document (id and type), whether the expense counts in its cost and the author's
+    // fields, by a direct update on the backend.
+    QCoro::Task<> lierChargeADocument(QString auteurUid,
+                                      QString boutiqueId,
+                                      QString chargeId,
+                                      QString documentLieId,
+                                      QString documentLieType,
+                                      bool utilisePourCalculCout);
+
+    // One list per snapshot of the expense's payments, unsorted.
+    Flux<QList<AppPaiementCharge>> ecouterPaiementsCharge(const QString& boutiqueId,
+                                                          const QString& chargeId) const;
+    // Completes when the backend has recorded it; fails with ErreurFonctionServeur, carrying the payments
+    // warning when the effect is uncertain.
+    QCoro::Task<>
+    enregistrerPaiementCharge(QString boutiqueId, QString chargeId, QString modePaiement, Nombre montant);
+
+    // The paged list of the shop's expenses (of one author when given), newest start first.
+    static std::shared_ptr<ListeRestPaginee<AppCharge>>
+    listeChargesRest(const QString& boutiqueId, const std::optional<QString>& auteurId);
+    // One page by date_debut descending, strictly after the cursor; the next cursor is the last document's
+    // date_debut, none when it is not a timestamp.
+    static QCoro::Task<PageRest<AppCharge>> lirePageChargesRest(QString boutiqueId,
+                                                                std::optional<Valeur> curseur,
+                                                                std::optional<QString> auteurId,
+                                                                int taillePage);
 
 private:
     BaseDocuments& m_documents;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "app/data/models/app_charge.h"
+#include "platform/state/abonnement.h"
+#include "platform/state/vue_observatrice.h"
+
+template <typename T> class ListeRestPaginee;
+class ListSearchField;
+class MessageRechercheLimitee;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// "Charges globales": the shop's expenses page by page, newest start first; the collaborator picker
+// ("selecteurEmploye") for those who see everybody's, the user's own otherwise; the search box
+// ("rechercheCharges"); one card per expense ("carteCharge": "libelleCharge", "sousTitreCharge",
+// "montantCharge", "badgeCharge") opening its form for those who enter expenses; "Aucune charge."
+// ("aucuneCharge"); "+" ("boutonNouvelleCharge").
+class ChargesListScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChargesListScreen)
+
+public:
+    explicit ChargesListScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~ChargesListScreen() override;
+
+    // "Ponctuelle — 5/3/2025", "Mensuelle — 5/3/2025 → en cours".
+    static QString sousTitre(const AppCharge& charge);
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    void construire(Lecteur& l);
+    void installerListe(const QString& boutiqueId, const std::optional<QString>& auteur);
+    void suivreListe();
+    void fermerListe();
+    void remplacerCorps(QWidget* corps, QString genre);
+    QWidget* corpsListe();
+    void afficherCharges();
+    QWidget* carte(const AppCharge& charge, QWidget* parent);
+
+    std::optional<QString> m_employe;
+    QString m_uid;
+    bool m_tousEmployes = false;
+    bool m_saisie = false;
+
+    std::shared_ptr<ListeRestPaginee<AppCharge>> m_liste;
+    QString m_cle;
+    Abonnement m_suivi;
+    Abonnement m_suiviEtat;
+    std::optional<QList<AppCharge>> m_recues;
+    std::optional<QString> m_erreurLecture;
+
+    Observation* m_partie = nullptr;
+    QHBoxLayout* m_barre = nullptr;
+    QPointer<QWidget> m_actualiser;
+    QVBoxLayout* m_zoneCorps = nullptr;
+    QPointer<QWidget> m_corps;
+    QString m_genreCorps;
+    QPointer<ListSearchField> m_recherche;
+    QPointer<QLabel> m_vide;
+    QPointer<MessageRechercheLimitee> m_limite;
+    QPushButton* m_ajouter = nullptr;
+};

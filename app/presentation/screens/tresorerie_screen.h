@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "app/data/models/app_mouvement_tresorerie.h"
+#include "platform/state/abonnement.h"
+#include "platform/state/vue_observatrice.h"
+
+template <typename T> class ListeRestPaginee;
+class ListSearchField;
+class MessageRechercheLimitee;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// "Trésorerie": the bank balance live on the shop document ("soldeBancaire"), then the movements page by
+// page, newest first (an undated one as of 1 January 2000): the search box ("rechercheMouvements"), one row
+// per movement ("ligneMouvement": "comptesMouvement", "montantMouvement", "motifMouvement",
+// "notesMouvement", "lienReception", "dateMouvement"); "Aucun mouvement de trésorerie."
+// ("aucunMouvement"); "+" ("boutonNouveauMouvement"). Needs voir_tableau_bord_financier of finance.
+class TresorerieScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TresorerieScreen)
+
+public:
+    explicit TresorerieScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~TresorerieScreen() override;
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    void construire(Lecteur& l);
+    void installerListe(const QString& boutiqueId);
+    void suivreListe();
+    void suivreSolde(const QString& boutiqueId);
+    void fermerListe();
+    void remplacerCorps(QWidget* corps, QString genre);
+    QWidget* corpsListe();
+    void afficherMouvements();
+    void afficherSolde(double solde);
+    QWidget* ligne(const AppMouvementTresorerie& mouvement, QWidget* parent) const;
+
+    std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>> m_liste;
+    QString m_boutiqueListe;
+    Abonnement m_suivi;
+    Abonnement m_suiviEtat;
+    Abonnement m_suiviSolde;
+    double m_solde = 0;
+    std::optional<QList<AppMouvementTresorerie>> m_recus;
+    std::optional<QString> m_erreurLecture;
+
+    QHBoxLayout* m_barre = nullptr;
+    QPointer<QWidget> m_actualiser;
+    QVBoxLayout* m_zoneCorps = nullptr;
+    QPointer<QWidget> m_corps;
+    QString m_genreCorps;
+    QPointer<QLabel> m_soldeTexte;
+    QPointer<ListSearchField> m_recherche;
+    QPointer<QLabel> m_vide;
+    QPointer<MessageRechercheLimitee> m_limite;
+    QPushButton* m_ajouter = nullptr;
+};
