@@ -471,6 +471,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         (s[2] == QLatin1String("bons_commande_clients") ||
          (s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande_clients"))))
         return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_bc_client")});
+    // The daily aggregates: the backend's postings, read by the shop's people.
+    if (s.size() >= 3 && s[2] == QLatin1String("agregats_journaliers"))
+        return false;
     if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
         const QString module = QStringLiteral("emplacements");
         return ReglesEmplacements::ecritureEmplacement(

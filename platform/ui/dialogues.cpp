@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -186,6 +187,19 @@ QCoro::Task<std::optional<QString>> partagerFichier(QWidget* parent, QString che
         QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
     }
     co_return cible;
+}
+
+QCoro::Task<std::optional<QString>> partagerOctets(QWidget* parent, QByteArray contenu, QString nomFichier)
+{
+    QTemporaryDir dossier;
+    const QString chemin = QDir(dossier.path()).filePath(nomFichier);
+    QFile fichier(chemin);
+    if (!dossier.isValid() || !fichier.open(QIODevice::WriteOnly) ||
+        fichier.write(contenu) != contenu.size()) {
+        throw ErreurPartage(QStringLiteral("Impossible d'écrire le fichier %1.").arg(chemin));
+    }
+    fichier.close();
+    co_return co_await partagerFichier(parent, chemin);
 }
 
 void prevoirCheminEnregistrement(std::optional<QString> chemin)

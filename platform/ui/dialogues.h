@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -48,6 +49,8 @@ public:
 // Desktop form of the share sheet: a save-as dialog for the file, then its folder is opened. Gives the
 // path where the file was saved, or none when the user cancelled; throws ErreurPartage when the copy fails.
 QCoro::Task<std::optional<QString>> partagerFichier(QWidget* parent, QString cheminFichier);
+// The same for bytes not yet on disk: written to a temporary file named nomFichier, then offered as above.
+QCoro::Task<std::optional<QString>> partagerOctets(QWidget* parent, QByteArray contenu, QString nomFichier);
 void prevoirCheminEnregistrement(std::optional<QString> chemin);
 // Test seam: what opens a folder (the desktop's file manager by default).
 void definirOuvreurDossier(std::function<void(const QString&)> ouvreur);

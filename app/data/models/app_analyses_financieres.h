@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include "platform/values/nombre.h"
@@ -46,5 +47,18 @@ struct AppAnalyseEmploye {
     QString employeId;
     QString nom;
     Nombre montantEnc;
+    qint64 nbVentes = 0;
+};
+
+// The top articles of a period, by margin and by quantity sold, largest first.
+struct AppTopArticles {
+    QList<AppTopArticle> parMarge;
+    QList<AppTopArticle> parVolume;
+};
+
+struct AppRemisesParEmploye {
+    QString employeId;
+    Nombre remisesEnc;
+    Nombre baseEnc; // sales base plus the discounts
     qint64 nbVentes = 0;
 };

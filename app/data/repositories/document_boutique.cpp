@@ -36,3 +36,11 @@ RefDocument documentBoutique(const BaseDocuments& documents, const QString& bout
 {
     return documents.collection(QStringLiteral("boutiques")).document(boutiqueId);
 }
+
+QCoro::Task<QString> lireNomBoutique(BaseDocuments* documents, QString boutiqueId)
+{
+    QCoro::Task<InstantaneDocument> lecture = documents->lire(documentBoutique(*documents, boutiqueId));
+    const InstantaneDocument document = co_await std::move(lecture);
+    const Valeur nom = document.donnees().valeur(QStringLiteral("nom_enc"));
+    co_return nom.estTexte() ? nom.versTexte() : QStringLiteral("Boutique");
+}

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QString>
 
 class BaseDocuments;
@@ -28,3 +29,6 @@ Carte documentCreationBoutique(const NouvelleBoutique& boutique);
 
 // The shop document boutiques/{boutiqueId}.
 RefDocument documentBoutique(const BaseDocuments& documents, const QString& boutiqueId);
+
+// nom_enc of boutiques/{boutiqueId}, read directly; "Boutique" when the document or the field is missing.
+QCoro::Task<QString> lireNomBoutique(BaseDocuments* documents, QString boutiqueId);

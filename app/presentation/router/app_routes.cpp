@@ -10,6 +10,7 @@
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
+#include "app/presentation/screens/avoir_detail_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
@@ -129,6 +130,10 @@ const std::vector<RouteApplication>& tableRoutes()
                         return new VenteDetailScreen(c, e.parametre(u"venteId"_s));
                     }),
         routeSimple(u"/ventes"_s, Portail::avec, [](Conteneur& c) { return new VentesListScreen(c); }),
+        routeChemin(u"/avoirs/:avoirId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new AvoirDetailScreen(c, e.parametre(u"avoirId"_s));
+                    }),
         routeSimple(u"/parametres-caisse"_s, Portail::avec,
                     [](Conteneur& c) { return new ParametresCaisseScreen(c); }),
         routeSimple(u"/historique-sessions-caisse"_s, Portail::sans,

@@ -1,7 +1,4 @@
-#include <QDir>
-#include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/fournisseur_repository.h"
@@ -10,6 +7,7 @@
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
 #include "app/data/repositories/devise_repository.h"
+#include "app/data/repositories/document_boutique.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/devise_repository_provider.h"
 #include "app/presentation/providers/fournisseur_repository_provider.h"
@@ -33,15 +31,6 @@ public:
     {
     }
 };
-
-QCoro::Task<QString> nomBoutique(BaseDocuments* documents, QString boutiqueId)
-{
-    QCoro::Task<InstantaneDocument> lecture =
-        documents->lire(documents->document(QStringLiteral("boutiques/") + boutiqueId));
-    const InstantaneDocument document = co_await std::move(lecture);
-    const Valeur nom = document.donnees().valeur(QStringLiteral("nom_enc"));
-    co_return nom.estTexte() ? nom.versTexte() : QStringLiteral("Boutique");
-}
 
 QCoro::Task<std::optional<AppFournisseur>>
 fournisseurDe(std::shared_ptr<FournisseurRepository> depot, QString boutiqueId, QString fournisseurId)
@@ -80,7 +69,7 @@ QCoro::Task<QByteArray> CreateBonCommandeScreen::construirePdf()
         caisse->ecouterInfosFacturation(*boutique).premier(), limiteLecture, AppInfosFacturation());
     const AppInfosFacturation infos = co_await std::move(lectureInfos);
     QCoro::Task<QString> lectureNom =
-        auPlusTard(nomBoutique(documents, *boutique), limiteLecture, QStringLiteral("Boutique"));
+        auPlusTard(lireNomBoutique(documents, *boutique), limiteLecture, QStringLiteral("Boutique"));
     const QString nom = co_await std::move(lectureNom);
     QCoro::Task<AppDevise> lectureDevise =
         auPlusTard(devises->resoudreDeviseBoutique(*boutique), limiteLecture, deviseParDefaut());
@@ -137,14 +126,8 @@ QCoro::Task<> CreateBonCommandeScreen::partagerPdf()
         QCoro::Task<QByteArray> construction = construirePdf();
         const QByteArray pdf = co_await std::move(construction);
         if (moi) {
-            QTemporaryDir dossier;
-            const QString chemin =
-                QDir(dossier.path()).filePath(m_bc->numeroAffiche() + QStringLiteral(".pdf"));
-            QFile fichier(chemin);
-            if (!dossier.isValid() || !fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size())
-                throw ErreurPartage(QStringLiteral("Impossible d'écrire le fichier %1.").arg(chemin));
-            fichier.close();
-            QCoro::Task<std::optional<QString>> partage = partagerFichier(this, chemin);
+            QCoro::Task<std::optional<QString>> partage =
+                partagerOctets(this, pdf, m_bc->numeroAffiche() + QStringLiteral(".pdf"));
             co_await std::move(partage);
         }
     } catch (...) {

@@ -31,6 +31,7 @@ class QVBoxLayout;
 class ResumeTotauxCard;
 class SearchSelectField;
 struct ResultatTotaux;
+struct AppResultatCreationVente;
 enum class AppTypeCompte;
 
 // The till of the active shop: the cart filled from the cached articles, with the lot shares of stocked
@@ -195,6 +196,9 @@ private:
     };
     // A failure of the marking is ignored.
     static QCoro::Task<> marquerSource(SourceVente source, QString uid, QString boutiqueId, QString venteId);
+    // The receipt of the stored sale on this computer's thermal printer: the print message, or none.
+    QCoro::Task<std::optional<QString>> _imprimerTicket(QString boutiqueId,
+                                                        AppResultatCreationVente resultat);
     void reinitialiser();
     void dispose();
 

@@ -1,19 +1,27 @@
+#include "app/core/providers/impression_providers.h"
 #include "app/core/providers/marquage_sources_vente_providers.h"
 #include "app/core/providers/vente_repository_provider.h"
 #include "app/core/repositories/bon_commande_client_repository.h"
 #include "app/core/repositories/devis_repository.h"
 #include "app/core/repositories/session_caisse_repository.h"
 #include "app/core/repositories/vente_repository.h"
+#include "app/core/services/thermal_print_service_native.h"
 #include "app/core/utils/regles_client_vente.h"
+#include "app/data/models/app_devise.h"
+#include "app/data/models/app_infos_facturation.h"
 #include "app/data/repositories/client_repository.h"
+#include "app/data/repositories/devise_repository.h"
+#include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/rdv_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/client_repository_provider.h"
+#include "app/presentation/providers/devise_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/saisie_vente.h"
 #include "app/presentation/widgets/dialogue_client_rapide.h"
+#include "platform/cloud/base_documents.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/texte_erreur.h"
@@ -199,14 +207,23 @@ QCoro::Task<> CreateVenteScreen::_validerVente()
             QCoro::Task<> marquage = marquerSource(source, uid, boutiqueId, resultat.venteId);
             co_await std::move(marquage);
         }
+        std::optional<QString> messageImpression;
+        if (moi && (!m_etat.configCaisse.afficherOptionImpression || m_etat.imprimer)) {
+            QCoro::Task<std::optional<QString>> impression = _imprimerTicket(boutiqueId, resultat);
+            messageImpression = co_await std::move(impression);
+        }
         if (!moi)
             co_return;
         reinitialiser();
-        afficherMessage(this, resultat.vente.enAttente
-                                  ? QStringLiteral("Vente enregistrée hors ligne (") +
-                                        resultat.vente.numeroAffiche() +
-                                        QStringLiteral("), sera synchronisée dès le retour de connexion.")
-                                  : QStringLiteral("Vente enregistrée avec succès."));
+        QString message;
+        if (resultat.vente.enAttente)
+            message = QStringLiteral("Vente enregistrée hors ligne (") + resultat.vente.numeroAffiche() +
+                      QStringLiteral("), sera synchronisée dès le retour de connexion.");
+        else if (messageImpression)
+            message = QStringLiteral("Vente enregistrée. ") + *messageImpression;
+        else
+            message = QStringLiteral("Vente enregistrée avec succès.");
+        afficherMessage(this, message);
         conteneur().lire(appRouterProvider)->go(QStringLiteral("/vente/") + resultat.venteId);
     } catch (...) {
         if (moi)
@@ -240,6 +257,57 @@ CreateVenteScreen::marquerSource(SourceVente source, QString uid, QString boutiq
     } catch (...) {
         // The sale is stored; its source keeps its status.
     }
+}
+
+QCoro::Task<std::optional<QString>> CreateVenteScreen::_imprimerTicket(QString boutiqueId,
+                                                                       AppResultatCreationVente resultat)
+{
+    QPointer<CreateVenteScreen> moi(this);
+    Conteneur& c = conteneur();
+    const std::optional<QString> clientId = m_etat.clientSelectionneId;
+    QString nomClient = QStringLiteral("Client Divers");
+    if (clientId) {
+        nomClient = QStringLiteral("Client");
+        for (const ClientsTableData& client : m_etat.clientsActifs)
+            if (client.id == *clientId) {
+                nomClient = client.nom;
+                break;
+            }
+    }
+    try {
+        const std::shared_ptr<SessionCaisseRepository> reglages = c.lire(sessionCaisseRepositoryProvider);
+        QCoro::Task<AppInfosFacturation> lectureInfos =
+            reglages->ecouterInfosFacturation(boutiqueId).premier();
+        const AppInfosFacturation infos = co_await std::move(lectureInfos);
+        QCoro::Task<QString> lectureNom = lireNomBoutique(c.lire(firestoreProvider), boutiqueId);
+        const QString nomBoutique = co_await std::move(lectureNom);
+        QCoro::Task<AppDevise> lectureDevise =
+            c.lire(deviseRepositoryProvider)->resoudreDeviseBoutique(boutiqueId);
+        const AppDevise devise = co_await std::move(lectureDevise);
+        QCoro::Task<AppConfigImpression> lectureImpression =
+            reglages->ecouterConfigImpression(boutiqueId).premier();
+        const AppConfigImpression impression = co_await std::move(lectureImpression);
+        if (!moi)
+            co_return std::nullopt;
+        QCoro::Task<ThermalPrintResult> envoi =
+            c.lire(thermalPrintServiceProvider)
+                ->imprimer(boutiqueId, devise, infos, nomBoutique, nomClient, impression.typeImprimante,
+                           resultat.vente);
+        const ThermalPrintResult imprime = co_await std::move(envoi);
+        if (!imprime.succes)
+            co_return imprime.message;
+        if (!resultat.vente.enAttente) {
+            BaseDocuments* documents = c.lire(firestoreProvider);
+            QCoro::Task<> marquage = documents->mettreAJour(
+                documents->document(
+                    QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, resultat.venteId)),
+                Carte{{QStringLiteral("imprime"), true}});
+            co_await std::move(marquage);
+        }
+    } catch (...) {
+        co_return QStringLiteral("Erreur lors de l'impression : ") + texteErreur(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 void CreateVenteScreen::reinitialiser()

@@ -451,6 +451,7 @@ QWidget* VenteDetailScreen::blocsVente(const AppVenteResume& v)
             texteColore(QStringLiteral("⟳ Vente en attente de synchronisation — le numéro définitif sera "
                                        "attribué une fois la connexion rétablie."),
                         QStringLiteral("bandeauAttente"), ambre, page));
+    ajouterDocuments(v, colonne, page);
     ajouterActions(v, colonne, page);
     return page;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -70,6 +71,28 @@ private:
     QCoro::Task<bool> executerAction(std::function<QCoro::Task<QString>()> etapes);
     QCoro::Task<> relireApresAction();
 
+    // The documents (vente_detail_documents.cpp).
+    void ajouterDocuments(const AppVenteResume& vente, QVBoxLayout* colonne, QWidget* parent);
+    QCoro::Task<> genererEtOuvrirPdf(AppVenteResume vente, std::optional<QString> formatForce = std::nullopt);
+    QCoro::Task<> partagerPdf(AppVenteResume vente);
+    QCoro::Task<> imprimerManuellement(AppVenteResume vente);
+    void ouvrirPadSignature(const AppVenteResume& vente);
+    // The walk-in answer of the sale, asked once per sale for the life of the screen (ecran may be gone).
+    static QCoro::Task<bool>
+    resoudreEstClientDivers(QPointer<VenteDetailScreen> ecran, QString boutiqueId, AppVenteResume vente);
+    struct DocumentVente {
+        QString type; // "ticket" or "facture"
+        QByteArray pdf;
+    };
+    // The receipt or the invoice of the default kind, or of formatForce; the invoice signed when asked.
+    QCoro::Task<DocumentVente> produireDocument(QString boutiqueId,
+                                                AppVenteResume vente,
+                                                std::optional<QString> formatForce,
+                                                bool avecSignature);
+    // Busy on and error cleared; then busy off and the error shown, when the view is still open.
+    void commencerDocument();
+    void finirDocument(std::optional<QString> erreur);
+
     QString m_venteId;
     bool m_idValide = true;
     std::optional<QString> m_boutique;
@@ -80,6 +103,7 @@ private:
     QList<ClientsTableData> m_clients;
     QList<ClientsTableData> m_clientsSelectionnables;
     bool m_clientsDemandes = false;
+    QHash<QString, bool> m_clientsDivers;
 
     std::shared_ptr<ListeRestRafraichissable<AppVenteResume>> m_detail;
     bool m_venteSuivie = false;

@@ -7,6 +7,9 @@
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "backend/storage/stockage_fichiers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/state/conteneur.h"
@@ -96,4 +99,16 @@ EnvironnementBoutique::nouvelEmploye(const QString& boutiqueId, const Carte& per
                           {QStringLiteral("permissions"), permissions}});
     marquerPremierChargementFait(boutiqueId);
     return uid;
+}
+
+std::optional<QByteArray> EnvironnementBoutique::fichierStocke(const QString& nom)
+{
+    std::optional<QByteArray> contenu;
+    BackendTestCloud& backend = m_session.backend();
+    const QString bucket = backend.options().bucket;
+    backend.serveur().executer([&](ServeurBackend& s) {
+        if (const std::optional<ObjetStocke> objet = s.services().stockage().lire(bucket, nom))
+            contenu = s.services().stockage().contenu(*objet);
+    });
+    return contenu;
 }

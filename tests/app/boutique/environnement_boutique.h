@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +31,8 @@ public:
     // A shop of the owner uid (readable by members only), its name, its members.
     QString nouvelleBoutique(const QString& proprietaire, const QString& nom, const QStringList& membres);
     void marquerPremierChargementFait(const QString& boutiqueId);
+    // The bytes of the file stored at that name, none when there is no such file.
+    std::optional<QByteArray> fichierStocke(const QString& nom);
 
 private:
     SessionBackend m_session;

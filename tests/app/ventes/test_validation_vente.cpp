@@ -1,14 +1,18 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include "app/core/providers/impression_providers.h"
+#include "app/core/services/imprimante_locale_service.h"
 #include "app/core/utils/regles_client_vente.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -38,6 +42,9 @@ namespace
 const QString messageMasque =
     QStringLiteral("Choisissez le client concerné pour enregistrer un crédit ou utiliser un "
                    "avoir (la vente ne peut pas être faite au nom de « Client divers »).");
+// This computer has no thermal printer unless a test chooses one.
+const QString sansImprimante =
+    QStringLiteral("Vente enregistrée. Aucune imprimante thermique configurée sur cet appareil.");
 }
 
 // The till's payments, client rules and validation over the real backend, online and offline.
@@ -65,6 +72,8 @@ private slots:
     void venteDepuisDevis();
     void refusPuisNouvelEssai();
     void horsLigne();
+    void impressionALaValidation_data();
+    void impressionALaValidation();
     void forfaitGardeSesSeances();
     void clientRapide_data();
     void clientRapide();
@@ -238,7 +247,7 @@ void TestValidationVente::especesAvecRendu()
     QCOMPARE(paiement.valeur("mode"), Valeur("especes"));
     QCOMPARE(paiement.valeur("montant"), Valeur(75));
     QCOMPARE(m_caisse->routeur().emplacement(), QStringLiteral("/vente/") + stockees.front().id());
-    QCOMPARE(message(), QStringLiteral("Vente enregistrée avec succès."));
+    QCOMPARE(message(), sansImprimante);
 }
 
 void TestValidationVente::carteEtEspeces()
@@ -465,7 +474,7 @@ void TestValidationVente::venteDepuisDevis()
     const Carte vente = stockees.front().donnees();
     QCOMPARE(vente.valeur("statut"), Valeur("validee"));
     QVERIFY(vente.valeur("num_facture").versTexte().startsWith("FAC-"));
-    QCOMPARE(message(), QStringLiteral("Vente enregistrée avec succès."));
+    QCOMPARE(message(), sansImprimante);
     QCOMPARE(m_caisse->routeur().emplacement(), QStringLiteral("/vente/") + stockees.front().id());
     const auto lire = [this](const QString& chemin) {
         return attendre(
@@ -483,7 +492,7 @@ void TestValidationVente::venteDepuisDevis()
     montant(0, "2000");
     valider();
     QCOMPARE(ventes().size(), 2);
-    QCOMPARE(message(), QStringLiteral("Vente enregistrée avec succès."));
+    QCOMPARE(message(), sansImprimante);
 }
 
 void TestValidationVente::refusPuisNouvelEssai()
@@ -534,6 +543,65 @@ void TestValidationVente::horsLigne()
                      SourceLecture::Serveur))
             .donnees();
     QVERIFY(!devis.contient("converti_en"));
+}
+
+void TestValidationVente::impressionALaValidation_data()
+{
+    QTest::addColumn<bool>("imprimante");
+    QTest::addColumn<bool>("caseAffichee");
+    QTest::addColumn<bool>("coche");
+    QTest::addColumn<bool>("enLigne");
+    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<bool>("ticket");
+    const QString succes = QStringLiteral("Vente enregistrée avec succès.");
+    QTest::newRow("aucune imprimante")
+        << false << true << true << true
+        << "Vente enregistrée. Aucune imprimante thermique configurée sur cet appareil." << false;
+    QTest::newRow("imprimante choisie") << true << true << true << true << succes << true;
+    QTest::newRow("case décochée") << true << true << false << true << succes << false;
+    QTest::newRow("case masquée par la caisse") << true << false << false << true << succes << true;
+    QTest::newRow("hors ligne") << true << true << true << false << "Vente enregistrée hors ligne (PROV-"
+                                << true;
+}
+
+// The receipt after the sale is stored: printed unless the box is shown and unticked; marked printed on
+// a sale stored online; reported in the message online only.
+void TestValidationVente::impressionALaValidation()
+{
+    QFETCH(bool, imprimante);
+    QFETCH(bool, caseAffichee);
+    QFETCH(bool, coche);
+    QFETCH(bool, enLigne);
+    QFETCH(QString, attendu);
+    QFETCH(bool, ticket);
+    m_caisse->preparer(AppTypeCompte::proprietaire);
+    m_caisse->reglage("config_caisse", Carte{{"afficher_option_impression", caseAffichee}});
+    m_caisse->article("p75", "Repas", "service", 75);
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("ticket.bin"));
+    if (imprimante)
+        attendre(m_caisse->conteneur()
+                     .lire(imprimanteLocaleServiceProvider)
+                     ->definir(m_caisse->boutique(), QStringLiteral("fichier:") + fichier, std::nullopt,
+                               std::nullopt));
+    QVERIFY(m_caisse->ouvrir());
+    ajouter("p75");
+    montant(0, "75");
+    auto* caseImprimer = ecran()->findChild<QCheckBox*>(QStringLiteral("caseImprimer"));
+    QCOMPARE(caseImprimer->isVisible(), caseAffichee);
+    caseImprimer->setChecked(coche);
+    if (!enLigne)
+        m_caisse->sync().definirEnLigne(m_caisse->conteneur(), false);
+    valider();
+    QVERIFY2(message().startsWith(attendu), qPrintable(message()));
+    QFile recu(fichier);
+    QCOMPARE(recu.open(QIODevice::ReadOnly) && recu.readAll().contains("Repas"), ticket);
+    m_caisse->sync().definirEnLigne(m_caisse->conteneur(), true);
+    if (enLigne) {
+        QCOMPARE(ventes().size(), 1);
+        QCOMPARE(ventes().front().donnees().valeur("imprime"), Valeur(ticket));
+    }
+    attendre(m_caisse->conteneur().lire(imprimanteLocaleServiceProvider)->retirer(m_caisse->boutique()));
 }
 
 // A package keeps its number of sessions through a quantity change, up to the stored line.

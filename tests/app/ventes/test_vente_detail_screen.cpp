@@ -1,15 +1,23 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/impression_providers.h"
+#include "app/core/services/imprimante_locale_service.h"
 #include "app/core/services/registre_listes_rest.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/providers/app_router_provider.h"
@@ -18,13 +26,19 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/cloud/stockage_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/system/connectivite.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
+#include "platform/ui/impression_pdf.h"
+#include "platform/ui/surface_signature.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
@@ -63,6 +77,11 @@ private slots:
     void ajustementDesQuantites();
     void choixDuCaissier();
     void clientRequisCreeSurPlace();
+    void documentsStockes();
+    void partageSansSignature();
+    void reimpression();
+    void venteEnAttente();
+    void signature();
 
 private:
     void ouvrir(const QString& venteId);
@@ -73,6 +92,11 @@ private:
     QStringList textes(const QString& nom) const;
     QString message() const;
     void cliquer(const QString& nom);
+    // The stored file's bytes, none when there is no such file.
+    std::optional<QByteArray> fichierStocke(const QString& nom);
+    void clientEnCache(const QString& id, const QString& nom, bool divers, std::optional<QString> email = {});
+    void attendreFin();
+    void choisirImprimante(const QString& fichier);
 
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_c;
@@ -134,6 +158,39 @@ void TestVenteDetailScreen::cliquer(const QString& nom)
     QAbstractButton* bouton = nullptr;
     QTRY_VERIFY((bouton = m_ecran->findChild<QAbstractButton*>(nom)) && bouton->isVisible());
     bouton->click();
+}
+
+std::optional<QByteArray> TestVenteDetailScreen::fichierStocke(const QString& nom)
+{
+    return m_env->fichierStocke(QStringLiteral("boutiques/%1/%2").arg(m_boutique, nom));
+}
+
+void TestVenteDetailScreen::clientEnCache(const QString& id,
+                                          const QString& nom,
+                                          bool divers,
+                                          std::optional<QString> email)
+{
+    ClientsTableCompanion c;
+    c.id = id;
+    c.boutiqueId = m_boutique;
+    c.nom = nom;
+    c.email = email;
+    c.statut = QStringLiteral("actif");
+    c.estClientDivers = divers;
+    c.pointsFidelite = 0.0;
+    attendre(m_c->lire(appDatabaseProvider)->clientsDao().upsertClient(c));
+}
+
+void TestVenteDetailScreen::attendreFin()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 20000);
+    QCoreApplication::processEvents();
+}
+
+void TestVenteDetailScreen::choisirImprimante(const QString& fichier)
+{
+    attendre(m_c->lire(imprimanteLocaleServiceProvider)
+                 ->definir(m_boutique, QStringLiteral("fichier:") + fichier, std::nullopt, std::nullopt));
 }
 
 void TestVenteDetailScreen::venteAvecTva()
@@ -475,6 +532,228 @@ void TestVenteDetailScreen::clientRequisCreeSurPlace()
         QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, avoir->valeur("client_id").versTexte()));
     QVERIFY(client);
     QCOMPARE(client->valeur("nom"), Valeur("Moussa"));
+}
+
+// The default receipt then the invoice, each stored under the sale with pdf_url following the last one,
+// and opened in the print dialog; a walk-in sale's documents; a shop without nom_enc is "Boutique".
+void TestVenteDetailScreen::documentsStockes()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.retirer("nom_enc");
+    boutique.inserer("config_impression", Carte{{"document_par_defaut", "ticket"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    clientEnCache(QStringLiteral("divers"), QStringLiteral("Passage"), true,
+                  QStringLiteral("divers@essai.fr"));
+    vente("v1", Carte{{"num_facture", "FAC-2026-000007"},
+                      {"statut", "validee"},
+                      {"client_id", "divers"},
+                      {"client_est_divers", true},
+                      {"total_ttc", 300},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 300}}}},
+                      {"lignes", Liste{ligne("Savon", 2, 150, 0)}}});
+    ouvrir(QStringLiteral("v1"));
+    QTRY_COMPARE(textes(QStringLiteral("clientVente")), QStringList{QStringLiteral("Client Divers")});
+    QTemporaryDir dossier;
+    const QString imprime = dossier.filePath(QStringLiteral("imprime.pdf"));
+    prevoirImprimanteFichier(imprime);
+    cliquer(QStringLiteral("boutonVoirDocument"));
+    attendreFin();
+    QVERIFY2(textes(QStringLiteral("erreurAction")).isEmpty(), qPrintable(textes("erreurAction").join(' ')));
+    QVERIFY(QFile::exists(imprime));
+    const std::optional<QByteArray> recu = fichierStocke(QStringLiteral("ventes/v1/ticket.pdf"));
+    QVERIFY(recu);
+    QCOMPARE(pagesFichierPdf(*recu), 1);
+    const QString texteRecu = texteFichierPdf(*recu);
+    QVERIFY2(texteRecu.contains(QStringLiteral("Client Divers")), qPrintable(texteRecu));
+    QVERIFY(texteRecu.contains(QStringLiteral("Boutique")));
+    const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
+    const QString urlTicket = m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte();
+    QVERIFY2(urlTicket.contains(QStringLiteral("ticket.pdf")), qPrintable(urlTicket));
+
+    prevoirImprimanteFichier(imprime);
+    cliquer(QStringLiteral("boutonVoirFacture"));
+    attendreFin();
+    const std::optional<QByteArray> facture = fichierStocke(QStringLiteral("ventes/v1/facture.pdf"));
+    QVERIFY(facture);
+    const QString texteFacture = texteFichierPdf(*facture);
+    QVERIFY2(texteFacture.contains(QStringLiteral("Client de passage")), qPrintable(texteFacture));
+    QVERIFY(!texteFacture.contains(QStringLiteral("divers@essai.fr")));
+    QVERIFY(texteFacture.contains(QStringLiteral("FAC-2026-000007")));
+    QVERIFY(m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte().contains(
+        QStringLiteral("facture.pdf")));
+    QVERIFY(fichierStocke(QStringLiteral("ventes/v1/ticket.pdf")));
+    QVERIFY(!m_env->session().lireStocke(chemin)->contient("imprime"));
+}
+
+// "Partager" gives the default invoice without the signature of a signed sale and writes nothing.
+void TestVenteDetailScreen::partageSansSignature()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("nom_enc", "Chez Awa");
+    boutique.inserer("config_impression", Carte{{"document_par_defaut", "facture"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    clientEnCache(QStringLiteral("awa"), QStringLiteral("Awa Diallo"), false, QStringLiteral("awa@essai.fr"));
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    {
+        QBuffer tampon(&png);
+        tampon.open(QIODevice::WriteOnly);
+        image.save(&tampon, "PNG");
+    }
+    StockageCloud& stockage = m_env->session().kit().stockage();
+    const QString signature = QStringLiteral("boutiques/%1/ventes/v1/signature.png").arg(m_boutique);
+    attendre(stockage.televerser(signature, png, QStringLiteral("image/png")));
+    const QString adresse = attendre(stockage.adresseTelechargement(signature)).toString();
+    vente("v1", Carte{{"num_facture", "FAC-2026-000009"},
+                      {"statut", "validee"},
+                      {"client_id", "awa"},
+                      {"total_ttc", 300},
+                      {"signature_url", adresse},
+                      {"signature_date", Horodatage(1709622240, 0)},
+                      {"pdf_url", "ancienne"},
+                      {"lignes", Liste{ligne("Savon", 2, 150, 0)}}});
+    ouvrir(QStringLiteral("v1"));
+    QTRY_COMPARE(textes(QStringLiteral("signeVente")), QStringList{QStringLiteral("✓ Signé")});
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAjouterSignature")));
+
+    QTemporaryDir dossier;
+    const QString cible = dossier.filePath(QStringLiteral("partage.pdf"));
+    prevoirCheminEnregistrement(cible);
+    definirOuvreurDossier([](const QString&) {});
+    cliquer(QStringLiteral("boutonPartager"));
+    attendreFin();
+    definirOuvreurDossier({});
+    QFile fichier(cible);
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    const QString texte = texteFichierPdf(fichier.readAll());
+    QVERIFY2(texte.contains(QStringLiteral("Awa Diallo")), qPrintable(texte));
+    QVERIFY(texte.contains(QStringLiteral("awa@essai.fr")));
+    QVERIFY(texte.contains(QStringLiteral("Chez Awa")));
+    QVERIFY(!texte.contains(QStringLiteral("Signé le")));
+    QVERIFY(!fichierStocke(QStringLiteral("ventes/v1/facture.pdf")));
+    const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
+    QCOMPARE(m_env->session().lireStocke(chemin)->valeur("pdf_url"), Valeur("ancienne"));
+
+    // Viewed, the same invoice carries the signature.
+    prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
+    cliquer(QStringLiteral("boutonVoirDocument"));
+    attendreFin();
+    const std::optional<QByteArray> facture = fichierStocke(QStringLiteral("ventes/v1/facture.pdf"));
+    QVERIFY(facture);
+    QVERIFY(texteFichierPdf(*facture).contains(QStringLiteral("Signé le 05/03/2024")));
+}
+
+// The reprint: no printer on this computer is the error and no marker; with one, the bytes reach it and
+// the sale is marked printed; a screen closed before the print setting is read prints nothing.
+void TestVenteDetailScreen::reimpression()
+{
+    vente("v1", Carte{{"num_facture", "FAC-2026-000003"},
+                      {"statut", "validee"},
+                      {"total_ttc", 300},
+                      {"imprime", false},
+                      {"lignes", Liste{ligne("Savon", 2, 150, 0)}}});
+    const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
+    ouvrir(QStringLiteral("v1"));
+    cliquer(QStringLiteral("boutonImprimer"));
+    attendreFin();
+    QCOMPARE(textes(QStringLiteral("erreurAction")),
+             QStringList{QStringLiteral("Aucune imprimante thermique configurée sur cet appareil.")});
+    QCOMPARE(m_env->session().lireStocke(chemin)->valeur("imprime"), Valeur(false));
+
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("tickets.bin"));
+    choisirImprimante(fichier);
+    cliquer(QStringLiteral("boutonImprimer"));
+    attendreFin();
+    QCOMPARE(message(), QStringLiteral("Impression envoyée."));
+    QVERIFY(textes(QStringLiteral("erreurAction")).isEmpty());
+    QCOMPARE(m_env->session().lireStocke(chemin)->valeur("imprime"), Valeur(true));
+    QFile recu(fichier);
+    QVERIFY(recu.open(QIODevice::ReadOnly));
+    const qint64 taille = recu.size();
+    QVERIFY(recu.readAll().contains("Savon"));
+
+    cliquer(QStringLiteral("boutonImprimer"));
+    m_ecran.reset();
+    attendreFin();
+    QCOMPARE(QFileInfo(fichier).size(), taille);
+    attendre(m_c->lire(imprimanteLocaleServiceProvider)->retirer(m_boutique));
+}
+
+// A queued sale's documents go under its "attente-" id; nothing is written on a sale document.
+void TestVenteDetailScreen::venteEnAttente()
+{
+    const Carte payload{{"num_facture_provisoire", "PROV-abcd-1"},
+                        {"total_ttc", 700},
+                        {"lignes", Liste{ligne("Riz", 1, 700, 0)}},
+                        {"paiements", Liste{}}};
+    OperationsEnAttenteDao& dao = m_c->lire(appDatabaseProvider)->operationsEnAttenteDao();
+    const qint64 id = attendre(dao.ajouterOperation(QStringLiteral("appareil"), m_boutique,
+                                                    QString::fromUtf8(versJsonTexte(Valeur(payload))),
+                                                    TypeOperationEnAttente::creationVente));
+    const QString venteId = QStringLiteral("attente-%1").arg(id);
+    ouvrir(venteId);
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonVoirDocument")));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAjouterSignature")));
+    QVERIFY(!m_ecran->findChild<QLabel*>(QStringLiteral("signeVente")));
+    QTemporaryDir dossier;
+    prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
+    cliquer(QStringLiteral("boutonVoirDocument"));
+    attendreFin();
+    QVERIFY2(textes(QStringLiteral("erreurAction")).isEmpty(), qPrintable(textes("erreurAction").join(' ')));
+    const std::optional<QByteArray> recu = fichierStocke(QStringLiteral("ventes/%1/ticket.pdf").arg(venteId));
+    QVERIFY(recu);
+    QVERIFY(texteFichierPdf(*recu).contains(QStringLiteral("Riz")));
+
+    const QString fichier = dossier.filePath(QStringLiteral("tickets.bin"));
+    choisirImprimante(fichier);
+    cliquer(QStringLiteral("boutonImprimer"));
+    attendreFin();
+    QCOMPARE(message(), QStringLiteral("Impression envoyée."));
+    QVERIFY(QFileInfo(fichier).size() > 0);
+    QVERIFY(!m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/%2").arg(m_boutique, venteId)));
+    attendre(m_c->lire(imprimanteLocaleServiceProvider)->retirer(m_boutique));
+}
+
+// "Ajouter une signature": online the sale shows "Signé" once read again; offline the drawing is queued.
+void TestVenteDetailScreen::signature()
+{
+    for (const QString& id : {QStringLiteral("v1"), QStringLiteral("v2")})
+        vente(id, Carte{{"num_facture", "FAC-" + id},
+                        {"statut", "validee"},
+                        {"total_ttc", 10},
+                        {"lignes", Liste{}}});
+    const auto signer = [this] {
+        cliquer(QStringLiteral("boutonAjouterSignature"));
+        QDialog* dialogue = nullptr;
+        QTRY_VERIFY((dialogue = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueSignature"))));
+        QCOMPARE(dialogue->windowTitle(), QStringLiteral("Signature"));
+        auto* surface = dialogue->findChild<SurfaceSignature*>(QStringLiteral("surfaceSignature"));
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(110, 40));
+        dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    };
+    ouvrir(QStringLiteral("v1"));
+    signer();
+    QTRY_COMPARE_WITH_TIMEOUT(textes(QStringLiteral("signeVente")), QStringList{QStringLiteral("✓ Signé")},
+                              15000);
+    QVERIFY(!m_ecran->findChild<QDialog*>(QStringLiteral("dialogueSignature")));
+    QVERIFY(m_env->session()
+                .lireStocke(QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique))
+                ->contient("signature_url"));
+
+    ouvrir(QStringLiteral("v2"));
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    signer();
+    attendreFin();
+    const auto file = attendre(m_c->lire(appDatabaseProvider)
+                                   ->operationsEnAttenteDao()
+                                   .ecouterOperationsVisibles(m_boutique)
+                                   .premier());
+    m_env->session().connectivite().signaler({TypeConnexion::Wifi});
+    QCOMPARE(file.size(), 1);
+    QCOMPARE(file.front().type, QStringLiteral("ajout_signature"));
 }
 
 QTEST_MAIN(TestVenteDetailScreen)

@@ -1,0 +1,124 @@
+#include "app/core/services/contexte_calcul_finance.h"
+
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/requete_cloud.h"
+
+namespace
+{
+
+QCoro::Task<InstantaneRequete> lireRequete(BaseDocuments* documents, RequeteCloud requete)
+{
+    QCoro::Task<InstantaneRequete> lecture = documents->lire(std::move(requete));
+    co_return co_await std::move(lecture);
+}
+
+QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString chemin)
+{
+    QCoro::Task<InstantaneDocument> lecture = documents->lire(documents->document(chemin));
+    co_return co_await std::move(lecture);
+}
+
+} // namespace
+
+ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId)
+    : m_documents(documents)
+    , m_boutiqueId(std::move(boutiqueId))
+{
+}
+
+QCoro::Task<InstantaneDocument> ContexteCalculFinance::agregatJour(const QString& cleJour)
+{
+    auto lecture = m_agregats.find(cleJour);
+    if (lecture == m_agregats.end())
+        lecture = m_agregats.insert(
+            cleJour, ResultatPartage<InstantaneDocument>(lireDocument(
+                         m_documents,
+                         QStringLiteral("boutiques/%1/agregats_journaliers/%2").arg(m_boutiqueId, cleJour))));
+    return lecture->attendre();
+}
+
+QCoro::Task<InstantaneRequete>
+ContexteCalculFinance::collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
+                                  const QString& nom)
+{
+    if (!lecture)
+        lecture.emplace(lireRequete(
+            m_documents,
+            RequeteCloud(m_documents->collection(QStringLiteral("boutiques/%1/%2").arg(m_boutiqueId, nom)))));
+    return lecture->attendre();
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::charges()
+{
+    return collection(m_charges, QStringLiteral("charges"));
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::articlesPhysiques()
+{
+    if (!m_articlesPhysiques)
+        m_articlesPhysiques.emplace(lireRequete(
+            m_documents,
+            RequeteCloud(m_documents->collection(QStringLiteral("boutiques/%1/articles").arg(m_boutiqueId)))
+                .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")))));
+    return m_articlesPhysiques->attendre();
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::stocks()
+{
+    return collection(m_stocks, QStringLiteral("stocks"));
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::clients()
+{
+    return collection(m_clients, QStringLiteral("clients"));
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::fournisseurs()
+{
+    return collection(m_fournisseurs, QStringLiteral("fournisseurs"));
+}
+
+QCoro::Task<InstantaneDocument> ContexteCalculFinance::boutique()
+{
+    if (!m_boutique)
+        m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
+    return m_boutique->attendre();
+}
+
+QCoro::Task<QList<InstantaneDocument>> ContexteCalculFinance::ventesValidees(QDateTime debut, QDateTime fin)
+{
+    const Horodatage de = Horodatage::depuisQDateTime(debut);
+    const Horodatage a = Horodatage::depuisQDateTime(fin);
+    std::optional<ResultatPartage<InstantaneRequete>> couvrante;
+    for (const _FenetreVentes& fenetre : m_fenetres)
+        if (!(fenetre.debut > de) && !(fenetre.fin < a)) {
+            couvrante = fenetre.ventes;
+            break;
+        }
+    if (!couvrante) {
+        const RequeteCloud requete =
+            RequeteCloud(m_documents->collection(QStringLiteral("boutiques/%1/ventes").arg(m_boutiqueId)))
+                .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
+                .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal, Valeur(de))
+                .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal, Valeur(a));
+        m_fenetres.append(
+            _FenetreVentes{de, a, ResultatPartage<InstantaneRequete>(lireRequete(m_documents, requete))});
+        couvrante = m_fenetres.back().ventes;
+    }
+    QCoro::Task<InstantaneRequete> lecture = couvrante->attendre();
+    const InstantaneRequete ventes = co_await std::move(lecture);
+    co_return _filtrer(ventes.documents, de, a);
+}
+
+QList<InstantaneDocument> ContexteCalculFinance::_filtrer(const std::vector<InstantaneDocument>& documents,
+                                                          Horodatage debut,
+                                                          Horodatage fin)
+{
+    QList<InstantaneDocument> gardes;
+    for (const InstantaneDocument& d : documents) {
+        const Valeur date = d.donnees().valeur(QStringLiteral("date"));
+        if (date.estHorodatage() && !(date.versHorodatage() < debut) && !(date.versHorodatage() > fin))
+            gardes.append(d);
+    }
+    return gardes;
+}

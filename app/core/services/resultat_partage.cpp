@@ -1,0 +1,1 @@
+#include "app/core/services/resultat_partage.h"
