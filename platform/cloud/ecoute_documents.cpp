@@ -43,6 +43,7 @@ struct EcouteDocuments::Vue {
 
 EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
                                  ClientDocumentsRest& client,
+                                 const Horloge& horloge,
                                  ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(client)
     , m_dossierCopie(options.dossierCopieLocale)
@@ -55,7 +56,7 @@ EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
     QUrl url = options.urlBackend;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ecoute/v1/") + client.racineNoms());
-    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton), *options.horloge,
+    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton), horloge,
                                                  client.transport().joignabilite());
 }
 
