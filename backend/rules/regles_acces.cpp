@@ -11,6 +11,7 @@
 #include "backend/rules/regles_achats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
+#include "backend/rules/regles_employes.h"
 #include "backend/rules/regles_indisponibilites.h"
 #include "backend/rules/regles_informations.h"
 #include "backend/rules/regles_notifications.h"
@@ -25,6 +26,8 @@ const QString comptesClients = QStringLiteral("comptes_clients");
 const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
 const QString employes = QStringLiteral("employes");
+const QString journalActivite = QStringLiteral("journal_activite");
+const QString administrationBoutique = QStringLiteral("administration_boutique");
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString config = QStringLiteral("config");
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
@@ -286,6 +289,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
     if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
+    if (s[0] == boutiques && s.size() >= 3 && s[2] == journalActivite)
+        return aLeDroit(*appelant, s[1], administrationBoutique, {QStringLiteral("voir_journal_activite")});
     if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
         return aLeDroit(*appelant, s[1], QStringLiteral("caisse"),
                         {QStringLiteral("traiter_demandes_catalogue")});
@@ -480,9 +485,14 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             avant, apres, aLeDroit(appelant, id, module, {QStringLiteral("creer_modifier_emplacement")}),
             aLeDroit(appelant, id, module, {QStringLiteral("desactiver_emplacement")}));
     }
-    if (s.size() == 4 && s[2] == QLatin1String("employes") &&
-        !inchange(avant, apres, QStringLiteral("permissions")))
-        return appelant.estAdministrateur() || estProprietaire(appelant, id);
+    if (s.size() == 4 && s[2] == employes)
+        return ReglesEmployes::ecritureEmploye(avant, apres,
+                                               appelant.estAdministrateur() || estProprietaire(appelant, id),
+                                               aLeDroitDEmploye(appelant, id, administrationBoutique,
+                                                                QStringLiteral("gerer_employes_permissions")),
+                                               s[3] == appelant.uid);
+    if (s.size() == 4 && s[2] == journalActivite)
+        return ReglesEmployes::ecritureJournal(avant, apres, appelant.uid);
     if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {
         if (s.size() > 4)
             return false; // mouvements_financiers: the backend's

@@ -9,6 +9,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 
 using Json = nlohmann::ordered_json;
@@ -33,10 +34,11 @@ std::string s(const QString& t)
 
 AuthentificationCloud::AuthentificationCloud(const OptionsCloud& options,
                                              TransportHttp& transport,
-                                             StockageSecurise& stockage)
+                                             StockageSecurise& stockage,
+                                             const Horloge& horloge)
     : m_transport(transport)
     , m_stockage(stockage)
-    , m_horloge(*options.horloge)
+    , m_horloge(horloge)
     , m_cleApi(options.cleApi)
     , m_cleStockage(QStringLiteral("cloud/%1/jeton_rafraichissement").arg(options.projet))
 {

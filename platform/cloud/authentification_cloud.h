@@ -20,11 +20,14 @@ struct OptionsCloud;
 // account's changes and its ID token. The refresh token (with the user's identity, for a start
 // offline) is kept in the secure storage so that the session survives a restart (restaurer()). Refusals throw
 // ErreurAuthCloud with the kit's code; an unreachable backend throws ErreurCloud "unavailable". The transport
-// and storage must outlive it.
+// storage and clock must outlive it.
 class AuthentificationCloud final
 {
 public:
-    AuthentificationCloud(const OptionsCloud& options, TransportHttp& transport, StockageSecurise& stockage);
+    AuthentificationCloud(const OptionsCloud& options,
+                          TransportHttp& transport,
+                          StockageSecurise& stockage,
+                          const Horloge& horloge);
 
     // Resumes the session kept in the secure storage, if any. A kept session that the backend
     // refuses is forgotten; an unreachable backend throws and keeps it, and the kept user is then

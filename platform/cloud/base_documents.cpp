@@ -30,9 +30,10 @@ void refuserCache()
 
 BaseDocuments::BaseDocuments(const OptionsCloud& options,
                              TransportHttp& transport,
+                             const Horloge& horloge,
                              ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(options, transport, jeton)
-    , m_ecoute(options, m_client, jeton)
+    , m_ecoute(options, m_client, horloge, jeton)
 {
 }
 

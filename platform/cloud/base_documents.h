@@ -27,6 +27,7 @@ class BaseDocuments final
 public:
     BaseDocuments(const OptionsCloud& options,
                   TransportHttp& transport,
+                  const Horloge& horloge,
                   ClientDocumentsRest::FournisseurJeton jeton);
 
     RefCollection collection(const QString& chemin) const { return RefCollection(chemin); }

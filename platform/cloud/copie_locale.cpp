@@ -1,11 +1,14 @@
 #include "platform/cloud/copie_locale.h"
 
+#include <atomic>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "platform/cloud/application_locale.h"
 #include "platform/cloud/erreur_cloud.h"
@@ -14,10 +17,20 @@
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
+#include "platform/sqlite/travailleur_sqlite.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/json_texte.h"
+#include "platform/values/texte_erreur.h"
 
 using Json = nlohmann::ordered_json;
+
+Q_LOGGING_CATEGORY(lcCopieLocale, "talvo.cloud.copie")
+
+struct EtatCopieLocale {
+    qint64 tailleMax = 0;
+    std::atomic<qint64> taille = 0; // bytes of the stored documents' fields; read on the UI thread too
+    qint64 acces = 0;               // last use stamp
+};
 
 namespace
 {
@@ -107,80 +120,68 @@ CopieLocale::DocumentLocal lireLigne(RequeteSqlite& r)
     return d;
 }
 
-} // namespace
-
-CopieLocale::CopieLocale(const QString& fichier, qint64 tailleMax)
-    : m_tailleMax(tailleMax)
+ErreurCloud copieIllisible(const ErreurSqlite& e)
 {
-    try {
-        QDir().mkpath(QFileInfo(fichier).absolutePath());
-        ConnexionSqlite::Options o;
-        o.journalWal = true;
-        o.synchroneNormal = true;
-        m_connexion = std::make_unique<ConnexionSqlite>(fichier, o);
-        if (m_connexion->versionUtilisateur() < versionSchema) {
-            m_connexion->executerScript(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS documents ("
-                "  chemin TEXT PRIMARY KEY,"
-                "  parent TEXT NOT NULL,"
-                "  collection TEXT NOT NULL,"
-                "  champs TEXT,"
-                "  modification_us INTEGER,"
-                "  taille INTEGER NOT NULL,"
-                "  acces INTEGER NOT NULL);"
-                "CREATE INDEX IF NOT EXISTS documents_par_collection ON documents (collection, parent);"
-                "CREATE INDEX IF NOT EXISTS documents_par_acces ON documents (acces);"
-                "CREATE TABLE IF NOT EXISTS resultats (cle TEXT PRIMARY KEY, chemins TEXT NOT NULL);"
-                "CREATE TABLE IF NOT EXISTS ecritures_en_attente ("
-                "  numero INTEGER PRIMARY KEY AUTOINCREMENT,"
-                "  id_operation TEXT NOT NULL UNIQUE,"
-                "  ecritures TEXT NOT NULL);"));
-            m_connexion->definirVersionUtilisateur(versionSchema);
-        }
-        RequeteSqlite r = m_connexion->preparer(
-            QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
-        r.etape();
-        m_taille = r.entier(0);
-        m_acces = r.entier(1);
-    } catch (const ErreurSqlite& e) {
-        throw ErreurCloud(QStringLiteral("internal"),
-                          QStringLiteral("La copie locale est illisible : %1").arg(e.message()));
+    return ErreurCloud(QStringLiteral("internal"),
+                       QStringLiteral("La copie locale est illisible : %1").arg(e.message()));
+}
+
+// Worker thread.
+ConnexionSqlite ouvrir(const QString& fichier)
+{
+    QDir().mkpath(QFileInfo(fichier).absolutePath());
+    ConnexionSqlite::Options o;
+    o.journalWal = true;
+    o.synchroneNormal = true;
+    ConnexionSqlite c(fichier, o);
+    if (c.versionUtilisateur() < versionSchema) {
+        c.executerScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS documents ("
+            "  chemin TEXT PRIMARY KEY,"
+            "  parent TEXT NOT NULL,"
+            "  collection TEXT NOT NULL,"
+            "  champs TEXT,"
+            "  modification_us INTEGER,"
+            "  taille INTEGER NOT NULL,"
+            "  acces INTEGER NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS documents_par_collection ON documents (collection, parent);"
+            "CREATE INDEX IF NOT EXISTS documents_par_acces ON documents (acces);"
+            "CREATE TABLE IF NOT EXISTS resultats (cle TEXT PRIMARY KEY, chemins TEXT NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS ecritures_en_attente ("
+            "  numero INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "  id_operation TEXT NOT NULL UNIQUE,"
+            "  ecritures TEXT NOT NULL);"));
+        c.definirVersionUtilisateur(versionSchema);
     }
+    return c;
 }
 
-CopieLocale::~CopieLocale() = default;
-
-QString CopieLocale::fichierPour(const QString& dossier, const QString& projet, const QString& uid)
+std::optional<CopieLocale::DocumentLocal>
+lireDocument(ConnexionSqlite& c, EtatCopieLocale& e, const QString& chemin)
 {
-    const QByteArray empreinte =
-        QCryptographicHash::hash((projet + QLatin1Char('\n') + uid).toUtf8(), QCryptographicHash::Sha256);
-    return QDir(dossier).filePath(
-        QStringLiteral("copie_%1.sqlite").arg(QString::fromLatin1(empreinte.toHex().left(32))));
-}
-
-std::optional<CopieLocale::DocumentLocal> CopieLocale::lire(const QString& chemin)
-{
-    RequeteSqlite& r = m_connexion->requeteEnCache(
+    RequeteSqlite& r = c.requeteEnCache(
         QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE chemin = ?"));
     r.lierTout(chemin);
     if (!r.etape()) {
         return std::nullopt;
     }
-    DocumentLocal d = lireLigne(r);
+    CopieLocale::DocumentLocal d = lireLigne(r);
     r.reinitialiser();
     RequeteSqlite& acces =
-        m_connexion->requeteEnCache(QStringLiteral("UPDATE documents SET acces = ? WHERE chemin = ?"));
-    acces.lierTout(++m_acces, chemin);
+        c.requeteEnCache(QStringLiteral("UPDATE documents SET acces = ? WHERE chemin = ?"));
+    acces.lierTout(++e.acces, chemin);
     acces.executer();
     return d;
 }
 
-void CopieLocale::ecrireDocument(const QString& chemin,
-                                 const std::optional<Carte>& champs,
-                                 const std::optional<Horodatage>& modification)
+void ecrireDocument(ConnexionSqlite& c,
+                    EtatCopieLocale& e,
+                    const QString& chemin,
+                    const std::optional<Carte>& champs,
+                    const std::optional<Horodatage>& modification)
 {
-    RequeteSqlite& actuel = m_connexion->requeteEnCache(
-        QStringLiteral("SELECT modification_us, taille FROM documents WHERE chemin = ?"));
+    RequeteSqlite& actuel =
+        c.requeteEnCache(QStringLiteral("SELECT modification_us, taille FROM documents WHERE chemin = ?"));
     actuel.lierTout(chemin);
     qint64 ancienneTaille = 0;
     if (actuel.etape()) {
@@ -194,7 +195,7 @@ void CopieLocale::ecrireDocument(const QString& chemin,
     const QByteArray texte =
         champs ? QByteArray::fromStdString(champsVersJsonRest(*champs).dump()) : QByteArray();
     const auto [parent, collection] = collectionDe(chemin);
-    RequeteSqlite& r = m_connexion->requeteEnCache(
+    RequeteSqlite& r = c.requeteEnCache(
         QStringLiteral("INSERT OR REPLACE INTO documents (chemin, parent, collection, champs, "
                        "modification_us, taille, acces) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     r.lier(1, chemin).lier(2, parent).lier(3, collection);
@@ -208,140 +209,257 @@ void CopieLocale::ecrireDocument(const QString& chemin,
     } else {
         r.lier(5, nullptr);
     }
-    r.lier(6, qint64(texte.size())).lier(7, ++m_acces);
+    r.lier(6, qint64(texte.size())).lier(7, ++e.acces);
     r.executer();
-    m_taille += texte.size() - ancienneTaille;
+    e.taille += texte.size() - ancienneTaille;
 }
 
-void CopieLocale::enregistrer(const std::vector<DocumentLocal>& documents,
+void retirerDeLaFile(ConnexionSqlite& c, qint64 numero)
+{
+    RequeteSqlite& r = c.requeteEnCache(QStringLiteral("DELETE FROM ecritures_en_attente WHERE numero = ?"));
+    r.lierTout(numero);
+    r.executer();
+}
+
+} // namespace
+
+CopieLocale::CopieLocale(const QString& fichier, qint64 tailleMax)
+    : m_etat(std::make_shared<EtatCopieLocale>())
+{
+    m_etat->tailleMax = tailleMax;
+    // The worker opens the file; its failure is kept here since no statement runs after it.
+    auto echecOuverture = std::make_shared<std::exception_ptr>();
+    m_travailleur = std::make_unique<TravailleurSqlite>([fichier, echecOuverture]() {
+        try {
+            return ouvrir(fichier);
+        } catch (...) {
+            *echecOuverture = std::current_exception();
+            throw;
+        }
+    });
+    try {
+        executer([](ConnexionSqlite& c, EtatCopieLocale& e) {
+            RequeteSqlite r = c.preparer(
+                QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
+            r.etape();
+            e.taille = r.entier(0);
+            e.acces = r.entier(1);
+        });
+    } catch (const ErreurSqlite& e) {
+        throw copieIllisible(e);
+    } catch (const std::future_error&) {
+        try {
+            if (*echecOuverture)
+                std::rethrow_exception(*echecOuverture);
+        } catch (const ErreurSqlite& e) {
+            throw copieIllisible(e);
+        }
+        throw;
+    }
+}
+
+CopieLocale::~CopieLocale() = default;
+
+void CopieLocale::envoyer(Travail travail)
+{
+    m_travailleur->soumettre(
+        [etat = m_etat, travail = std::move(travail)](ConnexionSqlite& c) { travail(c, *etat); },
+        [](std::exception_ptr erreur) {
+            if (erreur)
+                qCWarning(lcCopieLocale).noquote() << "copie locale :" << texteErreur(erreur);
+        });
+}
+
+void CopieLocale::executer(Travail travail)
+{
+    auto fin = std::make_shared<std::promise<void>>();
+    std::future<void> attente = fin->get_future();
+    m_travailleur->soumettre(
+        // The promise lives in the statement only: one the worker never ran (the file did not open) is
+        // broken when the statement is dropped.
+        [etat = m_etat, travail = std::move(travail), fin = std::move(fin)](ConnexionSqlite& c) {
+            try {
+                travail(c, *etat);
+                fin->set_value();
+            } catch (...) {
+                fin->set_exception(std::current_exception());
+            }
+        },
+        [](std::exception_ptr) {});
+    attente.get();
+}
+
+qint64 CopieLocale::taille() const
+{
+    return m_etat->taille;
+}
+
+QString CopieLocale::fichierPour(const QString& dossier, const QString& projet, const QString& uid)
+{
+    const QByteArray empreinte =
+        QCryptographicHash::hash((projet + QLatin1Char('\n') + uid).toUtf8(), QCryptographicHash::Sha256);
+    return QDir(dossier).filePath(
+        QStringLiteral("copie_%1.sqlite").arg(QString::fromLatin1(empreinte.toHex().left(32))));
+}
+
+std::optional<CopieLocale::DocumentLocal> CopieLocale::lire(const QString& chemin)
+{
+    std::optional<DocumentLocal> d;
+    executer([&d, &chemin](ConnexionSqlite& c, EtatCopieLocale& e) { d = lireDocument(c, e, chemin); });
+    return d;
+}
+
+void CopieLocale::enregistrer(std::vector<DocumentLocal> documents,
                               const RequeteCloud* requete,
                               const QString& racineNoms,
-                              const std::vector<QString>& resultat)
+                              std::vector<QString> resultat)
 {
-    TransactionSqlite tx(*m_connexion);
-    for (const DocumentLocal& d : documents) {
-        ecrireDocument(d.chemin, d.champs, d.modification);
-    }
+    std::optional<QString> cle;
     if (requete) {
-        Json liste = Json::array();
-        for (const QString& c : resultat) {
-            liste.push_back(c.toStdString());
-        }
-        RequeteSqlite& r = m_connexion->requeteEnCache(
-            QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
-        r.lier(1, cleRequete(*requete, racineNoms)).lierTexteUtf8(2, QByteArray::fromStdString(liste.dump()));
-        r.executer();
+        cle = cleRequete(*requete, racineNoms);
     }
-    tx.valider();
+    envoyer([documents = std::move(documents), cle = std::move(cle),
+             resultat = std::move(resultat)](ConnexionSqlite& c, EtatCopieLocale& e) {
+        TransactionSqlite tx(c);
+        for (const DocumentLocal& d : documents) {
+            ecrireDocument(c, e, d.chemin, d.champs, d.modification);
+        }
+        if (cle) {
+            Json liste = Json::array();
+            for (const QString& chemin : resultat) {
+                liste.push_back(chemin.toStdString());
+            }
+            RequeteSqlite& r = c.requeteEnCache(
+                QStringLiteral("INSERT OR REPLACE INTO resultats (cle, chemins) VALUES (?, ?)"));
+            r.lier(1, *cle).lierTexteUtf8(2, QByteArray::fromStdString(liste.dump()));
+            r.executer();
+        }
+        tx.valider();
+    });
 }
 
 std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteCloud& requete,
                                                                const QString& racineNoms)
 {
+    const QString cle = cleRequete(requete, racineNoms);
+    const QString parent =
+        requete.cheminParent().isNull() ? QString(QLatin1String("")) : requete.cheminParent();
+    const QString idCollection = requete.idCollection();
+    const bool groupe = requete.estGroupe();
     std::vector<DocumentLocal> documents;
-    RequeteSqlite& resultat =
-        m_connexion->requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
-    resultat.lierTout(cleRequete(requete, racineNoms));
-    if (resultat.etape()) {
-        const QByteArray texte = resultat.texteUtf8(0);
-        resultat.reinitialiser();
-        TransactionSqlite tx(*m_connexion);
-        for (const Json& c : Json::parse(texte.constData(), texte.constData() + texte.size())) {
-            if (auto d = lire(QString::fromStdString(c.get<std::string>())); d && d->champs) {
-                documents.push_back(std::move(*d));
+    executer([&](ConnexionSqlite& c, EtatCopieLocale& e) {
+        RequeteSqlite& resultat =
+            c.requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
+        resultat.lierTout(cle);
+        if (resultat.etape()) {
+            const QByteArray texte = resultat.texteUtf8(0);
+            resultat.reinitialiser();
+            TransactionSqlite tx(c);
+            for (const Json& chemin : Json::parse(texte.constData(), texte.constData() + texte.size())) {
+                if (auto d = lireDocument(c, e, QString::fromStdString(chemin.get<std::string>()));
+                    d && d->champs) {
+                    documents.push_back(std::move(*d));
+                }
             }
+            tx.valider();
+            return;
         }
-        tx.valider();
-        return documents;
-    }
-    const QString parent = requete.cheminParent();
-    RequeteSqlite r = m_connexion->preparer(
-        requete.estGroupe()
-            ? QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
-                             "AND champs IS NOT NULL"
-                             " AND (?2 = '' OR parent = ?2 OR substr(parent, 1, length(?2) + 1) = ?2 || '/')")
-            : QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
-                             "AND parent = ?2 AND champs IS NOT NULL"));
-    r.lier(1, requete.idCollection()).lier(2, parent.isNull() ? QString(QLatin1String("")) : parent);
-    while (r.etape()) {
-        documents.push_back(lireLigne(r));
-    }
+        RequeteSqlite r = c.preparer(
+            groupe ? QStringLiteral(
+                         "SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                         "AND champs IS NOT NULL"
+                         " AND (?2 = '' OR parent = ?2 OR substr(parent, 1, length(?2) + 1) = ?2 || '/')")
+                   : QStringLiteral(
+                         "SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                         "AND parent = ?2 AND champs IS NOT NULL"));
+        r.lier(1, idCollection).lier(2, parent);
+        while (r.etape()) {
+            documents.push_back(lireLigne(r));
+        }
+    });
     return documents;
 }
 
 qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures)
 {
-    RequeteSqlite& r = m_connexion->requeteEnCache(
-        QStringLiteral("INSERT INTO ecritures_en_attente (id_operation, ecritures) VALUES (?, ?)"));
-    r.lier(1, idOperation).lierTexteUtf8(2, encoderEcritures(ecritures));
-    r.executer();
-    return m_connexion->dernierIdInsere();
+    const QByteArray texte = encoderEcritures(ecritures);
+    qint64 numero = 0;
+    executer([&](ConnexionSqlite& c, EtatCopieLocale&) {
+        RequeteSqlite& r = c.requeteEnCache(
+            QStringLiteral("INSERT INTO ecritures_en_attente (id_operation, ecritures) VALUES (?, ?)"));
+        r.lier(1, idOperation).lierTexteUtf8(2, texte);
+        r.executer();
+        numero = c.dernierIdInsere();
+    });
+    return numero;
 }
 
 std::vector<CopieLocale::EcrituresEnAttente> CopieLocale::enAttente()
 {
     std::vector<EcrituresEnAttente> file;
-    RequeteSqlite r = m_connexion->preparer(
-        QStringLiteral("SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
-    while (r.etape()) {
-        file.push_back({r.entier(0), r.texte(1), decoderEcritures(r.texteUtf8(2))});
-    }
+    executer([&file](ConnexionSqlite& c, EtatCopieLocale&) {
+        RequeteSqlite r = c.preparer(QStringLiteral(
+            "SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
+        while (r.etape()) {
+            file.push_back({r.entier(0), r.texte(1), decoderEcritures(r.texteUtf8(2))});
+        }
+    });
     return file;
 }
 
-void CopieLocale::confirmer(qint64 numero,
-                            const std::vector<EcritureCloud>& ecritures,
-                            const Horodatage& validation)
+void CopieLocale::confirmer(qint64 numero, std::vector<EcritureCloud> ecritures, Horodatage validation)
 {
-    TransactionSqlite tx(*m_connexion);
-    for (const EcritureCloud& e : ecritures) {
-        const std::optional<DocumentLocal> avant = lire(e.chemin);
-        // A document the copy never held is left for the next read: its other fields are unknown.
-        if (!avant && e.genre != EcritureCloud::Genre::Definir &&
-            e.genre != EcritureCloud::Genre::Supprimer) {
-            continue;
+    envoyer([numero, ecritures = std::move(ecritures), validation](ConnexionSqlite& c, EtatCopieLocale& e) {
+        TransactionSqlite tx(c);
+        for (const EcritureCloud& ecriture : ecritures) {
+            const std::optional<DocumentLocal> avant = lireDocument(c, e, ecriture.chemin);
+            // A document the copy never held is left for the next read: its other fields are unknown.
+            if (!avant && ecriture.genre != EcritureCloud::Genre::Definir &&
+                ecriture.genre != EcritureCloud::Genre::Supprimer) {
+                continue;
+            }
+            ecrireDocument(c, e, ecriture.chemin,
+                           appliquerLocalement(avant ? avant->champs : std::nullopt, ecriture, validation),
+                           validation);
         }
-        ecrireDocument(e.chemin, appliquerLocalement(avant ? avant->champs : std::nullopt, e, validation),
-                       validation);
-    }
-    retirer(numero);
-    tx.valider();
+        retirerDeLaFile(c, numero);
+        tx.valider();
+    });
 }
 
 void CopieLocale::retirer(qint64 numero)
 {
-    RequeteSqlite& r =
-        m_connexion->requeteEnCache(QStringLiteral("DELETE FROM ecritures_en_attente WHERE numero = ?"));
-    r.lierTout(numero);
-    r.executer();
+    envoyer([numero](ConnexionSqlite& c, EtatCopieLocale&) { retirerDeLaFile(c, numero); });
 }
 
-void CopieLocale::evincer(const std::set<QString>& proteges)
+void CopieLocale::evincer(std::set<QString> proteges)
 {
-    if (m_taille <= m_tailleMax) {
-        return;
-    }
-    TransactionSqlite tx(*m_connexion);
-    std::vector<std::pair<QString, qint64>> retires;
-    {
-        RequeteSqlite r =
-            m_connexion->preparer(QStringLiteral("SELECT chemin, taille FROM documents ORDER BY acces"));
-        qint64 taille = m_taille;
-        while (taille > m_tailleMax && r.etape()) {
-            const QString chemin = r.texte(0);
-            if (!proteges.contains(chemin)) {
-                retires.emplace_back(chemin, r.entier(1));
-                taille -= r.entier(1);
+    envoyer([proteges = std::move(proteges)](ConnexionSqlite& c, EtatCopieLocale& e) {
+        if (e.taille <= e.tailleMax) {
+            return;
+        }
+        TransactionSqlite tx(c);
+        std::vector<std::pair<QString, qint64>> retires;
+        {
+            RequeteSqlite r =
+                c.preparer(QStringLiteral("SELECT chemin, taille FROM documents ORDER BY acces"));
+            qint64 taille = e.taille;
+            while (taille > e.tailleMax && r.etape()) {
+                const QString chemin = r.texte(0);
+                if (!proteges.contains(chemin)) {
+                    retires.emplace_back(chemin, r.entier(1));
+                    taille -= r.entier(1);
+                }
             }
         }
-    }
-    RequeteSqlite& suppression =
-        m_connexion->requeteEnCache(QStringLiteral("DELETE FROM documents WHERE chemin = ?"));
-    for (const auto& [chemin, taille] : retires) {
-        suppression.effacer();
-        suppression.lierTout(chemin);
-        suppression.executer();
-        m_taille -= taille;
-    }
-    tx.valider();
+        RequeteSqlite& suppression =
+            c.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE chemin = ?"));
+        for (const auto& [chemin, taille] : retires) {
+            suppression.effacer();
+            suppression.lierTout(chemin);
+            suppression.executer();
+            e.taille -= taille;
+        }
+        tx.valider();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,12 +14,19 @@
 
 class ConnexionSqlite;
 class RequeteCloud;
+class TravailleurSqlite;
+struct EtatCopieLocale; // the worker's side of a copy (copie_locale.cpp)
 
 // The kit's persistent local copy for one user and project (one SQLite file): the documents as the
 // backend last gave them, with their updateTime, the result of each listened query, and the ordered
 // queue of writes not yet confirmed. Each change is one SQLite transaction, so a crash leaves either
 // the state before it or after it. Writes are never applied to the stored documents before the
 // backend confirms them: what the user sees is the stored documents with the queue applied on top.
+//
+// The SQLite work runs on a worker thread of its own, in the order it is sent. What the backend gave
+// (enregistrer, confirmer, retirer, evincer) is sent without waiting; a failure is logged. Reads and
+// mettreEnAttente wait for the worker, after everything sent before them: a queued write is on disk
+// when mettreEnAttente returns. Destroying the copy waits for the work already sent.
 class CopieLocale final
 {
 public:
@@ -46,10 +54,10 @@ public:
     std::optional<DocumentLocal> lire(const QString& chemin);
     // Documents as the backend gave them (champs none: absent) and, with a query, its result as the
     // backend last gave it, in one transaction. A version older than the one held is ignored.
-    void enregistrer(const std::vector<DocumentLocal>& documents,
+    void enregistrer(std::vector<DocumentLocal> documents,
                      const RequeteCloud* requete = nullptr,
                      const QString& racineNoms = {},
-                     const std::vector<QString>& resultat = {});
+                     std::vector<QString> resultat = {});
     // The documents that may answer the query: those of its last result when it was listened to,
     // otherwise every existing document of its collection (or collection group).
     std::vector<DocumentLocal> candidats(const RequeteCloud& requete, const QString& racineNoms);
@@ -59,21 +67,21 @@ public:
     std::vector<EcrituresEnAttente> enAttente();
     // The backend applied the queued writes at this time: they leave the queue and the documents
     // they wrote take their result, together.
-    void confirmer(qint64 numero, const std::vector<EcritureCloud>& ecritures, const Horodatage& validation);
+    void confirmer(qint64 numero, std::vector<EcritureCloud> ecritures, Horodatage validation);
     // The backend refused them: they leave the queue.
     void retirer(qint64 numero);
 
     // Past the size limit, removes the least recently used documents that are not protected.
-    void evincer(const std::set<QString>& proteges);
-    qint64 taille() const { return m_taille; }
+    void evincer(std::set<QString> proteges);
+    // Bytes of the stored documents' fields, once the work sent so far has run.
+    qint64 taille() const;
 
 private:
-    void ecrireDocument(const QString& chemin,
-                        const std::optional<Carte>& champs,
-                        const std::optional<Horodatage>& modification);
+    using Travail = std::function<void(ConnexionSqlite&, EtatCopieLocale&)>;
+    // Runs travail on the worker after what was sent before: sent and logged on failure, or awaited.
+    void envoyer(Travail travail);
+    void executer(Travail travail);
 
-    std::unique_ptr<ConnexionSqlite> m_connexion;
-    qint64 m_tailleMax = 0;
-    qint64 m_taille = 0; // bytes of the stored documents' fields
-    qint64 m_acces = 0;  // last use stamp
+    std::shared_ptr<EtatCopieLocale> m_etat;
+    std::unique_ptr<TravailleurSqlite> m_travailleur;
 };

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include "platform/cloud/application_locale.h"
@@ -15,13 +14,6 @@
 #include "platform/cloud/transport_http.h"
 
 using Json = nlohmann::ordered_json;
-
-namespace
-{
-
-Q_LOGGING_CATEGORY(lcEcouteDocuments, "talvo.cloud.ecoute")
-
-} // namespace
 
 struct EcouteDocuments::Vue {
     quint64 id = 0;
@@ -43,6 +35,7 @@ struct EcouteDocuments::Vue {
 
 EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
                                  ClientDocumentsRest& client,
+                                 const Horloge& horloge,
                                  ClientDocumentsRest::FournisseurJeton jeton)
     : m_client(client)
     , m_dossierCopie(options.dossierCopieLocale)
@@ -55,7 +48,7 @@ EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
     QUrl url = options.urlBackend;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ecoute/v1/") + client.racineNoms());
-    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton), *options.horloge,
+    m_canal = std::make_unique<CanalEcouteCloud>(url, client.racineNoms(), std::move(jeton), horloge,
                                                  client.transport().joignabilite());
 }
 
@@ -106,9 +99,8 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
                 for (const auto& [chemin, champs] : v->serveur) {
                     chemins.push_back(chemin);
                 }
-                const auto recus = std::exchange(v->recus, {});
-                m_copie->enregistrer(recus, v->requete ? &*v->requete : nullptr, m_client.racineNoms(),
-                                     chemins);
+                m_copie->enregistrer(std::exchange(v->recus, {}), v->requete ? &*v->requete : nullptr,
+                                     m_client.racineNoms(), std::move(chemins));
             }
             publier(*v);
             oublierConfirmees();
@@ -422,7 +414,7 @@ void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documen
     for (const QString& chemin : absents) {
         lus.push_back({chemin, std::nullopt, std::nullopt});
     }
-    m_copie->enregistrer(lus);
+    m_copie->enregistrer(std::move(lus));
     evincer();
 }
 
@@ -430,14 +422,9 @@ void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documen
 // the backend gave.
 void EcouteDocuments::enregistrerRecus(Vue& vue)
 {
-    const auto recus = std::exchange(vue.recus, {});
-    if (!m_copie || recus.empty()) {
-        return;
-    }
-    try {
-        m_copie->enregistrer(recus);
-    } catch (const Erreur& e) {
-        qCWarning(lcEcouteDocuments) << "copie locale :" << e.message();
+    auto recus = std::exchange(vue.recus, {});
+    if (m_copie && !recus.empty()) {
+        m_copie->enregistrer(std::move(recus));
     }
 }
 
@@ -464,7 +451,7 @@ void EcouteDocuments::evincer()
             proteges.insert(e.chemin);
         }
     }
-    m_copie->evincer(proteges);
+    m_copie->evincer(std::move(proteges));
 }
 
 QCoro::Task<> EcouteDocuments::ecrireDirectement(std::vector<EcritureCloud> ecritures)

@@ -16,6 +16,7 @@
 
 class CanalEcouteCloud;
 class CopieLocale;
+class Horloge;
 class QTimer;
 struct IssueEcriture;
 struct OptionsCloud;
@@ -42,6 +43,7 @@ class EcouteDocuments final
 public:
     EcouteDocuments(const OptionsCloud& options,
                     ClientDocumentsRest& client,
+                    const Horloge& horloge,
                     ClientDocumentsRest::FournisseurJeton jeton);
     ~EcouteDocuments();
     EcouteDocuments(const EcouteDocuments&) = delete;

@@ -2,11 +2,12 @@
 
 #include <utility>
 
-KitCloud::KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise)
+KitCloud::KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise, const Horloge& horloge)
     : m_options(std::move(options))
     , m_transport(m_options.delaiReseauMs)
-    , m_auth(m_options, m_transport, stockageSecurise)
-    , m_documents(m_options, m_transport, [this](bool renouveler) { return m_auth.jetonId(renouveler); })
+    , m_auth(m_options, m_transport, stockageSecurise, horloge)
+    , m_documents(
+          m_options, m_transport, horloge, [this](bool renouveler) { return m_auth.jetonId(renouveler); })
     , m_stockage(m_options, m_transport, [this] { return m_auth.jetonId(); })
     , m_fonctions(m_options, m_transport, [this] { return m_auth.jetonId(); })
 {

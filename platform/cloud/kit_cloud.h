@@ -7,15 +7,17 @@
 #include "platform/cloud/stockage_cloud.h"
 #include "platform/cloud/transport_http.h"
 
+class Horloge;
 class StockageSecurise;
 
 // The client kit of one backend project: accounts, documents, storage and functions, sharing one
-// HTTP transport and the signed-in user's ID token. The secure storage must outlive the kit. With
+// HTTP transport and the signed-in user's ID token. The clock (the run's, where the token expiries'
+// "now" is read) and the secure storage must outlive the kit. With
 // OptionsCloud::dossierCopieLocale, the documents keep a local copy per signed-in user.
 class KitCloud final
 {
 public:
-    KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise);
+    KitCloud(OptionsCloud options, StockageSecurise& stockageSecurise, const Horloge& horloge);
     KitCloud(const KitCloud&) = delete;
     KitCloud& operator=(const KitCloud&) = delete;
 

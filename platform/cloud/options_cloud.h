@@ -3,8 +3,6 @@
 #include <QString>
 #include <QUrl>
 
-#include "platform/system/horloge.h"
-
 // Where the kit finds its backend. The embedded backend's address is only known once it listens, so
 // these come from the application's settings at run time.
 struct OptionsCloud {
@@ -20,5 +18,4 @@ struct OptionsCloud {
     QString dossierCopieLocale;
     qint64 tailleMaxCopieLocale =
         100 * 1024 * 1024; // bytes of documents kept past which unused ones are evicted
-    const Horloge* horloge = &Horloge::systeme(); // "now" of the token expiries; must outlive the kit
 };

@@ -61,7 +61,7 @@ void TestRegles::initTestCase()
     };
     for (const char* nomGenre :
          {"proprietaire", "employe", "acheteur", "valideur", "etranger", "supra", "delegue", "faux_admin",
-          "client", "collaborateur", "superdealer", "dealer"}) {
+          "client", "collaborateur", "superdealer", "dealer", "gestionnaire"}) {
         const QString genre = QString::fromLatin1(nomGenre);
         const QString email = genre + QStringLiteral("@regles.fr");
         const SessionTest s = m_client->inscrire(email);
@@ -101,6 +101,7 @@ void TestRegles::initTestCase()
     const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
     const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
     const QString d = m_comptes[QStringLiteral("dealer")].uid;
+    const QString g = m_comptes[QStringLiteral("gestionnaire")].uid;
     m_client->surServeur([&](ServeurBackend& b) {
         b.magasin().valider(
             QStringLiteral("talvo-dev"),
@@ -112,6 +113,16 @@ void TestRegles::initTestCase()
                       Carte{{QStringLiteral("uid"), e},
                             {QStringLiteral("permissions"), Carte{{QStringLiteral("ventes"), true}}}}),
              ecriture(QStringLiteral("boutiques/s1/articles/a"), Carte{{QStringLiteral("nom"), "Pain"}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/") + g,
+                      Carte{{QStringLiteral("uid"), g},
+                            {QStringLiteral("autorise_auto_gestion"), false},
+                            {QStringLiteral("permissions"),
+                             Carte{{QStringLiteral("administration_boutique"),
+                                    Carte{{QStringLiteral("gerer_employes_permissions"), true}}}}}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/cible"),
+                      Carte{{QStringLiteral("uid"), "cible"}, {QStringLiteral("permissions"), Carte{}}}),
+             ecriture(QStringLiteral("boutiques/s1/journal_activite/j1"),
+                      Carte{{QStringLiteral("type_action"), "vente"}, {QStringLiteral("auteur_id"), p}}),
              ecriture(
                  QStringLiteral("boutiques/s1/employes/") + a,
                  Carte{{QStringLiteral("uid"), a},
@@ -292,6 +303,59 @@ void TestRegles::decision_data()
         << 200;
     QTest::newRow("propriétaire écrit les permissions")
         << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/employes/{employe}" << permissions << 200;
+    // Collaborators: the management right edits the others' permissions; the records' own fields are
+    // the backend's and the owner's.
+    const QByteArray permissionsSeules =
+        R"({"fields":{"permissions":{"mapValue":{"fields":{"caisse":{"mapValue":{"fields":{"encaisser":{"booleanValue":true}}}}}}}}})";
+    const QByteArray autoGestion = R"({"fields":{"autorise_auto_gestion":{"booleanValue":true}}})";
+    QTest::newRow("gestionnaire écrit les permissions d'un autre")
+        << "gestionnaire" << QByteArray("PATCH")
+        << "boutiques/s1/employes/cible?updateMask.fieldPaths=permissions" << permissionsSeules << 200;
+    QTest::newRow("employé sans le droit écrit les permissions d'un autre")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/employes/cible?updateMask.fieldPaths=permissions"
+        << QByteArray(R"({"fields":{"permissions":{"mapValue":{"fields":{}}}}})") << 403;
+    QTest::newRow("gestionnaire écrit ses permissions sans auto-gestion")
+        << "gestionnaire" << QByteArray("PATCH")
+        << "boutiques/s1/employes/{moi}?updateMask.fieldPaths=permissions" << permissionsSeules << 403;
+    QTest::newRow("gestionnaire s'accorde l'auto-gestion")
+        << "gestionnaire" << QByteArray("PATCH")
+        << "boutiques/s1/employes/{moi}?updateMask.fieldPaths=autorise_auto_gestion" << autoGestion << 403;
+    QTest::newRow("gestionnaire écrit le nom d'un autre")
+        << "gestionnaire" << QByteArray("PATCH") << "boutiques/s1/employes/cible?updateMask.fieldPaths=nom"
+        << champ << 200;
+    QTest::newRow("employé écrit ses boutiques")
+        << "employe" << QByteArray("PATCH")
+        << "boutiques/s1/employes/{moi}?updateMask.fieldPaths=boutiques_ids"
+        << QByteArray(R"({"fields":{"boutiques_ids":{"arrayValue":{"values":[{"stringValue":"s2"}]}}}})")
+        << 403;
+    QTest::newRow("employé écrit son e-mail")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/employes/{moi}?updateMask.fieldPaths=email"
+        << QByteArray(R"({"fields":{"email":{"stringValue":"x@y.fr"}}})") << 403;
+    QTest::newRow("gestionnaire crée une fiche de collaborateur")
+        << "gestionnaire" << QByteArray("PATCH") << "boutiques/s1/employes/ami" << champ << 403;
+    QTest::newRow("gestionnaire supprime une fiche de collaborateur")
+        << "gestionnaire" << QByteArray("DELETE") << "boutiques/s1/employes/cible" << QByteArray() << 403;
+    QTest::newRow("propriétaire accorde l'auto-gestion")
+        << "proprietaire" << QByteArray("PATCH")
+        << "boutiques/s1/employes/cible?updateMask.fieldPaths=autorise_auto_gestion" << autoGestion << 200;
+    // The activity journal: read with voir_journal_activite, entries created only, under one's own uid.
+    const QByteArray entree = R"({"fields":{"auteur_id":{"stringValue":"{moi}"}}})";
+    QTest::newRow("propriétaire lit le journal")
+        << "proprietaire" << QByteArray("GET") << "boutiques/s1/journal_activite/j1" << QByteArray() << 200;
+    QTest::newRow("employé sans le droit lit le journal")
+        << "employe" << QByteArray("GET") << "boutiques/s1/journal_activite/j1" << QByteArray() << 403;
+    QTest::newRow("employé sans le droit liste le journal")
+        << "employe" << QByteArray("GET") << "boutiques/s1/journal_activite" << QByteArray() << 403;
+    QTest::newRow("employé écrit une entrée à son nom")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/journal_activite/j2" << entree << 200;
+    QTest::newRow("employé écrit une entrée au nom d'un autre")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/journal_activite/j3"
+        << QByteArray(R"({"fields":{"auteur_id":{"stringValue":"{employe}"}}})") << 403;
+    QTest::newRow("propriétaire modifie une entrée")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/journal_activite/j1" << entree << 403;
+    QTest::newRow("propriétaire supprime une entrée")
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/journal_activite/j1" << QByteArray()
+        << 403;
 
     // Platform collections: read when signed in, written with supra_admin.
     QTest::newRow("compte lit un pays")

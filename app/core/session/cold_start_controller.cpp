@@ -90,8 +90,13 @@ QCoro::Task<> ColdStartController::demarrer(QString boutiqueId)
 
     definirPhase(ColdStartPhase::phase1);
     co_await attendrePhase1();
+    // The container may have gone during the waits: its clock is read only while it is there.
+    if (!m_conteneur)
+        co_return;
     definirPhase(ColdStartPhase::phase2);
     co_await m_ref.read(horlogeProvider)->attendre(pauseAvantHistorique);
+    if (!m_conteneur)
+        co_return;
     definirPhase(ColdStartPhase::phase3);
     co_await lireHistorique(boutiqueId);
     if (!m_conteneur)

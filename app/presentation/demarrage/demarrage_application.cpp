@@ -22,6 +22,7 @@
 #include "platform/state/conteneur.h"
 #include "platform/system/connectivite.h"
 #include "platform/system/dossiers.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/system/stockage_securise.h"
 
 namespace
@@ -133,6 +134,8 @@ QCoro::Task<> DemarrageApplication::preparer()
     }
 
     m_stockage = m_options.creerStockage ? m_options.creerStockage() : creerStockageSecurise();
+    // Made before the kit, which reads "now" from the container's clock; kept once start-up succeeds.
+    auto conteneur = std::make_unique<Conteneur>();
     OptionsCloud options;
     options.urlBackend = url;
     options.projet = projet;
@@ -141,7 +144,7 @@ QCoro::Task<> DemarrageApplication::preparer()
     options.region = lireReglage(Reglages::regionFonctions);
     options.dossierCopieLocale = dossierDonneesApplication() + QStringLiteral("/copie_locale");
     options.delaiReseauMs = lireReglage(Reglages::delaiReponseServeurMs);
-    m_kit = std::make_unique<KitCloud>(options, *m_stockage);
+    m_kit = std::make_unique<KitCloud>(options, *m_stockage, *conteneur->lire(horlogeProvider));
     KitCloud* kit = m_kit.get();
     ConfigurationRest::definirRacine(url);
     ConfigurationRest::definirSourceJeton([kit]() { return kit->auth().jetonId(); });
@@ -177,7 +180,7 @@ QCoro::Task<> DemarrageApplication::preparer()
         throw EchecDemarrage(titreStockage, echecStockage);
     }
 
-    m_conteneur = std::make_unique<Conteneur>();
+    m_conteneur = std::move(conteneur);
     m_conteneur->lire(appDatabaseProvider)->definirLireUidCourant([kit]() -> std::optional<QString> {
         const std::optional<UtilisateurCloud>& utilisateur = kit->auth().utilisateurActuel();
         return utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;

@@ -41,6 +41,7 @@
 #include "app/presentation/screens/devis_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
@@ -177,6 +178,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
         routeSimple(u"/fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new FournisseursListScreen(c); }),
+        routeSimple(u"/employes"_s, Portail::avec, [](Conteneur& c) { return new EmployeesListScreen(c); }),
         routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateFournisseurScreen(c); }),
         routeExtra<AppFournisseur>(

@@ -122,7 +122,7 @@ void TestNotificationRepository::initTestCase()
     OptionsCloud options = m_f->backend().options();
     options.urlBackend = QUrl(m_relais->racine());
     options.dossierCopieLocale = m_copie.path();
-    m_kit = std::make_unique<KitCloud>(options, m_stockage);
+    m_kit = std::make_unique<KitCloud>(options, m_stockage, Horloge::systeme());
     attendre(m_kit->auth().connecter(m_f->email(), QStringLiteral("secret1")));
     m_depot = std::make_unique<NotificationRepository>(m_kit->documents(), *m_horloge);
 }

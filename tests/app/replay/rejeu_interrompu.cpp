@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     options.cleApi = QStringLiteral("cle-essai");
     QSettings().setValue(QStringLiteral("rest/projet"), options.projet);
     StockageSecuriseMemoire stockage;
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
     const QString uid = attendre(kit.auth().connecter(a[3], a[4])).uid;
     ConfigurationRest::definirRacine(options.urlBackend);
     ConfigurationRest::definirSourceJeton(

@@ -40,6 +40,26 @@ QList<TypeConnexion> rapportDe(const QString& texte)
 
 using Phases = QList<ColdStartPhase>;
 
+// A secure storage whose reads end when the clock is moved.
+class StockageLent final : public StockageSecurise
+{
+public:
+    explicit StockageLent(const Horloge& horloge)
+        : m_horloge(horloge)
+    {
+    }
+    QCoro::Task<std::optional<QString>> lire(QString) override
+    {
+        co_await m_horloge.attendre(std::chrono::milliseconds(1));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> ecrire(QString, QString) override { co_return; }
+    QCoro::Task<> supprimer(QString) override { co_return; }
+
+private:
+    const Horloge& m_horloge;
+};
+
 const Phases premierChargementComplet = {
     ColdStartPhase::phase1, ColdStartPhase::phase2, ColdStartPhase::phase3, ColdStartPhase::phase3,
     ColdStartPhase::phase3, ColdStartPhase::phase3, ColdStartPhase::phase3, ColdStartPhase::termine};
@@ -64,6 +84,8 @@ private slots:
     void marqueur();
     void memeBoutiqueApresReinitialisation();
     void lecturesRefuseesJournalisees();
+    void conteneurDetruitPendantLeChargement_data();
+    void conteneurDetruitPendantLeChargement();
     void fenetreDesMouvements();
 
 private:
@@ -256,6 +278,39 @@ void TestDemarrageSession::lecturesRefuseesJournalisees()
     QCOMPARE(c.lire(coldStartStateProvider).phase, ColdStartPhase::termine);
     QCOMPARE(m_s->stockage().contenu().value(ColdStartController::prefixeMarqueur + boutique),
              QStringLiteral("true"));
+}
+
+void TestDemarrageSession::conteneurDetruitPendantLeChargement_data()
+{
+    QTest::addColumn<bool>("pendantLaLecture"); // of the marker; otherwise during the pause
+    QTest::newRow("lecture du marqueur") << true;
+    QTest::newRow("pause") << false;
+}
+
+void TestDemarrageSession::conteneurDetruitPendantLeChargement()
+{
+    QFETCH(bool, pendantLaLecture);
+    const QString boutique = boutiqueLisible();
+    HorlogeFixe horloge(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    // The marker is read when the clock moves.
+    StockageLent stockage(horloge);
+    auto c = std::make_unique<Conteneur>(std::vector<Surcharge>{
+        horlogeProvider.surchargerParValeur(&horloge),
+        coldStartControllerProvider.surchargerPar([&stockage, pendantLaLecture, this](Ref& ref) {
+            StockageSecurise& lu =
+                pendantLaLecture ? static_cast<StockageSecurise&>(stockage) : m_s->stockage();
+            return std::make_shared<ColdStartController>(ref, lu);
+        })});
+    const std::shared_ptr<ColdStartController> controleur = c->lire(coldStartControllerProvider);
+    QCoro::Task<> demarrage = controleur->demarrer(boutique);
+    if (!pendantLaLecture)
+        QTRY_COMPARE(c->lire(coldStartStateProvider).phase, ColdStartPhase::phase2);
+
+    // The warm-up ends without its container, and without storing the marker.
+    c.reset();
+    horloge.avancerMillisecondes(2000);
+    QTRY_VERIFY(demarrage.isReady());
+    QVERIFY(!m_s->stockage().contenu().contains(ColdStartController::prefixeMarqueur + boutique));
 }
 
 void TestDemarrageSession::fenetreDesMouvements()

@@ -122,6 +122,7 @@ const std::vector<RouteAttendue>& routesAttendues()
          false,
          u"ProductionAnalyseScreen"_s},
         {u"/fournisseurs"_s, Portail::avec, A::aucun, {}, false, u"FournisseursListScreen"_s},
+        {u"/employes"_s, Portail::avec, A::aucun, {}, false, u"EmployeesListScreen"_s},
         {u"/fournisseurs/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateFournisseurScreen"_s},
         {u"/fournisseurs/:fournisseurId/edition"_s,
          Portail::sans,
@@ -488,7 +489,7 @@ private slots:
 void TestTableRoutes::tableConforme()
 {
     const auto& attendues = routesAttendues();
-    QCOMPARE(attendues.size(), size_t(148));
+    QCOMPARE(attendues.size(), size_t(149));
     QStringList enregistrees;
     qsizetype precedente = -1;
     for (const RouteApplication& r : tableRoutes()) {

@@ -19,6 +19,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
@@ -472,7 +473,7 @@ void TestVenteRepository::coupureApresValidation()
     options.urlBackend = QUrl(proxy.racine());
     options.dossierCopieLocale = dossier.path();
     StockageSecuriseMemoire stockage;
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
     attendre(kit.auth().connecter(m_env->email(), QStringLiteral("secret1")));
     const VenteRepository coupe(kit.documents(), m_env->database(*m_conteneur));
 
@@ -777,7 +778,7 @@ void TestVenteRepository::rejeuRelanceApresCoupure()
     options.urlBackend = QUrl(proxy.racine());
     options.dossierCopieLocale = dossier.path();
     StockageSecuriseMemoire stockage;
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
     attendre(kit.auth().connecter(m_env->email(), QStringLiteral("secret1")));
     const VenteRepository coupe(kit.documents(), m_env->database(*m_conteneur));
     proxy.perdreReponsesCommit(2);

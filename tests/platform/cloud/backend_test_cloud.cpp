@@ -12,6 +12,7 @@
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 
 BackendTestCloud::BackendTestCloud()
 {
@@ -55,7 +56,7 @@ OptionsCloud BackendTestCloud::options() const
 
 std::unique_ptr<KitCloud> BackendTestCloud::nouveauKit(StockageSecurise& stockage) const
 {
-    return std::make_unique<KitCloud>(options(), stockage);
+    return std::make_unique<KitCloud>(options(), stockage, Horloge::systeme());
 }
 
 QString BackendTestCloud::nouvelEmail()

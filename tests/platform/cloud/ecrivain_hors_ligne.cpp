@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     options.cleApi = QStringLiteral("cle-essai");
     options.delaiReseauMs = 2000;
     StockageSecuriseFichier stockage(args[4]);
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
     // With the backend down, the kept user comes back offline (restaurer() then says so).
     QCoro::waitFor(erreurDe(kit.auth().restaurer()));
     if (!kit.auth().utilisateurActuel()) {

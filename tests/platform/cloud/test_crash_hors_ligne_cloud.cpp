@@ -9,6 +9,7 @@
 #include "attente_cloud.h"
 #include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 
 // The writer helper killed with SIGKILL in a loop while it writes through the kit: after each start
@@ -86,7 +87,7 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
     {
         OptionsCloud o = m_backend->options();
         o.dossierCopieLocale = m_dossier.filePath(QStringLiteral("copie"));
-        KitCloud kit(o, stockage);
+        KitCloud kit(o, stockage, Horloge::systeme());
         const QString uid = attendre(kit.auth().inscrire(m_email, QStringLiteral("secret1"))).uid;
         m_collection = QStringLiteral("utilisateurs/%1/ecritures").arg(uid);
         attendre(kit.documents().definir(RefDocument(m_collection + QStringLiteral("/compteur")),
@@ -121,7 +122,7 @@ void TestCrashHorsLigneCloud::tueEnBoucle()
     }
     OptionsCloud o = m_backend->options();
     o.dossierCopieLocale = m_dossier.filePath(QStringLiteral("copie"));
-    KitCloud kit(o, stockage);
+    KitCloud kit(o, stockage, Horloge::systeme());
     kit.definirEnLigne(false);
     attendre(kit.auth().restaurer());
     const RefDocument compteur(m_collection + QStringLiteral("/compteur"));

@@ -9,6 +9,7 @@
 #include "backend/serveur_embarque.h"
 #include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 
 class TestDocumentsCloud : public QObject
@@ -518,7 +519,7 @@ void TestDocumentsCloud::serveurInjoignableIndisponibleVite()
     OptionsCloud options = m_backend->options();
     options.urlBackend.setPort(port);
     StockageSecuriseMemoire stockage;
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
 
     QElapsedTimer chrono;
     chrono.start();

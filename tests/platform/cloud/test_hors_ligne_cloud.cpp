@@ -8,6 +8,7 @@
 #include "attente_cloud.h"
 #include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 
 namespace
@@ -99,7 +100,7 @@ std::unique_ptr<KitCloud> TestHorsLigneCloud::nouveauKit(qint64 tailleMax)
     OptionsCloud o = m_backend->options();
     o.dossierCopieLocale = m_dossier->path();
     o.tailleMaxCopieLocale = tailleMax;
-    return std::make_unique<KitCloud>(o, m_stockage);
+    return std::make_unique<KitCloud>(o, m_stockage, Horloge::systeme());
 }
 
 void TestHorsLigneCloud::initTestCase()

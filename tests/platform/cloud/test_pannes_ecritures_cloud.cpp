@@ -6,6 +6,7 @@
 #include "attente_cloud.h"
 #include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/support/proxy_coupure.h"
 
@@ -31,7 +32,7 @@ void TestPannesEcrituresCloud::chaqueEcritureArriveUneFois()
     OptionsCloud o = m_backend.options();
     o.urlBackend = QUrl(proxy.racine());
     o.dossierCopieLocale = dossier.path();
-    KitCloud kit(o, m_stockage);
+    KitCloud kit(o, m_stockage, Horloge::systeme());
     const QString uid = attendre(kit.auth().inscrire(m_backend.nouvelEmail(), QStringLiteral("secret1"))).uid;
     BaseDocuments& d = kit.documents();
     std::vector<EcritureRefusee> refusees;
@@ -61,7 +62,7 @@ void TestPannesEcrituresCloud::refusPermanentRetire()
     QTemporaryDir dossier;
     OptionsCloud o = m_backend.options();
     o.dossierCopieLocale = dossier.path();
-    KitCloud kit(o, m_stockage);
+    KitCloud kit(o, m_stockage, Horloge::systeme());
     attendre(kit.auth().inscrire(m_backend.nouvelEmail(), QStringLiteral("secret1")));
     BaseDocuments& d = kit.documents();
     const auto erreur = erreurCloudDe(

@@ -1,0 +1,50 @@
+#include "backend/rules/regles_employes.h"
+
+#include <QStringList>
+
+namespace ReglesEmployes
+{
+
+namespace
+{
+
+bool inchange(const Carte& avant, const Carte& apres, const QString& cle)
+{
+    const Valeur* a = avant.trouver(cle);
+    const Valeur* b = apres.trouver(cle);
+    return (!a && !b) || (a && b && *a == *b);
+}
+
+} // namespace
+
+bool ecritureEmploye(const std::optional<Carte>& avant,
+                     const std::optional<Carte>& apres,
+                     bool proprietaire,
+                     bool gestionnaire,
+                     bool soiMeme)
+{
+    if (proprietaire)
+        return true;
+    if (!avant || !apres)
+        return false;
+    static const QStringList champsReserves = {
+        QStringLiteral("uid"), QStringLiteral("email"), QStringLiteral("boutiques_ids"),
+        QStringLiteral("invitations_en_attente"), QStringLiteral("autorise_auto_gestion")};
+    for (const QString& cle : champsReserves)
+        if (!inchange(*avant, *apres, cle))
+            return false;
+    if (inchange(*avant, *apres, QStringLiteral("permissions")))
+        return true;
+    return gestionnaire &&
+           (!soiMeme || avant->valeur(QStringLiteral("autorise_auto_gestion")) == Valeur(true));
+}
+
+bool ecritureJournal(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& uid)
+{
+    if (avant || !apres)
+        return false;
+    const Valeur* auteur = apres->trouver(QStringLiteral("auteur_id"));
+    return auteur && auteur->estTexte() && auteur->versTexte() == uid;
+}
+
+} // namespace ReglesEmployes
