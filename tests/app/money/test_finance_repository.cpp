@@ -105,7 +105,7 @@ void TestFinanceRepository::initTestCase()
     OptionsCloud options = m_f->backend().options();
     options.urlBackend = QUrl(m_relais->racine());
     options.dossierCopieLocale = m_copie.path();
-    m_kit = std::make_unique<KitCloud>(options, m_stockage);
+    m_kit = std::make_unique<KitCloud>(options, m_stockage, Horloge::systeme());
     attendre(m_kit->auth().connecter(m_f->email(), QStringLiteral("secret1")));
     m_horloge = std::make_unique<HorlogeFixe>(jour(15, 12));
     m_depot = std::make_unique<FinanceRepository>(m_kit->documents(), *m_horloge);
