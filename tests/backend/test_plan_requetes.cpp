@@ -6,16 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "backend/index_composites_declares.h"
 #include "backend/store/chemin_document.h"
 #include "backend/store/cle_index.h"
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/store/plan_requete.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/comparaison.h"
 
 Q_DECLARE_METATYPE(std::optional<Filtre>)
+Q_DECLARE_METATYPE(QList<Tri>)
 
 // The SQL plan of queries against the engine's own evaluation of every document: the index keys sort
 // as comparerValeurs does, and on generated collections (mixed types in the ordered field, missing
@@ -37,6 +40,9 @@ private slots:
     void planParIndexComposites_data();
     void planParIndexComposites();
     void indexCompositesDeclaresEtRetires();
+    void requetesDeLApplicationParIndexComposites_data();
+    void requetesDeLApplicationParIndexComposites();
+    void ventesDUnEmployeParIndexComposite();
 
 private:
     QTemporaryDir m_dossier;
@@ -651,6 +657,113 @@ void TestPlanRequetes::indexCompositesDeclaresEtRetires()
                           {"i", false}})})
         QVERIFY_THROWS_EXCEPTION(ErreurBackend,
                                  creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
+}
+
+// The lists of the application, as they query the servers (their full order given), each driven by one
+// of the indexes the servers declare, SQL alone deciding the filter.
+void TestPlanRequetes::requetesDeLApplicationParIndexComposites_data()
+{
+    using Op = Filtre::Operateur;
+    using C = Filtre::Composition;
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<std::optional<Filtre>>("filtre");
+    QTest::addColumn<QList<Tri>>("tris");
+    QTest::addColumn<QString>("index");
+    const Valeur jour(Horodatage(1765000000, 0));
+    QTest::newRow("ventes d'un employé")
+        << QStringLiteral("ventes") << std::optional(champ("employe_id", Op::Egal, Valeur("e1")))
+        << QList<Tri>{tri("date", true), tri("__name__", true)}
+        << QStringLiteral("ventes : employe_id ASC, date DESC");
+    QTest::newRow("ventes non soldées d'un client")
+        << QStringLiteral("ventes")
+        << std::optional(composite(C::Et, {champ("client_id", Op::Egal, Valeur("c1")),
+                                           champ("solde_restant", Op::Superieur, Valeur(0))}))
+        << QList<Tri>{tri("solde_restant"), tri("__name__")}
+        << QStringLiteral("ventes : client_id ASC, solde_restant ASC");
+    QTest::newRow("session ouverte d'un employé")
+        << QStringLiteral("sessions_caisse")
+        << std::optional(composite(C::Et, {champ("employe_id", Op::Egal, Valeur("e1")),
+                                           champ("statut", Op::Egal, Valeur("ouverte"))}))
+        << QList<Tri>{tri("__name__")} << QStringLiteral("sessions_caisse : employe_id ASC, statut ASC");
+    const auto cloturees = [&jour](QList<Filtre> egalites) {
+        egalites += {champ("date_cloture", Op::SuperieurOuEgal, jour),
+                     champ("date_cloture", Op::InferieurOuEgal, jour)};
+        return std::optional(composite(C::Et, egalites));
+    };
+    QTest::newRow("sessions clôturées")
+        << QStringLiteral("sessions_caisse") << cloturees({champ("statut", Op::Egal, Valeur("cloturee"))})
+        << QList<Tri>{tri("date_cloture", true), tri("__name__", true)}
+        << QStringLiteral("sessions_caisse : statut ASC, date_cloture DESC");
+    QTest::newRow("sessions clôturées d'un employé")
+        << QStringLiteral("sessions_caisse")
+        << cloturees(
+               {champ("statut", Op::Egal, Valeur("cloturee")), champ("employe_id", Op::Egal, Valeur("e1"))})
+        << QList<Tri>{tri("date_cloture", true), tri("__name__", true)}
+        << QStringLiteral("sessions_caisse : statut ASC, employe_id ASC, date_cloture DESC");
+    QTest::newRow("avoirs disponibles d'un client")
+        << QStringLiteral("avoirs")
+        << std::optional(composite(C::Et, {champ("client_id", Op::Egal, Valeur("c1")),
+                                           champ("statut", Op::Egal, Valeur("disponible"))}))
+        << QList<Tri>{tri("date_creation"), tri("__name__")}
+        << QStringLiteral("avoirs : client_id ASC, statut ASC, date_creation ASC");
+    QTest::newRow("demandes de catalogue reçues")
+        << QStringLiteral("demandes_catalogue") << std::optional(champ("statut", Op::Egal, Valeur("recue")))
+        << QList<Tri>{tri("date_creation", true), tri("__name__", true)}
+        << QStringLiteral("demandes_catalogue : statut ASC, date_creation DESC");
+}
+
+void TestPlanRequetes::requetesDeLApplicationParIndexComposites()
+{
+    QFETCH(QString, collection);
+    QFETCH(std::optional<Filtre>, filtre);
+    QFETCH(QList<Tri>, tris);
+    QFETCH(QString, index);
+    ConnexionSqlite connexion(m_dossier.filePath(QStringLiteral("application.sqlite")));
+    const DepotDocuments depot(connexion, indexCompositesDeclares());
+    const auto declare = std::find_if(depot.composites().cbegin(), depot.composites().cend(),
+                                      [&index](const auto& c) { return c.index.definition() == index; });
+    QVERIFY2(declare != depot.composites().cend(), qPrintable(index));
+
+    RequeteStructuree q;
+    q.parent = QStringLiteral("boutiques/b1");
+    q.collectionId = collection;
+    q.filtre = filtre;
+    const std::optional<PlanRequete> plan = planifier(q, tris, projet, depot.composites());
+    QVERIFY(plan);
+    QVERIFY2(plan->jointures.contains(declare->nomSql()), qPrintable(plan->jointures));
+    QVERIFY(plan->exact);
+}
+
+// Through the declared index, one employee's sales page by page as the engine alone gives them.
+void TestPlanRequetes::ventesDUnEmployeParIndexComposite()
+{
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, m_dossier.filePath(QStringLiteral("ventes.sqlite")), indexCompositesDeclares());
+    QList<Ecriture> ventes;
+    for (int i = 0; i < 60; ++i) {
+        Carte champs{{QStringLiteral("employe_id"), Valeur(QStringLiteral("e%1").arg(i % 3))}};
+        if (i % 11 != 0)
+            champs.inserer(QStringLiteral("date"), Valeur(Horodatage(1765000000 + (i * 7919) % 97, 0)));
+        ventes.push_back(miseAJour(QStringLiteral("boutiques/b1/ventes/v%1").arg(i), std::move(champs)));
+    }
+    ventes.push_back(miseAJour(QStringLiteral("boutiques/b2/ventes/v0"),
+                               Carte{{QStringLiteral("employe_id"), Valeur("e1")},
+                                     {QStringLiteral("date"), Valeur(Horodatage(1765000050, 0))}}));
+    magasin->valider(projet, ventes);
+
+    RequeteStructuree q;
+    q.parent = QStringLiteral("boutiques/b1");
+    q.collectionId = QStringLiteral("ventes");
+    q.filtre = champ("employe_id", Filtre::Operateur::Egal, Valeur("e1"));
+    q.tris = {tri("date", true)};
+    q.limite = 6;
+    for (int page = 0; page < 4; ++page) {
+        const ResultatRequete attendu = magasin->executerSansPlan(projet, q);
+        QCOMPARE(decrire(magasin->executer(projet, q)), decrire(attendu));
+        if (attendu.documents.isEmpty())
+            break;
+        q.debut = Curseur{{attendu.documents.back().champs.valeur(QStringLiteral("date"))}, false};
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlanRequetes)
