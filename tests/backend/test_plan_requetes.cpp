@@ -36,6 +36,7 @@ private slots:
     void planEtMoteur();
     void agregationsParLePlan();
     void migrationDUnDossierExistant();
+    void migrationVersLesClesEntieres();
     void documentIllisibleLaisseDeCote();
     void planParIndexComposites_data();
     void planParIndexComposites();
@@ -534,7 +535,117 @@ void TestPlanRequetes::migrationDUnDossierExistant()
         QCOMPARE(decrire(migre->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
     }
     migre.reset();
-    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 2); // migrated once
+    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 3); // migrated once
+}
+
+namespace
+{
+
+qint64 compter(ConnexionSqlite& c, const QString& sql)
+{
+    RequeteSqlite r = c.preparer(sql);
+    r.etape();
+    return r.entier(0);
+}
+
+} // namespace
+
+// A documents file as the store wrote it before the integer keys (version 2: documents keyed by
+// project and path, index rows carrying the path), with declared composite indexes: rebuilt at open,
+// every row kept, its composite indexes still driving queries.
+void TestPlanRequetes::migrationVersLesClesEntieres()
+{
+    const QString fichier = m_dossier.filePath(QStringLiteral("version2.sqlite"));
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, fichier, compositesDeTest());
+    magasin->valider(projet, collectionGeneree());
+    magasin.reset();
+    qint64 lignesIndex = 0;
+    qint64 lignesComposites = 0;
+    {
+        ConnexionSqlite c(fichier);
+        QString colonnes;
+        for (int i = 0; i < 8; ++i)
+            colonnes += QStringLiteral(" c%1,").arg(i);
+        c.executerScript(
+            QStringLiteral(
+                "BEGIN;"
+                "CREATE TABLE documents_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL, parent TEXT NOT NULL,"
+                "  collection TEXT NOT NULL, champs TEXT NOT NULL, creation_us INTEGER NOT NULL,"
+                "  modification_us INTEGER NOT NULL, PRIMARY KEY (projet, chemin));"
+                "INSERT INTO documents_2 SELECT projet, chemin, parent, collection, champs, creation_us,"
+                "  modification_us FROM documents;"
+                "CREATE TABLE index_champs_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL, champ TEXT NOT "
+                "NULL,"
+                "  collection TEXT NOT NULL, parent TEXT NOT NULL, cle BLOB NOT NULL, nom BLOB NOT NULL,"
+                "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
+                "INSERT INTO index_champs_2 SELECT i.projet, d.chemin, i.champ, i.collection, i.parent, "
+                "i.cle,"
+                "  i.nom FROM index_champs AS i JOIN documents AS d ON d.id = i.doc;"
+                "CREATE TABLE index_composites_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL,"
+                "  composite INTEGER NOT NULL, parent TEXT NOT NULL,%1 nom BLOB NOT NULL,"
+                "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;"
+                "INSERT INTO index_composites_2 SELECT i.projet, d.chemin, i.composite, i.parent,%2 i.nom"
+                "  FROM index_composites AS i JOIN documents AS d ON d.id = i.doc;"
+                "DROP TABLE documents; DROP TABLE index_champs; DROP TABLE index_composites;"
+                "ALTER TABLE documents_2 RENAME TO documents;"
+                "ALTER TABLE index_champs_2 RENAME TO index_champs;"
+                "ALTER TABLE index_composites_2 RENAME TO index_composites;"
+                "CREATE INDEX documents_par_collection ON documents (projet, parent, collection);"
+                "CREATE INDEX documents_par_groupe ON documents (projet, collection, parent);"
+                "CREATE INDEX index_champs_collection ON index_champs (projet, collection, parent, champ,"
+                "  cle, nom);"
+                "CREATE INDEX index_champs_groupe ON index_champs (projet, collection, champ, cle, nom);"
+                "CREATE INDEX index_composite_1 ON index_composites (projet, parent, c0, c1, nom)"
+                "  WHERE composite = 1;"
+                "PRAGMA user_version = 2;"
+                "COMMIT;")
+                .arg(colonnes, QString(colonnes).replace(QStringLiteral(" c"), QStringLiteral(" i.c"))));
+        lignesIndex = compter(c, QStringLiteral("SELECT count(*) FROM index_champs"));
+        lignesComposites = compter(c, QStringLiteral("SELECT count(*) FROM index_composites"));
+    }
+    QVERIFY(lignesComposites > 100);
+
+    // Opened first without declarations (an administration command): those of the file are kept.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "Clés des documents : reconstruction de \\d+ documents")));
+    QTest::ignoreMessage(
+        QtInfoMsg, QRegularExpression(QStringLiteral("Clés des documents : \\d+ documents reconstruits")));
+    creerMagasin(magasin, fichier);
+    {
+        ConnexionSqlite c(fichier);
+        QCOMPARE(c.versionUtilisateur(), 3);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM index_champs")), lignesIndex);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM index_composites")), lignesComposites);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                           "name LIKE 'index_composite_%'")),
+                 qint64(compositesDeTest().size()));
+    }
+    for (const std::optional<Filtre>& f :
+         {std::optional<Filtre>(), std::optional(champ("k", Filtre::Operateur::Egal, Valeur(1))),
+          std::optional(champ("m.x", Filtre::Operateur::Egal, Valeur(2)))}) {
+        comparerTout(*magasin, f);
+        if (QTest::currentTestFailed())
+            return;
+        RequeteStructuree q;
+        q.collectionId = QStringLiteral("c");
+        q.descendants = true;
+        q.filtre = f;
+        q.tris = {tri("v", true)};
+        QCOMPARE(decrire(magasin->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
+    }
+    // Written, updated and deleted after the migration: the new keys follow.
+    QList<Ecriture> changements = collectionGeneree().mid(0, 30);
+    for (qsizetype i = 0; i < changements.size(); ++i) {
+        if (i % 2)
+            changements[i].genre = Ecriture::Genre::Suppression;
+        else
+            changements[i].champs.inserer(QStringLiteral("k"), Valeur(qint64(i % 4)));
+    }
+    changements.push_back(miseAJour(QStringLiteral("c/nouveau"), Carte{{QStringLiteral("k"), Valeur(1)},
+                                                                       {QStringLiteral("v"), Valeur(1)}}));
+    magasin->valider(projet, changements);
+    comparerTout(*magasin, champ("k", Filtre::Operateur::Egal, Valeur(1)));
 }
 
 void TestPlanRequetes::documentIllisibleLaisseDeCote()
