@@ -1,13 +1,58 @@
 #include "app/main.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/presentation/demarrage/demarrage_application.h"
 #include "platform/state/tache_detachee.h"
+
+namespace
+{
+
+// Runs its action once, just after the window has drawn its first frame (the update that paints it
+// and its children), or after a short delay if the window draws none (shown minimised, say).
+class ApresPremiereImage final : public QObject
+{
+public:
+    ApresPremiereImage(QWidget& fenetre, std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        fenetre.installEventFilter(this);
+        QTimer::singleShot(delaiMaxMs, this, &ApresPremiereImage::lancer);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::UpdateRequest) {
+            objet->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &ApresPremiereImage::lancer, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int delaiMaxMs = 500;
+
+    void lancer()
+    {
+        if (!m_action)
+            return;
+        const std::function<void()> action = std::exchange(m_action, nullptr);
+        action();
+    }
+
+    std::function<void()> m_action;
+};
+
+} // namespace
 
 int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree)
 {
@@ -27,6 +72,8 @@ int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDem
         std::fflush(stderr);
         return 1;
     }
-    lancerDetache(demarrage.demarrer(), &fenetre);
+    // Nothing but the start-up screen before the first frame: the backend, the kit and the root view after.
+    const ApresPremiereImage premiereImage(
+        fenetre, [&demarrage, &fenetre] { lancerDetache(demarrage.demarrer(), &fenetre); });
     return QApplication::exec();
 }

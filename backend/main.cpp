@@ -13,6 +13,7 @@
 #include <QHostAddress>
 
 #include "backend/commandes_admin.h"
+#include "backend/index_composites_declares.h"
 #include "backend/semis_references.h"
 #include "backend/serveur_backend.h"
 #include "backend/verrou_donnees.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     options.dossierDonnees = parseur.value(donnees);
     options.adresse = adresse;
     options.port = static_cast<quint16>(numero);
+    options.indexComposites = indexCompositesDeclares();
     if (!QDir().mkpath(options.dossierDonnees)) {
         std::fprintf(stderr, "talvo-serveur : impossible de créer le dossier de données.\n");
         return 1;

@@ -19,14 +19,72 @@ Q_LOGGING_CATEGORY(lcDepot, "talvo.backend.magasin")
 namespace
 {
 
-// 1: documents; 2: the query index.
-constexpr int versionSchema = 2;
+// 1: documents; 2: the query index; 3: an integer key per document, which the index rows carry.
+constexpr int versionSchema = 3;
 constexpr size_t plansEnCache = 32;
 
 // The root's parent path is the empty text, never SQL NULL.
 QString nonNul(const QString& s)
 {
     return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+QString schemaDocuments(const QString& table)
+{
+    return QStringLiteral("CREATE TABLE %1 ("
+                          "  id INTEGER PRIMARY KEY,"
+                          "  projet TEXT NOT NULL,"
+                          "  chemin TEXT NOT NULL,"
+                          "  parent TEXT NOT NULL,"
+                          "  collection TEXT NOT NULL,"
+                          "  champs TEXT NOT NULL,"
+                          "  creation_us INTEGER NOT NULL,"
+                          "  modification_us INTEGER NOT NULL,"
+                          "  UNIQUE (projet, chemin));")
+        .arg(table);
+}
+
+const QString indexDocuments = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS documents_par_collection ON documents (projet, parent, collection);"
+    "CREATE INDEX IF NOT EXISTS documents_par_groupe ON documents (projet, collection, parent);");
+
+QString schemaIndexChamps(const QString& table)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                          "  doc INTEGER NOT NULL,"
+                          "  champ TEXT NOT NULL,"
+                          "  projet TEXT NOT NULL,"
+                          "  collection TEXT NOT NULL,"
+                          "  parent TEXT NOT NULL,"
+                          "  cle BLOB NOT NULL,"
+                          "  nom BLOB NOT NULL,"
+                          "  PRIMARY KEY (doc, champ)) WITHOUT ROWID;")
+        .arg(table);
+}
+
+const QString indexIndexChamps = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS index_champs_collection ON "
+    "index_champs (projet, collection, parent, champ, cle, nom);"
+    "CREATE INDEX IF NOT EXISTS index_champs_groupe ON index_champs (projet, collection, champ, cle, nom);");
+
+QString colonnesComposite()
+{
+    QString colonnes;
+    for (qsizetype i = 0; i < DepotDocuments::champsCompositeMax; ++i)
+        colonnes += QStringLiteral(" c%1,").arg(i);
+    return colonnes;
+}
+
+QString schemaIndexComposites(const QString& table)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                          "  doc INTEGER NOT NULL,"
+                          "  composite INTEGER NOT NULL,"
+                          "  projet TEXT NOT NULL,"
+                          "  parent TEXT NOT NULL,%2"
+                          "  nom BLOB NOT NULL,"
+                          "  PRIMARY KEY (doc, composite)) WITHOUT ROWID;")
+        .arg(table, colonnesComposite().replace(QLatin1Char(','), QStringLiteral(" BLOB,")));
 }
 
 DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
@@ -52,23 +110,12 @@ DepotDocuments::DepotDocuments(ConnexionSqlite& connexion,
             QStringLiteral("Base de documents d'une version plus récente (%1).").arg(version));
     if (version < 1) {
         TransactionSqlite tx(m_connexion);
-        m_connexion.executerScript(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS documents ("
-            "  projet TEXT NOT NULL,"
-            "  chemin TEXT NOT NULL,"
-            "  parent TEXT NOT NULL,"
-            "  collection TEXT NOT NULL,"
-            "  champs TEXT NOT NULL,"
-            "  creation_us INTEGER NOT NULL,"
-            "  modification_us INTEGER NOT NULL,"
-            "  PRIMARY KEY (projet, chemin));"
-            "CREATE INDEX IF NOT EXISTS documents_par_collection ON documents (projet, parent, collection);"
-            "CREATE INDEX IF NOT EXISTS documents_par_groupe ON documents (projet, collection, parent);"));
+        m_connexion.executerScript(schemaDocuments(QStringLiteral("documents")) + indexDocuments);
         creerIndex();
         m_connexion.definirVersionUtilisateur(versionSchema);
         tx.valider();
-    } else if (version < 2) {
-        migrerVersIndex();
+    } else if (version < versionSchema) {
+        migrerVersCleEntiere(version);
     }
     declarerComposites(composites);
 }
@@ -82,27 +129,30 @@ DepotDocuments::~DepotDocuments() = default;
 
 void DepotDocuments::creerIndex()
 {
-    m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS index_champs ("
-                                              "  projet TEXT NOT NULL,"
-                                              "  chemin TEXT NOT NULL,"
-                                              "  champ TEXT NOT NULL,"
-                                              "  collection TEXT NOT NULL,"
-                                              "  parent TEXT NOT NULL,"
-                                              "  cle BLOB NOT NULL,"
-                                              "  nom BLOB NOT NULL,"
-                                              "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
-                                              "CREATE INDEX IF NOT EXISTS index_champs_collection ON "
-                                              "index_champs (projet, collection, parent, champ, cle, nom);"
-                                              "CREATE INDEX IF NOT EXISTS index_champs_groupe ON "
-                                              "index_champs (projet, collection, champ, cle, nom);"));
+    m_connexion.executerScript(schemaIndexChamps(QStringLiteral("index_champs")) + indexIndexChamps);
 }
 
-// A data folder written before the query index: the index is filled from the documents, once, in one
-// transaction (an interrupted migration starts again at the next open).
-void DepotDocuments::migrerVersIndex()
+namespace
+{
+
+bool tableExiste(ConnexionSqlite& connexion, const QString& table)
+{
+    RequeteSqlite r =
+        connexion.preparer(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    r.lierTout(table);
+    return r.etape();
+}
+
+} // namespace
+
+// A data folder written before the integer keys, in one transaction (an interrupted migration starts
+// again at the next open): the documents table rebuilt with an id per document; the index rows,
+// when the file has them, rewritten with that id in place of the path; without them (a folder
+// older still), the index filled from the documents. The composite indexes' SQLite indexes are
+// made again by declarerComposites.
+void DepotDocuments::migrerVersCleEntiere(int version)
 {
     TransactionSqlite tx(m_connexion);
-    creerIndex();
     qint64 total = 0;
     {
         RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
@@ -110,27 +160,74 @@ void DepotDocuments::migrerVersIndex()
         total = r.entier(0);
     }
     qCInfo(lcDepot).noquote()
+        << QStringLiteral("Clés des documents : reconstruction de %1 documents…").arg(total);
+    m_connexion.executerScript(
+        schemaDocuments(QStringLiteral("documents_cles")) +
+        QStringLiteral("INSERT INTO documents_cles (projet, chemin, parent, collection, champs, creation_us, "
+                       "modification_us) SELECT projet, chemin, parent, collection, champs, creation_us, "
+                       "modification_us FROM documents ORDER BY projet, collection, parent, chemin;"
+                       "DROP TABLE documents;"
+                       "ALTER TABLE documents_cles RENAME TO documents;") +
+        indexDocuments);
+    if (version < 2) {
+        remplirIndex(total);
+    } else {
+        m_connexion.executerScript(
+            schemaIndexChamps(QStringLiteral("index_champs_cles")) +
+            QStringLiteral("INSERT INTO index_champs_cles (doc, champ, projet, collection, parent, cle, nom) "
+                           "SELECT d.id, i.champ, i.projet, i.collection, i.parent, i.cle, i.nom FROM "
+                           "index_champs AS i JOIN documents AS d ON d.projet = i.projet AND d.chemin = "
+                           "i.chemin;"
+                           "DROP TABLE index_champs;"
+                           "ALTER TABLE index_champs_cles RENAME TO index_champs;") +
+            indexIndexChamps);
+        if (tableExiste(m_connexion, QStringLiteral("index_composites"))) {
+            const QString colonnes = colonnesComposite();
+            m_connexion.executerScript(
+                schemaIndexComposites(QStringLiteral("index_composites_cles")) +
+                QStringLiteral("INSERT INTO index_composites_cles (doc, composite, projet, parent,%1 nom) "
+                               "SELECT d.id, i.composite, i.projet, i.parent,%2 i.nom FROM index_composites "
+                               "AS i JOIN documents AS d ON d.projet = i.projet AND d.chemin = i.chemin;"
+                               "DROP TABLE index_composites;"
+                               "ALTER TABLE index_composites_cles RENAME TO index_composites;")
+                    .arg(colonnes, QString(colonnes).replace(QStringLiteral(" c"), QStringLiteral(" i.c"))));
+        }
+    }
+    m_connexion.definirVersionUtilisateur(versionSchema);
+    tx.valider();
+    qCInfo(lcDepot).noquote() << QStringLiteral("Clés des documents : %1 documents reconstruits.").arg(total);
+}
+
+// A data folder written before the query index: the index filled from the documents.
+void DepotDocuments::remplirIndex(qint64 total)
+{
+    creerIndex();
+    {
+        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
+        r.etape();
+        total = r.entier(0);
+    }
+    qCInfo(lcDepot).noquote()
         << QStringLiteral("Index des requêtes : indexation de %1 documents…").arg(total);
-    RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT projet, chemin, champs FROM documents"));
+    RequeteSqlite r =
+        m_connexion.preparer(QStringLiteral("SELECT id, projet, chemin, champs FROM documents"));
     qint64 n = 0;
     while (r.etape()) {
-        const QString projet = r.texte(0);
-        const QString chemin = r.texte(1);
+        const QString projet = r.texte(1);
+        const QString chemin = r.texte(2);
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.texteUtf8(2));
+            champs = decoderChamps(r.texteUtf8(3));
         } catch (const std::exception& e) {
             qCWarning(lcDepot).noquote()
                 << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
                        .arg(nomDocument(projet, chemin), QString::fromUtf8(e.what()));
         }
-        indexer(projet, chemin, champs ? &*champs : nullptr);
+        indexer(r.entier(0), projet, chemin, champs ? &*champs : nullptr);
         if (++n % 10000 == 0)
             qCInfo(lcDepot).noquote()
                 << QStringLiteral("Index des requêtes : %1 / %2 documents").arg(n).arg(total);
     }
-    m_connexion.definirVersionUtilisateur(versionSchema);
-    tx.valider();
     qCInfo(lcDepot).noquote() << QStringLiteral("Index des requêtes : %1 documents indexés.").arg(n);
 }
 
@@ -169,9 +266,6 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
         for (const IndexComposite& d : *declares)
             verifierDeclaration(d);
     TransactionSqlite tx(m_connexion);
-    QString colonnes;
-    for (qsizetype i = 0; i < champsCompositeMax; ++i)
-        colonnes += QStringLiteral(" c%1 BLOB,").arg(i);
     m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS composites_declares ("
                                               "  id INTEGER PRIMARY KEY,"
                                               "  definition TEXT NOT NULL UNIQUE,"
@@ -182,15 +276,8 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
                                               "  rang INTEGER NOT NULL,"
                                               "  chemin TEXT NOT NULL,"
                                               "  descendant INTEGER NOT NULL,"
-                                              "  PRIMARY KEY (composite, rang)) WITHOUT ROWID;"
-                                              "CREATE TABLE IF NOT EXISTS index_composites ("
-                                              "  projet TEXT NOT NULL,"
-                                              "  chemin TEXT NOT NULL,"
-                                              "  composite INTEGER NOT NULL,"
-                                              "  parent TEXT NOT NULL,%1"
-                                              "  nom BLOB NOT NULL,"
-                                              "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;")
-                                   .arg(colonnes));
+                                              "  PRIMARY KEY (composite, rang)) WITHOUT ROWID;") +
+                               schemaIndexComposites(QStringLiteral("index_composites")));
     QList<Composite> existants;
     {
         RequeteSqlite r = m_connexion.preparer(
@@ -206,6 +293,9 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
             existants.push_back(std::move(c));
         }
     }
+    // Made again after a migration rebuilt their table.
+    for (const Composite& e : existants)
+        creerIndexSql(e);
     if (!declares) {
         m_composites = existants;
         tx.valider();
@@ -229,21 +319,11 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
         Composite c{m_connexion.dernierIdInsere(), d};
         RequeteSqlite champ = m_connexion.preparer(QStringLiteral(
             "INSERT INTO composites_champs (composite, rang, chemin, descendant) VALUES (?, ?, ?, ?)"));
-        QStringList colonnesIndex{QStringLiteral("projet")};
-        if (!d.groupe)
-            colonnesIndex.push_back(QStringLiteral("parent"));
         for (qsizetype i = 0; i < d.champs.size(); ++i) {
             champ.lierTout(c.id, i, joindreCheminChamp(d.champs[i].segments), d.champs[i].descendant ? 1 : 0);
             champ.executer();
-            colonnesIndex.push_back(QStringLiteral("c%1").arg(i) +
-                                    (d.champs[i].descendant ? QStringLiteral(" DESC") : QString()));
         }
-        colonnesIndex.push_back(d.champs.back().descendant ? QStringLiteral("nom DESC")
-                                                           : QStringLiteral("nom"));
-        m_connexion.executerScript(
-            QStringLiteral("CREATE INDEX %1 ON index_composites (%2) WHERE composite = %3")
-                .arg(c.nomSql(), colonnesIndex.join(QStringLiteral(", ")))
-                .arg(c.id));
+        creerIndexSql(c);
         remplirComposite(c);
         m_composites.push_back(std::move(c));
     }
@@ -264,6 +344,22 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
     tx.valider();
 }
 
+void DepotDocuments::creerIndexSql(const Composite& composite)
+{
+    const IndexComposite& d = composite.index;
+    QStringList colonnesIndex{QStringLiteral("projet")};
+    if (!d.groupe)
+        colonnesIndex.push_back(QStringLiteral("parent"));
+    for (qsizetype i = 0; i < d.champs.size(); ++i)
+        colonnesIndex.push_back(QStringLiteral("c%1").arg(i) +
+                                (d.champs[i].descendant ? QStringLiteral(" DESC") : QString()));
+    colonnesIndex.push_back(d.champs.back().descendant ? QStringLiteral("nom DESC") : QStringLiteral("nom"));
+    m_connexion.executerScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON index_composites (%2) WHERE composite = %3")
+            .arg(composite.nomSql(), colonnesIndex.join(QStringLiteral(", ")))
+            .arg(composite.id));
+}
+
 void DepotDocuments::remplirComposite(const Composite& composite)
 {
     const QString definition = composite.index.definition();
@@ -278,17 +374,17 @@ void DepotDocuments::remplirComposite(const Composite& composite)
     qCInfo(lcDepot).noquote()
         << QStringLiteral("Index composite %1 : indexation de %2 documents…").arg(definition).arg(total);
     RequeteSqlite r = m_connexion.preparer(
-        QStringLiteral("SELECT projet, chemin, champs FROM documents WHERE collection = ?"));
+        QStringLiteral("SELECT id, projet, chemin, champs FROM documents WHERE collection = ?"));
     r.lierTout(composite.index.collection);
     qint64 n = 0;
     while (r.etape()) {
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.texteUtf8(2));
+            champs = decoderChamps(r.texteUtf8(3));
         } catch (const std::exception&) {
             continue; // unreadable: left out of every answer anyway
         }
-        indexerComposites(r.texte(0), r.texte(1), &*champs, &composite);
+        indexerComposites(r.entier(0), r.texte(1), r.texte(2), &*champs, &composite);
         if (++n % 10000 == 0)
             qCInfo(lcDepot).noquote()
                 << QStringLiteral("Index composite %1 : %2 / %3 documents").arg(definition).arg(n).arg(total);
@@ -297,17 +393,14 @@ void DepotDocuments::remplirComposite(const Composite& composite)
         << QStringLiteral("Index composite %1 : %2 documents indexés.").arg(definition).arg(n);
 }
 
-void DepotDocuments::indexerComposites(const QString& projet,
-                                       const QString& chemin,
-                                       const Carte* champs,
-                                       const Composite* seul)
+void DepotDocuments::indexerComposites(
+    qint64 doc, const QString& projet, const QString& chemin, const Carte* champs, const Composite* seul)
 {
     if (m_composites.isEmpty() && !seul)
         return;
     if (!seul)
-        m_connexion
-            .requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE projet = ? AND chemin = ?"))
-            .lierTout(projet, chemin)
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_composites WHERE doc = ?"))
+            .lierTout(doc)
             .executer();
     if (!champs)
         return;
@@ -322,13 +415,13 @@ void DepotDocuments::indexerComposites(const QString& projet,
                 return;
             cles.push_back(cleIndex(*v));
         }
-        QString sql = QStringLiteral("INSERT INTO index_composites (projet, chemin, composite, parent, nom");
+        QString sql = QStringLiteral("INSERT INTO index_composites (doc, projet, composite, parent, nom");
         for (qsizetype i = 0; i < cles.size(); ++i)
             sql += QStringLiteral(", c%1").arg(i);
         sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(cles.size()) +
                QLatin1Char(')');
         RequeteSqlite& r = m_connexion.requeteEnCache(sql);
-        r.lierTout(projet, chemin, c.id, nonNul(parentDe(chemin)));
+        r.lierTout(doc, projet, c.id, nonNul(parentDe(chemin)));
         r.lierOctets(5, cleNom(chemin));
         for (qsizetype i = 0; i < cles.size(); ++i)
             r.lierOctets(int(i) + 6, cles[i]);
@@ -346,15 +439,15 @@ QString DepotDocuments::champIndex(const QStringList& segments)
     return segments.isEmpty() ? QString(QLatin1String("")) : joindreCheminChamp(segments);
 }
 
-void DepotDocuments::indexer(const QString& projet, const QString& chemin, const Carte* champs)
+void DepotDocuments::indexer(qint64 doc, const QString& projet, const QString& chemin, const Carte* champs)
 {
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
-        .lierTout(projet, chemin)
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE doc = ?"))
+        .lierTout(doc)
         .executer();
     RequeteSqlite& r = m_connexion.requeteEnCache(
-        QStringLiteral("INSERT INTO index_champs (projet, chemin, champ, collection, parent, cle, nom) "
+        QStringLiteral("INSERT INTO index_champs (doc, projet, champ, collection, parent, cle, nom) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    r.lierTout(projet, chemin);
+    r.lierTout(doc, projet);
     r.lier(4, collectionDe(chemin));
     r.lier(5, nonNul(parentDe(chemin)));
     r.lierOctets(7, cleNom(chemin));
@@ -378,7 +471,7 @@ void DepotDocuments::indexer(const QString& projet, const QString& chemin, const
         QStringList chemin;
         parcourirChamps(*champs, chemin);
     }
-    indexerComposites(projet, chemin, champs);
+    indexerComposites(doc, projet, chemin, champs);
 }
 
 QByteArray DepotDocuments::encoderChamps(const Carte& champs)
@@ -422,24 +515,30 @@ void DepotDocuments::ecrire(const QString& projet, const DocumentStocke& doc)
         "INSERT INTO documents (projet, chemin, parent, collection, champs, creation_us, modification_us)"
         " VALUES (?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (projet, chemin) DO UPDATE SET champs = excluded.champs,"
-        " creation_us = excluded.creation_us, modification_us = excluded.modification_us"));
+        " creation_us = excluded.creation_us, modification_us = excluded.modification_us RETURNING id"));
     r.lierTout(projet, doc.chemin, nonNul(parentDe(doc.chemin)), collectionDe(doc.chemin));
     r.lierTexteUtf8(5, encoderChamps(doc.champs));
     r.lier(6, doc.creation.microsecondes());
     r.lier(7, doc.modification.microsecondes());
-    r.executer();
-    indexer(projet, doc.chemin, &doc.champs);
+    r.etape();
+    const qint64 id = r.entier(0);
+    r.reinitialiser();
+    indexer(id, projet, doc.chemin, &doc.champs);
 }
 
 void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
 {
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM documents WHERE projet = ? AND chemin = ?"))
-        .lierTout(projet, chemin)
+    RequeteSqlite& r = m_connexion.requeteEnCache(
+        QStringLiteral("DELETE FROM documents WHERE projet = ? AND chemin = ? RETURNING id"));
+    r.lierTout(projet, chemin);
+    if (!r.etape())
+        return;
+    const qint64 id = r.entier(0);
+    r.reinitialiser();
+    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE doc = ?"))
+        .lierTout(id)
         .executer();
-    m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE projet = ? AND chemin = ?"))
-        .lierTout(projet, chemin)
-        .executer();
-    indexerComposites(projet, chemin, nullptr);
+    indexerComposites(id, projet, chemin, nullptr);
 }
 
 void DepotDocuments::viderProjet(const QString& projet)

@@ -16,17 +16,17 @@
 class ConnexionSqlite;
 class RequeteSqlite;
 
-// The document rows in SQLite: one row per document, its fields in the typed REST JSON encoding, its
-// times in microseconds, and index columns for its parent path and collection id so that a query
-// reads one collection (or one collection group) only.
+// The document rows in SQLite: one row per document, its integer key (id), its fields in the typed
+// REST JSON encoding, its times in microseconds, and index columns for its parent path and collection
+// id so that a query reads one collection (or one collection group) only.
 // Beside them, the query index (table index_champs), written in the same transaction as the document:
 // one row per field path of the document (maps' fields too) holding the field's cleIndex, plus one row
-// with an empty field path for the document itself; every row carries the document's cleNom, its
-// parent and collection. Indexes on (projet, collection, parent, champ, cle, nom) and (projet,
+// with an empty field path for the document itself; every row carries the document's id (doc), its
+// cleNom, its parent and collection. Indexes on (projet, collection, parent, champ, cle, nom) and (projet,
 // collection, champ, cle, nom) give a collection's or a collection group's documents in the order of
 // one field, then of their names.
 // Declared composite indexes (table index_composites) hold, for each document of their collection id
-// that has all their fields, one row with those fields' keys in columns c0, c1, …, its parent and its
+// that has all their fields, one row with those fields' keys in columns c0, c1, …, its id, its parent and its
 // cleNom; each declaration has its own SQLite index over them in the declared directions. The
 // declarations given at open are compared with those the file holds: a new one is filled from the
 // documents, one no longer declared is dropped; none given keeps those of the file. Internal to the store.
@@ -94,13 +94,17 @@ public:
 
 private:
     void creerIndex();
-    void indexer(const QString& projet, const QString& chemin, const Carte* champs);
-    void migrerVersIndex();
+    // doc: the document's integer key.
+    void indexer(qint64 doc, const QString& projet, const QString& chemin, const Carte* champs);
+    void migrerVersCleEntiere(int version);
+    void remplirIndex(qint64 total);
     void declarerComposites(const std::optional<QList<IndexComposite>>& declares);
+    void creerIndexSql(const Composite& composite);
     void remplirComposite(const Composite& composite);
     // The composite rows of a document (champs none: removed only); seul: that index's row only, on
     // a document that has none yet.
-    void indexerComposites(const QString& projet,
+    void indexerComposites(qint64 doc,
+                           const QString& projet,
                            const QString& chemin,
                            const Carte* champs,
                            const Composite* seul = nullptr);

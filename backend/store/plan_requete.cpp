@@ -81,9 +81,8 @@ public:
                 return QStringLiteral("j%1.cle").arg(i);
         const QString alias = QStringLiteral("j%1").arg(m_joints.size());
         m_joints.push_back(nom);
-        m_jointures += QStringLiteral(" CROSS JOIN index_champs AS %1 ON %1.projet = o.projet AND %1.chemin "
-                                      "= o.chemin AND %1.champ = ?")
-                           .arg(alias);
+        m_jointures +=
+            QStringLiteral(" CROSS JOIN index_champs AS %1 ON %1.doc = o.doc AND %1.champ = ?").arg(alias);
         m_parametresJointures.push_back(nom);
         return alias + QStringLiteral(".cle");
     }
@@ -377,10 +376,8 @@ private:
 QString PlanRequete::selection(std::optional<qint64> limite, Parametres& parametres) const
 {
     parametres = parametresJointures + parametresConditions;
-    QString sql =
-        QStringLiteral("SELECT d.chemin, d.champs, d.creation_us, d.modification_us ") + jointures +
-        QStringLiteral(" CROSS JOIN documents AS d ON d.projet = o.projet AND d.chemin = o.chemin") +
-        conditions + ordre;
+    QString sql = QStringLiteral("SELECT d.chemin, d.champs, d.creation_us, d.modification_us ") + jointures +
+                  QStringLiteral(" CROSS JOIN documents AS d ON d.id = o.doc") + conditions + ordre;
     if (limite) {
         sql += QStringLiteral(" LIMIT ?");
         parametres.push_back(*limite);

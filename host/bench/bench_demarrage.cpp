@@ -2,7 +2,7 @@
 //   talvo-bench-demarrage [--repetitions R]
 // Starts, R times each and in turn, the minimal Qt widget program (talvo-bench-fenetre-minimale,
 // the reference) and Talvo with its embedded backend (this program with --talvo, which runs the
-// application's own entry), and measures from the process start to the first painted window. Talvo
+// application's own entry), and measures from the process start to the first frame of a window. Talvo
 // gets a temporary home, so its data folder is new at the first run and kept for the next ones.
 // Prints the median, the minimum and the maximum of each, in milliseconds, and the ratio of medians.
 

@@ -18,17 +18,24 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override
     {
-        if (!m_vu && evenement->type() == QEvent::Paint && objet->isWidgetType() &&
+        // A window's first update paints it and its children and puts the frame on screen; a window
+        // covered by its children gets no paint event of its own.
+        if (!m_vu && evenement->type() == QEvent::UpdateRequest && objet->isWidgetType() &&
             static_cast<QWidget*>(objet)->isWindow()) {
             m_vu = true;
-            std::fputs("peint\n", stdout);
-            std::fflush(stdout);
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QMetaObject::invokeMethod(this, &Guetteur::signaler, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    void signaler()
+    {
+        std::fputs("peint\n", stdout);
+        std::fflush(stdout);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+
     bool m_vu = false;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
 
-// For the start-up benchmark: once installed on the application, the first paint of a window
-// prints "peint" on the standard output and quits the application.
+// For the start-up benchmark: once installed on the application, the first frame of a window (its
+// first update handled) prints "peint" on the standard output and quits the application.
 void signalerPremierePeinture();

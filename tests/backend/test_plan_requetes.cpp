@@ -6,16 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "backend/index_composites_declares.h"
 #include "backend/store/chemin_document.h"
 #include "backend/store/cle_index.h"
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/store/plan_requete.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/comparaison.h"
 
 Q_DECLARE_METATYPE(std::optional<Filtre>)
+Q_DECLARE_METATYPE(QList<Tri>)
 
 // The SQL plan of queries against the engine's own evaluation of every document: the index keys sort
 // as comparerValeurs does, and on generated collections (mixed types in the ordered field, missing
@@ -33,10 +36,14 @@ private slots:
     void planEtMoteur();
     void agregationsParLePlan();
     void migrationDUnDossierExistant();
+    void migrationVersLesClesEntieres();
     void documentIllisibleLaisseDeCote();
     void planParIndexComposites_data();
     void planParIndexComposites();
     void indexCompositesDeclaresEtRetires();
+    void requetesDeLApplicationParIndexComposites_data();
+    void requetesDeLApplicationParIndexComposites();
+    void ventesDUnEmployeParIndexComposite();
 
 private:
     QTemporaryDir m_dossier;
@@ -528,7 +535,117 @@ void TestPlanRequetes::migrationDUnDossierExistant()
         QCOMPARE(decrire(migre->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
     }
     migre.reset();
-    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 2); // migrated once
+    QCOMPARE(ConnexionSqlite(fichier).versionUtilisateur(), 3); // migrated once
+}
+
+namespace
+{
+
+qint64 compter(ConnexionSqlite& c, const QString& sql)
+{
+    RequeteSqlite r = c.preparer(sql);
+    r.etape();
+    return r.entier(0);
+}
+
+} // namespace
+
+// A documents file as the store wrote it before the integer keys (version 2: documents keyed by
+// project and path, index rows carrying the path), with declared composite indexes: rebuilt at open,
+// every row kept, its composite indexes still driving queries.
+void TestPlanRequetes::migrationVersLesClesEntieres()
+{
+    const QString fichier = m_dossier.filePath(QStringLiteral("version2.sqlite"));
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, fichier, compositesDeTest());
+    magasin->valider(projet, collectionGeneree());
+    magasin.reset();
+    qint64 lignesIndex = 0;
+    qint64 lignesComposites = 0;
+    {
+        ConnexionSqlite c(fichier);
+        QString colonnes;
+        for (int i = 0; i < 8; ++i)
+            colonnes += QStringLiteral(" c%1,").arg(i);
+        c.executerScript(
+            QStringLiteral(
+                "BEGIN;"
+                "CREATE TABLE documents_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL, parent TEXT NOT NULL,"
+                "  collection TEXT NOT NULL, champs TEXT NOT NULL, creation_us INTEGER NOT NULL,"
+                "  modification_us INTEGER NOT NULL, PRIMARY KEY (projet, chemin));"
+                "INSERT INTO documents_2 SELECT projet, chemin, parent, collection, champs, creation_us,"
+                "  modification_us FROM documents;"
+                "CREATE TABLE index_champs_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL, champ TEXT NOT "
+                "NULL,"
+                "  collection TEXT NOT NULL, parent TEXT NOT NULL, cle BLOB NOT NULL, nom BLOB NOT NULL,"
+                "  PRIMARY KEY (projet, chemin, champ)) WITHOUT ROWID;"
+                "INSERT INTO index_champs_2 SELECT i.projet, d.chemin, i.champ, i.collection, i.parent, "
+                "i.cle,"
+                "  i.nom FROM index_champs AS i JOIN documents AS d ON d.id = i.doc;"
+                "CREATE TABLE index_composites_2 (projet TEXT NOT NULL, chemin TEXT NOT NULL,"
+                "  composite INTEGER NOT NULL, parent TEXT NOT NULL,%1 nom BLOB NOT NULL,"
+                "  PRIMARY KEY (projet, chemin, composite)) WITHOUT ROWID;"
+                "INSERT INTO index_composites_2 SELECT i.projet, d.chemin, i.composite, i.parent,%2 i.nom"
+                "  FROM index_composites AS i JOIN documents AS d ON d.id = i.doc;"
+                "DROP TABLE documents; DROP TABLE index_champs; DROP TABLE index_composites;"
+                "ALTER TABLE documents_2 RENAME TO documents;"
+                "ALTER TABLE index_champs_2 RENAME TO index_champs;"
+                "ALTER TABLE index_composites_2 RENAME TO index_composites;"
+                "CREATE INDEX documents_par_collection ON documents (projet, parent, collection);"
+                "CREATE INDEX documents_par_groupe ON documents (projet, collection, parent);"
+                "CREATE INDEX index_champs_collection ON index_champs (projet, collection, parent, champ,"
+                "  cle, nom);"
+                "CREATE INDEX index_champs_groupe ON index_champs (projet, collection, champ, cle, nom);"
+                "CREATE INDEX index_composite_1 ON index_composites (projet, parent, c0, c1, nom)"
+                "  WHERE composite = 1;"
+                "PRAGMA user_version = 2;"
+                "COMMIT;")
+                .arg(colonnes, QString(colonnes).replace(QStringLiteral(" c"), QStringLiteral(" i.c"))));
+        lignesIndex = compter(c, QStringLiteral("SELECT count(*) FROM index_champs"));
+        lignesComposites = compter(c, QStringLiteral("SELECT count(*) FROM index_composites"));
+    }
+    QVERIFY(lignesComposites > 100);
+
+    // Opened first without declarations (an administration command): those of the file are kept.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "Clés des documents : reconstruction de \\d+ documents")));
+    QTest::ignoreMessage(
+        QtInfoMsg, QRegularExpression(QStringLiteral("Clés des documents : \\d+ documents reconstruits")));
+    creerMagasin(magasin, fichier);
+    {
+        ConnexionSqlite c(fichier);
+        QCOMPARE(c.versionUtilisateur(), 3);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM index_champs")), lignesIndex);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM index_composites")), lignesComposites);
+        QCOMPARE(compter(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                           "name LIKE 'index_composite_%'")),
+                 qint64(compositesDeTest().size()));
+    }
+    for (const std::optional<Filtre>& f :
+         {std::optional<Filtre>(), std::optional(champ("k", Filtre::Operateur::Egal, Valeur(1))),
+          std::optional(champ("m.x", Filtre::Operateur::Egal, Valeur(2)))}) {
+        comparerTout(*magasin, f);
+        if (QTest::currentTestFailed())
+            return;
+        RequeteStructuree q;
+        q.collectionId = QStringLiteral("c");
+        q.descendants = true;
+        q.filtre = f;
+        q.tris = {tri("v", true)};
+        QCOMPARE(decrire(magasin->executer(projet, q)), decrire(m_magasin->executer(projet, q)));
+    }
+    // Written, updated and deleted after the migration: the new keys follow.
+    QList<Ecriture> changements = collectionGeneree().mid(0, 30);
+    for (qsizetype i = 0; i < changements.size(); ++i) {
+        if (i % 2)
+            changements[i].genre = Ecriture::Genre::Suppression;
+        else
+            changements[i].champs.inserer(QStringLiteral("k"), Valeur(qint64(i % 4)));
+    }
+    changements.push_back(miseAJour(QStringLiteral("c/nouveau"), Carte{{QStringLiteral("k"), Valeur(1)},
+                                                                       {QStringLiteral("v"), Valeur(1)}}));
+    magasin->valider(projet, changements);
+    comparerTout(*magasin, champ("k", Filtre::Operateur::Egal, Valeur(1)));
 }
 
 void TestPlanRequetes::documentIllisibleLaisseDeCote()
@@ -651,6 +768,113 @@ void TestPlanRequetes::indexCompositesDeclaresEtRetires()
                           {"i", false}})})
         QVERIFY_THROWS_EXCEPTION(ErreurBackend,
                                  creerMagasin(magasin, fichier, QList<IndexComposite>{invalide}));
+}
+
+// The lists of the application, as they query the servers (their full order given), each driven by one
+// of the indexes the servers declare, SQL alone deciding the filter.
+void TestPlanRequetes::requetesDeLApplicationParIndexComposites_data()
+{
+    using Op = Filtre::Operateur;
+    using C = Filtre::Composition;
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<std::optional<Filtre>>("filtre");
+    QTest::addColumn<QList<Tri>>("tris");
+    QTest::addColumn<QString>("index");
+    const Valeur jour(Horodatage(1765000000, 0));
+    QTest::newRow("ventes d'un employé")
+        << QStringLiteral("ventes") << std::optional(champ("employe_id", Op::Egal, Valeur("e1")))
+        << QList<Tri>{tri("date", true), tri("__name__", true)}
+        << QStringLiteral("ventes : employe_id ASC, date DESC");
+    QTest::newRow("ventes non soldées d'un client")
+        << QStringLiteral("ventes")
+        << std::optional(composite(C::Et, {champ("client_id", Op::Egal, Valeur("c1")),
+                                           champ("solde_restant", Op::Superieur, Valeur(0))}))
+        << QList<Tri>{tri("solde_restant"), tri("__name__")}
+        << QStringLiteral("ventes : client_id ASC, solde_restant ASC");
+    QTest::newRow("session ouverte d'un employé")
+        << QStringLiteral("sessions_caisse")
+        << std::optional(composite(C::Et, {champ("employe_id", Op::Egal, Valeur("e1")),
+                                           champ("statut", Op::Egal, Valeur("ouverte"))}))
+        << QList<Tri>{tri("__name__")} << QStringLiteral("sessions_caisse : employe_id ASC, statut ASC");
+    const auto cloturees = [&jour](QList<Filtre> egalites) {
+        egalites += {champ("date_cloture", Op::SuperieurOuEgal, jour),
+                     champ("date_cloture", Op::InferieurOuEgal, jour)};
+        return std::optional(composite(C::Et, egalites));
+    };
+    QTest::newRow("sessions clôturées")
+        << QStringLiteral("sessions_caisse") << cloturees({champ("statut", Op::Egal, Valeur("cloturee"))})
+        << QList<Tri>{tri("date_cloture", true), tri("__name__", true)}
+        << QStringLiteral("sessions_caisse : statut ASC, date_cloture DESC");
+    QTest::newRow("sessions clôturées d'un employé")
+        << QStringLiteral("sessions_caisse")
+        << cloturees(
+               {champ("statut", Op::Egal, Valeur("cloturee")), champ("employe_id", Op::Egal, Valeur("e1"))})
+        << QList<Tri>{tri("date_cloture", true), tri("__name__", true)}
+        << QStringLiteral("sessions_caisse : statut ASC, employe_id ASC, date_cloture DESC");
+    QTest::newRow("avoirs disponibles d'un client")
+        << QStringLiteral("avoirs")
+        << std::optional(composite(C::Et, {champ("client_id", Op::Egal, Valeur("c1")),
+                                           champ("statut", Op::Egal, Valeur("disponible"))}))
+        << QList<Tri>{tri("date_creation"), tri("__name__")}
+        << QStringLiteral("avoirs : client_id ASC, statut ASC, date_creation ASC");
+    QTest::newRow("demandes de catalogue reçues")
+        << QStringLiteral("demandes_catalogue") << std::optional(champ("statut", Op::Egal, Valeur("recue")))
+        << QList<Tri>{tri("date_creation", true), tri("__name__", true)}
+        << QStringLiteral("demandes_catalogue : statut ASC, date_creation DESC");
+}
+
+void TestPlanRequetes::requetesDeLApplicationParIndexComposites()
+{
+    QFETCH(QString, collection);
+    QFETCH(std::optional<Filtre>, filtre);
+    QFETCH(QList<Tri>, tris);
+    QFETCH(QString, index);
+    ConnexionSqlite connexion(m_dossier.filePath(QStringLiteral("application.sqlite")));
+    const DepotDocuments depot(connexion, indexCompositesDeclares());
+    const auto declare = std::find_if(depot.composites().cbegin(), depot.composites().cend(),
+                                      [&index](const auto& c) { return c.index.definition() == index; });
+    QVERIFY2(declare != depot.composites().cend(), qPrintable(index));
+
+    RequeteStructuree q;
+    q.parent = QStringLiteral("boutiques/b1");
+    q.collectionId = collection;
+    q.filtre = filtre;
+    const std::optional<PlanRequete> plan = planifier(q, tris, projet, depot.composites());
+    QVERIFY(plan);
+    QVERIFY2(plan->jointures.contains(declare->nomSql()), qPrintable(plan->jointures));
+    QVERIFY(plan->exact);
+}
+
+// Through the declared index, one employee's sales page by page as the engine alone gives them.
+void TestPlanRequetes::ventesDUnEmployeParIndexComposite()
+{
+    std::unique_ptr<MagasinDocuments> magasin;
+    creerMagasin(magasin, m_dossier.filePath(QStringLiteral("ventes.sqlite")), indexCompositesDeclares());
+    QList<Ecriture> ventes;
+    for (int i = 0; i < 60; ++i) {
+        Carte champs{{QStringLiteral("employe_id"), Valeur(QStringLiteral("e%1").arg(i % 3))}};
+        if (i % 11 != 0)
+            champs.inserer(QStringLiteral("date"), Valeur(Horodatage(1765000000 + (i * 7919) % 97, 0)));
+        ventes.push_back(miseAJour(QStringLiteral("boutiques/b1/ventes/v%1").arg(i), std::move(champs)));
+    }
+    ventes.push_back(miseAJour(QStringLiteral("boutiques/b2/ventes/v0"),
+                               Carte{{QStringLiteral("employe_id"), Valeur("e1")},
+                                     {QStringLiteral("date"), Valeur(Horodatage(1765000050, 0))}}));
+    magasin->valider(projet, ventes);
+
+    RequeteStructuree q;
+    q.parent = QStringLiteral("boutiques/b1");
+    q.collectionId = QStringLiteral("ventes");
+    q.filtre = champ("employe_id", Filtre::Operateur::Egal, Valeur("e1"));
+    q.tris = {tri("date", true)};
+    q.limite = 6;
+    for (int page = 0; page < 4; ++page) {
+        const ResultatRequete attendu = magasin->executerSansPlan(projet, q);
+        QCOMPARE(decrire(magasin->executer(projet, q)), decrire(attendu));
+        if (attendu.documents.isEmpty())
+            break;
+        q.debut = Curseur{{attendu.documents.back().champs.valeur(QStringLiteral("date"))}, false};
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlanRequetes)

@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -96,6 +98,7 @@ private slots:
     void placementPourDpi();
     void montreeAvecSaPremiereImage();
     void fermetureRendZero();
+    void demarrageApresLaPremiereImage();
     void premiereVueImpossible();
 
 private:
@@ -196,6 +199,54 @@ void TestFenetrePrincipale::fermetureRendZero()
     QTimer::singleShot(60000, &fenetre, [&fenetre] { fenetre.close(); });
     QCOMPARE(lancerTalvo(fenetre, {u"a b"_s, u"c"_s}, options()), 0);
     QVERIFY(vueRacineVue);
+}
+
+namespace
+{
+
+// Notes, at a window's first update (its first frame), whether a widget of that name is in it.
+class GuetPremiereImage final : public QObject
+{
+public:
+    GuetPremiereImage(QWidget& fenetre, QString nom)
+        : m_nom(std::move(nom))
+    {
+        fenetre.installEventFilter(this);
+    }
+    std::optional<bool> present;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::UpdateRequest && !present)
+            present = objet->findChild<QWidget*>(m_nom) != nullptr;
+        return false;
+    }
+
+private:
+    QString m_nom;
+};
+
+} // namespace
+
+// The start's own work comes after the first frame: with an address that fails at once, the first
+// frame is still the start-up screen, and the error screen follows.
+void TestFenetrePrincipale::demarrageApresLaPremiereImage()
+{
+    FenetrePrincipale fenetre;
+    GuetPremiereImage guet(fenetre, u"erreurDemarrageScreen"_s);
+    QTimer fin;
+    connect(&fin, &QTimer::timeout, &fenetre, [&fenetre] {
+        if (fenetre.findChild<QWidget*>(u"erreurDemarrageScreen"_s))
+            fenetre.close();
+    });
+    fin.start(20);
+    QTimer::singleShot(60000, &fenetre, [&fenetre] { fenetre.close(); });
+    OptionsDemarrage o = options();
+    o.urlBackend = u"pas une adresse"_s;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Démarrage : L'adresse du serveur"_s));
+    QCOMPARE(lancerTalvo(fenetre, {}, std::move(o)), 0);
+    QCOMPARE(guet.present, std::optional<bool>(false));
 }
 
 // A first view that cannot be made: 1, the message on standard error, and no event loop.

@@ -17,6 +17,7 @@
 #include "app/presentation/my_app.h"
 #include "app/presentation/screens/demarrage_screen.h"
 #include "app/presentation/screens/erreur_demarrage_screen.h"
+#include "backend/index_composites_declares.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
@@ -115,6 +116,7 @@ QCoro::Task<> DemarrageApplication::preparer()
                                ? dossierDonneesApplication() + QStringLiteral("/backend")
                                : m_options.dossierBackend;
         o.services.comptes.projet = projet;
+        o.indexComposites = indexCompositesDeclares();
         try {
             m_serveur = std::make_unique<ServeurEmbarque>(o, ServeurEmbarque::Differe{projet});
             co_await m_serveur->demarrage();
