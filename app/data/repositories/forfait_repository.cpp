@@ -1,9 +1,12 @@
 #include "app/data/repositories/forfait_repository.h"
 
+#include <QUuid>
+
 #include "app/data/models/app_forfait.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/fonctions_cloud.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/valeur.h"
 
@@ -57,8 +60,9 @@ QString ErreurCatalogue::texte() const
     return QStringLiteral("Exception: ") + message();
 }
 
-ForfaitRepository::ForfaitRepository(BaseDocuments& documents)
+ForfaitRepository::ForfaitRepository(BaseDocuments& documents, FonctionsCloud& fonctions)
     : m_documents(documents)
+    , m_fonctions(fonctions)
 {
 }
 
@@ -194,4 +198,63 @@ QCoro::Task<> ForfaitRepository::desactiverAutres(LotEcritures* lot,
             continue;
         lot->mettreAJour(d.reference(), Carte{{QStringLiteral("statut"), "inactif"}});
     }
+}
+
+namespace
+{
+
+QString nouvelIdOperation()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+QCoro::Task<> ForfaitRepository::choisirForfaitBoutique(QString boutiqueId, QString forfaitId)
+{
+    const Valeur donnees(
+        Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("forfaitId"), forfaitId}});
+    co_await m_fonctions.appeler(QStringLiteral("choisirForfaitBoutique"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::choisirAddonBoutique(QString addonId, QString boutiqueId)
+{
+    const Valeur donnees(
+        Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("addonId"), addonId}});
+    co_await m_fonctions.appeler(QStringLiteral("choisirAddonBoutique"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
+{
+    const Valeur donnees(Carte{{QStringLiteral("boutiqueId"), boutiqueId}});
+    co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::mettreAJourBoutique(QString boutiqueId, QString auteurUid, Carte champs)
+{
+    ajouterChampsAudit(champs, auteurUid);
+    co_await m_documents.mettreAJour(m_documents.document(QStringLiteral("boutiques/") + boutiqueId),
+                                     std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::definirRenouvellementAuto(bool valeur, QString auteurUid, QString boutiqueId)
+{
+    Carte champs{{QStringLiteral("renouvellement_auto"), valeur}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::ajouterAddonABoutique(
+    QString addonId, QString auteurUid, QString boutiqueId, Horodatage debut, std::optional<Horodatage> fin)
+{
+    const AppAddonActif element{std::move(addonId), debut, fin};
+    Carte champs{{QStringLiteral("addons_actifs"),
+                  Valeur(Sentinelle::unionTableau(Liste{Valeur(element.versFirestore())}))}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element)
+{
+    Carte champs{{QStringLiteral("addons_actifs"),
+                  Valeur(Sentinelle::retraitTableau(Liste{Valeur(std::move(element))}))}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
 }

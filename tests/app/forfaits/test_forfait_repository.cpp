@@ -9,6 +9,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 #include "tests/app/money/premiere_valeur.h"
 #include "tests/app/session/session_backend.h"
@@ -53,6 +54,8 @@ private slots:
     void gardesDeSuppression();
     void modificationDUnForfaitSupprime();
     void forfaitsEligibles();
+    void complementsDeLaBoutique();
+    void choixParLeBackend();
 
 private:
     std::optional<DocumentStocke> stocke(const QString& chemin);
@@ -60,13 +63,14 @@ private:
 
     std::unique_ptr<SessionBackend> m_session;
     std::unique_ptr<ForfaitRepository> m_repo;
+    QString m_uid;
 };
 
 void TestForfaitRepository::initTestCase()
 {
     m_session = std::make_unique<SessionBackend>();
-    m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
-    m_repo = std::make_unique<ForfaitRepository>(m_session->kit().documents());
+    m_uid = m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    m_repo = std::make_unique<ForfaitRepository>(m_session->kit().documents(), m_session->kit().fonctions());
 }
 
 void TestForfaitRepository::cleanupTestCase()
@@ -260,6 +264,58 @@ void TestForfaitRepository::forfaitsEligibles()
 
     m_session->effacer(QStringLiteral("boutiques/b1"));
     QTRY_VERIFY(etats.back().aDonnee() && etats.back().valeur()->isEmpty());
+}
+
+void TestForfaitRepository::complementsDeLaBoutique()
+{
+    m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"proprietaire_uid", m_uid}});
+    const Horodatage debut = Horodatage::depuisMicrosecondes(1'700'000'000'123'456);
+    const Horodatage autreDebut = Horodatage::depuisMicrosecondes(1'700'000'001'000'000);
+    const QString addon = QStringLiteral("stock");
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), debut, std::nullopt));
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), debut, std::nullopt));
+    const auto addons = [&] {
+        return stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("addons_actifs")).liste();
+    };
+    QCOMPARE(addons().size(), size_t(1));
+    const Carte lu = addons().front().carte();
+    QCOMPARE(lu.cles(), (QStringList{"addon_id", "date_debut", "date_fin"}));
+    QCOMPARE(lu.valeur(QStringLiteral("date_debut")), Valeur(debut));
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), autreDebut, std::nullopt));
+    QCOMPARE(addons().size(), size_t(2));
+    const Carte b = stocke(QStringLiteral("boutiques/b1"))->champs;
+    QCOMPARE(b.valeur(QStringLiteral("auteur_id")), Valeur(m_uid));
+    QVERIFY(b.valeur(QStringLiteral("appareil_id")).estTexte());
+    QVERIFY(b.valeur(QStringLiteral("modif_timestamp")).estHorodatage());
+
+    attendre(m_repo->retirerAddonDeBoutique(m_uid, QStringLiteral("b1"), lu));
+    QCOMPARE(addons().size(), size_t(1));
+    QCOMPARE(addons().front().carte().valeur(QStringLiteral("date_debut")), Valeur(autreDebut));
+
+    attendre(m_repo->definirRenouvellementAuto(true, m_uid, QStringLiteral("b1")));
+    QCOMPARE(stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("renouvellement_auto")),
+             Valeur(true));
+}
+
+void TestForfaitRepository::choixParLeBackend()
+{
+    m_session->semer(QStringLiteral("boutiques/b1"),
+                     Carte{{"proprietaire_uid", m_uid}, {"solde_credits_talvo_enc", 100}});
+    m_session->semer(QStringLiteral("forfaits/pro"), Carte{{"nom", "Pro"}, {"tarif_mensuel_enc", 60}});
+    attendre(m_repo->choisirForfaitBoutique(QStringLiteral("b1"), QStringLiteral("pro")));
+    const Carte b = stocke(QStringLiteral("boutiques/b1"))->champs;
+    QCOMPARE(b.valeur(QStringLiteral("forfait_id")), Valeur("pro"));
+    QCOMPARE(b.valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(40));
+    try {
+        attendre(m_repo->choisirForfaitBoutique(QStringLiteral("b1"), QStringLiteral("pro")));
+        QFAIL("le choix devait échouer");
+    } catch (const ErreurCloud& e) {
+        QCOMPARE(e.code(), QStringLiteral("failed-precondition"));
+        QCOMPARE(e.message(), QStringLiteral("Crédit Talvo insuffisant : ce forfait coûte 60 Talvo."));
+    }
+    attendre(m_repo->renouvelerMaintenant(QStringLiteral("b1")));
+    QCOMPARE(stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("solde_credits_talvo_enc")),
+             Valeur(40));
 }
 
 QTEST_GUILESS_MAIN(TestForfaitRepository)
