@@ -3,8 +3,11 @@
 #include <QUuid>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/reseau_repository.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
 #include "platform/values/identifiant.h"
@@ -257,4 +260,49 @@ QCoro::Task<> ForfaitRepository::retirerAddonDeBoutique(QString auteurUid, QStri
     Carte champs{{QStringLiteral("addons_actifs"),
                   Valeur(Sentinelle::retraitTableau(Liste{Valeur(std::move(element))}))}};
     co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+Flux<Nombre> ForfaitRepository::ecouterWalletBoutique(const QString& boutiqueId) const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.document(QStringLiteral("boutiques/") + boutiqueId)),
+                         [](const InstantaneDocument& d) {
+                             if (!d.existe())
+                                 return Nombre(0);
+                             return lireNombre(d.donnees(), QStringLiteral("wallet_enc"), Nombre(0),
+                                               QStringLiteral("Boutique"));
+                         });
+}
+
+Flux<QList<AppMouvementCreditTalvo>>
+ForfaitRepository::ecouterMouvementsCreditsTalvo(const QString& boutiqueId) const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("boutiques/") + boutiqueId +
+                                            QStringLiteral("/mouvements_credits_talvo")))
+            .trierPar(QStringLiteral("date"), true)
+            .limiter(50);
+    return ecouterRequete<AppMouvementCreditTalvo>(m_documents, requete,
+                                                   &AppMouvementCreditTalvo::depuisFirestore);
+}
+
+Flux<QList<AppMouvementWalletBoutique>>
+ForfaitRepository::ecouterMouvementsWalletBoutique(const QString& boutiqueId) const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("boutiques/") + boutiqueId +
+                                            QStringLiteral("/mouvements_wallet")))
+            .trierPar(QStringLiteral("date"), true);
+    return ecouterRequete<AppMouvementWalletBoutique>(m_documents, requete,
+                                                      &AppMouvementWalletBoutique::depuisFirestore);
+}
+
+QCoro::Task<ResultatConversion> ForfaitRepository::convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId,
+                                                                                        Nombre montant)
+{
+    co_return co_await appelerConversionWallet(m_fonctions, montant, std::move(boutiqueId));
+}
+
+QCoro::Task<QString> ForfaitRepository::demanderRetraitBoutique(QString boutiqueId, Nombre montant)
+{
+    co_return co_await appelerDemandeRetrait(m_fonctions, montant, std::move(boutiqueId));
 }

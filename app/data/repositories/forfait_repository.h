@@ -17,6 +17,9 @@ class FonctionsCloud;
 class Horodatage;
 class LotEcritures;
 struct AppAddonForfait;
+struct AppMouvementCreditTalvo;
+struct AppMouvementWalletBoutique;
+struct ResultatConversion;
 struct AppForfait;
 
 // A refusal of the catalogue's delete guards; its text form is "Exception: " and the message.
@@ -93,6 +96,16 @@ public:
                                         std::optional<Horodatage> fin);
     // An array removal of the element exactly as read: every equal entry goes.
     QCoro::Task<> retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element);
+
+    // The shop's wallet_enc at each snapshot, 0 when absent.
+    Flux<Nombre> ecouterWalletBoutique(const QString& boutiqueId) const;
+    // The 50 latest credit movements, newest first.
+    Flux<QList<AppMouvementCreditTalvo>> ecouterMouvementsCreditsTalvo(const QString& boutiqueId) const;
+    // Every wallet movement, newest first.
+    Flux<QList<AppMouvementWalletBoutique>> ecouterMouvementsWalletBoutique(const QString& boutiqueId) const;
+    QCoro::Task<ResultatConversion> convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId, Nombre montant);
+    // The request's status: "valide" when carried out at once.
+    QCoro::Task<QString> demanderRetraitBoutique(QString boutiqueId, Nombre montant);
 
 private:
     // Adds to the batch the deactivation (statut alone) of every active freemium plan (welcome add-on)

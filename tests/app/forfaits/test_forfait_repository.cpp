@@ -1,7 +1,10 @@
 #include <QTest>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/forfait_repository.h"
+#include "app/data/repositories/reseau_repository.h"
+#include "app/domain/reseau/libelles_mouvements.h"
 #include "app/presentation/providers/forfaits_providers.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
@@ -56,6 +59,7 @@ private slots:
     void forfaitsEligibles();
     void complementsDeLaBoutique();
     void choixParLeBackend();
+    void portefeuilleDeLaBoutique();
 
 private:
     std::optional<DocumentStocke> stocke(const QString& chemin);
@@ -316,6 +320,49 @@ void TestForfaitRepository::choixParLeBackend()
     attendre(m_repo->renouvelerMaintenant(QStringLiteral("b1")));
     QCOMPARE(stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("solde_credits_talvo_enc")),
              Valeur(40));
+}
+
+void TestForfaitRepository::portefeuilleDeLaBoutique()
+{
+    QCOMPARE(premiereValeur(m_repo->ecouterWalletBoutique(QStringLiteral("absente"))), Nombre(0));
+    m_session->semer(
+        QStringLiteral("boutiques/portefeuille"),
+        Carte{{"proprietaire_uid", m_uid}, {"membres_ids", Liste{Valeur(m_uid)}}, {"wallet_enc", 1000}});
+    m_session->semer(
+        QStringLiteral("config/reseau"),
+        Carte{{"bonus_conversion_wallet_credit", Valeur(Carte{{"type", "pourcentage"}, {"valeur", 5}})}});
+    m_session->semer(QStringLiteral("boutiques/portefeuille/mouvements_credits_talvo/a"),
+                     Carte{{"type", "x"}, {"total_enc", 20}, {"date", Horodatage::depuisMicrosecondes(1)}});
+    m_session->semer(QStringLiteral("boutiques/portefeuille/mouvements_credits_talvo/b"),
+                     Carte{{"type", "x"},
+                           {"montant", -30},
+                           {"montant_enc", 50},
+                           {"date", Horodatage::depuisMicrosecondes(2)}});
+    const QList<AppMouvementCreditTalvo> credits =
+        premiereValeur(m_repo->ecouterMouvementsCreditsTalvo(QStringLiteral("portefeuille")));
+    QCOMPARE(credits.size(), 2);
+    QCOMPARE(credits[0].montant, Nombre(-30));
+    QCOMPARE(credits[1].montant, Nombre(20));
+
+    const ResultatConversion r =
+        attendre(m_repo->convertirWalletBoutiqueEnCreditTalvo(QStringLiteral("portefeuille"), Nombre(1000)));
+    QCOMPARE(r.bonus, Nombre(50));
+    QCOMPARE(r.totalCredite, Nombre(1050));
+    QCOMPARE(premiereValeur(m_repo->ecouterWalletBoutique(QStringLiteral("portefeuille"))), Nombre(0));
+    const QList<AppMouvementWalletBoutique> wallet =
+        premiereValeur(m_repo->ecouterMouvementsWalletBoutique(QStringLiteral("portefeuille")));
+    QCOMPARE(wallet.size(), 1);
+    QCOMPARE(wallet[0].montantEnc, Nombre(-1000));
+    QCOMPARE(wallet[0].statut, QStringLiteral("valide"));
+    try {
+        attendre(m_repo->demanderRetraitBoutique(QStringLiteral("portefeuille"), Nombre(10)));
+        QFAIL("le retrait devait échouer");
+    } catch (const ErreurCloud& e) {
+        QCOMPARE(e.message(), QStringLiteral("Solde Ovami insuffisant."));
+    }
+    QCOMPARE(libelleTypeMouvementWalletBoutique(QStringLiteral("commission_parrainage_boutique")),
+             QStringLiteral("Commission de parrainage"));
+    QCOMPARE(libelleTypeMouvementWalletBoutique(QStringLiteral("autre")), QStringLiteral("autre"));
 }
 
 QTEST_GUILESS_MAIN(TestForfaitRepository)
