@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "backend/dossier_prive.h"
+#include "backend/echeance_forfaits.h"
 #include "backend/http/serveur_http.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/erreur.h"
@@ -15,6 +16,7 @@ ServeurBackend::ServeurBackend(Options options, QObject* parent)
 
 ServeurBackend::~ServeurBackend()
 {
+    m_echeances.reset();
     m_http.reset();
     m_services.reset();
     m_declencheurs.reset();
@@ -46,6 +48,8 @@ quint16 ServeurBackend::demarrer()
     if (m_port == 0)
         throw Erreur(QStringLiteral("Impossible d'écouter sur %1:%2.")
                          .arg(m_options.adresse.toString(), QString::number(m_options.port)));
+    m_echeances = std::make_unique<EcheanceForfaits>(*m_magasin, m_services->comptes());
+    m_echeances->demarrer();
     return m_port;
 }
 

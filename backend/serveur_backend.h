@@ -11,6 +11,7 @@
 #include "backend/store/magasin_documents.h"
 
 class ControleAcces;
+class EcheanceForfaits;
 class RepartiteurDeclencheurs;
 class ServeurHttp;
 
@@ -42,6 +43,8 @@ public:
     QUrl url() const; // http://127.0.0.1:port
     MagasinDocuments& magasin() { return *m_magasin; }
     ServicesBackend& services() { return *m_services; }
+    // The plans' expiry task, started with the server.
+    EcheanceForfaits& echeances() { return *m_echeances; }
 
     static QString fichierDocuments(const QString& dossierDonnees);
 
@@ -51,5 +54,6 @@ private:
     std::unique_ptr<RepartiteurDeclencheurs> m_declencheurs;
     std::unique_ptr<ServicesBackend> m_services;
     std::unique_ptr<ServeurHttp> m_http;
+    std::unique_ptr<EcheanceForfaits> m_echeances;
     quint16 m_port = 0;
 };

@@ -9,6 +9,7 @@
 #include "backend/functions/fonctions_demandes_catalogue.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
+#include "backend/functions/fonctions_forfaits.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
@@ -38,6 +39,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
+    enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);

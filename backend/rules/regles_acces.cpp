@@ -465,6 +465,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     // Written by the backend only: stock movements and the invoice and quote counters.
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_stock"))
         return false;
+    // The ledger's: the shop's credit and wallet movements.
+    if (s.size() >= 3 &&
+        (s[2] == QLatin1String("mouvements_credits_talvo") || s[2] == QLatin1String("mouvements_wallet")))
+        return false;
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") &&
         (s[3] == QLatin1String("factures") || s[3] == QLatin1String("devis")))
         return false;

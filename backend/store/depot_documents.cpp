@@ -554,6 +554,16 @@ void DepotDocuments::viderProjet(const QString& projet)
         .executer();
 }
 
+QStringList DepotDocuments::projets()
+{
+    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("SELECT DISTINCT projet FROM documents"));
+    QStringList resultat;
+    while (r.etape())
+        resultat.append(r.texte(0));
+    r.reinitialiser();
+    return resultat;
+}
+
 QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)
 {
     RequeteSqlite& r = m_connexion.requeteEnCache(

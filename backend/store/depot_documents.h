@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "backend/store/document_stocke.h"
 #include "backend/store/index_composite.h"
@@ -64,6 +65,8 @@ public:
     void ecrire(const QString& projet, const DocumentStocke& doc);
     void supprimer(const QString& projet, const QString& chemin);
     void viderProjet(const QString& projet);
+    // The projects that hold at least one document.
+    QStringList projets();
 
     // The documents of one collection (parent, collectionId), or of every collection named
     // collectionId at any depth under parent when descendants is true, in no particular order.

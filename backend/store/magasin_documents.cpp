@@ -359,6 +359,11 @@ void MagasinDocuments::viderProjet(const QString& projet)
     tx.valider();
 }
 
+QStringList MagasinDocuments::projets()
+{
+    return m_depot->projets();
+}
+
 std::optional<QByteArray>
 MagasinDocuments::reponseOperation(const QString& projet, const QString& appelant, const QString& id)
 {

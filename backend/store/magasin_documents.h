@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
@@ -111,6 +112,8 @@ public:
     // Read time of an answer: now, never before the last commit.
     Horodatage maintenant();
     void viderProjet(const QString& projet);
+    // The projects that hold at least one document.
+    QStringList projets();
 
     FluxModifications& flux() { return m_flux; }
 

@@ -1,9 +1,15 @@
 #include "app/data/repositories/forfait_repository.h"
 
+#include <QUuid>
+
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/reseau_repository.h"
+#include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/fonctions_cloud.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/valeur.h"
 
@@ -57,8 +63,9 @@ QString ErreurCatalogue::texte() const
     return QStringLiteral("Exception: ") + message();
 }
 
-ForfaitRepository::ForfaitRepository(BaseDocuments& documents)
+ForfaitRepository::ForfaitRepository(BaseDocuments& documents, FonctionsCloud& fonctions)
     : m_documents(documents)
+    , m_fonctions(fonctions)
 {
 }
 
@@ -194,4 +201,108 @@ QCoro::Task<> ForfaitRepository::desactiverAutres(LotEcritures* lot,
             continue;
         lot->mettreAJour(d.reference(), Carte{{QStringLiteral("statut"), "inactif"}});
     }
+}
+
+namespace
+{
+
+QString nouvelIdOperation()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+QCoro::Task<> ForfaitRepository::choisirForfaitBoutique(QString boutiqueId, QString forfaitId)
+{
+    const Valeur donnees(
+        Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("forfaitId"), forfaitId}});
+    co_await m_fonctions.appeler(QStringLiteral("choisirForfaitBoutique"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::choisirAddonBoutique(QString addonId, QString boutiqueId)
+{
+    const Valeur donnees(
+        Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("addonId"), addonId}});
+    co_await m_fonctions.appeler(QStringLiteral("choisirAddonBoutique"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
+{
+    const Valeur donnees(Carte{{QStringLiteral("boutiqueId"), boutiqueId}});
+    co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
+}
+
+QCoro::Task<> ForfaitRepository::mettreAJourBoutique(QString boutiqueId, QString auteurUid, Carte champs)
+{
+    ajouterChampsAudit(champs, auteurUid);
+    co_await m_documents.mettreAJour(m_documents.document(QStringLiteral("boutiques/") + boutiqueId),
+                                     std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::definirRenouvellementAuto(bool valeur, QString auteurUid, QString boutiqueId)
+{
+    Carte champs{{QStringLiteral("renouvellement_auto"), valeur}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::ajouterAddonABoutique(
+    QString addonId, QString auteurUid, QString boutiqueId, Horodatage debut, std::optional<Horodatage> fin)
+{
+    const AppAddonActif element{std::move(addonId), debut, fin};
+    Carte champs{{QStringLiteral("addons_actifs"),
+                  Valeur(Sentinelle::unionTableau(Liste{Valeur(element.versFirestore())}))}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+QCoro::Task<> ForfaitRepository::retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element)
+{
+    Carte champs{{QStringLiteral("addons_actifs"),
+                  Valeur(Sentinelle::retraitTableau(Liste{Valeur(std::move(element))}))}};
+    co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+Flux<Nombre> ForfaitRepository::ecouterWalletBoutique(const QString& boutiqueId) const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.document(QStringLiteral("boutiques/") + boutiqueId)),
+                         [](const InstantaneDocument& d) {
+                             if (!d.existe())
+                                 return Nombre(0);
+                             return lireNombre(d.donnees(), QStringLiteral("wallet_enc"), Nombre(0),
+                                               QStringLiteral("Boutique"));
+                         });
+}
+
+Flux<QList<AppMouvementCreditTalvo>>
+ForfaitRepository::ecouterMouvementsCreditsTalvo(const QString& boutiqueId) const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("boutiques/") + boutiqueId +
+                                            QStringLiteral("/mouvements_credits_talvo")))
+            .trierPar(QStringLiteral("date"), true)
+            .limiter(50);
+    return ecouterRequete<AppMouvementCreditTalvo>(m_documents, requete,
+                                                   &AppMouvementCreditTalvo::depuisFirestore);
+}
+
+Flux<QList<AppMouvementWalletBoutique>>
+ForfaitRepository::ecouterMouvementsWalletBoutique(const QString& boutiqueId) const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("boutiques/") + boutiqueId +
+                                            QStringLiteral("/mouvements_wallet")))
+            .trierPar(QStringLiteral("date"), true);
+    return ecouterRequete<AppMouvementWalletBoutique>(m_documents, requete,
+                                                      &AppMouvementWalletBoutique::depuisFirestore);
+}
+
+QCoro::Task<ResultatConversion> ForfaitRepository::convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId,
+                                                                                        Nombre montant)
+{
+    co_return co_await appelerConversionWallet(m_fonctions, montant, std::move(boutiqueId));
+}
+
+QCoro::Task<QString> ForfaitRepository::demanderRetraitBoutique(QString boutiqueId, Nombre montant)
+{
+    co_return co_await appelerDemandeRetrait(m_fonctions, montant, std::move(boutiqueId));
 }

@@ -12,8 +12,14 @@
 #include "platform/values/nombre.h"
 
 class BaseDocuments;
+class Carte;
+class FonctionsCloud;
+class Horodatage;
 class LotEcritures;
 struct AppAddonForfait;
+struct AppMouvementCreditTalvo;
+struct AppMouvementWalletBoutique;
+struct ResultatConversion;
 struct AppForfait;
 
 // A refusal of the catalogue's delete guards; its text form is "Exception: " and the message.
@@ -49,12 +55,13 @@ struct SaisieAddon {
 
 // The plans and add-ons catalogue (forfaits, addons_forfait) and its guards against the shops that use
 // them. Saving a freemium plan (a welcome add-on) makes every other active one inactive in the same
-// batch as the save: the one-shot query first, then one commit, so that a failure writes nothing. The
-// database must outlive it.
+// batch as the save: the one-shot query first, then one commit, so that a failure writes nothing. A
+// shop's plan choices are carried out by the backend's functions. The database and the functions must
+// outlive it.
 class ForfaitRepository final
 {
 public:
-    explicit ForfaitRepository(BaseDocuments& documents);
+    ForfaitRepository(BaseDocuments& documents, FonctionsCloud& fonctions);
 
     // The whole collection, in the backend's order (by document id).
     Flux<QList<AppForfait>> ecouterForfaits() const;
@@ -75,6 +82,31 @@ public:
     // Reads every shop document.
     QCoro::Task<bool> addonEstUtiliseParUneBoutique(QString addonId);
 
+    // A shop's plan, paid by the backend from the shop's credit; each call is one operation id.
+    QCoro::Task<> choisirForfaitBoutique(QString boutiqueId, QString forfaitId);
+    QCoro::Task<> choisirAddonBoutique(QString addonId, QString boutiqueId);
+    QCoro::Task<> renouvelerMaintenant(QString boutiqueId);
+    // Direct updates of the shop document, with the audit fields.
+    QCoro::Task<> definirRenouvellementAuto(bool valeur, QString auteurUid, QString boutiqueId);
+    // An array union: an identical element already there leaves the array unchanged.
+    QCoro::Task<> ajouterAddonABoutique(QString addonId,
+                                        QString auteurUid,
+                                        QString boutiqueId,
+                                        Horodatage debut,
+                                        std::optional<Horodatage> fin);
+    // An array removal of the element exactly as read: every equal entry goes.
+    QCoro::Task<> retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element);
+
+    // The shop's wallet_enc at each snapshot, 0 when absent.
+    Flux<Nombre> ecouterWalletBoutique(const QString& boutiqueId) const;
+    // The 50 latest credit movements, newest first.
+    Flux<QList<AppMouvementCreditTalvo>> ecouterMouvementsCreditsTalvo(const QString& boutiqueId) const;
+    // Every wallet movement, newest first.
+    Flux<QList<AppMouvementWalletBoutique>> ecouterMouvementsWalletBoutique(const QString& boutiqueId) const;
+    QCoro::Task<ResultatConversion> convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId, Nombre montant);
+    // The request's status: "valide" when carried out at once.
+    QCoro::Task<QString> demanderRetraitBoutique(QString boutiqueId, Nombre montant);
+
 private:
     // Adds to the batch the deactivation (statut alone) of every active freemium plan (welcome add-on)
     // but exclureId.
@@ -83,5 +115,8 @@ private:
     QCoro::Task<>
     desactiverAutres(LotEcritures* lot, QString collection, QString champ, std::optional<QString> exclureId);
 
+    QCoro::Task<> mettreAJourBoutique(QString boutiqueId, QString auteurUid, Carte champs);
+
     BaseDocuments& m_documents;
+    FonctionsCloud& m_fonctions;
 };

@@ -313,19 +313,46 @@ QCoro::Task<> ReseauRepository::transfererWalletReseau(QString cibleId, Nombre m
 
 QCoro::Task<ResultatConversion> ReseauRepository::convertirWalletEnCreditTalvo(Nombre montant)
 {
+    co_return co_await appelerConversionWallet(m_fonctions, montant, std::nullopt);
+}
+
+QCoro::Task<QString> ReseauRepository::demanderRetrait(Nombre montant)
+{
+    co_return co_await appelerDemandeRetrait(m_fonctions, montant, std::nullopt);
+}
+
+namespace
+{
+
+Carte argumentsPortefeuille(Nombre montant, const std::optional<QString>& boutiqueId)
+{
+    Carte c = argumentsMontant(montant);
+    if (boutiqueId) {
+        c.inserer(QStringLiteral("typeEntite"), QStringLiteral("boutique"));
+        c.inserer(QStringLiteral("boutiqueId"), *boutiqueId);
+    }
+    return c;
+}
+
+} // namespace
+
+QCoro::Task<ResultatConversion>
+appelerConversionWallet(FonctionsCloud& fonctions, Nombre montant, std::optional<QString> boutiqueId)
+{
     const QString fonction = QStringLiteral("convertirWalletEnCreditTalvo");
-    const Valeur reponse =
-        co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
+    const Carte arguments = argumentsPortefeuille(montant, boutiqueId);
+    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, nouvelIdOperation());
     const Carte carte = carteReponse(reponse, fonction);
     co_return ResultatConversion{nombreRequis(carte, QStringLiteral("bonus"), fonction),
                                  nombreRequis(carte, QStringLiteral("montant"), fonction),
                                  nombreRequis(carte, QStringLiteral("totalCredite"), fonction)};
 }
 
-QCoro::Task<QString> ReseauRepository::demanderRetrait(Nombre montant)
+QCoro::Task<QString>
+appelerDemandeRetrait(FonctionsCloud& fonctions, Nombre montant, std::optional<QString> boutiqueId)
 {
     const QString fonction = QStringLiteral("demanderRetrait");
-    const Valeur reponse =
-        co_await m_fonctions.appeler(fonction, argumentsMontant(montant), nouvelIdOperation());
+    const Carte arguments = argumentsPortefeuille(montant, boutiqueId);
+    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, nouvelIdOperation());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("statut"), fonction);
 }

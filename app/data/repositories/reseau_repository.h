@@ -82,3 +82,9 @@ private:
     BaseDocuments& m_documents;
     FonctionsCloud& m_fonctions;
 };
+
+// The wallet functions, for an actor (no shop) or for the shop given; one operation id per call.
+QCoro::Task<ResultatConversion>
+appelerConversionWallet(FonctionsCloud& fonctions, Nombre montant, std::optional<QString> boutiqueId);
+QCoro::Task<QString>
+appelerDemandeRetrait(FonctionsCloud& fonctions, Nombre montant, std::optional<QString> boutiqueId);

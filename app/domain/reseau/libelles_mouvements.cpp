@@ -25,3 +25,14 @@ QString libelleTypeMouvementCredit(const QString& type)
         return QStringLiteral("Crédit reçu en dette");
     return type;
 }
+
+QString libelleTypeMouvementWalletBoutique(const QString& type)
+{
+    static const QHash<QString, QString> libelles = {
+        {QStringLiteral("bonus_supra_admin"), QStringLiteral("Bonus")},
+        {QStringLiteral("commission_parrainage_boutique"), QStringLiteral("Commission de parrainage")},
+        {QStringLiteral("retrait"), QStringLiteral("Retrait")},
+        {QStringLiteral("ajustement"), QStringLiteral("Ajustement")},
+    };
+    return libelles.value(type, type);
+}

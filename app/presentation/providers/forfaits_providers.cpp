@@ -3,12 +3,16 @@
 #include "app/core/utils/repartition_forfaits.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/kit_cloud.h"
 
 const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =
-    provider(QStringLiteral("forfaitRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<ForfaitRepository>(*ref.watch(firestoreProvider)); });
+    provider(QStringLiteral("forfaitRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<ForfaitRepository>(*ref.watch(firestoreProvider),
+                                                   contexteApplication().kit->fonctions());
+    });
 
 const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =
     providerFlux(QStringLiteral("forfaitsListeProvider"),

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
             s.magasin().valider(QStringLiteral("talvo-essai"), lot);
         }
     });
-    ForfaitRepository repository(session.kit().documents());
+    ForfaitRepository repository(session.kit().documents(), session.kit().fonctions());
     for (int essai = 1; essai <= 3; ++essai) {
         QElapsedTimer chrono;
         chrono.start();

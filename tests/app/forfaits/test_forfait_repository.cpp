@@ -1,7 +1,10 @@
 #include <QTest>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/forfait_repository.h"
+#include "app/data/repositories/reseau_repository.h"
+#include "app/domain/reseau/libelles_mouvements.h"
 #include "app/presentation/providers/forfaits_providers.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
@@ -9,6 +12,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 #include "tests/app/money/premiere_valeur.h"
 #include "tests/app/session/session_backend.h"
@@ -53,6 +57,9 @@ private slots:
     void gardesDeSuppression();
     void modificationDUnForfaitSupprime();
     void forfaitsEligibles();
+    void complementsDeLaBoutique();
+    void choixParLeBackend();
+    void portefeuilleDeLaBoutique();
 
 private:
     std::optional<DocumentStocke> stocke(const QString& chemin);
@@ -60,13 +67,14 @@ private:
 
     std::unique_ptr<SessionBackend> m_session;
     std::unique_ptr<ForfaitRepository> m_repo;
+    QString m_uid;
 };
 
 void TestForfaitRepository::initTestCase()
 {
     m_session = std::make_unique<SessionBackend>();
-    m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
-    m_repo = std::make_unique<ForfaitRepository>(m_session->kit().documents());
+    m_uid = m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    m_repo = std::make_unique<ForfaitRepository>(m_session->kit().documents(), m_session->kit().fonctions());
 }
 
 void TestForfaitRepository::cleanupTestCase()
@@ -260,6 +268,101 @@ void TestForfaitRepository::forfaitsEligibles()
 
     m_session->effacer(QStringLiteral("boutiques/b1"));
     QTRY_VERIFY(etats.back().aDonnee() && etats.back().valeur()->isEmpty());
+}
+
+void TestForfaitRepository::complementsDeLaBoutique()
+{
+    m_session->semer(QStringLiteral("boutiques/b1"), Carte{{"proprietaire_uid", m_uid}});
+    const Horodatage debut = Horodatage::depuisMicrosecondes(1'700'000'000'123'456);
+    const Horodatage autreDebut = Horodatage::depuisMicrosecondes(1'700'000'001'000'000);
+    const QString addon = QStringLiteral("stock");
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), debut, std::nullopt));
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), debut, std::nullopt));
+    const auto addons = [&] {
+        return stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("addons_actifs")).liste();
+    };
+    QCOMPARE(addons().size(), size_t(1));
+    const Carte lu = addons().front().carte();
+    QCOMPARE(lu.cles(), (QStringList{"addon_id", "date_debut", "date_fin"}));
+    QCOMPARE(lu.valeur(QStringLiteral("date_debut")), Valeur(debut));
+    attendre(m_repo->ajouterAddonABoutique(addon, m_uid, QStringLiteral("b1"), autreDebut, std::nullopt));
+    QCOMPARE(addons().size(), size_t(2));
+    const Carte b = stocke(QStringLiteral("boutiques/b1"))->champs;
+    QCOMPARE(b.valeur(QStringLiteral("auteur_id")), Valeur(m_uid));
+    QVERIFY(b.valeur(QStringLiteral("appareil_id")).estTexte());
+    QVERIFY(b.valeur(QStringLiteral("modif_timestamp")).estHorodatage());
+
+    attendre(m_repo->retirerAddonDeBoutique(m_uid, QStringLiteral("b1"), lu));
+    QCOMPARE(addons().size(), size_t(1));
+    QCOMPARE(addons().front().carte().valeur(QStringLiteral("date_debut")), Valeur(autreDebut));
+
+    attendre(m_repo->definirRenouvellementAuto(true, m_uid, QStringLiteral("b1")));
+    QCOMPARE(stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("renouvellement_auto")),
+             Valeur(true));
+}
+
+void TestForfaitRepository::choixParLeBackend()
+{
+    m_session->semer(QStringLiteral("boutiques/b1"),
+                     Carte{{"proprietaire_uid", m_uid}, {"solde_credits_talvo_enc", 100}});
+    m_session->semer(QStringLiteral("forfaits/pro"), Carte{{"nom", "Pro"}, {"tarif_mensuel_enc", 60}});
+    attendre(m_repo->choisirForfaitBoutique(QStringLiteral("b1"), QStringLiteral("pro")));
+    const Carte b = stocke(QStringLiteral("boutiques/b1"))->champs;
+    QCOMPARE(b.valeur(QStringLiteral("forfait_id")), Valeur("pro"));
+    QCOMPARE(b.valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(40));
+    try {
+        attendre(m_repo->choisirForfaitBoutique(QStringLiteral("b1"), QStringLiteral("pro")));
+        QFAIL("le choix devait échouer");
+    } catch (const ErreurCloud& e) {
+        QCOMPARE(e.code(), QStringLiteral("failed-precondition"));
+        QCOMPARE(e.message(), QStringLiteral("Crédit Talvo insuffisant : ce forfait coûte 60 Talvo."));
+    }
+    attendre(m_repo->renouvelerMaintenant(QStringLiteral("b1")));
+    QCOMPARE(stocke(QStringLiteral("boutiques/b1"))->champs.valeur(QStringLiteral("solde_credits_talvo_enc")),
+             Valeur(40));
+}
+
+void TestForfaitRepository::portefeuilleDeLaBoutique()
+{
+    QCOMPARE(premiereValeur(m_repo->ecouterWalletBoutique(QStringLiteral("absente"))), Nombre(0));
+    m_session->semer(
+        QStringLiteral("boutiques/portefeuille"),
+        Carte{{"proprietaire_uid", m_uid}, {"membres_ids", Liste{Valeur(m_uid)}}, {"wallet_enc", 1000}});
+    m_session->semer(
+        QStringLiteral("config/reseau"),
+        Carte{{"bonus_conversion_wallet_credit", Valeur(Carte{{"type", "pourcentage"}, {"valeur", 5}})}});
+    m_session->semer(QStringLiteral("boutiques/portefeuille/mouvements_credits_talvo/a"),
+                     Carte{{"type", "x"}, {"total_enc", 20}, {"date", Horodatage::depuisMicrosecondes(1)}});
+    m_session->semer(QStringLiteral("boutiques/portefeuille/mouvements_credits_talvo/b"),
+                     Carte{{"type", "x"},
+                           {"montant", -30},
+                           {"montant_enc", 50},
+                           {"date", Horodatage::depuisMicrosecondes(2)}});
+    const QList<AppMouvementCreditTalvo> credits =
+        premiereValeur(m_repo->ecouterMouvementsCreditsTalvo(QStringLiteral("portefeuille")));
+    QCOMPARE(credits.size(), 2);
+    QCOMPARE(credits[0].montant, Nombre(-30));
+    QCOMPARE(credits[1].montant, Nombre(20));
+
+    const ResultatConversion r =
+        attendre(m_repo->convertirWalletBoutiqueEnCreditTalvo(QStringLiteral("portefeuille"), Nombre(1000)));
+    QCOMPARE(r.bonus, Nombre(50));
+    QCOMPARE(r.totalCredite, Nombre(1050));
+    QCOMPARE(premiereValeur(m_repo->ecouterWalletBoutique(QStringLiteral("portefeuille"))), Nombre(0));
+    const QList<AppMouvementWalletBoutique> wallet =
+        premiereValeur(m_repo->ecouterMouvementsWalletBoutique(QStringLiteral("portefeuille")));
+    QCOMPARE(wallet.size(), 1);
+    QCOMPARE(wallet[0].montantEnc, Nombre(-1000));
+    QCOMPARE(wallet[0].statut, QStringLiteral("valide"));
+    try {
+        attendre(m_repo->demanderRetraitBoutique(QStringLiteral("portefeuille"), Nombre(10)));
+        QFAIL("le retrait devait échouer");
+    } catch (const ErreurCloud& e) {
+        QCOMPARE(e.message(), QStringLiteral("Solde Ovami insuffisant."));
+    }
+    QCOMPARE(libelleTypeMouvementWalletBoutique(QStringLiteral("commission_parrainage_boutique")),
+             QStringLiteral("Commission de parrainage"));
+    QCOMPARE(libelleTypeMouvementWalletBoutique(QStringLiteral("autre")), QStringLiteral("autre"));
 }
 
 QTEST_GUILESS_MAIN(TestForfaitRepository)
