@@ -27,6 +27,7 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
+#include "app/presentation/screens/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
@@ -151,6 +152,9 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<QString>(
             u"/inventaires/:inventaireId/comptage"_s, Portail::sans,
             [](Conteneur& c, const QString& id) { return new ComptageInventaireScreen(c, id); }),
+        routeExtra<QString>(
+            u"/inventaires/:inventaireId/ecarts"_s, Portail::sans,
+            [](Conteneur& c, const QString& id) { return new EcartsInventaireScreen(c, id); }),
         routeSimple(u"/inventaires"_s, Portail::avec,
                     [](Conteneur& c) { return new InventairesListScreen(c); }),
         routeSimple(u"/sortie-stock"_s, Portail::avec,

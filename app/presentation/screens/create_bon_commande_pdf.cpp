@@ -1,11 +1,9 @@
-#include <QDir>
-#include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/fournisseur_repository.h"
 #include "app/core/repositories/session_caisse_repository.h"
+#include "app/core/services/nom_boutique.h"
 #include "app/core/services/pdf_generation_service.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
@@ -15,6 +13,7 @@
 #include "app/presentation/providers/fournisseur_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
+#include "app/presentation/widgets/partage_pdf.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/state/tache_limitee.h"
 #include "platform/ui/impression_pdf.h"
@@ -33,15 +32,6 @@ public:
     {
     }
 };
-
-QCoro::Task<QString> nomBoutique(BaseDocuments* documents, QString boutiqueId)
-{
-    QCoro::Task<InstantaneDocument> lecture =
-        documents->lire(documents->document(QStringLiteral("boutiques/") + boutiqueId));
-    const InstantaneDocument document = co_await std::move(lecture);
-    const Valeur nom = document.donnees().valeur(QStringLiteral("nom_enc"));
-    co_return nom.estTexte() ? nom.versTexte() : QStringLiteral("Boutique");
-}
 
 QCoro::Task<std::optional<AppFournisseur>>
 fournisseurDe(std::shared_ptr<FournisseurRepository> depot, QString boutiqueId, QString fournisseurId)
@@ -80,7 +70,7 @@ QCoro::Task<QByteArray> CreateBonCommandeScreen::construirePdf()
         caisse->ecouterInfosFacturation(*boutique).premier(), limiteLecture, AppInfosFacturation());
     const AppInfosFacturation infos = co_await std::move(lectureInfos);
     QCoro::Task<QString> lectureNom =
-        auPlusTard(nomBoutique(documents, *boutique), limiteLecture, QStringLiteral("Boutique"));
+        auPlusTard(lireNomBoutique(documents, *boutique), limiteLecture, QStringLiteral("Boutique"));
     const QString nom = co_await std::move(lectureNom);
     QCoro::Task<AppDevise> lectureDevise =
         auPlusTard(devises->resoudreDeviseBoutique(*boutique), limiteLecture, deviseParDefaut());
@@ -137,14 +127,8 @@ QCoro::Task<> CreateBonCommandeScreen::partagerPdf()
         QCoro::Task<QByteArray> construction = construirePdf();
         const QByteArray pdf = co_await std::move(construction);
         if (moi) {
-            QTemporaryDir dossier;
-            const QString chemin =
-                QDir(dossier.path()).filePath(m_bc->numeroAffiche() + QStringLiteral(".pdf"));
-            QFile fichier(chemin);
-            if (!dossier.isValid() || !fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size())
-                throw ErreurPartage(QStringLiteral("Impossible d'écrire le fichier %1.").arg(chemin));
-            fichier.close();
-            QCoro::Task<std::optional<QString>> partage = partagerFichier(this, chemin);
+            const QString nom = m_bc->numeroAffiche() + QStringLiteral(".pdf");
+            QCoro::Task<> partage = partagerFichierPdf(this, pdf, nom);
             co_await std::move(partage);
         }
     } catch (...) {

@@ -11,9 +11,11 @@
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
+#include "app/data/repositories/inventaire_repository.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
+#include "app/presentation/providers/inventaire_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -147,4 +149,20 @@ QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conten
         if (e.statut == QLatin1String("actif"))
             listes.emplacements.append(e);
     co_return listes;
+}
+
+Abonnement suivreInventaire(Conteneur& conteneur,
+                            const QString& boutiqueId,
+                            const QString& inventaireId,
+                            std::function<void(const std::optional<AppInventaire>&)> surInventaire)
+{
+    return conteneur.lire(inventaireRepositoryProvider)
+        ->ecouterInventaires(boutiqueId)
+        .ecouter([inventaireId, surInventaire](const QList<AppInventaire>& inventaires) {
+            std::optional<AppInventaire> trouve;
+            for (const AppInventaire& i : inventaires)
+                if (i.id == inventaireId)
+                    trouve.emplace(i);
+            surInventaire(trouve);
+        });
 }
