@@ -19,6 +19,7 @@
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/create_production_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -45,6 +46,9 @@
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
+#include "app/presentation/screens/production_analyse_screen.h"
+#include "app/presentation/screens/production_detail_screen.h"
+#include "app/presentation/screens/productions_list_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
@@ -161,6 +165,18 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
         routeSimple(u"/transfert-intra"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
+        routeSimple(u"/productions"_s, Portail::avec,
+                    [](Conteneur& c) { return new ProductionsListScreen(c); }),
+        routeSimple(u"/productions/nouvelle"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateProductionScreen(c); }),
+        routeChemin(u"/productions/:productionId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new ProductionDetailScreen(c, e.parametre(u"productionId"_s));
+                    }),
+        routeChemin(u"/productions/:productionId/analyse"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new ProductionAnalyseScreen(c, e.parametre(u"productionId"_s));
+                    }),
         routeSimple(u"/fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new FournisseursListScreen(c); }),
         routeSimple(u"/fournisseurs/nouveau"_s, Portail::sans,
