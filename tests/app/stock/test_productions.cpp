@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/core/repositories/production_repository.h"
@@ -18,6 +19,7 @@
 #include "app/presentation/screens/productions_list_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/dialogues_depenses.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "fixture_operations_stock.h"
 #include "platform/router/routeur.h"
@@ -41,6 +43,7 @@ private slots:
     void creation();
     void liste();
     void clotureEtAnalyse();
+    void depensesLiees();
     void analyse_data();
     void analyse();
     void nonCloturee();
@@ -309,6 +312,73 @@ void TestProductions::clotureEtAnalyse()
                 .contains(QStringLiteral("#dc2626")));
     QCOMPARE(texte("modeDepense"), QStringLiteral("Liquide de caisse"));
     capturerEcran(m_ecran.get(), QStringLiteral("production_analyse"));
+}
+
+// Linking offers only the expenses linked to nothing, and writes the link alone; a new expense is created
+// linked to the run.
+void TestProductions::depensesLiees()
+{
+    ecrireProduction(QStringLiteral("r1"),
+                     {{"reference", "Lot 3"}, {"article_id", "zz"}, {"statut", "en_cours"}});
+    const Carte libre{{"libelle", "Huile"},
+                      {"montant_enc", 2500},
+                      {"categorie", "cat1"},
+                      {"frequence", "ponctuelle"},
+                      {"mode_paiement", "virement_bancaire"},
+                      {"notes", "fût"},
+                      {"date_debut", Horodatage::depuisQDateTime(QDateTime(QDate(2025, 3, 5), QTime(8, 0)))}};
+    m_f->ecrire(QStringLiteral("charges/libre"), libre);
+    m_f->ecrire(QStringLiteral("charges/reception"), {{"libelle", "Fret"},
+                                                      {"montant_enc", 100},
+                                                      {"document_lie_type", "reception"},
+                                                      {"document_lie_id", "x"}});
+    m_f->ecrire(QStringLiteral("charges/autreRun"), {{"libelle", "Gaz"},
+                                                     {"montant_enc", 100},
+                                                     {"document_lie_type", "production"},
+                                                     {"document_lie_id", "r2"}});
+    ouvrir(new ProductionDetailScreen(m_f->conteneur(), QStringLiteral("r1")));
+    // An article missing from the cache is named by its id.
+    QTRY_COMPARE(texte("articleProduction"), QStringLiteral("Article : zz"));
+    QTRY_COMPARE(texte("aucuneDepense"), QStringLiteral("Aucune dépense associée."));
+
+    const auto associer = [this](const char* choix) {
+        m_ecran->findChild<BoutonApp*>(QStringLiteral("associerDepense"))->click();
+        DialogueAssocierDepense* d = nullptr;
+        QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
+        QTest::mouseClick(d->findChild<QWidget*>(QString::fromLatin1(choix)), Qt::LeftButton);
+    };
+    associer("choixExistante");
+    DialogueLierDepense* liste = nullptr;
+    QTRY_VERIFY((liste = m_ecran->findChild<DialogueLierDepense*>()) && liste->isVisible());
+    QCOMPARE(liste->liste()->count(), 1);
+    QCOMPARE(liste->liste()->item(0)->text(), QStringLiteral("Huile\n2500"));
+    QTest::mouseClick(liste->liste()->viewport(), Qt::LeftButton, {},
+                      liste->liste()->visualItemRect(liste->liste()->item(0)).center());
+    QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total : 2500"));
+    QTRY_COMPARE(m_f->lireServeur(QStringLiteral("charges/libre")).valeur("document_lie_id"), Valeur("r1"));
+    const Carte liee = m_f->lireServeur(QStringLiteral("charges/libre"));
+    QCOMPARE(liee.valeur("document_lie_type"), Valeur("production"));
+    for (const char* cle :
+         {"libelle", "montant_enc", "categorie", "frequence", "mode_paiement", "notes", "date_debut"})
+        QCOMPARE(liee.valeur(QString::fromLatin1(cle)), libre.valeur(QString::fromLatin1(cle)));
+    QCOMPARE(liee.valeur("auteur_id"), Valeur(m_f->env().uid()));
+
+    associer("choixNouvelle");
+    DialogueNouvelleDepense* nouvelle = nullptr;
+    QTRY_VERIFY((nouvelle = m_ecran->findChild<DialogueNouvelleDepense*>()) && nouvelle->isVisible());
+    QCOMPARE(nouvelle->windowTitle(), QStringLiteral("Nouvelle dépense de production"));
+    nouvelle->findChild<AppTextField*>(QStringLiteral("champLibelle"))->definirTexte(QStringLiteral("Cire"));
+    nouvelle->findChild<AppTextField*>(QStringLiteral("champMontant"))->definirTexte(QStringLiteral("1500"));
+    nouvelle->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QCOMPARE(nouvelle->findChild<QLabel*>(QStringLiteral("erreurDepense"))->text(),
+             QStringLiteral("Renseignez libellé, montant et catégorie valides."));
+    m_f->ecrire(QStringLiteral("categories_charges/cat1"), {{"nom", "Matières"}});
+    emit nouvelle->findChild<SearchSelectField*>(QStringLiteral("champCategorie"))
+        ->idChoisi(QStringLiteral("cat1"));
+    nouvelle->findChild<AppTextField*>(QStringLiteral("champNotes"))->definirTexte(QStringLiteral("  bio "));
+    nouvelle->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total : 4000"));
+    QCOMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneDepense")).size(), 2);
 }
 
 void TestProductions::analyse_data()
