@@ -48,6 +48,7 @@
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
 #include "app/presentation/screens/production_detail_screen.h"
+#include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/register_screen.h"
@@ -186,6 +187,8 @@ const std::vector<RouteApplication>& tableRoutes()
             [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
         routeSimple(u"/bons-commande"_s, Portail::avec,
                     [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
+        routeSimple(u"/reapprovisionnement"_s, Portail::avec,
+                    [](Conteneur& c) { return new ReapprovisionnementListScreen(c); }),
         routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
         routeExtra<AppBonCommande>(

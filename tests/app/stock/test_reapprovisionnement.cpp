@@ -1,12 +1,19 @@
 #include <memory>
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QTest>
 
 #include "app/core/providers/bon_commande_repository_provider.h"
 #include "app/core/repositories/bon_commande_repository.h"
 #include "app/core/repositories/reapprovisionnement_repository.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/reapprovisionnement_repository_provider.h"
+#include "app/presentation/screens/reapprovisionnement_list_screen.h"
+#include "app/presentation/widgets/boutons_app.h"
 #include "fixture_operations_stock.h"
+#include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/horodatage.h"
 #include "tests/platform/attente_erreur.h"
@@ -66,6 +73,8 @@ private slots:
     void suggestion_data();
     void suggestion();
     void generation();
+    void ecran();
+    void ecranSansGeneration();
 
 private:
     ReapprovisionnementRepository& depot()
@@ -270,6 +279,86 @@ void TestReapprovisionnement::generation()
     // The group without supplier at the principal price.
     QCOMPARE(m_f->lireServeur(QStringLiteral("bons_commande/") + r.bcIds[1]).valeur("total_enc"),
              Valeur(750));
+}
+
+// a1 (f1 Kamga, 3.4 of 10: critical), a2 (no supplier, 3.5 of 10: alert), a3 (the placeholder supplier).
+void TestReapprovisionnement::ecran()
+{
+    auto routeur = std::make_shared<Routeur>(
+        std::vector<Route>{Route{QStringLiteral("/reapprovisionnement"),
+                                 [](const EtatNavigation&) { return new QLabel(QStringLiteral("reappro")); }},
+                           Route{QStringLiteral("/bons-commande"),
+                                 [](const EtatNavigation&) { return new QLabel(QStringLiteral("bons")); }}},
+        QStringLiteral("/reapprovisionnement"));
+    routeur->demarrer();
+    std::vector<Surcharge> surcharges;
+    surcharges.push_back(appRouterProvider.surchargerParValeur(routeur));
+    m_f->nouvelleBoutique(std::move(surcharges));
+    m_f->ecrire(QStringLiteral("fournisseurs/f1"), {{"raison_sociale", "Kamga"}});
+    m_f->ecrire(QStringLiteral("fournisseurs/f0"), {{"raison_sociale", "Fournisseur par défaut"}});
+    m_f->ecrire(QStringLiteral("articles/a1"),
+                article("physique", "actif", 10, Carte{{"fournisseur_principal_id", "f1"}}));
+    m_f->ecrire(QStringLiteral("articles/a2"), article("physique", "actif", 10));
+    m_f->ecrire(QStringLiteral("articles/a3"),
+                article("physique", "actif", 10, Carte{{"fournisseur_principal_id", "f0"}}));
+    m_f->ecrire(QStringLiteral("stocks/a1"), {{"alerte_active", true}, {"qte_disponible", 3.4}});
+    m_f->ecrire(QStringLiteral("stocks/a2"), {{"alerte_active", true}, {"qte_disponible", 3.5}});
+    m_f->ecrire(QStringLiteral("stocks/a3"), {{"alerte_active", true}, {"qte_disponible", 8}});
+
+    auto ecran = std::make_unique<ReapprovisionnementListScreen>(m_f->conteneur());
+    ecran->resize(1366, 768);
+    ecran->show();
+    QTRY_COMPARE(ecran->findChildren<QWidget*>(QStringLiteral("ligneReappro")).size(), 3);
+    QStringList lignes;
+    for (QWidget* l : ecran->findChildren<QWidget*>(QStringLiteral("ligneReappro")))
+        lignes << l->findChild<QLabel*>(QStringLiteral("badgeUrgence"))->text() + QLatin1Char('|') +
+                      l->findChild<QLabel*>(QStringLiteral("stockArticle"))->text() + QLatin1Char('|') +
+                      l->findChild<QLabel*>(QStringLiteral("quantiteSuggeree"))->text() + QLatin1Char('|') +
+                      l->findChild<QLabel*>(QStringLiteral("fournisseurArticle"))->text();
+    QCOMPARE(
+        lignes,
+        (QStringList{"Critique|Stock : 3 / seuil min 10|Quantité suggérée : 17|Fournisseur : Kamga",
+                     "Alerte|Stock : 4 / seuil min 10|Quantité suggérée : 17|Aucun fournisseur configuré.",
+                     "Alerte|Stock : 8 / seuil min 10|Quantité suggérée : 12|Fournisseur : par défaut "
+                     "(aucun vrai fournisseur configuré)"}));
+    QVERIFY(!ecran->findChild<BoutonApp*>(QStringLiteral("genererBons")) ||
+            !ecran->findChild<BoutonApp*>(QStringLiteral("genererBons"))->isVisible());
+    for (QCheckBox* c : ecran->findChildren<QCheckBox*>(QStringLiteral("selection")))
+        c->click();
+    BoutonApp* generer = nullptr;
+    QTRY_VERIFY((generer = ecran->findChild<BoutonApp*>(QStringLiteral("genererBons"))) &&
+                generer->isVisible());
+    QCOMPARE(generer->text(), QStringLiteral("Générer les bons de commande (3)"));
+    generer->click();
+    QDialog* resume = nullptr;
+    QTRY_VERIFY((resume = ecran->findChild<QDialog*>(QStringLiteral("dialogueGeneration"))) &&
+                resume->isVisible());
+    QCOMPARE(resume->windowTitle(), QStringLiteral("3 bons de commande seront créés"));
+    QStringList groupes;
+    for (QLabel* l : resume->findChildren<QLabel*>(QStringLiteral("groupeFournisseur")))
+        groupes << l->text();
+    QCOMPARE(groupes, (QStringList{"Kamga", "Sans fournisseur", "Fournisseur par défaut"}));
+    QCOMPARE(resume->findChildren<QLabel*>(QStringLiteral("alerteFournisseur")).size(), 1);
+    resume->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QTRY_COMPARE(routeur->emplacement(), QStringLiteral("/bons-commande"));
+    QTRY_COMPARE(m_f->compter(QStringLiteral("bons_commande")), 3);
+    QTRY_VERIFY(!ecran->findChild<BoutonApp*>(QStringLiteral("genererBons")) ||
+                !ecran->findChild<BoutonApp*>(QStringLiteral("genererBons"))->isVisible());
+}
+
+// With only voir_liste_reappro: no checkbox and no generation bar.
+void TestReapprovisionnement::ecranSansGeneration()
+{
+    m_f->ecrire(QStringLiteral("articles/a1"), article("physique", "actif", 10));
+    m_f->ecrire(QStringLiteral("stocks/a1"), {{"alerte_active", true}, {"qte_disponible", 1}});
+    m_f->devenirEmploye(Carte{{"voir_liste_reappro", true}}, QStringLiteral("reapprovisionnement"));
+    auto ecran = std::make_unique<ReapprovisionnementListScreen>(m_f->conteneur());
+    ecran->show();
+    QTRY_COMPARE(ecran->findChildren<QWidget*>(QStringLiteral("ligneReappro")).size(), 1);
+    QVERIFY(ecran->findChildren<QCheckBox*>(QStringLiteral("selection")).isEmpty());
+    m_f->devenirEmploye(Carte{{"generer_bc_depuis_liste", true}}, QStringLiteral("reapprovisionnement"));
+    QTRY_VERIFY(ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")) &&
+                ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
 }
 
 QTEST_MAIN(TestReapprovisionnement)
