@@ -145,6 +145,9 @@ ReapprovisionnementListScreen::ReapprovisionnementListScreen(Conteneur& conteneu
         const std::optional<bool> voir = permissionStock(l, QStringLiteral("voir_liste_reappro"), module);
         m_permisGenerer =
             permissionStock(l, QStringLiteral("generer_bc_depuis_liste"), module).value_or(false);
+        m_permisSeuils = permissionStock(l, QStringLiteral("voir_modifier_seuils"), module).value_or(false);
+        m_permisReajustement =
+            permissionStock(l, QStringLiteral("demander_reajustement_pdc"), module).value_or(false);
         m_permisVoir = boutique ? voir : std::nullopt;
         if (boutique && !m_chargementDemande) {
             m_chargementDemande = true;
@@ -317,6 +320,23 @@ QWidget* ReapprovisionnementListScreen::ligne(const AppArticleReappro& a, QWidge
     if (sansVraiFournisseur || !a.nomFournisseur)
         ligneFournisseur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(rouge)));
     textes->addWidget(ligneFournisseur);
+    auto* boutons = new QHBoxLayout;
+    if (m_permisSeuils) {
+        auto* seuils = new SecondaryButton(
+            QStringLiteral("Modifier les seuils"), [this, a] { lancerDetache(modifierSeuils(a), this); },
+            cadre);
+        seuils->setObjectName(QStringLiteral("modifierSeuils"));
+        boutons->addWidget(seuils);
+    }
+    if (m_permisReajustement) {
+        auto* reajuster = new SecondaryButton(
+            QStringLiteral("Suggérer un réajustement"),
+            [this, a] { lancerDetache(suggererReajustement(a), this); }, cadre);
+        reajuster->setObjectName(QStringLiteral("suggererReajustement"));
+        boutons->addWidget(reajuster);
+    }
+    boutons->addStretch(1);
+    textes->addLayout(boutons);
     rangee->addLayout(textes, 1);
     return cadre;
 }

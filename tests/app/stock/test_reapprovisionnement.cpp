@@ -11,6 +11,7 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/reapprovisionnement_repository_provider.h"
 #include "app/presentation/screens/reapprovisionnement_list_screen.h"
+#include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "fixture_operations_stock.h"
 #include "platform/router/routeur.h"
@@ -75,6 +76,8 @@ private slots:
     void generation();
     void ecran();
     void ecranSansGeneration();
+    void seuils();
+    void reajustement();
 
 private:
     ReapprovisionnementRepository& depot()
@@ -359,6 +362,98 @@ void TestReapprovisionnement::ecranSansGeneration()
     m_f->devenirEmploye(Carte{{"generer_bc_depuis_liste", true}}, QStringLiteral("reapprovisionnement"));
     QTRY_VERIFY(ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")) &&
                 ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+}
+
+// A minimum of 12.6 shows as 13; 0, -3 and "abc" keep the dialog open; a cleared maximum is stored null,
+// the article's other stock settings as they were.
+void TestReapprovisionnement::seuils()
+{
+    Carte a = article("physique", "actif", 10);
+    a["config_stock"] =
+        Carte{{"unite_base", "kg"}, {"seuil_min", 12.6}, {"seuil_max", 30}, {"lot_commande", 6}};
+    m_f->ecrire(QStringLiteral("articles/a1"), a);
+    m_f->ecrire(QStringLiteral("stocks/a1"), {{"alerte_active", true}, {"qte_disponible", 1}});
+    auto ecran = std::make_unique<ReapprovisionnementListScreen>(m_f->conteneur());
+    ecran->show();
+    BoutonApp* bouton = nullptr;
+    QTRY_VERIFY((bouton = ecran->findChild<BoutonApp*>(QStringLiteral("modifierSeuils"))) &&
+                bouton->isVisible());
+    QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("stockArticle"))->text(),
+             QStringLiteral("Stock : 1 / seuil min 13 (max 30)"));
+    bouton->click();
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>(QStringLiteral("dialogueSeuils"))) &&
+                dialogue->isVisible());
+    auto* min = dialogue->findChild<AppTextField*>(QStringLiteral("champSeuilMin"));
+    QCOMPARE(min->texte(), QStringLiteral("13"));
+    for (const char* refuse : {"0", "-3", "abc"}) {
+        min->definirTexte(QString::fromLatin1(refuse));
+        dialogue->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+        QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("erreurSeuils"))->text(),
+                 QStringLiteral("Le seuil minimal doit être un nombre positif."));
+        QVERIFY(dialogue->isVisible());
+    }
+    min->definirTexte(QStringLiteral("13"));
+    dialogue->findChild<AppTextField*>(QStringLiteral("champSeuilMax"))->definirTexte(QString());
+    dialogue->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QTRY_COMPARE(
+        m_f->lireServeur(QStringLiteral("articles/a1")).valeur("config_stock").carte().valeur("seuil_min"),
+        Valeur(13));
+    const Carte stock = m_f->lireServeur(QStringLiteral("articles/a1")).valeur("config_stock").carte();
+    QCOMPARE(stock.valeur("seuil_max"), Valeur());
+    QCOMPARE(stock.valeur("lot_commande"), Valeur(6));
+    QCOMPARE(stock.valeur("unite_base"), Valeur("kg"));
+}
+
+void TestReapprovisionnement::reajustement()
+{
+    Carte a = article("physique", "actif", 10);
+    a["config_stock"] = Carte{{"seuil_min", 10}, {"lot_commande", 6}};
+    m_f->ecrire(QStringLiteral("articles/a1"), a);
+    m_f->ecrire(QStringLiteral("stocks/a1"), {{"alerte_active", true}, {"qte_disponible", 1}});
+    const auto ligne = Valeur(Carte{{"article_id", "a1"}, {"qte", 7.5}});
+    for (int i = 0; i < 4; ++i)
+        vente(QStringLiteral("v%1").arg(i), "validee", 24 * i + 1, Liste{ligne});
+    auto ecran = std::make_unique<ReapprovisionnementListScreen>(m_f->conteneur());
+    ecran->show();
+    const auto demander = [&ecran](const char* nom) {
+        BoutonApp* bouton = nullptr;
+        QDialog* dialogue = nullptr;
+        [&] {
+            QTRY_VERIFY((bouton = ecran->findChild<BoutonApp*>(QStringLiteral("suggererReajustement"))) &&
+                        bouton->isVisible());
+            bouton->click();
+            QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>(QString::fromLatin1(nom))) &&
+                        dialogue->isVisible());
+        }();
+        return dialogue;
+    };
+    QDialog* indisponible = demander("suggestionIndisponible");
+    QVERIFY(indisponible);
+    QCOMPARE(indisponible->windowTitle(), QStringLiteral("Suggestion non disponible"));
+    QVERIFY(indisponible->findChild<QLabel*>(QStringLiteral("texteDialogue"))
+                ->text()
+                .contains(QStringLiteral("4 vente(s)")));
+    indisponible->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY(!ecran->findChild<QDialog*>(QStringLiteral("suggestionIndisponible")));
+
+    for (int i = 4; i < 6; ++i)
+        vente(QStringLiteral("v%1").arg(i), "validee", 24 * i + 1, Liste{ligne});
+    QDialog* suggestion = demander("dialogueReajustement");
+    QVERIFY(suggestion);
+    QStringList textes;
+    for (QLabel* l : suggestion->findChildren<QLabel*>(QStringLiteral("texteDialogue")))
+        textes << l->text();
+    QCOMPARE(textes,
+             (QStringList{"Basé sur 6 vente(s) sur les 30 derniers jours (consommation moyenne : 1.5/jour).",
+                          "Seuil minimal : 10 → 13", "Seuil maximal : — → 35"}));
+    suggestion->findChild<BoutonApp*>(QStringLiteral("valider"))->click();
+    QTRY_COMPARE(
+        m_f->lireServeur(QStringLiteral("articles/a1")).valeur("config_stock").carte().valeur("seuil_max"),
+        Valeur(35.1));
+    const Carte stock = m_f->lireServeur(QStringLiteral("articles/a1")).valeur("config_stock").carte();
+    QCOMPARE(stock.valeur("seuil_min").versReel(), 12.6);
+    QCOMPARE(stock.valeur("lot_commande"), Valeur(6));
 }
 
 QTEST_MAIN(TestReapprovisionnement)
