@@ -28,9 +28,9 @@
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
-#include "app/presentation/screens/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
+#include "app/presentation/screens/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
@@ -46,11 +46,11 @@
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
+#include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
 #include "app/presentation/screens/production_detail_screen.h"
-#include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
-#include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -187,13 +187,13 @@ const std::vector<RouteApplication>& tableRoutes()
             [](Conteneur& c, const AppFournisseur& f) { return new CreateFournisseurScreen(c, f); }),
         routeSimple(u"/bons-commande"_s, Portail::avec,
                     [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
-        routeSimple(u"/reapprovisionnement"_s, Portail::avec,
-                    [](Conteneur& c) { return new ReapprovisionnementListScreen(c); }),
         routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
         routeExtra<AppBonCommande>(
             u"/bons-commande/:bcId"_s, Portail::sans,
             [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeSimple(u"/reapprovisionnement"_s, Portail::avec,
+                    [](Conteneur& c) { return new ReapprovisionnementListScreen(c); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));
