@@ -24,21 +24,6 @@ Valeur nombre(const Valeur& v)
     return v.estNombre() ? v : Valeur(0);
 }
 
-Valeur somme(const Valeur& a, const Valeur& b)
-{
-    const Valeur x = nombre(a);
-    const Valeur y = nombre(b);
-    qint64 resultat = 0;
-    if (x.estEntier() && y.estEntier() && !__builtin_add_overflow(x.versEntier(), y.versEntier(), &resultat))
-        return resultat;
-    return x.versReel() + y.versReel();
-}
-
-Valeur oppose(const Valeur& v)
-{
-    return v.estEntier() ? Valeur(-v.versEntier()) : Valeur(-v.versReel());
-}
-
 Valeur minimum(const Valeur& a, const Valeur& b)
 {
     return a.versReel() <= b.versReel() ? a : b;
@@ -65,6 +50,22 @@ Carte identiteLot(const Valeur& lot)
 }
 
 } // namespace
+
+Valeur sommeQuantites(const Valeur& a, const Valeur& b)
+{
+    const Valeur x = nombre(a);
+    const Valeur y = nombre(b);
+    qint64 resultat = 0;
+    if (x.estEntier() && y.estEntier() && !__builtin_add_overflow(x.versEntier(), y.versEntier(), &resultat))
+        return resultat;
+    return x.versReel() + y.versReel();
+}
+
+Valeur opposeQuantite(const Valeur& v)
+{
+    const Valeur x = nombre(v);
+    return x.estEntier() ? Valeur(-x.versEntier()) : Valeur(-x.versReel());
+}
 
 std::optional<Carte> identiteLotDeLaPart(const Carte& part)
 {
@@ -109,8 +110,8 @@ Valeur FicheStock::quantiteA(const QString& emplacementId) const
 
 void FicheStock::ajouterAuxTotaux(const Valeur& quantite)
 {
-    m_champs[champQteTotale] = somme(m_champs.valeur(champQteTotale), quantite);
-    m_champs[champQteDisponible] = somme(m_champs.valeur(champQteDisponible), quantite);
+    m_champs[champQteTotale] = sommeQuantites(m_champs.valeur(champQteTotale), quantite);
+    m_champs[champQteDisponible] = sommeQuantites(m_champs.valeur(champQteDisponible), quantite);
 }
 
 void FicheStock::retirerDesTotaux(const Valeur& quantite)
@@ -118,7 +119,7 @@ void FicheStock::retirerDesTotaux(const Valeur& quantite)
     const Valeur disponible = quantiteDisponible();
     if (disponible.versReel() < quantite.versReel())
         refuserQuantite(QStringLiteral("de l'article"), quantite, disponible);
-    ajouterAuxTotaux(oppose(quantite));
+    ajouterAuxTotaux(opposeQuantite(quantite));
 }
 
 void FicheStock::ajouter(const QString& emplacementId,
@@ -126,7 +127,7 @@ void FicheStock::ajouter(const QString& emplacementId,
                          const std::optional<Carte>& lot)
 {
     Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
-    parEmplacement[emplacementId] = somme(parEmplacement.valeur(emplacementId), quantite);
+    parEmplacement[emplacementId] = sommeQuantites(parEmplacement.valeur(emplacementId), quantite);
     m_champs[champParEmplacement] = std::move(parEmplacement);
     if (!lot)
         return;
@@ -135,7 +136,7 @@ void FicheStock::ajouter(const QString& emplacementId,
         return l.estCarte() && estA(l, emplacementId) && identiteLot(l) == *lot;
     });
     if (existant != lots.end()) {
-        existant->carteModifiable()[cleQte] = somme((*existant)[cleQte], quantite);
+        existant->carteModifiable()[cleQte] = sommeQuantites((*existant)[cleQte], quantite);
     } else {
         Carte nouveau = *lot;
         nouveau.inserer(cleQte, quantite);
@@ -163,21 +164,21 @@ QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
         const Valeur qte = nombre(l[cleQte]);
         if (!l.estCarte() || !estA(l, emplacementId) || qte.versReel() <= 0)
             continue;
-        dansLesLots = somme(dansLesLots, qte);
+        dansLesLots = sommeQuantites(dansLesLots, qte);
         const Valeur& numero = l[cleNumLot];
         if (numLot ? numero == Valeur(*numLot) : (tousLesLots || numero.estNul())) {
             concernes.append(i);
-            disponible = somme(disponible, qte);
+            disponible = sommeQuantites(disponible, qte);
         }
     }
     QList<Part> parts;
     Valeur reste = quantite;
     if (!numLot) {
-        const Valeur horsLots = somme(aLEmplacement, oppose(dansLesLots));
+        const Valeur horsLots = sommeQuantites(aLEmplacement, opposeQuantite(dansLesLots));
         if (horsLots.versReel() > 0) {
-            disponible = somme(disponible, horsLots);
+            disponible = sommeQuantites(disponible, horsLots);
             parts.append({std::nullopt, minimum(horsLots, quantite)});
-            reste = somme(reste, oppose(parts.back().quantite));
+            reste = sommeQuantites(reste, opposeQuantite(parts.back().quantite));
         }
     }
     if (disponible.versReel() < quantite.versReel()) {
@@ -191,15 +192,15 @@ QList<FicheStock::Part> FicheStock::retirer(const QString& emplacementId,
             break;
         Valeur& l = lots[static_cast<size_t>(i)];
         const Valeur pris = minimum(nombre(l[cleQte]), reste);
-        l.carteModifiable()[cleQte] = somme(l[cleQte], oppose(pris));
+        l.carteModifiable()[cleQte] = sommeQuantites(l[cleQte], opposeQuantite(pris));
         parts.append({identiteLot(l), pris});
-        reste = somme(reste, oppose(pris));
+        reste = sommeQuantites(reste, opposeQuantite(pris));
     }
     if (!concernes.isEmpty())
         m_champs[champLots] = std::move(lots);
 
     Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
-    parEmplacement[emplacementId] = somme(aLEmplacement, oppose(quantite));
+    parEmplacement[emplacementId] = sommeQuantites(aLEmplacement, opposeQuantite(quantite));
     m_champs[champParEmplacement] = std::move(parEmplacement);
     return parts;
 }
@@ -220,27 +221,29 @@ void FicheStock::retirerPartVendue(const QString& emplacementId,
             if (qte.versReel() <= 0)
                 continue;
             const Valeur pris = minimum(qte, reste);
-            l.carteModifiable()[cleQte] = somme(qte, oppose(pris));
-            reste = somme(reste, oppose(pris));
+            l.carteModifiable()[cleQte] = sommeQuantites(qte, opposeQuantite(pris));
+            reste = sommeQuantites(reste, opposeQuantite(pris));
         }
         if (m_champs.contient(champLots))
             m_champs[champLots] = std::move(lots);
     }
     Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
-    parEmplacement[emplacementId] = somme(parEmplacement.valeur(emplacementId), oppose(quantite));
+    parEmplacement[emplacementId] =
+        sommeQuantites(parEmplacement.valeur(emplacementId), opposeQuantite(quantite));
     m_champs[champParEmplacement] = std::move(parEmplacement);
 }
 
 void FicheStock::retirerVenduDesTotaux(const Valeur& quantite)
 {
-    ajouterAuxTotaux(oppose(nombre(quantite)));
+    ajouterAuxTotaux(opposeQuantite(nombre(quantite)));
 }
 
 void FicheStock::reserver(const Valeur& quantite)
 {
-    m_champs[champQteDisponible] = somme(m_champs.valeur(champQteDisponible), oppose(nombre(quantite)));
+    m_champs[champQteDisponible] =
+        sommeQuantites(m_champs.valeur(champQteDisponible), opposeQuantite(nombre(quantite)));
     m_champs[QStringLiteral("qte_reservee")] =
-        somme(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
+        sommeQuantites(m_champs.valeur(QStringLiteral("qte_reservee")), quantite);
 }
 
 void FicheStock::rendrePartVendue(const QString& emplacementId,
@@ -264,8 +267,78 @@ void FicheStock::rendrePartVendue(const QString& emplacementId,
 void FicheStock::livrerReserve(const Valeur& quantite)
 {
     m_champs[QStringLiteral("qte_reservee")] =
-        somme(m_champs.valeur(QStringLiteral("qte_reservee")), oppose(nombre(quantite)));
-    m_champs[champQteTotale] = somme(m_champs.valeur(champQteTotale), oppose(nombre(quantite)));
+        sommeQuantites(m_champs.valeur(QStringLiteral("qte_reservee")), opposeQuantite(nombre(quantite)));
+    m_champs[champQteTotale] =
+        sommeQuantites(m_champs.valeur(champQteTotale), opposeQuantite(nombre(quantite)));
+}
+
+std::optional<QString> FicheStock::emplacementLePlusGarni() const
+{
+    std::optional<QString> garni;
+    double plus = 0;
+    const Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
+    for (const QString& id : parEmplacement.cles()) {
+        const double q = nombre(parEmplacement.valeur(id)).versReel();
+        if (!garni || q > plus) {
+            garni = id;
+            plus = q;
+        }
+    }
+    return garni;
+}
+
+std::optional<Valeur> FicheStock::fixerLot(const Valeur& numLot,
+                                           const std::optional<QString>& emplacementId,
+                                           int rang,
+                                           const Valeur& quantite)
+{
+    Liste lots = m_champs.valeur(champLots).liste();
+    for (Valeur& l : lots) {
+        if (!l.estCarte() || l[cleNumLot] != numLot || (emplacementId && !estA(l, *emplacementId)))
+            continue;
+        if (rang-- > 0)
+            continue;
+        const Valeur difference = sommeQuantites(quantite, opposeQuantite(l[cleQte]));
+        l.carteModifiable()[cleQte] = quantite;
+        const Valeur lieu = l[cleEmplacement];
+        m_champs[champLots] = std::move(lots);
+        if (lieu.estTexte()) {
+            Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
+            parEmplacement[lieu.versTexte()] =
+                sommeQuantites(parEmplacement.valeur(lieu.versTexte()), difference);
+            m_champs[champParEmplacement] = std::move(parEmplacement);
+        }
+        return difference;
+    }
+    return std::nullopt;
+}
+
+void FicheStock::ajusterEmplacements(const QString& emplacementId, const Valeur& ecart)
+{
+    Carte parEmplacement = m_champs.valeur(champParEmplacement).carte();
+    if (nombre(ecart).versReel() >= 0) {
+        parEmplacement[emplacementId] = sommeQuantites(parEmplacement.valeur(emplacementId), ecart);
+        m_champs[champParEmplacement] = std::move(parEmplacement);
+        return;
+    }
+    QStringList ordre = parEmplacement.cles();
+    ordre.removeAll(emplacementId);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](const QString& a, const QString& b) {
+        return nombre(parEmplacement.valeur(a)).versReel() > nombre(parEmplacement.valeur(b)).versReel();
+    });
+    ordre.prepend(emplacementId);
+    Valeur reste = opposeQuantite(ecart);
+    for (const QString& id : ordre) {
+        if (reste.versReel() <= 0)
+            break;
+        const Valeur tenu = nombre(parEmplacement.valeur(id));
+        if (tenu.versReel() <= 0)
+            continue;
+        const Valeur pris = minimum(tenu, reste);
+        parEmplacement[id] = sommeQuantites(tenu, opposeQuantite(pris));
+        reste = sommeQuantites(reste, opposeQuantite(pris));
+    }
+    m_champs[champParEmplacement] = std::move(parEmplacement);
 }
 
 void FicheStock::recalculerAlerte(const std::optional<Carte>& article)

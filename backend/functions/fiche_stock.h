@@ -60,6 +60,20 @@ public:
     // Reserved goods handed over: qte_reservee and qte_totale lowered.
     void livrerReserve(const Valeur& quantite);
 
+    // The location holding the most of the article (the first in map order on a tie), none when
+    // par_emplacement is empty.
+    std::optional<QString> emplacementLePlusGarni() const;
+    // An inventory's count of a lot: the rang-th lot entry (0-based, stored order) whose num_lot is numLot
+    // (a null numLot matches the entries without number), at the location when one is given, set to the
+    // quantity, and its location moved by the difference. The difference; none when there is no such entry.
+    std::optional<Valeur> fixerLot(const Valeur& numLot,
+                                   const std::optional<QString>& emplacementId,
+                                   int rang,
+                                   const Valeur& quantite);
+    // A signed quantity on the locations: a gain to the location; a loss taken from it, then from the
+    // others by the quantity they hold, never taking one below 0 (what none holds is not taken).
+    void ajusterEmplacements(const QString& emplacementId, const Valeur& ecart);
+
     // alerte_active: true when qte_disponible is at or below the article's config_stock.seuil_min, when
     // the article sets one; false otherwise.
     void recalculerAlerte(const std::optional<Carte>& article);
@@ -73,6 +87,10 @@ private:
 // The lot identity of a sale's lot share (num_lot, date_exp from date_expiration, num_serie, numero_bl,
 // those set), none for a lot-less share.
 std::optional<Carte> identiteLotDeLaPart(const Carte& part);
+
+// Quantities added, integers while both are (a missing or non-numeric one counting as 0), and negated.
+Valeur sommeQuantites(const Valeur& a, const Valeur& b);
+Valeur opposeQuantite(const Valeur& v);
 
 // A quantity for a message: whole numbers without decimals, others in their shortest form.
 QString texteQuantite(const Valeur& quantite);

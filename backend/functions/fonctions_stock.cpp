@@ -10,7 +10,9 @@
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
+#include "backend/functions/prix_revient.h"
 #include "backend/functions/registre_fonctions.h"
+#include "backend/store/requete_structuree.h"
 
 namespace
 {
@@ -301,6 +303,106 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
     return Carte();
 }
 
+// The sum of montant_enc of the shop's expenses linked to the run.
+double
+depensesDeLaProduction(ContexteFonction& contexte, const QString& boutiqueId, const QString& productionId)
+{
+    RequeteStructuree requete;
+    requete.parent = QStringLiteral("boutiques/") + boutiqueId;
+    requete.collectionId = QStringLiteral("charges");
+    Filtre type;
+    type.champ = CheminChamp{{QStringLiteral("document_lie_type")}, QStringLiteral("document_lie_type")};
+    type.valeur = QStringLiteral("production");
+    Filtre lien;
+    lien.champ = CheminChamp{{QStringLiteral("document_lie_id")}, QStringLiteral("document_lie_id")};
+    lien.valeur = productionId;
+    Filtre et;
+    et.genre = Filtre::Genre::Composite;
+    et.sousFiltres = {type, lien};
+    requete.filtre = et;
+    double total = 0;
+    for (const DocumentStocke& charge : contexte.executer(requete).documents) {
+        const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
+        total += montant.estNombre() ? montant.versReel() : 0;
+    }
+    return total;
+}
+
+// Closes a production run: the produced quantity enters the location at the cost of the run's linked
+// expenses per unit, the article's PRP follows, and the run is marked "terminee" with its figures.
+Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId = identifiantBoutique(arguments);
+    const QString productionId =
+        arguments.identifiant(QStringLiteral("productionId"), QStringLiteral("Production introuvable."));
+    const QString emplacementId =
+        arguments.identifiant(QStringLiteral("emplacementId"),
+                              QStringLiteral("Emplacement de destination introuvable ou inactif."));
+    arguments.texte(QStringLiteral("appareilId"));
+
+    DroitsBoutique(contexte, boutiqueId)
+        .exiger(moduleStock, QStringLiteral("gerer_productions"),
+                QStringLiteral("Vous n'avez pas la permission de gérer les productions."));
+    const QString cheminProduction =
+        QStringLiteral("boutiques/%1/productions/%2").arg(boutiqueId, productionId);
+    const auto production = contexte.lire(cheminProduction);
+    if (!production)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Production introuvable."));
+    const Valeur& statut = production->champs.valeur(QStringLiteral("statut"));
+    if (statut.estTexte() ? statut.versTexte() != QLatin1String("en_cours") : !statut.estNul())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Cette production est déjà clôturée."));
+    const Valeur quantite = arguments.quantite(
+        QStringLiteral("quantiteProduite"), QStringLiteral("La quantité produite doit être supérieure à 0."));
+    const auto emplacement =
+        contexte.lire(QStringLiteral("boutiques/%1/emplacements/%2").arg(boutiqueId, emplacementId));
+    const Valeur& statutEmplacement =
+        emplacement ? emplacement->champs.valeur(QStringLiteral("statut")) : Valeur();
+    if (!emplacement || (!statutEmplacement.estNul() && statutEmplacement != Valeur(QStringLiteral("actif"))))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Emplacement de destination introuvable ou inactif."));
+    const Valeur& article = production->champs.valeur(QStringLiteral("article_id"));
+    if (!article.estTexte())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, messageSansArticle);
+    const QString articleId = article.versTexte();
+    validerIdentifiant(articleId);
+
+    const double total = depensesDeLaProduction(contexte, boutiqueId, productionId);
+    const double cout = total / quantite.versReel();
+    FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
+    const Valeur ancienneQuantite = fiche.champs().valeur(QStringLiteral("qte_totale"));
+    fiche.ajouterAuxTotaux(quantite);
+    fiche.ajouter(emplacementId, quantite, std::nullopt);
+    ecrireFiche(contexte, boutiqueId, articleId, fiche);
+    CoutEntreeStock::appliquer(contexte, boutiqueId, articleId, ancienneQuantite, quantite, cout);
+
+    MouvementStock mouvement{QStringLiteral("entree_production"), articleId, quantite};
+    mouvement.emplacementDestId = emplacementId;
+    mouvement.documentLieId = productionId;
+    mouvement.documentType = QStringLiteral("production");
+    const QString mouvementId = journaliserMouvement(contexte, boutiqueId, mouvement);
+
+    Ecriture e;
+    e.chemin = cheminProduction;
+    e.champs = Carte{{QStringLiteral("statut"), QStringLiteral("terminee")},
+                     {QStringLiteral("quantite_produite"), quantite},
+                     {QStringLiteral("total_depenses_enc"), montantStocke(total)},
+                     {QStringLiteral("prix_revient_calcule_enc"), montantStocke(cout)},
+                     {QStringLiteral("mouvement_stock_id"), mouvementId}};
+    QList<CheminChamp> masque;
+    for (const QString& champ : e.champs.cles())
+        masque.append(CheminChamp{{champ}, champ});
+    e.masque = masque;
+    e.transformations.append({CheminChamp{{QStringLiteral("date_fin")}, QStringLiteral("date_fin")},
+                              Transformation::Genre::HeureServeur,
+                              {},
+                              {}});
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    return Carte();
+}
+
 } // namespace
 
 void enregistrerFonctionsStock(RegistreFonctions& registre)
@@ -309,4 +411,5 @@ void enregistrerFonctionsStock(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("enregistrerSortieStock"), enregistrerSortieStock);
     registre.enregistrer(QStringLiteral("enregistrerTransfertIntraBoutique"),
                          enregistrerTransfertIntraBoutique);
+    registre.enregistrer(QStringLiteral("cloturerProduction"), cloturerProduction);
 }

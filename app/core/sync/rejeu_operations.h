@@ -13,10 +13,13 @@ struct OperationRejouee;
 namespace RejeuOperations
 {
 inline constexpr std::chrono::seconds attenteValidationInventaire{3};
-inline const QString texteValidationRejetee = QStringLiteral(
-    "Validation rejetée : le stock a changé depuis la création de cette session (une réception, une entrée "
-    "rapide, ou un autre inventaire a modifié le stock entretemps). Annulez cette session et recréez-en une "
-    "nouvelle avec un stock théorique à jour.");
+// Why the backend refused a validation, after "Validation rejetée : " here and on the gaps screen.
+inline const QString texteStockChangeDepuisCreation = QStringLiteral(
+    "le stock a changé depuis la création de cette session (une réception, une entrée rapide, ou un autre "
+    "inventaire a modifié le stock entretemps). Annulez cette session et recréez-en une nouvelle avec un "
+    "stock théorique à jour.");
+inline const QString texteValidationRejetee =
+    QStringLiteral("Validation rejetée : ") + texteStockChangeDepuisCreation;
 
 // The payload is the function's argument map, unchanged.
 QCoro::Task<> appelerFonctionStock(QString nomFonction, OperationRejouee operation);

@@ -97,3 +97,11 @@ AppInventaire AppInventaire::depuisFirestore(const QString& id, const Carte& don
     i.auteurId = lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoiInventaire);
     return i;
 }
+
+Nombre totalEcartValorise(const QList<AppLigneInventaire>& lignes)
+{
+    Nombre total(0);
+    for (const AppLigneInventaire& l : lignes)
+        total += l.ecartValoriseEnc.value_or(Nombre(0));
+    return total;
+}

@@ -37,6 +37,9 @@ struct AppLigneInventaire {
     Carte versFirestore() const;
 };
 
+// The sum of the lines' ecart_valorise_enc, a missing value counting as 0, not rounded.
+Nombre totalEcartValorise(const QList<AppLigneInventaire>& lignes);
+
 // An inventory, boutiques/{b}/inventaires/{id}. Dates are local date-times.
 struct AppInventaire {
     QString id;

@@ -206,9 +206,7 @@ QCoro::Task<> InventaireRepository::validerInventaire(QString auteurUid,
                                                       QString inventaireId,
                                                       QList<AppLigneInventaire> lignes)
 {
-    Nombre total(0);
-    for (const AppLigneInventaire& l : lignes)
-        total += l.ecartValoriseEnc.value_or(Nombre(0));
+    const Nombre total = totalEcartValorise(lignes);
     const RefDocument document = m_documents.collection(cheminInventaires(boutiqueId)).document(inventaireId);
     Carte champs{{QStringLiteral("statut"), QStringLiteral("valide")},
                  {QStringLiteral("date_validation"), Sentinelle::heureServeur()},

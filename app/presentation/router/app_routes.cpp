@@ -28,6 +28,7 @@
 #include "app/presentation/screens/create_inventaire_screen.h"
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
+#include "app/presentation/screens/create_production_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -40,6 +41,7 @@
 #include "app/presentation/screens/devis_detail_screen.h"
 #include "app/presentation/screens/devis_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
+#include "app/presentation/screens/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
@@ -59,6 +61,10 @@
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/reception_detail_screen.h"
 #include "app/presentation/screens/receptions_list_screen.h"
+#include "app/presentation/screens/production_analyse_screen.h"
+#include "app/presentation/screens/production_detail_screen.h"
+#include "app/presentation/screens/productions_list_screen.h"
+#include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -170,12 +176,27 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<QString>(
             u"/inventaires/:inventaireId/comptage"_s, Portail::sans,
             [](Conteneur& c, const QString& id) { return new ComptageInventaireScreen(c, id); }),
+        routeExtra<QString>(
+            u"/inventaires/:inventaireId/ecarts"_s, Portail::sans,
+            [](Conteneur& c, const QString& id) { return new EcartsInventaireScreen(c, id); }),
         routeSimple(u"/inventaires"_s, Portail::avec,
                     [](Conteneur& c) { return new InventairesListScreen(c); }),
         routeSimple(u"/sortie-stock"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateSortieStockScreen(c); }),
         routeSimple(u"/transfert-intra"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateTransfertIntraScreen(c); }),
+        routeSimple(u"/productions"_s, Portail::avec,
+                    [](Conteneur& c) { return new ProductionsListScreen(c); }),
+        routeSimple(u"/productions/nouvelle"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateProductionScreen(c); }),
+        routeChemin(u"/productions/:productionId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new ProductionDetailScreen(c, e.parametre(u"productionId"_s));
+                    }),
+        routeChemin(u"/productions/:productionId/analyse"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new ProductionAnalyseScreen(c, e.parametre(u"productionId"_s));
+                    }),
         routeSimple(u"/fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new FournisseursListScreen(c); }),
         routeSimple(u"/employes"_s, Portail::avec, [](Conteneur& c) { return new EmployeesListScreen(c); }),
@@ -199,6 +220,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppReception>(
             u"/receptions/:receptionId"_s, Portail::sans,
             [](Conteneur& c, const AppReception& r) { return new ReceptionDetailScreen(c, r); }),
+        routeSimple(u"/reapprovisionnement"_s, Portail::avec,
+                    [](Conteneur& c) { return new ReapprovisionnementListScreen(c); }),
         routeChemin(u"/fournisseurs/:fournisseurId/dette"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetteFournisseurScreen(c, e.parametre(u"fournisseurId"_s));

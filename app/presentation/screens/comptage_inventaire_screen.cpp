@@ -139,19 +139,14 @@ void ComptageInventaireScreen::suivre(const QString& boutiqueId)
         return;
     m_boutiqueSuivie = boutiqueId;
     QPointer<ComptageInventaireScreen> moi(this);
-    m_abonnement = conteneur()
-                       .lire(inventaireRepositoryProvider)
-                       ->ecouterInventaires(boutiqueId)
-                       .ecouter([moi](const QList<AppInventaire>& inventaires) {
-                           if (!moi)
-                               return;
-                           moi->m_listeRecue = true;
-                           moi->m_inventaire.reset();
-                           for (const AppInventaire& i : inventaires)
-                               if (i.id == moi->m_inventaireId)
-                                   moi->m_inventaire.emplace(i);
-                           moi->afficher();
-                       });
+    m_abonnement = suivreInventaire(conteneur(), boutiqueId, m_inventaireId,
+                                    [moi](const std::optional<AppInventaire>& inventaire) {
+                                        if (!moi)
+                                            return;
+                                        moi->m_listeRecue = true;
+                                        moi->m_inventaire = inventaire;
+                                        moi->afficher();
+                                    });
 }
 
 QCoro::Task<> ComptageInventaireScreen::chargerArticles(QString boutiqueId)

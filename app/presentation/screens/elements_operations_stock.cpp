@@ -10,10 +10,14 @@
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
+#include "app/data/repositories/charge_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
+#include "app/data/repositories/inventaire_repository.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/article_repository_provider.h"
+#include "app/presentation/providers/charge_repository_provider.h"
 #include "app/presentation/providers/emplacement_repository_provider.h"
+#include "app/presentation/providers/inventaire_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -173,4 +177,37 @@ std::optional<QString> emplacementPrefere(const QString& configStock)
     } catch (const Erreur&) {
     }
     return std::nullopt;
+}
+
+Abonnement suivreInventaire(Conteneur& conteneur,
+                            const QString& boutiqueId,
+                            const QString& inventaireId,
+                            std::function<void(const std::optional<AppInventaire>&)> surInventaire)
+{
+    return conteneur.lire(inventaireRepositoryProvider)
+        ->ecouterInventaires(boutiqueId)
+        .ecouter([inventaireId, surInventaire](const QList<AppInventaire>& inventaires) {
+            std::optional<AppInventaire> trouve;
+            for (const AppInventaire& i : inventaires)
+                if (i.id == inventaireId)
+                    trouve.emplace(i);
+            surInventaire(trouve);
+        });
+}
+
+Abonnement suivreDepensesLiees(Conteneur& conteneur,
+                               const QString& boutiqueId,
+                               const QString& typeDocument,
+                               const QString& documentId,
+                               std::function<void(const QList<AppCharge>&)> surDepenses)
+{
+    return conteneur.lire(chargeRepositoryProvider)
+        ->ecouterCharges(boutiqueId)
+        .ecouter([typeDocument, documentId, surDepenses](const QList<AppCharge>& charges) {
+            QList<AppCharge> liees;
+            for (const AppCharge& c : charges)
+                if (c.documentLieType == typeDocument && c.documentLieId == documentId)
+                    liees.append(c);
+            surDepenses(liees);
+        });
 }

@@ -10,8 +10,11 @@
 #include "app/core/services/envoi_operation_stock.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/emplacements_table.h"
+#include "app/data/models/app_charge.h"
+#include "app/data/models/app_inventaire.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/search_select_item.h"
+#include "platform/state/flux.h"
 
 class BarcodeScanButton;
 class Conteneur;
@@ -74,3 +77,16 @@ struct ArticlesEtEmplacements {
     QList<EmplacementsTableData> emplacements;
 };
 QCoro::Task<ArticlesEtEmplacements> lireArticlesEtEmplacements(Conteneur& conteneur, QString boutiqueId);
+
+// The inventory of that id among the shop's inventories, at each list that arrives (none when absent).
+Abonnement suivreInventaire(Conteneur& conteneur,
+                            const QString& boutiqueId,
+                            const QString& inventaireId,
+                            std::function<void(const std::optional<AppInventaire>&)> surInventaire);
+
+// The shop's expenses linked to that document (document_lie_type and document_lie_id), at each snapshot.
+Abonnement suivreDepensesLiees(Conteneur& conteneur,
+                               const QString& boutiqueId,
+                               const QString& typeDocument,
+                               const QString& documentId,
+                               std::function<void(const QList<AppCharge>&)> surDepenses);

@@ -16,6 +16,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/boite_teintee.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "platform/cloud/authentification_cloud.h"
@@ -32,16 +33,8 @@ namespace
 // A tinted box with a title and its lines.
 QFrame* encadre(const QString& nom, QRgb teinte, const QString& titre, const QString& texte, QWidget* parent)
 {
-    auto* boite = new QFrame(parent);
-    boite->setObjectName(nom);
+    QFrame* boite = boiteTeintee(nom, teinte, 12, parent);
     const QColor couleur(teinte);
-    boite->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(%2, %3, %4, 25); border: 1px solid %5;"
-                                        " border-radius: 12px; }")
-                             .arg(nom)
-                             .arg(couleur.red())
-                             .arg(couleur.green())
-                             .arg(couleur.blue())
-                             .arg(couleur.name()));
     auto* disposition = new QVBoxLayout(boite);
     disposition->setContentsMargins(16, 16, 16, 16);
     if (!titre.isEmpty()) {

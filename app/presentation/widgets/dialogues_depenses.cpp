@@ -35,19 +35,24 @@ DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
 DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
                                                  const QString& boutiqueId,
                                                  const QString& auteurUid,
-                                                 QWidget* parent)
+                                                 QWidget* parent,
+                                                 bool pourProduction)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueNouvelleDepense"));
-    setWindowTitle(QStringLiteral("Nouvelle dépense"));
+    setWindowTitle(pourProduction ? QStringLiteral("Nouvelle dépense de production")
+                                  : QStringLiteral("Nouvelle dépense"));
     setMinimumWidth(380);
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
     m_libelle = champTexte(QStringLiteral("champLibelle"), QStringLiteral("Libellé"),
-                           QStringLiteral("Ex : Transport"), {}, this);
+                           pourProduction ? QStringLiteral("Ex : Matière première")
+                                          : QStringLiteral("Ex : Transport"),
+                           {}, this);
     disposition->addWidget(m_libelle);
-    m_montant = champTexte(QStringLiteral("champMontant"), QStringLiteral("Montant"),
-                           QStringLiteral("Ex : 5000"), {}, this);
+    m_montant =
+        champTexte(QStringLiteral("champMontant"), QStringLiteral("Montant"),
+                   pourProduction ? QStringLiteral("Ex : 15000") : QStringLiteral("Ex : 5000"), {}, this);
     disposition->addWidget(m_montant);
     m_champCategorie = new ExtensibleCatalogFieldFirestore(
         conteneur,
@@ -61,6 +66,11 @@ DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
         m_champCategorie->definirIdSelectionne(id);
     });
     disposition->addWidget(m_champCategorie);
+    if (pourProduction) {
+        m_notes = champTexte(QStringLiteral("champNotes"), QStringLiteral("Notes"),
+                             QStringLiteral("Optionnel"), {}, this);
+        disposition->addWidget(m_notes);
+    }
     m_erreur = libelleErreur(QStringLiteral("erreurDepense"), this);
     disposition->addWidget(m_erreur);
     ajouterBoutonsDialogue(this, disposition, QStringLiteral("Créer"), [this] { creer(); });
@@ -69,6 +79,12 @@ DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
 QString DialogueNouvelleDepense::libelle() const
 {
     return m_libelle->texte().trimmed();
+}
+
+std::optional<QString> DialogueNouvelleDepense::notes() const
+{
+    const QString texte = m_notes ? m_notes->texte().trimmed() : QString();
+    return texte.isEmpty() ? std::nullopt : std::optional<QString>(texte);
 }
 
 Nombre DialogueNouvelleDepense::montant() const

@@ -34,7 +34,8 @@ public:
 
 // "Nouvelle dépense": "Libellé" ("champLibelle"), "Montant" ("champMontant"), the category picker
 // "Catégorie" over categories_charges ("champCategorie"), an error line ("erreurDepense"), "Annuler" and
-// "Créer" ("valider"). Accepted only with a trimmed label, an amount above 0 and a category.
+// "Créer" ("valider"). Accepted only with a trimmed label, an amount above 0 and a category. For a
+// production run: "Nouvelle dépense de production", its own hints and "Notes" ("champNotes").
 class DialogueNouvelleDepense final : public QDialog
 {
     Q_OBJECT
@@ -44,17 +45,21 @@ public:
     DialogueNouvelleDepense(Conteneur& conteneur,
                             const QString& boutiqueId,
                             const QString& auteurUid,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr,
+                            bool pourProduction = false);
 
     QString libelle() const;
     Nombre montant() const;
     QString categorie() const { return m_categorie.value_or(QString()); }
+    // The trimmed notes, none when empty or without the field.
+    std::optional<QString> notes() const;
 
 private:
     void creer();
 
     AppTextField* m_libelle = nullptr;
     AppTextField* m_montant = nullptr;
+    AppTextField* m_notes = nullptr;
     ExtensibleCatalogFieldFirestore* m_champCategorie = nullptr;
     std::optional<QString> m_categorie;
     QLabel* m_erreur = nullptr;

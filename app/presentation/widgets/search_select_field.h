@@ -25,6 +25,7 @@ public:
     SearchSelectField(const QString& libelle, const QString& icone, QWidget* parent = nullptr);
 
     void definirItems(QList<SearchSelectItem> items);
+    const QList<SearchSelectItem>& itemsProposes() const { return m_items; }
     void definirIdSelectionne(const std::optional<QString>& id);
     void definirPlaceholder(const QString& placeholder);
     void definirLibelle(const QString& libelle);
