@@ -508,6 +508,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
         return ReglesAchats::ecritureFournisseur(avant, apres);
+    // The account link of a client file: the backend's.
+    if (s.size() == 4 && s[2] == QLatin1String("clients"))
+        return inchange(avant, apres, QStringLiteral("compte_uid")) &&
+               inchange(avant, apres, QStringLiteral("compte_actif"));
     if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&
         s[4] == QLatin1String("remboursements_dette"))
         return ReglesAchats::ecritureRemboursementDette(avant, apres);

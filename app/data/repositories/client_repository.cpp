@@ -1,22 +1,45 @@
 #include "app/data/repositories/client_repository.h"
 
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/clients_dao.h"
+#include "app/data/models/ecriture_champs.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/reference/telephone_normalise.h"
+#include "platform/values/horodatage.h"
+
 namespace
 {
 QString cheminClients(const QString& boutiqueId)
 {
     return QStringLiteral("boutiques/%1/clients").arg(boutiqueId);
 }
-} // namespace
 
-#include "app/data/local/connexion/app_database.h"
-#include "app/data/local/daos/clients_dao.h"
-#include "app/data/models/ecriture_champs.h"
-#include "app/data/repositories/champs_audit.h"
-#include "app/data/repositories/offline_aware_write_service.h"
-#include "app/domain/entities/lecture_champs.h"
-#include "platform/cloud/base_documents.h"
-#include "platform/cloud/requete_cloud.h"
-#include "platform/values/horodatage.h"
+// The fields the form edits, in the document's order; a missing value is null.
+Carte champsSaisis(const QString& nom,
+                   const std::optional<QString>& prenom,
+                   const std::optional<QString>& email,
+                   const std::optional<QString>& telephone,
+                   const std::optional<QDateTime>& dateNaissance,
+                   const std::optional<QString>& adresse,
+                   const std::optional<QString>& notes)
+{
+    Carte donnees;
+    donnees.inserer(QStringLiteral("nom"), nom);
+    donnees.inserer(QStringLiteral("prenom"), texteOuNul(prenom));
+    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
+    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
+    donnees.inserer(QStringLiteral("date_naissance"),
+                    dateNaissance ? Valeur(Horodatage::depuisQDateTime(*dateNaissance)) : Valeur());
+    donnees.inserer(QStringLiteral("adresse"), texteOuNul(adresse));
+    donnees.inserer(QStringLiteral("notes"), texteOuNul(notes));
+    return donnees;
+}
+} // namespace
 
 ClientRepository::ClientRepository(BaseDocuments& documents,
                                    std::shared_ptr<OfflineAwareWriteService> ecriture,
@@ -30,6 +53,35 @@ ClientRepository::ClientRepository(BaseDocuments& documents,
 Flux<QList<ClientsTableData>> ClientRepository::ecouterClientsAdaptatif(const QString& boutiqueId) const
 {
     return m_database->clientsDao().ecouterClients(boutiqueId);
+}
+
+Flux<QList<AppClient>> ClientRepository::ecouterClients(const QString& boutiqueId) const
+{
+    return ecouterCollection<AppClient>(m_documents, cheminClients(boutiqueId), &AppClient::depuisFirestore);
+}
+
+Flux<QList<AppClient>> ClientRepository::ecouterClientsAvecCreance(const QString& boutiqueId) const
+{
+    return ecouterClients(boutiqueId).map([](const QList<AppClient>& clients) {
+        QList<AppClient> debiteurs;
+        for (const AppClient& client : clients) {
+            if (client.soldeCreanceEnc.versReel() > 0)
+                debiteurs.append(client);
+        }
+        return debiteurs;
+    });
+}
+
+Flux<std::optional<AppClient>> ClientRepository::ecouterClientUnique(const QString& boutiqueId,
+                                                                     const QString& clientId) const
+{
+    return convertirFlux(
+        m_documents.ecouter(m_documents.collection(cheminClients(boutiqueId)).document(clientId)),
+        [](const InstantaneDocument& document) -> std::optional<AppClient> {
+            if (!document.existe())
+                return std::nullopt;
+            return AppClient::depuisFirestore(document.id(), document.donnees());
+        });
 }
 
 QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
@@ -46,15 +98,7 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
                                                    std::optional<QString> demandeOrigineReference)
 {
     const QString id = m_documents.collection(cheminClients(boutiqueId)).nouveauDocument().id();
-    Carte donnees;
-    donnees.inserer(QStringLiteral("nom"), nom);
-    donnees.inserer(QStringLiteral("prenom"), texteOuNul(prenom));
-    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
-    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
-    donnees.inserer(QStringLiteral("date_naissance"),
-                    dateNaissance ? Valeur(Horodatage::depuisQDateTime(*dateNaissance)) : Valeur());
-    donnees.inserer(QStringLiteral("adresse"), texteOuNul(adresse));
-    donnees.inserer(QStringLiteral("notes"), texteOuNul(notes));
+    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
     donnees.inserer(QStringLiteral("points_fidelite"), 0);
     donnees.inserer(QStringLiteral("niveau_fidelite"), QStringLiteral("bronze"));
     donnees.inserer(QStringLiteral("solde_avoir"), 0);
@@ -89,6 +133,31 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
     co_return cree;
 }
 
+QCoro::Task<> ClientRepository::modifierClient(QString auteurUid,
+                                               QString boutiqueId,
+                                               QString clientId,
+                                               QString nom,
+                                               std::optional<QString> prenom,
+                                               std::optional<QString> email,
+                                               std::optional<QString> telephone,
+                                               std::optional<QDateTime> dateNaissance,
+                                               std::optional<QString> adresse,
+                                               std::optional<QString> notes,
+                                               std::optional<QString> statut,
+                                               std::optional<Horodatage> modifTimestampConnu)
+{
+    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
+    donnees.inserer(QStringLiteral("statut"), texteOuNul(statut));
+    ajouterAuteur(donnees, auteurUid);
+    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
+        return ecrireLocal(boutiqueId, id, champs);
+    };
+    QCoro::Task<> modification =
+        m_ecriture->modifier(boutiqueId, QStringLiteral("clients"), clientId, std::move(donnees),
+                             std::move(locale), modifTimestampConnu);
+    co_await std::move(modification);
+}
+
 QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(QString boutiqueId,
                                                                                 QString code) const
 {
@@ -104,6 +173,30 @@ QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(
                                                  trouves.documents.front().donnees());
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<QList<AppClient>> ClientRepository::rechercherFichesParTelephone(QString boutiqueId,
+                                                                             QString telephone) const
+{
+    const std::optional<QString> normalise = normaliserTelephone(telephone);
+    const QStringList variantes = variantesTelephonePourRecherche(telephone);
+    if (!normalise || variantes.isEmpty())
+        co_return QList<AppClient>();
+    Liste valeurs;
+    for (const QString& variante : variantes)
+        valeurs.push_back(Valeur(variante));
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(cheminClients(boutiqueId)))
+            .filtrer(QStringLiteral("telephone"), OperateurFiltre::Dans, Valeur(valeurs));
+    QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
+    const InstantaneRequete trouves = co_await std::move(lecture);
+    QList<AppClient> fiches;
+    for (const InstantaneDocument& document : trouves.documents) {
+        AppClient client = AppClient::depuisFirestore(document.id(), document.donnees());
+        if (!client.estClientDivers && normaliserTelephone(client.telephone) == normalise)
+            fiches.append(std::move(client));
+    }
+    co_return fiches;
 }
 
 QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)

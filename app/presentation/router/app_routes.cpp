@@ -11,10 +11,12 @@
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
+#include "app/presentation/screens/create_client_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
@@ -177,6 +179,17 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeParType<ClientPrefillDemandeCatalogue>(
+            u"/clients/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const ClientPrefillDemandeCatalogue* prefill) {
+                return new CreateClientScreen(c, std::nullopt,
+                                              prefill ? std::optional(*prefill) : std::nullopt);
+            }),
+        routeSimple(u"/clients"_s, Portail::avec, [](Conteneur& c) { return new ClientsListScreen(c); }),
+        routeChemin(u"/clients/:clientId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new CreateClientScreen(c, e.parametre(u"clientId"_s));
+                    }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,

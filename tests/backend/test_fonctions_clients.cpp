@@ -1,0 +1,283 @@
+#include <QTest>
+
+#include "backend/http/json_appel.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "client_services.h"
+
+namespace
+{
+
+const QString projet = QStringLiteral("talvo-dev");
+const QString boutiqueA = QStringLiteral("boutique-a");
+const QString boutiqueB = QStringLiteral("boutique-b");
+
+Carte fiche(const QString& nom, const QString& prenom, const QString& telephone)
+{
+    return {{QStringLiteral("nom"), nom},
+            {QStringLiteral("prenom"), prenom},
+            {QStringLiteral("telephone"), telephone},
+            {QStringLiteral("est_client_divers"), false}};
+}
+
+Carte entree(const QString& boutique, const QString& client)
+{
+    return {{QStringLiteral("boutique_id"), boutique}, {QStringLiteral("client_id"), client}};
+}
+
+} // namespace
+
+// The staff's client-account functions over HTTP against the real backend.
+class TestFonctionsClients : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void verification_data();
+    void verification();
+    void droits_data();
+    void droits();
+    void liaison_data();
+    void liaison();
+    void liaisonDeplaceLaFiche();
+    void lienEcritParLeBackendSeulement();
+
+private:
+    ReponseServices appeler(const QString& nom, const Carte& donnees, const QString& jeton);
+    void ecrire(const QString& chemin, const Carte& champs);
+    std::optional<Carte> lire(const QString& chemin);
+    Valeur fichesLiees(const QString& compte);
+
+    std::unique_ptr<ClientServices> m_client;
+    SessionTest m_proprietaire;
+    SessionTest m_employe;
+};
+
+void TestFonctionsClients::initTestCase()
+{
+    m_client = std::make_unique<ClientServices>();
+    m_proprietaire = m_client->inscrire(QStringLiteral("proprietaire@clients.fr"));
+    m_employe = m_client->inscrire(QStringLiteral("employe@clients.fr"));
+}
+
+// Two shops of the owner; the employee of A may create and modify clients, that of B may not. An
+// account of 237699112233 holds A's file "Awa Ndiaye" and B's file "Secret Autre".
+void TestFonctionsClients::init()
+{
+    for (const QString& b : {boutiqueA, boutiqueB})
+        ecrire(QStringLiteral("boutiques/") + b,
+               {{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+                {QStringLiteral("membres_ids"), Liste{m_proprietaire.uid}}});
+    const auto employe = [&](const QString& b, bool droit) {
+        ecrire(
+            QStringLiteral("boutiques/%1/employes/%2").arg(b, m_employe.uid),
+            {{QStringLiteral("permissions"),
+              Carte{{QStringLiteral("clients"), Carte{{QStringLiteral("creer_modifier_client"), droit}}}}}});
+    };
+    employe(boutiqueA, true);
+    employe(boutiqueB, false);
+    ecrire(QStringLiteral("boutiques/boutique-a/clients/awa"),
+           fiche(QStringLiteral("Ndiaye"), QStringLiteral("Awa"), QStringLiteral("+237 699112233")));
+    ecrire(QStringLiteral("boutiques/boutique-a/clients/nouvelle"),
+           fiche(QStringLiteral("Ndiaye"), QStringLiteral("A."), QStringLiteral("+2370699112233")));
+    ecrire(QStringLiteral("boutiques/boutique-a/clients/divers"),
+           {{QStringLiteral("nom"), QStringLiteral("Divers")},
+            {QStringLiteral("telephone"), QStringLiteral("+237699112233")},
+            {QStringLiteral("est_client_divers"), true}});
+    ecrire(QStringLiteral("boutiques/boutique-a/clients/autre-numero"),
+           fiche(QStringLiteral("Kamga"), QStringLiteral("Paul"), QStringLiteral("+237677000000")));
+    ecrire(QStringLiteral("boutiques/boutique-b/clients/secret"),
+           fiche(QStringLiteral("Secret"), QStringLiteral("Autre"), QStringLiteral("+237699112233")));
+    ecrire(QStringLiteral("comptes_clients/compte-awa"),
+           {{QStringLiteral("telephone"), QStringLiteral("237699112233")},
+            {QStringLiteral("fiches_liees"), Liste{Valeur(entree(boutiqueB, QStringLiteral("secret")))}}});
+    ecrire(QStringLiteral("comptes_clients/compte-paul"),
+           {{QStringLiteral("telephone"), QStringLiteral("237677000000")},
+            {QStringLiteral("fiches_liees"), Liste{}}});
+}
+
+ReponseServices TestFonctionsClients::appeler(const QString& nom, const Carte& donnees, const QString& jeton)
+{
+    const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
+    return m_client->envoyer(
+        "POST", QStringLiteral("/talvo-dev/us-central1/") + nom, QByteArray::fromStdString(corps.dump()),
+        {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + jeton.toUtf8()}});
+}
+
+void TestFonctionsClients::ecrire(const QString& chemin, const Carte& champs)
+{
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.chemin = chemin;
+        e.champs = champs;
+        s.magasin().valider(projet, {e});
+    });
+}
+
+std::optional<Carte> TestFonctionsClients::lire(const QString& chemin)
+{
+    std::optional<DocumentStocke> document;
+    m_client->surServeur([&](ServeurBackend& s) { document = s.magasin().lire(projet, chemin); });
+    return document ? std::optional<Carte>(document->champs) : std::nullopt;
+}
+
+Valeur TestFonctionsClients::fichesLiees(const QString& compte)
+{
+    return lire(QStringLiteral("comptes_clients/") + compte)->valeur(QStringLiteral("fiches_liees"));
+}
+
+void TestFonctionsClients::verification_data()
+{
+    QTest::addColumn<QString>("boutique");
+    QTest::addColumn<QString>("telephone");
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<QString>("nomAffiche");
+    QTest::newRow("aucun compte") << boutiqueA << "+237 655 00 00 00" << false << "";
+    QTest::newRow("pas de chiffre") << boutiqueA << "abc" << false << "";
+    // The account's only file is in B: A sees the masked phone, never B's name.
+    QTest::newRow("fiche d'une autre boutique") << boutiqueA << "+237 0699112233" << true
+                                                << QStringLiteral("+237 \u2022\u2022\u2022\u2022\u2022 2233");
+    QTest::newRow("fiche de la boutique") << boutiqueB << "+237699112233" << true << "Secret Autre";
+}
+
+void TestFonctionsClients::verification()
+{
+    QFETCH(QString, boutique);
+    QFETCH(QString, telephone);
+    QFETCH(bool, existe);
+    QFETCH(QString, nomAffiche);
+    const ReponseServices r =
+        appeler(QStringLiteral("verifierCompteClientParTelephone"),
+                {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("telephone"), telephone}},
+                m_proprietaire.jeton);
+    QCOMPARE(r.code, 200);
+    QCOMPARE(r.json["result"]["existe"].get<bool>(), existe);
+    QCOMPARE(QString::fromStdString(r.json["result"]["compteUid"].get<std::string>()),
+             existe ? QStringLiteral("compte-awa") : QString());
+    QCOMPARE(QString::fromStdString(r.json["result"]["nomAffiche"].get<std::string>()), nomAffiche);
+}
+
+void TestFonctionsClients::droits_data()
+{
+    QTest::addColumn<QString>("fonction");
+    QTest::newRow("vérification") << "verifierCompteClientParTelephone";
+    QTest::newRow("liaison") << "lierFicheClientExistant";
+}
+
+// The employee of B lacks creer_modifier_client; the employee of A holds it.
+void TestFonctionsClients::droits()
+{
+    QFETCH(QString, fonction);
+    const auto arguments = [](const QString& b, const QString& client) {
+        return Carte{{QStringLiteral("boutiqueId"), b},
+                     {QStringLiteral("clientId"), client},
+                     {QStringLiteral("compteUid"), QStringLiteral("compte-awa")},
+                     {QStringLiteral("telephone"), QStringLiteral("+237699112233")}};
+    };
+    const ReponseServices refus =
+        appeler(fonction, arguments(boutiqueB, QStringLiteral("secret")), m_employe.jeton);
+    QCOMPARE(refus.statut(), QStringLiteral("PERMISSION_DENIED"));
+    const ReponseServices accord =
+        appeler(fonction, arguments(boutiqueA, QStringLiteral("awa")), m_employe.jeton);
+    QCOMPARE(accord.code, 200);
+}
+
+void TestFonctionsClients::liaison_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fiche absente") << "absente"
+                                   << "compte-awa"
+                                   << "NOT_FOUND"
+                                   << "Fiche client introuvable.";
+    QTest::newRow("client Divers") << "divers"
+                                   << "compte-awa"
+                                   << "FAILED_PRECONDITION"
+                                   << "Le client Divers ne peut pas être lié à un compte.";
+    QTest::newRow("compte absent") << "awa"
+                                   << "inconnu"
+                                   << "NOT_FOUND"
+                                   << "Compte client introuvable.";
+    QTest::newRow("autre téléphone") << "awa"
+                                     << "compte-paul"
+                                     << "FAILED_PRECONDITION"
+                                     << "Le téléphone de la fiche ne correspond pas à celui du compte.";
+    QTest::newRow("même numéro, autre forme") << "nouvelle"
+                                              << "compte-awa"
+                                              << ""
+                                              << "";
+}
+
+void TestFonctionsClients::liaison()
+{
+    QFETCH(QString, client);
+    QFETCH(QString, compte);
+    QFETCH(QString, statut);
+    QFETCH(QString, message);
+    const Carte arguments{{QStringLiteral("boutiqueId"), boutiqueA},
+                          {QStringLiteral("clientId"), client},
+                          {QStringLiteral("compteUid"), compte}};
+    const ReponseServices r =
+        appeler(QStringLiteral("lierFicheClientExistant"), arguments, m_proprietaire.jeton);
+    QCOMPARE(r.statut(), statut);
+    QCOMPARE(r.message(), message);
+    if (!statut.isEmpty()) {
+        QCOMPARE(fichesLiees(QStringLiteral("compte-awa")),
+                 Valeur(Liste{Valeur(entree(boutiqueB, "secret"))}));
+        return;
+    }
+    const Carte stocke = *lire(QStringLiteral("boutiques/boutique-a/clients/nouvelle"));
+    QCOMPARE(stocke.valeur(QStringLiteral("compte_uid")), Valeur(QStringLiteral("compte-awa")));
+    QCOMPARE(stocke.valeur(QStringLiteral("compte_actif")), Valeur(true));
+    const Valeur attendu(Liste{Valeur(entree(boutiqueB, "secret")), Valeur(entree(boutiqueA, "nouvelle"))});
+    QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), attendu);
+    // Once only.
+    QCOMPARE(appeler(QStringLiteral("lierFicheClientExistant"), arguments, m_proprietaire.jeton).code, 200);
+    QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), attendu);
+}
+
+// A file linked to one account and relinked to another leaves the first account's list.
+void TestFonctionsClients::liaisonDeplaceLaFiche()
+{
+    ecrire(QStringLiteral("comptes_clients/compte-bis"),
+           {{QStringLiteral("telephone"), QStringLiteral("237699112233")},
+            {QStringLiteral("fiches_liees"), Liste{}}});
+    const auto lier = [&](const QString& compte) {
+        return appeler(QStringLiteral("lierFicheClientExistant"),
+                       {{QStringLiteral("boutiqueId"), boutiqueA},
+                        {QStringLiteral("clientId"), QStringLiteral("awa")},
+                        {QStringLiteral("compteUid"), compte}},
+                       m_proprietaire.jeton);
+    };
+    QCOMPARE(lier(QStringLiteral("compte-awa")).code, 200);
+    QCOMPARE(lier(QStringLiteral("compte-bis")).code, 200);
+    QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), Valeur(Liste{Valeur(entree(boutiqueB, "secret"))}));
+    QCOMPARE(fichesLiees(QStringLiteral("compte-bis")), Valeur(Liste{Valeur(entree(boutiqueA, "awa"))}));
+    QCOMPARE(lire(QStringLiteral("boutiques/boutique-a/clients/awa"))->valeur(QStringLiteral("compte_uid")),
+             Valeur(QStringLiteral("compte-bis")));
+}
+
+// The shop's staff may write a file, not its account link.
+void TestFonctionsClients::lienEcritParLeBackendSeulement()
+{
+    const auto patch = [&](const QString& client, const JsonTest& champs) {
+        return m_client->document("PATCH", projet, QStringLiteral("/boutiques/boutique-a/clients/") + client,
+                                  m_proprietaire.jeton, {{"fields", champs}});
+    };
+    QCOMPARE(patch(QStringLiteral("awa"), {{"nom", {{"stringValue", "Ndiaye Awa"}}}}).code, 200);
+    QCOMPARE(patch(QStringLiteral("awa"),
+                   {{"nom", {{"stringValue", "Ndiaye"}}}, {"compte_uid", {{"stringValue", "compte-awa"}}}})
+                 .code,
+             403);
+    QCOMPARE(patch(QStringLiteral("creee"),
+                   {{"nom", {{"stringValue", "Neuve"}}}, {"compte_actif", {{"booleanValue", true}}}})
+                 .code,
+             403);
+}
+
+QTEST_GUILESS_MAIN(TestFonctionsClients)
+#include "test_fonctions_clients.moc"
