@@ -43,6 +43,7 @@ private slots:
     void liaison();
     void liaisonDeplaceLaFiche();
     void lienEcritParLeBackendSeulement();
+    void remboursementCreanceFige();
 
 private:
     ReponseServices appeler(const QString& nom, const Carte& donnees, const QString& jeton);
@@ -276,6 +277,27 @@ void TestFonctionsClients::lienEcritParLeBackendSeulement()
     QCOMPARE(patch(QStringLiteral("creee"),
                    {{"nom", {{"stringValue", "Neuve"}}}, {"compte_actif", {{"booleanValue", true}}}})
                  .code,
+             403);
+}
+
+// A receivable repayment is created with its amount, then only its receipt's address changes; it is
+// never deleted.
+void TestFonctionsClients::remboursementCreanceFige()
+{
+    const QString chemin = QStringLiteral("/boutiques/boutique-a/clients/awa/remboursements_creance/");
+    const auto patch = [&](const QString& suite, const JsonTest& champs) {
+        return m_client->document("PATCH", projet, chemin + suite, m_proprietaire.jeton, {{"fields", champs}})
+            .code;
+    };
+    QCOMPARE(patch(QStringLiteral("r0"), {{"montant_enc", {{"integerValue", "0"}}}}), 403);
+    QCOMPARE(patch(QStringLiteral("r1"), {{"montant_enc", {{"integerValue", "1500"}}}}), 200);
+    QCOMPARE(patch(QStringLiteral("r1?updateMask.fieldPaths=pdf_url"),
+                   {{"pdf_url", {{"stringValue", "http://x"}}}}),
+             200);
+    QCOMPARE(patch(QStringLiteral("r1?updateMask.fieldPaths=montant_enc"),
+                   {{"montant_enc", {{"integerValue", "1"}}}}),
+             403);
+    QCOMPARE(m_client->document("DELETE", projet, chemin + QStringLiteral("r1"), m_proprietaire.jeton).code,
              403);
 }
 

@@ -14,6 +14,8 @@
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/creance_detail_screen.h"
+#include "app/presentation/screens/creances_list_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_client_screen.h"
@@ -189,6 +191,11 @@ const std::vector<RouteApplication>& tableRoutes()
         routeChemin(u"/clients/:clientId"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new CreateClientScreen(c, e.parametre(u"clientId"_s));
+                    }),
+        routeSimple(u"/creances"_s, Portail::avec, [](Conteneur& c) { return new CreancesListScreen(c); }),
+        routeChemin(u"/creances/:clientId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new CreanceDetailScreen(c, e.parametre(u"clientId"_s));
                     }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),

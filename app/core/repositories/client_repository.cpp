@@ -1,5 +1,8 @@
-#include "app/data/repositories/client_repository.h"
+#include "app/core/repositories/client_repository.h"
 
+#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/remboursement_rest_service.h"
+#include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/models/ecriture_champs.h"
@@ -197,6 +200,38 @@ QCoro::Task<QList<AppClient>> ClientRepository::rechercherFichesParTelephone(QSt
             fiches.append(std::move(client));
     }
     co_return fiches;
+}
+
+Flux<QList<AppRemboursementCreance>> ClientRepository::ecouterRemboursements(const QString& boutiqueId,
+                                                                             const QString& clientId) const
+{
+    return ecouterCollection<AppRemboursementCreance>(
+        m_documents,
+        cheminClients(boutiqueId) + QLatin1Char('/') + clientId + QStringLiteral("/remboursements_creance"),
+        &AppRemboursementCreance::depuisFirestore);
+}
+
+QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
+                                                         QString boutiqueId,
+                                                         QString clientId,
+                                                         QString mode,
+                                                         double montant,
+                                                         std::optional<QString> notes) const
+{
+    RemboursementRestService::Remboursement remboursement;
+    remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
+    remboursement.auteurUid = auteurUid;
+    remboursement.champSolde = QStringLiteral("solde_creance_enc");
+    remboursement.cheminParent = cheminClients(boutiqueId) + QLatin1Char('/') + clientId;
+    remboursement.libelleParent = QStringLiteral("Client");
+    remboursement.libelleSolde = QStringLiteral("créance");
+    remboursement.mode = mode;
+    remboursement.montant = montant;
+    remboursement.notes = notes;
+    remboursement.remboursementId = FirestoreRestCommitService::genererId();
+    remboursement.sousCollection = QStringLiteral("remboursements_creance");
+    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(remboursement));
+    co_await std::move(application);
 }
 
 QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)

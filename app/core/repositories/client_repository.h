@@ -9,6 +9,7 @@
 
 #include "app/data/local/tables/clients_table.h"
 #include "app/data/models/app_client.h"
+#include "app/data/models/app_remboursement_creance.h"
 #include "platform/state/flux.h"
 
 class AppDatabase;
@@ -70,6 +71,18 @@ public:
     // The files, walk-in client left out, whose normalised phone is the typed one's, found by one query
     // on the spellings it may be stored under; empty, without a query, when the text holds no digit.
     QCoro::Task<QList<AppClient>> rechercherFichesParTelephone(QString boutiqueId, QString telephone) const;
+
+    // The client's repayments, in each snapshot's order.
+    Flux<QList<AppRemboursementCreance>> ecouterRemboursements(const QString& boutiqueId,
+                                                               const QString& clientId) const;
+    // Lowers solde_creance_enc by the amount and stores the repayment, in one guarded commit under an id
+    // drawn once for every attempt. Fails with ErreurFonctionServeur.
+    QCoro::Task<> enregistrerRemboursement(QString auteurUid,
+                                           QString boutiqueId,
+                                           QString clientId,
+                                           QString mode,
+                                           double montant,
+                                           std::optional<QString> notes) const;
 
 private:
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
