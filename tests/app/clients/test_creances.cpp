@@ -48,6 +48,8 @@ private slots:
     void remboursementTotal();
     void limiteDeCinquanteVentes();
     void recu();
+    void accesRestreint_data();
+    void accesRestreint();
 
 private:
     QString chemin(const QString& suite) const
@@ -313,6 +315,44 @@ void TestCreances::recu()
     });
     QVERIFY(objet);
     QCOMPARE(objet->typeContenu, QStringLiteral("application/pdf"));
+}
+
+void TestCreances::accesRestreint_data()
+{
+    QTest::addColumn<bool>("voir");
+    QTest::newRow("voir sans rembourser") << true;
+    QTest::newRow("sans voir") << false;
+}
+
+// An employee: the list and the detail need voir_solde_creance, the button enregistrer_remboursement_creance.
+void TestCreances::accesRestreint()
+{
+    QFETCH(bool, voir);
+    ecrire(QStringLiteral("clients/k"), Carte{{QStringLiteral("nom"), QStringLiteral("Ndiaye")},
+                                              {QStringLiteral("solde_creance_enc"), 1500}});
+    BaseDocuments& d = m_env->kit().documents();
+    attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
+    attendre(
+        d.definir(d.document(chemin(QStringLiteral("employes/")) + m_env->uid()),
+                  Carte{{QStringLiteral("uid"), m_env->uid()},
+                        {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
+                        {QStringLiteral("permissions"),
+                         Carte{{QStringLiteral("clients"),
+                                Carte{{QStringLiteral("voir_solde_creance"), voir},
+                                      {QStringLiteral("enregistrer_remboursement_creance"), false}}}}}}));
+    CreancesListScreen liste(*m_conteneur);
+    liste.show();
+    auto ecran = ouvrirDetail(QStringLiteral("k"));
+    if (!voir) {
+        QTRY_VERIFY(liste.findChild<QLabel*>(QStringLiteral("accesRestreint")));
+        QTRY_VERIFY(ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
+        QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
+                 QStringLiteral("— Accès restreint —"));
+        return;
+    }
+    QTRY_VERIFY(liste.findChild<QPushButton*>(QStringLiteral("ligneCreance")));
+    QTRY_COMPARE(textes(ecran.get(), QStringLiteral("soldeCreance")), QStringList{QStringLiteral("1500")});
+    QVERIFY(!ecran->findChild<PrimaryButton*>(QStringLiteral("boutonRembourser")));
 }
 
 QTEST_MAIN(TestCreances)

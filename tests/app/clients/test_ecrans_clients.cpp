@@ -1,6 +1,7 @@
 #include <memory>
 #include <zbar.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/carte_client.h"
+#include "app/presentation/widgets/dialogue_date.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"
@@ -311,6 +313,20 @@ void TestEcransClients::formulaireValidationEtCreation()
     QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("erreur"))->text(),
              QStringLiteral("Le nom est obligatoire."));
 
+    // The date of birth: 1 January 1920 to today, opening on 1 January 1990.
+    ecran->findChild<QToolButton*>(QStringLiteral("sectionInfos"))->click();
+    auto* date = ecran->findChild<QPushButton*>(QStringLiteral("boutonDateNaissance"));
+    QCOMPARE(date->text(), QStringLiteral("Date de naissance (optionnel)"));
+    date->click();
+    DialogueDate* choix = nullptr;
+    QTRY_VERIFY((choix = ecran->findChild<DialogueDate*>()));
+    QCOMPARE(choix->calendrier()->selectedDate(), QDate(1990, 1, 1));
+    QCOMPARE(choix->calendrier()->minimumDate(), QDate(1920, 1, 1));
+    QCOMPARE(choix->calendrier()->maximumDate(), QDate::currentDate());
+    choix->calendrier()->setSelectedDate(QDate(1991, 4, 2));
+    choix->accept();
+    QTRY_COMPARE(date->text(), QStringLiteral("Né(e) le 2/4/1991"));
+
     remplir(*ecran, QStringLiteral("champNom"), QStringLiteral(" Ndiaye "));
     remplir(*ecran, QStringLiteral("champPrenom"), QStringLiteral("Awa"));
     saisirTexte(ecran->findChild<QLineEdit*>(QStringLiteral("numero")), QStringLiteral("699112233"));
@@ -324,6 +340,8 @@ void TestEcransClients::formulaireValidationEtCreation()
     QCOMPARE(stocke.valeur(QStringLiteral("nom")), Valeur(QStringLiteral("Ndiaye")));
     QCOMPARE(stocke.valeur(QStringLiteral("telephone")), Valeur(QStringLiteral("+237699112233")));
     QCOMPARE(stocke.valeur(QStringLiteral("email")), Valeur());
+    QCOMPARE(stocke.valeur(QStringLiteral("date_naissance")).versHorodatage().versQDateTimeLocale(),
+             QDateTime(QDate(1991, 4, 2), QTime(0, 0)));
 
     auto fiche = ouvrirFormulaire(id);
     QTRY_VERIFY(fiche->findChild<QLabel*>(QStringLiteral("imageQrCode")));
