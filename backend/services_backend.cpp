@@ -7,6 +7,7 @@
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_clients.h"
+#include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
@@ -35,6 +36,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
+    enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);

@@ -44,8 +44,14 @@ private slots:
     void liaisonDeplaceLaFiche();
     void lienEcritParLeBackendSeulement();
     void remboursementCreanceFige();
+    void emailPourTelephone_data();
+    void emailPourTelephone();
+    void emailPourTelephoneLimiteParNumero();
+    void emailPourTelephoneLimiteParAdresse();
 
 private:
+    // Called before sign-in: no token.
+    ReponseServices resoudre(const QString& telephone);
     ReponseServices appeler(const QString& nom, const Carte& donnees, const QString& jeton);
     void ecrire(const QString& chemin, const Carte& champs);
     std::optional<Carte> lire(const QString& chemin);
@@ -299,6 +305,72 @@ void TestFonctionsClients::remboursementCreanceFige()
              403);
     QCOMPARE(m_client->document("DELETE", projet, chemin + QStringLiteral("r1"), m_proprietaire.jeton).code,
              403);
+}
+
+ReponseServices TestFonctionsClients::resoudre(const QString& telephone)
+{
+    const JsonTest corps = {{"data", versJsonAppel(Valeur(Carte{{QStringLiteral("telephone"), telephone}}))}};
+    return m_client->envoyer("POST", QStringLiteral("/talvo-dev/us-central1/resoudreEmailPourTelephone"),
+                             QByteArray::fromStdString(corps.dump()), {{"Content-Type", "application/json"}});
+}
+
+void TestFonctionsClients::emailPourTelephone_data()
+{
+    QTest::addColumn<QString>("telephone");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("tel que stocké") << "+237699887766"
+                                    << "client@clients.fr";
+    QTest::newRow("avec le 0") << "+2370699887766"
+                               << "client@clients.fr";
+    QTest::newRow("numéro inconnu") << "+237655000001"
+                                    << "";
+    QTest::newRow("compte sans mot de passe") << "+237677000000"
+                                              << "";
+}
+
+// The e-mail of the password credential, before sign-in; an unknown number or an account without
+// password is NOT_FOUND.
+void TestFonctionsClients::emailPourTelephone()
+{
+    QFETCH(QString, telephone);
+    QFETCH(QString, email);
+    static const SessionTest client = m_client->inscrire(QStringLiteral("client@clients.fr"));
+    ecrire(QStringLiteral("comptes_clients/") + client.uid,
+           {{QStringLiteral("telephone"), QStringLiteral("237699887766")},
+            {QStringLiteral("fiches_liees"), Liste{}}});
+    const ReponseServices r = resoudre(telephone);
+    if (email.isEmpty()) {
+        QCOMPARE(r.statut(), QStringLiteral("NOT_FOUND"));
+        QCOMPARE(r.message(), QStringLiteral("Aucun compte client pour ce numéro."));
+        return;
+    }
+    QCOMPARE(r.code, 200);
+    QCOMPARE(QString::fromStdString(r.json["result"]["email"].get<std::string>()), email);
+}
+
+// The sixth call for one number within 15 minutes is refused, whether the number exists or not.
+void TestFonctionsClients::emailPourTelephoneLimiteParNumero()
+{
+    m_client->avancerHorlogeDocuments(3601);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(resoudre(QStringLiteral("+237 655 12 34 56")).statut(), QStringLiteral("NOT_FOUND"));
+    const ReponseServices refus = resoudre(QStringLiteral("+2370655123456"));
+    QCOMPARE(refus.statut(), QStringLiteral("RESOURCE_EXHAUSTED"));
+    QCOMPARE(refus.message(), QStringLiteral("Trop de tentatives. Réessayez plus tard."));
+    QCOMPARE(resoudre(QStringLiteral("+237655999999")).statut(), QStringLiteral("NOT_FOUND"));
+    m_client->avancerHorlogeDocuments(15 * 60 + 1);
+    QCOMPARE(resoudre(QStringLiteral("+237655123456")).statut(), QStringLiteral("NOT_FOUND"));
+}
+
+// More than 30 calls in an hour from one address are refused, whatever the numbers.
+void TestFonctionsClients::emailPourTelephoneLimiteParAdresse()
+{
+    m_client->avancerHorlogeDocuments(3601);
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(resoudre(QStringLiteral("+23765%1").arg(1000000 + i)).statut(), QStringLiteral("NOT_FOUND"));
+    QCOMPARE(resoudre(QStringLiteral("+237661234567")).statut(), QStringLiteral("RESOURCE_EXHAUSTED"));
+    m_client->avancerHorlogeDocuments(3601);
+    QCOMPARE(resoudre(QStringLiteral("+237661234567")).statut(), QStringLiteral("NOT_FOUND"));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsClients)
