@@ -6,6 +6,7 @@
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
+#include "backend/functions/liaison_fiche_client.h"
 #include "backend/functions/registre_fonctions.h"
 #include "platform/reference/telephone_normalise.h"
 
@@ -46,12 +47,6 @@ std::optional<DocumentStocke> compteDuTelephone(ContexteFonction& contexte, cons
     if (resultat.documents.isEmpty())
         return std::nullopt;
     return resultat.documents.front();
-}
-
-bool estFiche(const Valeur& entree, const QString& boutiqueId, const QString& clientId)
-{
-    return entree.estCarte() && entree.carte().valeur(QStringLiteral("boutique_id")) == Valeur(boutiqueId) &&
-           entree.carte().valeur(QStringLiteral("client_id")) == Valeur(clientId);
 }
 
 // The digits of the number with all but the last 4 hidden: "+237 ••••• 4567".
@@ -109,16 +104,6 @@ Valeur verifierCompteClientParTelephone(ContexteFonction& contexte, const Valeur
     return reponse;
 }
 
-void ecrireFichesLiees(ContexteFonction& contexte, const QString& chemin, Liste fiches)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs.inserer(champFichesLiees, Valeur(std::move(fiches)));
-    e.masque = QList<CheminChamp>{CheminChamp{{champFichesLiees}, champFichesLiees}};
-    e.precondition.genre = Precondition::Genre::Existe;
-    contexte.ecrire(std::move(e));
-}
-
 // Links the file to the account of the same phone, moving it off the account it was linked to.
 Valeur lierFicheClientExistant(ContexteFonction& contexte, const Valeur& donnees)
 {
@@ -146,38 +131,7 @@ Valeur lierFicheClientExistant(ContexteFonction& contexte, const Valeur& donnees
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
                              QStringLiteral("Le téléphone de la fiche ne correspond pas à celui du compte."));
 
-    Ecriture lien;
-    lien.chemin = chemin;
-    lien.champs.inserer(QStringLiteral("compte_uid"), compteUid);
-    lien.champs.inserer(QStringLiteral("compte_actif"), true);
-    lien.masque =
-        QList<CheminChamp>{CheminChamp{{QStringLiteral("compte_uid")}, QStringLiteral("compte_uid")},
-                           CheminChamp{{QStringLiteral("compte_actif")}, QStringLiteral("compte_actif")}};
-    lien.precondition.genre = Precondition::Genre::Existe;
-    contexte.ecrire(std::move(lien));
-
-    const Valeur& precedent = fiche->champs.valeur(QStringLiteral("compte_uid"));
-    if (precedent.estTexte() && precedent.versTexte() != compteUid && !precedent.versTexte().isEmpty()) {
-        validerIdentifiant(precedent.versTexte());
-        const QString cheminPrecedent = comptesClients + QLatin1Char('/') + precedent.versTexte();
-        if (const auto ancien = contexte.lire(cheminPrecedent)) {
-            Liste restantes;
-            const Valeur anciennes = ancien->champs.valeur(champFichesLiees);
-            for (const Valeur& entree : anciennes.liste())
-                if (!estFiche(entree, boutiqueId, clientId))
-                    restantes.push_back(entree);
-            ecrireFichesLiees(contexte, cheminPrecedent, std::move(restantes));
-        }
-    }
-    Liste fiches = compte->champs.valeur(champFichesLiees).liste();
-    bool present = false;
-    for (const Valeur& entree : fiches)
-        present = present || estFiche(entree, boutiqueId, clientId);
-    if (!present) {
-        fiches.push_back(Valeur(Carte{{QStringLiteral("boutique_id"), Valeur(boutiqueId)},
-                                      {QStringLiteral("client_id"), Valeur(clientId)}}));
-        ecrireFichesLiees(contexte, cheminCompte, std::move(fiches));
-    }
+    LiaisonFicheClient::lier(contexte, boutiqueId, clientId, fiche->champs, compteUid, compte->champs);
     return {};
 }
 

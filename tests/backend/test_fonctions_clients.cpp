@@ -1,8 +1,10 @@
 #include <QTest>
 
+#include "backend/auth/service_comptes.h"
 #include "backend/http/json_appel.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
+#include "backend/services_backend.h"
 #include "client_services.h"
 
 namespace
@@ -48,6 +50,11 @@ private slots:
     void emailPourTelephone();
     void emailPourTelephoneLimiteParNumero();
     void emailPourTelephoneLimiteParAdresse();
+    void consoleReserveeAuxAdministrateurs_data();
+    void consoleReserveeAuxAdministrateurs();
+    void rechercheFichesEtComptes_data();
+    void rechercheFichesEtComptes();
+    void liaisonManuelle();
 
 private:
     // Called before sign-in: no token.
@@ -60,6 +67,7 @@ private:
     std::unique_ptr<ClientServices> m_client;
     SessionTest m_proprietaire;
     SessionTest m_employe;
+    SessionTest m_admin;
 };
 
 void TestFonctionsClients::initTestCase()
@@ -67,6 +75,12 @@ void TestFonctionsClients::initTestCase()
     m_client = std::make_unique<ClientServices>();
     m_proprietaire = m_client->inscrire(QStringLiteral("proprietaire@clients.fr"));
     m_employe = m_client->inscrire(QStringLiteral("employe@clients.fr"));
+    m_admin = m_client->inscrire(QStringLiteral("admin@clients.fr"));
+    m_client->surServeur([&](ServeurBackend& s) {
+        s.services().comptes().definirRevendications(m_admin.uid,
+                                                     Carte{{QStringLiteral("admin_delegue"), true}});
+    });
+    m_admin = m_client->connecter(QStringLiteral("admin@clients.fr"));
 }
 
 // Two shops of the owner; the employee of A may create and modify clients, that of B may not. An
@@ -100,6 +114,9 @@ void TestFonctionsClients::init()
     ecrire(QStringLiteral("comptes_clients/compte-awa"),
            {{QStringLiteral("telephone"), QStringLiteral("237699112233")},
             {QStringLiteral("fiches_liees"), Liste{Valeur(entree(boutiqueB, QStringLiteral("secret")))}}});
+    ecrire(QStringLiteral("comptes_clients/compte-bis"),
+           {{QStringLiteral("telephone"), QStringLiteral("237699112233")},
+            {QStringLiteral("fiches_liees"), Liste{Valeur(entree(boutiqueB, QStringLiteral("autre")))}}});
     ecrire(QStringLiteral("comptes_clients/compte-paul"),
            {{QStringLiteral("telephone"), QStringLiteral("237677000000")},
             {QStringLiteral("fiches_liees"), Liste{}}});
@@ -250,9 +267,6 @@ void TestFonctionsClients::liaison()
 // A file linked to one account and relinked to another leaves the first account's list.
 void TestFonctionsClients::liaisonDeplaceLaFiche()
 {
-    ecrire(QStringLiteral("comptes_clients/compte-bis"),
-           {{QStringLiteral("telephone"), QStringLiteral("237699112233")},
-            {QStringLiteral("fiches_liees"), Liste{}}});
     const auto lier = [&](const QString& compte) {
         return appeler(QStringLiteral("lierFicheClientExistant"),
                        {{QStringLiteral("boutiqueId"), boutiqueA},
@@ -263,7 +277,8 @@ void TestFonctionsClients::liaisonDeplaceLaFiche()
     QCOMPARE(lier(QStringLiteral("compte-awa")).code, 200);
     QCOMPARE(lier(QStringLiteral("compte-bis")).code, 200);
     QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), Valeur(Liste{Valeur(entree(boutiqueB, "secret"))}));
-    QCOMPARE(fichesLiees(QStringLiteral("compte-bis")), Valeur(Liste{Valeur(entree(boutiqueA, "awa"))}));
+    QCOMPARE(fichesLiees(QStringLiteral("compte-bis")),
+             Valeur(Liste{Valeur(entree(boutiqueB, "autre")), Valeur(entree(boutiqueA, "awa"))}));
     QCOMPARE(lire(QStringLiteral("boutiques/boutique-a/clients/awa"))->valeur(QStringLiteral("compte_uid")),
              Valeur(QStringLiteral("compte-bis")));
 }
@@ -371,6 +386,111 @@ void TestFonctionsClients::emailPourTelephoneLimiteParAdresse()
     QCOMPARE(resoudre(QStringLiteral("+237661234567")).statut(), QStringLiteral("RESOURCE_EXHAUSTED"));
     m_client->avancerHorlogeDocuments(3601);
     QCOMPARE(resoudre(QStringLiteral("+237661234567")).statut(), QStringLiteral("NOT_FOUND"));
+}
+
+void TestFonctionsClients::consoleReserveeAuxAdministrateurs_data()
+{
+    QTest::addColumn<QString>("fonction");
+    QTest::newRow("recherche") << "rechercherFichesEtComptes";
+    QTest::newRow("liaison") << "lierFicheManuellement";
+    QTest::newRow("déliaison") << "delierFicheManuellement";
+}
+
+// A shop owner is refused the three console functions.
+void TestFonctionsClients::consoleReserveeAuxAdministrateurs()
+{
+    QFETCH(QString, fonction);
+    const Carte arguments{{QStringLiteral("terme"), QStringLiteral("Ndiaye")},
+                          {QStringLiteral("boutiqueId"), boutiqueA},
+                          {QStringLiteral("clientId"), QStringLiteral("awa")},
+                          {QStringLiteral("compteUid"), QStringLiteral("compte-paul")}};
+    QCOMPARE(appeler(fonction, arguments, m_proprietaire.jeton).statut(),
+             QStringLiteral("PERMISSION_DENIED"));
+    QCOMPARE(lire(QStringLiteral("boutiques/boutique-a/clients/awa"))->contient(QStringLiteral("compte_uid")),
+             false);
+}
+
+void TestFonctionsClients::rechercheFichesEtComptes_data()
+{
+    QTest::addColumn<QString>("terme");
+    QTest::addColumn<QStringList>("fiches");
+    QTest::addColumn<QStringList>("comptes");
+    QTest::addColumn<QString>("refus");
+    QTest::newRow("un caractère") << " a " << QStringList{} << QStringList{}
+                                  << "Saisissez au moins 2 caractères.";
+    QTest::newRow("nom sans accent ni casse")
+        << "NDIAYE" << QStringList{"awa", "nouvelle"} << QStringList{} << "";
+    QTest::newRow("prénom accentué") << "eve" << QStringList{"eve"} << QStringList{} << "";
+    QTest::newRow("chiffres du téléphone") << "699 11" << QStringList{"awa", "divers", "nouvelle", "secret"}
+                                           << QStringList{"compte-awa", "compte-bis"} << "";
+    QTest::newRow("trois chiffres") << "699" << QStringList{} << QStringList{} << "";
+}
+
+void TestFonctionsClients::rechercheFichesEtComptes()
+{
+    QFETCH(QString, terme);
+    QFETCH(QStringList, fiches);
+    QFETCH(QStringList, comptes);
+    QFETCH(QString, refus);
+    ecrire(
+        QStringLiteral("boutiques/boutique-b/clients/eve"),
+        {{QStringLiteral("nom"), QStringLiteral("Zoa")}, {QStringLiteral("prenom"), QStringLiteral("Ève")}});
+    const ReponseServices r = appeler(QStringLiteral("rechercherFichesEtComptes"),
+                                      {{QStringLiteral("terme"), terme}}, m_admin.jeton);
+    if (!refus.isEmpty()) {
+        QCOMPARE(r.statut(), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(r.message(), refus);
+        return;
+    }
+    QCOMPARE(r.code, 200);
+    QStringList trouvees;
+    for (const auto& f : r.json["result"]["fiches"])
+        trouvees << QString::fromStdString(f["client_id"].get<std::string>());
+    trouvees.sort();
+    QCOMPARE(trouvees, fiches);
+    QStringList lus;
+    for (const auto& c : r.json["result"]["comptes"]) {
+        lus << QString::fromStdString(c["compte_uid"].get<std::string>());
+        QCOMPARE(c["nb_fiches_liees"].get<qint64>(), qint64(1));
+    }
+    QCOMPARE(lus, comptes);
+    if (fiches.contains(QStringLiteral("secret"))) {
+        for (const auto& f : r.json["result"]["fiches"])
+            if (f["client_id"] == "secret")
+                QCOMPARE(QString::fromStdString(f["boutique_id"].get<std::string>()), boutiqueB);
+    }
+    ecrire(QStringLiteral("boutiques/boutique-b/clients/eve"), {});
+}
+
+// A forced link ignores the phones and moves the file between accounts; unlinking clears both sides;
+// an unknown file or account is NOT_FOUND.
+void TestFonctionsClients::liaisonManuelle()
+{
+    const auto lier = [&](const QString& client, const QString& compte) {
+        return appeler(QStringLiteral("lierFicheManuellement"),
+                       {{QStringLiteral("boutiqueId"), boutiqueA},
+                        {QStringLiteral("clientId"), client},
+                        {QStringLiteral("compteUid"), compte}},
+                       m_admin.jeton);
+    };
+    QCOMPARE(lier(QStringLiteral("absente"), QStringLiteral("compte-paul")).statut(),
+             QStringLiteral("NOT_FOUND"));
+    QCOMPARE(lier(QStringLiteral("awa"), QStringLiteral("inconnu")).statut(), QStringLiteral("NOT_FOUND"));
+    QCOMPARE(lier(QStringLiteral("awa"), QStringLiteral("compte-paul")).code, 200);
+    QCOMPARE(lier(QStringLiteral("awa"), QStringLiteral("compte-awa")).code, 200);
+    QCOMPARE(fichesLiees(QStringLiteral("compte-paul")), Valeur(Liste{}));
+    QCOMPARE(fichesLiees(QStringLiteral("compte-awa")),
+             Valeur(Liste{Valeur(entree(boutiqueB, "secret")), Valeur(entree(boutiqueA, "awa"))}));
+
+    const ReponseServices delie = appeler(
+        QStringLiteral("delierFicheManuellement"),
+        {{QStringLiteral("boutiqueId"), boutiqueA}, {QStringLiteral("clientId"), QStringLiteral("awa")}},
+        m_admin.jeton);
+    QCOMPARE(delie.code, 200);
+    const Carte fiche = *lire(QStringLiteral("boutiques/boutique-a/clients/awa"));
+    QVERIFY(!fiche.contient(QStringLiteral("compte_uid")));
+    QCOMPARE(fiche.valeur(QStringLiteral("compte_actif")), Valeur(false));
+    QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), Valeur(Liste{Valeur(entree(boutiqueB, "secret"))}));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsClients)
