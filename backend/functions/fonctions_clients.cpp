@@ -132,7 +132,7 @@ Valeur lierFicheClientExistant(ContexteFonction& contexte, const Valeur& donnees
                              QStringLiteral("Le téléphone de la fiche ne correspond pas à celui du compte."));
 
     LiaisonFicheClient::lier(contexte, boutiqueId, clientId, fiche->champs, compteUid, compte->champs);
-    return {};
+    return Carte(); // an empty answer: the callers read none
 }
 
 } // namespace

@@ -190,7 +190,7 @@ Valeur lierFicheManuellement(ContexteFonction& contexte, const Valeur& donnees)
     if (!compte)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Compte client introuvable."));
     LiaisonFicheClient::lier(contexte, boutiqueId, clientId, fiche.champs, compteUid, compte->champs);
-    return {};
+    return Carte(); // an empty answer: the callers read none
 }
 
 Valeur delierFicheManuellement(ContexteFonction& contexte, const Valeur& donnees)
@@ -201,7 +201,7 @@ Valeur delierFicheManuellement(ContexteFonction& contexte, const Valeur& donnees
     QString clientId;
     const DocumentStocke fiche = ficheExistante(contexte, arguments, boutiqueId, clientId);
     LiaisonFicheClient::delier(contexte, boutiqueId, clientId, fiche.champs);
-    return {};
+    return Carte(); // an empty answer: the callers read none
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
@@ -199,6 +200,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new CreanceDetailScreen(c, e.parametre(u"clientId"_s));
                     }),
+        routeSimple(u"/admin/liaison-clients"_s, Portail::sans,
+                    [](Conteneur& c) { return new AdminLiaisonClientsScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
