@@ -7,6 +7,8 @@
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_demandes_catalogue.h"
+#include "backend/functions/fonctions_clients.h"
+#include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
 #include "backend/functions/fonctions_forfaits.h"
@@ -37,6 +39,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
+    enregistrerFonctionsClients(m_fonctions);
+    enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
     enregistrerFonctionsForfaits(m_fonctions);

@@ -8,12 +8,14 @@ ContexteFonction::ContexteFonction(const Identite* appelant,
                                    const QString& projet,
                                    MagasinDocuments& magasin,
                                    ServiceComptes& comptes,
-                                   QByteArray transaction)
+                                   QByteArray transaction,
+                                   QString adresse)
     : m_appelant(appelant)
     , m_projet(projet)
     , m_magasin(magasin)
     , m_comptes(comptes)
     , m_transaction(std::move(transaction))
+    , m_adresse(std::move(adresse))
 {
 }
 

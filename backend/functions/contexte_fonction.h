@@ -26,9 +26,12 @@ public:
                      const QString& projet,
                      MagasinDocuments& magasin,
                      ServiceComptes& comptes,
-                     QByteArray transaction);
+                     QByteArray transaction,
+                     QString adresse = {});
 
     const Identite* appelant() const { return m_appelant; }
+    // The caller's IP address, empty when unknown.
+    const QString& adresse() const { return m_adresse; }
     const QString& projet() const { return m_projet; }
     ServiceComptes& comptes() { return m_comptes; }
 
@@ -53,6 +56,7 @@ private:
     MagasinDocuments& m_magasin;
     ServiceComptes& m_comptes;
     QByteArray m_transaction;
+    QString m_adresse;
     QList<Ecriture> m_ecritures;
     QList<std::function<void()>> m_annulations;
 };

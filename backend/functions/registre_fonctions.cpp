@@ -20,7 +20,8 @@ Valeur RegistreFonctions::appeler(const QString& nom,
                                   MagasinDocuments& magasin,
                                   ServiceComptes& comptes,
                                   const QString& idOperation,
-                                  const std::function<QByteArray(const Valeur&)>& reponse) const
+                                  const std::function<QByteArray(const Valeur&)>& reponse,
+                                  const QString& adresseAppelant) const
 {
     const auto it = m_fonctions.constFind(nom);
     if (it == m_fonctions.constEnd())
@@ -30,7 +31,7 @@ Valeur RegistreFonctions::appeler(const QString& nom,
     constexpr int essais = 5;
     for (int essai = 1;; ++essai) {
         const QByteArray transaction = magasin.commencerTransaction(projet, false);
-        ContexteFonction contexte(appelant, projet, magasin, comptes, transaction);
+        ContexteFonction contexte(appelant, projet, magasin, comptes, transaction, adresseAppelant);
         Valeur resultat;
         try {
             resultat = it->fonction(contexte, donnees);

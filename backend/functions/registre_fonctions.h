@@ -36,7 +36,8 @@ public:
                    MagasinDocuments& magasin,
                    ServiceComptes& comptes,
                    const QString& idOperation = {},
-                   const std::function<QByteArray(const Valeur&)>& reponse = {}) const;
+                   const std::function<QByteArray(const Valeur&)>& reponse = {},
+                   const QString& adresseAppelant = {}) const;
 
 private:
     struct Entree {

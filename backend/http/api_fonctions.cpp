@@ -102,8 +102,9 @@ ReponseHttp ApiFonctions::traiter(const RequeteHttp& r, const Appelant& appelant
         const auto corpsReponse = [](const Valeur& resultat) {
             return QByteArray::fromStdString(Json{{"result", versJsonAppel(resultat)}}.dump());
         };
-        const Valeur resultat = m_registre.appeler(nom, appelant.identite.get(), donnees, projet, m_magasin,
-                                                   m_comptes, id.value_or(QString()), corpsReponse);
+        const Valeur resultat =
+            m_registre.appeler(nom, appelant.identite.get(), donnees, projet, m_magasin, m_comptes,
+                               id.value_or(QString()), corpsReponse, r.adresseDistante);
         ReponseHttp ok;
         ok.corps = corpsReponse(resultat);
         return ok;

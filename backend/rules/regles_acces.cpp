@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "backend/auth/identite.h"
+#include "backend/rules/champs_modifies.h"
 #include "backend/rules/regles_achats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
@@ -540,6 +541,14 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
         return ReglesAchats::ecritureFournisseur(avant, apres);
+    // The account link of a client file: the backend's.
+    if (s.size() == 4 && s[2] == QLatin1String("clients"))
+        return inchange(avant, apres, QStringLiteral("compte_uid")) &&
+               inchange(avant, apres, QStringLiteral("compte_actif"));
+    // A receivable repayment: created with its amount, then only its receipt's address; never deleted.
+    if (s.size() == 6 && s[2] == QLatin1String("clients") && s[4] == QLatin1String("remboursements_creance"))
+        return avant ? apres && changementsParmi(*avant, *apres, {QStringLiteral("pdf_url")})
+                     : ReglesAchats::ecritureRemboursementDette(avant, apres);
     if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&
         s[4] == QLatin1String("remboursements_dette"))
         return ReglesAchats::ecritureRemboursementDette(avant, apres);

@@ -28,6 +28,11 @@ QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
     const QString jeton = co_await ConfigurationRest::jeton();
     if (jeton.isNull())
         throw Erreur(QStringLiteral("Utilisateur non authentifié."));
+    co_return co_await callAvecJeton(jeton, std::move(nom), std::move(arguments), std::move(entetes));
+}
+
+QCoro::Task<Carte> callAvecJeton(QString jeton, QString nom, Carte arguments, EntetesRest entetes)
+{
     const Json corps = {{"data", versJsonSimple(Valeur(std::move(arguments)))}};
     const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
         jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()),
@@ -38,8 +43,11 @@ QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
         throw ErreurValeur(QStringLiteral("Réponse de la fonction illisible."));
     if (const auto erreur = lu.find("error"); erreur != lu.end()) {
         const Json objet = erreur->is_object() ? *erreur : Json::object();
-        throw CloudFunctionRestException(texteMembre(objet, "status", QStringLiteral("unknown")),
-                                         texteMembre(objet, "message", QStringLiteral("Erreur inconnue.")));
+        const auto details = objet.find("details");
+        throw CloudFunctionRestException(
+            texteMembre(objet, "status", QStringLiteral("unknown")),
+            texteMembre(objet, "message", QStringLiteral("Erreur inconnue.")),
+            details == objet.end() || details->is_null() ? Valeur() : depuisJsonSimple(*details));
     }
     if (reponse.code != 200)
         throw CloudFunctionRestException(QStringLiteral("http-") + QString::number(reponse.code),

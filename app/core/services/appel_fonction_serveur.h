@@ -11,6 +11,8 @@ namespace CloudFunctionsRestService
 {
 // Fails with CloudFunctionRestException, Erreur "Utilisateur non authentifié." or a network ErreurCommitRest.
 QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes = {});
+// The same with a token already taken; a null token calls without one (functions open before sign-in).
+QCoro::Task<Carte> callAvecJeton(QString jeton, QString nom, Carte arguments, EntetesRest entetes = {});
 } // namespace CloudFunctionsRestService
 
 namespace AppelFonctionServeur

@@ -10,9 +10,10 @@ const QString ErreurFonctionServeur::avertissementPaiements =
 const QString ErreurFonctionServeur::avertissementCreation =
     QStringLiteral(" Vérifiez la liste avant de réessayer : le document a peut-être déjà été créé.");
 
-CloudFunctionRestException::CloudFunctionRestException(QString statut, QString message)
+CloudFunctionRestException::CloudFunctionRestException(QString statut, QString message, Valeur details)
     : Erreur(std::move(message))
     , m_statut(std::move(statut))
+    , m_details(std::move(details))
 {
 }
 

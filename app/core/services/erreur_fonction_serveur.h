@@ -3,17 +3,21 @@
 #include <optional>
 
 #include "platform/values/erreur.h"
+#include "platform/values/valeur.h"
 
 // Raw failure of a server-function call: the answer's status and message.
 class CloudFunctionRestException : public Erreur
 {
 public:
-    CloudFunctionRestException(QString statut, QString message);
+    CloudFunctionRestException(QString statut, QString message, Valeur details = {});
     const QString& statut() const { return m_statut; }
+    // The refusal's details (null when it has none).
+    const Valeur& details() const { return m_details; }
     QString texte() const;
 
 private:
     QString m_statut;
+    Valeur m_details;
 };
 
 // A failure shown to the user: normalised code, French message, and whether the effect is uncertain.

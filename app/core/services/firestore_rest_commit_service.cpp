@@ -130,7 +130,8 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
 {
     QNetworkAccessManager reseau;
     QNetworkRequest requete(adresse);
-    requete.setRawHeader("Authorization", "Bearer " + jeton.toUtf8());
+    if (!jeton.isNull())
+        requete.setRawHeader("Authorization", "Bearer " + jeton.toUtf8());
     requete.setRawHeader("Content-Type", "application/json");
     for (const auto& [nom, valeur] : entetes)
         requete.setRawHeader(nom, valeur);

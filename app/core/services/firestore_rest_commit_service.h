@@ -41,7 +41,7 @@ QCoro::Task<ReponseRest> envoyer(QByteArray methode,
                                  QByteArray corps,
                                  std::optional<std::chrono::milliseconds> delai = delaiRequete,
                                  EntetesRest entetes = {});
-// The same, with a token already taken (a null token is sent as an empty one).
+// The same, with a token already taken (a null token sends no Authorization header).
 QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
                                           QByteArray methode,
                                           QUrl adresse,

@@ -30,6 +30,6 @@ AppClient AppClient::depuisFirestore(const QString& id, const Carte& donnees)
         lireBooleenOptionnel(donnees, QStringLiteral("est_client_divers"), quoi).value_or(false);
     c.compteUid = lireTexteOptionnel(donnees, QStringLiteral("compte_uid"), quoi);
     lireBooleenOptionnel(donnees, QStringLiteral("compte_actif"), quoi);
-    c.modifTimestamp = lireDateLocaleOptionnelle(donnees, QStringLiteral("modif_timestamp"), quoi);
+    c.modifTimestamp = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp"), quoi);
     return c;
 }

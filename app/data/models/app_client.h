@@ -5,11 +5,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/values/horodatage.h"
 #include "platform/values/nombre.h"
 
 class Carte;
 
-// A client file of boutiques/{id}/clients; timestamps as local date-times.
+// A client file of boutiques/{id}/clients; dates as local date-times.
 struct AppClient {
     QString id;
     QString nom;
@@ -30,8 +31,11 @@ struct AppClient {
     std::optional<QDateTime> dateDerniereVisite;
     bool estClientDivers = false;
     std::optional<QString> compteUid;
-    std::optional<QDateTime> modifTimestamp;
+    // Kept exact: the replay of an offline modification compares it with the backend's to the microsecond.
+    std::optional<Horodatage> modifTimestamp;
 
     // A missing or null field takes its default; a value of another type throws ErreurValeur.
     static AppClient depuisFirestore(const QString& id, const Carte& donnees);
+
+    bool operator==(const AppClient&) const = default;
 };

@@ -1,7 +1,7 @@
 #include "app/presentation/providers/client_repository_provider.h"
 
+#include "app/core/repositories/client_repository.h"
 #include "app/data/local/connexion/app_database_provider.h"
-#include "app/data/repositories/client_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/offline_aware_write_service_provider.h"
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
@@ -15,13 +16,18 @@
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
+#include "app/presentation/screens/client_login_screen.h"
+#include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/creance_detail_screen.h"
+#include "app/presentation/screens/creances_list_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
 #include "app/presentation/screens/create_bc_client_screen.h"
 #include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_charge_screen.h"
 #include "app/presentation/screens/create_devis_screen.h"
+#include "app/presentation/screens/create_client_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
@@ -251,6 +257,25 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new BcClientDetailScreen(c, e.parametre(u"bcClientId"_s));
                     }),
+        routeParType<ClientPrefillDemandeCatalogue>(
+            u"/clients/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const ClientPrefillDemandeCatalogue* prefill) {
+                return new CreateClientScreen(c, std::nullopt,
+                                              prefill ? std::optional(*prefill) : std::nullopt);
+            }),
+        routeSimple(u"/clients"_s, Portail::avec, [](Conteneur& c) { return new ClientsListScreen(c); }),
+        routeChemin(u"/clients/:clientId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new CreateClientScreen(c, e.parametre(u"clientId"_s));
+                    }),
+        routeSimple(u"/client/login"_s, Portail::sans, [](Conteneur& c) { return new ClientLoginScreen(c); }),
+        routeSimple(u"/creances"_s, Portail::avec, [](Conteneur& c) { return new CreancesListScreen(c); }),
+        routeChemin(u"/creances/:clientId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new CreanceDetailScreen(c, e.parametre(u"clientId"_s));
+                    }),
+        routeSimple(u"/admin/liaison-clients"_s, Portail::sans,
+                    [](Conteneur& c) { return new AdminLiaisonClientsScreen(c); }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
         routeSimple(u"/charges/nouvelle"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateChargeScreen(c); }),

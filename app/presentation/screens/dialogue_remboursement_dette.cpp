@@ -11,7 +11,9 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 
-DialogueRemboursementDette::DialogueRemboursementDette(double solde, QWidget* parent)
+DialogueRemboursementDette::DialogueRemboursementDette(double solde,
+                                                       QWidget* parent,
+                                                       bool avertissementCaisse)
     : QDialog(parent)
     , m_solde(solde)
 {
@@ -34,14 +36,17 @@ DialogueRemboursementDette::DialogueRemboursementDette(double solde, QWidget* pa
     m_champNotes = champTexte(QStringLiteral("champNotes"), QStringLiteral("Notes"),
                               QStringLiteral("Optionnel"), {}, this);
     disposition->addWidget(m_champNotes);
-    m_avertissement = new QLabel(
-        QStringLiteral("Ce remboursement touche le tiroir-caisse — une session active est requise."), this);
-    m_avertissement->setObjectName(QStringLiteral("avertissementCaisse"));
-    m_avertissement->setWordWrap(true);
-    appliquerStyleTexte(m_avertissement, AppTextStyles::texteLeger());
-    disposition->addWidget(m_avertissement);
-    connect(m_mode, &QComboBox::currentIndexChanged, this,
-            [this] { m_avertissement->setVisible(mode() == QLatin1String("especes")); });
+    if (avertissementCaisse) {
+        m_avertissement = new QLabel(
+            QStringLiteral("Ce remboursement touche le tiroir-caisse — une session active est requise."),
+            this);
+        m_avertissement->setObjectName(QStringLiteral("avertissementCaisse"));
+        m_avertissement->setWordWrap(true);
+        appliquerStyleTexte(m_avertissement, AppTextStyles::texteLeger());
+        disposition->addWidget(m_avertissement);
+        connect(m_mode, &QComboBox::currentIndexChanged, this,
+                [this] { m_avertissement->setVisible(mode() == QLatin1String("especes")); });
+    }
     m_erreur = libelleErreur(QStringLiteral("erreurDialogue"), this);
     disposition->addWidget(m_erreur);
     ajouterBoutonsDialogue(this, disposition, QStringLiteral("Valider"), [this] { valider(); });

@@ -13,15 +13,15 @@ class QLabel;
 
 // "Enregistrer un remboursement": "Solde actuel : " and the balance shown, "Montant" ("champMontant"),
 // "Mode" ("choixMode", "Espèces" first), "Notes" ("champNotes"), the till warning while "especes" is chosen
-// ("avertissementCaisse"), the error line ("erreurDialogue"). "Valider" accepts only an amount above 0
-// and at most the balance.
+// ("avertissementCaisse", left out for a repayment that does not touch the till), the error line
+// ("erreurDialogue"). "Valider" accepts only an amount above 0 and at most the balance.
 class DialogueRemboursementDette final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DialogueRemboursementDette)
 
 public:
-    DialogueRemboursementDette(double solde, QWidget* parent = nullptr);
+    DialogueRemboursementDette(double solde, QWidget* parent = nullptr, bool avertissementCaisse = true);
 
     Nombre montant() const { return m_montant; }
     QString mode() const;

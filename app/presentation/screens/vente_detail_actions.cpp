@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/vente_repository_provider.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/core/repositories/session_caisse_repository.h"
 #include "app/core/repositories/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/liste_rest_rafraichissable.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/app_configs_caisse.h"
-#include "app/data/repositories/client_repository.h"
 #include "app/data/repositories/journal_activite.h"
 #include "app/data/repositories/prestation_repository.h"
 #include "app/data/sources/contexte_application.h"

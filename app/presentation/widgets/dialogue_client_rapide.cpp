@@ -6,8 +6,8 @@
 
 #include "app/core/constants/app_countries.h"
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/core/repositories/session_caisse_repository.h"
-#include "app/data/repositories/client_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"

@@ -104,8 +104,8 @@ void TestComportementBureau::retourSurPageEmpilee_data()
     QTest::newRow("Alt+Gauche") << u"alt-gauche"_s;
 }
 
-// The sign-in link pushes the placeholder frame of an unbuilt location: its bar has the back arrow,
-// the bottom page has none, and each way back pops it.
+// The client sign-in link pushes its screen: its bar has the back arrow, the bottom page has none, and
+// each way back pops it.
 void TestComportementBureau::retourSurPageEmpilee()
 {
     QFETCH(QString, retour);
@@ -115,7 +115,7 @@ void TestComportementBureau::retourSurPageEmpilee()
     QTest::mouseClick(connexion->findChild<QWidget*>(u"lienEspaceClient"_s), Qt::LeftButton);
     QTRY_COMPARE(routeur().profondeur(), 2);
     QWidget* cadre = routeur().ecranCourant();
-    QCOMPARE(cadre->objectName(), u"cadreEmplacement"_s);
+    QCOMPARE(cadre->objectName(), u"clientLoginScreen"_s);
     QWidget* fleche = cadre->findChild<QWidget*>(u"boutonRetour"_s);
     QVERIFY(fleche);
     QTRY_VERIFY(fleche->isVisible());

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/state/vue_observatrice.h"
+
+class ListSearchField;
+class QVBoxLayout;
+
+// "Créances en cours": the clients who owe money, from the backend, largest receivable first, in a
+// search by name, first name and phone ("Rechercher un client..."), one row per client ("ligneCreance":
+// wallet icon, name, phone, receivable in red) that opens /creances/:clientId; "Aucune créance en cours."
+// ("aucuneCreance") for none, also before the first list. Needs clients.voir_solde_creance.
+class CreancesListScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CreancesListScreen)
+
+public:
+    explicit CreancesListScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~CreancesListScreen() override;
+
+private:
+    void construire(Lecteur& l);
+    void remplacerCorps(QWidget* corps);
+
+    QPointer<QWidget> m_corps;
+    QPointer<ListSearchField> m_recherche;
+    std::optional<QString> m_boutiqueListe;
+    QVBoxLayout* m_zoneCorps = nullptr;
+};
