@@ -6,10 +6,8 @@
 
 class BonCommandeClientRepository;
 class DevisRepository;
-class RdvRepository;
 
 // The repositories of the documents a sale can come from, over firestoreProvider; each rebuilt when the
 // document database changes.
 extern const Provider<std::shared_ptr<DevisRepository>> devisRepositoryProvider;
 extern const Provider<std::shared_ptr<BonCommandeClientRepository>> bonCommandeClientRepositoryProvider;
-extern const Provider<std::shared_ptr<RdvRepository>> rdvRepositoryProvider;
