@@ -19,6 +19,7 @@
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
+#include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -45,6 +46,7 @@
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/rdv_detail_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -177,6 +179,18 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeParType<QDateTime, AppLigneForfaitDisponible, RdvPrefillDemandeCatalogue>(
+            u"/rdv/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const QDateTime* d, const AppLigneForfaitDisponible* l,
+               const RdvPrefillDemandeCatalogue* p) {
+                return new CreateRdvScreen(c, d ? std::optional(*d) : std::nullopt,
+                                           l ? std::optional(*l) : std::nullopt,
+                                           p ? std::optional(*p) : std::nullopt);
+            }),
+        routeChemin(u"/rdv/:rdvId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new RdvDetailScreen(c, e.parametre(u"rdvId"_s));
+                    }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
