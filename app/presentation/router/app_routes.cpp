@@ -36,6 +36,7 @@
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
 #include "app/presentation/screens/historique_sessions_caisse_screen.h"
+#include "app/presentation/screens/indisponibilites_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
@@ -187,6 +188,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                            l ? std::optional(*l) : std::nullopt,
                                            p ? std::optional(*p) : std::nullopt);
             }),
+        routeSimple(u"/indisponibilites"_s, Portail::avec,
+                    [](Conteneur& c) { return new IndisponibilitesScreen(c); }),
         routeChemin(u"/rdv/:rdvId"_s, Portail::sans,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new RdvDetailScreen(c, e.parametre(u"rdvId"_s));

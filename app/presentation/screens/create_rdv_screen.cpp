@@ -15,6 +15,7 @@
 #include "app/presentation/providers/article_repository_provider.h"
 #include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/screens/elements_operations_stock.h"
+#include "app/presentation/screens/textes_rdv.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -349,8 +350,7 @@ void CreateRdvScreen::rafraichir()
     m_choixEmploye->definirIdSelectionne(m_employeId);
     m_choixEmploye->setEnabled(libre);
 
-    m_boutonDate->setText(
-        QStringLiteral("%1/%2/%3").arg(m_date.day()).arg(m_date.month()).arg(m_date.year()));
+    m_boutonDate->setText(texteJourRdv(m_date));
     m_boutonHeure->setText(QLocale::system().toString(m_heure, QLocale::ShortFormat));
     m_boutonDate->setEnabled(libre);
     m_boutonHeure->setEnabled(libre);

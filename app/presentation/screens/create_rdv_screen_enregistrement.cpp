@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include <QDialog>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "app/core/repositories/session_caisse_repository.h"
@@ -16,7 +15,7 @@
 #include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/dialogue_date.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/dialogue_heure.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -137,21 +136,11 @@ void CreateRdvScreen::choisirDate()
 
 void CreateRdvScreen::choisirHeure()
 {
-    auto* dialogue = new QDialog(this);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setObjectName(QStringLiteral("dialogueHeure"));
-    auto* colonne = new QVBoxLayout(dialogue);
-    auto* heure = new QTimeEdit(m_heure, dialogue);
-    heure->setObjectName(QStringLiteral("choixHeure"));
-    heure->setDisplayFormat(QLocale::system().timeFormat(QLocale::ShortFormat));
-    colonne->addWidget(heure);
-    ajouterBoutonsDialogue(dialogue, colonne, QStringLiteral("OK"), [this, dialogue, heure] {
-        m_heure = QTime(heure->time().hour(), heure->time().minute());
+    ::choisirHeure(this, m_heure, [this](const QTime& heure) {
+        m_heure = heure;
         m_indiceVisiteur = false;
-        dialogue->accept();
         rafraichir();
     });
-    dialogue->open();
 }
 
 void CreateRdvScreen::enregistrer()

@@ -44,12 +44,13 @@ bool estStatutRdvFinal(const QString& statut)
            statut == QLatin1String("no_show");
 }
 
+QString texteJourRdv(const QDate& jour)
+{
+    return QStringLiteral("%1/%2/%3").arg(jour.day()).arg(jour.month()).arg(jour.year());
+}
+
 QString texteDateHeureRdv(const QDateTime& dateHeure)
 {
-    const QDate jour = dateHeure.date();
-    return QStringLiteral("%1/%2/%3 à %4")
-        .arg(jour.day())
-        .arg(jour.month())
-        .arg(jour.year())
-        .arg(dateHeure.time().toString(QStringLiteral("HH:mm")));
+    return texteJourRdv(dateHeure.date()) + QStringLiteral(" à ") +
+           dateHeure.time().toString(QStringLiteral("HH:mm"));
 }
