@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
@@ -181,6 +182,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeSimple(u"/agenda-boutique"_s, Portail::avec,
+                    [](Conteneur& c) { return new AgendaBoutiqueScreen(c); }),
         routeSimple(u"/mon-agenda"_s, Portail::avec, [](Conteneur& c) { return new AgendaEmployeScreen(c); }),
         routeParType<QDateTime, AppLigneForfaitDisponible, RdvPrefillDemandeCatalogue>(
             u"/rdv/nouveau"_s, Portail::avec,

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,10 +15,8 @@
 #include "app/presentation/screens/agenda_commun.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/calendrier_agenda.h"
-#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
@@ -194,19 +190,7 @@ void AgendaEmployeScreen::afficherJour()
     for (const AppIndisponibilite& p : m_periodes) {
         if (!periodeDuJour(p, m_selection))
             continue;
-        const QString texte = QStringLiteral("Indisponible") +
-                              (p.motif ? QStringLiteral(" (%1)").arg(*p.motif) : QString()) +
-                              QStringLiteral(" — ") + heureMinute(p.debutLocal()) + QStringLiteral(" à ") +
-                              heureMinute(p.finLocal());
-        auto* ligne = new QWidget(m_boitePeriodes);
-        auto* disposition = new QHBoxLayout(ligne);
-        disposition->setContentsMargins(0, 0, 0, 0);
-        auto* icone = new QLabel(ligne);
-        icone->setPixmap(
-            iconeApp(QStringLiteral("cercle_croix"), QColor(CouleursApp::erreur)).pixmap(16, 16));
-        disposition->addWidget(icone);
-        disposition->addWidget(
-            texteEcran(texte, QStringLiteral("periodeAgenda"), AppTextStyles::texteCourant(), ligne), 1);
+        QWidget* ligne = lignePeriodeAgenda(textePeriodeAgenda(QString(), p), m_boitePeriodes);
         m_colonnePeriodes->addWidget(ligne);
         ligne->show();
     }
@@ -226,34 +210,5 @@ QWidget* AgendaEmployeScreen::ligneRdv(const AppRdv& rdv, QWidget* parent)
 {
     if (!m_couleurs.contains(rdv.serviceId))
         m_couleurs.insert(rdv.serviceId, static_cast<int>(m_couleurs.size()));
-    const QColor couleur(couleurAgenda(m_couleurs.value(rdv.serviceId)));
-    auto* ligne = new QWidget(parent);
-    ligne->setObjectName(QStringLiteral("ligneRdvAgenda"));
-    ligne->setAttribute(Qt::WA_StyledBackground);
-    ligne->setStyleSheet(
-        QStringLiteral("QWidget#ligneRdvAgenda { background: white; border-radius: 12px; }"));
-    ligne->setProperty("couleur", couleur.name());
-    auto* disposition = new QHBoxLayout(ligne);
-    disposition->setContentsMargins(12, 10, 12, 10);
-    auto* barre = new QFrame(ligne);
-    barre->setObjectName(QStringLiteral("barreRdv"));
-    barre->setFixedWidth(4);
-    barre->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(couleur.name()));
-    disposition->addWidget(barre);
-    auto* colonne = new QVBoxLayout;
-    colonne->addWidget(texteEcran(heureMinute(rdv.dateHeure) + QStringLiteral(" — ") + rdv.nomService,
-                                  QStringLiteral("heureServiceRdv"), AppTextStyles::texteCourant(), ligne));
-    if (rdv.statut == QLatin1String("annule") && rdv.annulePar) {
-        QLabel* annulation =
-            texteEcran(*rdv.annulePar == QLatin1String("client") ? QStringLiteral("Annulé par le client")
-                                                                 : QStringLiteral("Annulé par la boutique"),
-                       QStringLiteral("annulationRdv"),
-                       AppTextStyles::texteLeger().avecCouleur(QColor(CouleursApp::erreur)), ligne);
-        QFont italique = annulation->font();
-        italique.setItalic(true);
-        annulation->setFont(italique);
-        colonne->addWidget(annulation);
-    }
-    disposition->addLayout(colonne, 1);
-    return ligne;
+    return carteRdvAgenda(rdv, QColor(couleurAgenda(m_couleurs.value(rdv.serviceId))), false, {}, parent);
 }
