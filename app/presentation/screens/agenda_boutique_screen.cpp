@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "app/presentation/providers/rdv_repository_provider.h"
 #include "app/presentation/screens/agenda_commun.h"
 #include "app/presentation/screens/elements_operations_stock.h"
+#include "app/presentation/screens/jour_agenda.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barre_application.h"
@@ -28,7 +28,6 @@
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/utilisateur_cloud.h"
-#include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -44,7 +43,6 @@ constexpr QRgb surbooking = 0xFFDC2626;
 AgendaBoutiqueScreen::AgendaBoutiqueScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
     , m_ouverture(conteneur.lire(horlogeProvider)->maintenantDateTime())
-    , m_selection(m_ouverture.date())
 {
     setObjectName(QStringLiteral("agendaBoutiqueScreen"));
     AppTheme::fondEcran(*this);
@@ -68,16 +66,18 @@ AgendaBoutiqueScreen::AgendaBoutiqueScreen(Conteneur& conteneur, QWidget* parent
         boutonAjoutFlottant(QStringLiteral("ajouterRdv"), QStringLiteral("Nouveau rendez-vous"), this);
     m_ajouter->hide();
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
-        const QDateTime jour = m_jourTouche ? QDateTime(m_selection, QTime(0, 0)) : m_ouverture;
+        const QDateTime jour =
+            m_jourTouche && m_jour ? QDateTime(m_jour->selection(), QTime(0, 0)) : m_ouverture;
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/rdv/nouveau"), jour);
     });
     partie([this](Lecteur& l) { construire(l); });
 }
 
-AgendaBoutiqueScreen::~AgendaBoutiqueScreen()
+AgendaBoutiqueScreen::~AgendaBoutiqueScreen() = default;
+
+CalendrierAgenda* AgendaBoutiqueScreen::calendrier() const
 {
-    if (m_modele)
-        m_modele->arreterSuivi();
+    return m_jour ? m_jour->calendrier() : nullptr;
 }
 
 void AgendaBoutiqueScreen::resizeEvent(QResizeEvent* evenement)
@@ -99,8 +99,6 @@ void AgendaBoutiqueScreen::construire(Lecteur& l)
         m_boutique.reset();
         m_suiviRdv = Abonnement();
         m_suiviPeriodes = Abonnement();
-        m_calendrier = nullptr;
-        m_modele = nullptr;
         m_indisponibilites->hide();
         m_ajouter->hide();
         remplacerCorpsEcran(m_corps, page, m_zoneCorps);
@@ -144,55 +142,20 @@ QWidget* AgendaBoutiqueScreen::corps()
                 afficherJour();
             },
             corps));
-    const QDate aujourdhui = m_ouverture.date();
-    CalendrierAgenda::Options options;
-    options.libelleSemaine = QStringLiteral("Semaine");
-    options.libelleMois = QStringLiteral("Mois");
-    options.premier = aujourdhui.addDays(-365);
-    options.dernier = aujourdhui.addDays(365);
-    options.aujourdhui = aujourdhui;
-    options.surJour = [this](const QDate& jour) {
-        m_selection = jour;
+    JourAgenda::Options options;
+    options.aujourdhui = m_ouverture.date();
+    options.selection = m_ouverture.date();
+    options.texteVide = QStringLiteral("Aucun rendez-vous ce jour. Touchez \"+\" pour en créer un.");
+    options.carte = [this](const AppRdv& rdv, QWidget* parent) { return ligneRdv(rdv, parent); };
+    options.surJour = [this](const QDate&) {
         m_jourTouche = true;
         afficherJour();
     };
-    options.estSelectionne = [this](const QDate& jour) { return jour == m_selection; };
-    options.evenements = [this](const QDate& jour) {
-        return static_cast<int>(std::count_if(m_rdv.begin(), m_rdv.end(), [&](const AppRdv& r) {
-            return visible(r.employeId) && memeJour(r.dateHeure, jour);
-        }));
+    options.ouvrir = [this](const AppRdv& rdv) {
+        conteneur().lire(appRouterProvider)->push(QStringLiteral("/rdv/") + rdv.id);
     };
-    m_calendrier = new CalendrierAgenda(std::move(options), m_selection, corps);
-    colonne->addWidget(m_calendrier);
-    auto* trait = new QFrame(corps);
-    trait->setFrameShape(QFrame::HLine);
-    colonne->addWidget(trait);
-    m_boitePeriodes = new QWidget(corps);
-    m_boitePeriodes->setObjectName(QStringLiteral("boitePeriodes"));
-    m_boitePeriodes->setAttribute(Qt::WA_StyledBackground);
-    m_boitePeriodes->setStyleSheet(
-        QStringLiteral("QWidget#boitePeriodes { background: #F3F4F6; border-radius: 8px; }"));
-    m_colonnePeriodes = new QVBoxLayout(m_boitePeriodes);
-    colonne->addWidget(m_boitePeriodes);
-    m_aucun = texteCentreEcran(QStringLiteral("Aucun rendez-vous ce jour. Touchez \"+\" pour en créer un."),
-                               QStringLiteral("aucunRdvJour"), corps);
-    colonne->addWidget(m_aucun, 1);
-    m_modele =
-        new ModeleListe<AppRdv>([](const AppRdv& r) { return r.id; },
-                                [](const AppRdv& r, int role) {
-                                    return role == Qt::DisplayRole ? QVariant(r.nomService) : QVariant();
-                                });
-    auto* vue = new VueListeCartes(corps, [this](const QModelIndex& index, QWidget* parent) {
-        return ligneRdv(m_modele->ligne(index.row()), parent);
-    });
-    vue->setObjectName(QStringLiteral("listeRdvJour"));
-    m_modele->setParent(vue);
-    vue->setModel(m_modele);
-    connect(vue, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        conteneur().lire(appRouterProvider)->push(QStringLiteral("/rdv/") + m_modele->ligne(index.row()).id);
-    });
-    m_liste = vue;
-    colonne->addWidget(vue, 1);
+    m_jour = new JourAgenda(std::move(options), corps);
+    colonne->addWidget(m_jour, 1);
     return corps;
 }
 
@@ -245,8 +208,8 @@ QCoro::Task<> AgendaBoutiqueScreen::lireCollaborateurs(QString boutiqueId)
     m_collaborateurs.clear();
     for (const InstantaneDocument& d : lus.documents)
         m_collaborateurs.append({d.id(), d.donnees().valeur(QStringLiteral("nom")).versTexte()});
-    if (m_modele)
-        m_modele->remplacer({});
+    if (m_jour)
+        m_jour->reconstruireCartes();
     afficherJour();
 }
 
@@ -269,33 +232,22 @@ QString AgendaBoutiqueScreen::nomCollaborateur(const std::optional<QString>& id)
 
 void AgendaBoutiqueScreen::afficherJour()
 {
-    if (!m_modele)
+    if (!m_jour)
         return;
-    m_calendrier->rafraichir();
-    while (QLayoutItem* item = m_colonnePeriodes->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QStringList periodes;
     for (const AppIndisponibilite& p : m_periodes) {
-        if (!visible(p.employeId.isEmpty() ? std::nullopt : std::optional(p.employeId)) ||
-            !periodeDuJour(p, m_selection))
+        const std::optional<QString> employe =
+            p.employeId.isEmpty() ? std::nullopt : std::optional<QString>(p.employeId);
+        if (!visible(employe) || !periodeDuJour(p, m_jour->selection()))
             continue;
-        const QString nom =
-            p.employeId.isEmpty() ? QStringLiteral("Collaborateur inconnu") : nomCollaborateur(p.employeId);
-        QWidget* ligne = lignePeriodeAgenda(textePeriodeAgenda(nom, p), m_boitePeriodes);
-        m_colonnePeriodes->addWidget(ligne);
-        ligne->show();
+        periodes.append(textePeriodeAgenda(
+            employe ? nomCollaborateur(employe) : QStringLiteral("Collaborateur inconnu"), p));
     }
-    m_boitePeriodes->setVisible(m_colonnePeriodes->count() > 0);
-    QList<AppRdv> jour;
+    QList<AppRdv> rdv;
     for (const AppRdv& r : m_rdv)
-        if (visible(r.employeId) && memeJour(r.dateHeure, m_selection))
-            jour.append(r);
-    std::stable_sort(jour.begin(), jour.end(),
-                     [](const AppRdv& a, const AppRdv& b) { return a.dateHeure < b.dateHeure; });
-    m_modele->remplacer(jour);
-    m_aucun->setVisible(jour.isEmpty());
-    m_liste->setVisible(!jour.isEmpty());
+        if (visible(r.employeId))
+            rdv.append(r);
+    m_jour->afficher(rdv, periodes);
 }
 
 QWidget* AgendaBoutiqueScreen::ligneRdv(const AppRdv& rdv, QWidget* parent)

@@ -13,9 +13,8 @@
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 
-template <typename T> class ModeleListe;
 class CalendrierAgenda;
-class QLabel;
+class JourAgenda;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,7 +33,7 @@ public:
     explicit AgendaBoutiqueScreen(Conteneur& conteneur, QWidget* parent = nullptr);
     ~AgendaBoutiqueScreen() override;
 
-    CalendrierAgenda* calendrier() const { return m_calendrier; }
+    CalendrierAgenda* calendrier() const;
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
@@ -59,7 +58,6 @@ private:
     bool m_voirTout = false;
     std::optional<QString> m_filtre;
     QDateTime m_ouverture;
-    QDate m_selection;
     bool m_jourTouche = false;
     QList<AppRdv> m_rdv;
     QList<AppIndisponibilite> m_periodes;
@@ -71,10 +69,5 @@ private:
     QPointer<QWidget> m_corps;
     QPushButton* m_indisponibilites = nullptr;
     QPushButton* m_ajouter = nullptr;
-    CalendrierAgenda* m_calendrier = nullptr;
-    QWidget* m_boitePeriodes = nullptr;
-    QVBoxLayout* m_colonnePeriodes = nullptr;
-    QLabel* m_aucun = nullptr;
-    QWidget* m_liste = nullptr;
-    QPointer<ModeleListe<AppRdv>> m_modele;
+    QPointer<JourAgenda> m_jour;
 };

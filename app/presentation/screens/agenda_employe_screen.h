@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -13,9 +12,8 @@
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 
-template <typename T> class ModeleListe;
 class CalendrierAgenda;
-class QLabel;
+class JourAgenda;
 class QVBoxLayout;
 
 // "Mon agenda": the signed-in user's own appointments and unavailability periods (employe_id his uid) on
@@ -31,7 +29,7 @@ public:
     explicit AgendaEmployeScreen(Conteneur& conteneur, QWidget* parent = nullptr);
     ~AgendaEmployeScreen() override;
 
-    CalendrierAgenda* calendrier() const { return m_calendrier; }
+    CalendrierAgenda* calendrier() const;
     // The colour a service received, none before its first row was drawn.
     std::optional<QRgb> couleurService(const QString& serviceId) const;
 
@@ -44,7 +42,6 @@ private:
 
     std::optional<QString> m_boutique;
     std::optional<QString> m_uid;
-    QDate m_selection;
     QList<AppRdv> m_rdv;
     QList<AppIndisponibilite> m_periodes;
     QHash<QString, int> m_couleurs;
@@ -53,10 +50,5 @@ private:
 
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;
-    CalendrierAgenda* m_calendrier = nullptr;
-    QWidget* m_boitePeriodes = nullptr;
-    QVBoxLayout* m_colonnePeriodes = nullptr;
-    QLabel* m_aucun = nullptr;
-    QWidget* m_liste = nullptr;
-    QPointer<ModeleListe<AppRdv>> m_modele;
+    QPointer<JourAgenda> m_jour;
 };
