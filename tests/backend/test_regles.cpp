@@ -713,25 +713,28 @@ void TestRegles::rdv_data()
     QTest::newRow("étranger réserve") << "etranger" << QByteArray("PATCH") << chemin + "n2" << nouveau << 403;
     QTest::newRow("employé lit") << "employe" << QByteArray("GET") << chemin + "r1" << QByteArray() << 200;
     // Only the status, the collaborator, the sale and the audit fields change after the booking.
+    const QString masque = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=annule_par"
+                                          "&updateMask.fieldPaths=auteur_id");
     QTest::newRow("annulation")
-        << "employe" << QByteArray("PATCH")
-        << chemin + "r1?updateMask.fieldPaths=statut&updateMask.fieldPaths=annule_par&updateMask.fieldPaths=auteur_id"
-        << QByteArray(R"({"fields":{"statut":{"stringValue":"annule"},"annule_par":{"stringValue":"boutique"},)"
-                      R"("auteur_id":{"stringValue":"{moi}"}}})")
+        << "employe" << QByteArray("PATCH") << chemin + "r1" + masque
+        << QByteArray(
+               R"({"fields":{"statut":{"stringValue":"annule"},"annule_par":{"stringValue":"boutique"},)"
+               R"("auteur_id":{"stringValue":"{moi}"}}})")
         << 200;
     QTest::newRow("surbooking changé")
         << "proprietaire" << QByteArray("PATCH") << chemin + "r1?updateMask.fieldPaths=surbooking"
         << QByteArray(R"({"fields":{"surbooking":{"booleanValue":true}}})") << 403;
-    QTest::newRow("forfait ajouté")
-        << "proprietaire" << QByteArray("PATCH") << chemin + "r1?updateMask.fieldPaths=vente_prepayee_id"
-        << QByteArray(R"({"fields":{"vente_prepayee_id":{"stringValue":"v1"}}})") << 403;
+    QTest::newRow("forfait ajouté") << "proprietaire" << QByteArray("PATCH")
+                                    << chemin + "r1?updateMask.fieldPaths=vente_prepayee_id"
+                                    << QByteArray(R"({"fields":{"vente_prepayee_id":{"stringValue":"v1"}}})")
+                                    << 403;
     QTest::newRow("suppression") << "proprietaire" << QByteArray("DELETE") << chemin + "r1" << QByteArray()
                                  << 403;
 
     // The lines of a validated sale: one more session consumed on one line, nothing else.
     const auto lignes = [](const char* premiere, const char* seconde) {
-        return QByteArray(R"({"fields":{"lignes":{"arrayValue":{"values":[{"mapValue":{"fields":{)") + premiere +
-               R"(}}},{"mapValue":{"fields":{)" + seconde + "}}}]}}}}";
+        return QByteArray(R"({"fields":{"lignes":{"arrayValue":{"values":[{"mapValue":{"fields":{)") +
+               premiere + R"(}}},{"mapValue":{"fields":{)" + seconde + "}}}]}}}}";
     };
     const QByteArray gel = R"("nom_article":{"stringValue":"Gel"})";
     const QString vente = QStringLiteral("boutiques/s1/ventes/v1?updateMask.fieldPaths=lignes");
