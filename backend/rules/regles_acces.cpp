@@ -16,6 +16,8 @@
 #include "backend/rules/regles_indisponibilites.h"
 #include "backend/rules/regles_informations.h"
 #include "backend/rules/regles_notifications.h"
+#include "backend/rules/regles_rdv.h"
+#include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
 
 namespace
@@ -531,6 +533,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             avant, apres, appelant.uid,
             aLeDroitDEmploye(appelant, id, QStringLiteral("services_rdv"),
                              QStringLiteral("gerer_indisponibilites_employe")));
+    if (s.size() == 4 && s[2] == QLatin1String("rdv"))
+        return ReglesRdv::ecritureRdv(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("ventes"))
+        return ReglesVentes::ecritureVente(avant, apres);
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
         return false;
     // Expenses: created and updated by the shop's people as themselves, never deleted; their payments are

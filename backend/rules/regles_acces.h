@@ -25,6 +25,8 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //   only as ReglesAchats allows, by the holders of the purchasing rights. A cash session's
 //   mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by clients
 //   only at its creation, as 0.
+// - boutiques/{id}/rdv/{r}: created by the shop's people, updated only as regles_rdv.h says, never deleted.
+//   The lines of a validated sale change only as regles_ventes.h says.
 // - boutiques/{id}/stocks/{article} is written by the backend; the one client write is the removal of
 //   its empty lots (qte missing, or 0 or less) from lots, nothing else changed.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by

@@ -38,6 +38,8 @@ private slots:
     void emplacementsEtStocks();
     void indisponibilites_data();
     void indisponibilites();
+    void rdv_data();
+    void rdv();
     void requete_data();
     void requete();
     void transactionDUnAutreCompte();
@@ -140,6 +142,13 @@ void TestRegles::initTestCase()
                       Carte{{QStringLiteral("employe_id"), e}}),
              ecriture(QStringLiteral("boutiques/s1/indisponibilites/i3"),
                       Carte{{QStringLiteral("employe_id"), p}}),
+             ecriture(QStringLiteral("boutiques/s1/ventes/v1"),
+                      Carte{{QStringLiteral("statut"), "validee"},
+                            {QStringLiteral("lignes"),
+                             Liste{Valeur(Carte{{QStringLiteral("nombre_seances"), 5}}),
+                                   Valeur(Carte{{QStringLiteral("nom_article"), "Gel"}})}}}),
+             ecriture(QStringLiteral("boutiques/s1/rdv/r1"),
+                      Carte{{QStringLiteral("statut"), "planifie"}, {QStringLiteral("surbooking"), false}}),
              ecriture(QStringLiteral("boutiques/s1/emplacements/e1"),
                       Carte{{QStringLiteral("site"), "Douala"}, {QStringLiteral("statut"), "actif"}}),
              ecriture(QStringLiteral("boutiques/s1/stocks/a"),
@@ -809,6 +818,69 @@ void TestRegles::indisponibilites_data()
 }
 
 void TestRegles::indisponibilites()
+{
+    decision();
+}
+
+void TestRegles::rdv_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+    const QString chemin = QStringLiteral("boutiques/s1/rdv/");
+    const QByteArray nouveau =
+        R"({"fields":{"statut":{"stringValue":"planifie"},"surbooking":{"booleanValue":true}}})";
+    QTest::newRow("employé réserve") << "employe" << QByteArray("PATCH") << chemin + "n1" << nouveau << 200;
+    QTest::newRow("étranger réserve") << "etranger" << QByteArray("PATCH") << chemin + "n2" << nouveau << 403;
+    QTest::newRow("employé lit") << "employe" << QByteArray("GET") << chemin + "r1" << QByteArray() << 200;
+    // Only the status, the collaborator, the sale and the audit fields change after the booking.
+    const QString masque = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=annule_par"
+                                          "&updateMask.fieldPaths=auteur_id");
+    QTest::newRow("annulation")
+        << "employe" << QByteArray("PATCH") << chemin + "r1" + masque
+        << QByteArray(
+               R"({"fields":{"statut":{"stringValue":"annule"},"annule_par":{"stringValue":"boutique"},)"
+               R"("auteur_id":{"stringValue":"{moi}"}}})")
+        << 200;
+    QTest::newRow("surbooking changé")
+        << "proprietaire" << QByteArray("PATCH") << chemin + "r1?updateMask.fieldPaths=surbooking"
+        << QByteArray(R"({"fields":{"surbooking":{"booleanValue":true}}})") << 403;
+    QTest::newRow("forfait ajouté") << "proprietaire" << QByteArray("PATCH")
+                                    << chemin + "r1?updateMask.fieldPaths=vente_prepayee_id"
+                                    << QByteArray(R"({"fields":{"vente_prepayee_id":{"stringValue":"v1"}}})")
+                                    << 403;
+    QTest::newRow("suppression") << "proprietaire" << QByteArray("DELETE") << chemin + "r1" << QByteArray()
+                                 << 403;
+
+    // The lines of a validated sale: one more session consumed on one line, nothing else.
+    const auto lignes = [](const char* premiere, const char* seconde) {
+        return QByteArray(R"({"fields":{"lignes":{"arrayValue":{"values":[{"mapValue":{"fields":{)") +
+               premiere + R"(}}},{"mapValue":{"fields":{)" + seconde + "}}}]}}}}";
+    };
+    const QByteArray gel = R"("nom_article":{"stringValue":"Gel"})";
+    const QString vente = QStringLiteral("boutiques/s1/ventes/v1?updateMask.fieldPaths=lignes");
+    QTest::newRow("deux séances de plus")
+        << "employe" << QByteArray("PATCH") << vente
+        << lignes(R"("nombre_seances":{"integerValue":"5"},"quantite_consommee":{"integerValue":"2"})", gel)
+        << 403;
+    QTest::newRow("séances achetées changées")
+        << "employe" << QByteArray("PATCH") << vente
+        << lignes(R"("nombre_seances":{"integerValue":"9"},"quantite_consommee":{"integerValue":"1"})", gel)
+        << 403;
+    QTest::newRow("deux lignes changées")
+        << "employe" << QByteArray("PATCH") << vente
+        << lignes(R"("nombre_seances":{"integerValue":"5"},"quantite_consommee":{"integerValue":"1"})",
+                  R"("nom_article":{"stringValue":"Gel"},"quantite_consommee":{"integerValue":"1"})")
+        << 403;
+    QTest::newRow("une séance de plus")
+        << "employe" << QByteArray("PATCH") << vente
+        << lignes(R"("nombre_seances":{"integerValue":"5"},"quantite_consommee":{"integerValue":"1"})", gel)
+        << 200;
+}
+
+void TestRegles::rdv()
 {
     decision();
 }

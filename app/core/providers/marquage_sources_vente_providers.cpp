@@ -2,7 +2,6 @@
 
 #include "app/core/repositories/bon_commande_client_repository.h"
 #include "app/core/repositories/devis_repository.h"
-#include "app/data/repositories/rdv_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 
@@ -16,7 +15,3 @@ const Provider<std::shared_ptr<BonCommandeClientRepository>> bonCommandeClientRe
         return std::make_shared<BonCommandeClientRepository>(*ref.watch(firestoreProvider),
                                                              *ref.watch(horlogeProvider));
     });
-
-const Provider<std::shared_ptr<RdvRepository>> rdvRepositoryProvider =
-    provider(QStringLiteral("rdvRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<RdvRepository>(*ref.watch(firestoreProvider)); });

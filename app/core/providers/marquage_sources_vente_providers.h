@@ -6,10 +6,8 @@
 
 class BonCommandeClientRepository;
 class DevisRepository;
-class RdvRepository;
 
 // The repositories of the documents a sale can come from, over firestoreProvider (and horlogeProvider for
 // quotes and client orders); each rebuilt when those change.
 extern const Provider<std::shared_ptr<DevisRepository>> devisRepositoryProvider;
 extern const Provider<std::shared_ptr<BonCommandeClientRepository>> bonCommandeClientRepositoryProvider;
-extern const Provider<std::shared_ptr<RdvRepository>> rdvRepositoryProvider;

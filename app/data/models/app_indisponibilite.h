@@ -27,4 +27,6 @@ struct AppIndisponibilite {
     QDateTime finLocal() const { return fin.versQDateTimeLocale(); }
     // Half-open periods: strictly debut < fin of the other on both sides, to the microsecond.
     bool chevauche(const Horodatage& debutCreneau, const Horodatage& finCreneau) const;
+
+    friend bool operator==(const AppIndisponibilite&, const AppIndisponibilite&) = default;
 };

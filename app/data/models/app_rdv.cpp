@@ -1,6 +1,7 @@
 #include "app/data/models/app_rdv.h"
 
 #include "app/domain/entities/lecture_champs.h"
+#include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
@@ -27,8 +28,12 @@ AppRdv AppRdv::depuisFirestore(const QString& id, const Carte& donnees, const QD
     r.origine = lireTexte(donnees, QStringLiteral("origine"), QStringLiteral("boutique"), quoi);
     r.ventePrepayeeId = lireTexteOptionnel(donnees, QStringLiteral("vente_prepayee_id"), quoi);
     if (const std::optional<Nombre> ligne =
-            lireNombreOptionnel(donnees, QStringLiteral("ligne_vente_prepayee_id"), quoi))
+            lireNombreOptionnel(donnees, QStringLiteral("ligne_vente_prepayee_id"), quoi)) {
+        if (!ligne->estEntier())
+            throw ErreurValeur(quoi +
+                               QStringLiteral(" : le champ ligne_vente_prepayee_id doit être un entier."));
         r.ligneVentePrepayeeId = ligne->versEntier();
+    }
     r.annulePar = lireTexteOptionnel(donnees, QStringLiteral("annule_par"), quoi);
     lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp"), quoi);
     return r;

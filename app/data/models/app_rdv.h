@@ -29,4 +29,6 @@ struct AppRdv {
     // date_heure: a timestamp as that instant, an integer as milliseconds since the epoch, anything
     // else (or nothing) as maintenant. Another field of the wrong type throws ErreurValeur.
     static AppRdv depuisFirestore(const QString& id, const Carte& donnees, const QDateTime& maintenant);
+
+    friend bool operator==(const AppRdv&, const AppRdv&) = default;
 };

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
+#include "app/presentation/screens/agenda_boutique_screen.h"
+#include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
@@ -35,6 +37,7 @@
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_production_screen.h"
+#include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
 #include "app/presentation/screens/create_sortie_stock_screen.h"
 #include "app/presentation/screens/create_transfert_intra_screen.h"
@@ -55,6 +58,7 @@
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
 #include "app/presentation/screens/historique_sessions_caisse_screen.h"
+#include "app/presentation/screens/indisponibilites_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
 #include "app/presentation/screens/login_screen.h"
@@ -71,6 +75,7 @@
 #include "app/presentation/screens/production_detail_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
 #include "app/presentation/screens/reapprovisionnement_list_screen.h"
+#include "app/presentation/screens/rdv_detail_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -276,6 +281,23 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/admin/liaison-clients"_s, Portail::sans,
                     [](Conteneur& c) { return new AdminLiaisonClientsScreen(c); }),
+        routeSimple(u"/agenda-boutique"_s, Portail::avec,
+                    [](Conteneur& c) { return new AgendaBoutiqueScreen(c); }),
+        routeSimple(u"/mon-agenda"_s, Portail::avec, [](Conteneur& c) { return new AgendaEmployeScreen(c); }),
+        routeParType<QDateTime, AppLigneForfaitDisponible, RdvPrefillDemandeCatalogue>(
+            u"/rdv/nouveau"_s, Portail::avec,
+            [](Conteneur& c, const QDateTime* d, const AppLigneForfaitDisponible* l,
+               const RdvPrefillDemandeCatalogue* p) {
+                return new CreateRdvScreen(c, d ? std::optional(*d) : std::nullopt,
+                                           l ? std::optional(*l) : std::nullopt,
+                                           p ? std::optional(*p) : std::nullopt);
+            }),
+        routeSimple(u"/indisponibilites"_s, Portail::avec,
+                    [](Conteneur& c) { return new IndisponibilitesScreen(c); }),
+        routeChemin(u"/rdv/:rdvId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new RdvDetailScreen(c, e.parametre(u"rdvId"_s));
+                    }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
         routeSimple(u"/charges/nouvelle"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateChargeScreen(c); }),

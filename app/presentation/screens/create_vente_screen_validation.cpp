@@ -17,6 +17,7 @@
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/devise_repository_provider.h"
+#include "app/presentation/providers/rdv_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/saisie_vente.h"
