@@ -18,7 +18,7 @@
 #include "app/core/repositories/session_caisse_repository.h"
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_user_profile.h"
-#include "app/data/repositories/client_repository.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/data/repositories/devise_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"

@@ -2,7 +2,6 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/session_caisse_repository.h"
-#include "app/core/services/nom_boutique.h"
 #include "app/core/services/pdf_generation_service.h"
 #include "app/core/sync/rejeu_operations.h"
 #include "app/data/local/appareil_id_service.h"
@@ -11,12 +10,12 @@
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/models/app_infos_facturation.h"
+#include "app/data/repositories/document_boutique.h"
 #include "app/data/repositories/inventaire_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/inventaire_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/ecarts_inventaire_screen.h"
-#include "app/presentation/widgets/partage_pdf.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/stockage_cloud.h"
@@ -26,6 +25,16 @@
 #include "platform/ui/impression_pdf.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/texte_erreur.h"
+
+namespace
+{
+QCoro::Task<> partagerRapport(QWidget* parent, QByteArray pdf)
+{
+    QCoro::Task<std::optional<QString>> partage =
+        partagerOctets(parent, std::move(pdf), QStringLiteral("rapport.pdf"));
+    co_await std::move(partage);
+}
+} // namespace
 
 QCoro::Task<> EcartsInventaireScreen::valider()
 {
@@ -183,7 +192,7 @@ EcartsInventaireScreen::stockerEtImprimerRapport(QString boutiqueId, QString inv
 QCoro::Task<> EcartsInventaireScreen::_partagerRapport()
 {
     SuiteRapport partager = [this](QString, QString, QByteArray pdf) {
-        return partagerFichierPdf(this, std::move(pdf), QStringLiteral("rapport.pdf"));
+        return partagerRapport(this, std::move(pdf));
     };
     co_await avecRapport(QStringLiteral("Erreur lors du partage : "), std::move(partager));
 }

@@ -12,7 +12,7 @@
 #include "app/core/utils/calcul_totaux.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
-#include "app/data/repositories/client_repository.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/article_repository_provider.h"

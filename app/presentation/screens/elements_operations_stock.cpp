@@ -7,10 +7,10 @@
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
-#include "app/data/repositories/charge_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
 #include "app/data/repositories/inventaire_repository.h"
 #include "app/domain/roles/permissions.h"

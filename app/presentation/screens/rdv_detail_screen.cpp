@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/data/repositories/client_repository.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/data/repositories/employe_repository.h"
 #include "app/data/repositories/rdv_repository.h"
 #include "app/data/sources/session_providers.h"

@@ -120,7 +120,7 @@ std::unique_ptr<KitCloud> TestRdvRepository::autreAppareil(StockageSecuriseMemoi
     OptionsCloud options = m_env->session().backend().options();
     if (!url.isEmpty())
         options.urlBackend = url;
-    auto kit = std::make_unique<KitCloud>(options, stockage);
+    auto kit = std::make_unique<KitCloud>(options, stockage, Horloge::systeme());
     attendre(kit->auth().connecter(m_env->session().emailDe(m_uid), SessionBackend::motDePasse));
     return kit;
 }

@@ -15,6 +15,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
+#include "platform/system/horloge.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/state/conteneur.h"
@@ -246,7 +247,7 @@ void TestClientRepository::rechercheSansChiffreSansRequete()
     options.urlBackend = QUrl(proxy.racine());
     options.dossierCopieLocale = dossier.path();
     StockageSecuriseMemoire stockage;
-    KitCloud kit(options, stockage);
+    KitCloud kit(options, stockage, Horloge::systeme());
     attendre(kit.auth().connecter(m_env->email(), QStringLiteral("secret1")));
     const ClientRepository releve(kit.documents(), nullptr, nullptr);
     proxy.viderTrafic();
