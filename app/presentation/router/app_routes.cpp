@@ -30,6 +30,7 @@
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/edit_employee_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
@@ -179,6 +180,9 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/dettes-fournisseurs"_s, Portail::avec,
                     [](Conteneur& c) { return new DettesFournisseursListScreen(c); }),
+        routeExtra<AppEmploye>(
+            u"/employes/:employeId/edition"_s, Portail::sans,
+            [](Conteneur& c, const AppEmploye& e) { return new EditEmployeeScreen(c, e); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
