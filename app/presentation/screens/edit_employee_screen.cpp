@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
@@ -26,6 +25,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/editeur_roles_permissions.h"
+#include "app/presentation/widgets/section_repliable.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -45,12 +45,6 @@ AppTextField* champ(const QString& nom, const QString& libelle, const QString& t
     c->setObjectName(nom);
     c->definirTexte(texte);
     return c;
-}
-
-std::optional<QString> optionnel(const QString& saisie)
-{
-    const QString texte = saisie.trimmed();
-    return texte.isEmpty() ? std::nullopt : std::optional<QString>(texte);
 }
 
 bool estProprietaire(const std::optional<AppUserProfile>& profil)
@@ -141,17 +135,9 @@ void EditEmployeeScreen::construireFormulaire(QWidget* formulaire)
     m_statut->setCurrentIndex(m_statut->findData(e.statut));
     colonne->addWidget(m_statut);
 
-    auto* ouvrir = new QToolButton(formulaire);
-    ouvrir->setObjectName(QStringLiteral("sectionAvancee"));
-    ouvrir->setText(QStringLiteral("Options avancées"));
-    ouvrir->setCheckable(true);
-    ouvrir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ouvrir->setArrowType(Qt::RightArrow);
-    ouvrir->setAutoRaise(true);
-    colonne->addWidget(ouvrir, 0, Qt::AlignLeft);
-    auto* avancees = new QWidget(formulaire);
-    auto* colonneAvancee = new QVBoxLayout(avancees);
-    colonneAvancee->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* colonneAvancee = sectionRepliable(QStringLiteral("sectionAvancee"),
+                                                   QStringLiteral("Options avancées"), formulaire, colonne);
+    QWidget* avancees = colonneAvancee->parentWidget();
     m_matricule = champ(QStringLiteral("champMatricule"), QStringLiteral("Matricule"),
                         e.matricule.value_or(QString()), avancees);
     m_adresse = champ(QStringLiteral("champAdresse"), QStringLiteral("Adresse"),
@@ -160,12 +146,6 @@ void EditEmployeeScreen::construireFormulaire(QWidget* formulaire)
         c->definirIndication(QStringLiteral("Optionnel"));
         colonneAvancee->addWidget(c);
     }
-    avancees->hide();
-    colonne->addWidget(avancees);
-    connect(ouvrir, &QToolButton::toggled, this, [ouvrir, avancees](bool ouvert) {
-        avancees->setVisible(ouvert);
-        ouvrir->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
-    });
 
     colonne->addWidget(titre(QStringLiteral("Permissions dans cette boutique"), formulaire));
     m_roles = new EditeurRolesPermissions(e.permissions, rolesDepuisLibelle(e.roleLabel), formulaire);
@@ -235,12 +215,12 @@ QCoro::Task<> EditEmployeeScreen::enregistrer()
                                                                      : QStringLiteral("Utilisateur");
         const std::shared_ptr<EmployeRepository> depot = c.lire(employeRepositoryProvider);
         MiseAJourInfosEmploye infos{
-            .adresse = optionnel(m_adresse->texte()),
+            .adresse = saisieOptionnelle(m_adresse->texte()),
             .auteurNom = auteurNom,
             .auteurUid = utilisateur->uid,
             .boutiqueId = *boutique,
             .employeId = origine.id,
-            .matricule = optionnel(m_matricule->texte()),
+            .matricule = saisieOptionnelle(m_matricule->texte()),
             .nom = m_nom->texte().trimmed(),
             .nouveauStatut = m_statut->currentData().toString(),
             .ancienStatut = origine.statut,
