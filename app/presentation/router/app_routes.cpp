@@ -39,6 +39,7 @@
 #include "app/presentation/screens/historique_sessions_caisse_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
+#include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -183,6 +184,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeExtra<AppEmploye>(
             u"/employes/:employeId/edition"_s, Portail::sans,
             [](Conteneur& c, const AppEmploye& e) { return new EditEmployeeScreen(c, e); }),
+        routeSimple(u"/journal-activite"_s, Portail::sans,
+                    [](Conteneur& c) { return new JournalActiviteScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,
