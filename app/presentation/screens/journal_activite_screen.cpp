@@ -98,6 +98,20 @@ void JournalActiviteScreen::preparerSource(const QString& boutiqueId)
         conteneur().lire(journalActiviteRepositoryProvider)->listeJournalRest(boutiqueId, m_auteur, m_type);
     m_liste = nouvelle;
     m_cle = cle;
+    suivreListe();
+    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
+    m_actualiser->setObjectName(QStringLiteral("actualiserJournal"));
+    m_barre->addWidget(m_actualiser);
+    m_corpsListe = false;
+    QPointer<JournalActiviteScreen> moi(this);
+    QTimer::singleShot(0, this, [moi, nouvelle] {
+        if (moi && moi->m_liste == nouvelle)
+            lancerDetache(nouvelle->actualiser(), moi.data());
+    });
+}
+
+void JournalActiviteScreen::suivreListe()
+{
     QPointer<JournalActiviteScreen> moi(this);
     m_suivi = m_liste->flux().ecouter(
         [moi](const QList<AppEntreeJournal>& entrees) {
@@ -118,19 +132,17 @@ void JournalActiviteScreen::preparerSource(const QString& boutiqueId)
                 moi->m_erreurLecture = FirestoreRestLectureService::messageErreur(echec);
             moi->afficher();
         });
-    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
-    m_actualiser->setObjectName(QStringLiteral("actualiserJournal"));
-    m_barre->addWidget(m_actualiser);
-    m_corpsListe = false;
-    QTimer::singleShot(0, this, [moi, nouvelle] {
-        if (moi && moi->m_liste == nouvelle)
-            lancerDetache(nouvelle->actualiser(), moi.data());
+    // A stream that failed says nothing more: after a later successful read, listen again.
+    m_suiviEtat = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
+        if (moi && moi->m_erreurLecture && !etat.enCours && !etat.erreur)
+            moi->suivreListe();
     });
 }
 
 void JournalActiviteScreen::fermerListe()
 {
     m_suivi.annuler();
+    m_suiviEtat.annuler();
     if (m_liste)
         m_liste->fermer();
     m_liste.reset();

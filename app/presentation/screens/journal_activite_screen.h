@@ -34,6 +34,7 @@ public:
 private:
     void construire(Lecteur& l);
     void preparerSource(const QString& boutiqueId);
+    void suivreListe();
     void fermerListe();
     void afficher();
     QWidget* corpsListe();
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> m_liste;
     QString m_cle;
     Abonnement m_suivi;
+    Abonnement m_suiviEtat;
     std::optional<QList<AppEntreeJournal>> m_recues;
     std::optional<QString> m_erreurLecture;
 

@@ -20,6 +20,7 @@ class TestJournalActiviteScreen : public QObject
 private slots:
     void initTestCase();
     void filtresEtDetail();
+    void lectureRefusee();
 
 private:
     QStringList lignes() const;
@@ -101,6 +102,27 @@ void TestJournalActiviteScreen::filtresEtDetail()
     QCOMPARE(feuille->findChild<QLabel*>(QStringLiteral("dateDetail"))->text(),
              QStringLiteral("20/03/2024 à 11:05"));
     feuille->close();
+}
+
+// An employee (not a member) without voir_journal_activite: the backend refuses the first page.
+void TestJournalActiviteScreen::lectureRefusee()
+{
+    const QString boutique = m_env->nouveauProprietaire(QStringLiteral("Chez Awa"));
+    const QString moi = m_env->nouvelEmploye(boutique, Carte(), QStringLiteral("Vendeur"));
+    Carte fiche = *m_env->session().lireStocke(QStringLiteral("boutiques/") + boutique);
+    Liste membres;
+    for (const Valeur& id : fiche.valeur(QStringLiteral("membres_ids")).liste())
+        if (id.versTexte() != moi)
+            membres.push_back(id);
+    fiche.inserer(QStringLiteral("membres_ids"), membres);
+    m_env->session().semer(QStringLiteral("boutiques/") + boutique, fiche);
+    m_conteneur = m_env->nouveauConteneur();
+    m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    m_ecran = std::make_unique<JournalActiviteScreen>(*m_conteneur);
+    m_ecran->show();
+    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurJournal")));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("erreurJournal"))->text(),
+             QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données."));
 }
 
 QTEST_MAIN(TestJournalActiviteScreen)
