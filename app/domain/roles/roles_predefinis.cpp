@@ -100,3 +100,28 @@ const DefinitionRole* definitionRole(const QString& cleRole)
     }
     return nullptr;
 }
+
+QStringList rolesDepuisLibelle(const std::optional<QString>& roleLabel)
+{
+    QStringList cles;
+    if (!roleLabel)
+        return cles;
+    const QStringList parties = roleLabel->split(QStringLiteral(", "));
+    for (const auto& [cle, definition] : rolesPredefinis()) {
+        if (parties.contains(definition.libelle))
+            cles.append(cle);
+    }
+    return cles;
+}
+
+std::optional<QString> libelleDesRoles(const QStringList& clesRoles)
+{
+    QStringList libelles;
+    for (const QString& cle : clesRoles) {
+        if (const DefinitionRole* definition = definitionRole(cle))
+            libelles.append(definition->libelle);
+    }
+    if (libelles.isEmpty())
+        return std::nullopt;
+    return libelles.join(QStringLiteral(", "));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include <QList>
@@ -17,3 +18,8 @@ struct DefinitionRole {
 const QList<std::pair<QString, DefinitionRole>>& rolesPredefinis();
 // The definition of that role key, or nullptr for an unknown key.
 const DefinitionRole* definitionRole(const QString& cleRole);
+// The keys of the catalogue roles, in catalogue order, whose label is one of the parts of a stored
+// role label split on ", "; none for no label.
+QStringList rolesDepuisLibelle(const std::optional<QString>& roleLabel);
+// The labels of those roles, in that order, joined by ", "; none when no role is given.
+std::optional<QString> libelleDesRoles(const QStringList& clesRoles);

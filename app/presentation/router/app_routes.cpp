@@ -52,6 +52,7 @@
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
+#include "app/presentation/screens/edit_employee_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
@@ -61,6 +62,7 @@
 #include "app/presentation/screens/indisponibilites_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
+#include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
@@ -309,6 +311,11 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
+        routeExtra<AppEmploye>(
+            u"/employes/:employeId/edition"_s, Portail::sans,
+            [](Conteneur& c, const AppEmploye& e) { return new EditEmployeeScreen(c, e); }),
+        routeSimple(u"/journal-activite"_s, Portail::sans,
+                    [](Conteneur& c) { return new JournalActiviteScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
                     [](Conteneur& c) { return new NotificationsScreen(c); }),
         routeDrapeau(u"/informations"_s, Portail::sans, false,

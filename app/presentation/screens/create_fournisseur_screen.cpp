@@ -1,7 +1,6 @@
 #include "app/presentation/screens/create_fournisseur_screen.h"
 
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
@@ -17,6 +16,7 @@
 #include "app/presentation/widgets/app_phone_field.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/section_repliable.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -39,11 +39,6 @@ AppTextField* champ(const QString& nom,
     return c;
 }
 
-std::optional<QString> optionnel(const QString& saisie)
-{
-    const QString texte = saisie.trimmed();
-    return texte.isEmpty() ? std::nullopt : std::optional<QString>(texte);
-}
 } // namespace
 
 CreateFournisseurScreen::CreateFournisseurScreen(Conteneur& conteneur,
@@ -85,17 +80,9 @@ CreateFournisseurScreen::CreateFournisseurScreen(Conteneur& conteneur,
         colonne->addWidget(puce, 0, Qt::AlignLeft);
     }
 
-    auto* ouvrir = new QToolButton(contenu);
-    ouvrir->setObjectName(QStringLiteral("sectionAvancee"));
-    ouvrir->setText(QStringLiteral("Options avancées"));
-    ouvrir->setCheckable(true);
-    ouvrir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ouvrir->setArrowType(Qt::RightArrow);
-    ouvrir->setAutoRaise(true);
-    colonne->addWidget(ouvrir, 0, Qt::AlignLeft);
-    auto* avancees = new QWidget(contenu);
-    auto* colonneAvancee = new QVBoxLayout(avancees);
-    colonneAvancee->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* colonneAvancee = sectionRepliable(QStringLiteral("sectionAvancee"),
+                                                   QStringLiteral("Options avancées"), contenu, colonne);
+    QWidget* avancees = colonneAvancee->parentWidget();
     colonneAvancee->setSpacing(12);
     m_contact = champ(QStringLiteral("champContact"), QStringLiteral("Contact principal"),
                       QStringLiteral("Nom du contact"), f.contact, avancees, colonneAvancee);
@@ -108,12 +95,6 @@ CreateFournisseurScreen::CreateFournisseurScreen(Conteneur& conteneur,
     m_conditions =
         champ(QStringLiteral("champConditions"), QStringLiteral("Conditions de paiement"),
               QStringLiteral("Ex : comptant, 30j, 60j"), f.conditionsPaiement, avancees, colonneAvancee);
-    avancees->hide();
-    colonne->addWidget(avancees);
-    connect(ouvrir, &QToolButton::toggled, this, [ouvrir, avancees](bool ouvert) {
-        avancees->setVisible(ouvert);
-        ouvrir->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
-    });
 
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
@@ -153,12 +134,12 @@ QCoro::Task<> CreateFournisseurScreen::valider()
     QPointer<QWidget> fenetre(window());
     definirEnregistrement(true);
     definirMessage(m_erreur, std::nullopt);
-    const std::optional<QString> telephone = optionnel(m_texteTelephone);
-    const std::optional<QString> contact = optionnel(m_contact->texte());
-    const std::optional<QString> email = optionnel(m_email->texte());
-    const std::optional<QString> pays = optionnel(m_pays->texte());
-    const std::optional<QString> devise = optionnel(m_devise->texte());
-    const std::optional<QString> conditions = optionnel(m_conditions->texte());
+    const std::optional<QString> telephone = saisieOptionnelle(m_texteTelephone);
+    const std::optional<QString> contact = saisieOptionnelle(m_contact->texte());
+    const std::optional<QString> email = saisieOptionnelle(m_email->texte());
+    const std::optional<QString> pays = saisieOptionnelle(m_pays->texte());
+    const std::optional<QString> devise = saisieOptionnelle(m_devise->texte());
+    const std::optional<QString> conditions = saisieOptionnelle(m_conditions->texte());
     std::exception_ptr echec;
     try {
         const std::shared_ptr<FournisseurRepository> depot = c.lire(fournisseurRepositoryProvider);

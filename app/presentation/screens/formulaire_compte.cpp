@@ -107,6 +107,12 @@ QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent
     return lien;
 }
 
+std::optional<QString> saisieOptionnelle(const QString& saisie)
+{
+    const QString texte = saisie.trimmed();
+    return texte.isEmpty() ? std::nullopt : std::optional<QString>(texte);
+}
+
 void definirMessage(QLabel* ligne, const std::optional<QString>& texte)
 {
     ligne->setText(texte.value_or(QString()));

@@ -47,6 +47,8 @@ private:
 QLabel* ligneMessage(const QString& nom, QRgb couleur, QWidget* parent);
 // A flat text button drawn as a link in the primary colour.
 QPushButton* lienTexte(const QString& nom, const QString& texte, QWidget* parent);
+// The trimmed input, or none when it is blank.
+std::optional<QString> saisieOptionnelle(const QString& saisie);
 // Shows the text, or hides the line for none.
 void definirMessage(QLabel* ligne, const std::optional<QString>& texte);
 
