@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDebug>
 #include <QStringList>
 
 #include "backend/functions/agregats_journaliers.h"
@@ -9,6 +10,7 @@
 #include "backend/store/file_declencheurs.h"
 #include "backend/triggers/changement_vente.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
+#include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -106,8 +108,15 @@ Declencheur declencheurAgregatsVentes()
             if (!travail.apres)
                 return {};
             const QStringList s = travail.chemin.split(QLatin1Char('/'));
-            return s[2] == QLatin1String("ventes") ? agregatsDeLaVente(s[1], travail)
-                                                   : agregatsDeLAvoir(s[1], travail);
+            // A wrongly typed amount leaves the aggregates out, not the other postings of the commit.
+            try {
+                return s[2] == QLatin1String("ventes") ? agregatsDeLaVente(s[1], travail)
+                                                       : agregatsDeLAvoir(s[1], travail);
+            } catch (const ErreurValeur& e) {
+                qWarning().noquote()
+                    << QStringLiteral("Agrégats non postés pour %1 : %2").arg(travail.chemin, e.message());
+                return {};
+            }
         },
     };
 }

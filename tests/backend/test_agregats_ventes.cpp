@@ -74,6 +74,7 @@ private slots:
     void conflitPuisRevalidation();
     void travailReprisApresArret();
     void avoirEmis();
+    void montantMalTypeSansAgregat();
 
 private:
     void demarrer();
@@ -218,6 +219,17 @@ void TestAgregatsVentes::avoirEmis()
     const Carte a = lire(boutique + jour).value();
     QCOMPARE(a.valeur("avoirs_emis_enc"), Valeur(250.5));
     QVERIFY(!a.contient("nb_ventes"));
+}
+
+// A text in base_ht posts no aggregate, and the sale's stock is still taken.
+void TestAgregatsVentes::montantMalTypeSansAgregat()
+{
+    ecrire(boutique + "/stocks/a1", Carte{{"qte_totale", 8}, {"qte_disponible", 8}});
+    Carte v = vente();
+    v["base_ht"] = "1900";
+    ecrire(boutique + "/ventes/v1", v);
+    QVERIFY(!lire(boutique + jour));
+    QCOMPARE(lire(boutique + "/stocks/a1")->valeur("qte_totale"), Valeur(6));
 }
 
 QTEST_GUILESS_MAIN(TestAgregatsVentes)
