@@ -206,6 +206,23 @@ std::optional<QStringList> idsNommes(const RequeteStructuree& q, const Filtre& f
     return ids;
 }
 
+// A new objective: exactly its nine fields, "en_cours", written by its author.
+bool nouvelObjectifConforme(const Carte& objectif, const QString& uid)
+{
+    static const QStringList champs{QStringLiteral("periode_type"),       QStringLiteral("date_debut"),
+                                    QStringLiteral("date_fin"),           QStringLiteral("objectif_ca_enc"),
+                                    QStringLiteral("objectif_marge_enc"), QStringLiteral("statut"),
+                                    QStringLiteral("appareil_id"),        QStringLiteral("auteur_id"),
+                                    QStringLiteral("modif_timestamp")};
+    if (objectif.taille() != champs.size())
+        return false;
+    for (const QString& c : champs)
+        if (!objectif.contient(c))
+            return false;
+    return texteEgal(objectif.trouver(QStringLiteral("statut")), QStringLiteral("en_cours")) &&
+           texteEgal(objectif.trouver(QStringLiteral("auteur_id")), uid);
+}
+
 } // namespace
 
 ReglesAcces::ReglesAcces(LecteurDocuments lecteur)
@@ -238,6 +255,27 @@ bool ReglesAcces::aLeDroit(const Identite& appelant,
     const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
     return std::any_of(actions.begin(), actions.end(),
                        [&](const QString& a) { return permissions[a] == Valeur(true); });
+}
+
+bool ReglesAcces::aUneActionDuModule(const Identite& appelant,
+                                     const QString& boutiqueId,
+                                     const QString& module) const
+{
+    if (appelant.estAdministrateur())
+        return true;
+    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
+    const auto boutique = m_lecteur(chemin);
+    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid) ||
+        (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
+        return true;
+    const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
+    const Valeur actions = employe ? employe->valeur(QStringLiteral("permissions"))[module] : Valeur();
+    if (!actions.estCarte())
+        return false;
+    for (const auto& [action, accordee] : actions.carte())
+        if (accordee == Valeur(true))
+            return true;
+    return false;
 }
 
 bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
@@ -297,6 +335,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
         return aLeDroit(*appelant, s[1], QStringLiteral("caisse"),
                         {QStringLiteral("traiter_demandes_catalogue")});
+    if (s[0] == boutiques && s.size() >= 3 && s[2] == QLatin1String("objectifs"))
+        return aUneActionDuModule(*appelant, s[1], QStringLiteral("finance"));
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]) || (s.size() == 2 && estParrain(*appelant, {s[1]}));
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -539,6 +579,11 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return ReglesVentes::ecritureVente(avant, apres);
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
         return false;
+    // Objectives: created as themselves by those allowed to set them, never changed by a client.
+    if (s.size() >= 3 && s[2] == QLatin1String("objectifs"))
+        return s.size() == 4 && !avant && apres &&
+               aLeDroit(appelant, id, QStringLiteral("finance"), {QStringLiteral("definir_objectifs")}) &&
+               nouvelObjectifConforme(*apres, appelant.uid);
     // Expenses: created and updated by the shop's people as themselves, never deleted; their payments are
     // the backend's.
     if (s.size() == 4 && s[2] == QLatin1String("charges"))

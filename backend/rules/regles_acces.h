@@ -86,6 +86,8 @@ private:
                   const QString& boutiqueId,
                   const QString& module,
                   const QStringList& actions) const;
+    // Administrators, the owner and the members, or an employee holding any action of the module.
+    bool aUneActionDuModule(const Identite& appelant, const QString& boutiqueId, const QString& module) const;
     // Administrators and the owner, or an employee whose permissions map holds the action (a member
     // without it does not).
     bool aLeDroitDEmploye(const Identite& appelant,

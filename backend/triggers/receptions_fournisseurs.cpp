@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include "backend/functions/agregats_journaliers.h"
 #include "backend/functions/cout_entree_stock.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/fiche_stock.h"
@@ -85,6 +86,8 @@ public:
         ecritures += m_mouvements;
         if (auto dette = detteFournisseur(du))
             ecritures.append(std::move(*dette));
+        if (auto achats = achatsDuJour(du))
+            ecritures.append(std::move(*achats));
         if (auto statut = statutBonCommande())
             ecritures.append(std::move(*statut));
         return ecritures;
@@ -242,6 +245,16 @@ private:
             return std::nullopt;
         }
         return hausse;
+    }
+
+    // The goods' cost, paid or on credit, in the purchases of the reception's day.
+    std::optional<Ecriture> achatsDuJour(double du) const
+    {
+        const Valeur date = m_reception.valeur(QStringLiteral("date_reception"));
+        if (du == 0 || !date.estHorodatage())
+            return std::nullopt;
+        return ajouterAuxAgregats(m_boutiqueId, date.versHorodatage().versQDateTimeLocale().date(),
+                                  {{QStringLiteral("achats_enc"), montantStocke(du)}});
     }
 
     // Quantities per article: received over all of the order's receptions, and ordered.

@@ -5,6 +5,7 @@
 
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/agregats_ventes.h"
 #include "backend/triggers/ajustements_inventaires.h"
 #include "backend/triggers/fiches_nouvelle_boutique.h"
 #include "backend/triggers/mouvements_caisse.h"
@@ -14,8 +15,8 @@
 std::vector<Declencheur> declencheursSysteme()
 {
     return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(),
-            declencheurSortiesStockVentes(), declencheurReceptionsFournisseurs(),
-            declencheurAjustementsInventaires()};
+            declencheurSortiesStockVentes(),     declencheurReceptionsFournisseurs(),
+            declencheurAjustementsInventaires(), declencheurAgregatsVentes()};
 }
 
 RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin,

@@ -10,6 +10,7 @@
 #include "backend/functions/mouvement_stock.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/changement_vente.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 
 namespace
@@ -19,12 +20,6 @@ QString texte(const Carte& c, const QString& cle)
 {
     const Valeur v = c.valeur(cle);
     return v.estTexte() ? v.versTexte() : QString();
-}
-
-QString statut(const Carte& vente)
-{
-    const Valeur& s = vente.valeur(QStringLiteral("statut"));
-    return s.estTexte() ? s.versTexte() : QStringLiteral("validee");
 }
 
 Valeur quantite(const Carte& c, const QString& cle)
@@ -38,13 +33,6 @@ struct Sortie {
     QString articleId;
     Liste parts;
     Valeur quantiteSansPart;
-};
-
-// What a change of the sale does to the stock.
-enum class Posting {
-    Sortie,    // validated: taken out, or set aside when paid for later delivery
-    Retour,    // cancelled: given back
-    Livraison, // the set-aside goods handed over
 };
 
 Valeur negatif(const Valeur& v)
@@ -86,14 +74,14 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
                               const QString& boutiqueId,
                               const QString& venteId,
                               const Carte& vente,
-                              Posting posting)
+                              ChangementVente posting)
 {
     const bool livre = texte(vente, QStringLiteral("statut_livraison")) != QLatin1String("reserve_paye");
-    const bool mouvementsEcrits = posting == Posting::Livraison || livre;
+    const bool mouvementsEcrits = posting == ChangementVente::Livraison || livre;
     const QString employeId = texte(vente, QStringLiteral("employe_id"));
     std::map<QString, FicheStock> fiches; // by article, read once
     QList<Ecriture> mouvements;
-    for (const Sortie& sortie : sortiesDeLaVente(vente, posting == Posting::Retour)) {
+    for (const Sortie& sortie : sortiesDeLaVente(vente, posting == ChangementVente::Annulation)) {
         if (sortie.articleId.isEmpty())
             continue;
         const QString chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, sortie.articleId);
@@ -104,19 +92,19 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
         }
         const auto totaux = [&](const Valeur& q) {
             switch (posting) {
-            case Posting::Sortie:
+            case ChangementVente::Validation:
                 if (livre)
                     fiche->second.retirerVenduDesTotaux(q);
                 else
                     fiche->second.reserver(q);
                 break;
-            case Posting::Retour:
+            case ChangementVente::Annulation:
                 if (livre)
                     fiche->second.ajouterAuxTotaux(q);
                 else
                     fiche->second.reserver(negatif(q));
                 break;
-            case Posting::Livraison:
+            case ChangementVente::Livraison:
                 fiche->second.livrerReserve(q);
                 break;
             }
@@ -132,17 +120,18 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             const std::optional<QString> lot =
                 numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
             const Valeur q = quantite(part, QStringLiteral("quantite"));
-            if (posting == Posting::Sortie)
+            if (posting == ChangementVente::Validation)
                 fiche->second.retirerPartVendue(emplacementId, lot, q);
-            else if (posting == Posting::Retour)
+            else if (posting == ChangementVente::Annulation)
                 fiche->second.rendrePartVendue(emplacementId, identiteLotDeLaPart(part), q);
             totaux(q);
             if (!mouvementsEcrits)
                 continue;
-            MouvementStock mouvement{posting == Posting::Retour ? QStringLiteral("annulation_vente")
-                                                                : QStringLiteral("sortie_vente"),
+            MouvementStock mouvement{posting == ChangementVente::Annulation
+                                         ? QStringLiteral("annulation_vente")
+                                         : QStringLiteral("sortie_vente"),
                                      sortie.articleId, q};
-            if (posting == Posting::Retour)
+            if (posting == ChangementVente::Annulation)
                 mouvement.emplacementDestId = emplacementId;
             else
                 mouvement.emplacementSourceId = emplacementId;
@@ -161,7 +150,7 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
         Ecriture e;
         e.chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId);
         e.champs = fiche.champs();
-        if (posting != Posting::Retour && mouvementsEcrits)
+        if (posting != ChangementVente::Annulation && mouvementsEcrits)
             e.transformations.append(
                 {CheminChamp{{QStringLiteral("derniere_sortie")}, QStringLiteral("derniere_sortie")},
                  Transformation::Genre::HeureServeur,
@@ -170,22 +159,6 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
         ecritures.append(std::move(e));
     }
     return ecritures + mouvements;
-}
-
-// The posting a change of the sale makes, none for the others.
-std::optional<Posting> postingDuChangement(const std::optional<Carte>& avant, const Carte& apres)
-{
-    const bool etaitValidee = avant && statut(*avant) == QLatin1String("validee");
-    const QString maintenant = statut(apres);
-    if (maintenant == QLatin1String("validee") && !etaitValidee)
-        return Posting::Sortie;
-    if (etaitValidee && maintenant == QLatin1String("annulee"))
-        return Posting::Retour;
-    if (etaitValidee && maintenant == QLatin1String("validee") &&
-        texte(*avant, QStringLiteral("statut_livraison")) == QLatin1String("reserve_paye") &&
-        texte(apres, QStringLiteral("statut_livraison")) == QLatin1String("livre"))
-        return Posting::Livraison;
-    return std::nullopt;
 }
 
 } // namespace
@@ -200,12 +173,12 @@ Declencheur declencheurSortiesStockVentes()
         [](MagasinDocuments& magasin, const TravailDeclencheur& travail) -> QList<Ecriture> {
             if (!travail.apres)
                 return {};
-            const std::optional<Posting> posting = postingDuChangement(travail.avant, *travail.apres);
+            const std::optional<ChangementVente> posting = changementDeVente(travail.avant, *travail.apres);
             if (!posting)
                 return {};
             const QStringList s = travail.chemin.split(QLatin1Char('/'));
             // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
-            const Carte& vente = *posting == Posting::Retour ? *travail.avant : *travail.apres;
+            const Carte& vente = *posting == ChangementVente::Annulation ? *travail.avant : *travail.apres;
             return postingsStock(magasin, travail, s[1], s[3], vente, *posting);
         },
     };

@@ -91,6 +91,16 @@ private:
         m_serveur->magasin().valider(projet, {definir(chemin, champs)});
     }
     QList<Carte> mouvements();
+    // The purchases of r1's day in the shop's daily aggregates.
+    Valeur achatsDuJour()
+    {
+        const QDate jour = lire(boutique + "/receptions/r1")
+                               .valeur("date_reception")
+                               .versHorodatage()
+                               .versQDateTimeLocale()
+                               .date();
+        return lire(boutique + "/agregats_journaliers/" + jour.toString("yyyy-MM-dd")).valeur("achats_enc");
+    }
     void preparer();
 
     std::unique_ptr<QTemporaryDir> m_dossier;
@@ -249,6 +259,7 @@ void TestReceptionsFournisseurs::receptionACredit()
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(15));
     QCOMPARE(lire(boutique + "/fournisseurs/f1").valeur("solde_dette_enc"), Valeur(3650));
     QCOMPARE(mouvements().size(), 2);
+    QCOMPARE(achatsDuJour(), Valeur(2650));
 }
 
 void TestReceptionsFournisseurs::receptionPayeeSansDette()
@@ -256,6 +267,7 @@ void TestReceptionsFournisseurs::receptionPayeeSansDette()
     ecrire(boutique + "/receptions/r1", reception("liquide_caisse", Liste{ligne("a1", 5, 130)}));
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(15));
     QCOMPARE(lire(boutique + "/fournisseurs/f1").valeur("solde_dette_enc"), Valeur(1000));
+    QCOMPARE(achatsDuJour(), Valeur(650));
 }
 
 // A service and a vanished article move nothing; the goods line is posted and the debt counts all.

@@ -38,6 +38,8 @@ private slots:
     void emplacementsEtStocks();
     void indisponibilites_data();
     void indisponibilites();
+    void objectifs_data();
+    void objectifs();
     void rdv_data();
     void rdv();
     void requete_data();
@@ -91,6 +93,10 @@ void TestRegles::initTestCase()
         permissions.inserer(QStringLiteral("emplacements"), Carte{{QString::fromLatin1(action), true}});
         return permissions;
     };
+    const auto avecFinance = [](Carte permissions, const char* action) {
+        permissions.inserer(QStringLiteral("finance"), Carte{{QString::fromLatin1(action), true}});
+        return permissions;
+    };
     const auto avecIndisponibilites = [](Carte permissions) {
         permissions.inserer(QStringLiteral("services_rdv"),
                             Carte{{QStringLiteral("gerer_indisponibilites_employe"), true}});
@@ -125,17 +131,21 @@ void TestRegles::initTestCase()
                       Carte{{QStringLiteral("uid"), "cible"}, {QStringLiteral("permissions"), Carte{}}}),
              ecriture(QStringLiteral("boutiques/s1/journal_activite/j1"),
                       Carte{{QStringLiteral("type_action"), "vente"}, {QStringLiteral("auteur_id"), p}}),
-             ecriture(
-                 QStringLiteral("boutiques/s1/employes/") + a,
-                 Carte{{QStringLiteral("uid"), a},
-                       {QStringLiteral("permissions"),
-                        avecDevis(avecEmplacements(droits({"creer_bc_fournisseur", "enregistrer_reception"}),
-                                                   "creer_modifier_emplacement"))}}),
+             ecriture(QStringLiteral("boutiques/s1/employes/") + a,
+                      Carte{{QStringLiteral("uid"), a},
+                            {QStringLiteral("permissions"),
+                             avecFinance(avecDevis(avecEmplacements(
+                                             droits({"creer_bc_fournisseur", "enregistrer_reception"}),
+                                             "creer_modifier_emplacement")),
+                                         "voir_tableau_bord_financier")}}),
              ecriture(QStringLiteral("boutiques/s1/employes/") + v,
                       Carte{{QStringLiteral("uid"), v},
                             {QStringLiteral("permissions"),
-                             avecIndisponibilites(avecEmplacements(droits({"valider_confirmer_bc"}),
-                                                                   "desactiver_emplacement"))}}),
+                             avecFinance(avecIndisponibilites(avecEmplacements(
+                                             droits({"valider_confirmer_bc"}), "desactiver_emplacement")),
+                                         "definir_objectifs")}}),
+             ecriture(QStringLiteral("boutiques/s1/objectifs/o1"),
+                      Carte{{QStringLiteral("statut"), "en_cours"}}),
              ecriture(QStringLiteral("boutiques/s1/indisponibilites/i1"),
                       Carte{{QStringLiteral("employe_id"), p}}),
              ecriture(QStringLiteral("boutiques/s1/indisponibilites/i2"),
@@ -881,6 +891,67 @@ void TestRegles::rdv_data()
 }
 
 void TestRegles::rdv()
+{
+    decision();
+}
+
+void TestRegles::objectifs_data()
+{
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<int>("attendu");
+
+    const auto objectif = [](const QString& auteur, const char* statut, bool avecAppareil) {
+        QByteArray champs = R"("periode_type":{"stringValue":"mensuel"},)"
+                            R"("date_debut":{"timestampValue":"2025-02-01T00:00:00Z"},)"
+                            R"("date_fin":{"timestampValue":"2025-02-28T00:00:00Z"},)"
+                            R"("objectif_ca_enc":{"integerValue":"500000"},)"
+                            R"("objectif_marge_enc":{"nullValue":null},)"
+                            R"("modif_timestamp":{"timestampValue":"2025-02-15T10:00:00Z"},)";
+        if (avecAppareil)
+            champs += R"("appareil_id":{"stringValue":"appareil-inconnu"},)";
+        champs += R"("statut":{"stringValue":")" + QByteArray(statut) + R"("},)";
+        champs += R"("auteur_id":{"stringValue":")" + auteur.toUtf8() + R"("})";
+        return QByteArray(R"({"fields":{)") + champs + "}}";
+    };
+    const QString v = m_comptes[QStringLiteral("valideur")].uid;
+    const QString a = m_comptes[QStringLiteral("acheteur")].uid;
+    const QString p = m_comptes[QStringLiteral("proprietaire")].uid;
+
+    // Read with any finance action.
+    QTest::newRow("lecture: propriétaire")
+        << "proprietaire" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 200;
+    QTest::newRow("lecture: employé avec une action de finance")
+        << "acheteur" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 200;
+    QTest::newRow("lecture: employé sans finance")
+        << "employe" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 403;
+    QTest::newRow("lecture: étranger")
+        << "etranger" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 403;
+
+    // Created as themselves, with definir_objectifs and exactly the nine fields.
+    QTest::newRow("création autorisée") << "valideur" << QByteArray("PATCH") << "boutiques/s1/objectifs/n1"
+                                        << objectif(v, "en_cours", true) << 200;
+    QTest::newRow("création sans definir_objectifs")
+        << "acheteur" << QByteArray("PATCH") << "boutiques/s1/objectifs/n2" << objectif(a, "en_cours", true)
+        << 403;
+    QTest::newRow("création au nom d'un autre")
+        << "valideur" << QByteArray("PATCH") << "boutiques/s1/objectifs/n3" << objectif(p, "en_cours", true)
+        << 403;
+    QTest::newRow("création déjà atteinte")
+        << "valideur" << QByteArray("PATCH") << "boutiques/s1/objectifs/n4" << objectif(v, "atteint", true)
+        << 403;
+    QTest::newRow("création sans appareil_id")
+        << "valideur" << QByteArray("PATCH") << "boutiques/s1/objectifs/n5" << objectif(v, "en_cours", false)
+        << 403;
+    QTest::newRow("modification") << "proprietaire" << QByteArray("PATCH") << "boutiques/s1/objectifs/o1"
+                                  << objectif(p, "en_cours", true) << 403;
+    QTest::newRow("suppression") << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/objectifs/o1"
+                                 << QByteArray() << 403;
+}
+
+void TestRegles::objectifs()
 {
     decision();
 }

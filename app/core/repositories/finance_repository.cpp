@@ -9,7 +9,6 @@
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/domain/entities/lecture_champs.h"
-#include "app/domain/finance/charge_applicable.h"
 
 namespace
 {
@@ -94,12 +93,7 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
         const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
         if (charge.utilisePourCalculCout)
             continue;
-        const std::optional<Horodatage> dateFin =
-            charge.dateFin ? std::optional<Horodatage>(Horodatage::depuisQDateTime(*charge.dateFin))
-                           : std::nullopt;
-        const AppResultatChargeApplicable compte =
-            chargeApplicablePourPeriode(charge.frequence, charge.montantEnc,
-                                        Horodatage::depuisQDateTime(charge.dateDebut), dateFin, de, a);
+        const AppResultatChargeApplicable compte = chargeApplicablePourPeriode(charge, de, a);
         if (compte.applicable)
             k.chargesEnc += compte.montant;
     }

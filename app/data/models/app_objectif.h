@@ -7,6 +7,8 @@
 
 #include "platform/values/nombre.h"
 
+class Carte;
+
 // A turnover and/or margin target for one period, boutiques/{b}/objectifs/{id}.
 struct AppObjectif {
     QString id;
@@ -16,6 +18,12 @@ struct AppObjectif {
     std::optional<Nombre> objectifCaEnc;
     std::optional<Nombre> objectifMargeEnc;
     QString statut = QStringLiteral("en_cours");
+
+    // The stored fields with their defaults; a missing date reads as `maintenant`. A wrongly typed field
+    // throws ErreurValeur.
+    static AppObjectif depuisFirestore(const QString& id,
+                                       const Carte& donnees,
+                                       const QDateTime& maintenant = QDateTime::currentDateTime());
 };
 
 // The progress toward one target over the objective's period.

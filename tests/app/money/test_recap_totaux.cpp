@@ -6,6 +6,7 @@
 #include "app/core/utils/recap_totaux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
+#include "tests/support/cas_ht_vente.h"
 
 namespace
 {
@@ -57,6 +58,8 @@ private slots:
     void remiseGlobaleHt();
     void remisesLignesHt();
     void typesFaux();
+    void casPartagesAvecLeBackend_data();
+    void casPartagesAvecLeBackend();
 };
 
 void TestRecapTotaux::recap_data()
@@ -218,6 +221,26 @@ void TestRecapTotaux::typesFaux()
                                                         {"lignes", Liste{ligne(10, 1, 0, "18")}}}));
     QVERIFY_THROWS_EXCEPTION(ErreurValeur, remisesLignesHtVente(Carte{{"lignes", "aucune"}}));
     QVERIFY_THROWS_EXCEPTION(ErreurValeur, htDeLigneDeVente(Carte{}, Carte{{"mode_prix", 3}}));
+}
+
+void TestRecapTotaux::casPartagesAvecLeBackend_data()
+{
+    QTest::addColumn<int>("indice");
+    const QList<CasHtVente> cas = casHtVente();
+    for (int i = 0; i < cas.size(); ++i)
+        QTest::newRow(cas[i].nom) << i;
+}
+
+void TestRecapTotaux::casPartagesAvecLeBackend()
+{
+    QFETCH(int, indice);
+    const CasHtVente c = casHtVente()[indice];
+    double lignes = 0;
+    for (const Valeur& l : c.vente.valeur("lignes").liste())
+        lignes += htDeLigneDeVente(l.carte(), c.vente).versReel();
+    QVERIFY(std::fabs(lignes - c.htDesLignes) < 1e-9);
+    QVERIFY(std::fabs(remiseGlobaleHtVente(c.vente).versReel() - c.remiseGlobale) < 1e-9);
+    QVERIFY(std::fabs(remisesLignesHtVente(c.vente).versReel() - c.remisesLignes) < 1e-9);
 }
 
 QTEST_APPLESS_MAIN(TestRecapTotaux)
