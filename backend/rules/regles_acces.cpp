@@ -9,6 +9,7 @@
 
 #include "backend/auth/identite.h"
 #include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_contrats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
 #include "backend/rules/regles_indisponibilites.h"
@@ -508,6 +509,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                              QStringLiteral("gerer_indisponibilites_employe")));
     if (s.size() == 4 && s[2] == QLatin1String("rdv"))
         return ReglesRdv::ecritureRdv(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("contrats"))
+        return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid);
     if (s.size() == 4 && s[2] == QLatin1String("ventes"))
         return ReglesVentes::ecritureVente(avant, apres);
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "platform/values/valeur.h"
+
+// What a client may write of boutiques/{id}/contrats/{c}, once the caller may use the shop.
+namespace ReglesContrats
+{
+
+// A contract is created with exactly its ten fields, statut "brouillon", auteur_id the caller and every
+// signatory "en_attente"; afterwards only pdf_url changes; never deleted. A temporary signing document
+// {contratId}_sig{i} is set, updated and deleted freely, holding only temporaire, signature_url and
+// signature_date.
+bool ecritureContrat(const QString& documentId,
+                     const std::optional<Carte>& avant,
+                     const std::optional<Carte>& apres,
+                     const QString& uid);
+
+} // namespace ReglesContrats
