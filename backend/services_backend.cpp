@@ -6,6 +6,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
+#include "backend/functions/fonctions_contrats.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
@@ -33,6 +34,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
+    enregistrerFonctionsContrats(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);

@@ -2,6 +2,8 @@
 
 #include "app/data/models/app_contrat.h"
 #include "app/data/repositories/contrat_repository.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/fonctions_cloud.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -23,6 +25,17 @@ AppSignataire signataire(const QString& type, const QString& personneId, qint64 
     return s;
 }
 
+// The code and message of the call's refusal, "ok" when it succeeds.
+QString refus(SessionBackend& s, const Carte& donnees)
+{
+    try {
+        attendre(s.kit().fonctions().appeler(QStringLiteral("signerContratNiveau1"), donnees));
+        return QStringLiteral("ok");
+    } catch (const ErreurCloud& e) {
+        return e.code() + QStringLiteral(" ") + e.message();
+    }
+}
+
 } // namespace
 
 // Contracts: the records, the older single-signature form and the repository on the real backend.
@@ -34,6 +47,7 @@ private slots:
     void lecture();
     void creation();
     void flux();
+    void signatureNiveau1();
 };
 
 void TestContrats::lecture()
@@ -173,6 +187,61 @@ void TestContrats::flux()
     QStringList attendus{id, QStringLiteral("ancien")};
     attendus.sort();
     QCOMPARE(ids, attendus);
+}
+
+void TestContrats::signatureNiveau1()
+{
+    EnvironnementBoutique env;
+    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
+    SessionBackend& s = env.session();
+    const QString uid = s.kit().auth().utilisateurActuel()->uid;
+    ContratRepository depot(s.kit().documents());
+    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    const QString id = attendre(depot.creerContrat(
+        uid, boutique, "Texte", "Bail", std::nullopt,
+        {signataire("client", "c1"), signataire("employe", uid), signataire("client", "c2", 2)}));
+    const auto appel = [&](qint64 index, const QString& personne) {
+        return Carte{{"boutiqueId", boutique},
+                     {"contratId", id},
+                     {"indexSignataire", index},
+                     {"personneId", personne},
+                     {"appareilId", "poste"}};
+    };
+
+    QCOMPARE(refus(s, appel(0, "c1")),
+             QStringLiteral("failed-precondition Signature introuvable : signez à nouveau."));
+    s.semer(racine + id + "_sig0", Carte{{"temporaire", true}, {"signature_url", "https://x/s0.png"}});
+    s.semer(racine + id + "_sig1", Carte{{"temporaire", true}, {"signature_url", "https://x/s1.png"}});
+    const QList<QPair<Carte, QString>> refuses = {
+        {appel(0, "c9"), "invalid-argument Le signataire ne correspond pas."},
+        {appel(3, "c1"), "invalid-argument Signataire introuvable."},
+        {appel(2, "c2"), "failed-precondition Ce signataire signe depuis l'espace client."},
+        {Carte{{"boutiqueId", boutique},
+               {"contratId", "absent"},
+               {"indexSignataire", 0},
+               {"personneId", "c1"},
+               {"appareilId", "poste"}},
+         "not-found Contrat introuvable."}};
+    for (const auto& [donnees, attendu] : refuses)
+        QCOMPARE(refus(s, donnees), attendu);
+
+    QCOMPARE(refus(s, appel(0, "c1")), QStringLiteral("ok"));
+    // Repeated after a lost answer: the same signature answers again; another one is refused.
+    QCOMPARE(refus(s, appel(0, "c1")), QStringLiteral("ok"));
+    const Carte apres = *s.lireStocke(racine + id);
+    const Carte premier = apres.valeur("signataires").liste()[0].carte();
+    QCOMPARE(premier.valeur("statut").versTexte(), QStringLiteral("signe"));
+    QCOMPARE(premier.valeur("signature_url").versTexte(), QStringLiteral("https://x/s0.png"));
+    QVERIFY(AppContrat::depuisFirestore(id, apres).signataires[0].dateSignature);
+    QCOMPARE(apres.valeur("statut").versTexte(), QStringLiteral("brouillon"));
+    s.semer(racine + id + "_sig0", Carte{{"temporaire", true}, {"signature_url", "https://x/autre.png"}});
+    QCOMPARE(refus(s, appel(0, "c1")), QStringLiteral("failed-precondition Ce signataire a déjà signé."));
+
+    // An employee without either contract right is refused.
+    const Carte fiche = *s.lireStocke("boutiques/" + boutique);
+    env.nouvelEmploye(boutique, Carte{{"services_rdv", Carte{{"consulter_contrats_signes", false}}}});
+    s.semer("boutiques/" + boutique, fiche); // an employee, not a member
+    QCOMPARE(refus(s, appel(1, uid)).section(' ', 0, 0), QStringLiteral("permission-denied"));
 }
 
 QTEST_GUILESS_MAIN(TestContrats)
