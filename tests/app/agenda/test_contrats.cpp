@@ -237,6 +237,15 @@ void TestContrats::signatureNiveau1()
     s.semer(racine + id + "_sig0", Carte{{"temporaire", true}, {"signature_url", "https://x/autre.png"}});
     QCOMPARE(refus(s, appel(0, "c1")), QStringLiteral("failed-precondition Ce signataire a déjà signé."));
 
+    // The last signature signs the contract.
+    const QString seul = attendre(
+        depot.creerContrat(uid, boutique, "Texte", "Seul", std::nullopt, {signataire("employe", uid)}));
+    s.semer(racine + seul + "_sig0", Carte{{"temporaire", true}, {"signature_url", "https://x/u.png"}});
+    Carte donnees = appel(0, uid);
+    donnees.inserer(QStringLiteral("contratId"), seul);
+    QCOMPARE(refus(s, donnees), QStringLiteral("ok"));
+    QVERIFY(AppContrat::depuisFirestore(seul, *s.lireStocke(racine + seul)).estSigne());
+
     // An employee without either contract right is refused.
     const Carte fiche = *s.lireStocke("boutiques/" + boutique);
     env.nouvelEmploye(boutique, Carte{{"services_rdv", Carte{{"consulter_contrats_signes", false}}}});
