@@ -143,6 +143,21 @@ void TestContrats::creation()
     Carte statut{{"statut", "signe"}};
     QVERIFY_THROWS_EXCEPTION(Erreur,
                              relancer(attendre(erreurDe(s.kit().documents().mettreAJour(document, statut)))));
+    QVERIFY_THROWS_EXCEPTION(Erreur, relancer(attendre(erreurDe(s.kit().documents().supprimer(document)))));
+    Carte signeDesLaCreation = avant;
+    signeDesLaCreation.inserer(QStringLiteral("statut"), QStringLiteral("signe"));
+    const RefDocument nouveau = s.kit().documents().document(racine + "nouveau");
+    QVERIFY_THROWS_EXCEPTION(
+        Erreur, relancer(attendre(erreurDe(s.kit().documents().definir(nouveau, signeDesLaCreation)))));
+
+    // The temporary signing document holds only its three fields, and is deleted by the shop's people.
+    const RefDocument temporaire = s.kit().documents().document(racine + id + "_sig0");
+    attendre(s.kit().documents().definir(temporaire, Carte{{"temporaire", true}}));
+    Carte autre{{"temporaire", true}, {"statut", "signe"}};
+    QVERIFY_THROWS_EXCEPTION(Erreur,
+                             relancer(attendre(erreurDe(s.kit().documents().definir(temporaire, autre)))));
+    attendre(s.kit().documents().supprimer(temporaire));
+    QVERIFY(!s.lireStocke(racine + id + "_sig0"));
 }
 
 void TestContrats::flux()
