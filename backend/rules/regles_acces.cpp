@@ -535,6 +535,14 @@ bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom)
     return false;
 }
 
+bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu)
+{
+    const QStringList s = nom.split(QLatin1Char('/'));
+    if (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("contrats"))
+        return ReglesContrats::typeFichierPermis(s.mid(3), typeContenu);
+    return true;
+}
+
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)
 {
     return fonctionPublique || appelant;

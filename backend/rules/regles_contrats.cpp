@@ -66,4 +66,16 @@ bool ecritureContrat(const QString& documentId,
     return changementsParmi(*avant, *apres, {QStringLiteral("pdf_url")});
 }
 
+bool typeFichierPermis(const QStringList& cheminSousContrats, const QString& typeContenu)
+{
+    if (cheminSousContrats.size() != 2)
+        return false;
+    const QString type = typeContenu.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (cheminSousContrats[1] == QLatin1String("signature.png"))
+        return type == QLatin1String("image/png");
+    if (cheminSousContrats[1] == QLatin1String("contrat.pdf"))
+        return type == QLatin1String("application/pdf");
+    return false;
+}
+
 } // namespace ReglesContrats

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/values/valeur.h"
 
@@ -18,5 +19,9 @@ bool ecritureContrat(const QString& documentId,
                      const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres,
                      const QString& uid);
+
+// The files under contrats/: {x}/signature.png as image/png and {contratId}/contrat.pdf as
+// application/pdf, nothing else.
+bool typeFichierPermis(const QStringList& cheminSousContrats, const QString& typeContenu);
 
 } // namespace ReglesContrats

@@ -7,6 +7,7 @@
 #include "platform/cloud/instantanes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
+#include "platform/cloud/stockage_cloud.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
@@ -158,6 +159,20 @@ void TestContrats::creation()
                              relancer(attendre(erreurDe(s.kit().documents().definir(temporaire, autre)))));
     attendre(s.kit().documents().supprimer(temporaire));
     QVERIFY(!s.lireStocke(racine + id + "_sig0"));
+
+    // Files: the signature as PNG and the contract as PDF, nothing else.
+    StockageCloud& stockage = s.kit().stockage();
+    const QString fichiers = racine + id;
+    attendre(stockage.televerser(fichiers + "_sig0/signature.png", "png", "image/png"));
+    attendre(stockage.televerser(fichiers + "/contrat.pdf", "%PDF", "application/pdf"));
+    for (const auto& [nom, type] : {std::pair{"/contrat.pdf", "text/html"},
+                                    {"_sig0/signature.png", "image/svg"},
+                                    {"/autre.txt", "text/plain"}}) {
+        const QString chemin = fichiers + QString::fromLatin1(nom);
+        const QString typeContenu = QString::fromLatin1(type);
+        QVERIFY_THROWS_EXCEPTION(Erreur,
+                                 relancer(attendre(erreurDe(stockage.televerser(chemin, "x", typeContenu)))));
+    }
 }
 
 void TestContrats::flux()
