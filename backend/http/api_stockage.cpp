@@ -147,6 +147,8 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         }
         StockageFichiers::validerNom(nom);
         verifierAcces(appelant, bucket, nom);
+        if (!ReglesAcces::typeObjetPermis(nom, description.typeContenu))
+            ControleAccesRegles::refuser();
         return json(metadonnees(m_stockage.ecrire(bucket, nom, contenu, description)));
     }
 

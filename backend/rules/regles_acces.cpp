@@ -10,6 +10,7 @@
 #include "backend/auth/identite.h"
 #include "backend/rules/champs_modifies.h"
 #include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_contrats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
 #include "backend/rules/regles_employes.h"
@@ -575,6 +576,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                              QStringLiteral("gerer_indisponibilites_employe")));
     if (s.size() == 4 && s[2] == QLatin1String("rdv"))
         return ReglesRdv::ecritureRdv(avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("contrats"))
+        return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid);
     if (s.size() == 4 && s[2] == QLatin1String("ventes"))
         return ReglesVentes::ecritureVente(avant, apres);
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
@@ -616,6 +619,14 @@ bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom)
     if (s.size() >= 2 && s[0] == QLatin1String("plateforme"))
         return appelant->estAdministrateur();
     return false;
+}
+
+bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu)
+{
+    const QStringList s = nom.split(QLatin1Char('/'));
+    if (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("contrats"))
+        return ReglesContrats::typeFichierPermis(s.mid(3), typeContenu);
+    return true;
 }
 
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)

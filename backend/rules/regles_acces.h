@@ -71,6 +71,8 @@ public:
                     const std::optional<Carte>& apres,
                     const std::optional<Horodatage>& heureRequete = std::nullopt) const;
     bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
+    // Whether an upload of that content type may be stored under that name.
+    static bool typeObjetPermis(const QString& nom, const QString& typeContenu);
     static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
     // A transaction, or a commit without writes, touches no document: signed in, as everywhere.
     static bool peutCommencerTransaction(const Identite* appelant);

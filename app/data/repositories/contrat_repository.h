@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -8,15 +11,29 @@
 
 class BaseDocuments;
 
-// The shop's contracts of boutiques/{boutiqueId}/contrats. Stateless.
+// The contracts of boutiques/{boutiqueId}/contrats, directly through the kit (not the offline-aware
+// writer). The streams leave out the temporary signing documents ({id}_sig{i}, temporaire true).
 class ContratRepository final
 {
 public:
     explicit ContratRepository(BaseDocuments& documents);
 
-    // The client's contracts (client_id), in each snapshot's order; an unreadable contract is the
-    // stream's error.
+    // Fails with "Un contrat doit avoir entre 1 et 4 signataire(s)." before any write unless there are
+    // 1 to 4 signatories; otherwise one add (the caller trims the texts); the new id.
+    QCoro::Task<QString> creerContrat(QString auteurUid,
+                                      QString boutiqueId,
+                                      QString contenu,
+                                      QString modeleNom,
+                                      std::optional<QString> rdvId,
+                                      QList<AppSignataire> signataires);
+    Flux<QList<AppContrat>> ecouterContrats(const QString& boutiqueId) const;
+    // None while the document does not exist.
+    Flux<std::optional<AppContrat>> ecouterContratUnique(const QString& boutiqueId,
+                                                         const QString& contratId) const;
+    // The contracts with a client signatory of that id, in the order received.
     Flux<QList<AppContrat>> ecouterContratsDuClient(const QString& boutiqueId, const QString& clientId) const;
+    // Updates pdf_url alone, without author, device or time.
+    QCoro::Task<> enregistrerPdfUrl(QString boutiqueId, QString contratId, QString url);
 
 private:
     BaseDocuments& m_documents;

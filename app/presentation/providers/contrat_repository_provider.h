@@ -6,5 +6,5 @@
 
 class ContratRepository;
 
-// The shared contract repository; rebuilt when the document database changes.
+// The contract repository over the backend handle; rebuilt when the handle changes.
 extern const Provider<std::shared_ptr<ContratRepository>> contratRepositoryProvider;

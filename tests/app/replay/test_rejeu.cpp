@@ -500,11 +500,11 @@ void TestRejeu::validationInventaire()
 void TestRejeu::signature()
 {
     const QByteArray image("\x89PNG\r\n\x1a\nsignature", 17);
-    m_f->ecrireDirectement(QStringLiteral("contrats/c1"),
-                           {{QStringLiteral("titre"), QStringLiteral("Contrat")}});
+    m_f->ecrireDirectement(QStringLiteral("contrats/c1_sig0"),
+                           {{QStringLiteral("temporaire"), true}});
     const qint64 id = m_f->ajouter(Type::ajoutSignature,
                                    {{QStringLiteral("collection_cible"), QStringLiteral("contrats")},
-                                    {QStringLiteral("document_id"), QStringLiteral("c1")},
+                                    {QStringLiteral("document_id"), QStringLiteral("c1_sig0")},
                                     {QStringLiteral("image_base64"), QString::fromLatin1(image.toBase64())},
                                     {QStringLiteral("horodatage"), 1700000000250},
                                     {QStringLiteral("appareil_id"), QStringLiteral("app-1")}});
@@ -512,11 +512,11 @@ void TestRejeu::signature()
     rejouer();
 
     QCOMPARE(statut(id), supprimee);
-    const Carte document = *m_f->lire(QStringLiteral("contrats/c1"));
+    const Carte document = *m_f->lire(QStringLiteral("contrats/c1_sig0"));
     QCOMPARE(document.valeur(QStringLiteral("signature_date")),
              Valeur(Horodatage::depuisMillisecondes(1700000000250)));
     const QUrl adresse = attendre(m_f->kit().stockage().adresseTelechargement(
-        QStringLiteral("boutiques/%1/contrats/c1/signature.png").arg(m_f->boutique())));
+        QStringLiteral("boutiques/%1/contrats/c1_sig0/signature.png").arg(m_f->boutique())));
     QCOMPARE(document.valeur(QStringLiteral("signature_url")), Valeur(adresse.toString()));
 }
 

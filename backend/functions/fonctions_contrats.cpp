@@ -1,0 +1,107 @@
+#include "backend/functions/fonctions_contrats.h"
+
+#include "backend/auth/identite.h"
+#include "backend/functions/arguments_fonction.h"
+#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_boutique.h"
+#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/registre_fonctions.h"
+
+namespace
+{
+
+const QString signe = QStringLiteral("signe");
+
+[[noreturn]] void refuserPrecondition(const QString& message)
+{
+    throw ErreurFonction(CodeStatut::PreconditionEchouee, message);
+}
+
+bool texteEgal(const Carte& donnees, const QString& cle, const QString& attendu)
+{
+    const Valeur& v = donnees.valeur(cle);
+    return v.estTexte() && v.versTexte() == attendu;
+}
+
+Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString contratId =
+        arguments.identifiant(QStringLiteral("contratId"), QStringLiteral("Aucun contrat indiqué."));
+    const std::optional<qint64> index = arguments.entierOptionnel(QStringLiteral("indexSignataire"));
+    const QString personneId = arguments.texte(QStringLiteral("personneId"));
+    const QString appareilId = arguments.texte(QStringLiteral("appareilId"));
+
+    const DroitsBoutique droits(contexte, boutiqueId);
+    const QString module = QStringLiteral("services_rdv");
+    if (!droits.a(module, QStringLiteral("consulter_contrats_signes")) &&
+        !droits.a(module, QStringLiteral("generer_contrat_niveau1")))
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération."));
+
+    const QString chemin = QStringLiteral("boutiques/%1/contrats/%2").arg(boutiqueId, contratId);
+    const std::optional<DocumentStocke> contrat = contexte.lire(chemin);
+    if (!contrat)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Contrat introuvable."));
+    const Valeur& valeurSignataires = contrat->champs.valeur(QStringLiteral("signataires"));
+    if (!valeurSignataires.estListe() || !index || *index < 0 ||
+        *index >= qint64(valeurSignataires.liste().size()) ||
+        !valeurSignataires.liste()[size_t(*index)].estCarte())
+        refuserArgument(QStringLiteral("Signataire introuvable."));
+    Liste signataires = valeurSignataires.liste();
+    Carte signataire = signataires[size_t(*index)].carte();
+    if (!texteEgal(signataire, QStringLiteral("personne_id"), personneId))
+        refuserArgument(QStringLiteral("Le signataire ne correspond pas."));
+    const Valeur& niveau = signataire.valeur(QStringLiteral("niveau_signature"));
+    if (niveau.estNombre() && niveau.versEntier() != 1)
+        refuserPrecondition(QStringLiteral("Ce signataire signe depuis l'espace client."));
+
+    const std::optional<DocumentStocke> temporaire =
+        contexte.lire(chemin + QStringLiteral("_sig") + QString::number(*index));
+    const Valeur signatureUrl =
+        temporaire ? temporaire->champs.valeur(QStringLiteral("signature_url")) : Valeur();
+    if (texteEgal(signataire, QStringLiteral("statut"), signe)) {
+        // A repeat after a lost answer: the same signature is already recorded.
+        if (signatureUrl.estTexte() && signataire.valeur(QStringLiteral("signature_url")) == signatureUrl)
+            return Carte{{QStringLiteral("statut"), contrat->champs.valeur(QStringLiteral("statut"))}};
+        refuserPrecondition(QStringLiteral("Ce signataire a déjà signé."));
+    }
+    if (!signatureUrl.estTexte() || signatureUrl.versTexte().isEmpty())
+        refuserPrecondition(QStringLiteral("Signature introuvable : signez à nouveau."));
+
+    signataire.inserer(QStringLiteral("statut"), signe);
+    signataire.inserer(QStringLiteral("date_signature"), contexte.maintenant());
+    signataire.inserer(QStringLiteral("signature_url"), signatureUrl);
+    signataires[size_t(*index)] = Valeur(signataire);
+    bool tousSignes = true;
+    for (const Valeur& s : signataires)
+        tousSignes = tousSignes && s.estCarte() && texteEgal(s.carte(), QStringLiteral("statut"), signe);
+    const Valeur statut = tousSignes ? Valeur(signe) : contrat->champs.valeur(QStringLiteral("statut"));
+
+    Ecriture ecriture;
+    ecriture.chemin = chemin;
+    ecriture.champs = Carte{{QStringLiteral("signataires"), Valeur(signataires)},
+                            {QStringLiteral("statut"), statut},
+                            {QStringLiteral("appareil_id"), appareilId},
+                            {QStringLiteral("auteur_id"), contexte.appelant()->uid}};
+    ecriture.masque = QList<CheminChamp>{};
+    for (const QString& nom : ecriture.champs.cles())
+        ecriture.masque->append(CheminChamp{{nom}, nom});
+    ecriture.transformations.append(
+        {CheminChamp{{QStringLiteral("modif_timestamp")}, QStringLiteral("modif_timestamp")},
+         Transformation::Genre::HeureServeur,
+         {},
+         {}});
+    ecriture.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(ecriture));
+    return Carte{{QStringLiteral("statut"), statut}};
+}
+
+} // namespace
+
+void enregistrerFonctionsContrats(RegistreFonctions& registre)
+{
+    registre.enregistrer(QStringLiteral("signerContratNiveau1"), signerContratNiveau1);
+}
