@@ -1,0 +1,8 @@
+#include "app/core/providers/export_repository_provider.h"
+
+#include "app/core/repositories/export_repository.h"
+#include "app/data/sources/session_providers.h"
+
+const Provider<std::shared_ptr<ExportRepository>> exportRepositoryProvider =
+    provider(QStringLiteral("exportRepositoryProvider"),
+             [](Ref& ref) { return std::make_shared<ExportRepository>(*ref.watch(firestoreProvider)); });

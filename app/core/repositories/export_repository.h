@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include "app/data/models/app_devise.h"
+#include "app/domain/entities/app_resultat_export.h"
+#include "platform/values/horodatage.h"
+
+class BaseDocuments;
+class Carte;
+class InstantaneDocument;
+class Nombre;
+class Valeur;
+
+// The shop's datasets as export tables. Every call reads afresh from the backend (one-shot reads,
+// never the local copy) and writes nothing; a failed read or a value of the wrong kind fails it whole.
+class ExportRepository
+{
+public:
+    explicit ExportRepository(BaseDocuments& documents)
+        : m_documents(documents)
+    {
+    }
+
+    QCoro::Task<AppResultatExport>
+    exporterVentes(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterVentesDetail(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterTresorerie(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterRdv(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+
+private:
+    friend class TestExportRepository;
+
+    // Label by document id of one look-up collection.
+    using Noms = QHash<QString, QString>;
+
+    // A timestamp, integer milliseconds or ISO 8601 text; none for anything else.
+    static std::optional<Horodatage> _resoudreDate(const Valeur& valeur);
+    static QString _formaterJour(const std::optional<Horodatage>& instant);
+    // "18 %", "19,25 %".
+    static QString _texteTaux(Nombre taux);
+    // The last microsecond before the local midnight that follows the end's day.
+    static Horodatage _borneSuperieure(const QDateTime& fin);
+    static QString _nom(const Noms& noms, const QString& id, const QString& sansDocument);
+
+    QCoro::Task<std::vector<InstantaneDocument>>
+    _lirePeriode(QString boutiqueId, QString collection, QString champ, QDateTime debut, QDateTime fin);
+    QCoro::Task<std::vector<InstantaneDocument>> _lireTout(QString chemin);
+    QCoro::Task<Noms> _nomsClients(QString boutiqueId);
+    QCoro::Task<Noms> _nomsEmployes(QString boutiqueId);
+    QCoro::Task<Noms> _nomsFournisseurs(QString boutiqueId);
+    QCoro::Task<Noms> _nomsArticles(QString boutiqueId);
+    QCoro::Task<Noms> _libellesEmplacements(QString boutiqueId);
+    // `collection` is "categories" (articles) or "categories_charges" (expenses).
+    QCoro::Task<Noms> _nomsCategories(QString boutiqueId, QString collection);
+
+    QCoro::Task<AppResultatExport>
+    _exporterVentes(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise, bool parLigne);
+
+    BaseDocuments& m_documents;
+};
