@@ -6,8 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
@@ -19,6 +22,7 @@
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
+#include "app/presentation/screens/panneau_traitement_demande.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -76,19 +80,6 @@ QPushButton* bouton(const QString& libelle, const QString& nom, QWidget* parent)
     auto* b = new QPushButton(libelle, parent);
     b->setObjectName(nom);
     return b;
-}
-
-QString libelleElement(const QString& type)
-{
-    if (type == QLatin1String("rdv"))
-        return QStringLiteral("Rendez-vous");
-    if (type == QLatin1String("vente"))
-        return QStringLiteral("Vente");
-    if (type == QLatin1String("bc_client"))
-        return QStringLiteral("Bon de commande client");
-    if (type == QLatin1String("devis"))
-        return QStringLiteral("Devis");
-    return QStringLiteral("Élément");
 }
 
 } // namespace
@@ -294,7 +285,7 @@ QWidget* DemandeCatalogueDetailScreen::carteTraitement(const AppDemandeCatalogue
     if (!avancement.lignes.isEmpty())
         colonne->addWidget(new DemandeTraitementParLigne(avancement.lignes, cadre));
     for (const AppElementConversion& e : elements)
-        colonne->addWidget(ligne(QStringLiteral("• ") + libelleElement(e.type), cadre));
+        colonne->addWidget(ligne(QStringLiteral("• ") + DemandeFormats::libelleElement(e.type), cadre));
     if (elements.isEmpty())
         colonne->addWidget(
             ligne(QStringLiteral("Demande terminée sans aucun élément rattaché (traitée hors application)."),
@@ -398,6 +389,7 @@ QWidget* DemandeCatalogueDetailScreen::actions(const AppDemandeCatalogue& d, QWi
             [this] { lancerDetache(changerStatut(StatutDemande::acceptee), this); });
     connect(refuser, &QPushButton::clicked, this,
             [this] { lancerDetache(changerStatut(StatutDemande::refusee), this); });
+    connect(convertir, &QPushButton::clicked, this, [this] { lancerDetache(traiter(), this); });
     for (QPushButton* b : {accepter, refuser, convertir})
         boutons->addWidget(b, 1);
     return rangee;
@@ -458,6 +450,47 @@ QCoro::Task<> DemandeCatalogueDetailScreen::enregistrerNote()
         co_return;
     m_occupe = false;
     montrerMessage(echec.value_or(QStringLiteral("Note enregistrée.")), echec.has_value());
+}
+
+QCoro::Task<> DemandeCatalogueDetailScreen::traiter()
+{
+    if (!m_droits.boutiqueId || !m_demande || !*m_demande)
+        co_return;
+    QPointer<DemandeCatalogueDetailScreen> moi(this);
+    const ResultatTraitement resultat =
+        co_await ouvrirPanneauTraitement(this, conteneur(), *m_droits.boutiqueId, **m_demande);
+    if (!moi)
+        co_return;
+    if (resultat == ResultatTraitement::traitee) {
+        conteneur().ecrire(demandesModifieesProvider, conteneur().lire(demandesModifieesProvider) + 1);
+        montrerMessage(QStringLiteral("Demande classée comme traitée."), false);
+    } else if (resultat == ResultatTraitement::note) {
+        QTimer::singleShot(0, this, [moi] {
+            if (moi)
+                moi->montrerCarteNote();
+        });
+    }
+}
+
+void DemandeCatalogueDetailScreen::montrerCarteNote()
+{
+    auto* defilement = qobject_cast<QScrollArea*>(m_corps.data());
+    QWidget* carteNote =
+        defilement ? defilement->findChild<QWidget*>(QStringLiteral("carteNoteInterne")) : nullptr;
+    if (!carteNote) {
+        montrerMessage(QStringLiteral("Utilisez le champ « Note interne » plus bas dans la page."), false);
+        return;
+    }
+    QScrollBar* barre = defilement->verticalScrollBar();
+    const int cible = qMin(barre->maximum(), carteNote->mapTo(defilement->widget(), QPoint(0, 0)).y());
+    auto* animation = new QVariantAnimation(barre);
+    animation->setStartValue(barre->value());
+    animation->setEndValue(cible);
+    animation->setDuration(300);
+    connect(animation, &QVariantAnimation::valueChanged, barre,
+            [barre](const QVariant& valeur) { barre->setValue(valeur.toInt()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_note->setFocus();
 }
 
 void DemandeCatalogueDetailScreen::copierNumero()

@@ -46,6 +46,8 @@ private:
 
     QCoro::Task<> changerStatut(QString statut);
     QCoro::Task<> enregistrerNote();
+    QCoro::Task<> traiter();
+    void montrerCarteNote();
     void copierNumero();
     void ouvrirWhatsapp();
     void montrerMessage(const QString& texte, bool erreur);

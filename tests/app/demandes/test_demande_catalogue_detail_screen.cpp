@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,6 +82,8 @@ private slots:
     void boutonsSelonEtat();
     void accepterRefuserEtNote();
     void contactEtIntrouvable();
+    void panneauMarquerTraitee();
+    void panneauSectionClient();
 
 private:
     void semer(const QString& id, Carte champs);
@@ -278,6 +281,74 @@ void TestDemandeCatalogueDetailScreen::contactEtIntrouvable()
 
     auto* inconnu = ouvrir(QStringLiteral("d9"));
     QTRY_VERIFY(textesVisibles(inconnu).contains(QStringLiteral("Cette demande est introuvable.")));
+}
+
+// Marking as processed: one question without anything left, two with items left; then the stored status
+// and the detail's message. Escape closes without a result.
+void TestDemandeCatalogueDetailScreen::panneauMarquerTraitee()
+{
+    Carte autre{{"statut", "acceptee"}};
+    semer(QStringLiteral("d1"), autre);
+    Carte sansReste = stocke(QStringLiteral("d1"));
+    sansReste.inserer(QStringLiteral("lignes"),
+                      Liste{Valeur(Carte{
+                          {"article_id", "a2"}, {"nom", "Bon cadeau"}, {"type", "autre"}, {"quantite", 1}})});
+    m_env->session().semer(QStringLiteral("boutiques/%1/demandes_catalogue/d1").arg(m_boutique), sansReste);
+    semer(QStringLiteral("d2"), Carte{{"statut", "acceptee"}, {"reference", "EF34GH"}});
+
+    auto* ecran = ouvrir(QStringLiteral("d1"));
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    QTRY_VERIFY(
+        textesVisibles(dialogue).contains(QStringLiteral("Aucun élément enregistré pour l'instant.")));
+    QTest::keyClick(dialogue, Qt::Key_Escape);
+    QTRY_VERIFY(!m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement")));
+    QCOMPARE(message(ecran), QString());
+
+    const int avant = m_c->lire(demandesModifieesProvider);
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("marquerTraitee"));
+    QTRY_COMPARE(stocke(QStringLiteral("d1")).valeur(QStringLiteral("statut")), Valeur("convertie"));
+    QTRY_COMPARE(message(ecran), QStringLiteral("Demande classée comme traitée."));
+    QCOMPARE(m_c->lire(demandesModifieesProvider), avant + 1);
+    QTRY_VERIFY(visible(ecran, QStringLiteral("carteTraitement")));
+
+    auto* deuxieme = ouvrir(QStringLiteral("d2"));
+    cliquer(deuxieme, QStringLiteral("convertirDemande"));
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    capturerEcran(dialogue, QStringLiteral("panneau_traitement_demande"));
+    prevoirReponseConfirmation(true);
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("marquerTraitee"));
+    QTRY_COMPARE(stocke(QStringLiteral("d2")).valeur(QStringLiteral("statut")), Valeur("convertie"));
+}
+
+// The client section: the linked file, and the permission text for an employee without the right.
+void TestDemandeCatalogueDetailScreen::panneauSectionClient()
+{
+    m_env->session().semer(QStringLiteral("boutiques/%1/clients/c1").arg(m_boutique),
+                           Carte{{"nom", "Ndiaye"}});
+    semer(QStringLiteral("d1"),
+          Carte{{"statut", "acceptee"}, {"conversion", Carte{{"client_id", "c1"}, {"fiche_creee", true}}}});
+    auto* ecran = ouvrir(QStringLiteral("d1"));
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    QTRY_VERIFY(visible(dialogue, QStringLiteral("clientRattache")));
+    QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche créée à partir de cette demande")));
+    cliquer(dialogue, QStringLiteral("fermerPanneau"));
+    QTRY_VERIFY(!m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement")));
+
+    m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}},
+                                           {"clients", Carte{{"creer_modifier_client", false}}}});
+    ecran = ouvrir(QStringLiteral("d1"));
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    QTRY_VERIFY(visible(dialogue, QStringLiteral("permissionClient")));
+    QVERIFY(!visible(dialogue, QStringLiteral("clientRattache")));
 }
 
 QTEST_MAIN(TestDemandeCatalogueDetailScreen)
