@@ -126,6 +126,7 @@ private:
         auto* defilement = new QScrollArea(this);
         defilement->setWidgetResizable(true);
         defilement->setFrameShape(QFrame::NoFrame);
+        defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* page = new QWidget(defilement);
         auto* colonne = new QVBoxLayout(page);
         colonne->setContentsMargins(20, 16, 20, 16);

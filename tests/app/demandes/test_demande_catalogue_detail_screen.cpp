@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -341,6 +343,13 @@ void TestDemandeCatalogueDetailScreen::panneauSectionClient()
     QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche créée à partir de cette demande")));
     cliquer(dialogue, QStringLiteral("fermerPanneau"));
     QTRY_VERIFY(!m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement")));
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    cliquer(dialogue, QStringLiteral("ajouterNote"));
+    QTRY_VERIFY(!m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement")));
+    QTRY_VERIFY(
+        visible<QScrollArea>(ecran, QStringLiteral("defilementDemande"))->verticalScrollBar()->value() > 0);
+    QCOMPARE(message(ecran), QString());
 
     m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}},
                                            {"clients", Carte{{"creer_modifier_client", false}}}});
