@@ -12,6 +12,7 @@ QString cheminClients(const QString& boutiqueId)
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/models/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/offline_aware_write_service.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
@@ -87,6 +88,17 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
         co_await std::move(ligne);
     }
     co_return cree;
+}
+
+Flux<std::optional<AppClient>> ClientRepository::ecouterClientUnique(const QString& boutiqueId,
+                                                                   const QString& clientId) const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.collection(cheminClients(boutiqueId)).document(clientId)),
+                         [](const InstantaneDocument& d) -> std::optional<AppClient> {
+                             if (!d.existe())
+                                 return std::nullopt;
+                             return AppClient::depuisFirestore(d.id(), d.donnees());
+                         });
 }
 
 QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(QString boutiqueId,

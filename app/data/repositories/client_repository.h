@@ -43,6 +43,8 @@ public:
                                      std::optional<QString> notes = std::nullopt,
                                      std::optional<QString> source = std::nullopt,
                                      std::optional<QString> demandeOrigineReference = std::nullopt);
+    // The file, live; none while the document does not exist.
+    Flux<std::optional<AppClient>> ecouterClientUnique(const QString& boutiqueId, const QString& clientId) const;
     // The first file whose qr_code is the code, else whose carte_num is; none without one.
     QCoro::Task<std::optional<AppClient>> rechercherClientParCode(QString boutiqueId, QString code) const;
 

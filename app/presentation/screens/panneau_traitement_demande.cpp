@@ -15,13 +15,16 @@
 #include "app/core/repositories/demandes_catalogue_repository.h"
 #include "app/core/utils/demande_avancement.h"
 #include "app/core/utils/demande_formats.h"
+#include "app/data/repositories/client_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/demande_progression_traitement.h"
 #include "app/presentation/widgets/demande_traitement_resume.h"
+#include "platform/state/abonnement.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/ui/dialogues.h"
@@ -210,8 +213,17 @@ private:
             return;
         }
         if (m_clientId) {
-            colonne->addWidget(ligne(QStringLiteral("Client rattaché à cette demande"), page,
-                                     AppTextStyles::texteCourant(), QStringLiteral("clientRattache")));
+            suivreClient();
+            const QString prenom = m_client ? m_client->prenom.value_or(QString()).trimmed() : QString();
+            const QString libelle = !m_client ? QString()
+                                    : prenom.isEmpty()
+                                        ? m_client->nom
+                                        : m_client->prenom.value() + QStringLiteral(" ") + m_client->nom;
+            colonne->addWidget(ligne(m_client ? QStringLiteral("Client rattaché : ") + libelle
+                                              : QStringLiteral("Client rattaché à cette demande"),
+                                     page, AppTextStyles::texteCourant(), QStringLiteral("clientRattache")));
+            if (m_client && m_client->telephone)
+                colonne->addWidget(ligne(*m_client->telephone, page));
             colonne->addWidget(ligne(m_ficheCreee ? QStringLiteral("Fiche créée à partir de cette demande")
                                                   : QStringLiteral("Fiche déjà existante"),
                                      page, AppTextStyles::texteLeger()));
@@ -225,6 +237,25 @@ private:
             colonne->addWidget(
                 ligne(QStringLiteral("Connexion requise pour relier ou créer la fiche client."), page,
                       AppTextStyles::texteCourant(), QStringLiteral("horsLigneClient")));
+    }
+
+    void suivreClient()
+    {
+        if (m_clientSuivi == m_clientId)
+            return;
+        m_clientSuivi = m_clientId;
+        QPointer<PanneauTraitement> moi(this);
+        m_suiviClient = conteneur()
+                            .lire(clientRepositoryProvider)
+                            ->ecouterClientUnique(m_boutiqueId, *m_clientId)
+                            .ecouter(
+                                [moi](const std::optional<AppClient>& client) {
+                                    if (!moi)
+                                        return;
+                                    moi->m_client = client;
+                                    moi->construire();
+                                },
+                                [](std::exception_ptr) {});
     }
 
     QCoro::Task<> marquerTraitee()
@@ -275,6 +306,9 @@ private:
     bool m_enLigne = false;
     QVBoxLayout* m_colonne = nullptr;
     QPointer<QWidget> m_corps;
+    std::optional<QString> m_clientSuivi;
+    std::optional<AppClient> m_client;
+    Abonnement m_suiviClient;
 };
 
 // Escape is the back action: with nothing pending it closes at once without a result.

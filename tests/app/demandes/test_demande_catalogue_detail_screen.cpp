@@ -53,10 +53,15 @@ QString etatBoutons(QWidget* racine)
     return etats.join(QLatin1Char(' '));
 }
 
+QString texteDe(QWidget* racine, const QString& nom)
+{
+    QLabel* l = visible<QLabel>(racine, nom);
+    return l ? l->text() : QString();
+}
+
 QString message(QWidget* racine)
 {
-    QLabel* l = visible<QLabel>(racine, QStringLiteral("messageDemande"));
-    return l ? l->text() : QString();
+    return texteDe(racine, QStringLiteral("messageDemande"));
 }
 
 void cliquer(QWidget* racine, const QString& nom)
@@ -332,14 +337,15 @@ void TestDemandeCatalogueDetailScreen::panneauMarquerTraitee()
 void TestDemandeCatalogueDetailScreen::panneauSectionClient()
 {
     m_env->session().semer(QStringLiteral("boutiques/%1/clients/c1").arg(m_boutique),
-                           Carte{{"nom", "Ndiaye"}});
+                           Carte{{"nom", "Ndiaye"}, {"prenom", "Awa"}});
     semer(QStringLiteral("d1"),
           Carte{{"statut", "acceptee"}, {"conversion", Carte{{"client_id", "c1"}, {"fiche_creee", true}}}});
     auto* ecran = ouvrir(QStringLiteral("d1"));
     cliquer(ecran, QStringLiteral("convertirDemande"));
     QDialog* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
-    QTRY_VERIFY(visible(dialogue, QStringLiteral("clientRattache")));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+                 QStringLiteral("Client rattaché : Awa Ndiaye"));
     QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche créée à partir de cette demande")));
     cliquer(dialogue, QStringLiteral("fermerPanneau"));
     QTRY_VERIFY(!m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement")));
