@@ -105,6 +105,10 @@ void TestDemandesCatalogueConversion::relierAttacherTerminer()
     QCOMPARE(conversion().valeur(QStringLiteral("elements")).liste(), attendus);
     QCOMPARE(conversion().valeur(QStringLiteral("auteur_id")), Valeur(m_proprietaire));
 
+    // Once an element is attached, a refusal by direct update is refused by the access rules.
+    QCOMPARE(messageDe(m_repo->changerStatut(m_proprietaire, m_boutique, d1, StatutDemande::refusee)),
+             QStringLiteral("Action refusée : vous n'avez pas l'autorisation nécessaire."));
+
     for (int fois = 0; fois < 2; ++fois)
         QCOMPARE(messageDe(m_repo->convertir(m_boutique, d1, std::nullopt, std::nullopt, true)), QString());
     QCOMPARE(m_env->session()
