@@ -327,6 +327,10 @@ void TestDemandeCatalogueDetailScreen::panneauMarquerTraitee()
     cliquer(deuxieme, QStringLiteral("convertirDemande"));
     QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
     capturerEcran(dialogue, QStringLiteral("panneau_traitement_demande"));
+    QVERIFY(!visible(dialogue, QStringLiteral("horsLigneClient")));
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_VERIFY(visible(dialogue, QStringLiteral("horsLigneClient")));
+    m_env->session().connectivite().signaler({TypeConnexion::Wifi});
     prevoirReponseConfirmation(true);
     prevoirReponseConfirmation(true);
     cliquer(dialogue, QStringLiteral("marquerTraitee"));
