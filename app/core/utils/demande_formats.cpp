@@ -92,3 +92,16 @@ QString DemandeFormats::chiffresSeulement(const QString& texte)
             resultat += c;
     return resultat;
 }
+
+QString DemandeFormats::libelleElement(const QString& type)
+{
+    if (type == QLatin1String("rdv"))
+        return QStringLiteral("Rendez-vous");
+    if (type == QLatin1String("vente"))
+        return QStringLiteral("Vente");
+    if (type == QLatin1String("bc_client"))
+        return QStringLiteral("Bon de commande client");
+    if (type == QLatin1String("devis"))
+        return QStringLiteral("Devis");
+    return QStringLiteral("Élément");
+}

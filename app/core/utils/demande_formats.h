@@ -20,6 +20,8 @@ QString dateHeure(const QDateTime& date);
 QString anciennete(const std::optional<QDateTime>& date, const QDateTime& maintenant);
 // The search key: lower case, then the accents of the request table removed (ì, ò and å kept).
 QString normaliser(const QString& texte);
+// "Rendez-vous", "Vente", "Bon de commande client", "Devis" for an attached element's type; else "Élément".
+QString libelleElement(const QString& type);
 // The digits 0 to 9 of the text, in order.
 QString chiffresSeulement(const QString& texte);
 

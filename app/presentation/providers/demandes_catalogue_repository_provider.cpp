@@ -1,6 +1,6 @@
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 
-#include "app/data/repositories/demandes_catalogue_repository.h"
+#include "app/core/repositories/demandes_catalogue_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/utilisateur_cloud.h"
 

@@ -43,6 +43,7 @@
 #include "app/presentation/screens/create_transfert_intra_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/demande_catalogue_detail_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
@@ -332,6 +333,10 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
+        routeChemin(u"/demandes-catalogue/:demandeId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DemandeCatalogueDetailScreen(c, e.parametre(u"demandeId"_s));
+                    }),
     };
     return table;
 }

@@ -63,9 +63,10 @@ QCoro::Task<bool> confirmerRestesDemande(QWidget* parent, QStringList restes)
     QStringList puces;
     for (const QString& reste : restes)
         puces << QStringLiteral("• ") + reste;
-    co_return co_await demanderConfirmation(parent,
-                                            {.titre = QStringLiteral("Il reste des choses à traiter"),
-                                             .message = puces.join(QLatin1Char('\n')),
-                                             .libelleConfirmer = QStringLiteral("Terminer quand même"),
-                                             .libelleAnnuler = QStringLiteral("Revenir")});
+    OptionsConfirmation options{.titre = QStringLiteral("Il reste des choses à traiter"),
+                                .message = puces.join(QLatin1Char('\n')),
+                                .libelleConfirmer = QStringLiteral("Terminer quand même"),
+                                .libelleAnnuler = QStringLiteral("Revenir")};
+    const bool terminer = co_await demanderConfirmation(parent, std::move(options));
+    co_return terminer;
 }

@@ -1,5 +1,6 @@
-#include "app/data/repositories/demandes_catalogue_repository.h"
+#include "app/core/repositories/demandes_catalogue_repository.h"
 
+#include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
@@ -175,4 +176,61 @@ QCoro::Task<qint64> DemandesCatalogueRepository::compterRecues(QString boutiqueI
         erreur = std::current_exception();
     }
     throw traduire(erreur);
+}
+
+DemandeCatalogueException DemandesCatalogueRepository::traduireConversion(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const DemandeCatalogueException& e) {
+        return e;
+    } catch (const CloudFunctionRestException& e) {
+        static const QStringList codesAvecMessage{
+            QStringLiteral("permission-denied"), QStringLiteral("failed-precondition"),
+            QStringLiteral("invalid-argument"), QStringLiteral("unauthenticated")};
+        if (codesAvecMessage.contains(ErreurFonctionServeur::normaliserCode(e.statut())))
+            return DemandeCatalogueException(e.message());
+        return DemandeCatalogueException(
+            QStringLiteral("Impossible de traiter la demande pour le moment. Réessayez dans un instant."));
+    } catch (...) {
+    }
+    return DemandeCatalogueException(
+        QStringLiteral("Connexion requise : vérifiez votre connexion internet puis réessayez."));
+}
+
+QCoro::Task<> DemandesCatalogueRepository::convertir(QString boutiqueId,
+                                                     QString demandeId,
+                                                     std::optional<QString> clientId,
+                                                     std::optional<bool> ficheCreee,
+                                                     bool terminer,
+                                                     QList<AppElementConversion> elements)
+{
+    Carte arguments;
+    arguments.inserer(QStringLiteral("boutiqueId"), boutiqueId);
+    arguments.inserer(QStringLiteral("demandeId"), demandeId);
+    arguments.inserer(QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu());
+    arguments.inserer(QStringLiteral("terminer"), terminer);
+    Liste liste;
+    for (const AppElementConversion& element : elements) {
+        Carte carte;
+        carte.inserer(QStringLiteral("type"), element.type);
+        carte.inserer(QStringLiteral("id"), element.id);
+        if (element.articleId)
+            carte.inserer(QStringLiteral("article_id"), *element.articleId);
+        liste.push_back(Valeur(std::move(carte)));
+    }
+    arguments.inserer(QStringLiteral("elements"), std::move(liste));
+    if (clientId) {
+        arguments.inserer(QStringLiteral("client_id"), *clientId);
+        arguments.inserer(QStringLiteral("fiche_creee"), ficheCreee.value_or(false));
+    }
+    std::exception_ptr erreur;
+    try {
+        const QString nom = QStringLiteral("convertirDemandeCatalogue");
+        co_await CloudFunctionsRestService::call(nom, std::move(arguments));
+        co_return;
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    throw traduireConversion(erreur);
 }

@@ -47,8 +47,20 @@ public:
     // Requests with the status "recue": the backend's count, or, when it fails, at most 100 read.
     QCoro::Task<qint64> compterRecues(QString boutiqueId);
 
+    // One call of convertirDemandeCatalogue: links the client file (with ficheCreee), appends the elements,
+    // and finishes the processing when terminer is set. Fails with the French message to show.
+    QCoro::Task<> convertir(QString boutiqueId,
+                            QString demandeId,
+                            std::optional<QString> clientId,
+                            std::optional<bool> ficheCreee,
+                            bool terminer = false,
+                            QList<AppElementConversion> elements = {});
+
     // The message of a failure of the kit (or of anything else).
     static DemandeCatalogueException traduire(std::exception_ptr erreur);
+
+    // The message of a failure of the server-function call.
+    static DemandeCatalogueException traduireConversion(std::exception_ptr erreur);
 
 private:
     QCoro::Task<> mettreAJour(std::optional<QString> auteurUid,
