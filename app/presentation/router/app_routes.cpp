@@ -12,6 +12,7 @@
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
@@ -195,6 +196,8 @@ const std::vector<RouteApplication>& tableRoutes()
                         return new CreateClientScreen(c, e.parametre(u"clientId"_s));
                     }),
         routeSimple(u"/client/login"_s, Portail::sans, [](Conteneur& c) { return new ClientLoginScreen(c); }),
+        routeSimple(u"/client/creer-compte"_s, Portail::sans,
+                    [](Conteneur& c) { return new ClientCreerCompteScreen(c); }),
         routeSimple(u"/creances"_s, Portail::avec, [](Conteneur& c) { return new CreancesListScreen(c); }),
         routeChemin(u"/creances/:clientId"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {
