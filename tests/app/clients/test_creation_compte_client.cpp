@@ -140,6 +140,10 @@ void TestCreationCompteClient::creationComplete()
     remplir(QStringLiteral("champCode"), QLatin1Char(' ') + code + QLatin1Char(' '));
     valider();
     QCOMPARE(m_ecran->etape(), Etape::motDePasse);
+    // Signed in by phone, still without client account until "Terminer".
+    BaseDocuments& documents = m_env->kit().documents();
+    const QString chemin = QStringLiteral("comptes_clients/") + m_env->kit().auth().utilisateurActuel()->uid;
+    QVERIFY(!attendre(documents.lire(documents.document(chemin))).existe());
 
     QCheckBox* consentement = m_ecran->findChild<QCheckBox*>(QStringLiteral("caseConsentement"));
     QVERIFY(!bouton()->isEnabled());
@@ -167,9 +171,7 @@ void TestCreationCompteClient::creationComplete()
     // The accounts service keeps e-mails in lower case.
     QCOMPARE(utilisateur.email,
              (utilisateur.uid + QLatin1Char('@') + lireReglage(Reglages::domaineComptesClients)).toLower());
-    BaseDocuments& documents = m_env->kit().documents();
-    const InstantaneDocument compte =
-        attendre(documents.lire(documents.document(QStringLiteral("comptes_clients/") + utilisateur.uid)));
+    const InstantaneDocument compte = attendre(documents.lire(documents.document(chemin)));
     QVERIFY(compte.existe());
     QVERIFY(compte.donnees().valeur(QStringLiteral("email")).estNul());
     QCOMPARE(compte.donnees().valeur(QStringLiteral("fiches_liees")).liste().size(), std::size_t(2));
