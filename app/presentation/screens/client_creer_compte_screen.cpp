@@ -10,6 +10,7 @@
 
 #include "app/core/constants/app_countries.h"
 #include "app/core/services/appel_fonction_client.h"
+#include "app/core/utils/pages_legales.h"
 #include "app/data/local/reglages.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/app_router_provider.h"
@@ -25,6 +26,7 @@
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/liens.h"
 
 namespace
 {
@@ -122,7 +124,14 @@ ClientCreerCompteScreen::ClientCreerCompteScreen(Conteneur& conteneur, QWidget* 
     m_consentement->setObjectName(QStringLiteral("caseConsentement"));
     connect(m_consentement, &QCheckBox::toggled, this, [this] { mettreAJourBouton(); });
     ligneConsentement->addWidget(m_consentement, 0, Qt::AlignTop);
-    ligneConsentement->addWidget(texteAcceptationPagesLegales(pile), 1);
+    QLabel* texteConsentement = texteAcceptationPagesLegales(pile);
+    // Opened only where the system can open it; nothing is shown otherwise.
+    connect(texteConsentement, &QLabel::linkActivated, this, [](const QString& chemin) {
+        const QUrl adresse = adressePageLegale(chemin);
+        if (!adresse.isEmpty())
+            ouvrirLien(adresse);
+    });
+    ligneConsentement->addWidget(texteConsentement, 1);
     motDePasse->addLayout(ligneConsentement);
 
     QVBoxLayout* termine = page(m_pile, pile);

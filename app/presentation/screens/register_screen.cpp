@@ -82,6 +82,8 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     ligneAcceptation->addWidget(m_acceptation, 0, Qt::AlignTop);
     m_texteAcceptation = texteAcceptationPagesLegales(contenu);
     m_texteAcceptation->setObjectName(QStringLiteral("texteAcceptation"));
+    connect(m_texteAcceptation, &QLabel::linkActivated, this,
+            [this](const QString& chemin) { ouvrirPageLegale(this, chemin); });
     ligneAcceptation->addWidget(m_texteAcceptation, 1);
     colonne->addLayout(ligneAcceptation);
 

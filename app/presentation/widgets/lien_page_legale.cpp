@@ -35,7 +35,5 @@ QLabel* texteAcceptationPagesLegales(QWidget* parent)
                              parent);
     texte->setWordWrap(true);
     texte->setTextFormat(Qt::RichText);
-    QObject::connect(texte, &QLabel::linkActivated, texte,
-                     [texte](const QString& chemin) { ouvrirPageLegale(texte, chemin); });
     return texte;
 }

@@ -9,5 +9,5 @@ class QWidget;
 // does nothing.
 void ouvrirPageLegale(QWidget* depuis, const QString& chemin);
 // "J'accepte les Conditions Générales d'Utilisation et la Politique de Confidentialité", the two names
-// opening their legal pages.
+// links to their legal pages' paths (linkActivated gives the path).
 QLabel* texteAcceptationPagesLegales(QWidget* parent);
