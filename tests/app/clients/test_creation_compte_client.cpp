@@ -16,6 +16,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/liens.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -34,6 +35,7 @@ private slots:
     void cleanup();
 
     void indicatifSeulRefuse();
+    void pagesLegales();
     void creationComplete();
 
 private:
@@ -100,6 +102,29 @@ void TestCreationCompteClient::indicatifSeulRefuse()
     valider();
     QCOMPARE(erreur(), QStringLiteral("Saisissez un numéro de téléphone valide."));
     QCOMPARE(m_ecran->etape(), Etape::telephone);
+}
+
+// A legal link opens its page where the system can; where it cannot, nothing is shown.
+void TestCreationCompteClient::pagesLegales()
+{
+    QList<QUrl> ouverts;
+    bool ouvrable = true;
+    definirOuvreurLiens([&](const QUrl& lien) {
+        ouverts.append(lien);
+        return ouvrable;
+    });
+    QLabel* texte = nullptr;
+    for (QLabel* l : m_ecran->findChildren<QLabel*>())
+        if (l->text().contains(QStringLiteral("legal/cgu.html")))
+            texte = l;
+    QVERIFY(texte);
+    emit texte->linkActivated(QStringLiteral("/legal/cgu.html"));
+    ouvrable = false;
+    emit texte->linkActivated(QStringLiteral("/legal/confidentialite.html"));
+    definirOuvreurLiens({});
+    QCOMPARE(ouverts, (QList<QUrl>{QUrl(QStringLiteral("https://talvo.app/legal/cgu.html")),
+                                   QUrl(QStringLiteral("https://talvo.app/legal/confidentialite.html"))}));
+    QCOMPARE(erreur(), QString());
 }
 
 // From the number typed with spaces to the client account holding the two files of two shops stored
