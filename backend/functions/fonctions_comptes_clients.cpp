@@ -1,5 +1,6 @@
 #include "backend/functions/fonctions_comptes_clients.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -204,6 +205,71 @@ Valeur delierFicheManuellement(ContexteFonction& contexte, const Valeur& donnees
     return Carte(); // an empty answer: the callers read none
 }
 
+bool lieAUnAutreCompte(const Carte& fiche, const QString& uid)
+{
+    const Valeur lien = fiche.valeur(QStringLiteral("compte_uid"));
+    return lien.estTexte() && !lien.versTexte().isEmpty() && lien.versTexte() != uid;
+}
+
+// {}: creates or completes comptes_clients/{uid} for the caller's verified phone number and links to it
+// every file of every shop under that number that is neither the walk-in client nor another account's.
+Valeur lierCompteClientAuxFiches(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const Identite* appelant = contexte.appelant();
+    const std::optional<QString> telephone =
+        appelant ? normaliserTelephone(appelant->telephone) : std::nullopt;
+    if (!telephone || telephone->isEmpty())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Ce compte n'a pas de numéro de téléphone vérifié."));
+    const ArgumentsFonction arguments(donnees);
+    if (!donnees.estCarte() || donnees.carte().valeur(QStringLiteral("consentementAccepte")) != Valeur(true))
+        refuserArgument(QStringLiteral("Le consentement est requis."));
+    const std::optional<QString> email = arguments.texteOptionnel(QStringLiteral("email"));
+
+    const QString uid = appelant->uid;
+    const QString chemin = QStringLiteral("comptes_clients/") + uid;
+    const std::optional<DocumentStocke> existant = contexte.lire(chemin);
+    Carte compte = existant ? existant->champs : Carte();
+    Ecriture e;
+    e.chemin = chemin;
+    QList<CheminChamp> masque;
+    const auto poser = [&](const QString& champ, Valeur valeur) {
+        compte.inserer(champ, valeur);
+        e.champs.inserer(champ, std::move(valeur));
+        masque.push_back(CheminChamp{{champ}, champ});
+    };
+    poser(QStringLiteral("telephone"), Valeur(*telephone));
+    poser(QStringLiteral("email"), email ? Valeur(*email) : Valeur());
+    poser(QStringLiteral("consentement_accepte"), Valeur(true));
+    if (!compte.contient(QStringLiteral("date_consentement")))
+        poser(QStringLiteral("date_consentement"), Valeur(contexte.maintenant()));
+    if (!existant)
+        poser(QStringLiteral("date_creation"), Valeur(contexte.maintenant()));
+    if (!compte.contient(QStringLiteral("fiches_liees")))
+        poser(QStringLiteral("fiches_liees"), Valeur(Liste()));
+    e.masque = masque;
+    contexte.ecrire(std::move(e));
+
+    for (const DocumentStocke& d : collection(contexte, QStringLiteral("clients"), true)) {
+        const QStringList segments = d.chemin.split(QLatin1Char('/'));
+        if (segments.size() != 4 || segments[0] != QLatin1String("boutiques"))
+            continue;
+        const Valeur numero = d.champs.valeur(QStringLiteral("telephone"));
+        if (!numero.estTexte() || normaliserTelephone(numero.versTexte()) != telephone ||
+            d.champs.valeur(QStringLiteral("est_client_divers")) == Valeur(true) ||
+            lieAUnAutreCompte(d.champs, uid))
+            continue;
+        LiaisonFicheClient::lier(contexte, segments[1], segments[3], d.champs, uid, compte);
+        Liste fiches = compte.valeur(QStringLiteral("fiches_liees")).liste();
+        const Valeur entree(Carte{{QStringLiteral("boutique_id"), Valeur(segments[1])},
+                                  {QStringLiteral("client_id"), Valeur(segments[3])}});
+        if (std::find(fiches.begin(), fiches.end(), entree) == fiches.end())
+            fiches.push_back(entree);
+        compte.inserer(QStringLiteral("fiches_liees"), Valeur(std::move(fiches)));
+    }
+    return Carte(); // an empty answer: the callers read none
+}
+
 } // namespace
 
 void enregistrerFonctionsComptesClients(RegistreFonctions& registre)
@@ -215,6 +281,7 @@ void enregistrerFonctionsComptesClients(RegistreFonctions& registre)
             return resoudreEmailPourTelephone(*compteurs, contexte, donnees);
         },
         RegistreFonctions::Acces::Public);
+    registre.enregistrer(QStringLiteral("lierCompteClientAuxFiches"), lierCompteClientAuxFiches);
     registre.enregistrer(QStringLiteral("rechercherFichesEtComptes"), rechercherFichesEtComptes);
     registre.enregistrer(QStringLiteral("lierFicheManuellement"), lierFicheManuellement);
     registre.enregistrer(QStringLiteral("delierFicheManuellement"), delierFicheManuellement);

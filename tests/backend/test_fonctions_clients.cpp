@@ -55,6 +55,7 @@ private slots:
     void rechercheFichesEtComptes_data();
     void rechercheFichesEtComptes();
     void liaisonManuelle();
+    void compteLieAuxFichesDuNumero();
 
 private:
     // Called before sign-in: no token.
@@ -63,6 +64,8 @@ private:
     void ecrire(const QString& chemin, const Carte& champs);
     std::optional<Carte> lire(const QString& chemin);
     Valeur fichesLiees(const QString& compte);
+    // Signs in by SMS code, the code read from the backend's outbox.
+    SessionTest connecterParTelephone(const QString& telephone);
 
     std::unique_ptr<ClientServices> m_client;
     SessionTest m_proprietaire;
@@ -491,6 +494,74 @@ void TestFonctionsClients::liaisonManuelle()
     QVERIFY(!fiche.contient(QStringLiteral("compte_uid")));
     QCOMPARE(fiche.valeur(QStringLiteral("compte_actif")), Valeur(false));
     QCOMPARE(fichesLiees(QStringLiteral("compte-awa")), Valeur(Liste{Valeur(entree(boutiqueB, "secret"))}));
+}
+
+SessionTest TestFonctionsClients::connecterParTelephone(const QString& telephone)
+{
+    const ReponseServices envoi =
+        m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", telephone.toStdString()}});
+    const std::string session = envoi.json["sessionInfo"];
+    QList<MessageSortant> messages;
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    const ReponseServices entree = m_client->comptes(
+        QStringLiteral("signInWithPhoneNumber"),
+        {{"sessionInfo", session}, {"code", messages.back().contenu.right(6).toStdString()}});
+    return {
+        QString::fromStdString(entree.json["localId"]), QString::fromStdString(entree.json["idToken"]), {}};
+}
+
+// The files of both shops under the number in its two written forms, not the walk-in client nor a file
+// of another account; a second call changes nothing.
+void TestFonctionsClients::compteLieAuxFichesDuNumero()
+{
+    ecrire(QStringLiteral("boutiques/boutique-a/clients/autre-compte"),
+           {{QStringLiteral("nom"), QStringLiteral("Ndiaye")},
+            {QStringLiteral("telephone"), QStringLiteral("237699112233")},
+            {QStringLiteral("compte_uid"), QStringLiteral("compte-paul")},
+            {QStringLiteral("compte_actif"), true}});
+    const SessionTest client = connecterParTelephone(QStringLiteral("+237699112233"));
+    QVERIFY(!client.uid.isEmpty());
+    const auto lier = [&](const Carte& donnees, const QString& jeton) {
+        return appeler(QStringLiteral("lierCompteClientAuxFiches"), donnees, jeton);
+    };
+    const Carte consenti{{QStringLiteral("email"), Valeur()}, {QStringLiteral("consentementAccepte"), true}};
+    const ReponseServices sansTelephone = lier(consenti, m_proprietaire.jeton);
+    QCOMPARE(sansTelephone.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(sansTelephone.message(), QStringLiteral("Ce compte n'a pas de numéro de téléphone vérifié."));
+    const ReponseServices sansConsentement = lier({{QStringLiteral("email"), Valeur()}}, client.jeton);
+    QCOMPARE(sansConsentement.statut(), QStringLiteral("INVALID_ARGUMENT"));
+    QCOMPARE(sansConsentement.message(), QStringLiteral("Le consentement est requis."));
+    QVERIFY(!lire(QStringLiteral("comptes_clients/") + client.uid));
+
+    QCOMPARE(lier(consenti, client.jeton).code, 200);
+    const Carte compte = *lire(QStringLiteral("comptes_clients/") + client.uid);
+    QCOMPARE(compte.valeur(QStringLiteral("telephone")), Valeur(QStringLiteral("237699112233")));
+    QVERIFY(compte.contient(QStringLiteral("email")));
+    QVERIFY(compte.valeur(QStringLiteral("email")).estNul());
+    QCOMPARE(compte.valeur(QStringLiteral("consentement_accepte")), Valeur(true));
+    QVERIFY(compte.contient(QStringLiteral("date_consentement")));
+    const Valeur attendues(Liste{Valeur(entree(boutiqueA, "awa")), Valeur(entree(boutiqueA, "nouvelle")),
+                                 Valeur(entree(boutiqueB, "secret"))});
+    QCOMPARE(compte.valeur(QStringLiteral("fiches_liees")), attendues);
+    for (const QString& chemin : {QStringLiteral("boutiques/boutique-a/clients/awa"),
+                                  QStringLiteral("boutiques/boutique-b/clients/secret")}) {
+        const Carte lie = *lire(chemin);
+        QCOMPARE(lie.valeur(QStringLiteral("compte_uid")), Valeur(client.uid));
+        QCOMPARE(lie.valeur(QStringLiteral("compte_actif")), Valeur(true));
+    }
+    QVERIFY(
+        !lire(QStringLiteral("boutiques/boutique-a/clients/divers"))->contient(QStringLiteral("compte_uid")));
+    QCOMPARE(lire(QStringLiteral("boutiques/boutique-a/clients/autre-compte"))
+                 ->valeur(QStringLiteral("compte_uid")),
+             Valeur(QStringLiteral("compte-paul")));
+
+    m_client->avancerHorlogeDocuments(60);
+    QCOMPARE(lier(consenti, client.jeton).code, 200);
+    const Carte encore = *lire(QStringLiteral("comptes_clients/") + client.uid);
+    QCOMPARE(encore.valeur(QStringLiteral("fiches_liees")), attendues);
+    QCOMPARE(encore.valeur(QStringLiteral("date_creation")), compte.valeur(QStringLiteral("date_creation")));
+    QCOMPARE(encore.valeur(QStringLiteral("date_consentement")),
+             compte.valeur(QStringLiteral("date_consentement")));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsClients)

@@ -18,6 +18,8 @@ namespace Reglages
 
 // Host of the legal pages (addresses use https).
 extern const CleReglage<QString> hotePagesLegales;
+// Domain of the synthetic e-mail (<uid>@domain) of a client account created without one.
+extern const CleReglage<QString> domaineComptesClients;
 // Click-to-chat base address of the messaging service; the number's digits follow it directly.
 extern const CleReglage<QString> baseLienWhatsapp;
 // Video site: main domain, main web host, short-link domain, and the accepted host forms.

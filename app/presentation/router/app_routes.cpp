@@ -18,6 +18,7 @@
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
+#include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
@@ -52,8 +53,8 @@
 #include "app/presentation/screens/devis_list_screen.h"
 #include "app/presentation/screens/devises_screen.h"
 #include "app/presentation/screens/ecarts_inventaire_screen.h"
-#include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/edit_employee_screen.h"
+#include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
@@ -277,6 +278,8 @@ const std::vector<RouteApplication>& tableRoutes()
                         return new CreateClientScreen(c, e.parametre(u"clientId"_s));
                     }),
         routeSimple(u"/client/login"_s, Portail::sans, [](Conteneur& c) { return new ClientLoginScreen(c); }),
+        routeSimple(u"/client/creer-compte"_s, Portail::sans,
+                    [](Conteneur& c) { return new ClientCreerCompteScreen(c); }),
         routeSimple(u"/creances"_s, Portail::avec, [](Conteneur& c) { return new CreancesListScreen(c); }),
         routeChemin(u"/creances/:clientId"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {

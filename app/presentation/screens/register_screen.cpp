@@ -80,18 +80,8 @@ RegisterScreen::RegisterScreen(Conteneur& conteneur, QWidget* parent)
     m_acceptation->setObjectName(QStringLiteral("caseAcceptation"));
     connect(m_acceptation, &QCheckBox::toggled, this, [this] { mettreAJour(); });
     ligneAcceptation->addWidget(m_acceptation, 0, Qt::AlignTop);
-    const QString lien = QStringLiteral("<a href=\"%1\" style=\"color:%2;\">%3</a>");
-    const QString couleur = CouleursApp::nomCss(CouleursApp::primaire);
-    m_texteAcceptation = new QLabel(QStringLiteral("J'accepte les ") +
-                                        lien.arg(QStringLiteral("/legal/cgu.html"), couleur,
-                                                 QStringLiteral("Conditions Générales d'Utilisation")) +
-                                        QStringLiteral(" et la ") +
-                                        lien.arg(QStringLiteral("/legal/confidentialite.html"), couleur,
-                                                 QStringLiteral("Politique de Confidentialité")),
-                                    contenu);
+    m_texteAcceptation = texteAcceptationPagesLegales(contenu);
     m_texteAcceptation->setObjectName(QStringLiteral("texteAcceptation"));
-    m_texteAcceptation->setWordWrap(true);
-    m_texteAcceptation->setTextFormat(Qt::RichText);
     connect(m_texteAcceptation, &QLabel::linkActivated, this,
             [this](const QString& chemin) { ouvrirPageLegale(this, chemin); });
     ligneAcceptation->addWidget(m_texteAcceptation, 1);
