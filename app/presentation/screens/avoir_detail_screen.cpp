@@ -8,8 +8,8 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/vente_repository_provider.h"
-#include "app/core/repositories/vente_repository.h"
 #include "app/core/repositories/client_repository.h"
+#include "app/core/repositories/vente_repository.h"
 #include "app/data/repositories/segment_chemin.h"
 #include "app/data/repositories/stockage_pdf.h"
 #include "app/data/sources/session_providers.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/data/repositories/article_repository.h"
 #include "app/core/repositories/client_repository.h"
+#include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/employe_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/entities/lecture_champs.h"

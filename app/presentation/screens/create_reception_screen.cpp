@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
@@ -14,7 +15,6 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/models/nouvelle_reception.h"
 #include "app/data/repositories/article_repository.h"
-#include "app/core/repositories/charge_repository.h"
 #include "app/data/repositories/reception_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/finance/calcul_tva.h"

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/demande_formats.h"
 #include "app/core/repositories/demandes_catalogue_repository.h"
+#include "app/core/utils/demande_formats.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"

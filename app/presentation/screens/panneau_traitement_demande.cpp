@@ -12,10 +12,10 @@
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/repositories/client_repository.h"
 #include "app/core/repositories/demandes_catalogue_repository.h"
 #include "app/core/utils/demande_avancement.h"
 #include "app/core/utils/demande_formats.h"
-#include "app/core/repositories/client_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/client_repository_provider.h"

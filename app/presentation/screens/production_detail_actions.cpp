@@ -2,9 +2,9 @@
 #include <QPointer>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/charge_repository.h"
 #include "app/core/repositories/production_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/repositories/charge_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/charge_repository_provider.h"
 #include "app/presentation/providers/production_repository_provider.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/texte_sans_decimales.h"
 #include "app/core/repositories/charge_repository.h"
+#include "app/core/utils/texte_sans_decimales.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/charge_repository_provider.h"
 #include "app/presentation/screens/elements_operations_stock.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/local/appareil_id_service.h"
 #include "app/core/repositories/demandes_catalogue_repository.h"
+#include "app/data/local/appareil_id_service.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

@@ -500,8 +500,7 @@ void TestRejeu::validationInventaire()
 void TestRejeu::signature()
 {
     const QByteArray image("\x89PNG\r\n\x1a\nsignature", 17);
-    m_f->ecrireDirectement(QStringLiteral("contrats/c1_sig0"),
-                           {{QStringLiteral("temporaire"), true}});
+    m_f->ecrireDirectement(QStringLiteral("contrats/c1_sig0"), {{QStringLiteral("temporaire"), true}});
     const qint64 id = m_f->ajouter(Type::ajoutSignature,
                                    {{QStringLiteral("collection_cible"), QStringLiteral("contrats")},
                                     {QStringLiteral("document_id"), QStringLiteral("c1_sig0")},

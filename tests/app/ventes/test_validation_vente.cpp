@@ -45,7 +45,7 @@ const QString messageMasque =
 // This computer has no thermal printer unless a test chooses one.
 const QString sansImprimante =
     QStringLiteral("Vente enregistrée. Aucune imprimante thermique configurée sur cet appareil.");
-}
+} // namespace
 
 // The till's payments, client rules and validation over the real backend, online and offline.
 class TestValidationVente : public QObject
