@@ -11,6 +11,8 @@ using Json = nlohmann::ordered_json;
 
 namespace
 {
+const QByteArray enteteIdOperation = QByteArrayLiteral("X-Talvo-Id-Operation");
+
 QString texteMembre(const Json& objet, const char* cle, const QString& defaut)
 {
     const auto it = objet.find(cle);
@@ -33,6 +35,13 @@ QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
 
 QCoro::Task<Carte> callAvecJeton(QString jeton, QString nom, Carte arguments, EntetesRest entetes)
 {
+    // Every call carries an operation id, so that a request the network layer sends again after a cut
+    // answer is applied once.
+    bool avecId = false;
+    for (const auto& entete : std::as_const(entetes))
+        avecId = avecId || entete.first == enteteIdOperation;
+    if (!avecId)
+        entetes.append({enteteIdOperation, FirestoreRestCommitService::genererId().toUtf8()});
     const Json corps = {{"data", versJsonSimple(Valeur(std::move(arguments)))}};
     const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
         jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()),

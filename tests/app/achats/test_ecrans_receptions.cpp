@@ -57,6 +57,7 @@ private slots:
     void detailSansPrix();
     void liaison();
     void liaisonReponsePerdue();
+    void liaisonReponsePerdueUneFois();
 
 private:
     template <typename Ecran> void montrer(Ecran* ecran);
@@ -285,6 +286,24 @@ void TestEcransReceptions::liaisonReponsePerdue()
     QCOMPARE(m_f->lireServeur(QStringLiteral("mouvements_tresorerie/m1"))
                  .valeur(QStringLiteral("reception_liee_id")),
              Valeur(QStringLiteral("r1")));
+}
+
+void TestEcransReceptions::liaisonReponsePerdueUneFois()
+{
+    m_f->ecrire(QStringLiteral("mouvements_tresorerie/m1"), sortie(5000));
+    ProxyCoupure proxy(m_f->env().backend().options().urlBackend);
+    ConfigurationRest::definirRacine(QUrl(proxy.racine()));
+    // The request sent again after the cut answer carries the same operation id: the backend answers it
+    // with the recorded result instead of applying the link twice.
+    proxy.perdreReponses("lierSortieTresorerieAReception", 1);
+    montrer(new ReceptionDetailScreen(m_f->conteneur(), reception(QStringLiteral("r1"))));
+    QTRY_VERIFY(m_ecran->findChild<SecondaryButton*>(QStringLiteral("boutonLierSortie")));
+    QCOMPARE(ouvrirLiaison().size(), 1);
+    auto* dialogue = m_ecran->findChild<DialogueLierSortie*>();
+    QTest::mouseClick(dialogue->liste()->viewport(), Qt::LeftButton, {},
+                      dialogue->liste()->visualItemRect(dialogue->liste()->item(0)).center());
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Sortie de trésorerie liée avec succès."), 20000);
+    QVERIFY(textes(QStringLiteral("erreur")).isEmpty());
 }
 
 QTEST_MAIN(TestEcransReceptions)
