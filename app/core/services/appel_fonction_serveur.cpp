@@ -35,9 +35,9 @@ QCoro::Task<Carte> call(QString nom, Carte arguments, EntetesRest entetes)
 
 QCoro::Task<Carte> callAvecJeton(QString jeton, QString nom, Carte arguments, EntetesRest entetes)
 {
-    // Every call carries an operation id, so that a request the network layer sends again after a cut
-    // answer is applied once.
-    bool avecId = false;
+    // Every signed-in call carries an operation id, so that a request the network layer sends again after
+    // a cut answer is applied once.
+    bool avecId = jeton.isEmpty();
     for (const auto& entete : std::as_const(entetes))
         avecId = avecId || entete.first == enteteIdOperation;
     if (!avecId)
