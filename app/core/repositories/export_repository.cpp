@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "app/core/utils/devise_utils.h"
+#include "app/core/utils/motifs_tresorerie.h"
 #include "app/data/models/app_mouvement_tresorerie.h"
 #include "app/data/models/app_rdv.h"
-#include "app/data/models/motif_tresorerie.h"
 #include "app/data/repositories/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
@@ -330,7 +330,7 @@ ExportRepository::exporterTresorerie(QString boutiqueId, QDateTime debut, QDateT
         LigneExport ligne{Valeur(m.type), Valeur(m.source), Valeur(m.destination),
                           Valeur(formaterMontant(m.montantEnc, devise))};
         if (colonneMotif)
-            ligne.push_back(Valeur(m.motif ? libelleMotifTresorerie(*m.motif) : QString()));
+            ligne.push_back(Valeur(libelleMotifTresorerie(m.motif).value_or(QString())));
         ligne.insert(ligne.end(),
                      {Valeur(m.notes.value_or(QString())),
                       Valeur(ExportAdminRepository::_formaterDate(horodatageDe(m.modifTimestamp))),
