@@ -164,7 +164,7 @@ bool TestProductions::visible(const char* nom)
     return false;
 }
 
-// Validation, only active physical articles offered, then the document in the Part's order.
+// Validation, only active physical articles offered, then the document with its fields in order.
 void TestProductions::creation()
 {
     ouvrir(new CreateProductionScreen(m_f->conteneur()));
