@@ -63,6 +63,7 @@ QString ChargesListScreen::sousTitre(const AppCharge& c)
 
 ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
+    , m_suiviListe(this, QStringLiteral("actualiserCharges"), [this] { afficherCharges(); })
 {
     setObjectName(QStringLiteral("chargesListScreen"));
     AppTheme::fondEcran(*this);
@@ -84,7 +85,7 @@ ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
 
 ChargesListScreen::~ChargesListScreen()
 {
-    fermerListe();
+    m_suiviListe.fermer();
 }
 
 void ChargesListScreen::resizeEvent(QResizeEvent* evenement)
@@ -102,7 +103,7 @@ void ChargesListScreen::construire(Lecteur& l)
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     if (!boutique || !permissions.aDonnee() || !etatProfil.aDonnee()) {
         m_ajouter->hide();
-        fermerListe();
+        m_suiviListe.fermer();
         if (m_genreCorps != QStringLiteral("chargement"))
             remplacerCorps(pageChargement(this), QStringLiteral("chargement"));
         return;
@@ -123,62 +124,9 @@ void ChargesListScreen::construire(Lecteur& l)
 void ChargesListScreen::installerListe(const QString& boutiqueId, const std::optional<QString>& auteur)
 {
     const QString cle = boutiqueId + QLatin1Char('|') + auteur.value_or(QStringLiteral("*"));
-    if (m_liste && cle == m_cle)
-        return;
-    auto nouvelle = ChargeRepository::listeChargesRest(boutiqueId, auteur);
-    fermerListe();
-    m_liste = nouvelle;
-    m_cle = cle;
-    suivreListe();
-    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
-    m_actualiser->setObjectName(QStringLiteral("actualiserCharges"));
-    m_barre->addWidget(m_actualiser);
-    m_genreCorps.clear();
-    QPointer<ChargesListScreen> moi(this);
-    QTimer::singleShot(0, this, [moi, nouvelle] {
-        if (moi && moi->m_liste == nouvelle)
-            lancerDetache(nouvelle->actualiser(), moi.data());
-    });
-}
-
-void ChargesListScreen::suivreListe()
-{
-    QPointer<ChargesListScreen> moi(this);
-    m_suivi = m_liste->flux().ecouter(
-        [moi](const QList<AppCharge>& charges) {
-            if (!moi)
-                return;
-            moi->m_recues = charges;
-            moi->m_erreurLecture.reset();
-            moi->afficherCharges();
-        },
-        [moi](std::exception_ptr echec) {
-            if (!moi)
-                return;
-            if (!moi->m_recues)
-                moi->m_erreurLecture = FirestoreRestLectureService::messageErreur(echec);
-            moi->afficherCharges();
-        });
-    // A stream that failed says nothing more: after a later successful read, listen again.
-    m_suiviEtat = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
-        if (moi && moi->m_erreurLecture && !etat.enCours && !etat.erreur)
-            moi->suivreListe();
-    });
-}
-
-void ChargesListScreen::fermerListe()
-{
-    m_suivi.annuler();
-    m_suiviEtat.annuler();
-    if (m_liste)
-        m_liste->fermer();
-    m_liste.reset();
-    m_cle.clear();
-    m_recues.reset();
-    m_erreurLecture.reset();
-    if (m_actualiser)
-        m_actualiser->deleteLater();
-    m_actualiser.clear();
+    if (m_suiviListe.installer(cle, m_barre,
+                               [&] { return ChargeRepository::listeChargesRest(boutiqueId, auteur); }))
+        m_genreCorps.clear();
 }
 
 void ChargesListScreen::remplacerCorps(QWidget* corps, QString genre)
@@ -209,8 +157,8 @@ QWidget* ChargesListScreen::corpsListe()
         employe->setObjectName(QStringLiteral("selecteurEmploye"));
         colonne->addWidget(employe);
     }
-    colonne->addWidget(new BandeauListePaginee(m_liste->etat().flux(), corps));
-    m_limite = new MessageRechercheLimitee(m_liste, 0, corps);
+    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
+    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
     m_limite->setObjectName(QStringLiteral("rechercheLimiteeCharges"));
     colonne->addWidget(m_limite);
     m_recherche = new ListSearchField(QStringLiteral("Rechercher par libellé ou catégorie..."), corps);
@@ -219,19 +167,20 @@ QWidget* ChargesListScreen::corpsListe()
     m_vide = texteCentreEcran(QStringLiteral("Aucune charge."), QStringLiteral("aucuneCharge"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppCharge>> liste = m_liste;
+    const std::shared_ptr<ListeRestPaginee<AppCharge>> liste = m_suiviListe.liste();
     colonne->addWidget(new PiedVoirPlus(
-        m_liste->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
     return corps;
 }
 
 void ChargesListScreen::afficherCharges()
 {
-    if (!m_liste)
+    if (!m_suiviListe.liste())
         return;
-    if (m_erreurLecture && !m_recues) {
+    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur = texteCentreEcran(*m_erreurLecture, QStringLiteral("erreurCharges"), this);
+            QLabel* erreur =
+                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurCharges"), this);
             appliquerStyleTexte(erreur,
                                 AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
             remplacerCorps(erreur, QStringLiteral("erreur"));
@@ -242,7 +191,7 @@ void ChargesListScreen::afficherCharges()
     if (m_genreCorps != genre)
         remplacerCorps(corpsListe(), genre);
     QList<AppCharge> affichees;
-    for (const AppCharge& c : m_recues.value_or(QList<AppCharge>())) {
+    for (const AppCharge& c : m_suiviListe.recues().value_or(QList<AppCharge>())) {
         const std::optional<QString> auteur = m_tousEmployes ? m_employe : std::optional<QString>(m_uid);
         if (!auteur || c.auteurId == *auteur)
             affichees.append(c);

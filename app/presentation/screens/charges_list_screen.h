@@ -8,10 +8,9 @@
 #include <QString>
 
 #include "app/data/models/app_charge.h"
-#include "platform/state/abonnement.h"
+#include "app/presentation/widgets/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 
-template <typename T> class ListeRestPaginee;
 class ListSearchField;
 class MessageRechercheLimitee;
 class QHBoxLayout;
@@ -42,8 +41,6 @@ protected:
 private:
     void construire(Lecteur& l);
     void installerListe(const QString& boutiqueId, const std::optional<QString>& auteur);
-    void suivreListe();
-    void fermerListe();
     void remplacerCorps(QWidget* corps, QString genre);
     QWidget* corpsListe();
     void afficherCharges();
@@ -54,16 +51,10 @@ private:
     bool m_tousEmployes = false;
     bool m_saisie = false;
 
-    std::shared_ptr<ListeRestPaginee<AppCharge>> m_liste;
-    QString m_cle;
-    Abonnement m_suivi;
-    Abonnement m_suiviEtat;
-    std::optional<QList<AppCharge>> m_recues;
-    std::optional<QString> m_erreurLecture;
+    SuiviListePaginee<AppCharge> m_suiviListe;
 
     Observation* m_partie = nullptr;
     QHBoxLayout* m_barre = nullptr;
-    QPointer<QWidget> m_actualiser;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;
     QString m_genreCorps;

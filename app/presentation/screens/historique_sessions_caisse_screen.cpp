@@ -50,6 +50,7 @@ const QString moduleCaisse = QStringLiteral("caisse");
 
 HistoriqueSessionsCaisseScreen::HistoriqueSessionsCaisseScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
+    , m_suiviListe(this, QStringLiteral("actualiserSessions"), [this] { afficherSessions(); })
 {
     setObjectName(QStringLiteral("historiqueSessionsCaisseScreen"));
     AppTheme::fondEcran(*this);
@@ -119,63 +120,17 @@ void HistoriqueSessionsCaisseScreen::installerListe(const QString& boutiqueId,
     const QString cle = boutiqueId + QLatin1Char('|') + filtre.value_or(QStringLiteral("*")) +
                         QLatin1Char('|') + QString::number(m_debut.toMSecsSinceEpoch()) + QLatin1Char('|') +
                         QString::number(m_fin.toMSecsSinceEpoch());
-    if (m_liste && cle == m_cle)
-        return;
-    auto nouvelle = SessionCaisseRepository::listeSessionsClotureesRest(boutiqueId, m_debut, filtre, m_fin);
-    fermerListe();
-    m_liste = nouvelle;
-    m_cle = cle;
-    suivreListe();
-    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
-    m_actualiser->setObjectName(QStringLiteral("actualiserSessions"));
-    m_barre->addWidget(m_actualiser);
-    m_genreCorps.clear();
-    QPointer<HistoriqueSessionsCaisseScreen> moi(this);
-    QTimer::singleShot(0, this, [moi, nouvelle] {
-        if (moi && moi->m_liste == nouvelle)
-            lancerDetache(nouvelle->actualiser(), moi.data());
+    const bool nouvelle = m_suiviListe.installer(cle, m_barre, [&] {
+        return SessionCaisseRepository::listeSessionsClotureesRest(boutiqueId, m_debut, filtre, m_fin);
     });
-}
-
-void HistoriqueSessionsCaisseScreen::suivreListe()
-{
-    QPointer<HistoriqueSessionsCaisseScreen> moi(this);
-    m_suivi = m_liste->flux().ecouter(
-        [moi](const QList<AppSessionCaisse>& sessions) {
-            if (!moi)
-                return;
-            moi->m_recues = sessions;
-            moi->m_erreurLecture.reset();
-            moi->afficherSessions();
-        },
-        [moi](std::exception_ptr echec) {
-            if (!moi)
-                return;
-            if (!moi->m_recues)
-                moi->m_erreurLecture = FirestoreRestLectureService::messageErreur(echec);
-            moi->afficherSessions();
-        });
-    // A stream that failed says nothing more: after a later successful read, listen again.
-    m_suiviEtat = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
-        if (moi && moi->m_erreurLecture && !etat.enCours && !etat.erreur)
-            moi->suivreListe();
-    });
+    if (nouvelle)
+        m_genreCorps.clear();
 }
 
 void HistoriqueSessionsCaisseScreen::fermerListe()
 {
-    m_suivi.annuler();
-    m_suiviEtat.annuler();
-    if (m_liste)
-        m_liste->fermer();
-    m_liste.reset();
-    m_cle.clear();
-    m_recues.reset();
-    m_erreurLecture.reset();
+    m_suiviListe.fermer();
     m_affichees.clear();
-    if (m_actualiser)
-        m_actualiser->deleteLater();
-    m_actualiser.clear();
 }
 
 void HistoriqueSessionsCaisseScreen::remplacerCorps(QWidget* corps, QString genre)
@@ -221,8 +176,8 @@ QWidget* HistoriqueSessionsCaisseScreen::corpsListe(bool choixEmploye)
         filtres->addWidget(employe, 1);
     }
     colonne->addLayout(filtres);
-    colonne->addWidget(new BandeauListePaginee(m_liste->etat().flux(), corps));
-    m_limite = new MessageRechercheLimitee(m_liste, 0, corps);
+    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
+    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
     m_limite->setObjectName(QStringLiteral("rechercheLimiteeSessions"));
     colonne->addWidget(m_limite);
 
@@ -243,9 +198,9 @@ QWidget* HistoriqueSessionsCaisseScreen::corpsListe(bool choixEmploye)
                               QStringLiteral("aucuneSession"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppSessionCaisse>> liste = m_liste;
+    const std::shared_ptr<ListeRestPaginee<AppSessionCaisse>> liste = m_suiviListe.liste();
     colonne->addWidget(new PiedVoirPlus(
-        m_liste->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
     return corps;
 }
 
@@ -267,11 +222,12 @@ QList<AppSessionCaisse> HistoriqueSessionsCaisseScreen::filtrer(const QList<AppS
 
 void HistoriqueSessionsCaisseScreen::afficherSessions()
 {
-    if (!m_liste)
+    if (!m_suiviListe.liste())
         return;
-    if (m_erreurLecture && !m_recues) {
+    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur = texteCentreEcran(*m_erreurLecture, QStringLiteral("erreurSessions"), this);
+            QLabel* erreur =
+                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurSessions"), this);
             appliquerStyleTexte(erreur,
                                 AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
             remplacerCorps(erreur, QStringLiteral("erreur"));
@@ -281,9 +237,9 @@ void HistoriqueSessionsCaisseScreen::afficherSessions()
     const QString genre = m_tousEmployes ? QStringLiteral("liste|tous") : QStringLiteral("liste|soi");
     if (m_genreCorps != genre)
         remplacerCorps(corpsListe(m_tousEmployes), genre);
-    m_affichees = m_recues ? filtrer(*m_recues) : QList<AppSessionCaisse>();
+    m_affichees = m_suiviListe.recues() ? filtrer(*m_suiviListe.recues()) : QList<AppSessionCaisse>();
     m_modele->remplacer(m_affichees);
-    const bool vide = m_recues && m_affichees.isEmpty();
+    const bool vide = m_suiviListe.recues() && m_affichees.isEmpty();
     m_vide->setVisible(vide);
     m_vue->setVisible(!vide);
     m_limite->definirLignesAffichees(static_cast<int>(m_affichees.size()));

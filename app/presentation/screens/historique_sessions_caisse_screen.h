@@ -11,11 +11,10 @@
 #include <QString>
 
 #include "app/data/models/app_session_caisse.h"
-#include "platform/state/abonnement.h"
+#include "app/presentation/widgets/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"
 
-template <typename T> class ListeRestPaginee;
 template <typename T> class ModeleListe;
 class MessageRechercheLimitee;
 class Observation;
@@ -45,7 +44,6 @@ public:
 private:
     void construire(Lecteur& l);
     void installerListe(const QString& boutiqueId, const std::optional<QString>& filtre);
-    void suivreListe();
     void fermerListe();
     void remplacerCorps(QWidget* corps, QString genre);
     QWidget* corpsListe(bool choixEmploye);
@@ -62,12 +60,7 @@ private:
     bool m_nomsEnCours = false;
     Nombre m_seuil = Nombre(0);
 
-    std::shared_ptr<ListeRestPaginee<AppSessionCaisse>> m_liste;
-    QString m_cle;
-    Abonnement m_suivi;
-    Abonnement m_suiviEtat;
-    std::optional<QList<AppSessionCaisse>> m_recues;
-    std::optional<QString> m_erreurLecture;
+    SuiviListePaginee<AppSessionCaisse> m_suiviListe;
     QList<AppSessionCaisse> m_affichees;
 
     QString m_uid;
@@ -76,7 +69,6 @@ private:
 
     Observation* m_partie = nullptr;
     QHBoxLayout* m_barre = nullptr;
-    QPointer<QWidget> m_actualiser;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;
     QString m_genreCorps;

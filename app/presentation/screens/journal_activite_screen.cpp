@@ -55,6 +55,15 @@ QWidget* blocDonnees(
 
 JournalActiviteScreen::JournalActiviteScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
+    , m_suiviListe(this, QStringLiteral("actualiserJournal"), [this] {
+        if (const std::optional<QList<AppEntreeJournal>>& entrees = m_suiviListe.recues()) {
+            for (const AppEntreeJournal& e : *entrees) {
+                if (!e.typeAction.isEmpty() && !m_typesVus.contains(e.typeAction))
+                    m_typesVus.append(e.typeAction);
+            }
+        }
+        afficher();
+    })
 {
     setObjectName(QStringLiteral("journalActiviteScreen"));
     AppTheme::fondEcran(*this);
@@ -71,14 +80,14 @@ JournalActiviteScreen::JournalActiviteScreen(Conteneur& conteneur, QWidget* pare
 
 JournalActiviteScreen::~JournalActiviteScreen()
 {
-    fermerListe();
+    m_suiviListe.fermer();
 }
 
 void JournalActiviteScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     if (!boutique) {
-        fermerListe();
+        m_suiviListe.fermer();
         m_corpsListe = false;
         remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
         return;
@@ -91,81 +100,28 @@ void JournalActiviteScreen::preparerSource(const QString& boutiqueId)
 {
     const QString cle = boutiqueId + QLatin1Char('|') + m_type.value_or(QStringLiteral("*")) +
                         QLatin1Char('|') + m_auteur.value_or(QStringLiteral("*"));
-    if (m_liste && cle == m_cle)
-        return;
-    fermerListe();
-    const std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> nouvelle =
-        conteneur().lire(journalActiviteRepositoryProvider)->listeJournalRest(boutiqueId, m_auteur, m_type);
-    m_liste = nouvelle;
-    m_cle = cle;
-    suivreListe();
-    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
-    m_actualiser->setObjectName(QStringLiteral("actualiserJournal"));
-    m_barre->addWidget(m_actualiser);
-    m_corpsListe = false;
-    QPointer<JournalActiviteScreen> moi(this);
-    QTimer::singleShot(0, this, [moi, nouvelle] {
-        if (moi && moi->m_liste == nouvelle)
-            lancerDetache(nouvelle->actualiser(), moi.data());
+    const bool nouvelle = m_suiviListe.installer(cle, m_barre, [&] {
+        return conteneur()
+            .lire(journalActiviteRepositoryProvider)
+            ->listeJournalRest(boutiqueId, m_auteur, m_type);
     });
-}
-
-void JournalActiviteScreen::suivreListe()
-{
-    QPointer<JournalActiviteScreen> moi(this);
-    m_suivi = m_liste->flux().ecouter(
-        [moi](const QList<AppEntreeJournal>& entrees) {
-            if (!moi)
-                return;
-            for (const AppEntreeJournal& e : entrees) {
-                if (!e.typeAction.isEmpty() && !moi->m_typesVus.contains(e.typeAction))
-                    moi->m_typesVus.append(e.typeAction);
-            }
-            moi->m_recues = entrees;
-            moi->m_erreurLecture.reset();
-            moi->afficher();
-        },
-        [moi](std::exception_ptr echec) {
-            if (!moi)
-                return;
-            if (!moi->m_recues)
-                moi->m_erreurLecture = FirestoreRestLectureService::messageErreur(echec);
-            moi->afficher();
-        });
-    // A stream that failed says nothing more: after a later successful read, listen again.
-    m_suiviEtat = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
-        if (moi && moi->m_erreurLecture && !etat.enCours && !etat.erreur)
-            moi->suivreListe();
-    });
-}
-
-void JournalActiviteScreen::fermerListe()
-{
-    m_suivi.annuler();
-    m_suiviEtat.annuler();
-    if (m_liste)
-        m_liste->fermer();
-    m_liste.reset();
-    m_cle.clear();
-    m_recues.reset();
-    m_erreurLecture.reset();
-    if (m_actualiser)
-        m_actualiser->deleteLater();
-    m_actualiser.clear();
+    if (nouvelle)
+        m_corpsListe = false;
 }
 
 void JournalActiviteScreen::afficher()
 {
-    if (!m_liste)
+    if (!m_suiviListe.liste())
         return;
-    if (m_erreurLecture && !m_recues) {
-        QLabel* erreur = texteCentreEcran(*m_erreurLecture, QStringLiteral("erreurJournal"), this);
+    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
+        QLabel* erreur =
+            texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurJournal"), this);
         appliquerStyleTexte(erreur, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
         m_corpsListe = false;
         remplacerCorpsEcran(m_corps, erreur, m_zoneCorps);
         return;
     }
-    if (!m_recues) {
+    if (!m_suiviListe.recues()) {
         m_corpsListe = false;
         remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
         return;
@@ -202,10 +158,10 @@ void JournalActiviteScreen::afficher()
         delete element;
     }
     QWidget* hote = m_lignes->parentWidget();
-    if (m_recues->isEmpty())
+    if (m_suiviListe.recues()->isEmpty())
         m_lignes->addWidget(
             texteCentreEcran(QStringLiteral("Aucune entrée."), QStringLiteral("aucuneEntree"), hote));
-    for (const AppEntreeJournal& e : *m_recues)
+    for (const AppEntreeJournal& e : *m_suiviListe.recues())
         m_lignes->addWidget(ligneEntree(e, hote));
 }
 
@@ -215,7 +171,7 @@ QWidget* JournalActiviteScreen::corpsListe()
     auto* colonne = new QVBoxLayout(corps);
     colonne->setContentsMargins(16, 12, 16, 0);
     colonne->setSpacing(8);
-    colonne->addWidget(new BandeauListePaginee(m_liste->etat().flux(), corps));
+    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
     auto* auteur = new SelecteurEmploye(
         conteneur(), m_auteur,
         [this](const std::optional<QString>& uid) {
@@ -242,9 +198,9 @@ QWidget* JournalActiviteScreen::corpsListe()
     m_lignes = lignes;
     zone->setWidget(contenu);
     colonne->addWidget(zone, 1);
-    const std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> liste = m_liste;
+    const std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> liste = m_suiviListe.liste();
     colonne->addWidget(new PiedVoirPlus(
-        m_liste->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
     return corps;
 }
 

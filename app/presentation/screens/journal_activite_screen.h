@@ -9,10 +9,9 @@
 #include <QStringList>
 
 #include "app/data/models/app_entree_journal.h"
-#include "platform/state/abonnement.h"
+#include "app/presentation/widgets/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 
-template <typename T> class ListeRestPaginee;
 class Observation;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -34,8 +33,6 @@ public:
 private:
     void construire(Lecteur& l);
     void preparerSource(const QString& boutiqueId);
-    void suivreListe();
-    void fermerListe();
     void afficher();
     QWidget* corpsListe();
     QWidget* ligneEntree(const AppEntreeJournal& entree, QWidget* parent);
@@ -45,16 +42,10 @@ private:
     std::optional<QString> m_auteur;
     QStringList m_typesVus;
 
-    std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> m_liste;
-    QString m_cle;
-    Abonnement m_suivi;
-    Abonnement m_suiviEtat;
-    std::optional<QList<AppEntreeJournal>> m_recues;
-    std::optional<QString> m_erreurLecture;
+    SuiviListePaginee<AppEntreeJournal> m_suiviListe;
 
     Observation* m_partie = nullptr;
     QHBoxLayout* m_barre = nullptr;
-    QPointer<QWidget> m_actualiser;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;
     bool m_corpsListe = false;

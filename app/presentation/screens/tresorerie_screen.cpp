@@ -52,6 +52,7 @@ QString texteEntier(double montant)
 
 TresorerieScreen::TresorerieScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
+    , m_suiviListe(this, QStringLiteral("actualiserMouvements"), [this] { afficherMouvements(); })
 {
     setObjectName(QStringLiteral("tresorerieScreen"));
     AppTheme::fondEcran(*this);
@@ -112,48 +113,11 @@ void TresorerieScreen::construire(Lecteur& l)
 
 void TresorerieScreen::installerListe(const QString& boutiqueId)
 {
-    if (m_liste && m_boutiqueListe == boutiqueId)
+    if (!m_suiviListe.installer(boutiqueId, m_barre,
+                                [&] { return TresorerieRepository::listeMouvementsRest(boutiqueId); }))
         return;
-    auto nouvelle = TresorerieRepository::listeMouvementsRest(boutiqueId);
-    fermerListe();
-    m_liste = nouvelle;
-    m_boutiqueListe = boutiqueId;
-    suivreListe();
     suivreSolde(boutiqueId);
-    m_actualiser = new BoutonActualiserPagine(m_liste, m_barre->parentWidget());
-    m_actualiser->setObjectName(QStringLiteral("actualiserMouvements"));
-    m_barre->addWidget(m_actualiser);
     m_genreCorps.clear();
-    QPointer<TresorerieScreen> moi(this);
-    QTimer::singleShot(0, this, [moi, nouvelle] {
-        if (moi && moi->m_liste == nouvelle)
-            lancerDetache(nouvelle->actualiser(), moi.data());
-    });
-}
-
-void TresorerieScreen::suivreListe()
-{
-    QPointer<TresorerieScreen> moi(this);
-    m_suivi = m_liste->flux().ecouter(
-        [moi](const QList<AppMouvementTresorerie>& mouvements) {
-            if (!moi)
-                return;
-            moi->m_recus = mouvements;
-            moi->m_erreurLecture.reset();
-            moi->afficherMouvements();
-        },
-        [moi](std::exception_ptr echec) {
-            if (!moi)
-                return;
-            if (!moi->m_recus)
-                moi->m_erreurLecture = FirestoreRestLectureService::messageErreur(echec);
-            moi->afficherMouvements();
-        });
-    // A stream that failed says nothing more: after a later successful read, listen again.
-    m_suiviEtat = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
-        if (moi && moi->m_erreurLecture && !etat.enCours && !etat.erreur)
-            moi->suivreListe();
-    });
 }
 
 void TresorerieScreen::suivreSolde(const QString& boutiqueId)
@@ -185,18 +149,8 @@ void TresorerieScreen::afficherSolde(double solde)
 
 void TresorerieScreen::fermerListe()
 {
-    m_suivi.annuler();
-    m_suiviEtat.annuler();
     m_suiviSolde.annuler();
-    if (m_liste)
-        m_liste->fermer();
-    m_liste.reset();
-    m_boutiqueListe.clear();
-    m_recus.reset();
-    m_erreurLecture.reset();
-    if (m_actualiser)
-        m_actualiser->deleteLater();
-    m_actualiser.clear();
+    m_suiviListe.fermer();
 }
 
 void TresorerieScreen::remplacerCorps(QWidget* corps, QString genre)
@@ -230,8 +184,8 @@ QWidget* TresorerieScreen::corpsListe()
     colonne->addWidget(carte);
     colonne->addWidget(texteEcran(QStringLiteral("Historique des mouvements"),
                                   QStringLiteral("titreHistorique"), AppTextStyles::sousTitre(), corps));
-    colonne->addWidget(new BandeauListePaginee(m_liste->etat().flux(), corps));
-    m_limite = new MessageRechercheLimitee(m_liste, 0, corps);
+    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
+    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
     m_limite->setObjectName(QStringLiteral("rechercheLimiteeMouvements"));
     colonne->addWidget(m_limite);
     m_recherche =
@@ -242,19 +196,20 @@ QWidget* TresorerieScreen::corpsListe()
                               QStringLiteral("aucunMouvement"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>> liste = m_liste;
+    const std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>> liste = m_suiviListe.liste();
     colonne->addWidget(new PiedVoirPlus(
-        m_liste->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
     return corps;
 }
 
 void TresorerieScreen::afficherMouvements()
 {
-    if (!m_liste)
+    if (!m_suiviListe.liste())
         return;
-    if (m_erreurLecture && !m_recus) {
+    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur = texteCentreEcran(*m_erreurLecture, QStringLiteral("erreurMouvements"), this);
+            QLabel* erreur =
+                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurMouvements"), this);
             appliquerStyleTexte(erreur,
                                 AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
             remplacerCorps(erreur, QStringLiteral("erreur"));
@@ -263,7 +218,7 @@ void TresorerieScreen::afficherMouvements()
     }
     if (m_genreCorps != QStringLiteral("liste"))
         remplacerCorps(corpsListe(), QStringLiteral("liste"));
-    QList<AppMouvementTresorerie> tries = m_recus.value_or(QList<AppMouvementTresorerie>());
+    QList<AppMouvementTresorerie> tries = m_suiviListe.recues().value_or(QList<AppMouvementTresorerie>());
     std::stable_sort(tries.begin(), tries.end(),
                      [](const AppMouvementTresorerie& a, const AppMouvementTresorerie& b) {
                          return momentDeTri(a) > momentDeTri(b);

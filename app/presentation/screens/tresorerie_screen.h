@@ -8,10 +8,10 @@
 #include <QString>
 
 #include "app/data/models/app_mouvement_tresorerie.h"
+#include "app/presentation/widgets/suivi_liste_paginee.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 
-template <typename T> class ListeRestPaginee;
 class ListSearchField;
 class MessageRechercheLimitee;
 class QHBoxLayout;
@@ -39,7 +39,6 @@ protected:
 private:
     void construire(Lecteur& l);
     void installerListe(const QString& boutiqueId);
-    void suivreListe();
     void suivreSolde(const QString& boutiqueId);
     void fermerListe();
     void remplacerCorps(QWidget* corps, QString genre);
@@ -48,17 +47,11 @@ private:
     void afficherSolde(double solde);
     QWidget* ligne(const AppMouvementTresorerie& mouvement, QWidget* parent) const;
 
-    std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>> m_liste;
-    QString m_boutiqueListe;
-    Abonnement m_suivi;
-    Abonnement m_suiviEtat;
+    SuiviListePaginee<AppMouvementTresorerie> m_suiviListe;
     Abonnement m_suiviSolde;
     double m_solde = 0;
-    std::optional<QList<AppMouvementTresorerie>> m_recus;
-    std::optional<QString> m_erreurLecture;
 
     QHBoxLayout* m_barre = nullptr;
-    QPointer<QWidget> m_actualiser;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;
     QString m_genreCorps;
