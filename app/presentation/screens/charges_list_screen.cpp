@@ -167,9 +167,7 @@ QWidget* ChargesListScreen::corpsListe()
     m_vide = texteCentreEcran(QStringLiteral("Aucune charge."), QStringLiteral("aucuneCharge"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppCharge>> liste = m_suiviListe.liste();
-    colonne->addWidget(new PiedVoirPlus(
-        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+    colonne->addWidget(m_suiviListe.piedVoirPlus(corps));
     return corps;
 }
 
@@ -180,9 +178,7 @@ void ChargesListScreen::afficherCharges()
     if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
             QLabel* erreur =
-                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurCharges"), this);
-            appliquerStyleTexte(erreur,
-                                AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
+                texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurCharges"), this);
             remplacerCorps(erreur, QStringLiteral("erreur"));
         }
         return;

@@ -198,9 +198,7 @@ QWidget* HistoriqueSessionsCaisseScreen::corpsListe(bool choixEmploye)
                               QStringLiteral("aucuneSession"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppSessionCaisse>> liste = m_suiviListe.liste();
-    colonne->addWidget(new PiedVoirPlus(
-        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+    colonne->addWidget(m_suiviListe.piedVoirPlus(corps));
     return corps;
 }
 
@@ -227,9 +225,7 @@ void HistoriqueSessionsCaisseScreen::afficherSessions()
     if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
             QLabel* erreur =
-                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurSessions"), this);
-            appliquerStyleTexte(erreur,
-                                AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
+                texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurSessions"), this);
             remplacerCorps(erreur, QStringLiteral("erreur"));
         }
         return;

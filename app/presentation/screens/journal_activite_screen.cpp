@@ -115,8 +115,7 @@ void JournalActiviteScreen::afficher()
         return;
     if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         QLabel* erreur =
-            texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurJournal"), this);
-        appliquerStyleTexte(erreur, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
+            texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurJournal"), this);
         m_corpsListe = false;
         remplacerCorpsEcran(m_corps, erreur, m_zoneCorps);
         return;
@@ -198,9 +197,7 @@ QWidget* JournalActiviteScreen::corpsListe()
     m_lignes = lignes;
     zone->setWidget(contenu);
     colonne->addWidget(zone, 1);
-    const std::shared_ptr<ListeRestPaginee<AppEntreeJournal>> liste = m_suiviListe.liste();
-    colonne->addWidget(new PiedVoirPlus(
-        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+    colonne->addWidget(m_suiviListe.piedVoirPlus(corps));
     return corps;
 }
 

@@ -196,9 +196,7 @@ QWidget* TresorerieScreen::corpsListe()
                               QStringLiteral("aucunMouvement"), corps);
     m_vide->hide();
     colonne->addWidget(m_vide, 1);
-    const std::shared_ptr<ListeRestPaginee<AppMouvementTresorerie>> liste = m_suiviListe.liste();
-    colonne->addWidget(new PiedVoirPlus(
-        m_suiviListe.liste()->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, corps));
+    colonne->addWidget(m_suiviListe.piedVoirPlus(corps));
     return corps;
 }
 
@@ -208,10 +206,8 @@ void TresorerieScreen::afficherMouvements()
         return;
     if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
         if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur =
-                texteCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurMouvements"), this);
-            appliquerStyleTexte(erreur,
-                                AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
+            QLabel* erreur = texteErreurCentreEcran(*m_suiviListe.erreurLecture(),
+                                                    QStringLiteral("erreurMouvements"), this);
             remplacerCorps(erreur, QStringLiteral("erreur"));
         }
         return;

@@ -12,6 +12,7 @@
 
 #include "app/core/services/liste_rest_paginee.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
+#include "app/presentation/widgets/pied_voir_plus.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/tache_detachee.h"
 
@@ -68,6 +69,14 @@ public:
         if (m_actualiser)
             m_actualiser->deleteLater();
         m_actualiser.clear();
+    }
+
+    // "Voir plus" below the installed list.
+    PiedVoirPlus* piedVoirPlus(QWidget* parent) const
+    {
+        const std::shared_ptr<ListeRestPaginee<T>> liste = m_liste;
+        return new PiedVoirPlus(
+            liste->etat().flux(), [liste] { lancerDetache(liste->voirPlus()); }, parent);
     }
 
     const std::shared_ptr<ListeRestPaginee<T>>& liste() const { return m_liste; }
