@@ -17,8 +17,20 @@ cmake -S "$sources/host/win32" -B "$dossier" -G Ninja \
 cmake --build "$dossier" > /dev/null
 
 export WINEPREFIX="$dossier/prefixe" WINEDEBUG=-all
-# About 700 MB, made again in a few seconds: not kept after the run.
-trap 'rm -rf "$WINEPREFIX"' EXIT
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+# About 700 MB, made again in a few seconds: not kept after the run. The prefix's server may still be
+# writing into it when the program has ended: stop it first.
+nettoyer() {
+  "$wineserver" -k > /dev/null 2>&1 || true
+  "$wineserver" -w > /dev/null 2>&1 || true
+  for _ in 1 2 3; do
+    rm -rf "$WINEPREFIX" 2> /dev/null && return 0
+    sleep 1
+  done
+  echo "préfixe Wine laissé : $WINEPREFIX"
+}
+trap nettoyer EXIT
 # Room for a 1920 × 1080 window (the 144 DPI case).
 ecran=(-a -s "-screen 0 2560x1600x24")
 xvfb-run "${ecran[@]}" "$wine" "$dossier/test_hote_win32.exe"
