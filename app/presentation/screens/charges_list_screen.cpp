@@ -77,8 +77,10 @@ ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addLayout(m_zoneCorps, 1);
     m_ajouter =
         boutonAjoutFlottant(QStringLiteral("boutonNouvelleCharge"), QStringLiteral("Nouvelle charge"), this);
-    connect(m_ajouter, &QPushButton::clicked, this,
-            [this] { this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle")); });
+    connect(m_ajouter, &QPushButton::clicked, this, [this] {
+        m_suiviListe.actualiserAuRetour();
+        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle"));
+    });
     m_ajouter->hide();
     m_partie = &partie([this](Lecteur& l) { construire(l); });
 }
@@ -144,7 +146,7 @@ QWidget* ChargesListScreen::corpsListe()
 {
     auto* corps = new QWidget(this);
     auto* colonne = new QVBoxLayout(corps);
-    colonne->setContentsMargins(0, 12, 0, 0);
+    colonne->setContentsMargins(16, 12, 16, 0);
     colonne->setSpacing(8);
     if (m_tousEmployes) {
         auto* employe = new SelecteurEmploye(
@@ -218,10 +220,12 @@ QWidget* ChargesListScreen::carte(const AppCharge& charge, QWidget* parent)
     const bool saisie = m_saisie;
     auto* carte = new CarteCliquable(
         [this, charge, saisie] {
-            if (saisie)
-                conteneur()
-                    .lire(appRouterProvider)
-                    ->push(QStringLiteral("/charges/") + charge.id, std::any(charge));
+            if (!saisie)
+                return;
+            m_suiviListe.actualiserAuRetour();
+            conteneur()
+                .lire(appRouterProvider)
+                ->push(QStringLiteral("/charges/") + charge.id, std::any(charge));
         },
         parent);
     carte->setObjectName(QStringLiteral("carteCharge"));

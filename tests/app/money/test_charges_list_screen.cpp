@@ -39,6 +39,7 @@ private slots:
     void pagesParAuteur();
     void listeDuProprietaire();
     void employeSansVueGlobale();
+    void ajoutVuAuRetour();
 
 private:
     void ouvrir();
@@ -188,6 +189,37 @@ void TestChargesListScreen::employeSansVueGlobale()
     QTRY_COMPARE(cartes(), QStringList{"Transport | Ponctuelle — 6/3/2025 | 1500 | Ponctuelle"});
     QVERIFY(!m_ecran->findChild<SelecteurEmploye*>());
     QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelleCharge"))->isVisible());
+}
+
+// The form opened by "+" covers the list; the expense it adds shows once the list is back on top.
+void TestChargesListScreen::ajoutVuAuRetour()
+{
+    ouvrir();
+    QTRY_COMPARE(cartes().size(), 3);
+    m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelleCharge"))->click();
+    m_ecran->hide();
+    charge("c4", {{"libelle", "Loyer"},
+                  {"montant_enc", 80000},
+                  {"frequence", "ponctuelle"},
+                  {"date_debut", le(9)},
+                  {"date_fin", le(9)},
+                  {"auteur_id", m_proprietaire}});
+    QTest::qWait(50);
+    QCOMPARE(cartes().size(), 0);
+    m_ecran->show();
+    QTRY_COMPARE(cartes().size(), 4);
+    QVERIFY(cartes().front().startsWith(QStringLiteral("Loyer | ")));
+    // Only once: a later return reads nothing again.
+    m_ecran->hide();
+    charge("c5", {{"libelle", "Eau"},
+                  {"montant_enc", 1000},
+                  {"frequence", "ponctuelle"},
+                  {"date_debut", le(10)},
+                  {"date_fin", le(10)},
+                  {"auteur_id", m_proprietaire}});
+    m_ecran->show();
+    QTest::qWait(200);
+    QCOMPARE(cartes().size(), 4);
 }
 
 QTEST_MAIN(TestChargesListScreen)
