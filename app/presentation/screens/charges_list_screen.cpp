@@ -146,7 +146,7 @@ QWidget* ChargesListScreen::corpsListe()
 {
     auto* corps = new QWidget(this);
     auto* colonne = new QVBoxLayout(corps);
-    colonne->setContentsMargins(16, 12, 16, 0);
+    colonne->setContentsMargins(0, 12, 0, 0);
     colonne->setSpacing(8);
     if (m_tousEmployes) {
         auto* employe = new SelecteurEmploye(
@@ -157,7 +157,10 @@ QWidget* ChargesListScreen::corpsListe()
             },
             corps);
         employe->setObjectName(QStringLiteral("selecteurEmploye"));
-        colonne->addWidget(employe);
+        auto* filtre = new QHBoxLayout;
+        filtre->setContentsMargins(16, 0, 16, 0);
+        filtre->addWidget(employe);
+        colonne->addLayout(filtre);
     }
     colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
     m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
