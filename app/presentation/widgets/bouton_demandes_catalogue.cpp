@@ -6,6 +6,8 @@
 
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/widgets/icones_app.h"
 #include "platform/router/routeur.h"
 
 BoutonDemandesCatalogue::BoutonDemandesCatalogue(Conteneur& conteneur, QString boutiqueId, QWidget* parent)
@@ -20,15 +22,16 @@ BoutonDemandesCatalogue::BoutonDemandesCatalogue(Conteneur& conteneur, QString b
     bouton->setCursor(Qt::PointingHandCursor);
     bouton->setStyleSheet(
         QStringLiteral("QPushButton#boutonDemandesCatalogue { background: #1E3A8A; color: white; "
-                       "border: none; border-radius: 8px; padding: 12px 24px; font-weight: 600; }"));
+                       "border: none; border-radius: 8px; padding: 14px 24px; }"));
+    bouton->setFont(AppTextStyles::bouton().police());
+    bouton->setIcon(iconeApp(QStringLiteral("panier"), Qt::white));
     connect(bouton, &QPushButton::clicked, this, &BoutonDemandesCatalogue::ouvrir);
-    ligne->addWidget(bouton);
+    ligne->addWidget(bouton, 1);
     auto* badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("badgeDemandesRecues"));
     badge->setStyleSheet(QStringLiteral("QLabel#badgeDemandesRecues { background: #F2B705; color: #111827; "
                                         "border-radius: 10px; padding: 2px 8px; font-weight: 700; }"));
     ligne->addWidget(badge);
-    ligne->addStretch(1);
     partie([this, badge](Lecteur& l) {
         const EtatAsync<qint64> compte = l.watch(compteDemandesRecuesProvider(m_boutiqueId));
         const qint64 nombre = compte.genre() == EtatAsync<qint64>::Genre::Donnee ? *compte.valeur() : 0;
