@@ -9,6 +9,7 @@
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
+#include "app/presentation/screens/analyse_financiere_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
@@ -314,6 +315,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                          return new CreateChargeScreen(
                                              c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
                                      }),
+        routeSimple(u"/finance/analyse"_s, Portail::avec,
+                    [](Conteneur& c) { return new AnalyseFinanciereScreen(c); }),
         routeSimple(u"/objectifs"_s, Portail::avec, [](Conteneur& c) { return new ObjectifsListScreen(c); }),
         routeSimple(u"/objectifs/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateObjectifScreen(c); }),
