@@ -94,6 +94,25 @@ QList<Ecriture> agregatsDeLAvoir(const QString& boutiqueId, const TravailDeclenc
         ajouterAuxAgregats(boutiqueId, *jour, {{QStringLiteral("avoirs_emis_enc"), montant.versValeur()}})};
 }
 
+// Recorded once by a client's commit, on the local date of its server-time `date`.
+QList<Ecriture> agregatsDuRemboursement(const QString& boutiqueId, const TravailDeclencheur& travail)
+{
+    if (travail.avant)
+        return {};
+    const std::optional<QDate> jour = jourDe(*travail.apres, QStringLiteral("date"));
+    if (!jour)
+        return {};
+    const Nombre montant = nombre(*travail.apres, QStringLiteral("montant_enc"));
+    return {ajouterAuxAgregats(boutiqueId, *jour,
+                               {{QStringLiteral("remboursements_creance_enc"), montant.versValeur()}})};
+}
+
+bool estRemboursementCreance(const QStringList& s)
+{
+    return s.size() == 6 && s[0] == QLatin1String("boutiques") && s[2] == QLatin1String("clients") &&
+           s[4] == QLatin1String("remboursements_creance");
+}
+
 } // namespace
 
 Declencheur declencheurAgregatsVentes()
@@ -101,8 +120,9 @@ Declencheur declencheurAgregatsVentes()
     return Declencheur{
         [](const QString& chemin) {
             const QStringList s = chemin.split(QLatin1Char('/'));
-            return s.size() == 4 && s[0] == QLatin1String("boutiques") &&
-                   (s[2] == QLatin1String("ventes") || s[2] == QLatin1String("avoirs"));
+            return (s.size() == 4 && s[0] == QLatin1String("boutiques") &&
+                    (s[2] == QLatin1String("ventes") || s[2] == QLatin1String("avoirs"))) ||
+                   estRemboursementCreance(s);
         },
         [](MagasinDocuments&, const TravailDeclencheur& travail) -> QList<Ecriture> {
             if (!travail.apres)
@@ -110,6 +130,8 @@ Declencheur declencheurAgregatsVentes()
             const QStringList s = travail.chemin.split(QLatin1Char('/'));
             // A wrongly typed amount leaves the aggregates out, not the other postings of the commit.
             try {
+                if (estRemboursementCreance(s))
+                    return agregatsDuRemboursement(s[1], travail);
                 return s[2] == QLatin1String("ventes") ? agregatsDeLaVente(s[1], travail)
                                                        : agregatsDeLAvoir(s[1], travail);
             } catch (const ErreurValeur& e) {

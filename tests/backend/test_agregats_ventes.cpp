@@ -74,6 +74,7 @@ private slots:
     void conflitPuisRevalidation();
     void travailReprisApresArret();
     void avoirEmis();
+    void remboursementCreance();
     void montantMalTypeSansAgregat();
 
 private:
@@ -219,6 +220,36 @@ void TestAgregatsVentes::avoirEmis()
     const Carte a = lire(boutique + jour).value();
     QCOMPARE(a.valeur("avoirs_emis_enc"), Valeur(250.5));
     QVERIFY(!a.contient("nb_ventes"));
+}
+
+// A repayment counts once on the day of its date, also when the backend stopped before posting it;
+// adding its receipt's address later adds nothing.
+void TestAgregatsVentes::remboursementCreance()
+{
+    const QString chemin = boutique + "/clients/c1/remboursements_creance/r1";
+    const Carte remboursement{{"montant_enc", 1500}, {"mode", "especes"}, {"date", le5Mars(18)}};
+    m_serveur.reset();
+    {
+        MagasinDocuments::Options o;
+        o.fichier = ServeurBackend::fichierDocuments(m_dossier->path());
+        MagasinDocuments magasin(o);
+        magasin.definirSelecteurDeclencheurs(declencheurAgregatsVentes().concerne);
+        magasin.valider(projet, {definir(boutique + "/clients/c1", Carte{{"solde_creance_enc", 500}}),
+                                 definir(chemin, remboursement)});
+        QVERIFY(magasin.premierDeclencheur());
+    }
+    demarrer();
+    QCOMPARE(lire(boutique + jour)->valeur("remboursements_creance_enc"), Valeur(1500));
+    Carte avecRecu = remboursement;
+    avecRecu["pdf_url"] = "https://recu";
+    ecrire(chemin, avecRecu);
+    ecrire(boutique + "/clients/c1/remboursements_creance/r2",
+           Carte{{"montant_enc", 20.5}, {"date", le5Mars(8)}});
+    m_serveur.reset();
+    demarrer();
+    const Carte a = lire(boutique + jour).value();
+    QCOMPARE(a.valeur("remboursements_creance_enc"), Valeur(1520.5));
+    QCOMPARE(a.cles(), QStringList{"remboursements_creance_enc"});
 }
 
 // A text in base_ht posts no aggregate, and the sale's stock is still taken.

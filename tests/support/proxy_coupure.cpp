@@ -1,5 +1,7 @@
 #include "tests/support/proxy_coupure.h"
 
+#include <utility>
+
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -68,6 +70,12 @@ void ProxyCoupure::viderTrafic()
         connexion.clear();
 }
 
+void ProxyCoupure::relacher()
+{
+    for (const std::function<void()>& envoi : std::exchange(m_retenues, {}))
+        envoi();
+}
+
 void ProxyCoupure::relier(QTcpSocket* client)
 {
     const qsizetype connexion = m_trafic.size();
@@ -76,30 +84,44 @@ void ProxyCoupure::relier(QTcpSocket* client)
     auto couper = std::make_shared<bool>(false);
     // The backend's answer replaced by a 504: 0 no, 1 yes, 2 done (the rest of it dropped).
     auto remplacer = std::make_shared<int>(0);
+    auto retenue = std::make_shared<bool>(false);
     amont->connectToHost(m_cible.host(), static_cast<quint16>(m_cible.port()));
-    connect(client, &QTcpSocket::readyRead, amont, [this, client, amont, couper, remplacer, connexion] {
-        const QByteArray donnees = client->readAll();
-        m_trafic[connexion] += donnees;
-        if (donnees.contains(":commit ")) {
-            const int statut = statutPour(donnees);
-            if (statut != 0 && statut != 504) {
-                client->write(reponseStatut(statut));
-                client->disconnectFromHost();
-                return;
-            }
-            *remplacer = statut == 504 ? 1 : 0;
-            ++m_commits;
-        }
-        if (donnees.contains(m_marque)) {
-            if (m_aPerdre > 0) {
-                --m_aPerdre;
-                *couper = true;
-            }
-        }
-        amont->write(donnees);
-    });
-    connect(amont, &QTcpSocket::readyRead, client, [client, amont, couper, remplacer] {
+    connect(client, &QTcpSocket::readyRead, amont,
+            [this, client, amont, couper, remplacer, retenue, connexion] {
+                const QByteArray donnees = client->readAll();
+                m_trafic[connexion] += donnees;
+                if (!m_marqueRetenue.isEmpty() && donnees.contains(m_marqueRetenue)) {
+                    m_marqueRetenue.clear();
+                    *retenue = true;
+                }
+                if (donnees.contains(":commit ")) {
+                    const int statut = statutPour(donnees);
+                    if (statut != 0 && statut != 504) {
+                        client->write(reponseStatut(statut));
+                        client->disconnectFromHost();
+                        return;
+                    }
+                    *remplacer = statut == 504 ? 1 : 0;
+                    ++m_commits;
+                }
+                if (donnees.contains(m_marque)) {
+                    if (m_aPerdre > 0) {
+                        --m_aPerdre;
+                        *couper = true;
+                    }
+                }
+                amont->write(donnees);
+            });
+    connect(amont, &QTcpSocket::readyRead, client, [this, client, amont, couper, remplacer, retenue] {
         const QByteArray donnees = amont->readAll();
+        if (*retenue) {
+            QPointer<QTcpSocket> vers(client);
+            m_retenues.append([vers, donnees] {
+                if (vers)
+                    vers->write(donnees);
+            });
+            return;
+        }
         if (*couper) {
             client->abort();
             return;
@@ -115,5 +137,8 @@ void ProxyCoupure::relier(QTcpSocket* client)
         client->write(donnees);
     });
     connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-    connect(amont, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    connect(amont, &QTcpSocket::disconnected, client, [client, retenue] {
+        if (!*retenue)
+            client->disconnectFromHost();
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -28,6 +30,9 @@ public:
     // A repeated id passes.
     void injecterStatutsCommit(QList<int> statuts) { m_statuts = std::move(statuts); }
     int statutsInjectes() const { return m_injectes; }
+    // The backend's answer to the next request naming the mark waits here until relacher().
+    void retenirProchaine(const QByteArray& marque) { m_marqueRetenue = marque; }
+    void relacher();
     // Commits that reached the backend.
     int commitsRelayes() const { return m_commits; }
     // What the clients sent through the relay, connection after connection (each in its order).
@@ -48,4 +53,6 @@ private:
     QSet<QByteArray> m_dejaEnEchec;
     int m_injectes = 0;
     QList<QByteArray> m_trafic; // one per connection
+    QByteArray m_marqueRetenue;
+    QList<std::function<void()>> m_retenues;
 };

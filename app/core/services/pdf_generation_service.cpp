@@ -5,6 +5,7 @@
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "app/domain/finance/libelle_mode_paiement.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"
 #include "platform/pdf/document_pdf.h"
 #include "platform/pdf/theme_pdf.h"
@@ -18,15 +19,7 @@ const QColor PdfGenerationService::rougeClair = QColor(0xFE, 0xE2, 0xE2);
 
 QString PdfGenerationService::_libelleMode(const QString& mode)
 {
-    static const QHash<QString, QString> libelles{
-        {QStringLiteral("especes"), QStringLiteral("Espèces")},
-        {QStringLiteral("mobile_money"), QStringLiteral("Mobile Money")},
-        {QStringLiteral("virement"), QStringLiteral("Virement")},
-        {QStringLiteral("cheque"), QStringLiteral("Chèque")},
-        {QStringLiteral("cb"), QStringLiteral("Carte bancaire")},
-        {QStringLiteral("avoir"), QStringLiteral("Avoir")},
-    };
-    return libelles.value(mode, mode);
+    return libelleModePaiement(mode);
 }
 
 QString PdfGenerationService::_libelleStatutDevis(const QString& statut)

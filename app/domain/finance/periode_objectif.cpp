@@ -29,3 +29,21 @@ PeriodeObjectif periodeObjectif(const QString& type, const QDate& aujourdhui, in
     }
     return moisDepuis(aujourdhui.year(), aujourdhui.month() + decalage, 1);
 }
+
+const QList<std::pair<QString, QString>>& typesPeriodeObjectif()
+{
+    static const QList<std::pair<QString, QString>> types{
+        {QStringLiteral("mensuel"), QStringLiteral("Mensuel")},
+        {QStringLiteral("trimestriel"), QStringLiteral("Trimestriel")},
+        {QStringLiteral("annuel"), QStringLiteral("Annuel")},
+    };
+    return types;
+}
+
+QString libelleTypePeriode(const QString& type)
+{
+    for (const auto& [valeur, libelle] : typesPeriodeObjectif())
+        if (valeur == type)
+            return libelle;
+    return type;
+}

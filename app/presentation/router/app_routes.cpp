@@ -9,6 +9,7 @@
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
+#include "app/presentation/screens/analyse_financiere_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
@@ -36,6 +37,7 @@
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
+#include "app/presentation/screens/create_objectif_screen.h"
 #include "app/presentation/screens/create_production_screen.h"
 #include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
@@ -71,6 +73,7 @@
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
+#include "app/presentation/screens/objectifs_list_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
@@ -312,6 +315,11 @@ const std::vector<RouteApplication>& tableRoutes()
                                          return new CreateChargeScreen(
                                              c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
                                      }),
+        routeSimple(u"/finance/analyse"_s, Portail::avec,
+                    [](Conteneur& c) { return new AnalyseFinanciereScreen(c); }),
+        routeSimple(u"/objectifs"_s, Portail::avec, [](Conteneur& c) { return new ObjectifsListScreen(c); }),
+        routeSimple(u"/objectifs/nouveau"_s, Portail::avec,
+                    [](Conteneur& c) { return new CreateObjectifScreen(c); }),
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
