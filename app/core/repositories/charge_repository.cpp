@@ -138,10 +138,8 @@ Flux<QList<AppPaiementCharge>> ChargeRepository::ecouterPaiementsCharge(const QS
         });
 }
 
-QCoro::Task<> ChargeRepository::enregistrerPaiementCharge(QString boutiqueId,
-                                                          QString chargeId,
-                                                          QString modePaiement,
-                                                          Nombre montant)
+QCoro::Task<> ChargeRepository::enregistrerPaiementCharge(
+    QString boutiqueId, QString chargeId, QString modePaiement, Nombre montant, AppelReessayable appel)
 {
     Carte arguments{{QStringLiteral("boutiqueId"), boutiqueId},
                     {QStringLiteral("chargeId"), chargeId},
@@ -149,10 +147,10 @@ QCoro::Task<> ChargeRepository::enregistrerPaiementCharge(QString boutiqueId,
                     {QStringLiteral("modePaiement"), modePaiement},
                     {QStringLiteral("notes"), Valeur()},
                     {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()}};
-    QCoro::Task<Carte> appel =
-        AppelFonctionServeur::appeler(QStringLiteral("enregistrerPaiementCharge"), std::move(arguments),
-                                      ErreurFonctionServeur::avertissementPaiements);
-    co_await std::move(appel);
+    QCoro::Task<Carte> envoi =
+        appel.appeler(QStringLiteral("enregistrerPaiementCharge"), std::move(arguments),
+                      ErreurFonctionServeur::avertissementPaiements);
+    co_await std::move(envoi);
 }
 
 std::shared_ptr<ListeRestPaginee<AppCharge>>

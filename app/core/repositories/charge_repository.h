@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/core/services/appel_reessayable.h"
 #include "app/core/services/liste_rest_paginee.h"
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_paiement_charge.h"
@@ -68,9 +69,13 @@ public:
     Flux<QList<AppPaiementCharge>> ecouterPaiementsCharge(const QString& boutiqueId,
                                                           const QString& chargeId) const;
     // Completes when the backend has recorded it; fails with ErreurFonctionServeur, carrying the payments
-    // warning when the effect is uncertain.
-    QCoro::Task<>
-    enregistrerPaiementCharge(QString boutiqueId, QString chargeId, QString modePaiement, Nombre montant);
+    // warning when the effect is uncertain. A form passes its own call so that pressing again after an
+    // uncertain failure cannot record the payment twice.
+    QCoro::Task<> enregistrerPaiementCharge(QString boutiqueId,
+                                            QString chargeId,
+                                            QString modePaiement,
+                                            Nombre montant,
+                                            AppelReessayable appel = AppelReessayable());
 
     // The paged list of the shop's expenses (of one author when given), newest start first.
     static std::shared_ptr<ListeRestPaginee<AppCharge>>

@@ -18,7 +18,8 @@ QCoro::Task<> TresorerieRepository::enregistrerMouvement(QString boutiqueId,
                                                          Nombre montant,
                                                          std::optional<QString> notes,
                                                          std::optional<QString> receptionLieeId,
-                                                         std::optional<QString> motif)
+                                                         std::optional<QString> motif,
+                                                         AppelReessayable appel)
 {
     Carte arguments{
         {QStringLiteral("boutiqueId"), boutiqueId},
@@ -31,10 +32,10 @@ QCoro::Task<> TresorerieRepository::enregistrerMouvement(QString boutiqueId,
         {QStringLiteral("receptionLieeId"), receptionLieeId ? Valeur(*receptionLieeId) : Valeur()}};
     if (motif)
         arguments.inserer(QStringLiteral("motif"), *motif);
-    QCoro::Task<Carte> appel =
-        AppelFonctionServeur::appeler(QStringLiteral("enregistrerMouvementTresorerie"), std::move(arguments),
-                                      ErreurFonctionServeur::avertissementPaiements);
-    co_await std::move(appel);
+    QCoro::Task<Carte> envoi =
+        appel.appeler(QStringLiteral("enregistrerMouvementTresorerie"), std::move(arguments),
+                      ErreurFonctionServeur::avertissementPaiements);
+    co_await std::move(envoi);
 }
 
 QCoro::Task<>

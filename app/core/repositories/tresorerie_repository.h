@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/core/services/appel_reessayable.h"
 #include "app/core/services/liste_rest_paginee.h"
 #include "app/data/models/app_mouvement_tresorerie.h"
 #include "platform/state/flux.h"
@@ -22,7 +23,8 @@ public:
     explicit TresorerieRepository(BaseDocuments& documents);
 
     // Completes when the server function has answered; fails with ErreurFonctionServeur, carrying the
-    // payments warning when the effect is uncertain.
+    // payments warning when the effect is uncertain. A form passes its own call so that pressing again
+    // after an uncertain failure cannot record the movement twice.
     QCoro::Task<> enregistrerMouvement(QString boutiqueId,
                                        QString type,
                                        QString source,
@@ -30,7 +32,8 @@ public:
                                        Nombre montant,
                                        std::optional<QString> notes,
                                        std::optional<QString> receptionLieeId = std::nullopt,
-                                       std::optional<QString> motif = std::nullopt);
+                                       std::optional<QString> motif = std::nullopt,
+                                       AppelReessayable appel = AppelReessayable());
     // lierSortieTresorerieAReception; fails with ErreurFonctionServeur, carrying the payments warning when
     // the effect is uncertain.
     QCoro::Task<> lierSortieAReception(QString boutiqueId, QString mouvementId, QString receptionId);

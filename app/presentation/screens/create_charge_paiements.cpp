@@ -124,10 +124,10 @@ QCoro::Task<> CreateChargeScreen::_enregistrerPaiement()
     definirMessage(m_erreurPaiement, std::nullopt);
     std::exception_ptr echec;
     try {
-        QCoro::Task<> paiement =
-            c.lire(chargeRepositoryProvider)
-                ->enregistrerPaiementCharge(*boutique, m_charge->id,
-                                            m_modesPaiement->currentData().toString(), *montant);
+        QCoro::Task<> paiement = c.lire(chargeRepositoryProvider)
+                                     ->enregistrerPaiementCharge(*boutique, m_charge->id,
+                                                                 m_modesPaiement->currentData().toString(),
+                                                                 *montant, m_appelPaiement);
         co_await std::move(paiement);
     } catch (...) {
         echec = std::current_exception();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/core/services/appel_reessayable.h"
 #include "app/data/models/app_bon_commande.h"
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_paiement_charge.h"
@@ -70,6 +71,7 @@ private:
     bool m_chargement = true;
     bool m_envoiEnCours = false;
     bool m_paiementEnCours = false;
+    AppelReessayable m_appelPaiement;
 
     QWidget* m_pageChargement = nullptr;
     QLabel* m_restreint = nullptr;

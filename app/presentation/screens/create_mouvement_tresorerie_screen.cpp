@@ -253,7 +253,7 @@ QCoro::Task<> CreateMouvementTresorerieScreen::_enregistrer()
     try {
         const std::shared_ptr<TresorerieRepository> depot = c.lire(tresorerieRepositoryProvider);
         QCoro::Task<> envoi = depot->enregistrerMouvement(*boutique, m_type, m_source, m_destination,
-                                                          *montant, notesEnvoyees, reception, motif);
+                                                          *montant, notesEnvoyees, reception, motif, m_appel);
         co_await std::move(envoi);
     } catch (...) {
         echec = std::current_exception();

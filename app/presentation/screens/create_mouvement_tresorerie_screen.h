@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/core/services/appel_reessayable.h"
 #include "app/data/models/app_reception.h"
 #include "platform/state/vue_observatrice.h"
 
@@ -50,6 +51,7 @@ private:
     std::optional<bool> m_permis;
     bool m_chargement = true;
     bool m_envoiEnCours = false;
+    AppelReessayable m_appel;
 
     QWidget* m_pageChargement = nullptr;
     QLabel* m_restreint = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/core/services/configuration_rest.h"
 #include "app/data/models/app_charge.h"
 #include "app/presentation/screens/create_charge_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -17,6 +18,7 @@
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
 // The expense form and its payments, driven as a user would against the real backend.
@@ -35,6 +37,7 @@ private slots:
     void documentLie();
     void modification();
     void paiements();
+    void paiementReponsePerdue();
     void accesRestreint();
 
 private:
@@ -274,6 +277,36 @@ void TestCreateChargeScreen::paiements()
     QTRY_VERIFY(
         texte(QStringLiteral("lignePaiement")).startsWith(QStringLiteral("1500 — Virement bancaire — ")));
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champMontantPaiement"))->texte(), QString());
+}
+
+void TestCreateChargeScreen::paiementReponsePerdue()
+{
+    m_f->ecrire(QStringLiteral("charges/c1"), {{QStringLiteral("libelle"), QStringLiteral("Loyer")},
+                                               {QStringLiteral("montant_enc"), 50000}});
+    ProxyCoupure proxy(m_f->env().backend().options().urlBackend);
+    ConfigurationRest::definirRacine(QUrl(proxy.racine()));
+    // The network layer sends a request once more when its answer is cut: both answers are lost, after
+    // the payment was recorded.
+    proxy.perdreReponses("enregistrerPaiementCharge", 2);
+    ouvrir(stockee(QStringLiteral("c1")));
+    auto* payer = m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPaiement"));
+    saisir(QStringLiteral("champMontantPaiement"), QStringLiteral("1500"));
+    payer->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!texte(QStringLiteral("erreurPaiement")).isEmpty(), 20000);
+    QVERIFY2(texte(QStringLiteral("erreurPaiement"))
+                 .endsWith(QStringLiteral(" Vérifiez les paiements et la trésorerie avant de réessayer : "
+                                          "l'opération a peut-être déjà été enregistrée.")),
+             qPrintable(texte(QStringLiteral("erreurPaiement"))));
+    QCOMPARE(m_f->compter(QStringLiteral("charges/c1/paiements")), 1);
+    // Pressing again sends the same operation: the backend answers its first result.
+    payer->click();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Paiement enregistré."), 20000);
+    QCOMPARE(m_f->compter(QStringLiteral("charges/c1/paiements")), 1);
+    QTRY_COMPARE(m_ecran->findChildren<QLabel*>(QStringLiteral("lignePaiement")).size(), 1);
+    // Once it succeeded, the same inputs are a new payment.
+    saisir(QStringLiteral("champMontantPaiement"), QStringLiteral("1500"));
+    payer->click();
+    QTRY_COMPARE(m_f->compter(QStringLiteral("charges/c1/paiements")), 2);
 }
 
 void TestCreateChargeScreen::accesRestreint()

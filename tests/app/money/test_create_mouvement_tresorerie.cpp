@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/core/services/configuration_rest.h"
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
@@ -17,8 +18,10 @@
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/ui/barre_message.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
 Q_DECLARE_METATYPE(Carte)
@@ -38,6 +41,7 @@ private slots:
     void argumentsEnvoyes();
     void sourceEtDestination();
     void enregistrementReel();
+    void reponsePerdue();
     void accesRestreint();
 
 private:
@@ -46,6 +50,7 @@ private:
     void choisirCompte(const QString& champ, const QString& cle);
     void enregistrer();
     QString texte(const QString& nom);
+    QString message();
 
     std::unique_ptr<FixtureOperationsStock> m_f;
     std::unique_ptr<CreateMouvementTresorerieScreen> m_ecran;
@@ -109,6 +114,12 @@ QString TestCreateMouvementTresorerie::texte(const QString& nom)
         if (l->isVisible())
             return l->text();
     return QString();
+}
+
+QString TestCreateMouvementTresorerie::message()
+{
+    auto* barre = m_ecran->window()->findChild<BarreMessage*>();
+    return barre && barre->isVisible() ? barre->findChild<QLabel*>()->text() : QString();
 }
 
 void TestCreateMouvementTresorerie::montantRefuse_data()
@@ -213,6 +224,42 @@ void TestCreateMouvementTresorerie::enregistrementReel()
     const InstantaneDocument boutique = attendre(
         autre.lire(autre.document(QStringLiteral("boutiques/") + m_f->boutique()), SourceLecture::Serveur));
     QCOMPARE(boutique.donnees().valeur(QStringLiteral("solde_bancaire_enc")), Valeur(-5000));
+}
+
+void TestCreateMouvementTresorerie::reponsePerdue()
+{
+    m_f->env().backend().serveur().executer(
+        [](ServeurBackend& s) { enregistrerFonctionsFinance(s.services().fonctions()); });
+    ProxyCoupure proxy(m_f->env().backend().options().urlBackend);
+    ConfigurationRest::definirRacine(QUrl(proxy.racine()));
+    const QString echec =
+        QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez. Vérifiez les "
+                       "paiements et la trésorerie avant de réessayer : l'opération a "
+                       "peut-être déjà été enregistrée.");
+    // Both answers lost (the network layer sends a cut request once more), after the movement was stored.
+    proxy.perdreReponses("enregistrerMouvementTresorerie", 2);
+    ouvrir();
+    choisirCompte(QStringLiteral("champSource"), QStringLiteral("bancaire"));
+    choisirCompte(QStringLiteral("champDestination"), QStringLiteral("administration"));
+    saisir(QStringLiteral("champMontant"), QStringLiteral("5000"));
+    enregistrer();
+    QTRY_COMPARE_WITH_TIMEOUT(texte(QStringLiteral("erreur")), echec, 20000);
+    QCOMPARE(m_f->compter(QStringLiteral("mouvements_tresorerie")), 1);
+    // Another amount is another operation, recorded besides the first.
+    proxy.perdreReponses("enregistrerMouvementTresorerie", 2);
+    saisir(QStringLiteral("champMontant"), QStringLiteral("700"));
+    enregistrer();
+    QVERIFY(texte(QStringLiteral("erreur")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(texte(QStringLiteral("erreur")), echec, 20000);
+    QCOMPARE(m_f->compter(QStringLiteral("mouvements_tresorerie")), 2);
+    // Pressing again with the same inputs sends the same operation: the backend answers its first result.
+    enregistrer();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Mouvement de trésorerie enregistré."), 20000);
+    QCOMPARE(m_f->compter(QStringLiteral("mouvements_tresorerie")), 2);
+    BaseDocuments& autre = m_f->env().autreClient().documents();
+    const InstantaneDocument boutique = attendre(
+        autre.lire(autre.document(QStringLiteral("boutiques/") + m_f->boutique()), SourceLecture::Serveur));
+    QCOMPARE(boutique.donnees().valeur(QStringLiteral("solde_bancaire_enc")), Valeur(-5700));
 }
 
 void TestCreateMouvementTresorerie::accesRestreint()
