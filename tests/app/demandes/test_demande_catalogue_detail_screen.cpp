@@ -101,6 +101,7 @@ private slots:
     void panneauSectionClient();
     void panneauRechercheEtLiaison();
     void panneauCreationFiche();
+    void panneauRefusServeur();
 
 private:
     void semer(const QString& id, Carte champs);
@@ -223,6 +224,8 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
         m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(visible(ecran, QStringLiteral("referenceDemande")));
     QTRY_COMPARE(etatBoutons(ecran), boutons);
+    // All off is also what shows while the permissions load.
+    QTRY_COMPARE(textesVisibles(ecran).contains(messagePermission), !permission);
     const QStringList textes = textesVisibles(ecran);
     if (!avis.isEmpty())
         QVERIFY2(textes.contains(avis), qPrintable(textes.join(QLatin1Char('|'))));
@@ -507,6 +510,24 @@ void TestDemandeCatalogueDetailScreen::panneauCreationFiche()
     QVERIFY(m_env->session().lireStocke(QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, id)));
     QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
                  QStringLiteral("Client rattaché : Awa Ndiaye"));
+}
+
+// A request refused on another device while the panel is open: the server's refusal is shown and the
+// panel stays open with its buttons back.
+void TestDemandeCatalogueDetailScreen::panneauRefusServeur()
+{
+    semer(QStringLiteral("d1"), Carte{{"statut", "acceptee"}});
+    QDialog* dialogue = ouvrirPanneau(QStringLiteral("d1"));
+    Carte refusee = stocke(QStringLiteral("d1"));
+    refusee.inserer(QStringLiteral("statut"), QStringLiteral("refusee"));
+    m_env->session().semer(QStringLiteral("boutiques/%1/demandes_catalogue/d1").arg(m_boutique), refusee);
+    prevoirReponseConfirmation(true);
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("marquerTraitee"));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("erreurPanneau")),
+                 QStringLiteral("Cette demande n'est plus acceptée : rechargez-la avant de la traiter."));
+    QCOMPARE(etatBouton(dialogue, QStringLiteral("marquerTraitee")), QStringLiteral("on"));
+    QCOMPARE(stocke(QStringLiteral("d1")).valeur(QStringLiteral("statut")), Valeur("refusee"));
 }
 
 QTEST_MAIN(TestDemandeCatalogueDetailScreen)
