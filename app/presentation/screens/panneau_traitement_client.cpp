@@ -9,10 +9,8 @@
 #include "app/core/repositories/demandes_catalogue_repository.h"
 #include "app/core/utils/demande_formats.h"
 #include "app/domain/entities/client_prefill_demande_catalogue.h"
-#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/client_repository_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
-#include "app/presentation/router/resultat_formulaire.h"
 #include "app/presentation/screens/create_client_screen.h"
 #include "app/presentation/screens/panneau_traitement.h"
 #include "platform/state/tache_detachee.h"
@@ -223,31 +221,26 @@ QCoro::Task<> PanneauTraitement::relier(QString clientId, bool ficheCreee, QStri
     m_occupe = false;
     if (echec) {
         m_erreur = echec;
-    } else {
-        m_clientId = clientId;
-        m_ficheCreee = ficheCreee;
-        m_ficheCreeeNonReliee.reset();
-        m_libelleFicheCreee.clear();
+        construire();
+        co_return;
     }
+    m_clientId = clientId;
+    m_ficheCreee = ficheCreee;
+    m_ficheCreeeNonReliee.reset();
+    m_libelleFicheCreee.clear();
     construire();
+    co_await verifier();
 }
 
 QCoro::Task<> PanneauTraitement::creerFiche()
 {
     QPointer<PanneauTraitement> moi(this);
-    QPointer<QDialog> dialogue(m_dialogue);
     const ClientPrefillDemandeCatalogue prefill{m_demande.nomVisiteur, m_demande.telephone, m_demande.email,
                                                 m_demande.reference};
-    // The form is a screen of the window below: the panel steps aside while it is open.
-    m_dialogue->hide();
-    QCoro::Task<std::optional<QString>> formulaire =
-        pousserEtAttendreResultat(conteneur().lire(appRouterProvider), QStringLiteral("/clients/nouveau"),
-                                  std::any(prefill), &CreateClientScreen::clientCree);
+    QCoro::Task<std::optional<QString>> formulaire = ouvrirFormulaire(
+        QStringLiteral("/clients/nouveau"), std::any(prefill), &CreateClientScreen::clientCree);
     const std::optional<QString> id = co_await std::move(formulaire);
-    if (!moi || !dialogue)
-        co_return;
-    dialogue->show();
-    if (!id)
+    if (!moi || !id)
         co_return;
     m_ficheCreeeNonReliee = id;
     m_libelleFicheCreee = QStringLiteral("la fiche que vous venez de créer");

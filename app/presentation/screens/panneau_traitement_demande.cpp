@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "app/core/repositories/demandes_catalogue_repository.h"
 #include "app/core/utils/demande_formats.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/entities/app_type_compte.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
 #include "app/presentation/screens/panneau_traitement.h"
@@ -46,6 +48,20 @@ QPushButton* boutonPanneau(const QString& libelle, const QString& nom, QWidget* 
     auto* b = new QPushButton(libelle, parent);
     b->setObjectName(nom);
     return b;
+}
+
+QPushButton* boutonTextePanneau(const QString& libelle, const QString& nom, QWidget* parent)
+{
+    QPushButton* b = boutonPanneau(libelle, nom, parent);
+    b->setFlat(true);
+    return b;
+}
+
+QWidget* boiteAmbre(const QString& texte, const QString& nom, QWidget* parent)
+{
+    QLabel* boite = lignePanneau(texte, parent, AppTextStyles::texteCourant(), nom);
+    boite->setStyleSheet(QStringLiteral("background: #FEF3C7; border-radius: 8px; padding: 8px;"));
+    return boite;
 }
 
 namespace
@@ -101,13 +117,100 @@ PanneauTraitement::PanneauTraitement(Conteneur& conteneur,
 
 QCoro::Task<> PanneauTraitement::fermer()
 {
+    if (m_rdvEnAttente || m_bcEnAttente) {
+        QPointer<PanneauTraitement> moi(this);
+        OptionsConfirmation question;
+        question.titre = m_rdvEnAttente ? QStringLiteral("RDV non rattaché")
+                                        : QStringLiteral("Bon de commande non rattaché");
+        question.message =
+            m_rdvEnAttente
+                ? QStringLiteral(
+                      "Le rendez-vous est créé mais n'est pas encore rattaché à la demande. Si vous "
+                      "fermez, utilisez ensuite « Rattacher un RDV déjà créé » pour le retrouver.")
+                : QStringLiteral(
+                      "Le bon de commande est créé mais n'est pas encore rattaché à la demande. Si "
+                      "vous fermez, utilisez ensuite « Rattacher un bon de commande déjà créé » pour "
+                      "le retrouver.");
+        question.libelleConfirmer = QStringLiteral("Fermer quand même");
+        question.libelleAnnuler = QStringLiteral("Rester");
+        const bool fermer = co_await demanderConfirmation(this, std::move(question));
+        if (!moi || !fermer)
+            co_return;
+    }
     m_dialogue->done(static_cast<int>(ResultatTraitement::fermee));
-    co_return;
 }
 
 AvancementDemande PanneauTraitement::avancement() const
 {
-    return calculerAvancement(m_clientId, m_elements, m_demande.lignes);
+    std::optional<QHash<QString, bool>> produitsDispo;
+    if (m_produits) {
+        produitsDispo.emplace();
+        for (auto it = m_produits->cbegin(); it != m_produits->cend(); ++it)
+            produitsDispo->insert(it.key(), it.value().disponible);
+    }
+    return calculerAvancement(m_clientId, m_elements, m_demande.lignes, produitsDispo, m_servicesDispo);
+}
+
+// The services check, then the products check.
+QCoro::Task<> PanneauTraitement::verifier()
+{
+    QPointer<PanneauTraitement> moi(this);
+    co_await verifierServices();
+    if (moi)
+        co_await verifierProduits();
+}
+
+QList<AppLigneDemande> PanneauTraitement::lignesDeType(const QString& type) const
+{
+    QList<AppLigneDemande> lignes;
+    for (const AppLigneDemande& ligne : m_demande.lignes)
+        if (ligne.type == type)
+            lignes.append(ligne);
+    return lignes;
+}
+
+QStringList PanneauTraitement::idsElements(const QString& type) const
+{
+    QStringList ids;
+    for (const AppElementConversion& e : m_elements)
+        if (e.type == type)
+            ids.append(e.id);
+    return ids;
+}
+
+std::optional<PanneauTraitement::EnAttente>& PanneauTraitement::enAttentePour(const QString& type)
+{
+    return type == QLatin1String("rdv") ? m_rdvEnAttente : m_bcEnAttente;
+}
+
+QCoro::Task<> PanneauTraitement::rattacher(AppElementConversion element)
+{
+    QPointer<PanneauTraitement> moi(this);
+    m_occupe = true;
+    enAttentePour(element.type) = EnAttente{element.id, element.articleId.value_or(QString()), std::nullopt};
+    construire();
+    std::optional<QString> echec;
+    try {
+        auto depot = conteneur().lire(demandesCatalogueRepositoryProvider);
+        const std::optional<QString> sansClient;
+        const std::optional<bool> sansFiche;
+        const QList<AppElementConversion> elements{element};
+        co_await depot->convertir(m_boutiqueId, m_demande.id, sansClient, sansFiche, false, elements);
+    } catch (const Erreur& e) {
+        echec = e.message();
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    std::optional<EnAttente>& enAttente = enAttentePour(element.type);
+    if (echec) {
+        enAttente->erreur = echec;
+    } else {
+        enAttente.reset();
+        if (!idsElements(element.type).contains(element.id))
+            m_elements.append(element);
+    }
+    construire();
 }
 
 void PanneauTraitement::construire()
@@ -137,6 +240,10 @@ void PanneauTraitement::construire()
     colonne->addWidget(lignePanneau(m_demande.reference, page, AppTextStyles::texteLeger()));
     colonne->addWidget(new DemandeProgressionTraitement(avancement(), page));
     sectionClient(page, colonne);
+    if (!lignesDeType(QStringLiteral("service")).isEmpty())
+        sectionServices(page, colonne);
+    if (!lignesDeType(QStringLiteral("physique")).isEmpty())
+        sectionProduits(page, colonne);
 
     colonne->addWidget(
         lignePanneau(QStringLiteral("Éléments enregistrés"), page, AppTextStyles::sousTitre()));
