@@ -108,11 +108,22 @@ PanneauTraitement::PanneauTraitement(Conteneur& conteneur,
         const std::optional<AppTypeCompte> type = profil.aDonnee() && *profil.valeur()
                                                       ? std::optional((*profil.valeur())->typeCompte)
                                                       : std::nullopt;
-        m_permissionClient = aLaPermission(QStringLiteral("creer_modifier_client"), QStringLiteral("clients"),
-                                           permissions.aDonnee() ? *permissions.valeur() : Carte(), type);
+        const Carte droits = permissions.aDonnee() ? *permissions.valeur() : Carte();
+        m_permissionClient =
+            aLaPermission(QStringLiteral("creer_modifier_client"), QStringLiteral("clients"), droits, type);
+        m_permissionRdv =
+            aLaPermission(QStringLiteral("creer_gerer_rdv"), QStringLiteral("services_rdv"), droits, type);
+        m_permissionBc =
+            aLaPermission(QStringLiteral("creer_bc_client"), QStringLiteral("caisse"), droits, type);
+        m_tousBc = type == AppTypeCompte::proprietaire ||
+                   aLaPermission(QStringLiteral("voir_bc_client_tous_employes"), QStringLiteral("caisse"),
+                                 droits, type);
+        m_uid = l.watch(auteurDemandeIdProvider);
         m_enLigne = l.watch(estEnLigneProvider);
         construire();
     });
+    if (m_clientId)
+        QTimer::singleShot(0, this, [this] { lancerDetache(verifier(), this); });
 }
 
 QCoro::Task<> PanneauTraitement::fermer()

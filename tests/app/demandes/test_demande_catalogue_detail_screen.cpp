@@ -22,35 +22,12 @@
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
 {
-
-template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
-{
-    for (W* w : racine->findChildren<W*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QStringList textesVisibles(QWidget* racine)
-{
-    QStringList textes;
-    for (QLabel* l : racine->findChildren<QLabel*>())
-        if (l->isVisible())
-            textes << l->text();
-    return textes;
-}
-
-// "on", "off" or "absent".
-QString etatBouton(QWidget* racine, const QString& nom)
-{
-    QPushButton* b = visible<QPushButton>(racine, nom);
-    return !b ? QStringLiteral("absent") : b->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
-}
 
 // etatBouton of each of the three actions.
 QString etatBoutons(QWidget* racine)
@@ -61,22 +38,9 @@ QString etatBoutons(QWidget* racine)
     return etats.join(QLatin1Char(' '));
 }
 
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    QLabel* l = visible<QLabel>(racine, nom);
-    return l ? l->text() : QString();
-}
-
 QString message(QWidget* racine)
 {
     return texteDe(racine, QStringLiteral("messageDemande"));
-}
-
-void cliquer(QWidget* racine, const QString& nom)
-{
-    QPushButton* b = nullptr;
-    QTRY_VERIFY2((b = visible<QPushButton>(racine, nom)) && b->isEnabled(), qPrintable(nom));
-    b->click();
 }
 
 const QString messagePermission =
