@@ -6,6 +6,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
+#include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
 #include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_contrats.h"
@@ -40,6 +41,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
+    enregistrerFonctionsCataloguePublic(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
