@@ -95,10 +95,6 @@ CataloguePublicScreen::CataloguePublicScreen(Conteneur& conteneur, QWidget* pare
 
 void CataloguePublicScreen::remplacerCorps(QWidget* corps)
 {
-    m_lien->setParent(this);
-    m_lien->hide();
-    m_numero->setParent(this);
-    m_numero->hide();
     if (m_corps)
         m_corps->deleteLater();
     m_corps = corps;
@@ -107,6 +103,11 @@ void CataloguePublicScreen::remplacerCorps(QWidget* corps)
 
 void CataloguePublicScreen::afficher()
 {
+    // The two fields outlive the bodies: taken back before the old body goes.
+    for (AppTextField* champ : {m_lien, m_numero}) {
+        champ->setParent(this);
+        champ->hide();
+    }
     if (!m_etat.boutiqueId || !m_etat.profilCharge) {
         remplacerCorps(pageChargement(this));
         return;
