@@ -17,6 +17,7 @@
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
+#include "backend/functions/fonctions_sur_place.h"
 #include "backend/functions/fonctions_ventes.h"
 #include "backend/http/api_comptes.h"
 #include "backend/http/api_fonctions.h"
@@ -42,6 +43,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
     enregistrerFonctionsCataloguePublic(m_fonctions);
+    enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);

@@ -22,6 +22,7 @@
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
+#include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -336,6 +337,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec, [](Conteneur& c) { return new CataloguePublicScreen(c); }),
+        routeSimple(u"/commande-sur-place"_s, Portail::avec,
+                    [](Conteneur& c) { return new CommandeSurPlaceScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
         routeChemin(u"/demandes-catalogue/:demandeId"_s, Portail::avec,
