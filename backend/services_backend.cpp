@@ -6,6 +6,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/fonctions_boutique.h"
+#include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
 #include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_contrats.h"
@@ -16,6 +17,7 @@
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
+#include "backend/functions/fonctions_sur_place.h"
 #include "backend/functions/fonctions_ventes.h"
 #include "backend/http/api_comptes.h"
 #include "backend/http/api_fonctions.h"
@@ -40,6 +42,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
+    enregistrerFonctionsCataloguePublic(m_fonctions);
+    enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);

@@ -35,6 +35,12 @@ const QString administrationBoutique = QStringLiteral("administration_boutique")
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString config = QStringLiteral("config");
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
+// The registry of the catalogues' readable links, and the catalogue settings: the backend's only.
+const QString liensCatalogue = QStringLiteral("liens_catalogue");
+// The on-site tablets' tokens and the key of their hashes: never reached by a client.
+const QStringList collectionsJetonsSurPlace = {QStringLiteral("jetons_sur_place"),
+                                               QStringLiteral("jetons_sur_place_cle")};
+const QString cataloguePublic = QStringLiteral("catalogue_public");
 const QString champStatutActeur = QStringLiteral("statut");
 
 // Fields of a shop document that only the backend writes.
@@ -354,7 +360,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return texteEgal(uid, appelant->uid) ||
                (s.size() == 2 && texteEgal(champ(acteur, QStringLiteral("parent_id")), appelant->uid));
     }
-    if (s[0] == operationsIdempotence)
+    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
+        collectionsJetonsSurPlace.contains(s[0]))
         return false;
     if (s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive"))
         return appelant->estAdministrateur();
@@ -389,7 +396,7 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                           {{QStringLiteral("uid"), Filtre::Operateur::Egal},
                            {QStringLiteral("parent_id"), Filtre::Operateur::Egal}},
                           moi);
-    if (c == operationsIdempotence)
+    if (c == operationsIdempotence || c == liensCatalogue || collectionsJetonsSurPlace.contains(c))
         return false;
     if (c == config)
         return appelant->estAdministrateur() ||
@@ -441,7 +448,7 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
                ReglesInformations::ecritureInformation(avant, apres, heureRequete);
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
-    if (s[0] == operationsIdempotence ||
+    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
         (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
     if (s[0] == comptesClients) {
@@ -502,6 +509,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                aLeDroit(appelant, id, QStringLiteral("caisse"),
                         {QStringLiteral("traiter_demandes_catalogue")}) &&
                modificationDemandeAutorisee(appelant.uid, avant, apres);
+    if (s.size() >= 3 && s[2] == cataloguePublic)
+        return false;
     if (!accesBoutique(appelant, id))
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("stocks"))

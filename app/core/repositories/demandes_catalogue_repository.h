@@ -3,10 +3,13 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "app/domain/entities/app_demande_catalogue.h"
+#include "app/domain/entities/demande_rattachables.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/state/flux.h"
 
@@ -56,6 +59,23 @@ public:
                             bool terminer = false,
                             QList<AppElementConversion> elements = {});
 
+    // The requested products (articles/{id} read from the server, one after the other) as they stand now;
+    // an empty id is unavailable without a read. One failed read fails the whole check.
+    QCoro::Task<QHash<QString, ProduitActuel>> lireProduitsActuels(QStringList articleIds,
+                                                                   QString boutiqueId);
+    // The same reads: true for an existing, active service.
+    QCoro::Task<QHash<QString, bool>> verifierServicesDisponibles(QStringList articleIds, QString boutiqueId);
+    // Of the client's first 30 orders read from the server: the ones not cancelled, not left out and, when
+    // an author is given, of that author; latest first, an order without a date as of 1 January 2000.
+    QCoro::Task<QList<BcRattachable>> listerBonsCommandeRattachables(std::optional<QString> auteurUid,
+                                                                     QString boutiqueId,
+                                                                     QString clientId,
+                                                                     QStringList exclus);
+    // Of the client's first 30 appointments read from the server: those of the service, planned, confirmed
+    // or in progress, not left out, dated by a timestamp or milliseconds; latest first.
+    QCoro::Task<QList<RdvRattachable>>
+    listerRdvRattachables(QString boutiqueId, QString clientId, QStringList exclus, QString serviceArticleId);
+
     // The message of a failure of the kit (or of anything else).
     static DemandeCatalogueException traduire(std::exception_ptr erreur);
 
@@ -63,6 +83,11 @@ public:
     static DemandeCatalogueException traduireConversion(std::exception_ptr erreur);
 
 private:
+    // Each distinct id read once; none for an empty id or one that is not a document id.
+    QCoro::Task<QHash<QString, std::optional<InstantaneDocument>>> lireArticles(QStringList articleIds,
+                                                                                QString boutiqueId);
+    QCoro::Task<QList<InstantaneDocument>>
+    lireDuClient(QString boutiqueId, QString collection, QString clientId);
     QCoro::Task<> mettreAJour(std::optional<QString> auteurUid,
                               QString boutiqueId,
                               QString demandeId,

@@ -9,6 +9,8 @@ const CleReglage<QString> domaineComptesClients{QStringLiteral("comptes_clients/
                                                 QStringLiteral("clients.talvo.app")};
 const CleReglage<QString> baseLienWhatsapp{QStringLiteral("liens/base_lien_whatsapp"),
                                            QStringLiteral("https://wa.me/")};
+const CleReglage<QString> baseCataloguePublic{QStringLiteral("liens/base_catalogue_public"),
+                                              QStringLiteral("https://catalogue.talvo.app")};
 const CleReglage<QString> domaineYoutube{QStringLiteral("youtube/domaine"), QStringLiteral("youtube.com")};
 const CleReglage<QString> hoteWebYoutube{QStringLiteral("youtube/hote_web"),
                                          QStringLiteral("www.youtube.com")};

@@ -22,6 +22,8 @@ extern const CleReglage<QString> hotePagesLegales;
 extern const CleReglage<QString> domaineComptesClients;
 // Click-to-chat base address of the messaging service; the number's digits follow it directly.
 extern const CleReglage<QString> baseLienWhatsapp;
+// HTTPS base address of the public catalogues; "/b/" and the shop's readable link follow it.
+extern const CleReglage<QString> baseCataloguePublic;
 // Video site: main domain, main web host, short-link domain, and the accepted host forms.
 extern const CleReglage<QString> domaineYoutube;
 extern const CleReglage<QString> hoteWebYoutube;

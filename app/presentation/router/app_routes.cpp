@@ -17,11 +17,13 @@
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
+#include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
+#include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -342,6 +344,9 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/catalogue-public"_s, Portail::avec, [](Conteneur& c) { return new CataloguePublicScreen(c); }),
+        routeSimple(u"/commande-sur-place"_s, Portail::avec,
+                    [](Conteneur& c) { return new CommandeSurPlaceScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
         routeChemin(u"/demandes-catalogue/:demandeId"_s, Portail::avec,

@@ -4,71 +4,43 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/providers/demandes_catalogue_repository_provider.h"
+#include "app/presentation/screens/create_client_screen.h"
 #include "app/presentation/screens/demande_catalogue_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/connectivite.h"
 #include "platform/system/liens.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
 {
 
-template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
-{
-    for (W* w : racine->findChildren<W*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QStringList textesVisibles(QWidget* racine)
-{
-    QStringList textes;
-    for (QLabel* l : racine->findChildren<QLabel*>())
-        if (l->isVisible())
-            textes << l->text();
-    return textes;
-}
-
-// "on", "off" or "absent" for each of the three actions.
+// etatBouton of each of the three actions.
 QString etatBoutons(QWidget* racine)
 {
     QStringList etats;
-    for (const char* nom : {"accepterDemande", "refuserDemande", "convertirDemande"}) {
-        QPushButton* b = visible<QPushButton>(racine, QString::fromLatin1(nom));
-        etats << (!b               ? QStringLiteral("absent")
-                  : b->isEnabled() ? QStringLiteral("on")
-                                   : QStringLiteral("off"));
-    }
+    for (const char* nom : {"accepterDemande", "refuserDemande", "convertirDemande"})
+        etats << etatBouton(racine, QString::fromLatin1(nom));
     return etats.join(QLatin1Char(' '));
-}
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    QLabel* l = visible<QLabel>(racine, nom);
-    return l ? l->text() : QString();
 }
 
 QString message(QWidget* racine)
 {
     return texteDe(racine, QStringLiteral("messageDemande"));
-}
-
-void cliquer(QWidget* racine, const QString& nom)
-{
-    QPushButton* b = nullptr;
-    QTRY_VERIFY2((b = visible<QPushButton>(racine, nom)) && b->isEnabled(), qPrintable(nom));
-    b->click();
 }
 
 const QString messagePermission =
@@ -91,11 +63,15 @@ private slots:
     void contactEtIntrouvable();
     void panneauMarquerTraitee();
     void panneauSectionClient();
+    void panneauRechercheEtLiaison();
+    void panneauCreationFiche();
+    void panneauRefusServeur();
 
 private:
     void semer(const QString& id, Carte champs);
     Carte stocke(const QString& id);
-    DemandeCatalogueDetailScreen* ouvrir(const QString& id);
+    DemandeCatalogueDetailScreen* ouvrir(const QString& id, std::vector<Surcharge> surcharges = {});
+    QDialog* ouvrirPanneau(const QString& id, std::vector<Surcharge> surcharges = {});
 
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_c;
@@ -141,9 +117,10 @@ Carte TestDemandeCatalogueDetailScreen::stocke(const QString& id)
         QStringLiteral("boutiques/%1/demandes_catalogue/%2").arg(m_boutique, id));
 }
 
-DemandeCatalogueDetailScreen* TestDemandeCatalogueDetailScreen::ouvrir(const QString& id)
+DemandeCatalogueDetailScreen* TestDemandeCatalogueDetailScreen::ouvrir(const QString& id,
+                                                                       std::vector<Surcharge> surcharges)
 {
-    m_c = m_env->nouveauConteneur();
+    m_c = m_env->nouveauConteneur(std::move(surcharges));
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     m_fenetre = std::make_unique<QWidget>();
     m_fenetre->resize(1366, 768);
@@ -151,6 +128,17 @@ DemandeCatalogueDetailScreen* TestDemandeCatalogueDetailScreen::ouvrir(const QSt
     ecran->resize(m_fenetre->size());
     m_fenetre->show();
     return ecran;
+}
+
+QDialog* TestDemandeCatalogueDetailScreen::ouvrirPanneau(const QString& id, std::vector<Surcharge> surcharges)
+{
+    auto* ecran = ouvrir(id, std::move(surcharges));
+    cliquer(ecran, QStringLiteral("convertirDemande"));
+    QDialog* dialogue = nullptr;
+    [&] {
+        QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
+    }();
+    return dialogue;
 }
 
 void TestDemandeCatalogueDetailScreen::boutonsSelonEtat_data()
@@ -200,6 +188,8 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
         m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(visible(ecran, QStringLiteral("referenceDemande")));
     QTRY_COMPARE(etatBoutons(ecran), boutons);
+    // All off is also what shows while the permissions load.
+    QTRY_COMPARE(textesVisibles(ecran).contains(messagePermission), !permission);
     const QStringList textes = textesVisibles(ecran);
     if (!avis.isEmpty())
         QVERIFY2(textes.contains(avis), qPrintable(textes.join(QLatin1Char('|'))));
@@ -368,6 +358,140 @@ void TestDemandeCatalogueDetailScreen::panneauSectionClient()
     QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
     QTRY_VERIFY(visible(dialogue, QStringLiteral("permissionClient")));
     QVERIFY(!visible(dialogue, QStringLiteral("clientRattache")));
+}
+
+// A search by the visitor's phone, the choice of a file and its link; a request without a phone; the
+// buttons that need the connection.
+void TestDemandeCatalogueDetailScreen::panneauRechercheEtLiaison()
+{
+    const QString clients = QStringLiteral("boutiques/%1/clients/").arg(m_boutique);
+    m_env->session().semer(clients + QStringLiteral("c1"),
+                           Carte{{"nom", "Ndiaye"}, {"prenom", "Awa"}, {"telephone", "+237690000001"}});
+    m_env->session().semer(clients + QStringLiteral("c2"),
+                           Carte{{"nom", "Ndiaye"}, {"prenom", "  "}, {"telephone", "+237690000001"}});
+    m_env->session().semer(clients + QStringLiteral("c3"),
+                           Carte{{"nom", "Autre"}, {"telephone", "+237690000002"}});
+    semer(QStringLiteral("d1"), Carte{{"statut", "acceptee"}, {"telephone", "+237 690 00 00 01"}});
+    semer(QStringLiteral("d2"), Carte{{"statut", "acceptee"}, {"telephone", "  "}});
+
+    QDialog* dialogue = ouvrirPanneau(QStringLiteral("d2"));
+    QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("creerFicheClient")), QStringLiteral("on"));
+    QCOMPARE(etatBouton(dialogue, QStringLiteral("rechercherFiche")), QStringLiteral("absent"));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("visiteurPanneau")),
+                 QStringLiteral("Visiteur : Awa Ndiaye"));
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("creerFicheClient")), QStringLiteral("off"));
+    m_env->session().connectivite().signaler({TypeConnexion::Wifi});
+
+    dialogue = ouvrirPanneau(QStringLiteral("d1"));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("visiteurPanneau")),
+                 QStringLiteral("Visiteur : Awa Ndiaye · +237 690 00 00 01"));
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_VERIFY(visible(dialogue, QStringLiteral("horsLigneClient")));
+    QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("rechercherFiche")), QStringLiteral("on"));
+    m_env->session().connectivite().signaler({TypeConnexion::Wifi});
+    cliquer(dialogue, QStringLiteral("rechercherFiche"));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("fichesTrouvees")), QStringLiteral("2 fiches trouvées"));
+    const QStringList textes = textesVisibles(dialogue);
+    QVERIFY(textes.contains(QStringLiteral("Awa Ndiaye")));
+    QVERIFY(textes.contains(QStringLiteral("Ndiaye")));
+    QCOMPARE(textes.count(QStringLiteral("Dernière visite : jamais")), 2);
+    capturerEcran(dialogue, QStringLiteral("panneau_traitement_fiches_trouvees"));
+
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    for (const char* nom : {"choisirFiche", "creerFicheAucune"})
+        QTRY_COMPARE(etatBouton(dialogue, QString::fromLatin1(nom)), QStringLiteral("off"));
+    m_env->session().connectivite().signaler({TypeConnexion::Wifi});
+
+    QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("choisirFiche")), QStringLiteral("on"));
+    const QString premier = visible(dialogue, QStringLiteral("choisirFiche"))
+                                ->parentWidget()
+                                ->findChildren<QLabel*>()
+                                .first()
+                                ->text();
+    prevoirReponseConfirmation(false);
+    cliquer(dialogue, QStringLiteral("choisirFiche"));
+    QTest::qWait(50);
+    QVERIFY(!stocke(QStringLiteral("d1")).contient(QStringLiteral("conversion")));
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("choisirFiche"));
+    QTRY_VERIFY(stocke(QStringLiteral("d1")).contient(QStringLiteral("conversion")));
+    const Carte conversion = stocke(QStringLiteral("d1")).valeur(QStringLiteral("conversion")).carte();
+    const QString lie = conversion.valeur(QStringLiteral("client_id")).versTexte();
+    QCOMPARE(premier, lie == QStringLiteral("c1") ? QStringLiteral("Awa Ndiaye") : QStringLiteral("Ndiaye"));
+    QCOMPARE(conversion.valeur(QStringLiteral("fiche_creee")), Valeur(false));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+                 QStringLiteral("Client rattaché : ") + premier);
+    QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche déjà existante")));
+}
+
+// The client form opened from the panel: left without saving changes nothing; saved then not linked
+// leaves the created file to link, which the button links with the created flag.
+void TestDemandeCatalogueDetailScreen::panneauCreationFiche()
+{
+    semer(QStringLiteral("d1"), Carte{{"statut", "acceptee"}});
+    auto routeur = std::make_shared<Routeur>(
+        std::vector<Route>{
+            {QStringLiteral("/demandes-catalogue"), [](const EtatNavigation&) { return new QWidget; }},
+            {QStringLiteral("/clients/nouveau"),
+             [this](const EtatNavigation& e) {
+                 const auto* prefill = e.extraDe<ClientPrefillDemandeCatalogue>();
+                 return new CreateClientScreen(*m_c, std::nullopt,
+                                               prefill ? std::optional(*prefill) : std::nullopt);
+             }}},
+        QStringLiteral("/demandes-catalogue"));
+    routeur->demarrer();
+    QWidget* hote = routeur->hote();
+    hote->resize(1366, 768);
+    hote->show();
+    QDialog* dialogue = ouvrirPanneau(QStringLiteral("d1"), {appRouterProvider.surchargerParValeur(routeur)});
+
+    cliquer(dialogue, QStringLiteral("creerFicheClient"));
+    QTRY_VERIFY(hote->findChild<CreateClientScreen*>());
+    QVERIFY(!dialogue->isVisible());
+    routeur->pop();
+    QTRY_VERIFY(dialogue->isVisible());
+    QVERIFY(!visible(dialogue, QStringLiteral("ficheNonReliee")));
+
+    cliquer(dialogue, QStringLiteral("creerFicheClient"));
+    CreateClientScreen* formulaire = nullptr;
+    QTRY_VERIFY((formulaire = hote->findChild<CreateClientScreen*>()));
+    QTRY_COMPARE(formulaire->findChild<AppTextField*>(QStringLiteral("champNom"))->texte(),
+                 QStringLiteral("Awa Ndiaye"));
+    prevoirReponseConfirmation(false);
+    formulaire->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))->click();
+    QTRY_VERIFY(visible(dialogue, QStringLiteral("ficheNonReliee")));
+    QCOMPARE(texteDe(dialogue, QStringLiteral("ficheNonReliee")),
+             QStringLiteral("La fiche est créée mais pas encore reliée à la demande."));
+    QVERIFY(!stocke(QStringLiteral("d1")).contient(QStringLiteral("conversion")));
+
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("relierFicheCreee"));
+    QTRY_VERIFY(stocke(QStringLiteral("d1")).contient(QStringLiteral("conversion")));
+    const Carte conversion = stocke(QStringLiteral("d1")).valeur(QStringLiteral("conversion")).carte();
+    QCOMPARE(conversion.valeur(QStringLiteral("fiche_creee")), Valeur(true));
+    const QString id = conversion.valeur(QStringLiteral("client_id")).versTexte();
+    QVERIFY(m_env->session().lireStocke(QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, id)));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+                 QStringLiteral("Client rattaché : Awa Ndiaye"));
+}
+
+// A request refused on another device while the panel is open: the server's refusal is shown and the
+// panel stays open with its buttons back.
+void TestDemandeCatalogueDetailScreen::panneauRefusServeur()
+{
+    semer(QStringLiteral("d1"), Carte{{"statut", "acceptee"}});
+    QDialog* dialogue = ouvrirPanneau(QStringLiteral("d1"));
+    Carte refusee = stocke(QStringLiteral("d1"));
+    refusee.inserer(QStringLiteral("statut"), QStringLiteral("refusee"));
+    m_env->session().semer(QStringLiteral("boutiques/%1/demandes_catalogue/d1").arg(m_boutique), refusee);
+    prevoirReponseConfirmation(true);
+    prevoirReponseConfirmation(true);
+    cliquer(dialogue, QStringLiteral("marquerTraitee"));
+    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("erreurPanneau")),
+                 QStringLiteral("Cette demande n'est plus acceptée : rechargez-la avant de la traiter."));
+    QCOMPARE(etatBouton(dialogue, QStringLiteral("marquerTraitee")), QStringLiteral("on"));
+    QCOMPARE(stocke(QStringLiteral("d1")).valeur(QStringLiteral("statut")), Valeur("refusee"));
 }
 
 QTEST_MAIN(TestDemandeCatalogueDetailScreen)

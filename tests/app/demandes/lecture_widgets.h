@@ -1,0 +1,45 @@
+#pragma once
+
+// Readers of the shown widgets shared by the catalogue request screen tests.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
+{
+    for (W* w : racine->findChildren<W*>(nom))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+inline QStringList textesVisibles(QWidget* racine)
+{
+    QStringList textes;
+    for (QLabel* l : racine->findChildren<QLabel*>())
+        if (l->isVisible())
+            textes << l->text();
+    return textes;
+}
+
+// "on", "off" or "absent".
+inline QString etatBouton(QWidget* racine, const QString& nom)
+{
+    QPushButton* b = visible<QPushButton>(racine, nom);
+    return !b ? QStringLiteral("absent") : b->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+inline QString texteDe(QWidget* racine, const QString& nom)
+{
+    QLabel* l = visible<QLabel>(racine, nom);
+    return l ? l->text() : QString();
+}
+
+inline void cliquer(QWidget* racine, const QString& nom)
+{
+    QPushButton* b = nullptr;
+    QTRY_VERIFY2((b = visible<QPushButton>(racine, nom)) && b->isEnabled(), qPrintable(nom));
+    b->click();
+}
