@@ -13,6 +13,7 @@
 #include "backend/functions/fonctions_demandes_catalogue.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_forfaits.h"
+#include "backend/functions/fonctions_invitations_collaborateurs.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
@@ -48,6 +49,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
+    enregistrerFonctionsInvitationsCollaborateurs(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
     enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);

@@ -550,6 +550,11 @@ std::optional<Compte> ServiceComptes::compte(const QString& uid)
     return m_depot->parUid(uid);
 }
 
+std::optional<Compte> ServiceComptes::compteParEmail(const QString& email)
+{
+    return m_depot->parEmail(normaliserEmail(email));
+}
+
 QList<Compte> ServiceComptes::comptes()
 {
     return m_depot->tous();

@@ -70,6 +70,8 @@ public:
     // Removes the account and its tokens (undoing a creation whose other writes failed).
     void supprimerCompte(const QString& uid);
     std::optional<Compte> compte(const QString& uid);
+    // The account of the address, case and surrounding spaces aside.
+    std::optional<Compte> compteParEmail(const QString& email);
     QList<Compte> comptes();
     QList<MessageSortant> boiteEnvoi();
 

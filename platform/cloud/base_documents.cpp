@@ -73,7 +73,8 @@ QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, Source
             co_return InstantaneDocument(std::move(document), lu.has_value(), lu ? lu->champs : Carte());
         }
     }
-    std::optional<InstantaneDocument> local = m_ecoute.lireLocal(document);
+    QCoro::Task<std::optional<InstantaneDocument>> lecture = m_ecoute.lireLocal(document);
+    std::optional<InstantaneDocument> local = co_await lecture;
     if (!local) {
         absentDuCache(document.chemin());
     }
@@ -105,7 +106,9 @@ QCoro::Task<InstantaneRequete> BaseDocuments::lire(RequeteCloud requete, SourceL
             co_return resultat;
         }
     }
-    co_return m_ecoute.lireLocal(requete);
+    QCoro::Task<InstantaneRequete> lecture = m_ecoute.lireLocal(requete);
+    InstantaneRequete local = co_await lecture;
+    co_return local;
 }
 
 QCoro::Task<qint64> BaseDocuments::compter(RequeteCloud requete)

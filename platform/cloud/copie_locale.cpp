@@ -214,6 +214,41 @@ void ecrireDocument(ConnexionSqlite& c,
     e.taille += texte.size() - ancienneTaille;
 }
 
+std::vector<CopieLocale::DocumentLocal> lireCandidats(ConnexionSqlite& c,
+                                                      EtatCopieLocale& e,
+                                                      const QString& cle,
+                                                      const QString& parent,
+                                                      const QString& idCollection,
+                                                      bool groupe)
+{
+    std::vector<CopieLocale::DocumentLocal> documents;
+    RequeteSqlite& resultat = c.requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
+    resultat.lierTout(cle);
+    if (resultat.etape()) {
+        const QByteArray texte = resultat.texteUtf8(0);
+        resultat.reinitialiser();
+        for (const Json& chemin : Json::parse(texte.constData(), texte.constData() + texte.size())) {
+            if (auto d = lireDocument(c, e, QString::fromStdString(chemin.get<std::string>()));
+                d && d->champs) {
+                documents.push_back(std::move(*d));
+            }
+        }
+        return documents;
+    }
+    RequeteSqlite r = c.preparer(
+        groupe
+            ? QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                             "AND champs IS NOT NULL"
+                             " AND (?2 = '' OR parent = ?2 OR substr(parent, 1, length(?2) + 1) = ?2 || '/')")
+            : QStringLiteral("SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
+                             "AND parent = ?2 AND champs IS NOT NULL"));
+    r.lier(1, idCollection).lier(2, parent);
+    while (r.etape()) {
+        documents.push_back(lireLigne(r));
+    }
+    return documents;
+}
+
 void retirerDeLaFile(ConnexionSqlite& c, qint64 numero)
 {
     RequeteSqlite& r = c.requeteEnCache(QStringLiteral("DELETE FROM ecritures_en_attente WHERE numero = ?"));
@@ -225,37 +260,25 @@ void retirerDeLaFile(ConnexionSqlite& c, qint64 numero)
 
 CopieLocale::CopieLocale(const QString& fichier, qint64 tailleMax)
     : m_etat(std::make_shared<EtatCopieLocale>())
+    , m_echecOuverture(std::make_shared<std::exception_ptr>())
 {
     m_etat->tailleMax = tailleMax;
-    // The worker opens the file; its failure is kept here since no statement runs after it.
-    auto echecOuverture = std::make_shared<std::exception_ptr>();
-    m_travailleur = std::make_unique<TravailleurSqlite>([fichier, echecOuverture]() {
+    // A statement never runs when the file did not open: its failure is kept for executer.
+    m_travailleur = std::make_unique<TravailleurSqlite>([fichier, echec = m_echecOuverture]() {
         try {
             return ouvrir(fichier);
         } catch (...) {
-            *echecOuverture = std::current_exception();
+            *echec = std::current_exception();
             throw;
         }
     });
-    try {
-        executer([](ConnexionSqlite& c, EtatCopieLocale& e) {
-            RequeteSqlite r = c.preparer(
-                QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
-            r.etape();
-            e.taille = r.entier(0);
-            e.acces = r.entier(1);
-        });
-    } catch (const ErreurSqlite& e) {
-        throw copieIllisible(e);
-    } catch (const std::future_error&) {
-        try {
-            if (*echecOuverture)
-                std::rethrow_exception(*echecOuverture);
-        } catch (const ErreurSqlite& e) {
-            throw copieIllisible(e);
-        }
-        throw;
-    }
+    envoyer([](ConnexionSqlite& c, EtatCopieLocale& e) {
+        RequeteSqlite r = c.preparer(
+            QStringLiteral("SELECT COALESCE(SUM(taille), 0), COALESCE(MAX(acces), 0) FROM documents"));
+        r.etape();
+        e.taille = r.entier(0);
+        e.acces = r.entier(1);
+    });
 }
 
 CopieLocale::~CopieLocale() = default;
@@ -286,7 +309,34 @@ void CopieLocale::executer(Travail travail)
             }
         },
         [](std::exception_ptr) {});
-    attente.get();
+    try {
+        attente.get();
+    } catch (const ErreurSqlite& e) {
+        throw copieIllisible(e);
+    } catch (const std::future_error&) {
+        try {
+            if (*m_echecOuverture)
+                std::rethrow_exception(*m_echecOuverture);
+        } catch (const ErreurSqlite& e) {
+            throw copieIllisible(e);
+        }
+        throw;
+    }
+}
+
+template <typename T>
+QCoro::Task<T> CopieLocale::attendre(std::function<T(ConnexionSqlite&, EtatCopieLocale&)> travail)
+{
+    std::function<T(ConnexionSqlite&)> surConnexion =
+        [etat = m_etat, travail = std::move(travail)](ConnexionSqlite& c) { return travail(c, *etat); };
+    QCoro::Task<T> tache = m_travailleur->executer<T>(std::move(surConnexion));
+    std::optional<T> resultat;
+    try {
+        resultat.emplace(co_await tache);
+    } catch (const ErreurSqlite& e) {
+        throw copieIllisible(e);
+    }
+    co_return std::move(*resultat);
 }
 
 qint64 CopieLocale::taille() const
@@ -300,13 +350,6 @@ QString CopieLocale::fichierPour(const QString& dossier, const QString& projet, 
         QCryptographicHash::hash((projet + QLatin1Char('\n') + uid).toUtf8(), QCryptographicHash::Sha256);
     return QDir(dossier).filePath(
         QStringLiteral("copie_%1.sqlite").arg(QString::fromLatin1(empreinte.toHex().left(32))));
-}
-
-std::optional<CopieLocale::DocumentLocal> CopieLocale::lire(const QString& chemin)
-{
-    std::optional<DocumentLocal> d;
-    executer([&d, &chemin](ConnexionSqlite& c, EtatCopieLocale& e) { d = lireDocument(c, e, chemin); });
-    return d;
 }
 
 void CopieLocale::enregistrer(std::vector<DocumentLocal> documents,
@@ -338,46 +381,39 @@ void CopieLocale::enregistrer(std::vector<DocumentLocal> documents,
     });
 }
 
-std::vector<CopieLocale::DocumentLocal> CopieLocale::candidats(const RequeteCloud& requete,
-                                                               const QString& racineNoms)
+QCoro::Task<CopieLocale::Lecture>
+CopieLocale::lire(std::vector<QString> chemins, std::optional<RequeteCloud> requete, QString racineNoms)
 {
-    const QString cle = cleRequete(requete, racineNoms);
-    const QString parent =
-        requete.cheminParent().isNull() ? QString(QLatin1String("")) : requete.cheminParent();
-    const QString idCollection = requete.idCollection();
-    const bool groupe = requete.estGroupe();
-    std::vector<DocumentLocal> documents;
-    executer([&](ConnexionSqlite& c, EtatCopieLocale& e) {
-        RequeteSqlite& resultat =
-            c.requeteEnCache(QStringLiteral("SELECT chemins FROM resultats WHERE cle = ?"));
-        resultat.lierTout(cle);
-        if (resultat.etape()) {
-            const QByteArray texte = resultat.texteUtf8(0);
-            resultat.reinitialiser();
+    struct Candidats {
+        QString cle;
+        QString parent;
+        QString idCollection;
+        bool groupe = false;
+    };
+    std::optional<Candidats> demande;
+    if (requete) {
+        demande =
+            Candidats{cleRequete(*requete, racineNoms),
+                      requete->cheminParent().isNull() ? QString(QLatin1String("")) : requete->cheminParent(),
+                      requete->idCollection(), requete->estGroupe()};
+    }
+    std::function<Lecture(ConnexionSqlite&, EtatCopieLocale&)> travail =
+        [chemins = std::move(chemins), demande = std::move(demande)](ConnexionSqlite& c, EtatCopieLocale& e) {
+            Lecture lecture;
             TransactionSqlite tx(c);
-            for (const Json& chemin : Json::parse(texte.constData(), texte.constData() + texte.size())) {
-                if (auto d = lireDocument(c, e, QString::fromStdString(chemin.get<std::string>()));
-                    d && d->champs) {
-                    documents.push_back(std::move(*d));
-                }
+            for (const QString& chemin : chemins) {
+                lecture.documents.insert_or_assign(chemin, lireDocument(c, e, chemin));
+            }
+            if (demande) {
+                lecture.candidats = lireCandidats(c, e, demande->cle, demande->parent, demande->idCollection,
+                                                  demande->groupe);
             }
             tx.valider();
-            return;
-        }
-        RequeteSqlite r = c.preparer(
-            groupe ? QStringLiteral(
-                         "SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
-                         "AND champs IS NOT NULL"
-                         " AND (?2 = '' OR parent = ?2 OR substr(parent, 1, length(?2) + 1) = ?2 || '/')")
-                   : QStringLiteral(
-                         "SELECT chemin, champs, modification_us FROM documents WHERE collection = ?1 "
-                         "AND parent = ?2 AND champs IS NOT NULL"));
-        r.lier(1, idCollection).lier(2, parent);
-        while (r.etape()) {
-            documents.push_back(lireLigne(r));
-        }
-    });
-    return documents;
+            return lecture;
+        };
+    QCoro::Task<Lecture> tache = attendre(std::move(travail));
+    Lecture lecture = co_await tache;
+    co_return lecture;
 }
 
 qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures)
@@ -394,17 +430,21 @@ qint64 CopieLocale::mettreEnAttente(const QString& idOperation, const std::vecto
     return numero;
 }
 
-std::vector<CopieLocale::EcrituresEnAttente> CopieLocale::enAttente()
+QCoro::Task<std::vector<CopieLocale::EcrituresEnAttente>> CopieLocale::enAttente()
 {
-    std::vector<EcrituresEnAttente> file;
-    executer([&file](ConnexionSqlite& c, EtatCopieLocale&) {
-        RequeteSqlite r = c.preparer(QStringLiteral(
-            "SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
-        while (r.etape()) {
-            file.push_back({r.entier(0), r.texte(1), decoderEcritures(r.texteUtf8(2))});
-        }
-    });
-    return file;
+    std::function<std::vector<EcrituresEnAttente>(ConnexionSqlite&, EtatCopieLocale&)> travail =
+        [](ConnexionSqlite& c, EtatCopieLocale&) {
+            std::vector<EcrituresEnAttente> file;
+            RequeteSqlite r = c.preparer(QStringLiteral(
+                "SELECT numero, id_operation, ecritures FROM ecritures_en_attente ORDER BY numero"));
+            while (r.etape()) {
+                file.push_back({r.entier(0), r.texte(1), decoderEcritures(r.texteUtf8(2))});
+            }
+            return file;
+        };
+    QCoro::Task<std::vector<EcrituresEnAttente>> tache = attendre(std::move(travail));
+    std::vector<EcrituresEnAttente> file = co_await tache;
+    co_return file;
 }
 
 void CopieLocale::confirmer(qint64 numero, std::vector<EcritureCloud> ecritures, Horodatage validation)

@@ -1,19 +1,22 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include <QCoroTask>
 #include <QString>
 
 #include "platform/cloud/ecriture_cloud.h"
+#include "platform/cloud/requete_cloud.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
 class ConnexionSqlite;
-class RequeteCloud;
 class TravailleurSqlite;
 struct EtatCopieLocale; // the worker's side of a copy (copie_locale.cpp)
 
@@ -23,10 +26,12 @@ struct EtatCopieLocale; // the worker's side of a copy (copie_locale.cpp)
 // the state before it or after it. Writes are never applied to the stored documents before the
 // backend confirms them: what the user sees is the stored documents with the queue applied on top.
 //
-// The SQLite work runs on a worker thread of its own, in the order it is sent. What the backend gave
-// (enregistrer, confirmer, retirer, evincer) is sent without waiting; a failure is logged. Reads and
-// mettreEnAttente wait for the worker, after everything sent before them: a queued write is on disk
-// when mettreEnAttente returns. Destroying the copy waits for the work already sent.
+// The SQLite work runs on a worker thread of its own, in the order it is sent, and answers come back
+// in that order. What the backend gave (enregistrer, confirmer, retirer, evincer) is sent without
+// waiting; a failure is logged. Reads are awaited and see everything sent before them; the copy must
+// outlive them. mettreEnAttente blocks until its write is on disk: a queued write is kept when it
+// returns. Destroying the copy waits for the work already sent. An unreadable file fails the reads
+// and mettreEnAttente with ErreurCloud "internal".
 class CopieLocale final
 {
 public:
@@ -41,7 +46,13 @@ public:
         std::vector<EcritureCloud> ecritures;
     };
 
-    // Throws ErreurCloud "internal" when the file cannot be opened.
+    // What a listener needs of the copy, read together.
+    struct Lecture {
+        std::map<QString, std::optional<DocumentLocal>> documents; // by path asked; none: unknown
+        std::vector<DocumentLocal> candidats;                      // with a query
+    };
+
+    // The file is opened by the worker: a failure shows at the first read.
     CopieLocale(const QString& fichier, qint64 tailleMax);
     ~CopieLocale();
     CopieLocale(const CopieLocale&) = delete;
@@ -50,21 +61,20 @@ public:
     // The file of a user's copy in the folder; the uid and project never become a path themselves.
     static QString fichierPour(const QString& dossier, const QString& projet, const QString& uid);
 
-    // None when the copy knows nothing of the document.
-    std::optional<DocumentLocal> lire(const QString& chemin);
+    // The documents of chemins (none when the copy knows nothing of one) and, with a query, the
+    // documents that may answer it: those of its last result when it was listened to, otherwise every
+    // existing document of its collection (or collection group).
+    QCoro::Task<Lecture>
+    lire(std::vector<QString> chemins, std::optional<RequeteCloud> requete = {}, QString racineNoms = {});
     // Documents as the backend gave them (champs none: absent) and, with a query, its result as the
     // backend last gave it, in one transaction. A version older than the one held is ignored.
     void enregistrer(std::vector<DocumentLocal> documents,
                      const RequeteCloud* requete = nullptr,
                      const QString& racineNoms = {},
                      std::vector<QString> resultat = {});
-    // The documents that may answer the query: those of its last result when it was listened to,
-    // otherwise every existing document of its collection (or collection group).
-    std::vector<DocumentLocal> candidats(const RequeteCloud& requete, const QString& racineNoms);
-
     // Gives the write's number in the queue.
     qint64 mettreEnAttente(const QString& idOperation, const std::vector<EcritureCloud>& ecritures);
-    std::vector<EcrituresEnAttente> enAttente();
+    QCoro::Task<std::vector<EcrituresEnAttente>> enAttente();
     // The backend applied the queued writes at this time: they leave the queue and the documents
     // they wrote take their result, together.
     void confirmer(qint64 numero, std::vector<EcritureCloud> ecritures, Horodatage validation);
@@ -80,8 +90,12 @@ private:
     using Travail = std::function<void(ConnexionSqlite&, EtatCopieLocale&)>;
     // Runs travail on the worker after what was sent before: sent and logged on failure, or awaited.
     void envoyer(Travail travail);
+    // Blocks until travail has run.
     void executer(Travail travail);
+    template <typename T>
+    QCoro::Task<T> attendre(std::function<T(ConnexionSqlite&, EtatCopieLocale&)> travail);
 
     std::shared_ptr<EtatCopieLocale> m_etat;
+    std::shared_ptr<std::exception_ptr> m_echecOuverture; // set by the worker when the file did not open
     std::unique_ptr<TravailleurSqlite> m_travailleur;
 };

@@ -12,6 +12,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
+#include "platform/state/tache_detachee.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -32,6 +33,28 @@ struct EcouteDocuments::Vue {
     std::function<void(const InstantaneRequete&)> surRequete;
     std::function<void(std::exception_ptr)> surErreur;
 };
+
+// What a result is made of, taken when it is asked for; the copy's part is read after it.
+struct EcouteDocuments::Photo {
+    bool local = false; // from the copy
+    bool avecCopie = false;
+    bool depuisCache = false;
+    Documents documents; // the backend's result, when not local
+    std::vector<AAppliquer> ecritures;
+    std::vector<QString> aLire;              // paths the copy gives
+    std::optional<RequeteCloud> candidatsDe; // the query whose candidates the copy gives
+};
+
+namespace
+{
+
+ErreurCloud lectureInterrompue()
+{
+    return ErreurCloud(QStringLiteral("cancelled"),
+                       QStringLiteral("La lecture de la copie locale a été interrompue."));
+}
+
+} // namespace
 
 EcouteDocuments::EcouteDocuments(const OptionsCloud& options,
                                  ClientDocumentsRest& client,
@@ -121,9 +144,7 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
     cible.echec = [this, faible](const ErreurCloud& erreur) {
         if (auto v = faible.lock()) {
             v->cible = 0;
-            const auto rappel = v->surErreur;
-            fermerVue(v->id);
-            rappel(std::make_exception_ptr(erreur));
+            echouer(v->id, std::make_exception_ptr(erreur));
         }
     };
     Json ajout;
@@ -154,6 +175,17 @@ void EcouteDocuments::fermerVue(quint64 id)
     m_vues.erase(it);
 }
 
+void EcouteDocuments::echouer(quint64 id, std::exception_ptr erreur)
+{
+    const auto it = m_vues.find(id);
+    if (it == m_vues.end()) {
+        return;
+    }
+    const auto rappel = it->second->surErreur;
+    fermerVue(id);
+    rappel(erreur);
+}
+
 Flux<InstantaneDocument> EcouteDocuments::ecouter(const RefDocument& document)
 {
     return Flux<InstantaneDocument>([this, document](Flux<InstantaneDocument>::Observateur o) {
@@ -182,30 +214,59 @@ Flux<InstantaneRequete> EcouteDocuments::ecouter(const RequeteCloud& requete)
     });
 }
 
-std::set<QString> EcouteDocuments::appliquerEnAttente(Documents& documents,
-                                                      const std::optional<Horodatage>& lecture,
-                                                      bool local,
-                                                      const RequeteCloud* requete)
+std::vector<EcouteDocuments::AAppliquer> EcouteDocuments::aAppliquer(const std::optional<Horodatage>& lecture,
+                                                                     bool local) const
 {
-    std::set<QString> enAttente;
+    std::vector<AAppliquer> ecritures;
     for (const EnAttente& a : m_enAttente) {
         // A confirmed write is in the copy, and in a result read after it.
         if (a.validation && (local || (lecture && *a.validation <= *lecture))) {
             continue;
         }
+        ecritures.push_back({a.validation.has_value(), a.ecritures});
+    }
+    return ecritures;
+}
+
+std::vector<QString> EcouteDocuments::cheminsHorsResultat(const std::vector<AAppliquer>& ecritures,
+                                                          const Documents* documents,
+                                                          const RequeteCloud& requete)
+{
+    std::vector<QString> chemins;
+    for (const AAppliquer& a : ecritures) {
+        if (a.confirmee) {
+            continue;
+        }
+        for (const EcritureCloud& e : a.ecritures) {
+            if (requete.couvre(e.chemin) && (!documents || !documents->contains(e.chemin))) {
+                chemins.push_back(e.chemin);
+            }
+        }
+    }
+    return chemins;
+}
+
+std::set<QString> EcouteDocuments::appliquerEnAttente(Documents& documents,
+                                                      const std::vector<AAppliquer>& ecritures,
+                                                      const RequeteCloud* requete,
+                                                      const Lus* lus)
+{
+    std::set<QString> enAttente;
+    for (const AAppliquer& a : ecritures) {
         for (const EcritureCloud& e : a.ecritures) {
             auto it = documents.find(e.chemin);
             if (it == documents.end()) {
-                if (!m_copie || a.validation || !requete || !requete->couvre(e.chemin)) {
+                if (!lus || a.confirmee || !requete || !requete->couvre(e.chemin)) {
                     continue;
                 }
-                const auto tenu = m_copie->lire(e.chemin);
-                it = documents.emplace(e.chemin, tenu ? tenu->champs : std::nullopt).first;
+                const auto tenu = lus->find(e.chemin);
+                const bool connu = tenu != lus->end() && tenu->second;
+                it = documents.emplace(e.chemin, connu ? tenu->second->champs : std::nullopt).first;
             }
             std::optional<Carte> apres = appliquerLocalement(it->second, e);
             // A confirmed write that changes nothing here is already in the backend's result: the
             // backend sends nothing for it.
-            if (!a.validation || apres != it->second) {
+            if (!a.confirmee || apres != it->second) {
                 enAttente.insert(e.chemin);
             }
             it->second = std::move(apres);
@@ -216,30 +277,90 @@ std::set<QString> EcouteDocuments::appliquerEnAttente(Documents& documents,
 
 void EcouteDocuments::publier(Vue& vue)
 {
-    const bool local = m_copie && (vue.horsLigne || !m_enLigne);
-    if (!local && !vue.lecture) {
+    // Until the copy's queue is loaded nothing is shown from it: every listener is published then.
+    if (m_copie && !m_fileChargee) {
         return;
     }
+    Photo photo;
+    photo.local = m_copie && (vue.horsLigne || !m_enLigne);
+    if (!photo.local && !vue.lecture) {
+        return;
+    }
+    photo.avecCopie = static_cast<bool>(m_copie);
+    photo.depuisCache = vue.horsLigne || photo.local;
     // The backend's result (or the local copy's) with the writes it does not include yet.
-    Documents documents;
-    if (local && vue.document) {
-        const auto tenu = m_copie->lire(vue.document->chemin());
-        documents.emplace(vue.document->chemin(), tenu ? tenu->champs : std::nullopt);
-    } else if (local) {
-        for (CopieLocale::DocumentLocal& d : m_copie->candidats(*vue.requete, m_client.racineNoms())) {
-            documents.emplace(d.chemin, std::move(d.champs));
-        }
-    } else {
+    if (!photo.local) {
         for (const auto& [chemin, champs] : vue.serveur) {
-            documents.emplace(chemin, champs);
+            photo.documents.emplace(chemin, champs);
         }
-        if (vue.document && !documents.contains(vue.document->chemin())) {
-            documents.emplace(vue.document->chemin(), std::nullopt);
+        if (vue.document && !photo.documents.contains(vue.document->chemin())) {
+            photo.documents.emplace(vue.document->chemin(), std::nullopt);
+        }
+    }
+    photo.ecritures = aAppliquer(vue.lecture, photo.local);
+    if (!m_copie) {
+        publierPhoto(vue, std::move(photo), nullptr);
+        return;
+    }
+    if (photo.local && vue.document) {
+        photo.aLire.push_back(vue.document->chemin());
+    }
+    if (vue.requete) {
+        const std::vector<QString> hors =
+            cheminsHorsResultat(photo.ecritures, photo.local ? nullptr : &photo.documents, *vue.requete);
+        photo.aLire.insert(photo.aLire.end(), hors.begin(), hors.end());
+        if (photo.local) {
+            photo.candidatsDe = vue.requete;
+        }
+    }
+    lancerDetache(publierDepuisCopie(vue.id, std::move(photo)));
+}
+
+// Every publication with a copy reads it, even for nothing: its answer comes after those asked before.
+QCoro::Task<> EcouteDocuments::publierDepuisCopie(quint64 id, Photo photo)
+{
+    const std::shared_ptr<bool> vivant = m_vivant;
+    const quint64 generation = m_generation;
+    const std::shared_ptr<CopieLocale> copie = m_copie;
+    QCoro::Task<CopieLocale::Lecture> tache =
+        copie->lire(photo.aLire, photo.candidatsDe, m_client.racineNoms());
+    CopieLocale::Lecture lecture;
+    std::exception_ptr echec;
+    try {
+        lecture = co_await tache;
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!*vivant || generation != m_generation) {
+        co_return;
+    }
+    const auto it = m_vues.find(id);
+    if (it == m_vues.end()) {
+        co_return;
+    }
+    if (echec) {
+        echouer(id, echec);
+        co_return;
+    }
+    const std::shared_ptr<Vue> vue = it->second;
+    publierPhoto(*vue, std::move(photo), &lecture);
+}
+
+void EcouteDocuments::publierPhoto(Vue& vue, Photo photo, CopieLocale::Lecture* lecture)
+{
+    Documents documents = std::move(photo.documents);
+    if (photo.local && vue.document) {
+        const std::optional<CopieLocale::DocumentLocal>& tenu = lecture->documents[vue.document->chemin()];
+        documents.emplace(vue.document->chemin(), tenu ? tenu->champs : std::nullopt);
+    } else if (photo.local) {
+        for (CopieLocale::DocumentLocal& d : lecture->candidats) {
+            documents.emplace(d.chemin, std::move(d.champs));
         }
     }
     const std::set<QString> enAttente =
-        appliquerEnAttente(documents, vue.lecture, local, vue.requete ? &*vue.requete : nullptr);
-    MetadonneesInstantane meta{vue.horsLigne || local, !enAttente.empty()};
+        appliquerEnAttente(documents, photo.ecritures, vue.requete ? &*vue.requete : nullptr,
+                           lecture ? &lecture->documents : nullptr);
+    MetadonneesInstantane meta{photo.depuisCache, !enAttente.empty()};
     if (vue.document) {
         const auto& champs = documents.at(vue.document->chemin());
         InstantaneDocument doc(*vue.document, champs.has_value(), champs.value_or(Carte()), meta);
@@ -262,7 +383,7 @@ void EcouteDocuments::publier(Vue& vue)
         }
     }
     const RequeteCloud& requete = *vue.requete;
-    if (m_copie) {
+    if (photo.avecCopie) {
         liste = requete.evaluer(std::move(liste), m_client.racineNoms());
         meta.ecrituresEnAttente = std::any_of(liste.begin(), liste.end(), [](const InstantaneDocument& d) {
             return d.metadonnees().ecrituresEnAttente;
@@ -363,27 +484,65 @@ void EcouteDocuments::oublierConfirmees()
     });
 }
 
-std::optional<InstantaneDocument> EcouteDocuments::lireLocal(const RefDocument& document)
+QCoro::Task<EcouteDocuments::LectureLocale> EcouteDocuments::lireCopie(std::vector<QString> chemins,
+                                                                       std::optional<RequeteCloud> requete)
 {
-    const auto tenu = m_copie->lire(document.chemin());
-    Documents documents;
-    documents.emplace(document.chemin(), tenu ? tenu->champs : std::nullopt);
-    const std::set<QString> enAttente = appliquerEnAttente(documents, std::nullopt, true, nullptr);
-    if (!tenu && enAttente.empty()) {
-        return std::nullopt;
+    const std::shared_ptr<bool> vivant = m_vivant;
+    while (true) {
+        if (!m_copie) {
+            throw lectureInterrompue();
+        }
+        const std::shared_ptr<CopieLocale> copie = m_copie;
+        const quint64 generation = m_generation;
+        const bool chargee = m_fileChargee;
+        // The queue as it is now goes with the copy as the read finds it: what is confirmed later is
+        // sent to the copy after the read.
+        LectureLocale lue;
+        lue.ecritures = aAppliquer(std::nullopt, true);
+        std::vector<QString> aLire = chemins;
+        if (requete) {
+            const std::vector<QString> hors = cheminsHorsResultat(lue.ecritures, nullptr, *requete);
+            aLire.insert(aLire.end(), hors.begin(), hors.end());
+        }
+        QCoro::Task<CopieLocale::Lecture> tache =
+            copie->lire(std::move(aLire), requete, m_client.racineNoms());
+        lue.lecture = co_await tache;
+        if (!*vivant) {
+            throw lectureInterrompue();
+        }
+        if (chargee && generation == m_generation && copie == m_copie) {
+            co_return lue;
+        }
     }
-    const std::optional<Carte>& champs = documents.at(document.chemin());
-    return InstantaneDocument(document, champs.has_value(), champs.value_or(Carte()),
-                              {true, !enAttente.empty()});
 }
 
-InstantaneRequete EcouteDocuments::lireLocal(const RequeteCloud& requete)
+QCoro::Task<std::optional<InstantaneDocument>> EcouteDocuments::lireLocal(RefDocument document)
 {
+    std::vector<QString> chemins{document.chemin()};
+    QCoro::Task<LectureLocale> tache = lireCopie(std::move(chemins), std::nullopt);
+    LectureLocale lue = co_await tache;
+    const std::optional<CopieLocale::DocumentLocal>& tenu = lue.lecture.documents[document.chemin()];
     Documents documents;
-    for (CopieLocale::DocumentLocal& d : m_copie->candidats(requete, m_client.racineNoms())) {
+    documents.emplace(document.chemin(), tenu ? tenu->champs : std::nullopt);
+    const std::set<QString> enAttente = appliquerEnAttente(documents, lue.ecritures, nullptr, nullptr);
+    if (!tenu && enAttente.empty()) {
+        co_return std::nullopt;
+    }
+    const std::optional<Carte>& champs = documents.at(document.chemin());
+    co_return InstantaneDocument(document, champs.has_value(), champs.value_or(Carte()),
+                                 {true, !enAttente.empty()});
+}
+
+QCoro::Task<InstantaneRequete> EcouteDocuments::lireLocal(RequeteCloud requete)
+{
+    QCoro::Task<LectureLocale> tache = lireCopie({}, requete);
+    LectureLocale lue = co_await tache;
+    Documents documents;
+    for (CopieLocale::DocumentLocal& d : lue.lecture.candidats) {
         documents.emplace(d.chemin, std::move(d.champs));
     }
-    const std::set<QString> enAttente = appliquerEnAttente(documents, std::nullopt, true, &requete);
+    const std::set<QString> enAttente =
+        appliquerEnAttente(documents, lue.ecritures, &requete, &lue.lecture.documents);
     std::vector<InstantaneDocument> liste;
     for (const auto& [chemin, champs] : documents) {
         if (champs) {
@@ -398,7 +557,7 @@ InstantaneRequete EcouteDocuments::lireLocal(const RequeteCloud& requete)
             {ChangementDocument::Genre::Ajoute, resultat.documents[i], -1, static_cast<int>(i)});
     }
     resultat.metadonnees = {true, !enAttente.empty()};
-    return resultat;
+    co_return resultat;
 }
 
 void EcouteDocuments::enregistrerLus(const std::vector<DocumentDistant>& documents,

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include "platform/cloud/client_documents_rest.h"
+#include "platform/cloud/copie_locale.h"
 #include "platform/cloud/ecriture_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/instantanes.h"
@@ -15,7 +16,6 @@
 #include "platform/state/flux.h"
 
 class CanalEcouteCloud;
-class CopieLocale;
 class Horloge;
 class QTimer;
 struct IssueEcriture;
@@ -38,6 +38,10 @@ struct EcritureRefusee {
 // backend applies it once however often it is sent); offline (the connectivity flag, or the backend
 // unreachable) listeners are answered from the copy with the queue applied, the query evaluated
 // here. The queue is sent again at the next start. Queue sending lives in envoi_ecritures.cpp.
+//
+// With a copy, what a listener publishes is taken when the change comes, then completed by a read of
+// the copy on its worker; the reads answer in the order asked, so a listener's results keep their
+// order. A result read for a previous user, or for a closed listener, is dropped.
 class EcouteDocuments final
 {
 public:
@@ -70,9 +74,9 @@ public:
     QCoro::Task<> ecrire(std::vector<EcritureCloud> ecritures);
 
     // From the local copy with the queued writes applied (only with a local copy). None when the
-    // copy knows nothing of the document.
-    std::optional<InstantaneDocument> lireLocal(const RefDocument& document);
-    InstantaneRequete lireLocal(const RequeteCloud& requete);
+    // copy knows nothing of the document. A user change during the read reads the new user's copy.
+    QCoro::Task<std::optional<InstantaneDocument>> lireLocal(RefDocument document);
+    QCoro::Task<InstantaneRequete> lireLocal(RequeteCloud requete);
     // Documents the backend gave to a one-shot read (none: absent), kept in the local copy.
     void enregistrerLus(const std::vector<DocumentDistant>& documents,
                         const std::vector<QString>& absents = {});
@@ -90,24 +94,50 @@ private:
         std::shared_ptr<IssueEcriture> issue; // the awaiting call, if any
     };
     struct Vue;
+    struct Photo;
+    // Pending writes not in a result's version yet.
+    struct AAppliquer {
+        bool confirmee = false;
+        std::vector<EcritureCloud> ecritures;
+    };
     using Documents = std::map<QString, std::optional<Carte>>;
+    using Lus = std::map<QString, std::optional<CopieLocale::DocumentLocal>>;
 
     std::shared_ptr<Vue> ouvrirVue(std::optional<RefDocument> document, std::optional<RequeteCloud> requete);
     void fermerVue(quint64 id);
+    // Closes the listener and gives it the error.
+    void echouer(quint64 id, std::exception_ptr erreur);
     void publier(Vue& vue);
+    QCoro::Task<> publierDepuisCopie(quint64 id, Photo photo);
+    void publierPhoto(Vue& vue, Photo photo, CopieLocale::Lecture* lecture);
     void publierTout();
     void oublierConfirmees();
-    // Applies the writes not in documents' version yet (all the unconfirmed ones when local);
-    // with a query, a write may bring in a document of its collection. Gives the paths they changed.
-    std::set<QString> appliquerEnAttente(Documents& documents,
-                                         const std::optional<Horodatage>& lecture,
-                                         bool local,
-                                         const RequeteCloud* requete);
+    // The writes not in the version read at lecture yet (all the unconfirmed ones when local).
+    std::vector<AAppliquer> aAppliquer(const std::optional<Horodatage>& lecture, bool local) const;
+    // Paths of the copy a query's result needs for the writes outside documents (all its unconfirmed
+    // writes' paths when documents is null).
+    static std::vector<QString> cheminsHorsResultat(const std::vector<AAppliquer>& ecritures,
+                                                    const Documents* documents,
+                                                    const RequeteCloud& requete);
+    // Applies the writes to documents; with a query and the copy's documents (lus), an unconfirmed write
+    // may bring in a document of its collection. Gives the paths they changed.
+    static std::set<QString> appliquerEnAttente(Documents& documents,
+                                                const std::vector<AAppliquer>& ecritures,
+                                                const RequeteCloud* requete,
+                                                const Lus* lus);
+    // A read of the copy and the writes to apply on it, taken together.
+    struct LectureLocale {
+        CopieLocale::Lecture lecture;
+        std::vector<AAppliquer> ecritures;
+    };
+    // Reads the current user's copy once its queue is loaded: again when the user changed meanwhile.
+    QCoro::Task<LectureLocale> lireCopie(std::vector<QString> chemins, std::optional<RequeteCloud> requete);
     void evincer();
     void enregistrerRecus(Vue& vue);
 
     QCoro::Task<> ecrireDirectement(std::vector<EcritureCloud> ecritures);
     void ouvrirCopie(const QString& uid);
+    QCoro::Task<> chargerFile();
     void lancerEnvoi();
     QCoro::Task<> envoyerFile();
     void confirmer(quint64 id, const Horodatage& validation);
@@ -122,7 +152,8 @@ private:
     QString m_dossierCopie;
     QString m_projet;
     qint64 m_tailleMaxCopie = 0;
-    std::unique_ptr<CopieLocale> m_copie;
+    std::shared_ptr<CopieLocale> m_copie; // also held by the reads in progress
+    bool m_fileChargee = true; // the copy's queue is in m_enAttente: listeners and sending may start
     bool m_enLigne = true;
     bool m_envoiEnCours = false;
     quint64 m_generation = 0; // changes with the user's copy: a send of a previous one is ignored

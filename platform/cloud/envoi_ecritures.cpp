@@ -12,6 +12,7 @@
 #include "platform/cloud/copie_locale.h"
 #include "platform/cloud/ecoute_documents.h"
 #include "platform/sqlite/erreur_sqlite.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/system/uuid.h"
 
 Q_LOGGING_CATEGORY(lcEnvoiEcritures, "talvo.cloud.ecritures")
@@ -107,18 +108,12 @@ void EcouteDocuments::ouvrirCopie(const QString& uid)
         enregistrerRecus(*v);
     }
     m_copie.reset();
+    m_fileChargee = true;
     if (!uid.isEmpty()) {
-        try {
-            m_copie = std::make_unique<CopieLocale>(CopieLocale::fichierPour(m_dossierCopie, m_projet, uid),
-                                                    m_tailleMaxCopie);
-            for (CopieLocale::EcrituresEnAttente& e : m_copie->enAttente()) {
-                m_enAttente.push_back(
-                    {m_suivant++, e.numero, e.idOperation, std::move(e.ecritures), std::nullopt, nullptr});
-            }
-        } catch (const Erreur& e) {
-            qCWarning(lcEnvoiEcritures) << "copie locale indisponible :" << e.message();
-            m_copie.reset();
-        }
+        m_copie = std::make_shared<CopieLocale>(CopieLocale::fichierPour(m_dossierCopie, m_projet, uid),
+                                                m_tailleMaxCopie);
+        m_fileChargee = false;
+        lancerDetache(chargerFile());
     }
     publierTout();
     lancerEnvoi();
@@ -130,16 +125,52 @@ void EcouteDocuments::ouvrirCopie(const QString& uid)
     }
 }
 
+// The queue the copy kept goes before the writes queued while it was read.
+QCoro::Task<> EcouteDocuments::chargerFile()
+{
+    const std::shared_ptr<bool> vivant = m_vivant;
+    const quint64 generation = m_generation;
+    const std::shared_ptr<CopieLocale> copie = m_copie;
+    QCoro::Task<std::vector<CopieLocale::EcrituresEnAttente>> lecture = copie->enAttente();
+    std::vector<CopieLocale::EcrituresEnAttente> file;
+    std::optional<QString> echec;
+    try {
+        file = co_await lecture;
+    } catch (const Erreur& e) {
+        echec = e.message();
+    }
+    if (!*vivant || generation != m_generation) {
+        co_return;
+    }
+    if (echec) {
+        qCWarning(lcEnvoiEcritures) << "copie locale indisponible :" << *echec;
+        m_copie.reset();
+    } else {
+        const auto suivantes = std::find_if(m_enAttente.begin(), m_enAttente.end(),
+                                            [](const EnAttente& a) { return a.numero != 0; });
+        std::vector<EnAttente> chargees;
+        for (CopieLocale::EcrituresEnAttente& e : file) {
+            chargees.push_back(
+                {m_suivant++, e.numero, e.idOperation, std::move(e.ecritures), std::nullopt, nullptr});
+        }
+        m_enAttente.insert(suivantes, std::make_move_iterator(chargees.begin()),
+                           std::make_move_iterator(chargees.end()));
+    }
+    m_fileChargee = true;
+    publierTout();
+    lancerEnvoi();
+}
+
 void EcouteDocuments::lancerEnvoi()
 {
-    if (!m_copie || !m_enLigne || m_envoiEnCours) {
+    if (!m_copie || !m_fileChargee || !m_enLigne || m_envoiEnCours) {
         return;
     }
     const bool aEnvoyer = std::any_of(m_enAttente.begin(), m_enAttente.end(),
                                       [](const EnAttente& a) { return a.numero != 0 && !a.validation; });
     if (aEnvoyer) {
         m_envoiEnCours = true;
-        envoyerFile();
+        lancerDetache(envoyerFile());
     }
 }
 

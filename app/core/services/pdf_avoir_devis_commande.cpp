@@ -124,13 +124,14 @@ QCoro::Task<QByteArray> PdfGenerationService::genererDevis(AppDevis devis,
                                                            QString nomBoutique,
                                                            QString nomClient,
                                                            std::optional<QString> telephoneClient,
+                                                           const Horloge* horloge,
                                                            std::optional<QString> signatureUrl,
                                                            std::optional<QDateTime> signatureDate)
 {
     QCoro::Task<DocumentPdf> construction =
         _construireDevis(std::move(devis), std::move(devise), std::move(emailClient), std::move(infos),
                          std::move(nomBoutique), std::move(nomClient), std::move(telephoneClient),
-                         std::move(signatureUrl), std::move(signatureDate), nullptr);
+                         std::move(signatureUrl), std::move(signatureDate), horloge);
     QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
     QByteArray octets = co_await std::move(enregistrement);
     co_return octets;
@@ -229,7 +230,7 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireDevis(AppDevis devis,
         piece.identite.push_back(ligneDate(QStringLiteral("Date : "), devis.dateCreation, 9));
     if (devis.dateExpiration)
         piece.identite.push_back(ligneDate(QStringLiteral("Valable jusqu'au : "), devis.dateExpiration, 9));
-    piece.statut = _libelleStatutDevis(devis.statutAffiche(horloge ? *horloge : Horloge::systeme()));
+    piece.statut = _libelleStatutDevis(devis.statutAffiche(*horloge));
     piece.contenu = &devis;
     QCoro::Task<DocumentPdf> construction = construirePieceVente(
         std::move(piece), std::move(devise), std::move(emailClient), std::move(infos), std::move(nomBoutique),

@@ -77,6 +77,7 @@ public:
                                                 QString nomBoutique,
                                                 QString nomClient,
                                                 std::optional<QString> telephoneClient,
+                                                const Horloge* horloge,
                                                 std::optional<QString> signatureUrl = std::nullopt,
                                                 std::optional<QDateTime> signatureDate = std::nullopt);
     static QCoro::Task<QByteArray> genererBcClient(AppBonCommandeClient commande,

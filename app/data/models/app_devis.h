@@ -28,6 +28,6 @@ struct AppDevis : ContenuDocumentVente {
 
     bool estModifiable() const { return statut == QLatin1String("brouillon"); }
     // "expire" once the validity date is past, unless accepted, refused or already expired.
-    QString statutAffiche(const Horloge& horloge = Horloge::systeme()) const;
-    bool estConvertible(const Horloge& horloge = Horloge::systeme()) const;
+    QString statutAffiche(const Horloge& horloge) const;
+    bool estConvertible(const Horloge& horloge) const;
 };

@@ -21,7 +21,7 @@ struct AppIndisponibilite {
 
     // A missing start or end reads as now; a field of the wrong kind throws ErreurValeur.
     static AppIndisponibilite
-    depuisFirestore(const QString& id, const Carte& donnees, const Horloge& horloge = Horloge::systeme());
+    depuisFirestore(const QString& id, const Carte& donnees, const Horloge& horloge);
 
     QDateTime debutLocal() const { return debut.versQDateTimeLocale(); }
     QDateTime finLocal() const { return fin.versQDateTimeLocale(); }

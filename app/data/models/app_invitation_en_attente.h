@@ -18,6 +18,8 @@ struct AppInvitationEnAttente {
     // Never fails: a value that is not a list gives an empty list; entries that are not maps or lack a
     // non-empty text invitation_id are skipped; expire_le is kept only when it is a timestamp.
     static QList<AppInvitationEnAttente> listeDepuisMarqueur(const Valeur& marqueur);
+    // No expiry, or one not after now.
+    bool estExpiree(const QDateTime& maintenant) const { return !expireLe || *expireLe <= maintenant; }
 
     friend bool operator==(const AppInvitationEnAttente&, const AppInvitationEnAttente&) = default;
 };

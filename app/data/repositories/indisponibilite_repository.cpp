@@ -16,8 +16,9 @@ QString chemin(const QString& boutiqueId)
 
 } // namespace
 
-IndisponibiliteRepository::IndisponibiliteRepository(BaseDocuments& documents)
+IndisponibiliteRepository::IndisponibiliteRepository(BaseDocuments& documents, const Horloge& horloge)
     : m_documents(documents)
+    , m_horloge(horloge)
 {
 }
 
@@ -43,10 +44,10 @@ QCoro::Task<QString> IndisponibiliteRepository::creerIndisponibilite(QString aut
 Flux<QList<AppIndisponibilite>>
 IndisponibiliteRepository::ecouterIndisponibilites(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppIndisponibilite>(m_documents, chemin(boutiqueId),
-                                                 [](const QString& id, const Carte& donnees) {
-                                                     return AppIndisponibilite::depuisFirestore(id, donnees);
-                                                 });
+    return ecouterCollection<AppIndisponibilite>(
+        m_documents, chemin(boutiqueId), [horloge = &m_horloge](const QString& id, const Carte& donnees) {
+            return AppIndisponibilite::depuisFirestore(id, donnees, *horloge);
+        });
 }
 
 QCoro::Task<> IndisponibiliteRepository::supprimerIndisponibilite(QString boutiqueId, QString id)
@@ -67,7 +68,8 @@ QCoro::Task<bool> IndisponibiliteRepository::estIndisponible(QString boutiqueId,
     QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
     const InstantaneRequete instantane = co_await std::move(lecture);
     for (const InstantaneDocument& document : instantane.documents)
-        if (AppIndisponibilite::depuisFirestore(document.id(), document.donnees()).chevauche(debut, fin))
+        if (AppIndisponibilite::depuisFirestore(document.id(), document.donnees(), m_horloge)
+                .chevauche(debut, fin))
             co_return true;
     co_return false;
 }

@@ -10,13 +10,15 @@
 #include "platform/state/flux.h"
 
 class BaseDocuments;
+class Horloge;
 
 // The only reader and writer of boutiques/{boutiqueId}/indisponibilites, directly through the kit (not
 // the offline-aware writer). Every operation takes the shop id; the kit's errors reach the caller.
 class IndisponibiliteRepository final
 {
 public:
-    explicit IndisponibiliteRepository(BaseDocuments& documents);
+    // horloge: the dates of a period without them (horlogeProvider's).
+    IndisponibiliteRepository(BaseDocuments& documents, const Horloge& horloge);
 
     // One add of the seven fields, motif present as null when none (the caller trims it); the new id.
     QCoro::Task<QString> creerIndisponibilite(QString auteurUid,
@@ -35,4 +37,5 @@ public:
 
 private:
     BaseDocuments& m_documents;
+    const Horloge& m_horloge;
 };

@@ -196,3 +196,35 @@ const QList<AppPermissionModule>& cataloguePermissions()
     };
     return catalogue;
 }
+
+namespace
+{
+
+const AppPermissionModule* moduleDe(const QString& cle)
+{
+    const QString recherche = QString(cle).replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (const AppPermissionModule& m : cataloguePermissions())
+        if (m.cle == recherche)
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<QString> libelleModulePermission(const QString& module)
+{
+    const AppPermissionModule* m = moduleDe(module);
+    return m ? std::optional<QString>(m->libelle) : std::nullopt;
+}
+
+QString libelleActionPermission(const QString& module, const QString& action)
+{
+    const AppPermissionModule* m = moduleDe(module);
+    if (!m)
+        return action;
+    const QString recherche = QString(action).replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (const AppPermissionAction& a : m->actions)
+        if (a.cle == recherche)
+            return a.libelle;
+    return action;
+}

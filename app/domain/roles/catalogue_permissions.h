@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 
@@ -16,3 +18,9 @@ struct AppPermissionModule {
 
 // The rights a shop can grant: 11 modules and their 106 actions, in the order the editor shows them.
 const QList<AppPermissionModule>& cataloguePermissions();
+
+// The catalogue label of a module key, spaces read as "_"; none when no module has it.
+std::optional<QString> libelleModulePermission(const QString& module);
+// The catalogue label of an action, spaces read as "_" in both keys; the action key as given when the
+// module or the action is unknown.
+QString libelleActionPermission(const QString& module, const QString& action);

@@ -113,6 +113,7 @@ QCoro::Task<QByteArray> DevisDetailScreen::genererPdf(const SourcesPdf& sources,
     const AppDevis devis = *m_devis;
     return PdfGenerationService::genererDevis(devis, sources.devise, sources.email, sources.infos,
                                               sources.nomBoutique, sources.nomClient, sources.telephone,
+                                              conteneur().lire(horlogeProvider),
                                               avecSignature ? devis.signatureUrl : std::nullopt,
                                               avecSignature ? devis.signatureDate : std::nullopt);
 }

@@ -85,7 +85,7 @@ void TestIndisponibilites::repository()
     const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
     SessionBackend& s = env.session();
     const QString proprietaire = s.kit().auth().utilisateurActuel()->uid;
-    IndisponibiliteRepository depot(s.kit().documents());
+    IndisponibiliteRepository depot(s.kit().documents(), Horloge::systeme());
     const QString racine = QStringLiteral("boutiques/%1/indisponibilites/").arg(boutique);
 
     QList<QList<AppIndisponibilite>> listes;

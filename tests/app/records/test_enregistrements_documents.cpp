@@ -43,7 +43,7 @@ void TestEnregistrementsDocuments::devisLu()
     QCOMPARE(devis.lignes.first().type, QStringLiteral("physique"));
     QCOMPARE(devis.baseHt->texte(), QStringLiteral("1400"));
     QCOMPARE(devis.typeConversion, std::optional<QString>("vente"));
-    QVERIFY(!devis.estConvertible());
+    QVERIFY(!devis.estConvertible(HorlogeFixe(QDateTime(QDate(2024, 6, 1), QTime(12, 0)))));
     QCOMPARE(devis.lignes.first().versFirestore().cles(),
              (QStringList{"article_id", "nom_article", "ref_article", "qte", "prix_unitaire", "remise_ligne",
                           "type", "taux_tva"}));

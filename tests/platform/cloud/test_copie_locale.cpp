@@ -2,13 +2,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "attente_cloud.h"
 #include "platform/cloud/copie_locale.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/references_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 
 // The copy's SQLite work runs on its worker: what is sent without waiting is seen by the reads that
-// follow, in order, and is on disk once the copy is gone.
+// follow, reads answer in the order asked, and what was sent is on disk once the copy is gone.
 class TestCopieLocale : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,10 @@ private:
     {
         return d && d->champs ? d->champs->valeur(QStringLiteral("n")).versEntier() : -1;
     }
+    static std::optional<CopieLocale::DocumentLocal> lu(CopieLocale& copie, const QString& chemin)
+    {
+        return attendre(copie.lire({chemin})).documents.at(chemin);
+    }
 };
 
 void TestCopieLocale::envoisVusDansLOrdreEtGardes()
@@ -42,8 +47,22 @@ void TestCopieLocale::envoisVusDansLOrdreEtGardes()
                           {QStringLiteral("c/a")});
         // An older version sent after is ignored; the read waits for both.
         copie.enregistrer({document(QStringLiteral("c/a"), 1, 1000)});
-        QCOMPARE(champN(copie.lire(QStringLiteral("c/a"))), 2);
-        QCOMPARE(copie.candidats(requete, QStringLiteral("r")).size(), size_t(1));
+        QCOMPARE(champN(lu(copie, QStringLiteral("c/a"))), 2);
+        QCOMPARE(attendre(copie.lire({}, requete, QStringLiteral("r"))).candidats.size(), size_t(1));
+        // Reads asked before and after a change answer in that order, each with what was sent before it.
+        QCoro::Task<CopieLocale::Lecture> avant = copie.lire({QStringLiteral("c/a")});
+        copie.enregistrer({document(QStringLiteral("c/a"), 3, 2500)});
+        QCoro::Task<CopieLocale::Lecture> apres = copie.lire({QStringLiteral("c/a")});
+        std::vector<qint64> vus;
+        const auto noter = [&vus](QCoro::Task<CopieLocale::Lecture> t) -> QCoro::Task<> {
+            const CopieLocale::Lecture l = co_await t;
+            vus.push_back(champN(l.documents.at(QStringLiteral("c/a"))));
+        };
+        QCoro::Task<> lectureApres = noter(std::move(apres));
+        QCoro::Task<> lectureAvant = noter(std::move(avant));
+        attendre(std::move(lectureApres));
+        attendre(std::move(lectureAvant));
+        QCOMPARE(vus, (std::vector<qint64>{2, 3}));
 
         const std::vector<EcritureCloud> ecritures = {
             EcritureCloud(EcritureCloud::Genre::Definir, QStringLiteral("c/b"), {{QStringLiteral("n"), 5}})};
@@ -51,22 +70,22 @@ void TestCopieLocale::envoisVusDansLOrdreEtGardes()
         second = copie.mettreEnAttente(QStringLiteral("op-2"), ecritures);
         QVERIFY(second > premier);
         copie.confirmer(premier, ecritures, Horodatage::depuisMicrosecondes(3000));
-        QCOMPARE(copie.enAttente().size(), size_t(1));
-        QCOMPARE(champN(copie.lire(QStringLiteral("c/b"))), 5);
+        QCOMPARE(attendre(copie.enAttente()).size(), size_t(1));
+        QCOMPARE(champN(lu(copie, QStringLiteral("c/b"))), 5);
 
         // Sent just before the copy goes: written all the same.
         copie.enregistrer({document(QStringLiteral("c/d"), 7, 4000)});
         copie.retirer(second);
         copie.enregistrer({document(QStringLiteral("c/e"), 8, 4000)});
-        QCOMPARE(champN(copie.lire(QStringLiteral("c/e"))), 8);
+        QCOMPARE(champN(lu(copie, QStringLiteral("c/e"))), 8);
         taille = copie.taille();
         copie.enregistrer({document(QStringLiteral("c/f"), 9, 4000)});
     }
     CopieLocale rouverte(fichier, 1 << 20);
-    QCOMPARE(champN(rouverte.lire(QStringLiteral("c/a"))), 2);
-    QCOMPARE(champN(rouverte.lire(QStringLiteral("c/d"))), 7);
-    QCOMPARE(champN(rouverte.lire(QStringLiteral("c/f"))), 9);
-    QVERIFY(rouverte.enAttente().empty());
+    QCOMPARE(champN(lu(rouverte, QStringLiteral("c/a"))), 3);
+    QCOMPARE(champN(lu(rouverte, QStringLiteral("c/d"))), 7);
+    QCOMPARE(champN(lu(rouverte, QStringLiteral("c/f"))), 9);
+    QVERIFY(attendre(rouverte.enAttente()).empty());
     QVERIFY(rouverte.taille() > taille);
 }
 
@@ -77,9 +96,9 @@ void TestCopieLocale::evictionApresLesEnvois()
     copie.enregistrer({document(QStringLiteral("c/a"), 1, 1000), document(QStringLiteral("c/b"), 2, 1000),
                        document(QStringLiteral("c/c"), 3, 1000)});
     copie.evincer({QStringLiteral("c/b")});
-    QVERIFY(!copie.lire(QStringLiteral("c/a")));
-    QVERIFY(!copie.lire(QStringLiteral("c/c")));
-    QCOMPARE(champN(copie.lire(QStringLiteral("c/b"))), 2);
+    QVERIFY(!lu(copie, QStringLiteral("c/a")));
+    QVERIFY(!lu(copie, QStringLiteral("c/c")));
+    QCOMPARE(champN(lu(copie, QStringLiteral("c/b"))), 2);
     QVERIFY(copie.taille() > 0);
 }
 
@@ -91,14 +110,23 @@ void TestCopieLocale::fichierIllisible()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
+    // Opened by the worker: the reads and the queue say so.
+    CopieLocale copie(fichier, 1 << 20);
+    const auto verifier = [](const std::optional<ErreurCloud>& e) {
+        QVERIFY(e);
+        QCOMPARE(e->code(), QStringLiteral("internal"));
+        QVERIFY2(e->message().startsWith(QStringLiteral("La copie locale est illisible : ")),
+                 qPrintable(e->message()));
+    };
+    verifier(erreurCloudDe(copie.lire({QStringLiteral("c/a")})));
+    verifier(erreurCloudDe(copie.enAttente()));
+    std::optional<ErreurCloud> enFile;
     try {
-        CopieLocale copie(fichier, 1 << 20);
-        QFAIL("la copie illisible a été ouverte");
+        copie.mettreEnAttente(QStringLiteral("op-1"), {});
     } catch (const ErreurCloud& e) {
-        QCOMPARE(e.code(), QStringLiteral("internal"));
-        QVERIFY2(e.message().startsWith(QStringLiteral("La copie locale est illisible : ")),
-                 qPrintable(e.message()));
+        enFile = e;
     }
+    verifier(enFile);
 }
 
 QTEST_GUILESS_MAIN(TestCopieLocale)

@@ -155,14 +155,14 @@ void TestHorsLigneCloud::parcoursHorsLigneEtReprise()
     QVERIFY(filtree.dernier().metadonnees.depuisCache);
     QCOMPARE(ids(filtree.dernier()), QString());
 
-    // Offline writes show at once, pending; their calls wait for the backend.
+    // Offline writes show once read with the copy, pending; their calls wait for the backend.
     auto increment =
         d.mettreAJour(a, {{QStringLiteral("n"), Sentinelle::incrementer(1)},
                           {QStringLiteral("tags"), Sentinelle::unionTableau({QStringLiteral("y")})}});
     auto ajout = d.ajouter(c, {{QStringLiteral("n"), 5}});
-    QCOMPARE(ids(filtree.dernier()).split(QLatin1Char(',')).size(), 2);
+    QTRY_COMPARE(ids(filtree.dernier()).split(QLatin1Char(',')).size(), 2);
     QVERIFY(filtree.dernier().metadonnees.ecrituresEnAttente);
-    QCOMPARE(requete.dernier().documents.front().champ(QStringLiteral("n")), Valeur(2));
+    QTRY_COMPARE(requete.dernier().documents.front().champ(QStringLiteral("n")), Valeur(2));
     QVERIFY(requete.dernier().documents.front().metadonnees().ecrituresEnAttente);
     QVERIFY(!increment.isReady());
     const auto transaction =
