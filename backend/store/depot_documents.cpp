@@ -91,7 +91,7 @@ DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
 {
     DocumentStocke d;
     d.chemin = r.texte(premiere);
-    d.champs = DepotDocuments::decoderChamps(r.texteUtf8(premiere + 1));
+    d.champs = DepotDocuments::decoderChamps(r.vueTexteUtf8(premiere + 1));
     d.creation = Horodatage::depuisMicrosecondes(r.entier(premiere + 2));
     d.modification = Horodatage::depuisMicrosecondes(r.entier(premiere + 3));
     return d;
@@ -217,7 +217,7 @@ void DepotDocuments::remplirIndex(qint64 total)
         const QString chemin = r.texte(2);
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.texteUtf8(3));
+            champs = decoderChamps(r.vueTexteUtf8(3));
         } catch (const std::exception& e) {
             qCWarning(lcDepot).noquote()
                 << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
@@ -380,7 +380,7 @@ void DepotDocuments::remplirComposite(const Composite& composite)
     while (r.etape()) {
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.texteUtf8(3));
+            champs = decoderChamps(r.vueTexteUtf8(3));
         } catch (const std::exception&) {
             continue; // unreadable: left out of every answer anyway
         }
@@ -479,7 +479,7 @@ QByteArray DepotDocuments::encoderChamps(const Carte& champs)
     return texteChampsJsonRest(champs);
 }
 
-Carte DepotDocuments::decoderChamps(const QByteArray& json)
+Carte DepotDocuments::decoderChamps(QByteArrayView json)
 {
     return champsDepuisTexteJsonRest(json);
 }
@@ -657,7 +657,7 @@ void DepotDocuments::parcourirSql(const QString& sql,
     while (r.etape()) {
         Ligne l;
         l.chemin = r.texte(0);
-        l.champsJson = r.texteUtf8(1);
+        l.champsJson = r.vueTexteUtf8(1);
         l.creation = Horodatage::depuisMicrosecondes(r.entier(2));
         l.modification = Horodatage::depuisMicrosecondes(r.entier(3));
         if (!visiteur(std::move(l)))

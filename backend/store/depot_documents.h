@@ -34,10 +34,11 @@ class RequeteSqlite;
 class DepotDocuments final
 {
 public:
-    // A document row as read by a query, its fields still in their JSON text.
+    // A document row as read by a query, its fields still in their JSON text, which is SQLite's
+    // buffer: valid during the visit only.
     struct Ligne {
         QString chemin;
-        QByteArray champsJson;
+        QByteArrayView champsJson;
         Horodatage creation;
         Horodatage modification;
     };
@@ -91,7 +92,7 @@ public:
     const QList<Composite>& composites() const { return m_composites; }
 
     static QByteArray encoderChamps(const Carte& champs);
-    static Carte decoderChamps(const QByteArray& json);
+    static Carte decoderChamps(QByteArrayView json);
     // The field path as the query index names it; "" names the document itself.
     static QString champIndex(const QStringList& segments);
 

@@ -216,6 +216,12 @@ QByteArray RequeteSqlite::texteUtf8(int colonne) const
     return p ? QByteArray(p, n) : QByteArray();
 }
 
+QByteArrayView RequeteSqlite::vueTexteUtf8(int colonne) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, colonne));
+    return QByteArrayView(p, p ? sqlite3_column_bytes(m_stmt, colonne) : 0);
+}
+
 QString RequeteSqlite::texte(int colonne) const
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, colonne));

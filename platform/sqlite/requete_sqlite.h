@@ -79,7 +79,9 @@ public:
     double reel(int colonne) const;
     QString texte(int colonne) const;
     QByteArray texteUtf8(int colonne) const; // the TEXT bytes, copied
-    QByteArray octets(int colonne) const;    // the BLOB bytes, copied
+    // The TEXT bytes in SQLite's buffer, valid until the next step, reset or read of that column.
+    QByteArrayView vueTexteUtf8(int colonne) const;
+    QByteArray octets(int colonne) const; // the BLOB bytes, copied
     std::optional<qint64> entierOptionnel(int colonne) const;
     std::optional<QString> texteOptionnel(int colonne) const;
 

@@ -1,5 +1,7 @@
 #include "platform/values/texte_json_rest.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -79,6 +81,52 @@ void ajouterUtf8(std::string& sortie, char32_t point)
         sortie += char(0x80 | (point & 0x3F));
     }
 }
+
+bool estAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Short ASCII texts met recently (field names, codes, statuses), kept to be shared rather than
+// converted again: the documents of one collection repeat them from one to the next.
+class TextesRecents
+{
+public:
+    QString texte(std::string_view ascii)
+    {
+        size_t h = 14695981039346656037ULL; // FNV-1a
+        for (const char c : ascii)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        Place& place = m_places[h % m_places.size()];
+        if (place.empreinte != h || place.octets != ascii) {
+            place.empreinte = h;
+            place.octets.assign(ascii);
+            place.texte = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+        }
+        return place.texte;
+    }
+
+private:
+    struct Place {
+        size_t empreinte = 0;
+        std::string octets;
+        QString texte;
+    };
+    std::array<Place, 512> m_places;
+};
+
+thread_local TextesRecents textesRecents;
+constexpr size_t longueurNomRecurrent = 64;
+constexpr size_t longueurTexteRecurrent = 24;
+
+// The bytes that end or interrupt the plain run of a JSON string: quote, backslash, controls and
+// the bytes of non-ASCII characters.
+constexpr std::array<bool, 256> octetsParticuliers = [] {
+    std::array<bool, 256> t{};
+    for (size_t c = 0; c < t.size(); ++c)
+        t[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return t;
+}();
 
 // Reads the forms the store writes; throws Abandon on anything else, which the JSON library then reads.
 class Lecteur
@@ -161,23 +209,34 @@ private:
         return n;
     }
 
-    // The UTF-8 bytes of a JSON string: a view of the text, or of tampon when it has escapes.
-    std::string_view chaine(std::string& tampon)
+    // The UTF-8 bytes of a JSON string: a view of the text, or of tampon when it has escapes. ascii
+    // tells whether every byte is below 0x80.
+    std::string_view chaine(std::string& tampon, bool* ascii = nullptr)
     {
         attendre('"');
         const char* debut = m_p;
         bool nonAscii = false;
         while (m_p < m_fin) {
             const auto c = static_cast<unsigned char>(*m_p);
+            if (!octetsParticuliers[c]) {
+                ++m_p;
+                continue;
+            }
             if (c == '"') {
                 const std::string_view s(debut, size_t(m_p - debut));
                 ++m_p;
                 if (nonAscii && !utf8Valide(s))
                     throw Abandon{};
+                if (ascii)
+                    *ascii = !nonAscii;
                 return s;
             }
-            if (c == '\\')
-                return chaineEchappee(debut, tampon);
+            if (c == '\\') {
+                const std::string_view s = chaineEchappee(debut, tampon);
+                if (ascii)
+                    *ascii = estAscii(s);
+                return s;
+            }
             if (c < 0x20)
                 throw Abandon{};
             nonAscii |= c >= 0x80;
@@ -256,6 +315,30 @@ private:
         std::string tampon;
         const std::string_view s = chaine(tampon);
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+
+    // A field name or a short text: shared with the same text met recently when it is short ASCII.
+    QString texteRecurrent(size_t longueurMax)
+    {
+        std::string tampon;
+        bool ascii = false;
+        const std::string_view s = chaine(tampon, &ascii);
+        if (ascii && !s.empty() && s.size() <= longueurMax)
+            return textesRecents.texte(s);
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+
+    // RFC 3339 text read without an intermediate QString when it is short ASCII, as the store writes it.
+    Horodatage horodatage()
+    {
+        std::string tampon;
+        bool ascii = false;
+        const std::string_view s = chaine(tampon, &ascii);
+        std::array<char16_t, 48> large;
+        if (!ascii || s.size() > large.size())
+            return Horodatage::depuisRfc3339(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        std::copy(s.begin(), s.end(), large.begin());
+        return Horodatage::depuisRfc3339(QStringView(large.data(), qsizetype(s.size())));
     }
 
     // A JSON number; entier when it has neither fraction nor exponent.
@@ -352,10 +435,8 @@ private:
         Carte c;
         if (signe('}'))
             return c;
-        std::string tampon;
         do {
-            const std::string_view cle = chaine(tampon);
-            QString nom = QString::fromUtf8(cle.data(), qsizetype(cle.size()));
+            const QString nom = texteRecurrent(longueurNomRecurrent);
             attendre(':');
             c.inserer(nom, valeur(profondeur));
         } while (signe(','));
@@ -384,11 +465,11 @@ private:
         attendre(':');
         Valeur v;
         if (type == "stringValue") {
-            v = Valeur(texte());
+            v = Valeur(texteRecurrent(longueurTexteRecurrent));
         } else if (type == "integerValue") {
             v = Valeur(entier());
         } else if (type == "timestampValue") {
-            v = Valeur(Horodatage::depuisRfc3339(texte()));
+            v = Valeur(horodatage());
         } else if (type == "booleanValue") {
             if (mot("true"))
                 v = Valeur(true);

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "platform/values/horodatage.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/texte_json_rest.h"
@@ -137,6 +138,30 @@ private slots:
         const Carte lue = champsDepuisTexteJsonRest(texte);
         QCOMPARE(lue, attendue);
         QCOMPARE(texteBibliotheque(lue), texteBibliotheque(attendue));
+    }
+
+    // Documents read one after the other, as a query reads them: names and short texts that come
+    // back, others that take their places, more or fewer fields than the document before.
+    void lectureDeDocumentsSuccessifs()
+    {
+        for (int i = 0; i < 3000; ++i) {
+            Carte champs;
+            for (int k = 0; k <= i % 9; ++k) {
+                const QString nom =
+                    k == 0 ? QStringLiteral("\u00e9tat") : QStringLiteral("c%1").arg((i * 13 + k * 7) % 1500);
+                if (k % 3 == 0)
+                    champs.inserer(nom, QStringLiteral("t%1").arg((i + k) % 700));
+                else if (k % 3 == 1)
+                    champs.inserer(nom, Horodatage::depuisMicrosecondes(qint64(i) * 1'000'123 + k));
+                else
+                    champs.inserer(nom, QStringLiteral("texte assez long pour rester à part %1").arg(i));
+            }
+            QByteArray texte = texteBibliotheque(champs);
+            if (i % 5 == 0)
+                texte.replace("\"c", "\"\\u0063"); // the same name, escaped
+            const Carte lue = champsDepuisTexteJsonRest(texte);
+            QCOMPARE(texteBibliotheque(lue), texteBibliotheque(lectureBibliotheque(texte)));
+        }
     }
 
     void refusCommeLaBibliotheque_data()
