@@ -79,10 +79,19 @@ Flux<QList<AppContrat>> ContratRepository::ecouterContrats(const QString& boutiq
 Flux<std::optional<AppContrat>> ContratRepository::ecouterContratUnique(const QString& boutiqueId,
                                                                         const QString& contratId) const
 {
+    return ecouterContratDetail(boutiqueId, contratId).map([](const LectureContrat& l) { return l.contrat; });
+}
+
+Flux<LectureContrat> ContratRepository::ecouterContratDetail(const QString& boutiqueId,
+                                                             const QString& contratId) const
+{
     const RefDocument document = m_documents.collection(chemin(boutiqueId)).document(contratId);
     return convertirChaqueValeur(m_documents.ecouter(document), [](const InstantaneDocument& d) {
-        return d.existe() ? std::optional<AppContrat>(AppContrat::depuisFirestore(d.id(), d.donnees()))
-                          : std::nullopt;
+        LectureContrat lecture;
+        lecture.duServeur = !d.metadonnees().depuisCache;
+        if (d.existe())
+            lecture.contrat = AppContrat::depuisFirestore(d.id(), d.donnees());
+        return lecture;
     });
 }
 

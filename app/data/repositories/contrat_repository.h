@@ -11,6 +11,12 @@
 
 class BaseDocuments;
 
+// One reading of a contract: none while the document does not exist; duServeur once the backend answered.
+struct LectureContrat {
+    std::optional<AppContrat> contrat;
+    bool duServeur = false;
+};
+
 // The contracts of boutiques/{boutiqueId}/contrats, directly through the kit (not the offline-aware
 // writer). The streams leave out the temporary signing documents ({id}_sig{i}, temporaire true).
 class ContratRepository final
@@ -30,6 +36,8 @@ public:
     // None while the document does not exist.
     Flux<std::optional<AppContrat>> ecouterContratUnique(const QString& boutiqueId,
                                                          const QString& contratId) const;
+    // The same with whether the reading came from the backend.
+    Flux<LectureContrat> ecouterContratDetail(const QString& boutiqueId, const QString& contratId) const;
     // The contracts with a client signatory of that id, in the order received.
     Flux<QList<AppContrat>> ecouterContratsDuClient(const QString& boutiqueId, const QString& clientId) const;
     // Updates pdf_url alone, without author, device or time.

@@ -26,6 +26,8 @@
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/contrat_detail_screen.h"
+#include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
 #include "app/presentation/screens/creances_list_screen.h"
 #include "app/presentation/screens/create_article_screen.h"
@@ -41,6 +43,7 @@
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/screens/create_objectif_screen.h"
 #include "app/presentation/screens/create_production_screen.h"
+#include "app/presentation/screens/create_contrat_screen.h"
 #include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
@@ -308,6 +311,15 @@ const std::vector<RouteApplication>& tableRoutes()
         routeChemin(u"/rdv/:rdvId"_s, Portail::sans,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new RdvDetailScreen(c, e.parametre(u"rdvId"_s));
+                    }),
+        routeExtraOuAucun<AppRdv>(u"/contrats/nouveau"_s, Portail::avec,
+                                  [](Conteneur& c, const AppRdv* rdv) {
+                                      return new CreateContratScreen(c, rdv ? std::optional(*rdv) : std::nullopt);
+                                  }),
+        routeSimple(u"/contrats"_s, Portail::avec, [](Conteneur& c) { return new ContratsListScreen(c); }),
+        routeChemin(u"/contrats/:contratId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new ContratDetailScreen(c, e.parametre(u"contratId"_s));
                     }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
         routeSimple(u"/charges/nouvelle"_s, Portail::avec,

@@ -30,6 +30,7 @@
 #include "app/presentation/providers/contrat_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
+#include "app/presentation/screens/textes_contrats.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -91,15 +92,6 @@ QList<AppAvoir> trierAvoirs(QList<AppAvoir> avoirs)
         return a.dateCreation.value_or(sansDate) > b.dateCreation.value_or(sansDate);
     });
     return avoirs;
-}
-
-QString etatContrat(const AppContrat& contrat)
-{
-    if (contrat.estSigne())
-        return QStringLiteral("Signé");
-    const auto signes = std::count_if(contrat.signataires.begin(), contrat.signataires.end(),
-                                      [](const AppSignataire& s) { return s.estSigne(); });
-    return QStringLiteral("%1/%2 signé(s)").arg(signes).arg(contrat.signataires.size());
 }
 
 QLabel* texte(const QString& contenu, const QString& nom, const StyleTexte& style, QWidget* parent)
@@ -425,7 +417,7 @@ QWidget* CreateClientScreen::sectionContrats(const QString& boutiqueId)
             auto* textes = new QVBoxLayout(ligne);
             textes->addWidget(texte(contrat.modeleNom, QStringLiteral("nomContrat"),
                                     AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
-            textes->addWidget(texte(etatContrat(contrat), QStringLiteral("etatContrat"),
+            textes->addWidget(texte(libelleStatutContrat(contrat), QStringLiteral("etatContrat"),
                                     AppTextStyles::texteLeger(), ligne));
             colonne->addWidget(ligne);
         }
