@@ -10,6 +10,7 @@
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
+#include "app/presentation/screens/articles_dormants_screen.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
@@ -67,12 +68,14 @@
 #include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
+#include "app/presentation/screens/lots_peremption_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/pertes_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
 #include "app/presentation/screens/production_detail_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
@@ -312,6 +315,11 @@ const std::vector<RouteApplication>& tableRoutes()
                                          return new CreateChargeScreen(
                                              c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
                                      }),
+        routeSimple(u"/pertes"_s, Portail::avec, [](Conteneur& c) { return new PertesScreen(c); }),
+        routeSimple(u"/articles-dormants"_s, Portail::avec,
+                    [](Conteneur& c) { return new ArticlesDormantsScreen(c); }),
+        routeSimple(u"/lots-peremption"_s, Portail::avec,
+                    [](Conteneur& c) { return new LotsPeremptionScreen(c); }),
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
