@@ -105,6 +105,7 @@ void ArticlesDormantsScreen::construireListe(const StockDiagnostic& stock,
         gauche->addWidget(jours);
         ligne->addLayout(gauche, 1);
         auto* droite = new QVBoxLayout;
+        droite->addStretch(1);
         QLabel* quantite = texte(texteQuantite(a.qteTotale) + QStringLiteral(" u. en stock"),
                                  QStringLiteral("quantite"), parent);
         quantite->setAlignment(Qt::AlignRight);
@@ -115,6 +116,7 @@ void ArticlesDormantsScreen::construireListe(const StockDiagnostic& stock,
             valeur->setAlignment(Qt::AlignRight);
             droite->addWidget(valeur);
         }
+        droite->addStretch(1);
         ligne->addLayout(droite);
         interieur->addLayout(ligne);
     }

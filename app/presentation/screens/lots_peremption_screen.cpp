@@ -140,6 +140,7 @@ void LotsPeremptionScreen::_carteLot(const LotProchePeremption& lot,
     gauche->addWidget(jours);
     ligne->addLayout(gauche, 1);
     auto* droite = new QVBoxLayout;
+    droite->addStretch(1);
     QLabel* quantite =
         texte(texteQuantite(lot.qte) + QStringLiteral(" u."), QStringLiteral("quantite"), cadre);
     quantite->setAlignment(Qt::AlignRight);
@@ -150,6 +151,7 @@ void LotsPeremptionScreen::_carteLot(const LotProchePeremption& lot,
         valeur->setAlignment(Qt::AlignRight);
         droite->addWidget(valeur);
     }
+    droite->addStretch(1);
     ligne->addLayout(droite);
     colonne->addWidget(cadre);
 }
