@@ -182,6 +182,7 @@ void TestPertesScreen::totauxEtLimite()
     QCOMPARE(textes(QStringLiteral("noteLimite")), QStringList{"Résultats limités aux 200 plus récents"});
     QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"Du 01/03/2025 au 05/03/2025"});
     QCOMPARE(puceChoisie(), QStringLiteral("periodeMois"));
+    QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("totalPertes"))->height() > 0);
     capturerEcran(ecran, QStringLiteral("pertes"));
 }
 
