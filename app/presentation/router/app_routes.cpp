@@ -86,6 +86,7 @@
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
@@ -315,6 +316,8 @@ const std::vector<RouteApplication>& tableRoutes()
                                          return new CreateChargeScreen(
                                              c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
                                      }),
+        routeSimple(u"/finance"_s, Portail::avec,
+                    [](Conteneur& c) { return new TableauBordFinancierScreen(c); }),
         routeSimple(u"/pertes"_s, Portail::avec, [](Conteneur& c) { return new PertesScreen(c); }),
         routeSimple(u"/articles-dormants"_s, Portail::avec,
                     [](Conteneur& c) { return new ArticlesDormantsScreen(c); }),

@@ -23,7 +23,6 @@
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/dialogue_intervalle_dates.h"
 #include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/puce_choix.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -128,24 +127,9 @@ void PertesScreen::construire(Lecteur& l)
         m_entete = new QWidget(parent);
         auto* colonne = new QVBoxLayout(m_entete);
         colonne->setContentsMargins(0, 0, 0, 0);
-        auto* puces = new QHBoxLayout;
-        puces->setSpacing(8);
-        const QList<std::tuple<Periode, QString, QString>> choix{
-            {Periode::jour, QStringLiteral("Aujourd'hui"), QStringLiteral("periodeJour")},
-            {Periode::semaine, QStringLiteral("Cette semaine"), QStringLiteral("periodeSemaine")},
-            {Periode::mois, QStringLiteral("Ce mois"), QStringLiteral("periodeMois")},
-            {Periode::annee, QStringLiteral("Cette année"), QStringLiteral("periodeAnnee")},
-            {Periode::personnalisee, QStringLiteral("Personnalisée"),
-             QStringLiteral("periodePersonnalisee")}};
-        for (const auto& [periode, libelle, nom] : choix) {
-            auto* puce = new PuceChoix(libelle, nom, m_entete);
-            const Periode p = periode;
-            connect(puce, &PuceChoix::clicked, this, [this, p] { choisirPeriode(p); });
-            puces->addWidget(puce);
-            m_puces.append({periode, puce});
-        }
-        puces->addStretch(1);
-        colonne->addLayout(puces);
+        m_puces = new PucesPeriode(m_periode, m_entete);
+        connect(m_puces, &PucesPeriode::choisie, this, &PertesScreen::choisirPeriode);
+        colonne->addWidget(m_puces);
         m_texteperiode =
             texte(QString(), QStringLiteral("periodeTexte"), m_entete, AppTextStyles::texteCourant());
         colonne->addWidget(m_texteperiode);
@@ -163,26 +147,13 @@ void PertesScreen::construire(Lecteur& l)
     afficherContenu();
 }
 
-void PertesScreen::choisirPeriode(Periode periode)
+void PertesScreen::choisirPeriode(PeriodePredefinie periode)
 {
-    const QDate jour = aujourdhui();
-    switch (periode) {
-    case Periode::jour:
-        appliquerPeriode(periode, jour, jour);
-        break;
-    case Periode::semaine:
-        appliquerPeriode(periode, jour.addDays(1 - jour.dayOfWeek()), jour);
-        break;
-    case Periode::mois:
-        appliquerPeriode(periode, QDate(jour.year(), jour.month(), 1), jour);
-        break;
-    case Periode::annee:
-        appliquerPeriode(periode, QDate(jour.year(), 1, 1), jour);
-        break;
-    case Periode::personnalisee:
-        if (!m_dialogue)
-            lancerDetache(choisirIntervalle(), this);
-        break;
+    if (periode != PeriodePredefinie::personnalisee) {
+        const auto [debut, fin] = bornesPeriode(periode, aujourdhui());
+        appliquerPeriode(periode, debut, fin);
+    } else if (!m_dialogue) {
+        lancerDetache(choisirIntervalle(), this);
     }
 }
 
@@ -201,10 +172,10 @@ QCoro::Task<> PertesScreen::choisirIntervalle()
     m_dialogue.clear();
     dialogue->deleteLater();
     if (resultat == QDialog::Accepted)
-        appliquerPeriode(Periode::personnalisee, debut, fin);
+        appliquerPeriode(PeriodePredefinie::personnalisee, debut, fin);
 }
 
-void PertesScreen::appliquerPeriode(Periode periode, QDate debut, QDate fin)
+void PertesScreen::appliquerPeriode(PeriodePredefinie periode, QDate debut, QDate fin)
 {
     m_periode = periode;
     m_debut = debut;
@@ -249,8 +220,7 @@ void PertesScreen::afficherContenu()
 {
     if (m_etatPorte != QLatin1String("acces"))
         return;
-    for (const auto& [periode, puce] : m_puces)
-        puce->setChecked(periode == m_periode);
+    m_puces->definirChoisie(m_periode);
     m_texteperiode->setText(QStringLiteral("Du ") + date(m_debut) + QStringLiteral(" au ") + date(m_fin));
     delete m_contenu;
     QWidget* parent = m_colonne->parentWidget();

@@ -11,9 +11,9 @@
 #include "app/data/models/app_devise.h"
 #include "app/domain/diagnostic/calcul_pertes.h"
 #include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/puces_periode.h"
 #include "platform/state/vue_observatrice.h"
 
-class PuceChoix;
 class QLabel;
 class QVBoxLayout;
 
@@ -30,7 +30,6 @@ class PertesScreen final : public VueObservatrice
     Q_DISABLE_COPY_MOVE(PertesScreen)
 
 public:
-    enum class Periode { jour, semaine, mois, annee, personnalisee };
     static constexpr qsizetype lignesAffichees = 200;
 
     explicit PertesScreen(Conteneur& conteneur, QWidget* parent = nullptr);
@@ -44,14 +43,14 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void choisirPeriode(Periode periode);
+    void choisirPeriode(PeriodePredefinie periode);
     QCoro::Task<> choisirIntervalle();
-    void appliquerPeriode(Periode periode, QDate debut, QDate fin);
+    void appliquerPeriode(PeriodePredefinie periode, QDate debut, QDate fin);
     QDate aujourdhui() const;
     void afficherContenu();
     void construireResultat(const PertesPeriode& pertes, QVBoxLayout* colonne, QWidget* parent) const;
 
-    Periode m_periode = Periode::mois;
+    PeriodePredefinie m_periode = PeriodePredefinie::mois;
     QDate m_debut;
     QDate m_fin;
     std::optional<PertesPeriode> m_pertes;
@@ -62,7 +61,7 @@ private:
     int m_compteur = 0;
     bool m_montants = false;
     QString m_etatPorte;
-    QList<std::pair<Periode, PuceChoix*>> m_puces;
+    QPointer<PucesPeriode> m_puces;
     QPointer<DialogueIntervalleDates> m_dialogue;
     QVBoxLayout* m_colonne = nullptr;
     QPointer<QWidget> m_porte;
