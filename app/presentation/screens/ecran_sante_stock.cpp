@@ -137,7 +137,11 @@ void EcranSanteStock::afficherContenu()
     m_actualiser->setEnabled(!m_chargement);
     if (m_etatPorte != QLatin1String("acces"))
         return;
-    delete m_contenu;
+    // Later: the content may hold the button whose click brought us here.
+    if (m_contenu) {
+        m_contenu->hide();
+        m_contenu->deleteLater();
+    }
     QWidget* parent = m_colonne->parentWidget();
     m_contenu = new QWidget(parent);
     auto* colonne = new QVBoxLayout(m_contenu);

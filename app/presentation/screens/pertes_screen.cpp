@@ -222,7 +222,11 @@ void PertesScreen::afficherContenu()
         return;
     m_puces->definirChoisie(m_periode);
     m_texteperiode->setText(QStringLiteral("Du ") + date(m_debut) + QStringLiteral(" au ") + date(m_fin));
-    delete m_contenu;
+    // Later: the content may hold the button whose click brought us here.
+    if (m_contenu) {
+        m_contenu->hide();
+        m_contenu->deleteLater();
+    }
     QWidget* parent = m_colonne->parentWidget();
     m_contenu = new QWidget(parent);
     auto* colonne = new QVBoxLayout(m_contenu);

@@ -254,7 +254,11 @@ void TableauBordFinancierScreen::ouvrir(const QString& route)
 void TableauBordFinancierScreen::afficher()
 {
     QWidget* nouvelle = page();
-    delete m_page;
+    // Later: the page may hold the button whose click brought us here.
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
     m_page = nouvelle;
     m_racine->addWidget(m_page);
 }

@@ -1,4 +1,6 @@
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -9,11 +11,14 @@
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/carte_diagnostic_widget.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
@@ -39,6 +44,7 @@ private slots:
     void figures();
     void seuilEtObjectifs();
     void echecGardeLesChiffres();
+    void chargementDepasse();
 
 private:
     TableauBordFinancierScreen* ouvrir()
@@ -304,6 +310,32 @@ void TestTableauBordFinancier::echecGardeLesChiffres()
     QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
     QVERIFY(textes(QStringLiteral("erreurChargement")).front().startsWith(QStringLiteral("Erreur : ")));
     QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
+}
+
+// "Cette année" applied while the month's load is held back on the backend: the year's figures end on screen.
+void TestTableauBordFinancier::chargementDepasse()
+{
+    semer(QStringLiteral("agregats_journaliers/2024-01-10"), Carte{{"ca_enc", 5}});
+    semer(QStringLiteral("agregats_journaliers/2024-03-05"), Carte{{"ca_enc", 100}});
+    auto* ecran = ouvrir();
+    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("0"));
+    std::promise<void> liberation;
+    std::promise<void> retenu;
+    std::thread retenue([&] {
+        m_env->session().backend().serveur().executer([&](ServeurBackend&) {
+            retenu.set_value();
+            liberation.get_future().wait();
+        });
+    });
+    retenu.get_future().wait();
+    cliquer(QStringLiteral("periodeMois"));
+    QTRY_VERIFY(visible(QStringLiteral("indicateurChargement")));
+    cliquer(QStringLiteral("periodeAnnee"));
+    liberation.set_value();
+    retenue.join();
+    QTRY_COMPARE(ecran->chargementsEnCours(), 0);
+    QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("105"));
+    QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"1/1/2024 → 15/3/2024"});
 }
 
 QTEST_MAIN(TestTableauBordFinancier)
