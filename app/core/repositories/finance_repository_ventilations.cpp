@@ -5,8 +5,8 @@
 #include <QHash>
 
 #include "app/core/repositories/finance_repository.h"
-#include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/contexte_calcul_finance.h"
+#include "app/core/services/noms_collaborateurs.h"
 #include "app/core/utils/ca_ht_utils.h"
 #include "app/data/models/app_analyses_financieres.h"
 #include "app/data/models/app_kpis_financiers.h"
@@ -261,28 +261,11 @@ QCoro::Task<QList<AppAnalyseEmploye>> FinanceRepository::calculerAnalyseEmployes
         montants.ajouter(employe, baseVente(v.donnees()));
         ++nombres[employe];
     }
-    Carte noms;
-    if (!montants.ordre.isEmpty()) {
-        Liste uids;
-        for (const QString& uid : montants.ordre)
-            uids.push_back(Valeur(uid));
-        try {
-            QCoro::Task<Carte> appel =
-                AppelFonctionServeur::appeler(QStringLiteral("resoudreNomsCollaborateurs"),
-                                              Carte{{QStringLiteral("boutiqueId"), boutiqueId},
-                                                    {QStringLiteral("uids"), Valeur(std::move(uids))}});
-            const Carte reponse = co_await std::move(appel);
-            if (reponse.valeur(QStringLiteral("noms")).estCarte())
-                noms = reponse.valeur(QStringLiteral("noms")).carte();
-        } catch (...) {
-            // The names are only shown: the collaborators keep "Collaborateur".
-        }
-    }
+    QCoro::Task<QHash<QString, QString>> resolution = resoudreNomsCollaborateurs(boutiqueId, montants.ordre);
+    const QHash<QString, QString> noms = co_await std::move(resolution);
     QList<AppAnalyseEmploye> analyse;
     for (const QString& uid : montants.ordre) {
-        const Valeur nom = noms.valeur(uid);
-        analyse.append(AppAnalyseEmploye{uid,
-                                         nom.estTexte() ? nom.versTexte() : QStringLiteral("Collaborateur"),
+        analyse.append(AppAnalyseEmploye{uid, noms.value(uid, QStringLiteral("Collaborateur")),
                                          montants.montants.value(uid), nombres.value(uid)});
     }
     trierDecroissant(analyse, &AppAnalyseEmploye::montantEnc);

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/analyse_financiere_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
+#include "app/presentation/screens/articles_dormants_screen.h"
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
@@ -74,6 +75,7 @@
 #include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
+#include "app/presentation/screens/lots_peremption_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
@@ -81,6 +83,7 @@
 #include "app/presentation/screens/objectifs_list_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
 #include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/screens/pertes_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
 #include "app/presentation/screens/production_detail_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
@@ -91,6 +94,7 @@
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
@@ -329,8 +333,15 @@ const std::vector<RouteApplication>& tableRoutes()
                                          return new CreateChargeScreen(
                                              c, charge ? std::optional<AppCharge>(*charge) : std::nullopt);
                                      }),
+        routeSimple(u"/finance"_s, Portail::avec,
+                    [](Conteneur& c) { return new TableauBordFinancierScreen(c); }),
         routeSimple(u"/finance/analyse"_s, Portail::avec,
                     [](Conteneur& c) { return new AnalyseFinanciereScreen(c); }),
+        routeSimple(u"/pertes"_s, Portail::avec, [](Conteneur& c) { return new PertesScreen(c); }),
+        routeSimple(u"/articles-dormants"_s, Portail::avec,
+                    [](Conteneur& c) { return new ArticlesDormantsScreen(c); }),
+        routeSimple(u"/lots-peremption"_s, Portail::avec,
+                    [](Conteneur& c) { return new LotsPeremptionScreen(c); }),
         routeSimple(u"/objectifs"_s, Portail::avec, [](Conteneur& c) { return new ObjectifsListScreen(c); }),
         routeSimple(u"/objectifs/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateObjectifScreen(c); }),

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "app/data/models/app_devise.h"
+#include "app/domain/diagnostic/calcul_pertes.h"
+#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/puces_periode.h"
+#include "platform/state/vue_observatrice.h"
+
+class QLabel;
+class QVBoxLayout;
+
+// "Pertes": the losses of a period chosen by the chips ("periodeJour", "periodeSemaine", "periodeMois",
+// "periodeAnnee", "periodePersonnalisee"; "periodeTexte" "Du … au …"), read from the stock movements: the
+// total card ("totalPertes": "valeurTotale", "quantiteTotale"), the breakdown ("repartitionPertes", one
+// "ligneOrigine" per origin) and the 200 most recent lines ("carteLignePerte": "nomArticle", "detail",
+// "quantite", "valeur"), "Résultats limités aux 200 plus récents" ("noteLimite"); "Aucune perte sur cette
+// période." ("aucunePerte"). Open with voir_tableau_bord_financier or voir_conseils_strategiques of finance;
+// amounts with voir_prix_achat_prp of stock.
+class PertesScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PertesScreen)
+
+public:
+    static constexpr qsizetype lignesAffichees = 200;
+
+    explicit PertesScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~PertesScreen() override;
+
+    QCoro::Task<> _charger();
+    // The range picker while it is open (a test seam), else null.
+    DialogueIntervalleDates* dialogue() const { return m_dialogue; }
+    QDate debut() const { return m_debut; }
+    QDate fin() const { return m_fin; }
+
+private:
+    void construire(Lecteur& l);
+    void choisirPeriode(PeriodePredefinie periode);
+    QCoro::Task<> choisirIntervalle();
+    void appliquerPeriode(PeriodePredefinie periode, QDate debut, QDate fin);
+    QDate aujourdhui() const;
+    void afficherContenu();
+    void construireResultat(const PertesPeriode& pertes, QVBoxLayout* colonne, QWidget* parent) const;
+
+    PeriodePredefinie m_periode = PeriodePredefinie::mois;
+    QDate m_debut;
+    QDate m_fin;
+    std::optional<PertesPeriode> m_pertes;
+    AppDevise m_devise;
+    bool m_chargement = true;
+    std::optional<QString> m_erreur;
+    bool m_premierChargementDemande = false;
+    int m_compteur = 0;
+    bool m_montants = false;
+    QString m_etatPorte;
+    QPointer<PucesPeriode> m_puces;
+    QPointer<DialogueIntervalleDates> m_dialogue;
+    QVBoxLayout* m_colonne = nullptr;
+    QPointer<QWidget> m_porte;
+    QPointer<QWidget> m_entete;
+    QPointer<QLabel> m_texteperiode;
+    QPointer<QWidget> m_contenu;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "app/data/models/app_analyses_financieres.h"
+#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/app_objectif.h"
+#include "app/domain/diagnostic/diagnostic_models.h"
+#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/puces_periode.h"
+#include "platform/state/vue_observatrice.h"
+
+class QGridLayout;
+class QVBoxLayout;
+
+// "Tableau de bord financier": the diagnostic card, the period chips and line ("periodeTexte"), the
+// shortcuts allowed ("raccourciAnalyse", "raccourciObjectifs", "raccourciPertes", "raccourciTopPrestations",
+// "raccourciTresorerie", "raccourciProductions"), the error ("erreurChargement"), then with
+// voir_tableau_bord_financier the key-figure blocks ("blocKpis" of "carteKpi": "libelleKpi", "valeurKpi"),
+// the break-even ("sectionSeuil") and the objectives in progress ("carteObjectif"); "— Accès restreint —"
+// under "Finance" without any of voir_tableau_bord_financier, gerer_tresorerie and gerer_productions.
+class TableauBordFinancierScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TableauBordFinancierScreen)
+
+public:
+    explicit TableauBordFinancierScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~TableauBordFinancierScreen() override;
+
+    void _appliquerPeriode(PeriodePredefinie periode);
+    QCoro::Task<> _charger();
+    // The range picker while it is open (a test seam), else null.
+    DialogueIntervalleDates* dialogue() const { return m_dialogue; }
+    // Loads not ended yet, superseded ones included (a test seam).
+    int chargementsEnCours() const { return m_enCours; }
+
+    // The nearest whole number, a half away from zero, without symbol or separator.
+    static QString texteValeur(double valeur);
+
+private:
+    struct Droits {
+        bool tableau = false;
+        bool tresorerie = false;
+        bool productions = false;
+        bool strategie = false;
+        bool collaborateurs = false;
+        bool topPrestations = false;
+    };
+
+    void construire(Lecteur& l);
+    QCoro::Task<> choisirIntervalle();
+    void afficher();
+    QWidget* page();
+    void ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent);
+    void ajouterDetail(QVBoxLayout* colonne, QWidget* parent);
+    QWidget* _blocKpis(const QString& titre, const QList<QWidget*>& cartes, QWidget* parent) const;
+    QWidget*
+    _carteKpi(const QString& libelle, double valeur, QWidget* parent, std::optional<QRgb> couleur = {}) const;
+    QWidget* _carteKpiCliquable(
+        const QString& libelle, double valeur, QRgb couleur, const QString& route, QWidget* parent);
+    QWidget* _sectionBreakingPoint(const AppBreakingPoint& seuil, QWidget* parent) const;
+    QWidget*
+    _sectionObjectif(const AppObjectif& objectif, const AppSuiviObjectif& suivi, QWidget* parent) const;
+    QWidget* _barreProgressionDimension(const QString& libelle,
+                                        const AppProgressionObjectif& p,
+                                        QWidget* parent) const;
+    void ouvrir(const QString& route);
+
+    PeriodePredefinie m_periode = PeriodePredefinie::jour;
+    QDate m_debut;
+    QDate m_fin;
+    std::optional<AppKpisFinanciers> m_kpis;
+    std::optional<AppBreakingPoint> m_seuil;
+    std::optional<ResultatDiagnostic> m_diagnostic;
+    QList<AppObjectif> m_objectifs;
+    QHash<QString, AppSuiviObjectif> m_suivis;
+    bool m_chargement = true;
+    std::optional<QString> m_erreur;
+    int m_compteur = 0;
+    int m_enCours = 0;
+    std::optional<QString> m_boutique;
+    std::optional<Droits> m_droits;
+    bool m_tvaActive = false;
+    bool m_premierChargement = false;
+    QPointer<DialogueIntervalleDates> m_dialogue;
+    QVBoxLayout* m_racine = nullptr;
+    QPointer<QWidget> m_page;
+};
