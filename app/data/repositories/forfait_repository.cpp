@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_forfait_boutique.h"
 #include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
@@ -260,6 +261,17 @@ QCoro::Task<> ForfaitRepository::retirerAddonDeBoutique(QString auteurUid, QStri
     Carte champs{{QStringLiteral("addons_actifs"),
                   Valeur(Sentinelle::retraitTableau(Liste{Valeur(std::move(element))}))}};
     co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+Flux<std::optional<AppForfaitBoutique>>
+ForfaitRepository::ecouterForfaitBoutique(const QString& boutiqueId) const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.document(QStringLiteral("boutiques/") + boutiqueId)),
+                         [](const InstantaneDocument& d) {
+                             if (!d.existe())
+                                 return std::optional<AppForfaitBoutique>();
+                             return std::optional(AppForfaitBoutique::depuisFirestore(d.donnees()));
+                         });
 }
 
 Flux<Nombre> ForfaitRepository::ecouterWalletBoutique(const QString& boutiqueId) const

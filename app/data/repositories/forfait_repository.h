@@ -17,6 +17,7 @@ class FonctionsCloud;
 class Horodatage;
 class LotEcritures;
 struct AppAddonForfait;
+struct AppForfaitBoutique;
 struct AppMouvementCreditTalvo;
 struct AppMouvementWalletBoutique;
 struct ResultatConversion;
@@ -97,6 +98,8 @@ public:
     // An array removal of the element exactly as read: every equal entry goes.
     QCoro::Task<> retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element);
 
+    // The shop's plan fields and credit at each snapshot; none while the document does not exist.
+    Flux<std::optional<AppForfaitBoutique>> ecouterForfaitBoutique(const QString& boutiqueId) const;
     // The shop's wallet_enc at each snapshot, 0 when absent.
     Flux<Nombre> ecouterWalletBoutique(const QString& boutiqueId) const;
     // The 50 latest credit movements, newest first.
