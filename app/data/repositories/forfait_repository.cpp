@@ -234,6 +234,44 @@ QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
     co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
 }
 
+QCoro::Task<CiblesRecharge> ForfaitRepository::lireCiblesRecharge()
+{
+    const RequeteCloud requeteBoutiques(m_documents.collection(boutiques));
+    const InstantaneRequete lesBoutiques = co_await m_documents.lire(requeteBoutiques);
+    const RequeteCloud requeteActeurs(m_documents.collection(QStringLiteral("reseau")));
+    const InstantaneRequete lesActeurs = co_await m_documents.lire(requeteActeurs);
+    const QString tiret = QStringLiteral(" — ");
+    CiblesRecharge cibles;
+    for (const InstantaneDocument& d : lesBoutiques.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom_enc"));
+        cibles.boutiques.append({d.id(), (nom.estTexte() ? nom.versTexte() : d.id()) + tiret + d.id()});
+    }
+    for (const InstantaneDocument& d : lesActeurs.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom"));
+        const QString type = d.donnees().valeur(QStringLiteral("type")).versTexte();
+        cibles.acteurs.append({d.id(), (nom.estTexte() ? nom.versTexte() : d.id()) + QStringLiteral(" (") +
+                                           type + QStringLiteral(")") + tiret + d.id()});
+    }
+    co_return cibles;
+}
+
+QCoro::Task<> ForfaitRepository::crediterCompteTalvo(QString cibleId,
+                                                     std::optional<QString> cleIdempotence,
+                                                     Nombre montant,
+                                                     std::optional<QString> notes,
+                                                     QString typeCible)
+{
+    Carte arguments{{QStringLiteral("cibleId"), cibleId},
+                    {QStringLiteral("typeCible"), typeCible},
+                    {QStringLiteral("montant"), montant.versValeur()},
+                    {QStringLiteral("notes"), notes ? Valeur(*notes) : Valeur()}};
+    if (cleIdempotence)
+        arguments.inserer(QStringLiteral("cleIdempotence"), *cleIdempotence);
+    const QString idOperation = cleIdempotence.value_or(nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("crediterCompteTalvo"), Valeur(std::move(arguments)),
+                                 idOperation);
+}
+
 QCoro::Task<> ForfaitRepository::mettreAJourBoutique(QString boutiqueId, QString auteurUid, Carte champs)
 {
     ajouterChampsAudit(champs, auteurUid);

@@ -54,6 +54,13 @@ struct SaisieAddon {
     Nombre tarifMensuelEnc;
 };
 
+// What a recharge may credit, each as (id, label), by document id: the shops ("nom_enc — id") and the
+// network actors ("nom (type) — id").
+struct CiblesRecharge {
+    QList<std::pair<QString, QString>> boutiques;
+    QList<std::pair<QString, QString>> acteurs;
+};
+
 // The plans and add-ons catalogue (forfaits, addons_forfait) and its guards against the shops that use
 // them. Saving a freemium plan (a welcome add-on) makes every other active one inactive in the same
 // batch as the save: the one-shot query first, then one commit, so that a failure writes nothing. A
@@ -109,6 +116,16 @@ public:
     QCoro::Task<ResultatConversion> convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId, Nombre montant);
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetraitBoutique(QString boutiqueId, Nombre montant);
+
+    // Reads boutiques and reseau once, whole.
+    QCoro::Task<CiblesRecharge> lireCiblesRecharge();
+    // Credits a shop ("boutique") or a network actor ("acteur_reseau") through crediterCompteTalvo; the
+    // key, when given, is also the call's operation id. Failures pass unchanged.
+    QCoro::Task<> crediterCompteTalvo(QString cibleId,
+                                      std::optional<QString> cleIdempotence,
+                                      Nombre montant,
+                                      std::optional<QString> notes,
+                                      QString typeCible);
 
 private:
     // Adds to the batch the deactivation (statut alone) of every active freemium plan (welcome add-on)

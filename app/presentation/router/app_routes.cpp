@@ -82,6 +82,7 @@
 #include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/reception_detail_screen.h"
 #include "app/presentation/screens/receptions_list_screen.h"
+#include "app/presentation/screens/recharger_credit_talvo_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -337,6 +338,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
         routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),
+        routeSimple(u"/admin/recharger-credit-talvo"_s, Portail::sans,
+                    [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
