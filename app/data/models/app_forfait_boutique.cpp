@@ -21,6 +21,7 @@ AppForfaitBoutique AppForfaitBoutique::depuisFirestore(const Carte& donnees)
     if (const Carte* suivant = carteOuAucune(suivantLu, QStringLiteral("forfait_suivant"), quoi))
         f.forfaitSuivantId = lireTexte(*suivant, QStringLiteral("forfait_id"), QString(), quoi);
     f.soldeCreditsTalvoEnc = lireNombre(donnees, QStringLiteral("solde_credits_talvo_enc"), Nombre(0), quoi);
+    f.addonsActifs = lireListeCartes(donnees, QStringLiteral("addons_actifs"), quoi);
     return f;
 }
 

@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 
 #include "platform/values/horodatage.h"
 #include "platform/values/nombre.h"
-
-class Carte;
+#include "platform/values/valeur.h"
 
 // The plan fields and the credit balance of a shop document (boutiques/{id}). A present field of the
 // wrong kind fails the reading (ErreurValeur).
@@ -17,6 +17,7 @@ struct AppForfaitBoutique {
     bool renouvellementAuto = false;
     std::optional<QString> forfaitSuivantId; // the forfait_id of forfait_suivant, when it is there
     Nombre soldeCreditsTalvoEnc;             // 0 when absent
+    QList<Carte> addonsActifs;               // the elements exactly as stored
 
     static AppForfaitBoutique depuisFirestore(const Carte& donnees);
     // The end lies before now; a plan without end never expires.

@@ -234,6 +234,24 @@ QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
     co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
 }
 
+QCoro::Task<QList<BoutiqueAssignable>> ForfaitRepository::lireBoutiquesAssignables()
+{
+    const RequeteCloud requete(m_documents.collection(boutiques));
+    const InstantaneRequete lues = co_await m_documents.lire(requete);
+    const QString tiret = QStringLiteral(" — ");
+    QList<BoutiqueAssignable> liste;
+    for (const InstantaneDocument& d : lues.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom_enc"));
+        const Valeur secteur = d.donnees().valeur(QStringLiteral("secteur"));
+        QString libelle = nom.estTexte() ? nom.versTexte() : d.id();
+        if (secteur.estTexte() && !secteur.versTexte().isEmpty())
+            libelle += tiret + secteur.versTexte();
+        liste.append(
+            {d.id(), libelle + tiret + d.id(), BoutiqueCiblable::depuisDonnees(d.id(), &d.donnees())});
+    }
+    co_return liste;
+}
+
 QCoro::Task<CiblesRecharge> ForfaitRepository::lireCiblesRecharge()
 {
     const RequeteCloud requeteBoutiques(m_documents.collection(boutiques));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/economie/ciblage_forfait.h"
+#include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"
@@ -59,6 +60,13 @@ struct SaisieAddon {
 struct CiblesRecharge {
     QList<std::pair<QString, QString>> boutiques;
     QList<std::pair<QString, QString>> acteurs;
+};
+
+// A shop as the plan assignment offers it: "nom_enc — secteur — id" (the sector left out when empty).
+struct BoutiqueAssignable {
+    QString id;
+    QString libelle;
+    BoutiqueCiblable ciblable;
 };
 
 // The plans and add-ons catalogue (forfaits, addons_forfait) and its guards against the shops that use
@@ -117,6 +125,8 @@ public:
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetraitBoutique(QString boutiqueId, Nombre montant);
 
+    // Reads boutiques once, whole, by document id.
+    QCoro::Task<QList<BoutiqueAssignable>> lireBoutiquesAssignables();
     // Reads boutiques and reseau once, whole.
     QCoro::Task<CiblesRecharge> lireCiblesRecharge();
     // Credits a shop ("boutique") or a network actor ("acteur_reseau") through crediterCompteTalvo; the

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/assigner_forfait_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
@@ -337,6 +338,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/admin/assigner-forfait"_s, Portail::sans,
+                    [](Conteneur& c) { return new AssignerForfaitScreen(c); }),
         routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),
         routeSimple(u"/admin/recharger-credit-talvo"_s, Portail::sans,
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
