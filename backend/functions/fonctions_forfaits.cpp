@@ -10,6 +10,7 @@
 #include "backend/functions/registre_fonctions.h"
 #include "platform/economie/ciblage_forfait.h"
 #include "platform/economie/eligibilite_forfait.h"
+#include "platform/values/erreur.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/texte_nombre.h"
 
@@ -255,6 +256,63 @@ Valeur renouvelerForfaitManuel(ContexteFonction& contexte, const Valeur& donnees
     return Carte();
 }
 
+// An instant argument in RFC 3339 text; none when absent.
+std::optional<Horodatage> dateArgument(const ArgumentsFonction& arguments, const QString& cle)
+{
+    const std::optional<QString> texte = arguments.texteOptionnel(cle);
+    if (!texte)
+        return std::nullopt;
+    try {
+        return Horodatage::depuisRfc3339(*texte);
+    } catch (const ErreurValeur&) {
+        throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Dates invalides."));
+    }
+}
+
+// An administrator puts a shop on a plan for the period given, without debit. A pending plan already paid
+// stays, to take over at the assigned plan's end; without end the plan never expires.
+Valeur assignerForfaitAdmin(ContexteFonction& contexte, const Valeur& donnees)
+{
+    if (!contexte.appelant()->estAdministrateur())
+        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Réservé aux administrateurs."));
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    const QString forfaitId =
+        arguments.identifiant(QStringLiteral("forfaitId"), QStringLiteral("Aucun forfait indiqué."));
+    const std::optional<Horodatage> debut = dateArgument(arguments, QStringLiteral("dateDebut"));
+    if (!debut)
+        throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Dates invalides."));
+    const std::optional<Horodatage> fin = dateArgument(arguments, QStringLiteral("dateFin"));
+    const QString appareil =
+        arguments.texteOptionnel(QStringLiteral("appareilId")).value_or(QStringLiteral("appareil-inconnu"));
+    if (!contexte.lire(cheminBoutique(boutiqueId)))
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Boutique introuvable."));
+    const std::optional<Carte> plan = catalogue(contexte, QStringLiteral("forfaits"), forfaitId);
+    if (!plan)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Forfait introuvable."));
+    if (plan->valeur(QStringLiteral("est_freemium")).versBooleen())
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Le forfait freemium ne s'assigne pas manuellement."));
+    if (!estActif(*plan))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Ce forfait est inactif."));
+    if (fin && !(*debut < *fin))
+        throw ErreurFonction(CodeStatut::ArgumentInvalide,
+                             QStringLiteral("La date de fin doit être postérieure à la date de début."));
+    Carte champs{{champForfait, Valeur(forfaitId)},
+                 {QStringLiteral("forfait_debut_le"), Valeur(*debut)},
+                 {QStringLiteral("auteur_id"), Valeur(contexte.appelant()->uid)},
+                 {QStringLiteral("appareil_id"), Valeur(appareil)},
+                 {QStringLiteral("modif_timestamp"), Valeur(contexte.maintenant())}};
+    QList<QString> supprimes;
+    if (fin)
+        champs.inserer(champExpiration, Valeur(*fin));
+    else
+        supprimes.append(champExpiration);
+    ecrirePlan(contexte, boutiqueId, std::move(champs), supprimes);
+    return Carte();
+}
+
 } // namespace
 
 void appliquerEcheanceForfait(ContexteFonction& contexte, const QString& boutiqueId)
@@ -279,4 +337,5 @@ void enregistrerFonctionsForfaits(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("choisirForfaitBoutique"), choisirForfaitBoutique);
     registre.enregistrer(QStringLiteral("choisirAddonBoutique"), choisirAddonBoutique);
     registre.enregistrer(QStringLiteral("renouvelerForfaitManuel"), renouvelerForfaitManuel);
+    registre.enregistrer(QStringLiteral("assignerForfaitAdmin"), assignerForfaitAdmin);
 }

@@ -1,9 +1,13 @@
 #include "backend/functions/fonctions_reseau.h"
 
+#include <QUuid>
+
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
+#include "backend/functions/cle_idempotence.h"
+#include "backend/functions/commissions_recharge.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
@@ -27,6 +31,14 @@ const QString soldeOvamiInsuffisant = QStringLiteral("Solde Ovami insuffisant.")
 QString cheminActeur(const QString& id)
 {
     return QStringLiteral("reseau/") + id;
+}
+
+// The canonical text of a version 4 UUID.
+bool estUuidV4(const QString& texte)
+{
+    const QUuid uuid = QUuid::fromString(texte);
+    return texte.size() == 36 && !uuid.isNull() && uuid.version() == QUuid::Random &&
+           uuid.variant() == QUuid::DCE && uuid.toString(QUuid::WithoutBraces) == texte.toLower();
 }
 
 CheminChamp champ(const QString& nom)
@@ -385,6 +397,62 @@ Valeur creerActeurReseauAvecCompte(ContexteFonction& contexte, const Valeur& don
     return reponse;
 }
 
+// Credits the platform credit of a shop or an actor. An administrator creates the credit; an active actor
+// credits a shop from its own credit. A shop's recharge pays the recharge commissions. A key
+// (cleIdempotence) books the recharge once for the same target, kind and amount.
+Valeur crediterCompteTalvo(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString typeCible = arguments.choix(QStringLiteral("typeCible"),
+                                              {QStringLiteral("boutique"), QStringLiteral("acteur_reseau")});
+    const QString cibleId =
+        arguments.identifiant(QStringLiteral("cibleId"), QStringLiteral("Aucune cible indiquée."));
+    const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
+    const std::optional<QString> notes = arguments.texteOptionnel(QStringLiteral("notes"));
+    const std::optional<QString> cle = arguments.texteOptionnel(QStringLiteral("cleIdempotence"));
+    if (cle && !estUuidV4(*cle))
+        throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Clé d'idempotence invalide."));
+    const bool admin = contexte.appelant()->estAdministrateur();
+    const bool boutique = typeCible == QLatin1String("boutique");
+    if (!admin) {
+        acteurActif(contexte);
+        if (!boutique)
+            throw ErreurFonction(CodeStatut::PermissionRefusee,
+                                 QStringLiteral("Un acteur du réseau ne recharge que des boutiques."));
+    }
+    const QString fonction = QStringLiteral("crediterCompteTalvo");
+    const Valeur operation(Carte{{QStringLiteral("cibleId"), Valeur(cibleId)},
+                                 {QStringLiteral("typeCible"), Valeur(typeCible)},
+                                 {QStringLiteral("montant"), valeurMontant(montant)}});
+    if (cle) {
+        if (std::optional<Valeur> reponse =
+                CleIdempotence::reponseEnregistree(contexte, fonction, *cle, operation))
+            return *reponse;
+    }
+    const QString compte = (boutique ? QStringLiteral("boutiques/") : QStringLiteral("reseau/")) + cibleId;
+    const auto cible = contexte.lire(compte);
+    if (!cible)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Cible introuvable."));
+    const QString& uid = contexte.appelant()->uid;
+    GrandLivre livre(contexte);
+    if (!admin)
+        livre.debiter(
+            cheminActeur(uid), Solde::CreditTalvo, montant,
+            mouvement(QStringLiteral("credit_boutique"), {{QStringLiteral("cible_id"), Valeur(cibleId)}}),
+            genererIdDocument(), QStringLiteral("Crédit Talvo insuffisant."));
+    livre.crediter(compte, Solde::CreditTalvo, montant,
+                   mouvement(QStringLiteral("recharge"),
+                             {{QStringLiteral("source"), Valeur(admin ? QStringLiteral("admin") : uid)},
+                              {QStringLiteral("notes"), notes ? Valeur(*notes) : Valeur()}}),
+                   genererIdDocument());
+    if (boutique)
+        verserCommissionsRecharge(contexte, livre, cibleId, cible->champs, montant);
+    const Valeur reponse{Carte()};
+    if (cle)
+        CleIdempotence::enregistrer(contexte, fonction, *cle, operation, reponse);
+    return reponse;
+}
+
 } // namespace
 
 void enregistrerFonctionsReseau(RegistreFonctions& registre)
@@ -396,4 +464,5 @@ void enregistrerFonctionsReseau(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("demanderRetrait"), demanderRetrait);
     registre.enregistrer(QStringLiteral("validerRejeterRetrait"), validerRejeterRetrait);
     registre.enregistrer(QStringLiteral("creerActeurReseauAvecCompte"), creerActeurReseauAvecCompte);
+    registre.enregistrer(QStringLiteral("crediterCompteTalvo"), crediterCompteTalvo);
 }

@@ -4,6 +4,7 @@
 #include "backend/echeance_forfaits.h"
 #include "backend/http/json_appel.h"
 #include "backend/serveur_backend.h"
+#include "backend/services_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
@@ -50,6 +51,9 @@ private slots:
     void renouvellementManuel();
     void echeance();
     void mouvementsEcritsParLeBackendSeul();
+    void assignationParUnAdministrateur();
+    void assignationRefusee_data();
+    void assignationRefusee();
 
 private:
     ReponseServices appeler(const QString& nom, const Carte& donnees, const QByteArray& idOperation = {});
@@ -68,7 +72,7 @@ private:
     std::unique_ptr<ClientServices> m_client;
     QString m_projet;
     int m_projets = 0;
-    SessionTest m_proprietaire, m_employe, m_inconnu;
+    SessionTest m_proprietaire, m_employe, m_inconnu, m_admin;
 };
 
 void TestFonctionsForfaits::initTestCase()
@@ -77,6 +81,12 @@ void TestFonctionsForfaits::initTestCase()
     m_proprietaire = m_client->inscrire(QStringLiteral("proprio@forfaits.fr"));
     m_employe = m_client->inscrire(QStringLiteral("employe@forfaits.fr"));
     m_inconnu = m_client->inscrire(QStringLiteral("inconnu@forfaits.fr"));
+    m_admin = m_client->inscrire(QStringLiteral("admin@forfaits.fr"));
+    m_client->surServeur([&](ServeurBackend& s) {
+        s.services().comptes().definirRevendications(m_admin.uid,
+                                                     Carte{{QStringLiteral("admin_delegue"), true}});
+    });
+    m_admin = m_client->connecter(QStringLiteral("admin@forfaits.fr"));
 }
 
 void TestFonctionsForfaits::init()
@@ -442,6 +452,84 @@ void TestFonctionsForfaits::mouvementsEcritsParLeBackendSeul()
             QCOMPARE(m_client->document("PATCH", m_projet, chemin, qui->jeton, corps).code, 403);
         QCOMPARE(m_client->document("GET", m_projet, chemin, m_proprietaire.jeton).code, 404);
     }
+}
+
+// The plan and its period are set without debit; no end deletes the end; a paid pending plan stays.
+void TestFonctionsForfaits::assignationParUnAdministrateur()
+{
+    const Carte suivant{{QStringLiteral("forfait_id"), "plus"},
+                        {QStringLiteral("paye_le"), Valeur(maintenant())}};
+    definirBoutique({{QStringLiteral("forfait_suivant"), Valeur(suivant)}});
+    const auto r = appelerEn(m_admin, QStringLiteral("assignerForfaitAdmin"),
+                             Carte{{QStringLiteral("boutiqueId"), "b1"},
+                                   {QStringLiteral("forfaitId"), "pro"},
+                                   {QStringLiteral("dateDebut"), "2026-03-04T23:00:00.000Z"},
+                                   {QStringLiteral("dateFin"), "2026-04-04T23:00:00.000123Z"},
+                                   {QStringLiteral("appareilId"), "poste-1"}});
+    QVERIFY2(r.code == 200, r.brut.constData());
+    Carte b = boutique();
+    QCOMPARE(b.valeur(QStringLiteral("forfait_id")), Valeur("pro"));
+    QCOMPARE(b.valeur(QStringLiteral("forfait_debut_le")),
+             Valeur(Horodatage::depuisRfc3339(u"2026-03-04T23:00:00Z")));
+    QCOMPARE(b.valeur(QStringLiteral("forfait_expire_le")).versHorodatage().microsecondes() % 1000000, 123);
+    QCOMPARE(b.valeur(QStringLiteral("forfait_suivant")), Valeur(suivant));
+    QCOMPARE(b.valeur(QStringLiteral("auteur_id")), Valeur(m_admin.uid));
+    QCOMPARE(b.valeur(QStringLiteral("appareil_id")), Valeur("poste-1"));
+    QCOMPARE(credit(), Valeur(1000));
+    QVERIFY(mouvements().isEmpty());
+
+    QCOMPARE(appelerEn(m_admin, QStringLiteral("assignerForfaitAdmin"),
+                       Carte{{QStringLiteral("boutiqueId"), "b1"},
+                             {QStringLiteral("forfaitId"), "plus"},
+                             {QStringLiteral("dateDebut"), "2026-03-04T23:00:00.000Z"}})
+                 .code,
+             200);
+    b = boutique();
+    QCOMPARE(b.valeur(QStringLiteral("forfait_id")), Valeur("plus"));
+    QVERIFY(!b.contient(QStringLiteral("forfait_expire_le")));
+}
+
+void TestFonctionsForfaits::assignationRefusee_data()
+{
+    QTest::addColumn<bool>("administrateur");
+    QTest::addColumn<QString>("forfait");
+    QTest::addColumn<QString>("fin");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("message");
+    const QString fin = QStringLiteral("2026-04-01T00:00:00.000Z");
+    QTest::newRow("propriétaire") << false << "pro" << fin << "PERMISSION_DENIED"
+                                  << "Réservé aux administrateurs.";
+    QTest::newRow("forfait absent") << true << "absent" << fin << "NOT_FOUND"
+                                    << "Forfait introuvable.";
+    QTest::newRow("freemium") << true << "freemium" << fin << "FAILED_PRECONDITION"
+                              << "Le forfait freemium ne s'assigne pas manuellement.";
+    QTest::newRow("inactif") << true << "inactif" << fin << "FAILED_PRECONDITION"
+                             << "Ce forfait est inactif.";
+    QTest::newRow("date illisible") << true << "pro"
+                                    << "demain"
+                                    << "INVALID_ARGUMENT"
+                                    << "Dates invalides.";
+    QTest::newRow("fin avant le début") << true << "pro"
+                                        << "2026-03-01T00:00:00.000Z"
+                                        << "INVALID_ARGUMENT"
+                                        << "La date de fin doit être postérieure à la date de début.";
+}
+
+void TestFonctionsForfaits::assignationRefusee()
+{
+    QFETCH(bool, administrateur);
+    QFETCH(QString, forfait);
+    QFETCH(QString, fin);
+    QFETCH(QString, statut);
+    QFETCH(QString, message);
+    const Carte avant = boutique();
+    verifierRefus(appelerEn(administrateur ? m_admin : m_proprietaire, QStringLiteral("assignerForfaitAdmin"),
+                            Carte{{QStringLiteral("boutiqueId"), "b1"},
+                                  {QStringLiteral("forfaitId"), forfait},
+                                  {QStringLiteral("dateDebut"), "2026-03-04T23:00:00.000Z"},
+                                  {QStringLiteral("dateFin"), fin}}),
+                  statut, message);
+    QCOMPARE(boutique(), avant);
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsForfaits)

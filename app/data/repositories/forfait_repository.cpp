@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_forfait_boutique.h"
 #include "app/data/models/app_mouvements_boutique.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
@@ -233,6 +234,62 @@ QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
     co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
 }
 
+QCoro::Task<QList<BoutiqueAssignable>> ForfaitRepository::lireBoutiquesAssignables()
+{
+    const RequeteCloud requete(m_documents.collection(boutiques));
+    const InstantaneRequete lues = co_await m_documents.lire(requete);
+    const QString tiret = QStringLiteral(" — ");
+    QList<BoutiqueAssignable> liste;
+    for (const InstantaneDocument& d : lues.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom_enc"));
+        const Valeur secteur = d.donnees().valeur(QStringLiteral("secteur"));
+        QString libelle = nom.estTexte() ? nom.versTexte() : d.id();
+        if (secteur.estTexte() && !secteur.versTexte().isEmpty())
+            libelle += tiret + secteur.versTexte();
+        liste.append(
+            {d.id(), libelle + tiret + d.id(), BoutiqueCiblable::depuisDonnees(d.id(), &d.donnees())});
+    }
+    co_return liste;
+}
+
+QCoro::Task<CiblesRecharge> ForfaitRepository::lireCiblesRecharge()
+{
+    const RequeteCloud requeteBoutiques(m_documents.collection(boutiques));
+    const InstantaneRequete lesBoutiques = co_await m_documents.lire(requeteBoutiques);
+    const RequeteCloud requeteActeurs(m_documents.collection(QStringLiteral("reseau")));
+    const InstantaneRequete lesActeurs = co_await m_documents.lire(requeteActeurs);
+    const QString tiret = QStringLiteral(" — ");
+    CiblesRecharge cibles;
+    for (const InstantaneDocument& d : lesBoutiques.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom_enc"));
+        cibles.boutiques.append({d.id(), (nom.estTexte() ? nom.versTexte() : d.id()) + tiret + d.id()});
+    }
+    for (const InstantaneDocument& d : lesActeurs.documents) {
+        const Valeur nom = d.donnees().valeur(QStringLiteral("nom"));
+        const QString type = d.donnees().valeur(QStringLiteral("type")).versTexte();
+        cibles.acteurs.append({d.id(), (nom.estTexte() ? nom.versTexte() : d.id()) + QStringLiteral(" (") +
+                                           type + QStringLiteral(")") + tiret + d.id()});
+    }
+    co_return cibles;
+}
+
+QCoro::Task<> ForfaitRepository::crediterCompteTalvo(QString cibleId,
+                                                     std::optional<QString> cleIdempotence,
+                                                     Nombre montant,
+                                                     std::optional<QString> notes,
+                                                     QString typeCible)
+{
+    Carte arguments{{QStringLiteral("cibleId"), cibleId},
+                    {QStringLiteral("typeCible"), typeCible},
+                    {QStringLiteral("montant"), montant.versValeur()},
+                    {QStringLiteral("notes"), notes ? Valeur(*notes) : Valeur()}};
+    if (cleIdempotence)
+        arguments.inserer(QStringLiteral("cleIdempotence"), *cleIdempotence);
+    const QString idOperation = cleIdempotence.value_or(nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("crediterCompteTalvo"), Valeur(std::move(arguments)),
+                                 idOperation);
+}
+
 QCoro::Task<> ForfaitRepository::mettreAJourBoutique(QString boutiqueId, QString auteurUid, Carte champs)
 {
     ajouterChampsAudit(champs, auteurUid);
@@ -260,6 +317,17 @@ QCoro::Task<> ForfaitRepository::retirerAddonDeBoutique(QString auteurUid, QStri
     Carte champs{{QStringLiteral("addons_actifs"),
                   Valeur(Sentinelle::retraitTableau(Liste{Valeur(std::move(element))}))}};
     co_await mettreAJourBoutique(std::move(boutiqueId), std::move(auteurUid), std::move(champs));
+}
+
+Flux<std::optional<AppForfaitBoutique>>
+ForfaitRepository::ecouterForfaitBoutique(const QString& boutiqueId) const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.document(QStringLiteral("boutiques/") + boutiqueId)),
+                         [](const InstantaneDocument& d) {
+                             if (!d.existe())
+                                 return std::optional<AppForfaitBoutique>();
+                             return std::optional(AppForfaitBoutique::depuisFirestore(d.donnees()));
+                         });
 }
 
 Flux<Nombre> ForfaitRepository::ecouterWalletBoutique(const QString& boutiqueId) const

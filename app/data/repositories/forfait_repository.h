@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/economie/ciblage_forfait.h"
+#include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"
@@ -17,6 +18,7 @@ class FonctionsCloud;
 class Horodatage;
 class LotEcritures;
 struct AppAddonForfait;
+struct AppForfaitBoutique;
 struct AppMouvementCreditTalvo;
 struct AppMouvementWalletBoutique;
 struct ResultatConversion;
@@ -51,6 +53,20 @@ struct SaisieAddon {
     QString nom;
     QString statut;
     Nombre tarifMensuelEnc;
+};
+
+// What a recharge may credit, each as (id, label), by document id: the shops ("nom_enc — id") and the
+// network actors ("nom (type) — id").
+struct CiblesRecharge {
+    QList<std::pair<QString, QString>> boutiques;
+    QList<std::pair<QString, QString>> acteurs;
+};
+
+// A shop as the plan assignment offers it: "nom_enc — secteur — id" (the sector left out when empty).
+struct BoutiqueAssignable {
+    QString id;
+    QString libelle;
+    BoutiqueCiblable ciblable;
 };
 
 // The plans and add-ons catalogue (forfaits, addons_forfait) and its guards against the shops that use
@@ -97,6 +113,8 @@ public:
     // An array removal of the element exactly as read: every equal entry goes.
     QCoro::Task<> retirerAddonDeBoutique(QString auteurUid, QString boutiqueId, Carte element);
 
+    // The shop's plan fields and credit at each snapshot; none while the document does not exist.
+    Flux<std::optional<AppForfaitBoutique>> ecouterForfaitBoutique(const QString& boutiqueId) const;
     // The shop's wallet_enc at each snapshot, 0 when absent.
     Flux<Nombre> ecouterWalletBoutique(const QString& boutiqueId) const;
     // The 50 latest credit movements, newest first.
@@ -106,6 +124,18 @@ public:
     QCoro::Task<ResultatConversion> convertirWalletBoutiqueEnCreditTalvo(QString boutiqueId, Nombre montant);
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetraitBoutique(QString boutiqueId, Nombre montant);
+
+    // Reads boutiques once, whole, by document id.
+    QCoro::Task<QList<BoutiqueAssignable>> lireBoutiquesAssignables();
+    // Reads boutiques and reseau once, whole.
+    QCoro::Task<CiblesRecharge> lireCiblesRecharge();
+    // Credits a shop ("boutique") or a network actor ("acteur_reseau") through crediterCompteTalvo; the
+    // key, when given, is also the call's operation id. Failures pass unchanged.
+    QCoro::Task<> crediterCompteTalvo(QString cibleId,
+                                      std::optional<QString> cleIdempotence,
+                                      Nombre montant,
+                                      std::optional<QString> notes,
+                                      QString typeCible);
 
 private:
     // Adds to the batch the deactivation (statut alone) of every active freemium plan (welcome add-on)

@@ -18,6 +18,10 @@ const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =
     providerFlux(QStringLiteral("forfaitsListeProvider"),
                  [](Ref& ref) { return ref.watch(forfaitRepositoryProvider)->ecouterForfaits(); });
 
+const ProviderFlux<QList<AppAddonForfait>> addonsListeProvider =
+    providerFlux(QStringLiteral("addonsListeProvider"),
+                 [](Ref& ref) { return ref.watch(forfaitRepositoryProvider)->ecouterAddons(); });
+
 const Famille<ProviderFlux<std::optional<BoutiqueCiblable>>, QString> boutiqueCiblableProvider =
     familleFlux<QString>(QStringLiteral("boutiqueCiblableProvider"), [](Ref& ref, const QString& boutiqueId) {
         BaseDocuments* documents = ref.watch(firestoreProvider);

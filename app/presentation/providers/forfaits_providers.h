@@ -16,6 +16,8 @@ class ForfaitRepository;
 extern const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider;
 // Every plan, live, in the backend's order.
 extern const ProviderFlux<QList<AppForfait>> forfaitsListeProvider;
+// Every add-on, live, in the backend's order.
+extern const ProviderFlux<QList<AppAddonForfait>> addonsListeProvider;
 // The shop as targeting sees it, live; none while its document does not exist.
 extern const Famille<ProviderFlux<std::optional<BoutiqueCiblable>>, QString> boutiqueCiblableProvider;
 // The plans offered to the shop: the plans' error first, then the shop's; loading while either has no

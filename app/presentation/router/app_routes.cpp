@@ -13,6 +13,7 @@
 #include "app/presentation/screens/appairage_imprimante_screen_native.h"
 #include "app/presentation/screens/articles_dormants_screen.h"
 #include "app/presentation/screens/articles_list_screen.h"
+#include "app/presentation/screens/assigner_forfait_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
@@ -77,6 +78,8 @@
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/lots_peremption_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/mon_forfait_screen.h"
+#include "app/presentation/screens/mon_wallet_boutique_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
 #include "app/presentation/screens/my_profile_screen.h"
 #include "app/presentation/screens/notifications_screen.h"
@@ -91,6 +94,7 @@
 #include "app/presentation/screens/reapprovisionnement_list_screen.h"
 #include "app/presentation/screens/reception_detail_screen.h"
 #include "app/presentation/screens/receptions_list_screen.h"
+#include "app/presentation/screens/recharger_credit_talvo_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
@@ -367,6 +371,13 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/admin/assigner-forfait"_s, Portail::sans,
+                    [](Conteneur& c) { return new AssignerForfaitScreen(c); }),
+        routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),
+        routeSimple(u"/admin/recharger-credit-talvo"_s, Portail::sans,
+                    [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
+        routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
+                    [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec, [](Conteneur& c) { return new CataloguePublicScreen(c); }),
         routeSimple(u"/commande-sur-place"_s, Portail::avec,
                     [](Conteneur& c) { return new CommandeSurPlaceScreen(c); }),

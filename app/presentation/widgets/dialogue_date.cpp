@@ -40,11 +40,10 @@ QDate DialogueDate::date() const
     return m_calendrier->selectedDate();
 }
 
-QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate aujourdhui)
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate premiere, QDate derniere)
 {
     QPointer<QWidget> garde(parent);
-    QPointer<DialogueDate> dialogue =
-        new DialogueDate(aujourdhui, aujourdhui, aujourdhui.addDays(3650), parent);
+    QPointer<DialogueDate> dialogue = new DialogueDate(initiale, premiere, derniere, parent);
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (!garde || !dialogue)
         co_return std::nullopt;
@@ -53,4 +52,9 @@ QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate a
     if (reponse != QDialog::Accepted)
         co_return std::nullopt;
     co_return date;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate aujourdhui)
+{
+    return choisirDate(parent, aujourdhui, aujourdhui, aujourdhui.addDays(3650));
 }

@@ -25,6 +25,10 @@ private:
     QCalendarWidget* m_calendrier = nullptr;
 };
 
+// A date from premiere to derniere, opened at initiale; none when the picker is dismissed or the parent is
+// gone.
+QCoro::Task<std::optional<QDate>>
+choisirDate(QWidget* parent, QDate initiale, QDate premiere, QDate derniere);
 // An expiry date from today to today + 3650 days, opened at today; none when the picker is dismissed or
 // the parent is gone.
 QCoro::Task<std::optional<QDate>> choisirDateExpiration(QWidget* parent, QDate aujourdhui);

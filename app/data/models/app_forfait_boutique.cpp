@@ -1,0 +1,31 @@
+#include "app/data/models/app_forfait_boutique.h"
+
+#include "app/domain/entities/lecture_champs.h"
+#include "platform/values/valeur.h"
+
+namespace
+{
+
+const QString quoi = QStringLiteral("Boutique");
+
+} // namespace
+
+AppForfaitBoutique AppForfaitBoutique::depuisFirestore(const Carte& donnees)
+{
+    AppForfaitBoutique f;
+    f.forfaitId = lireTexteOptionnel(donnees, QStringLiteral("forfait_id"), quoi);
+    f.forfaitExpireLe = lireHorodatageOptionnel(donnees, QStringLiteral("forfait_expire_le"), quoi);
+    f.renouvellementAuto =
+        lireBooleenOptionnel(donnees, QStringLiteral("renouvellement_auto"), quoi).value_or(false);
+    const Valeur suivantLu = donnees.valeur(QStringLiteral("forfait_suivant"));
+    if (const Carte* suivant = carteOuAucune(suivantLu, QStringLiteral("forfait_suivant"), quoi))
+        f.forfaitSuivantId = lireTexte(*suivant, QStringLiteral("forfait_id"), QString(), quoi);
+    f.soldeCreditsTalvoEnc = lireNombre(donnees, QStringLiteral("solde_credits_talvo_enc"), Nombre(0), quoi);
+    f.addonsActifs = lireListeCartes(donnees, QStringLiteral("addons_actifs"), quoi);
+    return f;
+}
+
+bool AppForfaitBoutique::estExpire(const Horodatage& maintenant) const
+{
+    return forfaitExpireLe && *forfaitExpireLe < maintenant;
+}
