@@ -42,6 +42,8 @@
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -353,12 +355,15 @@ void VentesListScreen::suivreFile(const QString& boutiqueId)
             .ecouter([moi](const QList<OperationsEnAttenteTableData>& lignes) {
                 if (!moi)
                     return;
+                // One time for the whole queue: its sales keep the queue's order among themselves.
+                const QDateTime maintenant = moi->conteneur().lire(horlogeProvider)->maintenantDateTime();
                 QList<AppVenteResume> ventes;
                 for (const OperationsEnAttenteTableData& ligne : lignes) {
                     try {
                         const Valeur payload = depuisJsonTexte(ligne.payloadJson.toUtf8());
                         if (payload.estCarte())
-                            ventes.append(AppVenteResume::depuisPayloadEnAttente(ligne.id, payload.carte()));
+                            ventes.append(AppVenteResume::depuisPayloadEnAttente(ligne.id, payload.carte(),
+                                                                                 maintenant));
                     } catch (const std::exception&) {
                         // An unreadable row is shown by the pending-operations screen.
                     }
