@@ -17,6 +17,7 @@
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/centre_export_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
@@ -334,6 +335,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/centre-export"_s, Portail::sans, [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,
                     [](Conteneur& c) { return new DemandesCatalogueListScreen(c); }),
         routeChemin(u"/demandes-catalogue/:demandeId"_s, Portail::avec,
