@@ -194,7 +194,10 @@ void CentreExportScreen::construireGroupes(QWidget* contenu, QLayout* colonne)
         auto* interieur = new QVBoxLayout(carte);
         interieur->setContentsMargins(12, 8, 12, 12);
         const QString nom = QStringLiteral("groupeExport%1").arg(g);
-        QVBoxLayout* boutons = sectionRepliable(nom, groupes.at(g), carte, interieur);
+        // "&" would mark a shortcut letter in a button's text.
+        QString titre = groupes.at(g);
+        QVBoxLayout* boutons =
+            sectionRepliable(nom, titre.replace(u'&', QStringLiteral("&&")), carte, interieur);
         boutons->setSpacing(8);
         for (const Export& e : tableExports()) {
             if (e.groupe != groupes.at(g))

@@ -19,6 +19,8 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 #include "tests/app/stock/fixture_operations_stock.h"
+#include "tests/support/capture_ecran.h"
+#include "tests/support/capture_ecran.h"
 
 // The shop's export centre driven offscreen against the real backend, the owner signed in, the save
 // dialog answered through its planned path.
@@ -59,6 +61,7 @@ private slots:
                  QStringLiteral("Exporter les BC fournisseur"));
         QCOMPARE(m_ecran->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^export_"))).size(),
                  16);
+        capturerEcran(m_ecran.get(), QStringLiteral("centre_export"));
     }
 
     void sansDonnees()
