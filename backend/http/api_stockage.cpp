@@ -147,13 +147,16 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         }
         StockageFichiers::validerNom(nom);
         verifierAcces(appelant, bucket, nom);
-        if (!ReglesAcces::typeObjetPermis(nom, description.typeContenu))
+        if (!ReglesAcces::typeObjetPermis(nom, description.typeContenu) ||
+            (ReglesAcces::objetEcritUneFois(nom) && m_stockage.lire(bucket, nom)))
             ControleAccesRegles::refuser();
         return json(metadonnees(m_stockage.ecrire(bucket, nom, contenu, description)));
     }
 
     const QString nom = r.segments[4];
     StockageFichiers::validerNom(nom);
+    if (ReglesAcces::objetEcritUneFois(nom))
+        ControleAccesRegles::refuser();
     if (r.methode == "GET") {
         const bool media = r.parametre(QStringLiteral("alt")) == QStringLiteral("media");
         const auto jeton = r.parametre(QStringLiteral("token"));

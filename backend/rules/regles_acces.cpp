@@ -635,7 +635,17 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
     const QStringList s = nom.split(QLatin1Char('/'));
     if (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("contrats"))
         return ReglesContrats::typeFichierPermis(s.mid(3), typeContenu);
+    if (objetEcritUneFois(nom))
+        return s.size() == 4 &&
+               typeContenu.section(QLatin1Char(';'), 0, 0).trimmed() ==
+                   QLatin1String("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     return true;
+}
+
+bool ReglesAcces::objetEcritUneFois(const QString& nom)
+{
+    const QStringList s = nom.split(QLatin1Char('/'));
+    return s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("exports");
 }
 
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)

@@ -73,6 +73,8 @@ public:
     bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
     // Whether an upload of that content type may be stored under that name.
     static bool typeObjetPermis(const QString& nom, const QString& typeContenu);
+    // An object written once and never read back, overwritten or deleted by a client (a shop's exports).
+    static bool objetEcritUneFois(const QString& nom);
     static bool peutAppeler(const Identite* appelant, bool fonctionPublique);
     // A transaction, or a commit without writes, touches no document: signed in, as everywhere.
     static bool peutCommencerTransaction(const Identite* appelant);

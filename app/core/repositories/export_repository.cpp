@@ -19,11 +19,6 @@ namespace
 const QString kVente = QStringLiteral("Vente");
 const QString kTiret = QStringLiteral("—");
 
-QString cheminBoutique(const QString& boutiqueId, const QString& collection)
-{
-    return QStringLiteral("boutiques/%1/%2").arg(boutiqueId, collection);
-}
-
 Horodatage auMicroseconde(const QDateTime& instant)
 {
     return Horodatage::depuisQDateTime(instant).tronqueMicrosecondes();
@@ -111,6 +106,21 @@ Horodatage ExportRepository::_borneSuperieure(const QDateTime& fin)
     return Horodatage::depuisMicrosecondes(minuit.microsecondes() - 1);
 }
 
+QString ExportRepository::_chemin(const QString& boutiqueId, const QString& collection)
+{
+    return QStringLiteral("boutiques/%1/%2").arg(boutiqueId, collection);
+}
+
+bool ExportRepository::_dansPeriode(const std::optional<Horodatage>& instant,
+                                    const QDateTime& debut,
+                                    const QDateTime& fin)
+{
+    if (!instant)
+        return false;
+    const Horodatage t = instant->tronqueMicrosecondes();
+    return t >= auMicroseconde(debut) && t <= _borneSuperieure(fin);
+}
+
 QString ExportRepository::_nom(const Noms& noms, const QString& id, const QString& sansDocument)
 {
     const auto trouve = noms.constFind(id);
@@ -121,7 +131,7 @@ QCoro::Task<std::vector<InstantaneDocument>> ExportRepository::_lirePeriode(
     QString boutiqueId, QString collection, QString champ, QDateTime debut, QDateTime fin)
 {
     const RequeteCloud requete =
-        RequeteCloud(m_documents.collection(cheminBoutique(boutiqueId, collection)))
+        RequeteCloud(m_documents.collection(_chemin(boutiqueId, collection)))
             .filtrer(champ, OperateurFiltre::SuperieurOuEgal, Valeur(auMicroseconde(debut)))
             .filtrer(champ, OperateurFiltre::InferieurOuEgal, Valeur(_borneSuperieure(fin)));
     InstantaneRequete lu = co_await m_documents.lire(requete, SourceLecture::Serveur);
@@ -138,7 +148,7 @@ QCoro::Task<std::vector<InstantaneDocument>> ExportRepository::_lireTout(QString
 QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsClients(QString boutiqueId)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("clients")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
     Noms noms;
     for (const InstantaneDocument& d : documents)
         noms.insert(d.id(), lireTexte(d.donnees(), QStringLiteral("nom"), QStringLiteral("Client"),
@@ -149,7 +159,7 @@ QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsClients(QString bouti
 QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsEmployes(QString boutiqueId)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("employes")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("employes")));
     Noms noms;
     for (const InstantaneDocument& d : documents)
         noms.insert(d.id(), lireTexte(d.donnees(), QStringLiteral("nom"), QStringLiteral("Employé"),
@@ -160,7 +170,7 @@ QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsEmployes(QString bout
 QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsFournisseurs(QString boutiqueId)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("fournisseurs")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("fournisseurs")));
     Noms noms;
     for (const InstantaneDocument& d : documents)
         noms.insert(d.id(), lireTexte(d.donnees(), QStringLiteral("raison_sociale"), {},
@@ -171,7 +181,7 @@ QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsFournisseurs(QString 
 QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsArticles(QString boutiqueId)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("articles")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("articles")));
     const QString quoi = QStringLiteral("Article");
     Noms noms;
     for (const InstantaneDocument& d : documents) {
@@ -184,7 +194,7 @@ QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsArticles(QString bout
 QCoro::Task<ExportRepository::Noms> ExportRepository::_libellesEmplacements(QString boutiqueId)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("emplacements")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("emplacements")));
     const QString quoi = QStringLiteral("Emplacement");
     Noms noms;
     for (const InstantaneDocument& d : documents) {
@@ -199,8 +209,7 @@ QCoro::Task<ExportRepository::Noms> ExportRepository::_libellesEmplacements(QStr
 
 QCoro::Task<ExportRepository::Noms> ExportRepository::_nomsCategories(QString boutiqueId, QString collection)
 {
-    const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, collection));
+    const std::vector<InstantaneDocument> documents = co_await _lireTout(_chemin(boutiqueId, collection));
     Noms noms;
     for (const InstantaneDocument& d : documents)
         noms.insert(d.id(), lireTexte(d.donnees(), QStringLiteral("nom"), {}, QStringLiteral("Catégorie")));
@@ -349,7 +358,7 @@ QCoro::Task<AppResultatExport>
 ExportRepository::exporterRdv(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise)
 {
     const std::vector<InstantaneDocument> documents =
-        co_await _lireTout(cheminBoutique(boutiqueId, QStringLiteral("rdv")));
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("rdv")));
     const Noms clients = co_await _nomsClients(boutiqueId);
     const Noms employes = co_await _nomsEmployes(boutiqueId);
 
@@ -365,8 +374,8 @@ ExportRepository::exporterRdv(QString boutiqueId, QDateTime debut, QDateTime fin
         Valeur revenu(kTiret);
         if (rdv.statut == QLatin1String("realise")) {
             if (rdv.venteId) {
-                const RefDocument refVente = m_documents.document(
-                    cheminBoutique(boutiqueId, QStringLiteral("ventes/")) + *rdv.venteId);
+                const RefDocument refVente =
+                    m_documents.document(_chemin(boutiqueId, QStringLiteral("ventes/")) + *rdv.venteId);
                 const InstantaneDocument vente = co_await m_documents.lire(refVente, SourceLecture::Serveur);
                 const Nombre montant = vente.existe() ? baseHtOuTtc(vente.donnees()) : Nombre(0);
                 revenu = Valeur(formaterMontant(montant, devise));

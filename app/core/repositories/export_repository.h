@@ -37,6 +37,35 @@ public:
     QCoro::Task<AppResultatExport>
     exporterRdv(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
 
+    QCoro::Task<AppResultatExport> exporterCatalogueArticles(QString boutiqueId, AppDevise devise);
+    QCoro::Task<AppResultatExport> exporterLotsPeremption(QString boutiqueId);
+    QCoro::Task<AppResultatExport>
+    exporterMouvementsStock(QString boutiqueId, QDateTime debut, QDateTime fin);
+    QCoro::Task<AppResultatExport>
+    exporterInventaires(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+
+    QCoro::Task<AppResultatExport>
+    exporterReceptions(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterBonsCommandeFournisseur(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport> exporterFournisseursDettes(QString boutiqueId, AppDevise devise);
+
+    QCoro::Task<AppResultatExport> exporterClients(QString boutiqueId, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterCharges(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    // By day, week or month over whole local days; the stock value and the receivables of today on the
+    // last row.
+    QCoro::Task<AppResultatExport>
+    exporterRapportFinancierPeriodique(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterProductions(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+    QCoro::Task<AppResultatExport>
+    exporterPrestations(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise);
+
+    // The selling price with VAT of an article's infos_generales: HT without VAT, else the stored TTC,
+    // else computed at a valid rate, else HT. Fails with the VAT computation's error on bad decimals.
+    static Nombre _prixVenteTtcArticle(const Carte& infos, const AppDevise& devise);
+
 private:
     friend class TestExportRepository;
 
@@ -51,6 +80,10 @@ private:
     // The last microsecond before the local midnight that follows the end's day.
     static Horodatage _borneSuperieure(const QDateTime& fin);
     static QString _nom(const Noms& noms, const QString& id, const QString& sansDocument);
+    static QString _chemin(const QString& boutiqueId, const QString& collection);
+    // Start <= instant <= the end's upper bound, to the microsecond.
+    static bool
+    _dansPeriode(const std::optional<Horodatage>& instant, const QDateTime& debut, const QDateTime& fin);
 
     QCoro::Task<std::vector<InstantaneDocument>>
     _lirePeriode(QString boutiqueId, QString collection, QString champ, QDateTime debut, QDateTime fin);

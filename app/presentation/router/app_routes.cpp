@@ -21,6 +21,7 @@
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/centre_export_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
@@ -378,6 +379,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/centre-export"_s, Portail::sans, [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec, [](Conteneur& c) { return new CataloguePublicScreen(c); }),
         routeSimple(u"/commande-sur-place"_s, Portail::avec,
                     [](Conteneur& c) { return new CommandeSurPlaceScreen(c); }),

@@ -22,6 +22,7 @@ private slots:
 
     void televerserTelechargerSupprimer();
     void stockageRefuse();
+    void exportsEcritsUneFois();
     void fonctionRendSonResultat();
     void fonctionRefuseAvecDetails();
     void fonctionInconnue();
@@ -83,6 +84,25 @@ void TestStockageFonctionsCloud::stockageRefuse()
                                                                    "x", QStringLiteral("text/plain")));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("permission-denied"));
+}
+
+void TestStockageFonctionsCloud::exportsEcritsUneFois()
+{
+    StockageCloud& s = m_kit->stockage();
+    const QString tableur =
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    const QString chemin = QStringLiteral("boutiques/b-%1/exports/1_ventes.xlsx").arg(m_uid);
+    attendre(s.televerser(chemin, "PK", tableur));
+    // Never read back, overwritten or deleted; spreadsheets only.
+    const std::optional<ErreurCloud> lecture = erreurCloudDe(s.adresseTelechargement(chemin));
+    const std::optional<ErreurCloud> ecrasement = erreurCloudDe(s.televerser(chemin, "PK2", tableur));
+    const std::optional<ErreurCloud> suppression = erreurCloudDe(s.supprimer(chemin));
+    const std::optional<ErreurCloud> autreType = erreurCloudDe(s.televerser(
+        QStringLiteral("boutiques/b-%1/exports/2_ventes.txt").arg(m_uid), "x", QStringLiteral("text/plain")));
+    for (const std::optional<ErreurCloud>& e : {lecture, ecrasement, suppression, autreType}) {
+        QVERIFY(e);
+        QCOMPARE(e->code(), QStringLiteral("permission-denied"));
+    }
 }
 
 void TestStockageFonctionsCloud::fonctionRendSonResultat()
