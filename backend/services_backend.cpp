@@ -11,6 +11,7 @@
 #include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_contrats.h"
 #include "backend/functions/fonctions_demandes_catalogue.h"
+#include "backend/functions/fonctions_espace_client.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_forfaits.h"
 #include "backend/functions/fonctions_invitations_collaborateurs.h"
@@ -48,6 +49,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
+    enregistrerFonctionsEspaceClient(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsInvitationsCollaborateurs(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);

@@ -56,6 +56,7 @@ private slots:
     void rechercheFichesEtComptes();
     void liaisonManuelle();
     void compteLieAuxFichesDuNumero();
+    void lecturesEspaceClient();
 
 private:
     // Called before sign-in: no token.
@@ -562,6 +563,52 @@ void TestFonctionsClients::compteLieAuxFichesDuNumero()
     QCOMPARE(encore.valeur(QStringLiteral("date_creation")), compte.valeur(QStringLiteral("date_creation")));
     QCOMPARE(encore.valeur(QStringLiteral("date_consentement")),
              compte.valeur(QStringLiteral("date_consentement")));
+}
+
+// The client space's readings: the named shops of the linked files, and the contracts that wait for a
+// level-2 signature of one of those files; a caller without a client account is refused.
+void TestFonctionsClients::lecturesEspaceClient()
+{
+    ecrire(QStringLiteral("boutiques/") + boutiqueA,
+           {{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
+            {QStringLiteral("membres_ids"), Liste{m_proprietaire.uid}},
+            {QStringLiteral("nom_enc"), QStringLiteral("Salon A")}});
+    ecrire(QStringLiteral("comptes_clients/") + m_employe.uid,
+           {{QStringLiteral("fiches_liees"),
+             Liste{Valeur(entree(boutiqueA, "awa")), Valeur(entree(boutiqueB, "secret")),
+                   Valeur(entree(boutiqueA, "nouvelle"))}}});
+    const auto contrat = [&](const QString& chemin, const QString& client, qint64 niveau,
+                             const QString& statut) {
+        const Carte signataire{{QStringLiteral("type"), QStringLiteral("client")},
+                               {QStringLiteral("personne_id"), client},
+                               {QStringLiteral("niveau_signature"), niveau},
+                               {QStringLiteral("statut"), statut}};
+        ecrire(chemin, {{QStringLiteral("modele_nom"), QStringLiteral("Bail ") + client},
+                        {QStringLiteral("signataires"), Liste{Valeur(signataire)}}});
+    };
+    contrat(QStringLiteral("boutiques/boutique-a/contrats/k1"), "awa", 2, "en_attente");
+    contrat(QStringLiteral("boutiques/boutique-a/contrats/k2"), "awa", 1, "en_attente");
+    contrat(QStringLiteral("boutiques/boutique-a/contrats/k3"), "nouvelle", 2, "signe");
+    contrat(QStringLiteral("boutiques/boutique-a/contrats/k4"), "autre-numero", 2, "en_attente");
+    contrat(QStringLiteral("boutiques/boutique-b/contrats/k5"), "secret", 2, "en_attente");
+
+    const ReponseServices noms = appeler(QStringLiteral("lireNomsBoutiquesClient"), {}, m_employe.jeton);
+    QCOMPARE(noms.code, 200);
+    QCOMPARE(QString::fromStdString(noms.json["result"]["boutiques"].dump()),
+             QStringLiteral(R"([{"boutique_id":"boutique-a","nom_boutique":"Salon A"}])"));
+    const ReponseServices contrats =
+        appeler(QStringLiteral("lireContratsASignerClient"), {}, m_employe.jeton);
+    QCOMPARE(contrats.code, 200);
+    QStringList trouves;
+    for (const auto& c : contrats.json["result"]["contrats"])
+        trouves << QString::fromStdString(c["boutique_id"].get<std::string>() + "/" +
+                                          c["contrat_id"].get<std::string>() + " " +
+                                          c["modele_nom"].get<std::string>());
+    trouves.sort();
+    QCOMPARE(trouves, (QStringList{"boutique-a/k1 Bail awa", "boutique-b/k5 Bail secret"}));
+    for (const QString& nom :
+         {QStringLiteral("lireNomsBoutiquesClient"), QStringLiteral("lireContratsASignerClient")})
+        QCOMPARE(appeler(nom, {}, m_proprietaire.jeton).statut(), QStringLiteral("PERMISSION_DENIED"));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsClients)
