@@ -4,11 +4,6 @@
 
 #include "app/domain/finance/montant_caisse.h"
 
-QString formaterDateHeure(const std::optional<QDateTime>& moment)
-{
-    return moment ? moment->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("—");
-}
-
 QRgb couleurEcart(const std::optional<Nombre>& ecart, Nombre seuil)
 {
     if (!ecart)

@@ -6,12 +6,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include "app/core/utils/formats_credit.h"
 #include "platform/values/nombre.h"
 
 // The texts and colours shared by the cash-session history and detail screens.
 
-// Local time as "dd/MM/yyyy HH:mm"; "—" without a time.
-QString formaterDateHeure(const std::optional<QDateTime>& moment);
 // None: dark grey; 0: green; within the limit (the threshold when above 0, else 500): amber; beyond: red.
 QRgb couleurEcart(const std::optional<Nombre>& ecart, Nombre seuil);
 // "Écart : " and the discrepancy as a whole number, or "Écart : —".
