@@ -33,6 +33,7 @@ const QString employes = QStringLiteral("employes");
 const QString journalActivite = QStringLiteral("journal_activite");
 const QString administrationBoutique = QStringLiteral("administration_boutique");
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
+const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
 // The registry of the catalogues' readable links, and the catalogue settings: the backend's only.
@@ -623,6 +624,9 @@ bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom)
     if (!appelant)
         return false;
     const QStringList s = nom.split(QLatin1Char('/'));
+    if (s.size() >= 4 && s[0] == boutiques && s[2] == rapportsFinanciers)
+        return aLeDroit(*appelant, s[1], QStringLiteral("finance"),
+                        {QStringLiteral("voir_tableau_bord_financier")});
     if (s.size() >= 3 && s[0] == boutiques)
         return accesBoutique(*appelant, s[1]);
     if (s.size() >= 2 && s[0] == QLatin1String("plateforme"))
@@ -639,6 +643,8 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
         return s.size() == 4 &&
                typeContenu.section(QLatin1Char(';'), 0, 0).trimmed() ==
                    QLatin1String("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    if (s.size() >= 4 && s[0] == boutiques && s[2] == rapportsFinanciers)
+        return typeContenu == QLatin1String("application/pdf");
     return true;
 }
 

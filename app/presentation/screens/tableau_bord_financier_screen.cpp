@@ -212,17 +212,13 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
                 diagnostics->calculerDiagnostic(boutique, contexte, droits.collaborateurs);
             diagnostic = co_await std::move(calcul);
         }
-        QCoro::Task<QList<AppObjectif>> lectureObjectifs = objectifs->ecouterObjectifs(boutique).premier();
-        const QList<AppObjectif> tous = co_await std::move(lectureObjectifs);
+        QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, boutique, contexte, debut, fin);
+        const ObjectifsSuivis paires = co_await std::move(suivi);
         QList<AppObjectif> enCours;
         QHash<QString, AppSuiviObjectif> suivis;
-        for (const AppObjectif& objectif : tous) {
-            if (objectif.statut != QLatin1String("en_cours") || objectif.dateFin < debut ||
-                objectif.dateDebut > fin)
-                continue;
+        for (const auto& [objectif, s] : paires) {
             enCours.append(objectif);
-            QCoro::Task<AppSuiviObjectif> calcul = objectifs->calculerSuivi(contexte, objectif);
-            suivis.insert(objectif.id, co_await std::move(calcul));
+            suivis.insert(objectif.id, s);
         }
         if (!moi)
             co_return;
@@ -244,6 +240,26 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     }
     m_chargement = false;
     afficher();
+}
+
+QCoro::Task<TableauBordFinancierScreen::ObjectifsSuivis>
+TableauBordFinancierScreen::suivreObjectifs(std::shared_ptr<ObjectifRepository> objectifs,
+                                            QString boutiqueId,
+                                            std::shared_ptr<ContexteCalculFinance> contexte,
+                                            QDateTime debut,
+                                            QDateTime fin)
+{
+    QCoro::Task<QList<AppObjectif>> lecture = objectifs->ecouterObjectifs(boutiqueId).premier();
+    const QList<AppObjectif> tous = co_await std::move(lecture);
+    ObjectifsSuivis paires;
+    for (const AppObjectif& objectif : tous) {
+        if (objectif.statut != QLatin1String("en_cours") || objectif.dateFin < debut ||
+            objectif.dateDebut > fin)
+            continue;
+        QCoro::Task<AppSuiviObjectif> calcul = objectifs->calculerSuivi(contexte, objectif);
+        paires.append({objectif, co_await std::move(calcul)});
+    }
+    co_return paires;
 }
 
 void TableauBordFinancierScreen::ouvrir(const QString& route)
@@ -403,6 +419,7 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
                 colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
         }
     }
+    ajouterRapport(colonne, parent);
 }
 
 QWidget* TableauBordFinancierScreen::_blocKpis(const QString& titre,

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <utility>
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -17,6 +21,8 @@
 #include "app/presentation/widgets/puces_periode.h"
 #include "platform/state/vue_observatrice.h"
 
+class ContexteCalculFinance;
+class ObjectifRepository;
 class QGridLayout;
 class QVBoxLayout;
 
@@ -24,7 +30,8 @@ class QVBoxLayout;
 // shortcuts allowed ("raccourciAnalyse", "raccourciObjectifs", "raccourciPertes", "raccourciTopPrestations",
 // "raccourciTresorerie", "raccourciProductions"), the error ("erreurChargement"), then with
 // voir_tableau_bord_financier the key-figure blocks ("blocKpis" of "carteKpi": "libelleKpi", "valeurKpi"),
-// the break-even ("sectionSeuil") and the objectives in progress ("carteObjectif"); "— Accès restreint —"
+// the break-even ("sectionSeuil"), the objectives in progress ("carteObjectif") and "Rapport PDF"
+// ("boutonRapport", "boutonPartagerRapport"); "— Accès restreint —"
 // under "Finance" without any of voir_tableau_bord_financier, gerer_tresorerie and gerer_productions.
 class TableauBordFinancierScreen final : public VueObservatrice
 {
@@ -37,6 +44,12 @@ public:
 
     void _appliquerPeriode(PeriodePredefinie periode);
     QCoro::Task<> _charger();
+    // The report of the period shown: the figures on screen, the breakdowns of a context of its own.
+    QCoro::Task<QByteArray> _construireRapport(QString boutiqueId);
+    // Stored under boutiques/<shop>/rapports_financiers/<ms>.pdf, then printed.
+    QCoro::Task<> _genererEtOuvrirRapport();
+    // Offered to the share sheet, not stored.
+    QCoro::Task<> _genererEtPartagerRapport();
     // The range picker while it is open (a test seam), else null.
     DialogueIntervalleDates* dialogue() const { return m_dialogue; }
     // Loads not ended yet, superseded ones included (a test seam).
@@ -55,12 +68,23 @@ private:
         bool topPrestations = false;
     };
 
+    using ObjectifsSuivis = QList<std::pair<AppObjectif, AppSuiviObjectif>>;
+
     void construire(Lecteur& l);
+    // The objectives "en_cours" meeting [debut, fin], each followed up in turn.
+    static QCoro::Task<ObjectifsSuivis> suivreObjectifs(std::shared_ptr<ObjectifRepository> objectifs,
+                                                        QString boutiqueId,
+                                                        std::shared_ptr<ContexteCalculFinance> contexte,
+                                                        QDateTime debut,
+                                                        QDateTime fin);
+    // Makes the report, then hands it on; the error prefixed on failure.
+    QCoro::Task<> produireRapport(bool stocker);
     QCoro::Task<> choisirIntervalle();
     void afficher();
     QWidget* page();
     void ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent);
     void ajouterDetail(QVBoxLayout* colonne, QWidget* parent);
+    void ajouterRapport(QVBoxLayout* colonne, QWidget* parent);
     QWidget* _blocKpis(const QString& titre, const QList<QWidget*>& cartes, QWidget* parent) const;
     QWidget*
     _carteKpi(const QString& libelle, double valeur, QWidget* parent, std::optional<QRgb> couleur = {}) const;
@@ -83,6 +107,7 @@ private:
     QList<AppObjectif> m_objectifs;
     QHash<QString, AppSuiviObjectif> m_suivis;
     bool m_chargement = true;
+    bool m_rapportEnCours = false;
     std::optional<QString> m_erreur;
     int m_compteur = 0;
     int m_enCours = 0;

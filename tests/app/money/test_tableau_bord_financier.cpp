@@ -3,8 +3,10 @@
 #include <thread>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -13,11 +15,17 @@
 #include "app/presentation/widgets/carte_diagnostic_widget.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
+#include "backend/services_backend.h"
+#include "backend/storage/stockage_fichiers.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
+#include "platform/ui/dialogues.h"
+#include "platform/ui/impression_pdf.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
+#include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
@@ -45,6 +53,9 @@ private slots:
     void seuilEtObjectifs();
     void echecGardeLesChiffres();
     void chargementDepasse();
+    void rapportStockeEtImprime();
+    void rapportApresEchec();
+    void rapportPartageNonStocke();
 
 private:
     TableauBordFinancierScreen* ouvrir()
@@ -85,6 +96,10 @@ private:
     bool visible(const QString& nom) const;
     void cliquer(const QString& nom);
 
+    // The report stored at the clock's current millisecond: its type and bytes.
+    std::optional<std::pair<QString, QByteArray>> rapportStocke() const;
+    void attendreRapport();
+
     HorlogeFixe m_horloge{mars(15)};
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_c;
@@ -103,6 +118,7 @@ void TestTableauBordFinancier::init()
 
 void TestTableauBordFinancier::cleanup()
 {
+    oublierReponsesPrevues();
     fermer();
     m_c.reset();
     m_env.reset();
@@ -336,6 +352,96 @@ void TestTableauBordFinancier::chargementDepasse()
     QTRY_COMPARE(ecran->chargementsEnCours(), 0);
     QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("105"));
     QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"1/1/2024 → 15/3/2024"});
+}
+
+std::optional<std::pair<QString, QByteArray>> TestTableauBordFinancier::rapportStocke() const
+{
+    const QString nom = QStringLiteral("boutiques/%1/rapports_financiers/%2.pdf")
+                            .arg(m_boutique)
+                            .arg(m_horloge.maintenantDateTime().toMSecsSinceEpoch());
+    std::optional<std::pair<QString, QByteArray>> rapport;
+    BackendTestCloud& backend = m_env->session().backend();
+    const QString bucket = backend.options().bucket;
+    backend.serveur().executer([&](ServeurBackend& s) {
+        if (const std::optional<ObjetStocke> objet = s.services().stockage().lire(bucket, nom))
+            rapport = std::pair(objet->typeContenu, s.services().stockage().contenu(*objet));
+    });
+    return rapport;
+}
+
+void TestTableauBordFinancier::attendreRapport()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 20000);
+    QTRY_VERIFY(visible(QStringLiteral("boutonRapport")));
+}
+
+// Stored as application/pdf under the clock's millisecond, then printed; a second later, a second one.
+void TestTableauBordFinancier::rapportStockeEtImprime()
+{
+    semer(QStringLiteral("agregats_journaliers/2024-03-05"),
+          Carte{{"ca_enc", 1500000}, {"cogs_enc", 900000}, {"nb_ventes", 3}});
+    ouvrir();
+    QTRY_VERIFY(visible(QStringLiteral("periodeMois")));
+    cliquer(QStringLiteral("periodeMois"));
+    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("1500000"));
+    QTemporaryDir dossier;
+    const QString imprime = dossier.filePath(QStringLiteral("imprime.pdf"));
+    for (int fois = 0; fois < 2; ++fois) {
+        prevoirImprimanteFichier(imprime);
+        cliquer(QStringLiteral("boutonRapport"));
+        attendreRapport();
+        QVERIFY(QFile::exists(imprime));
+        QVERIFY(QFile::remove(imprime));
+        const auto rapport = rapportStocke();
+        QVERIFY(rapport);
+        QCOMPARE(rapport->first, QStringLiteral("application/pdf"));
+        const QString texte = texteFichierPdf(rapport->second);
+        QVERIFY2(dansLOrdre(texte, {"RAPPORT FINANCIER", "Rapport mensuel — du 01/03/2024 au 15/03/2024",
+                                    "Résumé", "1 500 000 FCFA"}),
+                 qPrintable(texte));
+        m_horloge.fixer(Horodatage::depuisQDateTime(mars(15).addSecs(1)));
+    }
+    m_horloge.fixer(Horodatage::depuisQDateTime(mars(15)));
+    QVERIFY(rapportStocke());
+    QVERIFY(textes(QStringLiteral("erreurChargement")).isEmpty());
+}
+
+// After a failed first load: zeros in the summary and the bare break-even.
+void TestTableauBordFinancier::rapportApresEchec()
+{
+    // Only the key figures read the suppliers.
+    semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", "beaucoup"}});
+    ouvrir();
+    QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
+    QTemporaryDir dossier;
+    prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
+    cliquer(QStringLiteral("boutonRapport"));
+    attendreRapport();
+    const auto rapport = rapportStocke();
+    QVERIFY(rapport);
+    const QString texte = texteFichierPdf(rapport->second);
+    QVERIFY2(dansLOrdre(texte, {"Rapport journalier — du 15/03/2024 au 15/03/2024", "Chiffre d'affaires",
+                                "0 FCFA", "Progression : 0%"}),
+             qPrintable(texte));
+}
+
+// Sharing writes the chosen file and stores nothing.
+void TestTableauBordFinancier::rapportPartageNonStocke()
+{
+    ouvrir();
+    QTRY_VERIFY(visible(QStringLiteral("boutonPartagerRapport")));
+    QTemporaryDir dossier;
+    const QString cible = dossier.filePath(QStringLiteral("rapport.pdf"));
+    prevoirCheminEnregistrement(cible);
+    definirOuvreurDossier([](const QString&) {});
+    cliquer(QStringLiteral("boutonPartagerRapport"));
+    attendreRapport();
+    definirOuvreurDossier({});
+    QFile fichier(cible);
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    QVERIFY(texteFichierPdf(fichier.readAll()).contains(QStringLiteral("RAPPORT FINANCIER")));
+    QVERIFY(!rapportStocke());
+    QVERIFY(textes(QStringLiteral("erreurChargement")).isEmpty());
 }
 
 QTEST_MAIN(TestTableauBordFinancier)
