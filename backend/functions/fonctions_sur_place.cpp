@@ -207,8 +207,8 @@ Valeur creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees)
         contexte.lire(QStringLiteral("boutiques/%1/catalogue_public/reglages").arg(boutiqueId));
     const QString lien = reglages ? texteDe(reglages->champs, QStringLiteral("lien_lisible")) : QString();
     if (!lien.isEmpty()) {
-        const QString complet =
-            QStringLiteral("https://catalogue.talvo.app/b/") + lien + QStringLiteral("/sur-place#jeton=") + jeton;
+        const QString complet = QStringLiteral("https://catalogue.talvo.app/b/") + lien +
+                                QStringLiteral("/sur-place#jeton=") + jeton;
         reponse.inserer(QStringLiteral("lienComplet"), complet);
     }
     return reponse;

@@ -22,10 +22,10 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
 //   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
 //   (claim supra_admin or admin_delegue); the storage folder boutiques/{id}/rapports_financiers/ only by
-//   those holding finance/voir_tableau_bord_financier, as application/pdf. Purchase orders, their counter and receptions are written
-//   only as ReglesAchats allows, by the holders of the purchasing rights. A cash session's
-//   mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by clients
-//   only at its creation, as 0.
+//   those holding finance/voir_tableau_bord_financier, as application/pdf. Purchase orders, their counter and
+//   receptions are written only as ReglesAchats allows, by the holders of the purchasing rights. A cash
+//   session's mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by
+//   clients only at its creation, as 0.
 // - boutiques/{id}/rdv/{r}: created by the shop's people, updated only as regles_rdv.h says, never deleted.
 //   The lines of a validated sale change only as regles_ventes.h says.
 // - boutiques/{id}/stocks/{article} is written by the backend; the one client write is the removal of

@@ -187,7 +187,8 @@ void TestInvitationsCollaborateurs::invitationAccepteeDonneLesPermissionsPropose
     const auto ancien = lireStocke("boutiques/autre/employes/" + m_sessions["invite"].uid);
     QCOMPARE(ancien->valeur("boutiques_ids"), Valeur(Liste{"autre", "b1"}));
     QVERIFY(ancien->valeur("invitations_en_attente").liste().empty());
-    QCOMPARE(lireStocke("boutiques/b1")->valeur("membres_ids"), Valeur(Liste{m_sessions["proprietaire"].uid}));
+    QCOMPARE(lireStocke("boutiques/b1")->valeur("membres_ids"),
+             Valeur(Liste{m_sessions["proprietaire"].uid}));
 
     const ReponseServices encore =
         appeler("accepterInvitationCollaborateur", {{"invitationId", id}}, "invite");

@@ -38,6 +38,7 @@
 #include "app/presentation/screens/create_bon_commande_screen.h"
 #include "app/presentation/screens/create_charge_screen.h"
 #include "app/presentation/screens/create_client_screen.h"
+#include "app/presentation/screens/create_contrat_screen.h"
 #include "app/presentation/screens/create_devis_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
@@ -46,7 +47,6 @@
 #include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/screens/create_objectif_screen.h"
 #include "app/presentation/screens/create_production_screen.h"
-#include "app/presentation/screens/create_contrat_screen.h"
 #include "app/presentation/screens/create_rdv_screen.h"
 #include "app/presentation/screens/create_reception_screen.h"
 #include "app/presentation/screens/create_shop_screen.h"
@@ -323,7 +323,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeExtraOuAucun<AppRdv>(u"/contrats/nouveau"_s, Portail::avec,
                                   [](Conteneur& c, const AppRdv* rdv) {
-                                      return new CreateContratScreen(c, rdv ? std::optional(*rdv) : std::nullopt);
+                                      return new CreateContratScreen(c, rdv ? std::optional(*rdv)
+                                                                            : std::nullopt);
                                   }),
         routeSimple(u"/contrats"_s, Portail::avec, [](Conteneur& c) { return new ContratsListScreen(c); }),
         routeChemin(u"/contrats/:contratId"_s, Portail::sans,
@@ -379,8 +380,10 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
-        routeSimple(u"/centre-export"_s, Portail::sans, [](Conteneur& c) { return new CentreExportScreen(c); }),
-        routeSimple(u"/catalogue-public"_s, Portail::avec, [](Conteneur& c) { return new CataloguePublicScreen(c); }),
+        routeSimple(u"/centre-export"_s, Portail::sans,
+                    [](Conteneur& c) { return new CentreExportScreen(c); }),
+        routeSimple(u"/catalogue-public"_s, Portail::avec,
+                    [](Conteneur& c) { return new CataloguePublicScreen(c); }),
         routeSimple(u"/commande-sur-place"_s, Portail::avec,
                     [](Conteneur& c) { return new CommandeSurPlaceScreen(c); }),
         routeSimple(u"/demandes-catalogue"_s, Portail::avec,

@@ -279,8 +279,8 @@ void TestPdfAvoirDevisCommande::fichiers()
     for (int i = 0; i < 60; ++i)
         grand.lignes.append(grand.lignes.first());
     const HorlogeFixe horloge(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-    const QByteArray pdfDevis = attendre(Service::genererDevis(grand, deviseFcfa(), std::nullopt, infos,
-                                                               "Boutique Awa", "Awa Ndiaye", std::nullopt, &horloge));
+    const QByteArray pdfDevis = attendre(Service::genererDevis(
+        grand, deviseFcfa(), std::nullopt, infos, "Boutique Awa", "Awa Ndiaye", std::nullopt, &horloge));
     QVERIFY(pagesFichierPdf(pdfDevis) >= 2);
     QVERIFY(dansLOrdre(texteFichierPdf(pdfDevis), {"DEVIS", "D-2024-0001", "ENVOYÉ", "Awa Ndiaye",
                                                    "Total TTC", "Notes", "Merci", "Ni repris ni échangé"}));

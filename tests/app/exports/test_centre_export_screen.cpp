@@ -20,7 +20,6 @@
 #include "platform/ui/dialogues.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/support/capture_ecran.h"
-#include "tests/support/capture_ecran.h"
 
 // The shop's export centre driven offscreen against the real backend, the owner signed in, the save
 // dialog answered through its planned path.

@@ -1,9 +1,9 @@
 #include <QCheckBox>
+#include <QCoroTask>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QCoroTask>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/models/app_mouvements_boutique.h"
