@@ -45,6 +45,10 @@ QPalette paletteTheme()
     p.setColor(QPalette::PlaceholderText, QColor(CouleursApp::texteEstompe));
     p.setColor(QPalette::ToolTipBase, texte);
     p.setColor(QPalette::ToolTipText, surface);
+    // A control that cannot be used shows it: its text greyed.
+    const QColor estompe(CouleursApp::texteEstompe);
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        p.setColor(QPalette::Disabled, role, estompe);
     return p;
 }
 
