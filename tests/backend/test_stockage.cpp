@@ -148,6 +148,7 @@ void TestStockage::accesRefuses_data()
     QTest::newRow("hors des dossiers connus") << "divers/logo.png" << true;
     QTest::newRow("plateforme sans revendication") << "plateforme/exports/a.xlsx" << true;
     QTest::newRow("sans jeton") << "boutiques/s1/logo.png" << false;
+    QTest::newRow("rapport financier hors PDF") << "boutiques/s1/rapports_financiers/1.pdf" << true;
 }
 
 void TestStockage::accesRefuses()

@@ -56,6 +56,7 @@ private slots:
     void rapportStockeEtImprime();
     void rapportApresEchec();
     void rapportPartageNonStocke();
+    void rapportRefuse();
 
 private:
     TableauBordFinancierScreen* ouvrir()
@@ -442,6 +443,38 @@ void TestTableauBordFinancier::rapportPartageNonStocke()
     QVERIFY(texteFichierPdf(fichier.readAll()).contains(QStringLiteral("RAPPORT FINANCIER")));
     QVERIFY(!rapportStocke());
     QVERIFY(textes(QStringLiteral("erreurChargement")).isEmpty());
+}
+
+// The right withdrawn once the screen is shown (the employee not a member): the upload refused, no print.
+void TestTableauBordFinancier::rapportRefuse()
+{
+    const Carte tresorerie{{"gerer_tresorerie", true}};
+    Carte droits = tresorerie;
+    droits.inserer(QStringLiteral("voir_tableau_bord_financier"), true);
+    const QString uid = m_env->nouvelEmploye(m_boutique, Carte{{"finance", droits}});
+    const QString chemin = QStringLiteral("boutiques/") + m_boutique;
+    Carte boutique = *m_env->session().lireStocke(chemin);
+    boutique.inserer(QStringLiteral("membres_ids"), listeTextes({}));
+    m_env->session().semer(chemin, boutique);
+    conteneur();
+    auto* ecran = ouvrir();
+    QTRY_VERIFY(visible(QStringLiteral("boutonRapport")));
+    semer(QStringLiteral("employes/") + uid, Carte{{"uid", uid},
+                                                   {"nom", ""},
+                                                   {"boutiques_ids", listeTextes({m_boutique})},
+                                                   {"permissions", Carte{{"finance", tresorerie}}}});
+    QTemporaryDir dossier;
+    const QString imprime = dossier.filePath(QStringLiteral("imprime.pdf"));
+    prevoirImprimanteFichier(imprime);
+    lancerDetache(ecran->_genererEtOuvrirRapport(), ecran);
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 20000);
+    QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
+    QVERIFY2(textes(QStringLiteral("erreurChargement"))
+                 .front()
+                 .startsWith(QStringLiteral("Erreur lors de la génération du rapport : ")),
+             qPrintable(textes(QStringLiteral("erreurChargement")).front()));
+    QVERIFY(!QFile::exists(imprime));
+    QVERIFY(!rapportStocke());
 }
 
 QTEST_MAIN(TestTableauBordFinancier)
