@@ -24,6 +24,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/dialogue_date.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -183,16 +184,8 @@ QList<AppForfait> AssignerForfaitScreen::forfaitsOfferts(int* retenus) const
 QWidget* AssignerForfaitScreen::formulaire(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    auto* centrage = new QHBoxLayout(page);
-    auto* colonneWidget = new QWidget(page);
-    colonneWidget->setMaximumWidth(640);
-    centrage->addStretch(1);
-    centrage->addWidget(colonneWidget, 100);
-    centrage->addStretch(1);
-    auto* colonne = new QVBoxLayout(colonneWidget);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
-    QWidget* p = colonneWidget;
+    QVBoxLayout* colonne = colonneCentree(page, 640, 16, 12);
+    QWidget* p = colonne->parentWidget();
 
     auto* boutique = new SearchSelectField(QStringLiteral("Boutique"), p);
     boutique->setObjectName(QStringLiteral("choixBoutique"));

@@ -21,6 +21,7 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -118,9 +119,6 @@ MonForfaitScreen::MonForfaitScreen(Conteneur& conteneur, QWidget* parent)
 void MonForfaitScreen::afficher()
 {
     QWidget* nouveau = nullptr;
-    int defilement = 0;
-    if (auto* ancien = qobject_cast<QScrollArea*>(m_corps.data()))
-        defilement = ancien->verticalScrollBar()->value();
     if (!m_etat.boutiqueId || !m_etat.boutique) {
         nouveau = pageChargement(this);
     } else {
@@ -130,11 +128,7 @@ void MonForfaitScreen::afficher()
         zone->setFrameShape(QFrame::NoFrame);
         zone->setWidget(contenu(zone));
         nouveau = zone;
-        QPointer<QScrollArea> cible(zone);
-        QTimer::singleShot(0, zone, [cible, defilement] {
-            if (cible)
-                cible->verticalScrollBar()->setValue(defilement);
-        });
+        garderDefilement(m_corps.data(), zone);
     }
     if (m_corps) {
         m_corps->hide();
@@ -148,16 +142,8 @@ void MonForfaitScreen::afficher()
 QWidget* MonForfaitScreen::contenu(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    auto* centrage = new QHBoxLayout(page);
-    auto* colonneWidget = new QWidget(page);
-    colonneWidget->setMaximumWidth(640);
-    centrage->addStretch(1);
-    centrage->addWidget(colonneWidget, 100);
-    centrage->addStretch(1);
-    auto* colonne = new QVBoxLayout(colonneWidget);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
-    QWidget* p = colonneWidget;
+    QVBoxLayout* colonne = colonneCentree(page, 640, 16, 12);
+    QWidget* p = colonne->parentWidget();
 
     QFrame* credit = carte(p, QStringLiteral("carteCredit"));
     colonneDe(credit)->addWidget(texteEcran(QStringLiteral("Crédit Talvo"), QStringLiteral("libelleCredit"),

@@ -23,6 +23,7 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/section_repliable.h"
@@ -136,9 +137,6 @@ MonWalletBoutiqueScreen::MonWalletBoutiqueScreen(Conteneur& conteneur, QWidget* 
 void MonWalletBoutiqueScreen::afficher()
 {
     QWidget* nouveau = nullptr;
-    int defilement = 0;
-    if (auto* ancien = qobject_cast<QScrollArea*>(m_corps.data()))
-        defilement = ancien->verticalScrollBar()->value();
     if (!m_etat.boutiqueId) {
         nouveau = pageChargement(this);
     } else {
@@ -148,11 +146,7 @@ void MonWalletBoutiqueScreen::afficher()
         zone->setFrameShape(QFrame::NoFrame);
         zone->setWidget(contenu(zone));
         nouveau = zone;
-        QPointer<QScrollArea> cible(zone);
-        QTimer::singleShot(0, zone, [cible, defilement] {
-            if (cible)
-                cible->verticalScrollBar()->setValue(defilement);
-        });
+        garderDefilement(m_corps.data(), zone);
     }
     if (m_corps) {
         m_corps->hide();
@@ -166,16 +160,8 @@ void MonWalletBoutiqueScreen::afficher()
 QWidget* MonWalletBoutiqueScreen::contenu(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    auto* centrage = new QHBoxLayout(page);
-    auto* colonneWidget = new QWidget(page);
-    colonneWidget->setMaximumWidth(640);
-    centrage->addStretch(1);
-    centrage->addWidget(colonneWidget, 100);
-    centrage->addStretch(1);
-    auto* colonne = new QVBoxLayout(colonneWidget);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
-    QWidget* p = colonneWidget;
+    QVBoxLayout* colonne = colonneCentree(page, 640, 16, 12);
+    QWidget* p = colonne->parentWidget();
 
     auto* carte = new QFrame(p);
     carte->setObjectName(QStringLiteral("carteSoldeOvami"));

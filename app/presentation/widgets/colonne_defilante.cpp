@@ -1,5 +1,9 @@
 #include "app/presentation/widgets/colonne_defilante.h"
 
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/presentation/widgets/barre_application.h"
@@ -45,4 +49,31 @@ ColonneDefilante ecranAvecBarre(QWidget* ecran, const QString& titre, int marge,
     ColonneDefilante c = colonneDefilante(ecran, marge, espacement);
     disposition->addWidget(c.zone, 1);
     return c;
+}
+
+QVBoxLayout* colonneCentree(QWidget* page, int largeurMax, int marge, int espacement)
+{
+    auto* centrage = new QHBoxLayout(page);
+    auto* colonneWidget = new QWidget(page);
+    colonneWidget->setMaximumWidth(largeurMax);
+    centrage->addStretch(1);
+    centrage->addWidget(colonneWidget, 100);
+    centrage->addStretch(1);
+    auto* colonne = new QVBoxLayout(colonneWidget);
+    colonne->setContentsMargins(marge, marge, marge, marge);
+    colonne->setSpacing(espacement);
+    return colonne;
+}
+
+void garderDefilement(const QWidget* ancien, QScrollArea* zone)
+{
+    const auto* defilant = qobject_cast<const QScrollArea*>(ancien);
+    if (!defilant)
+        return;
+    const int position = defilant->verticalScrollBar()->value();
+    QPointer<QScrollArea> cible(zone);
+    QTimer::singleShot(0, zone, [cible, position] {
+        if (cible)
+            cible->verticalScrollBar()->setValue(position);
+    });
 }

@@ -16,3 +16,11 @@ ColonneDefilante colonneDefilante(QWidget* parent, int marge, int espacement);
 
 // The usual screen: a title bar, then a scrolled column taking the rest of the height.
 ColonneDefilante ecranAvecBarre(QWidget* ecran, const QString& titre, int marge = 24, int espacement = 12);
+
+// A column at most `largeurMax` wide, centred in `page`; its widgets take the column's widget
+// (colonne->parentWidget()) as parent.
+QVBoxLayout* colonneCentree(QWidget* page, int largeurMax, int marge, int espacement);
+
+// Once laid out, `zone` shows the scroll position `ancien` had, when `ancien` is a scroll area (a page
+// rebuilt in place keeps its place).
+void garderDefilement(const QWidget* ancien, QScrollArea* zone);
