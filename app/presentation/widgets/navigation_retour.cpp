@@ -1,5 +1,7 @@
 #include "app/presentation/widgets/navigation_retour.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QShortcut>
 
@@ -9,6 +11,46 @@
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 
+namespace
+{
+// The current screen's bar gets the back button while the stack can go back: once the stack changed,
+// and for a bar the screen shows later (a page rebuilt once its data arrived).
+void equiperBarre(Conteneur& conteneur, const Routeur& routeur, BarreApplication* barre)
+{
+    QWidget* ecran = routeur.ecranCourant();
+    if (!barre || !ecran || !routeur.peutRevenir() || !ecran->isAncestorOf(barre))
+        return;
+    if (!barre->findChild<QWidget*>(QStringLiteral("boutonRetour")))
+        ajouterBoutonRetour(barre, conteneur);
+}
+
+class FiltreBarres final : public QObject
+{
+public:
+    FiltreBarres(Conteneur& conteneur, std::weak_ptr<Routeur> routeur, QObject* parent)
+        : QObject(parent)
+        , m_conteneur(&conteneur)
+        , m_routeur(std::move(routeur))
+    {
+    }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::Show && m_conteneur) {
+            if (auto* barre = qobject_cast<BarreApplication*>(objet)) {
+                if (const std::shared_ptr<Routeur> r = m_routeur.lock())
+                    equiperBarre(*m_conteneur, *r, barre);
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<Conteneur> m_conteneur;
+    std::weak_ptr<Routeur> m_routeur;
+};
+} // namespace
+
 void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre)
 {
     const std::shared_ptr<Routeur> routeur = conteneur.lire(appRouterProvider);
@@ -17,12 +59,10 @@ void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre)
     QObject::connect(routeur.get(), &Routeur::pileChangee, fenetre, [c, faible] {
         const std::shared_ptr<Routeur> r = faible.lock();
         QWidget* ecran = r ? r->ecranCourant() : nullptr;
-        if (!c || !ecran || !r->peutRevenir())
-            return;
-        auto* barre = ecran->findChild<BarreApplication*>();
-        if (barre && !barre->findChild<QWidget*>(QStringLiteral("boutonRetour")))
-            ajouterBoutonRetour(barre, *c);
+        if (c && ecran)
+            equiperBarre(*c, *r, ecran->findChild<BarreApplication*>());
     });
+    qApp->installEventFilter(new FiltreBarres(conteneur, faible, fenetre));
     for (const QKeySequence& touche : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* raccourci = new QShortcut(touche, fenetre);
         raccourci->setObjectName(QStringLiteral("raccourciRetour"));

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
@@ -24,6 +25,7 @@
 #include "app/presentation/providers/user_providers.h"
 #include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/barre_application.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/router/routeur.h"
@@ -50,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void retourSurPageEmpilee_data();
     void retourSurPageEmpilee();
+    void retourSurBarreTardive();
     void entreeConnecte();
     void entreeSurLaCaseInscrit();
     void entreeEnvoieMotDePasseOublie();
@@ -132,6 +135,22 @@ void TestComportementBureau::retourSurPageEmpilee()
     // At the bottom of the stack, Esc does nothing.
     QTest::keyClick(fenetre(), Qt::Key_Escape);
     QCOMPARE(routeur().profondeur(), 1);
+}
+
+// A bar the pushed screen shows only later (its page rebuilt once its data arrived) gets the arrow too.
+void TestComportementBureau::retourSurBarreTardive()
+{
+    auto* page = new QWidget;
+    auto* disposition = new QVBoxLayout(page);
+    routeur().pushPage(page);
+    QTRY_COMPARE(routeur().profondeur(), 2);
+    auto* barre = new BarreApplication(u"Plus tard"_s, page);
+    disposition->addWidget(barre);
+    barre->show();
+    QWidget* fleche = nullptr;
+    QTRY_VERIFY((fleche = barre->findChild<QWidget*>(u"boutonRetour"_s)));
+    QTest::mouseClick(fleche, Qt::LeftButton);
+    QTRY_COMPARE(routeur().profondeur(), 1);
 }
 
 // Enter in the password field signs in: an unknown account gets the sign-in's own refusal.
