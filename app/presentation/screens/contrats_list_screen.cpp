@@ -61,7 +61,10 @@ ContratsListScreen::ContratsListScreen(Conteneur& conteneur, QWidget* parent)
         },
         this);
     m_selecteur->setObjectName(QStringLiteral("selecteurEmploye"));
-    colonne->addWidget(m_selecteur);
+    auto* filtre = new QHBoxLayout;
+    filtre->setContentsMargins(16, 12, 16, 0);
+    filtre->addWidget(m_selecteur);
+    colonne->addLayout(filtre);
     m_zoneCorps = new QVBoxLayout;
     colonne->addLayout(m_zoneCorps, 1);
     m_ajouter =
@@ -190,7 +193,6 @@ void ContratsListScreen::afficher()
             colonne->addStretch(1);
             return liste;
         });
-    m_ajouter->raise();
 }
 
 QWidget* ContratsListScreen::carte(const AppContrat& contrat, QWidget* parent)

@@ -170,4 +170,6 @@ void remplacerCorpsEcran(QPointer<QWidget>& corps, QWidget* nouveau, QBoxLayout*
     }
     corps = nouveau;
     disposition->addWidget(nouveau, 1);
+    // Beneath what floats over the body (the "+" button).
+    nouveau->lower();
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -516,6 +517,10 @@ void TestEcransContrats::liste()
     nouvelUtilisateur(droits({"consulter_contrats_signes"}));
     ecran = montrer(new ContratsListScreen(*m_c));
     QTRY_COMPARE(textes(ecran, "aucunContrat"), QStringList{"Aucun contrat."});
+    // The "+" stays above the empty list's text: a click on it reaches it.
+    auto* ajouter = ecran->findChild<QPushButton*>("boutonNouveauContrat");
+    QTRY_VERIFY(ajouter->isVisible());
+    QCOMPARE(ecran->childAt(ajouter->geometry().center()), ajouter);
     QVERIFY(!ecran->findChild<ListSearchField*>("rechercheContrats") ||
             !ecran->findChild<ListSearchField*>("rechercheContrats")->isVisible());
     QVERIFY(!ecran->findChild<QWidget*>("selecteurEmploye")->isVisible());
