@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "platform/cloud/ecriture_cloud.h"
+#include "platform/cloud/entete_id_operation.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -69,7 +70,7 @@ ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray cor
 {
     TransportHttp::Entetes entetes{{"Content-Type", "application/json"}};
     if (!idOperation.isEmpty()) {
-        entetes.append({"X-Talvo-Id-Operation", idOperation});
+        entetes.append({enteteIdOperation, idOperation});
     }
     const QString jeton = co_await m_jeton(false);
     if (!jeton.isEmpty()) {

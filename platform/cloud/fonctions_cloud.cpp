@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include "platform/cloud/entete_id_operation.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
 #include "platform/cloud/transport_http.h"
@@ -26,7 +27,7 @@ QCoro::Task<Valeur> FonctionsCloud::appeler(QString nom, Valeur donnees, QString
     TransportHttp::Entetes entetes;
     entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     if (!idOperation.isEmpty()) {
-        entetes.append({"X-Talvo-Id-Operation", idOperation.toUtf8()});
+        entetes.append({enteteIdOperation, idOperation.toUtf8()});
     }
     const QString jeton = co_await m_jeton();
     if (!jeton.isEmpty()) {

@@ -5,14 +5,13 @@
 #include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/firestore_rest_commit_service.h"
+#include "platform/cloud/entete_id_operation.h"
 #include "platform/values/json_texte.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace
 {
-const QByteArray enteteIdOperation = QByteArrayLiteral("X-Talvo-Id-Operation");
-
 QString texteMembre(const Json& objet, const char* cle, const QString& defaut)
 {
     const auto it = objet.find(cle);
@@ -39,9 +38,9 @@ QCoro::Task<Carte> callAvecJeton(QString jeton, QString nom, Carte arguments, En
     // a cut answer is applied once.
     bool avecId = jeton.isEmpty();
     for (const auto& entete : std::as_const(entetes))
-        avecId = avecId || entete.first == enteteIdOperation;
+        avecId = avecId || entete.first == QByteArrayView(enteteIdOperation);
     if (!avecId)
-        entetes.append({enteteIdOperation, FirestoreRestCommitService::genererId().toUtf8()});
+        entetes.append({QByteArray(enteteIdOperation), FirestoreRestCommitService::genererId().toUtf8()});
     const Json corps = {{"data", versJsonSimple(Valeur(std::move(arguments)))}};
     const ReponseRest reponse = co_await FirestoreRestCommitService::envoyerAvecJeton(
         jeton, "POST", ConfigurationRest::adresseFonction(nom), QByteArray::fromStdString(corps.dump()),

@@ -5,6 +5,7 @@
 
 #include "app/data/local/tables/operations_en_attente_table.h"
 #include "app/data/repositories/segment_chemin.h"
+#include "platform/cloud/entete_id_operation.h"
 #include "platform/values/valeur.h"
 
 namespace IdentifiantsRejeu

@@ -11,8 +11,6 @@ struct OperationsEnAttenteTableData;
 // and the document ids recognise a send that was already applied.
 namespace IdentifiantsRejeu
 {
-inline constexpr char enteteIdOperation[] = "X-Talvo-Id-Operation";
-
 // The device that queued the row, the row id and its creation time (a rebuilt cache reuses row ids).
 QString idOperation(const OperationsEnAttenteTableData& operation);
 // The header that carries the id; etape tells apart the several commits of one operation.
