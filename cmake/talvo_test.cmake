@@ -6,6 +6,10 @@ function(talvo_add_test name)
     set_target_properties(${name} PROPERTIES TALVO_PROGRAMME_TEST ON)
     target_link_libraries(${name} PRIVATE talvo_config talvo_tests_qt ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM talvo_pch_tests)
+    # The moc output of a test is included by its source: its moc file is nearly always empty, and
+    # loading the precompiled header would be most of its compile time.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
     target_compile_definitions(${name} PRIVATE
         TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

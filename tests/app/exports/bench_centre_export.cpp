@@ -1,0 +1,224 @@
+// Run by hand: the export centre at scale, on the backend started in-process on loopback, the clock on
+// 1 June 2025, the screen offscreen.
+// - The periodic financial report over 365 days and over the selector's longest period (1 January 2020 to
+//   a year from now), beside one query of the same aggregates; meanwhile another client, on a thread of
+//   its own, reads one document over and over: its latency beside the same reads with the backend idle.
+// - The sales export of 50 000 sales from the click to the save dialog, beside its parts measured in the
+//   same run: one query of the same sales, the rows made alone and the same workbook written by the
+//   writer alone.
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/core/repositories/export_repository.h"
+#include "app/core/services/excel_generation_service.h"
+#include "app/presentation/screens/centre_export_screen.h"
+#include "app/presentation/widgets/flux_export.h"
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/ui/dialogues.h"
+#include "platform/values/horodatage.h"
+#include "tests/app/money/vente_semee.h"
+#include "tests/app/stock/fixture_operations_stock.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/semis_backend.h"
+#include "tests/support/mesure_bench.h"
+
+namespace
+{
+
+constexpr int repetitions = 5;
+constexpr int nombreVentes = 50000;
+
+// Another client on a thread of its own: GETs of one document in a row until arreter(), each one timed.
+class Sonde
+{
+public:
+    Sonde(QUrl url, QByteArray jeton)
+        : m_url(std::move(url))
+        , m_jeton(std::move(jeton))
+    {
+    }
+    void demarrer()
+    {
+        m_arret = false;
+        m_durees.clear();
+        m_fil.reset(QThread::create([this] { boucle(); }));
+        m_fil->start();
+    }
+    std::vector<double> arreter()
+    {
+        m_arret = true;
+        m_fil->wait();
+        return m_durees;
+    }
+    // n reads with nothing else running.
+    std::vector<double> lectures(int n)
+    {
+        m_limite = n;
+        demarrer();
+        m_fil->wait();
+        m_limite = 0;
+        return m_durees;
+    }
+
+private:
+    void boucle()
+    {
+        QNetworkAccessManager reseau;
+        QNetworkRequest requete(m_url);
+        requete.setRawHeader("Authorization", "Bearer " + m_jeton);
+        while (!m_arret && (m_limite == 0 || std::ssize(m_durees) < m_limite)) {
+            QElapsedTimer chrono;
+            chrono.start();
+            QNetworkReply* reponse = reseau.get(requete);
+            QEventLoop attente;
+            QObject::connect(reponse, &QNetworkReply::finished, &attente, &QEventLoop::quit);
+            attente.exec();
+            if (reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                std::fprintf(stderr, "sonde : %s\n", reponse->readAll().left(200).constData());
+            reponse->deleteLater();
+            m_durees.push_back(double(chrono.nsecsElapsed()) / 1e6);
+        }
+    }
+
+    QUrl m_url;
+    QByteArray m_jeton;
+    std::unique_ptr<QThread> m_fil;
+    std::atomic<bool> m_arret{false};
+    int m_limite = 0;
+    std::vector<double> m_durees;
+};
+
+void rapportPeriodique(FixtureOperationsStock& f,
+                       Sonde& sonde,
+                       const MesureBench& sondeSeule,
+                       const char* nom,
+                       const QDateTime& debut,
+                       const QDateTime& fin)
+{
+    ExportRepository depot(f.env().kit().documents());
+    std::vector<double> pendant;
+    qsizetype rangees = 0;
+    const MesureBench rapport = mesurerBench(repetitions, [&] {
+        sonde.demarrer();
+        rangees = std::ssize(
+            attendre(depot.exporterRapportFinancierPeriodique(f.boutique(), debut, fin, AppDevise{}))
+                .lignes());
+        const std::vector<double> durees = sonde.arreter();
+        pendant.insert(pendant.end(), durees.begin(), durees.end());
+    });
+    BaseDocuments& documents = f.env().kit().documents();
+    const RequeteCloud agregats(documents.collection(f.chemin(QStringLiteral("agregats_journaliers"))));
+    const MesureBench requete =
+        mesurerBench(repetitions, [&] { attendre(documents.lire(agregats, SourceLecture::Serveur)); });
+    std::printf("%s : %lld lignes, %lld jours\n", nom, static_cast<long long>(rangees),
+                static_cast<long long>(debut.date().daysTo(fin.date()) + 1));
+    afficherAvecReference("  jusqu'au tableau", rapport, "  référence : une requête de tous les agrégats",
+                          requete);
+    afficherAvecReference("  lecture d'un document par un autre client, pendant", resumerDurees(pendant),
+                          "  référence : la même, serveur au repos", sondeSeule);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    definirOuvreurDossier([](const QString&) {});
+    FixtureOperationsStock f;
+    f.nouvelleBoutique();
+
+    // A year of aggregates before now and 50 000 sales of the last 30 days (whose aggregates the backend
+    // posts).
+    QList<std::pair<QString, Carte>> documents;
+    const QDate aujourdhui = f.horloge().maintenantDateTime().date();
+    for (QDate j = aujourdhui.addDays(-400); j < aujourdhui.addDays(-30); j = j.addDays(1))
+        documents.append(
+            {f.chemin(QStringLiteral("agregats_journaliers/") + j.toString(Qt::ISODate)),
+             Carte{{"ca_enc", 250000}, {"cogs_enc", 150000}, {"nb_ventes", 120}, {"achats_enc", 9000}}});
+    const QDateTime debutVentes(aujourdhui.addDays(-29), QTime(8, 0));
+    for (int i = 0; i < nombreVentes; ++i)
+        documents.append({f.chemin(QStringLiteral("ventes/v%1").arg(i)),
+                          venteSemee(i, debutVentes.addSecs(qint64(i) * 28 * 86400 / nombreVentes), 200)});
+    semerDocuments(f.env().backend(), documents);
+    attendreDeclencheurs(f.env().backend());
+
+    const QByteArray jeton = attendre(f.env().kit().auth().jetonId()).toUtf8();
+    const OptionsCloud options = f.env().backend().options();
+    Sonde sonde(
+        QUrl(QStringLiteral("%1/v1/projects/%2/databases/(default)/documents/%3")
+                 .arg(options.urlBackend.toString(), options.projet, f.chemin(QStringLiteral("ventes/v1")))),
+        jeton);
+    const MesureBench sondeSeule = resumerDurees(sonde.lectures(300));
+
+    const QDateTime maintenant = f.horloge().maintenantDateTime();
+    const QDateTime minuit(aujourdhui, QTime(0, 0));
+    rapportPeriodique(f, sonde, sondeSeule, "rapport financier, 365 jours", minuit.addDays(-364), minuit);
+    rapportPeriodique(f, sonde, sondeSeule, "rapport financier, 1/1/2020 → maintenant + 365 jours",
+                      QDateTime(QDate(2020, 1, 1), QTime(0, 0)), maintenant.addDays(365));
+
+    // The sales export, from the click to the save dialog.
+    CentreExportScreen ecran(f.conteneur());
+    ecran.resize(1366, 768);
+    ecran.show();
+    auto* bouton = ecran.findChild<QPushButton*>(QStringLiteral("export_ventes"));
+    attendreQue([&] { return bouton && bouton->isVisible(); });
+    auto* flux = ecran.findChild<FluxExport*>();
+    QTemporaryDir sortie;
+    const QString fichier = sortie.filePath(QStringLiteral("ventes.xlsx"));
+    const MesureBench clic = mesurerBench(repetitions, [&] {
+        QFile::remove(fichier);
+        prevoirReponseConfirmation(true);
+        prevoirCheminEnregistrement(fichier);
+        bouton->click();
+        attendreQue([&] { return QFile::exists(fichier); });
+        attendreQue([&] { return !flux->enCours(); });
+        f.horloge().avancerMillisecondes(1);
+    });
+    if (!flux->message() || flux->message()->isEmpty())
+        std::printf("export des ventes : %lld octets\n", static_cast<long long>(QFile(fichier).size()));
+    else
+        std::printf("export des ventes : %s\n", qPrintable(*flux->message()));
+
+    ExportRepository depot(f.env().kit().documents());
+    AppResultatExport resultat({}, {});
+    const MesureBench lecture = mesurerBench(repetitions, [&] {
+        resultat = attendre(depot.exporterVentes(f.boutique(), ecran.debut(), ecran.fin(), AppDevise{}));
+    });
+    const MesureBench ecriture = mesurerBench(repetitions, [&] {
+        ExcelGenerationService::genererFichierExcel(resultat.entetes(), resultat.lignes());
+    });
+    BaseDocuments& base = f.env().kit().documents();
+    const RequeteCloud ventes =
+        RequeteCloud(base.collection(f.chemin(QStringLiteral("ventes"))))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(ecran.debut())))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(ecran.fin().addMSecs(86400000 - 1))));
+    const MesureBench requete =
+        mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
+    std::printf("%lld lignes\n", static_cast<long long>(resultat.lignes().size()));
+    afficherAvecReference("export des ventes, du clic au dialogue", clic,
+                          "référence : une requête des mêmes ventes", requete);
+    afficherAvecReference("export des ventes, du clic au dialogue", clic,
+                          "référence : les lignes seules (exporterVentes)", lecture);
+    afficherAvecReference("export des ventes, du clic au dialogue", clic,
+                          "référence : le même classeur par l'écrivain seul", ecriture);
+    return 0;
+}

@@ -1,0 +1,126 @@
+// Run by hand: the financial dashboard's "Cette année" load and the yearly PDF report of a shop with
+// 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen offscreen,
+// the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is printed
+// beside its reference measured in the same run: one query of the same documents.
+
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/finance_repository.h"
+#include "app/data/models/app_kpis_financiers.h"
+#include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/theme/app_theme.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
+#include "platform/values/horodatage.h"
+#include "tests/app/boutique/environnement_boutique.h"
+#include "tests/app/money/vente_semee.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/semis_backend.h"
+#include "tests/support/mesure_bench.h"
+
+namespace
+{
+
+constexpr int repetitions = 7;
+constexpr int nombreVentes = 20000;
+
+QWidget* visible(QWidget& ecran, const QString& nom)
+{
+    for (QWidget* w : ecran.findChildren<QWidget*>(nom))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The load shown: the chips back, no load under way, no progress indicator.
+bool chargementAffiche(TableauBordFinancierScreen& ecran)
+{
+    return visible(ecran, QStringLiteral("periodeAnnee")) && ecran.chargementsEnCours() == 0 &&
+           !visible(ecran, QStringLiteral("indicateurChargement"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppTheme::appliquer();
+    EnvironnementBoutique env;
+    const QString boutique = env.nouveauProprietaire(QStringLiteral("Boutique"));
+    const QString racine = QStringLiteral("boutiques/") + boutique;
+
+    QList<std::pair<QString, Carte>> documents;
+    for (int a = 0; a < 200; ++a)
+        documents.append(
+            {racine + QStringLiteral("/articles/a%1").arg(a),
+             Carte{{"type", "physique"},
+                   {"infos_generales", Carte{{"nom", QStringLiteral("Article %1").arg(a)},
+                                             {"statut", "actif"},
+                                             {"categorie_id", QStringLiteral("c%1").arg(a % 5)}}},
+                   {"config_achat", Carte{{"prp_enc", 600}}}}});
+    for (int c = 0; c < 5; ++c)
+        documents.append({racine + QStringLiteral("/categories/c%1").arg(c),
+                          Carte{{"nom", QStringLiteral("Catégorie %1").arg(c)}}});
+    const QDateTime debutAnnee(QDate(2024, 1, 1), QTime(8, 0));
+    for (int i = 0; i < nombreVentes; ++i)
+        documents.append({racine + QStringLiteral("/ventes/v%1").arg(i),
+                          venteSemee(i, debutAnnee.addSecs(qint64(i) * 366 * 86400 / nombreVentes), 200)});
+    semerDocuments(env.session().backend(), documents);
+    attendreDeclencheurs(env.session().backend());
+
+    HorlogeFixe horloge(QDateTime(QDate(2024, 12, 31), QTime(18, 0)));
+    const std::unique_ptr<Conteneur> conteneur =
+        env.nouveauConteneur({horlogeProvider.surchargerParValeur(&horloge)});
+    conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    TableauBordFinancierScreen ecran(*conteneur);
+    ecran.resize(1366, 768);
+    ecran.show();
+    attendreQue([&] { return chargementAffiche(ecran); });
+
+    const MesureBench chargement = mesurerBench(repetitions, [&] {
+        qobject_cast<QAbstractButton*>(visible(ecran, QStringLiteral("periodeAnnee")))->click();
+        attendreQue([&] { return chargementAffiche(ecran); });
+    });
+    QByteArray pdf;
+    const MesureBench rapport =
+        mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
+
+    BaseDocuments& base = env.session().kit().documents();
+    const FinanceRepository finance(base, horloge);
+    const QDateTime debut(QDate(2024, 1, 1), QTime(0, 0));
+    const QDateTime fin(QDate(2024, 12, 31), QTime(0, 0));
+    const MesureBench kpis = mesurerBench(
+        repetitions, [&] { attendre(finance.calculerKpis(finance.nouveauContexte(boutique), debut, fin)); });
+    const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
+    const MesureBench requeteAgregats =
+        mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
+    const RequeteCloud ventes =
+        RequeteCloud(base.collection(racine + QStringLiteral("/ventes")))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(debut)))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(fin.addMSecs(86400000 - 1))));
+    const MesureBench requeteVentes =
+        mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
+
+    std::printf("rapport : %lld octets\n\n", static_cast<long long>(pdf.size()));
+    afficherAvecReference("chargement « Cette année » (écran)", chargement,
+                          "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("dont calculerKpis de l'année seul", kpis,
+                          "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,
+                          "référence : une requête des 20 000 ventes", requeteVentes);
+    return 0;
+}
