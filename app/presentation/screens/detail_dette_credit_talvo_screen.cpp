@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
@@ -17,6 +16,7 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_dette_credit.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -85,14 +85,12 @@ QWidget* DetailDetteCreditTalvoScreen::contenu(Lecteur& l, const AppDetteCreditT
 {
     const EtatAsync<double> ovami = l.watch(ovamiActeurProvider(d.acteurId));
     m_ovami = ovami.valeur();
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(zone);
-    page->setMaximumWidth(720);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
+    const ColonneDefilante defilante = colonneDefilante(this, 0, 0);
+    auto* centrage = new QWidget(defilante.contenu);
+    defilante.colonne->addWidget(centrage);
+    QVBoxLayout* colonne = colonneCentree(centrage, 720, 16, 12);
+    QWidget* page = colonne->parentWidget();
+    garderDefilement(m_corps, defilante.zone);
 
     QFrame* carte = carteDette(QStringLiteral("carteDetail"), page);
     auto* lignes = static_cast<QVBoxLayout*>(carte->layout());
@@ -164,8 +162,7 @@ QWidget* DetailDetteCreditTalvoScreen::contenu(Lecteur& l, const AppDetteCreditT
         }
     }
     colonne->addStretch(1);
-    zone->setWidget(page);
-    return zone;
+    return defilante.zone;
 }
 
 QCoro::Task<> DetailDetteCreditTalvoScreen::ouvrir(bool prelevement)

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
@@ -14,6 +13,7 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_dette_credit.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -81,14 +81,12 @@ void DetailMaDetteScreen::construire(Lecteur& l)
         return remplacerCorpsEcran(m_corps, etat(QStringLiteral("Dette introuvable."), this), m_zoneCorps);
     const AppDetteCreditTalvo& d = **dette.valeur();
 
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(zone);
-    page->setMaximumWidth(720);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
+    const ColonneDefilante defilante = colonneDefilante(this, 0, 0);
+    auto* centrage = new QWidget(defilante.contenu);
+    defilante.colonne->addWidget(centrage);
+    QVBoxLayout* colonne = colonneCentree(centrage, 720, 16, 12);
+    QWidget* page = colonne->parentWidget();
+    garderDefilement(m_corps, defilante.zone);
     QFrame* carte = carteDette(QStringLiteral("carteDetail"), page);
     auto* lignes = static_cast<QVBoxLayout*>(carte->layout());
     ajouterLigneDetail(lignes, QStringLiteral("Crédit Talvo reçus"), formaterMontantEntier(d.creditsTalvoEnc),
@@ -130,6 +128,5 @@ void DetailMaDetteScreen::construire(Lecteur& l)
                                                   page));
     }
     colonne->addStretch(1);
-    zone->setWidget(page);
-    remplacerCorpsEcran(m_corps, zone, m_zoneCorps);
+    remplacerCorpsEcran(m_corps, defilante.zone, m_zoneCorps);
 }

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "app/data/models/app_dette_credit_talvo.h"
@@ -237,7 +238,7 @@ void TestEnvoyerCreditDetteScreen::envoiEnregistre()
     emit picker->idChoisi(QStringLiteral("awa"));
     saisir(QStringLiteral("champCredits"), QStringLiteral("100"));
     saisir(QStringLiteral("champMontant"), QStringLiteral("60"));
-    DialogueConfirmationDette* dialogue = envoyer();
+    QPointer<DialogueConfirmationDette> dialogue = envoyer();
     QVERIFY(dialogue);
     QCOMPARE(texte(dialogue, QStringLiteral("texteConfirmation")),
              QStringLiteral(
@@ -283,7 +284,7 @@ void TestEnvoyerCreditDetteScreen::identifiantDeDette()
     saisir(QStringLiteral("champMontant"), QStringLiteral("60"));
 
     m_espion->refuser(2);
-    DialogueConfirmationDette* dialogue = envoyer();
+    QPointer<DialogueConfirmationDette> dialogue = envoyer();
     cliquer(dialogue, QStringLiteral("confirmer"));
     QTRY_COMPARE_WITH_TIMEOUT(texte(dialogue, QStringLiteral("erreurConfirmation")),
                               QStringLiteral("Panne simulée."), 10000);
@@ -293,7 +294,7 @@ void TestEnvoyerCreditDetteScreen::identifiantDeDette()
     QTRY_COMPARE_WITH_TIMEOUT(m_espion->nombre(), size_t(2), 10000);
     QTRY_VERIFY(bouton->aUneAction());
     cliquer(dialogue, QStringLiteral("annuler"));
-    QTRY_VERIFY(!dialogue->isVisible());
+    QTRY_VERIFY(!dialogue || !dialogue->isVisible());
     QCOMPARE(texte(m_ecran, QStringLiteral("succesEnvoi")), QString());
 
     dialogue = envoyer();
@@ -315,7 +316,7 @@ void TestEnvoyerCreditDetteScreen::identifiantDeDette()
     QVERIFY(m_espion->detteId(3) != premier);
     QTRY_VERIFY(dialogue->findChild<PrimaryButton*>(QStringLiteral("confirmer"))->aUneAction());
     cliquer(dialogue, QStringLiteral("annuler"));
-    QTRY_VERIFY(!dialogue->isVisible());
+    QTRY_VERIFY(!dialogue || !dialogue->isVisible());
     cliquer(m_ecran, QStringLiteral("sectionNotes"));
     saisir(QStringLiteral("champNotes"), QStringLiteral("Geste commercial"));
     dialogue = envoyer();
