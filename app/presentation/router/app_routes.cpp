@@ -91,6 +91,7 @@
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/objectifs_list_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
+#include "app/presentation/screens/parrainage_boutique_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/pertes_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
@@ -398,6 +399,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));
                     }),
+        routeSimple(u"/parrainage"_s, Portail::avec,
+                    [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
