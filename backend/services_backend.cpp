@@ -11,6 +11,7 @@
 #include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_contrats.h"
 #include "backend/functions/fonctions_demandes_catalogue.h"
+#include "backend/functions/fonctions_dettes.h"
 #include "backend/functions/fonctions_espace_client.h"
 #include "backend/functions/fonctions_finance.h"
 #include "backend/functions/fonctions_forfaits.h"
@@ -44,6 +45,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     m_stockage = std::make_unique<StockageFichiers>(dossier);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
+    enregistrerFonctionsDettes(m_fonctions);
     enregistrerFonctionsCataloguePublic(m_fonctions);
     enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);

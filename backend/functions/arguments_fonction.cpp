@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QUuid>
+
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 
@@ -23,6 +25,13 @@ bool estNombreFini(const Valeur& v)
 void validerIdentifiant(const QString& id)
 {
     validerSegments({id}, id);
+}
+
+bool estUuidV4(const QString& texte)
+{
+    const QUuid uuid = QUuid::fromString(texte);
+    return texte.size() == 36 && !uuid.isNull() && uuid.version() == QUuid::Random &&
+           uuid.variant() == QUuid::DCE && uuid.toString(QUuid::WithoutBraces) == texte.toLower();
 }
 
 ArgumentsFonction::ArgumentsFonction(const Valeur& donnees)

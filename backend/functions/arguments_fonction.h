@@ -44,3 +44,5 @@ private:
 
 // Refuses an id that is not one document path segment (INVALID_ARGUMENT).
 void validerIdentifiant(const QString& id);
+// The canonical text of a version 4 UUID.
+bool estUuidV4(const QString& texte);

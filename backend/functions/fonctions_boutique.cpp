@@ -5,6 +5,7 @@
 #include "backend/auth/identite.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 
@@ -61,8 +62,10 @@ titulaireDuCode(ContexteFonction& contexte, const QString& collection, const QSt
 }
 
 // Sets the shop's sponsor from a referral code: a network actor's code (reseau) gives
-// dealer_parrain_id, another shop's code gives parrain_boutique_id. A shop keeps its first sponsor.
-Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
+// dealer_parrain_id and lists the shop in the actor's boutiques_ids, another shop's code gives
+// parrain_boutique_id. A shop keeps its first sponsor; an actor that is no longer active is refused.
+// Gives the sponsor's name.
+Valeur associerParParrain(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId =
@@ -87,9 +90,14 @@ Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
     if (!parrain)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Code de parrainage inconnu."));
     const QString parrainId = parrain->chemin.section(QLatin1Char('/'), -1);
-    if (champ == champParrainBoutique && parrainId == boutiqueId)
+    const bool dealer = champ == champParrainDealer;
+    if (!dealer && parrainId == boutiqueId)
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
                              QStringLiteral("Une boutique ne peut pas être son propre parrain."));
+    if (dealer && parrain->champs.valeur(QStringLiteral("statut"), Valeur(QStringLiteral("actif"))) !=
+                      Valeur(QStringLiteral("actif")))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Ce code de parrainage n'est plus actif."));
 
     Ecriture e;
     e.chemin = cheminBoutique(boutiqueId);
@@ -97,7 +105,55 @@ Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
     e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
+    if (dealer) {
+        Ecriture suivi;
+        suivi.chemin = parrain->chemin;
+        suivi.masque = QList<CheminChamp>{};
+        const CheminChamp ids{{QStringLiteral("boutiques_ids")}, QStringLiteral("boutiques_ids")};
+        const CheminChamp total{{QStringLiteral("nb_boutiques_total")}, QStringLiteral("nb_boutiques_total")};
+        suivi.transformations.append(
+            {ids, Transformation::Genre::AjoutManquants, {}, Liste{Valeur(boutiqueId)}});
+        suivi.transformations.append({total, Transformation::Genre::Increment, Valeur(qint64(1)), {}});
+        suivi.precondition.genre = Precondition::Genre::Existe;
+        contexte.ecrire(std::move(suivi));
+    }
+    const Valeur nom = parrain->champs.valeur(dealer ? QStringLiteral("nom") : QStringLiteral("nom_enc"));
+    Carte reponse;
+    reponse.inserer(QStringLiteral("dealerNom"), nom.estTexte() ? nom : Valeur(parrainId));
+    return reponse;
+}
+
+Valeur associerParrainage(ContexteFonction& contexte, const Valeur& donnees)
+{
+    associerParParrain(contexte, donnees);
     return {};
+}
+
+// The shop's sponsor as {nom, type}: a dealer's nom and "dealer", a sponsoring shop's nom_enc and
+// "boutique"; both null without a sponsor. For the shop's owner, members and employees.
+Valeur resoudreNomParrain(ContexteFonction& contexte, const Valeur& donnees)
+{
+    const ArgumentsFonction arguments(donnees);
+    const QString boutiqueId =
+        arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
+    DroitsBoutique droits(contexte, boutiqueId);
+    const auto boutique = contexte.lire(cheminBoutique(boutiqueId));
+    Carte reponse{{QStringLiteral("nom"), Valeur()}, {QStringLiteral("type"), Valeur()}};
+    const bool dealer = aUnTexte(boutique->champs, champParrainDealer);
+    if (!dealer && !aUnTexte(boutique->champs, champParrainBoutique))
+        return reponse;
+    const QString parrainId =
+        boutique->champs.valeur(dealer ? champParrainDealer : champParrainBoutique).versTexte();
+    validerIdentifiant(parrainId);
+    const auto parrain =
+        contexte.lire((dealer ? QStringLiteral("reseau/") : QStringLiteral("boutiques/")) + parrainId);
+    const Valeur nom =
+        parrain ? parrain->champs.valeur(dealer ? QStringLiteral("nom") : QStringLiteral("nom_enc"))
+                : Valeur();
+    reponse.inserer(QStringLiteral("nom"), nom.estTexte() ? nom : Valeur());
+    reponse.inserer(QStringLiteral("type"),
+                    Valeur(dealer ? QStringLiteral("dealer") : QStringLiteral("boutique")));
+    return reponse;
 }
 
 // Deletes every document below the shop except the credit and wallet histories. The shop document
@@ -128,5 +184,7 @@ Valeur reinitialiserBoutique(ContexteFonction& contexte, const Valeur& donnees)
 void enregistrerFonctionsBoutique(RegistreFonctions& registre)
 {
     registre.enregistrer(QStringLiteral("associerParrainage"), associerParrainage);
+    registre.enregistrer(QStringLiteral("associerBoutiqueDealer"), associerParParrain);
+    registre.enregistrer(QStringLiteral("resoudreNomParrain"), resoudreNomParrain);
     registre.enregistrer(QStringLiteral("reinitialiserBoutique"), reinitialiserBoutique);
 }

@@ -2,6 +2,7 @@
 
 class RegistreFonctions;
 
-// The shop owner's functions: associerParrainage (the shop's sponsor from a referral code) and
-// reinitialiserBoutique (erases the shop's business data). Both are reserved to the shop's owner.
+// The shop owner's functions: associerParrainage and associerBoutiqueDealer (the shop's sponsor from a
+// referral code, the latter answering the sponsor's name) and reinitialiserBoutique (erases the shop's
+// business data); and resoudreNomParrain (the sponsor's name, for the shop's members).
 void enregistrerFonctionsBoutique(RegistreFonctions& registre);

@@ -1,7 +1,5 @@
 #include "backend/functions/fonctions_reseau.h"
 
-#include <QUuid>
-
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
@@ -31,14 +29,6 @@ const QString soldeOvamiInsuffisant = QStringLiteral("Solde Ovami insuffisant.")
 QString cheminActeur(const QString& id)
 {
     return QStringLiteral("reseau/") + id;
-}
-
-// The canonical text of a version 4 UUID.
-bool estUuidV4(const QString& texte)
-{
-    const QUuid uuid = QUuid::fromString(texte);
-    return texte.size() == 36 && !uuid.isNull() && uuid.version() == QUuid::Random &&
-           uuid.variant() == QUuid::DCE && uuid.toString(QUuid::WithoutBraces) == texte.toLower();
 }
 
 CheminChamp champ(const QString& nom)

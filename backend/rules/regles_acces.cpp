@@ -36,6 +36,8 @@ const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
+// The dealers' credit debts and their repayments: written by the backend only.
+const QString dettesCredit = QStringLiteral("dettes_credit_talvo");
 // The registry of the catalogues' readable links, and the catalogue settings: the backend's only.
 const QString liensCatalogue = QStringLiteral("liens_catalogue");
 // The on-site tablets' tokens and the key of their hashes: never reached by a client.
@@ -361,6 +363,13 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return texteEgal(uid, appelant->uid) ||
                (s.size() == 2 && texteEgal(champ(acteur, QStringLiteral("parent_id")), appelant->uid));
     }
+    if (s[0] == dettesCredit) {
+        if (appelant->estSupraAdmin())
+            return true;
+        // The debtor reads its debt and, below it, its repayments.
+        const auto dette = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
+        return texteEgal(champ(dette, QStringLiteral("acteur_id")), appelant->uid);
+    }
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
         collectionsJetonsSurPlace.contains(s[0]))
         return false;
@@ -397,6 +406,9 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                           {{QStringLiteral("uid"), Filtre::Operateur::Egal},
                            {QStringLiteral("parent_id"), Filtre::Operateur::Egal}},
                           moi);
+    if (c == dettesCredit)
+        return appelant->estSupraAdmin() ||
+               exigeChamp(q, {{QStringLiteral("acteur_id"), Filtre::Operateur::Egal}}, moi);
     if (c == operationsIdempotence || c == liensCatalogue || collectionsJetonsSurPlace.contains(c))
         return false;
     if (c == config)
@@ -450,7 +462,7 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
-        (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
+        s[0] == dettesCredit || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)

@@ -27,6 +27,8 @@ private slots:
     void parrainage_data();
     void parrainage();
     void parrainageUnique();
+    void associationAUnDealer();
+    void nomDuParrain();
     void reinitialisation();
     void reinitialisationReserveeAuProprietaire_data();
     void reinitialisationReserveeAuProprietaire();
@@ -197,6 +199,82 @@ void TestFonctionsBoutique::parrainageUnique()
                 m_proprietaire.jeton);
     QCOMPARE(inconnue.statut(), QStringLiteral("NOT_FOUND"));
     QCOMPARE(inconnue.message(), QStringLiteral("Boutique introuvable."));
+}
+
+// associerBoutiqueDealer answers the sponsor's name and lists the shop with the dealer, once; a dealer
+// that is no longer active is refused.
+void TestFonctionsBoutique::associationAUnDealer()
+{
+    ecrire(QStringLiteral("reseau/dealer-2"), {{QStringLiteral("nom"), "Dealer Deux"},
+                                               {QStringLiteral("code_parrain"), "DEAL-88"},
+                                               {QStringLiteral("statut"), "actif"},
+                                               {QStringLiteral("nb_boutiques_total"), 4}});
+    ecrire(QStringLiteral("reseau/dealer-3"), {{QStringLiteral("nom"), "Dealer Trois"},
+                                               {QStringLiteral("code_parrain"), "DEAL-99"},
+                                               {QStringLiteral("statut"), "inactif"}});
+    const QString boutique = nouvelleBoutique();
+    const auto inactif =
+        appeler(QStringLiteral("associerBoutiqueDealer"),
+                {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "DEAL-99"}},
+                m_proprietaire.jeton);
+    QCOMPARE(inactif.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(inactif.message(), QStringLiteral("Ce code de parrainage n'est plus actif."));
+    QVERIFY(!lire(QStringLiteral("boutiques/") + boutique)->contient(QStringLiteral("dealer_parrain_id")));
+
+    const auto r =
+        appeler(QStringLiteral("associerBoutiqueDealer"),
+                {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "deal-88"}},
+                m_proprietaire.jeton);
+    QVERIFY2(r.code == 200, r.brut.constData());
+    QCOMPARE(QString::fromStdString(r.json["result"]["dealerNom"].get<std::string>()),
+             QStringLiteral("Dealer Deux"));
+    const Carte dealer = *lire(QStringLiteral("reseau/dealer-2"));
+    QCOMPARE(dealer.valeur(QStringLiteral("boutiques_ids")), Valeur(Liste{Valeur(boutique)}));
+    QCOMPARE(dealer.valeur(QStringLiteral("nb_boutiques_total")), Valeur(5));
+    QCOMPARE(lire(QStringLiteral("boutiques/") + boutique)->valeur(QStringLiteral("dealer_parrain_id")),
+             Valeur("dealer-2"));
+    const auto encore =
+        appeler(QStringLiteral("associerBoutiqueDealer"),
+                {{QStringLiteral("boutiqueId"), boutique}, {QStringLiteral("codeParrain"), "DEAL-88"}},
+                m_proprietaire.jeton);
+    QCOMPARE(encore.message(), QStringLiteral("Cette boutique a déjà un parrain."));
+    QCOMPARE(lire(QStringLiteral("reseau/dealer-2"))->valeur(QStringLiteral("nb_boutiques_total")),
+             Valeur(5));
+}
+
+// The sponsor's name and kind for the shop's members; nulls without a sponsor; others refused.
+void TestFonctionsBoutique::nomDuParrain()
+{
+    const QString parDealer = nouvelleBoutique();
+    QCOMPARE(appeler(QStringLiteral("associerParrainage"),
+                     {{QStringLiteral("boutiqueId"), parDealer}, {QStringLiteral("codeParrain"), "DEAL-77"}},
+                     m_proprietaire.jeton)
+                 .code,
+             200);
+    const QString parBoutique = nouvelleBoutique();
+    ecrire(QStringLiteral("boutiques/marraine"), {{QStringLiteral("proprietaire_uid"), m_membre.uid},
+                                                  {QStringLiteral("code_parrain"), "BOUT-12"},
+                                                  {QStringLiteral("nom_enc"), "La Marraine"}});
+    QCOMPARE(
+        appeler(QStringLiteral("associerParrainage"),
+                {{QStringLiteral("boutiqueId"), parBoutique}, {QStringLiteral("codeParrain"), "BOUT-12"}},
+                m_proprietaire.jeton)
+            .code,
+        200);
+    const QString sansParrain = nouvelleBoutique();
+    const auto nom = [&](const QString& boutique, const SessionTest& qui) {
+        return appeler(QStringLiteral("resoudreNomParrain"), {{QStringLiteral("boutiqueId"), boutique}},
+                       qui.jeton);
+    };
+    const auto dealer = nom(parDealer, m_membre);
+    QVERIFY(dealer.json["result"]["nom"] == "Dealer Un");
+    QVERIFY(dealer.json["result"]["type"] == "dealer");
+    const auto boutique = nom(parBoutique, m_proprietaire);
+    QVERIFY(boutique.json["result"]["nom"] == "La Marraine");
+    QVERIFY(boutique.json["result"]["type"] == "boutique");
+    const auto aucun = nom(sansParrain, m_proprietaire);
+    QVERIFY(aucun.json["result"]["nom"].is_null() && aucun.json["result"]["type"].is_null());
+    QCOMPARE(nom(parDealer, m_employe).statut(), QStringLiteral("PERMISSION_DENIED"));
 }
 
 // The business records go, at any depth; the shop document, the credit and wallet histories and the

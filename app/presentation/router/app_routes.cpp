@@ -57,7 +57,10 @@
 #include "app/presentation/screens/demande_catalogue_detail_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/detail_session_caisse_screen.h"
+#include "app/presentation/screens/detail_dette_credit_talvo_screen.h"
+#include "app/presentation/screens/detail_ma_dette_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
+#include "app/presentation/screens/dettes_credit_talvo_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/devis_detail_screen.h"
 #include "app/presentation/screens/devis_list_screen.h"
@@ -66,6 +69,7 @@
 #include "app/presentation/screens/edit_employee_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
+#include "app/presentation/screens/envoyer_credit_dette_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
@@ -79,6 +83,7 @@
 #include "app/presentation/screens/lots_article_screen.h"
 #include "app/presentation/screens/lots_peremption_screen.h"
 #include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/mes_dettes_screen.h"
 #include "app/presentation/screens/mon_forfait_screen.h"
 #include "app/presentation/screens/mon_wallet_boutique_screen.h"
 #include "app/presentation/screens/mouvements_stock_screen.h"
@@ -86,6 +91,7 @@
 #include "app/presentation/screens/notifications_screen.h"
 #include "app/presentation/screens/objectifs_list_screen.h"
 #include "app/presentation/screens/parametres_caisse_screen.h"
+#include "app/presentation/screens/parrainage_boutique_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/pertes_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
@@ -378,8 +384,23 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),
         routeSimple(u"/admin/recharger-credit-talvo"_s, Portail::sans,
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
+        routeSimple(u"/admin/envoyer-credit-dette"_s, Portail::sans,
+                    [](Conteneur& c) { return new EnvoyerCreditDetteScreen(c); }),
+        routeSimple(u"/admin/dettes-credit-talvo"_s, Portail::sans,
+                    [](Conteneur& c) { return new DettesCreditTalvoScreen(c); }),
+        routeChemin(u"/admin/dettes-credit-talvo/:detteId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DetailDetteCreditTalvoScreen(c, e.parametre(u"detteId"_s));
+                    }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/reseau/mes-dettes"_s, Portail::sans, [](Conteneur& c) { return new MesDettesScreen(c); }),
+        routeChemin(u"/reseau/mes-dettes/:detteId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));
+                    }),
+        routeSimple(u"/parrainage"_s, Portail::avec,
+                    [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
