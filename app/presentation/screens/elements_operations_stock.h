@@ -90,3 +90,7 @@ Abonnement suivreDepensesLiees(Conteneur& conteneur,
                                const QString& typeDocument,
                                const QString& documentId,
                                std::function<void(const QList<AppCharge>&)> surDepenses);
+// The linked expenses in their column: "Total : " and their sum without decimals in total, then one
+// "ligneDepense" per expense (label, amount without decimals) or "Aucune dépense associée."
+// ("aucuneDepense"), in place of the column's previous rows.
+void afficherDepensesLiees(QWidget* liste, QLabel* total, const QList<AppCharge>& depenses);

@@ -105,7 +105,8 @@ QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueNouvelleDepense(QString bou
 {
     QPointer<ProductionDetailScreen> moi(this);
     Conteneur& c = conteneur();
-    QPointer<DialogueNouvelleDepense> dialogue = new DialogueNouvelleDepense(c, boutiqueId, uid, this, true);
+    QPointer<DialogueNouvelleDepense> dialogue =
+        new DialogueNouvelleDepense(c, boutiqueId, uid, this, DialogueNouvelleDepense::Pour::production);
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;

@@ -32,27 +32,26 @@ DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
     disposition->addWidget(annuler);
 }
 
-DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
-                                                 const QString& boutiqueId,
-                                                 const QString& auteurUid,
-                                                 QWidget* parent,
-                                                 bool pourProduction)
+DialogueNouvelleDepense::DialogueNouvelleDepense(
+    Conteneur& conteneur, const QString& boutiqueId, const QString& auteurUid, QWidget* parent, Pour pour)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueNouvelleDepense"));
-    setWindowTitle(pourProduction ? QStringLiteral("Nouvelle dépense de production")
-                                  : QStringLiteral("Nouvelle dépense"));
+    setWindowTitle(pour == Pour::production   ? QStringLiteral("Nouvelle dépense de production")
+                   : pour == Pour::prestation ? QStringLiteral("Nouvelle dépense de prestation")
+                                              : QStringLiteral("Nouvelle dépense"));
     setMinimumWidth(380);
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
     m_libelle = champTexte(QStringLiteral("champLibelle"), QStringLiteral("Libellé"),
-                           pourProduction ? QStringLiteral("Ex : Matière première")
-                                          : QStringLiteral("Ex : Transport"),
+                           pour == Pour::production   ? QStringLiteral("Ex : Matière première")
+                           : pour == Pour::prestation ? QStringLiteral("Ex : Matériel")
+                                                      : QStringLiteral("Ex : Transport"),
                            {}, this);
     disposition->addWidget(m_libelle);
-    m_montant =
-        champTexte(QStringLiteral("champMontant"), QStringLiteral("Montant"),
-                   pourProduction ? QStringLiteral("Ex : 15000") : QStringLiteral("Ex : 5000"), {}, this);
+    m_montant = champTexte(
+        QStringLiteral("champMontant"), QStringLiteral("Montant"),
+        pour == Pour::operationStock ? QStringLiteral("Ex : 5000") : QStringLiteral("Ex : 15000"), {}, this);
     disposition->addWidget(m_montant);
     m_champCategorie = new ExtensibleCatalogFieldFirestore(
         conteneur,
@@ -66,7 +65,7 @@ DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
         m_champCategorie->definirIdSelectionne(id);
     });
     disposition->addWidget(m_champCategorie);
-    if (pourProduction) {
+    if (pour != Pour::operationStock) {
         m_notes = champTexte(QStringLiteral("champNotes"), QStringLiteral("Notes"),
                              QStringLiteral("Optionnel"), {}, this);
         disposition->addWidget(m_notes);

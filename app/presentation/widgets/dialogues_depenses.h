@@ -35,18 +35,20 @@ public:
 // "Nouvelle dépense": "Libellé" ("champLibelle"), "Montant" ("champMontant"), the category picker
 // "Catégorie" over categories_charges ("champCategorie"), an error line ("erreurDepense"), "Annuler" and
 // "Créer" ("valider"). Accepted only with a trimmed label, an amount above 0 and a category. For a
-// production run: "Nouvelle dépense de production", its own hints and "Notes" ("champNotes").
+// production run or a service job: its own title and hints, and "Notes" ("champNotes").
 class DialogueNouvelleDepense final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DialogueNouvelleDepense)
 
 public:
+    enum class Pour { operationStock, production, prestation };
+
     DialogueNouvelleDepense(Conteneur& conteneur,
                             const QString& boutiqueId,
                             const QString& auteurUid,
                             QWidget* parent = nullptr,
-                            bool pourProduction = false);
+                            Pour pour = Pour::operationStock);
 
     QString libelle() const;
     Nombre montant() const;
