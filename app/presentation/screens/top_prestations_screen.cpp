@@ -71,6 +71,7 @@ TopPrestationsScreen::TopPrestationsScreen(Conteneur& conteneur, QWidget* parent
 {
     setObjectName(QStringLiteral("topPrestationsScreen"));
     m_periode = new ChoixPeriode(
+        PeriodePredefinie::mois,
         [this] { return this->conteneur().lire(horlogeProvider)->maintenantDateTime().date(); }, this);
     connect(m_periode, &ChoixPeriode::appliquee, this, [this] { lancerDetache(_charger(), this); });
     AppTheme::fondEcran(*this);

@@ -4,10 +4,11 @@
 
 #include "platform/state/tache_detachee.h"
 
-ChoixPeriode::ChoixPeriode(std::function<QDate()> aujourdhui, QWidget* ecran)
+ChoixPeriode::ChoixPeriode(PeriodePredefinie initiale, std::function<QDate()> aujourdhui, QWidget* ecran)
     : QObject(ecran)
     , m_aujourdhui(std::move(aujourdhui))
     , m_ecran(ecran)
+    , m_periode(initiale)
 {
     std::tie(m_debut, m_fin) = bornesPeriode(m_periode, m_aujourdhui());
 }

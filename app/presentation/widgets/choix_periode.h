@@ -10,10 +10,10 @@
 #include "app/presentation/widgets/dialogue_intervalle_dates.h"
 #include "app/presentation/widgets/puces_periode.h"
 
-// The period a finance screen shows, chosen through its chips: at first "mois", from the 1st of the month
-// to today. A predefined period runs from its first day to today; "personnalisee" opens the range picker
-// (1 January 2020 to 1 January 2100) on the current days, whose cancelling changes nothing. appliquee is
-// emitted after every choice made, also of the period already selected.
+// The period a finance screen shows, chosen through its chips, from the initial one. A predefined period runs
+// from its first day to today; "personnalisee" opens the range picker (1 January 2020 to 1 January 2100) on
+// the current days, whose cancelling changes nothing. appliquee is emitted after every choice made, also of
+// the period already selected.
 class ChoixPeriode final : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ class ChoixPeriode final : public QObject
 
 public:
     // The picker opens over the screen; aujourdhui gives the current local date.
-    ChoixPeriode(std::function<QDate()> aujourdhui, QWidget* ecran);
+    ChoixPeriode(PeriodePredefinie initiale, std::function<QDate()> aujourdhui, QWidget* ecran);
 
     PeriodePredefinie periode() const { return m_periode; }
     QDate debut() const { return m_debut; }
@@ -40,7 +40,7 @@ private:
 
     std::function<QDate()> m_aujourdhui;
     QWidget* m_ecran;
-    PeriodePredefinie m_periode = PeriodePredefinie::mois;
+    PeriodePredefinie m_periode;
     QDate m_debut;
     QDate m_fin;
     QPointer<DialogueIntervalleDates> m_dialogue;

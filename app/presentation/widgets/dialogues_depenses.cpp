@@ -2,14 +2,19 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/core/repositories/charge_repository.h"
 #include "app/core/utils/texte_sans_decimales.h"
 #include "app/domain/finance/calcul_tva.h"
+#include "app/presentation/providers/charge_repository_provider.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/extensible_catalog_field_firestore.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
 
 DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
     : QDialog(parent)
@@ -124,4 +129,50 @@ DialogueLierDepense::DialogueLierDepense(QList<AppCharge> charges, QWidget* pare
         QStringLiteral("Annuler"), [this] { reject(); }, this);
     annuler->setObjectName(QStringLiteral("annuler"));
     disposition->addWidget(annuler);
+}
+
+QCoro::Task<std::optional<SaisieDepense>> saisirNouvelleDepense(QWidget* parent,
+                                                                Conteneur& conteneur,
+                                                                QString boutiqueId,
+                                                                QString auteurUid,
+                                                                DialogueNouvelleDepense::Pour pour)
+{
+    QPointer<QWidget> ecran(parent);
+    QPointer<DialogueNouvelleDepense> dialogue =
+        new DialogueNouvelleDepense(conteneur, boutiqueId, auteurUid, parent, pour);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!ecran || !dialogue)
+        co_return std::nullopt;
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return SaisieDepense{dialogue->libelle(), dialogue->montant(), dialogue->categorie(),
+                            dialogue->notes()};
+}
+
+QCoro::Task<std::optional<AppCharge>>
+choisirDepenseNonLiee(QWidget* parent, Conteneur& conteneur, QString boutiqueId)
+{
+    QPointer<QWidget> ecran(parent);
+    const std::shared_ptr<ChargeRepository> depot = conteneur.lire(chargeRepositoryProvider);
+    QCoro::Task<QList<AppCharge>> lecture = depot->ecouterCharges(boutiqueId).premier();
+    const QList<AppCharge> charges = co_await std::move(lecture);
+    if (!ecran)
+        co_return std::nullopt;
+    QList<AppCharge> libres;
+    for (const AppCharge& c : charges)
+        if (!c.documentLieType)
+            libres.append(c);
+    if (libres.isEmpty()) {
+        afficherMessage(parent, QStringLiteral("Aucune dépense non liée disponible."));
+        co_return std::nullopt;
+    }
+    QPointer<DialogueLierDepense> dialogue = new DialogueLierDepense(std::move(libres), parent);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!ecran || !dialogue)
+        co_return std::nullopt;
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialogue->chargeChoisie();
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -85,3 +86,24 @@ private:
     QListWidget* m_liste = nullptr;
     std::optional<AppCharge> m_choisie;
 };
+
+// What the new-expense dialog gave.
+struct SaisieDepense {
+    QString libelle;
+    Nombre montant;
+    QString categorie;
+    std::optional<QString> notes;
+};
+
+// Opens the new-expense dialog over the parent; none when cancelled or when the parent went away.
+QCoro::Task<std::optional<SaisieDepense>> saisirNouvelleDepense(QWidget* parent,
+                                                                Conteneur& conteneur,
+                                                                QString boutiqueId,
+                                                                QString auteurUid,
+                                                                DialogueNouvelleDepense::Pour pour);
+
+// Reads the shop's expenses once and offers those linked to no document (no document_lie_type); with none,
+// "Aucune dépense non liée disponible." at the bottom of the window. The one chosen, none otherwise or when
+// the parent went away; a failed read reaches the caller.
+QCoro::Task<std::optional<AppCharge>>
+choisirDepenseNonLiee(QWidget* parent, Conteneur& conteneur, QString boutiqueId);
