@@ -30,16 +30,23 @@
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 
-std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
+std::optional<DroitsUtilisateur> droitsUtilisateur(Lecteur& l)
 {
     const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     if (!permissions.aDonnee() || !etatProfil.aDonnee())
         return std::nullopt;
     const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    return aLaPermission(action, module, *permissions.valeur(), type);
+    return DroitsUtilisateur{*permissions.valeur(),
+                             profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt};
+}
+
+std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
+{
+    const std::optional<DroitsUtilisateur> droits = droitsUtilisateur(l);
+    if (!droits)
+        return std::nullopt;
+    return aLaPermission(action, module, droits->permissions, droits->typeCompte);
 }
 
 QLabel* texteAccesRestreint(QWidget* parent)

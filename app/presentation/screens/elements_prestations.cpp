@@ -1,10 +1,7 @@
 #include "app/presentation/screens/elements_prestations.h"
 
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
-#include "platform/state/observation.h"
+#include "app/presentation/screens/elements_operations_stock.h"
 
 QString libelleStatutPrestation(const QString& statut)
 {
@@ -22,16 +19,11 @@ QRgb couleurStatutPrestation(const QString& statut)
 
 std::optional<bool> accesTopPrestations(Lecteur& l)
 {
-    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (!permissions.aDonnee() || !etatProfil.aDonnee())
+    const std::optional<DroitsUtilisateur> d = droitsUtilisateur(l);
+    if (!d)
         return std::nullopt;
-    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    const Carte& carte = *permissions.valeur();
-    return aLaPermission(QStringLiteral("voir_tableau_bord_financier"), QStringLiteral("finance"), carte,
-                         type) &&
-           (type == AppTypeCompte::proprietaire ||
-            aAuMoinsUnePermissionDansModule(carte, QStringLiteral("services_rdv")));
+    return aLaPermission(QStringLiteral("voir_tableau_bord_financier"), QStringLiteral("finance"),
+                         d->permissions, d->typeCompte) &&
+           (d->typeCompte == AppTypeCompte::proprietaire ||
+            aAuMoinsUnePermissionDansModule(d->permissions, QStringLiteral("services_rdv")));
 }

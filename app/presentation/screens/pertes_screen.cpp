@@ -21,6 +21,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/choix_periode.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
@@ -45,19 +46,6 @@ QLabel* texte(const QString& contenu,
     if (couleur)
         l->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(*couleur)));
     return l;
-}
-
-QVBoxLayout* carte(const QString& nom, QWidget* parent, QVBoxLayout* colonne)
-{
-    auto* cadre = new QFrame(parent);
-    cadre->setObjectName(nom);
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(nom, CouleursApp::nomCss(CouleursApp::surface)));
-    auto* interieur = new QVBoxLayout(cadre);
-    interieur->setContentsMargins(16, 12, 16, 12);
-    interieur->setSpacing(4);
-    colonne->addWidget(cadre);
-    return interieur;
 }
 
 // A row: the text on the left, the values on the right.
@@ -236,7 +224,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                                       QWidget* parent) const
 {
     const ResultatPertes& r = pertes.resultat;
-    QVBoxLayout* total = carte(QStringLiteral("totalPertes"), parent, colonne);
+    QVBoxLayout* total = carteSurface(QStringLiteral("totalPertes"), parent, colonne);
     total->addWidget(texte(QStringLiteral("Total des pertes"), QStringLiteral("titreTotal"), parent,
                            AppTextStyles::sousTitre()));
     if (m_montants) {
@@ -249,7 +237,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                            QStringLiteral("quantiteTotale"), parent,
                            m_montants ? AppTextStyles::texteCourant() : AppTextStyles::titreGrand()));
 
-    QVBoxLayout* repartition = carte(QStringLiteral("repartitionPertes"), parent, colonne);
+    QVBoxLayout* repartition = carteSurface(QStringLiteral("repartitionPertes"), parent, colonne);
     repartition->addWidget(texte(QStringLiteral("Répartition par origine"),
                                  QStringLiteral("titreRepartition"), parent, AppTextStyles::sousTitre()));
     for (const auto& [origine, totalOrigine] : r.parOrigine) {
@@ -275,7 +263,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                              AppTextStyles::sousTitre()));
     for (qsizetype i = 0; i < std::min(r.lignes.size(), lignesAffichees); ++i) {
         const LignePerte& l = r.lignes.at(i);
-        QVBoxLayout* interieur = carte(QStringLiteral("carteLignePerte"), parent, colonne);
+        QVBoxLayout* interieur = carteSurface(QStringLiteral("carteLignePerte"), parent, colonne);
         QHBoxLayout* ligne = rangee(interieur);
         auto* gauche = new QVBoxLayout;
         const auto nom = pertes.nomsArticles.constFind(l.articleId);

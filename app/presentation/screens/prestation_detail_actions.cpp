@@ -31,10 +31,8 @@ QCoro::Task<> PrestationDetailScreen::_ouvrirDialogueAssocierDepense()
     if (m_occupe || !boutique || !utilisateur)
         co_return;
     QPointer<PrestationDetailScreen> moi(this);
-    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (dialogue)
-        dialogue->deleteLater();
+    QCoro::Task<int> choix = demanderAssociationDepense(this);
+    const int reponse = co_await std::move(choix);
     if (!moi)
         co_return;
     if (reponse == DialogueAssocierDepense::nouvelleDepense)

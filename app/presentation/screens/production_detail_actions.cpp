@@ -27,10 +27,8 @@ QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueAssocierDepense()
     if (m_occupe || !boutique || !utilisateur)
         co_return;
     QPointer<ProductionDetailScreen> moi(this);
-    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (dialogue)
-        dialogue->deleteLater();
+    QCoro::Task<int> choix = demanderAssociationDepense(this);
+    const int reponse = co_await std::move(choix);
     if (!moi)
         co_return;
     if (reponse == DialogueAssocierDepense::nouvelleDepense)

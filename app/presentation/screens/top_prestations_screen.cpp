@@ -23,6 +23,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/choix_periode.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/puces_periode.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -43,19 +44,6 @@ QLabel* texte(const QString& contenu,
     if (couleur)
         l->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(*couleur)));
     return l;
-}
-
-QVBoxLayout* carte(const QString& nom, QWidget* parent, QVBoxLayout* colonne)
-{
-    auto* cadre = new QFrame(parent);
-    cadre->setObjectName(nom);
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(nom, CouleursApp::nomCss(CouleursApp::surface)));
-    auto* interieur = new QVBoxLayout(cadre);
-    interieur->setContentsMargins(16, 12, 16, 12);
-    interieur->setSpacing(4);
-    colonne->addWidget(cadre);
-    return interieur;
 }
 
 QRgb couleurMontant(Nombre montant)
@@ -245,7 +233,7 @@ void TopPrestationsScreen::construireResultat(const ResultatTopPrestations& r,
         notes();
         return;
     }
-    QVBoxLayout* total = carte(QStringLiteral("resumeTotal"), parent, colonne);
+    QVBoxLayout* total = carteSurface(QStringLiteral("resumeTotal"), parent, colonne);
     total->addWidget(texte(QStringLiteral("Rentabilité totale"), QStringLiteral("titreTotal"), parent,
                            AppTextStyles::sousTitre()));
     total->addWidget(texte(formaterMontant(r.rentabiliteTotale(), m_devise),

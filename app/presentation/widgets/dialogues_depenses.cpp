@@ -131,6 +131,16 @@ DialogueLierDepense::DialogueLierDepense(QList<AppCharge> charges, QWidget* pare
     disposition->addWidget(annuler);
 }
 
+QCoro::Task<int> demanderAssociationDepense(QWidget* parent)
+{
+    QPointer<QWidget> ecran(parent);
+    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(parent);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (dialogue)
+        dialogue->deleteLater();
+    co_return ecran ? reponse : int(QDialog::Rejected);
+}
+
 QCoro::Task<std::optional<SaisieDepense>> saisirNouvelleDepense(QWidget* parent,
                                                                 Conteneur& conteneur,
                                                                 QString boutiqueId,

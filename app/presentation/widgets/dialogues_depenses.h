@@ -87,6 +87,10 @@ private:
     std::optional<AppCharge> m_choisie;
 };
 
+// Opens "Associer une dépense" over the parent: its answer, Rejected when closed or when the parent went
+// away.
+QCoro::Task<int> demanderAssociationDepense(QWidget* parent);
+
 // What the new-expense dialog gave.
 struct SaisieDepense {
     QString libelle;

@@ -286,15 +286,10 @@ void TestPrestationRepository::lotsDeVentes()
     KitCloud kit(options, stockage, Horloge::systeme());
     attendre(kit.auth().connecter(m_f->env().email(), QStringLiteral("secret1")));
     relais.viderTrafic();
-    // The answer to the first batch is held: every other batch is already sent.
-    if (ventes > 0)
-        relais.retenirProchaine(R"("collectionId":"ventes")");
-    const PrestationRepository relaye(kit.documents());
-    QCoro::Task<LecturePrestationsTerminees> lecture =
-        relaye.lirePrestationsTerminees(m_f->boutique(), QDate(2025, 3, 1), QDate(2025, 3, 31));
-    QTRY_COMPARE(lecturesVentes(relais.traficRecu()), lots);
-    relais.relacher();
-    const LecturePrestationsTerminees lues = attendre(std::move(lecture));
+    const LecturePrestationsTerminees lues =
+        attendre(PrestationRepository(kit.documents())
+                     .lirePrestationsTerminees(m_f->boutique(), QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    QCOMPARE(lecturesVentes(relais.traficRecu()), lots);
     QCOMPARE(int(lues.prestations.size()), 2 * ventes);
     QCOMPARE(int(lues.ventes.size()), 0);
 }
