@@ -18,6 +18,7 @@
 #include "backend/functions/fonctions_invitations_collaborateurs.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
 #include "backend/functions/fonctions_pays.h"
+#include "backend/functions/fonctions_prestations.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
 #include "backend/functions/fonctions_sur_place.h"
@@ -57,6 +58,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
     enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
+    enregistrerFonctionsPrestations(m_fonctions);
     enregistrerFonctionsReseau(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);
     enregistrerFonctionsVentes(m_fonctions);

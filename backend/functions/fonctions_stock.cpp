@@ -5,6 +5,7 @@
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/cout_entree_stock.h"
+#include "backend/functions/depenses_liees.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
@@ -12,7 +13,6 @@
 #include "backend/functions/mouvement_stock.h"
 #include "backend/functions/prix_revient.h"
 #include "backend/functions/registre_fonctions.h"
-#include "backend/store/requete_structuree.h"
 
 namespace
 {
@@ -303,31 +303,6 @@ Valeur enregistrerTransfertIntraBoutique(ContexteFonction& contexte, const Valeu
     return Carte();
 }
 
-// The sum of montant_enc of the shop's expenses linked to the run.
-double
-depensesDeLaProduction(ContexteFonction& contexte, const QString& boutiqueId, const QString& productionId)
-{
-    RequeteStructuree requete;
-    requete.parent = QStringLiteral("boutiques/") + boutiqueId;
-    requete.collectionId = QStringLiteral("charges");
-    Filtre type;
-    type.champ = CheminChamp{{QStringLiteral("document_lie_type")}, QStringLiteral("document_lie_type")};
-    type.valeur = QStringLiteral("production");
-    Filtre lien;
-    lien.champ = CheminChamp{{QStringLiteral("document_lie_id")}, QStringLiteral("document_lie_id")};
-    lien.valeur = productionId;
-    Filtre et;
-    et.genre = Filtre::Genre::Composite;
-    et.sousFiltres = {type, lien};
-    requete.filtre = et;
-    double total = 0;
-    for (const DocumentStocke& charge : contexte.executer(requete).documents) {
-        const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
-        total += montant.estNombre() ? montant.versReel() : 0;
-    }
-    return total;
-}
-
 // Closes a production run: the produced quantity enters the location at the cost of the run's linked
 // expenses per unit, the article's PRP follows, and the run is marked "terminee" with its figures.
 Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
@@ -368,7 +343,8 @@ Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
     const QString articleId = article.versTexte();
     validerIdentifiant(articleId);
 
-    const double total = depensesDeLaProduction(contexte, boutiqueId, productionId);
+    const double total =
+        depensesLiees(contexte, boutiqueId, QStringLiteral("production"), productionId).versReel();
     const double cout = total / quantite.versReel();
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
     const Valeur ancienneQuantite = fiche.champs().valeur(QStringLiteral("qte_totale"));

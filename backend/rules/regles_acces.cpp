@@ -17,6 +17,7 @@
 #include "backend/rules/regles_indisponibilites.h"
 #include "backend/rules/regles_informations.h"
 #include "backend/rules/regles_notifications.h"
+#include "backend/rules/regles_prestations.h"
 #include "backend/rules/regles_rdv.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
@@ -600,6 +601,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return ReglesRdv::ecritureRdv(avant, apres);
     if (s.size() == 4 && s[2] == QLatin1String("contrats"))
         return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid);
+    if (s.size() >= 3 && s[2] == QLatin1String("prestations"))
+        return s.size() == 4 && ReglesPrestations::ecriturePrestation(avant, apres, appelant.uid);
     if (s.size() == 4 && s[2] == QLatin1String("ventes"))
         return ReglesVentes::ecritureVente(avant, apres);
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))

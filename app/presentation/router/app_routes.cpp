@@ -94,6 +94,9 @@
 #include "app/presentation/screens/parrainage_boutique_screen.h"
 #include "app/presentation/screens/pays_screen.h"
 #include "app/presentation/screens/pertes_screen.h"
+#include "app/presentation/screens/prestation_analyse_screen.h"
+#include "app/presentation/screens/prestation_detail_screen.h"
+#include "app/presentation/screens/prestations_list_screen.h"
 #include "app/presentation/screens/production_analyse_screen.h"
 #include "app/presentation/screens/production_detail_screen.h"
 #include "app/presentation/screens/productions_list_screen.h"
@@ -106,6 +109,7 @@
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/screens/top_prestations_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
@@ -336,6 +340,18 @@ const std::vector<RouteApplication>& tableRoutes()
         routeChemin(u"/contrats/:contratId"_s, Portail::sans,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new ContratDetailScreen(c, e.parametre(u"contratId"_s));
+                    }),
+        routeSimple(u"/top-prestations"_s, Portail::avec,
+                    [](Conteneur& c) { return new TopPrestationsScreen(c); }),
+        routeSimple(u"/prestations"_s, Portail::avec,
+                    [](Conteneur& c) { return new PrestationsListScreen(c); }),
+        routeChemin(u"/prestations/:prestationId"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new PrestationDetailScreen(c, e.parametre(u"prestationId"_s));
+                    }),
+        routeChemin(u"/prestations/:prestationId/analyse"_s, Portail::avec,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new PrestationAnalyseScreen(c, e.parametre(u"prestationId"_s));
                     }),
         routeSimple(u"/charges"_s, Portail::avec, [](Conteneur& c) { return new ChargesListScreen(c); }),
         routeSimple(u"/charges/nouvelle"_s, Portail::avec,

@@ -17,6 +17,7 @@
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -165,15 +166,7 @@ void EcranSanteStock::afficherContenu()
 
 QVBoxLayout* EcranSanteStock::carte(const QString& nom, QWidget* parent, QVBoxLayout* colonne)
 {
-    auto* cadre = new QFrame(parent);
-    cadre->setObjectName(nom);
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(nom, CouleursApp::nomCss(CouleursApp::surface)));
-    auto* interieur = new QVBoxLayout(cadre);
-    interieur->setContentsMargins(16, 12, 16, 12);
-    interieur->setSpacing(4);
-    colonne->addWidget(cadre);
-    return interieur;
+    return carteSurface(nom, parent, colonne);
 }
 
 QLabel* EcranSanteStock::texte(const QString& contenu, const QString& nom, QWidget* parent, bool gras)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/elements_operations_stock.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/charge_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/utils/texte_sans_decimales.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
@@ -28,16 +30,23 @@
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 
-std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
+std::optional<DroitsUtilisateur> droitsUtilisateur(Lecteur& l)
 {
     const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     if (!permissions.aDonnee() || !etatProfil.aDonnee())
         return std::nullopt;
     const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    return aLaPermission(action, module, *permissions.valeur(), type);
+    return DroitsUtilisateur{*permissions.valeur(),
+                             profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt};
+}
+
+std::optional<bool> permissionStock(Lecteur& l, const QString& action, const QString& module)
+{
+    const std::optional<DroitsUtilisateur> droits = droitsUtilisateur(l);
+    if (!droits)
+        return std::nullopt;
+    return aLaPermission(action, module, droits->permissions, droits->typeCompte);
 }
 
 QLabel* texteAccesRestreint(QWidget* parent)
@@ -210,4 +219,35 @@ Abonnement suivreDepensesLiees(Conteneur& conteneur,
                     liees.append(c);
             surDepenses(liees);
         });
+}
+
+void afficherDepensesLiees(QWidget* liste, QLabel* total, const QList<AppCharge>& depenses)
+{
+    double somme = 0;
+    for (const AppCharge& c : depenses)
+        somme += c.montantEnc.versReel();
+    total->setText(QStringLiteral("Total : ") + texteSansDecimales(somme));
+    for (QWidget* w : liste->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        w->setObjectName(QString());
+        w->hide();
+        w->deleteLater();
+    }
+    auto* colonne = static_cast<QVBoxLayout*>(liste->layout());
+    if (depenses.isEmpty()) {
+        auto* aucune = new QLabel(QStringLiteral("Aucune dépense associée."), liste);
+        aucune->setObjectName(QStringLiteral("aucuneDepense"));
+        aucune->setWordWrap(true);
+        appliquerStyleTexte(aucune, AppTextStyles::texteCourant());
+        colonne->addWidget(aucune);
+        return;
+    }
+    for (const AppCharge& c : depenses) {
+        auto* rangee = new QWidget(liste);
+        rangee->setObjectName(QStringLiteral("ligneDepense"));
+        auto* disposition = new QHBoxLayout(rangee);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        disposition->addWidget(new QLabel(c.libelle, rangee), 1);
+        disposition->addWidget(new QLabel(texteSansDecimales(c.montantEnc.versReel()), rangee));
+        colonne->addWidget(rangee);
+    }
 }

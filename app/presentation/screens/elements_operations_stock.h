@@ -12,6 +12,7 @@
 #include "app/data/local/tables/emplacements_table.h"
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_inventaire.h"
+#include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/search_select_item.h"
 #include "platform/state/flux.h"
@@ -25,6 +26,13 @@ class QWidget;
 
 // The pieces shared by the stock operation screens (entry, exit, transfer, inventories).
 
+// The user's permission map and account type (none when the profile is unknown); none while the profile or
+// the permission map is loading.
+struct DroitsUtilisateur {
+    Carte permissions;
+    std::optional<AppTypeCompte> typeCompte;
+};
+std::optional<DroitsUtilisateur> droitsUtilisateur(Lecteur& l);
 // Whether the user holds the action of module "stock" (an owner always does); none while the profile's
 // permission map is loading.
 std::optional<bool>
@@ -90,3 +98,7 @@ Abonnement suivreDepensesLiees(Conteneur& conteneur,
                                const QString& typeDocument,
                                const QString& documentId,
                                std::function<void(const QList<AppCharge>&)> surDepenses);
+// The linked expenses in their column: "Total : " and their sum without decimals in total, then one
+// "ligneDepense" per expense (label, amount without decimals) or "Aucune dépense associée."
+// ("aucuneDepense"), in place of the column's previous rows.
+void afficherDepensesLiees(QWidget* liste, QLabel* total, const QList<AppCharge>& depenses);

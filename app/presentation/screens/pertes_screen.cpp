@@ -1,6 +1,5 @@
 #include "app/presentation/screens/pertes_screen.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,8 +19,9 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/choix_periode.h"
 #include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
@@ -48,19 +48,6 @@ QLabel* texte(const QString& contenu,
     return l;
 }
 
-QVBoxLayout* carte(const QString& nom, QWidget* parent, QVBoxLayout* colonne)
-{
-    auto* cadre = new QFrame(parent);
-    cadre->setObjectName(nom);
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(nom, CouleursApp::nomCss(CouleursApp::surface)));
-    auto* interieur = new QVBoxLayout(cadre);
-    interieur->setContentsMargins(16, 12, 16, 12);
-    interieur->setSpacing(4);
-    colonne->addWidget(cadre);
-    return interieur;
-}
-
 // A row: the text on the left, the values on the right.
 QHBoxLayout* rangee(QVBoxLayout* colonne)
 {
@@ -76,8 +63,9 @@ PertesScreen::PertesScreen(Conteneur& conteneur, QWidget* parent)
     , m_devise(deviseParDefaut())
 {
     setObjectName(QStringLiteral("pertesScreen"));
-    m_fin = aujourdhui();
-    m_debut = QDate(m_fin.year(), m_fin.month(), 1);
+    m_choix = new ChoixPeriode(
+        PeriodePredefinie::mois, [this] { return aujourdhui(); }, this);
+    connect(m_choix, &ChoixPeriode::appliquee, this, [this] { lancerDetache(_charger(), this); });
     AppTheme::fondEcran(*this);
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +78,21 @@ PertesScreen::PertesScreen(Conteneur& conteneur, QWidget* parent)
 }
 
 PertesScreen::~PertesScreen() = default;
+
+DialogueIntervalleDates* PertesScreen::dialogue() const
+{
+    return m_choix->dialogue();
+}
+
+QDate PertesScreen::debut() const
+{
+    return m_choix->debut();
+}
+
+QDate PertesScreen::fin() const
+{
+    return m_choix->fin();
+}
 
 QDate PertesScreen::aujourdhui() const
 {
@@ -127,8 +130,8 @@ void PertesScreen::construire(Lecteur& l)
         m_entete = new QWidget(parent);
         auto* colonne = new QVBoxLayout(m_entete);
         colonne->setContentsMargins(0, 0, 0, 0);
-        m_puces = new PucesPeriode(m_periode, m_entete);
-        connect(m_puces, &PucesPeriode::choisie, this, &PertesScreen::choisirPeriode);
+        m_puces = new PucesPeriode(m_choix->periode(), m_entete);
+        connect(m_puces, &PucesPeriode::choisie, m_choix, &ChoixPeriode::appliquer);
         colonne->addWidget(m_puces);
         m_texteperiode =
             texte(QString(), QStringLiteral("periodeTexte"), m_entete, AppTextStyles::texteCourant());
@@ -147,42 +150,6 @@ void PertesScreen::construire(Lecteur& l)
     afficherContenu();
 }
 
-void PertesScreen::choisirPeriode(PeriodePredefinie periode)
-{
-    if (periode != PeriodePredefinie::personnalisee) {
-        const auto [debut, fin] = bornesPeriode(periode, aujourdhui());
-        appliquerPeriode(periode, debut, fin);
-    } else if (!m_dialogue) {
-        lancerDetache(choisirIntervalle(), this);
-    }
-}
-
-QCoro::Task<> PertesScreen::choisirIntervalle()
-{
-    QPointer<PertesScreen> moi(this);
-    QPointer<DialogueIntervalleDates> dialogue =
-        new DialogueIntervalleDates(m_debut, m_fin, QDate(2020, 1, 1), QDate(2100, 1, 1), this);
-    m_dialogue = dialogue;
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
-    if (!moi || !dialogue)
-        co_return;
-    const QDate debut = dialogue->debut();
-    const QDate fin = dialogue->fin();
-    m_dialogue.clear();
-    dialogue->deleteLater();
-    if (resultat == QDialog::Accepted)
-        appliquerPeriode(PeriodePredefinie::personnalisee, debut, fin);
-}
-
-void PertesScreen::appliquerPeriode(PeriodePredefinie periode, QDate debut, QDate fin)
-{
-    m_periode = periode;
-    m_debut = debut;
-    m_fin = fin;
-    lancerDetache(_charger(), this);
-}
-
 QCoro::Task<> PertesScreen::_charger()
 {
     const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
@@ -195,8 +162,8 @@ QCoro::Task<> PertesScreen::_charger()
     afficherContenu();
     const std::shared_ptr<DeviseRepository> devises = conteneur().lire(deviseRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostic = conteneur().lire(diagnosticRepositoryProvider);
-    const QDate debut = m_debut;
-    const QDate fin = m_fin;
+    const QDate debut = m_choix->debut();
+    const QDate fin = m_choix->fin();
     try {
         QCoro::Task<AppDevise> lectureDevise = devises->resoudreDeviseBoutique(*boutique);
         const AppDevise devise = co_await std::move(lectureDevise);
@@ -220,8 +187,9 @@ void PertesScreen::afficherContenu()
 {
     if (m_etatPorte != QLatin1String("acces"))
         return;
-    m_puces->definirChoisie(m_periode);
-    m_texteperiode->setText(QStringLiteral("Du ") + date(m_debut) + QStringLiteral(" au ") + date(m_fin));
+    m_puces->definirChoisie(m_choix->periode());
+    m_texteperiode->setText(QStringLiteral("Du ") + date(m_choix->debut()) + QStringLiteral(" au ") +
+                            date(m_choix->fin()));
     // Later: the content may hold the button whose click brought us here.
     if (m_contenu) {
         m_contenu->hide();
@@ -256,7 +224,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                                       QWidget* parent) const
 {
     const ResultatPertes& r = pertes.resultat;
-    QVBoxLayout* total = carte(QStringLiteral("totalPertes"), parent, colonne);
+    QVBoxLayout* total = carteSurface(QStringLiteral("totalPertes"), parent, colonne);
     total->addWidget(texte(QStringLiteral("Total des pertes"), QStringLiteral("titreTotal"), parent,
                            AppTextStyles::sousTitre()));
     if (m_montants) {
@@ -269,7 +237,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                            QStringLiteral("quantiteTotale"), parent,
                            m_montants ? AppTextStyles::texteCourant() : AppTextStyles::titreGrand()));
 
-    QVBoxLayout* repartition = carte(QStringLiteral("repartitionPertes"), parent, colonne);
+    QVBoxLayout* repartition = carteSurface(QStringLiteral("repartitionPertes"), parent, colonne);
     repartition->addWidget(texte(QStringLiteral("Répartition par origine"),
                                  QStringLiteral("titreRepartition"), parent, AppTextStyles::sousTitre()));
     for (const auto& [origine, totalOrigine] : r.parOrigine) {
@@ -295,7 +263,7 @@ void PertesScreen::construireResultat(const PertesPeriode& pertes,
                              AppTextStyles::sousTitre()));
     for (qsizetype i = 0; i < std::min(r.lignes.size(), lignesAffichees); ++i) {
         const LignePerte& l = r.lignes.at(i);
-        QVBoxLayout* interieur = carte(QStringLiteral("carteLignePerte"), parent, colonne);
+        QVBoxLayout* interieur = carteSurface(QStringLiteral("carteLignePerte"), parent, colonne);
         QHBoxLayout* ligne = rangee(interieur);
         auto* gauche = new QVBoxLayout;
         const auto nom = pertes.nomsArticles.constFind(l.articleId);

@@ -10,8 +10,7 @@
 
 #include "app/data/models/app_devise.h"
 #include "app/domain/diagnostic/calcul_pertes.h"
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
-#include "app/presentation/widgets/puces_periode.h"
+#include "app/presentation/widgets/choix_periode.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;
@@ -37,22 +36,17 @@ public:
 
     QCoro::Task<> _charger();
     // The range picker while it is open (a test seam), else null.
-    DialogueIntervalleDates* dialogue() const { return m_dialogue; }
-    QDate debut() const { return m_debut; }
-    QDate fin() const { return m_fin; }
+    DialogueIntervalleDates* dialogue() const;
+    QDate debut() const;
+    QDate fin() const;
 
 private:
     void construire(Lecteur& l);
-    void choisirPeriode(PeriodePredefinie periode);
-    QCoro::Task<> choisirIntervalle();
-    void appliquerPeriode(PeriodePredefinie periode, QDate debut, QDate fin);
     QDate aujourdhui() const;
     void afficherContenu();
     void construireResultat(const PertesPeriode& pertes, QVBoxLayout* colonne, QWidget* parent) const;
 
-    PeriodePredefinie m_periode = PeriodePredefinie::mois;
-    QDate m_debut;
-    QDate m_fin;
+    ChoixPeriode* m_choix = nullptr;
     std::optional<PertesPeriode> m_pertes;
     AppDevise m_devise;
     bool m_chargement = true;
@@ -62,7 +56,6 @@ private:
     bool m_montants = false;
     QString m_etatPorte;
     QPointer<PucesPeriode> m_puces;
-    QPointer<DialogueIntervalleDates> m_dialogue;
     QVBoxLayout* m_colonne = nullptr;
     QPointer<QWidget> m_porte;
     QPointer<QWidget> m_entete;

@@ -27,10 +27,8 @@ QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueAssocierDepense()
     if (m_occupe || !boutique || !utilisateur)
         co_return;
     QPointer<ProductionDetailScreen> moi(this);
-    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (dialogue)
-        dialogue->deleteLater();
+    QCoro::Task<int> choix = demanderAssociationDepense(this);
+    const int reponse = co_await std::move(choix);
     if (!moi)
         co_return;
     if (reponse == DialogueAssocierDepense::nouvelleDepense)
@@ -62,14 +60,10 @@ QCoro::Task<> ProductionDetailScreen::ecrireDepense(QCoro::Task<> ecriture, QStr
 QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueLierExistante(QString boutiqueId, QString uid)
 {
     QPointer<ProductionDetailScreen> moi(this);
-    const std::shared_ptr<ChargeRepository> depot = conteneur().lire(chargeRepositoryProvider);
-    QList<AppCharge> libres;
+    std::optional<AppCharge> choisie;
     try {
-        QCoro::Task<QList<AppCharge>> lecture = depot->ecouterCharges(boutiqueId).premier();
-        const QList<AppCharge> charges = co_await std::move(lecture);
-        for (const AppCharge& c : charges)
-            if (!c.documentLieType)
-                libres.append(c);
+        QCoro::Task<std::optional<AppCharge>> choix = choisirDepenseNonLiee(this, conteneur(), boutiqueId);
+        choisie = co_await std::move(choix);
     } catch (...) {
         if (moi) {
             m_erreur = texteEchecOperation(std::current_exception());
@@ -77,20 +71,9 @@ QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueLierExistante(QString bouti
         }
         co_return;
     }
-    if (!moi)
+    if (!moi || !choisie)
         co_return;
-    if (libres.isEmpty()) {
-        afficherMessage(this, QStringLiteral("Aucune dépense non liée disponible."));
-        co_return;
-    }
-    QPointer<DialogueLierDepense> dialogue = new DialogueLierDepense(libres, this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (!moi || !dialogue)
-        co_return;
-    const std::optional<AppCharge> choisie = dialogue->chargeChoisie();
-    dialogue->deleteLater();
-    if (reponse != QDialog::Accepted || !choisie)
-        co_return;
+    const std::shared_ptr<ChargeRepository> depot = conteneur().lire(chargeRepositoryProvider);
     const AppCharge c = *choisie;
     const std::optional<Horodatage> connu =
         c.modifTimestamp ? std::optional<Horodatage>(Horodatage::depuisQDateTime(*c.modifTimestamp))
@@ -105,22 +88,16 @@ QCoro::Task<> ProductionDetailScreen::_ouvrirDialogueNouvelleDepense(QString bou
 {
     QPointer<ProductionDetailScreen> moi(this);
     Conteneur& c = conteneur();
-    QPointer<DialogueNouvelleDepense> dialogue = new DialogueNouvelleDepense(c, boutiqueId, uid, this, true);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (!moi || !dialogue)
-        co_return;
-    const QString libelle = dialogue->libelle();
-    const Nombre montant = dialogue->montant();
-    const QString categorie = dialogue->categorie();
-    const std::optional<QString> notes = dialogue->notes();
-    dialogue->deleteLater();
-    if (reponse != QDialog::Accepted)
+    QCoro::Task<std::optional<SaisieDepense>> saisie =
+        saisirNouvelleDepense(this, c, boutiqueId, uid, DialogueNouvelleDepense::Pour::production);
+    const std::optional<SaisieDepense> d = co_await std::move(saisie);
+    if (!moi || !d)
         co_return;
     const std::shared_ptr<ChargeRepository> depot = c.lire(chargeRepositoryProvider);
     const QDateTime maintenant = c.lire(horlogeProvider)->maintenantDateTime();
-    QCoro::Task<> creation =
-        depot->creerCharge(uid, boutiqueId, categorie, maintenant, QStringLiteral("ponctuelle"), libelle,
-                           montant, std::nullopt, m_productionId, QStringLiteral("production"), notes);
+    QCoro::Task<> creation = depot->creerCharge(
+        uid, boutiqueId, d->categorie, maintenant, QStringLiteral("ponctuelle"), d->libelle, d->montant,
+        std::nullopt, m_productionId, QStringLiteral("production"), d->notes);
     co_await ecrireDepense(std::move(creation), QStringLiteral("Dépense créée et liée."));
 }
 

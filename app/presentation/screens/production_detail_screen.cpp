@@ -8,7 +8,6 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/production_repository.h"
-#include "app/core/utils/texte_sans_decimales.h"
 #include "app/data/repositories/article_repository.h"
 #include "app/data/repositories/emplacement_repository.h"
 #include "app/data/sources/session_providers.h"
@@ -228,31 +227,7 @@ void ProductionDetailScreen::afficher()
 
 void ProductionDetailScreen::afficherDepenses()
 {
-    double total = 0;
-    for (const AppCharge& c : m_depenses)
-        total += c.montantEnc.versReel();
-    m_total->setText(QStringLiteral("Total : ") + texteSansDecimales(total));
-    for (QWidget* w : m_listeDepenses->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        w->setObjectName(QString());
-        w->hide();
-        w->deleteLater();
-    }
-    auto* colonne = static_cast<QVBoxLayout*>(m_listeDepenses->layout());
-    if (m_depenses.isEmpty()) {
-        colonne->addWidget(ligne(QStringLiteral("aucuneDepense"), m_listeDepenses));
-        m_listeDepenses->findChild<QLabel*>(QStringLiteral("aucuneDepense"))
-            ->setText(QStringLiteral("Aucune dépense associée."));
-        return;
-    }
-    for (const AppCharge& c : m_depenses) {
-        auto* rangee = new QWidget(m_listeDepenses);
-        rangee->setObjectName(QStringLiteral("ligneDepense"));
-        auto* disposition = new QHBoxLayout(rangee);
-        disposition->setContentsMargins(0, 0, 0, 0);
-        disposition->addWidget(new QLabel(c.libelle, rangee), 1);
-        disposition->addWidget(new QLabel(texteSansDecimales(c.montantEnc.versReel()), rangee));
-        colonne->addWidget(rangee);
-    }
+    afficherDepensesLiees(m_listeDepenses, m_total, m_depenses);
 }
 
 void ProductionDetailScreen::definirOccupe(bool occupe)

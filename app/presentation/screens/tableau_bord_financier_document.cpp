@@ -12,6 +12,7 @@
 #include "app/presentation/providers/devise_repository_provider.h"
 #include "app/presentation/providers/session_caisse_repository_provider.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/widgets/choix_periode.h"
 
 namespace
 {
@@ -52,10 +53,10 @@ QCoro::Task<QByteArray> TableauBordFinancierScreen::_construireRapport(QString b
     const std::shared_ptr<DeviseRepository> devises = c.lire(deviseRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifsRepo = c.lire(objectifRepositoryProvider);
     BaseDocuments* documents = c.lire(firestoreProvider);
-    const QDateTime debut(m_debut, QTime(0, 0));
-    const QDateTime fin(m_fin, QTime(0, 0));
-    const QString titre = titreRapport(m_periode);
-    const QString groupement = groupementTendance(m_periode);
+    const QDateTime debut(m_choix->debut(), QTime(0, 0));
+    const QDateTime fin(m_choix->fin(), QTime(0, 0));
+    const QString titre = titreRapport(m_choix->periode());
+    const QString groupement = groupementTendance(m_choix->periode());
     const AppKpisFinanciers kpis = m_kpis.value_or(FinanceRepository::kpisVides());
     const AppBreakingPoint seuil = m_seuil.value_or(AppBreakingPoint{});
 

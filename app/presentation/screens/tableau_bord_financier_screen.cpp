@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QCoroSignal>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -102,8 +101,10 @@ TableauBordFinancierScreen::TableauBordFinancierScreen(Conteneur& conteneur, QWi
     AppTheme::fondEcran(*this);
     m_racine = new QVBoxLayout(this);
     m_racine->setContentsMargins(0, 0, 0, 0);
-    const QDate aujourdhui = conteneur.lire(horlogeProvider)->maintenantDateTime().date();
-    std::tie(m_debut, m_fin) = bornesPeriode(m_periode, aujourdhui);
+    m_choix = new ChoixPeriode(
+        PeriodePredefinie::jour,
+        [this] { return this->conteneur().lire(horlogeProvider)->maintenantDateTime().date(); }, this);
+    connect(m_choix, &ChoixPeriode::appliquee, this, [this] { lancerDetache(_charger(), this); });
     partie([this](Lecteur& l) { construire(l); });
 }
 
@@ -150,37 +151,12 @@ void TableauBordFinancierScreen::construire(Lecteur& l)
 
 void TableauBordFinancierScreen::_appliquerPeriode(PeriodePredefinie periode)
 {
-    if (periode == PeriodePredefinie::personnalisee) {
-        if (!m_dialogue)
-            lancerDetache(choisirIntervalle(), this);
-        return;
-    }
-    m_periode = periode;
-    std::tie(m_debut, m_fin) =
-        bornesPeriode(periode, conteneur().lire(horlogeProvider)->maintenantDateTime().date());
-    lancerDetache(_charger(), this);
+    m_choix->appliquer(periode);
 }
 
-QCoro::Task<> TableauBordFinancierScreen::choisirIntervalle()
+DialogueIntervalleDates* TableauBordFinancierScreen::dialogue() const
 {
-    QPointer<TableauBordFinancierScreen> moi(this);
-    QPointer<DialogueIntervalleDates> dialogue =
-        new DialogueIntervalleDates(m_debut, m_fin, QDate(2020, 1, 1), QDate(2100, 1, 1), this);
-    m_dialogue = dialogue;
-    dialogue->open();
-    const int resultat = co_await qCoro(dialogue.data(), &QDialog::finished);
-    if (!moi || !dialogue)
-        co_return;
-    const QDate debut = dialogue->debut();
-    const QDate fin = dialogue->fin();
-    m_dialogue.clear();
-    dialogue->deleteLater();
-    if (resultat != QDialog::Accepted)
-        co_return;
-    m_periode = PeriodePredefinie::personnalisee;
-    m_debut = debut;
-    m_fin = fin;
-    lancerDetache(_charger(), this);
+    return m_choix->dialogue();
 }
 
 QCoro::Task<> TableauBordFinancierScreen::_charger()
@@ -195,8 +171,8 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     m_erreur.reset();
     afficher();
     const Droits droits = m_droits.value_or(Droits{});
-    const QDateTime debut(m_debut, QTime(0, 0));
-    const QDateTime fin(m_fin, QTime(0, 0));
+    const QDateTime debut(m_choix->debut(), QTime(0, 0));
+    const QDateTime fin(m_choix->fin(), QTime(0, 0));
     const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
@@ -302,11 +278,12 @@ QWidget* TableauBordFinancierScreen::page()
     QVBoxLayout* colonne = zone.colonne;
     if (m_diagnostic)
         colonne->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, parent));
-    auto* puces = new PucesPeriode(m_periode, parent);
+    auto* puces = new PucesPeriode(m_choix->periode(), parent);
     connect(puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
     colonne->addWidget(puces);
-    colonne->addWidget(texte(dateSansZero(m_debut) + QStringLiteral(" → ") + dateSansZero(m_fin),
-                             QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant()));
+    colonne->addWidget(
+        texte(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") + dateSansZero(m_choix->fin()),
+              QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant()));
     ajouterRaccourcis(colonne, parent);
     if (m_erreur)
         colonne->addWidget(texte(*m_erreur, QStringLiteral("erreurChargement"), parent,

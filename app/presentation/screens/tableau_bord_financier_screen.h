@@ -17,8 +17,7 @@
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/data/models/app_objectif.h"
 #include "app/domain/diagnostic/diagnostic_models.h"
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
-#include "app/presentation/widgets/puces_periode.h"
+#include "app/presentation/widgets/choix_periode.h"
 #include "platform/state/vue_observatrice.h"
 
 class ContexteCalculFinance;
@@ -51,7 +50,7 @@ public:
     // Offered to the share sheet, not stored.
     QCoro::Task<> _genererEtPartagerRapport();
     // The range picker while it is open (a test seam), else null.
-    DialogueIntervalleDates* dialogue() const { return m_dialogue; }
+    DialogueIntervalleDates* dialogue() const;
     // Loads not ended yet, superseded ones included (a test seam).
     int chargementsEnCours() const { return m_enCours; }
 
@@ -79,7 +78,6 @@ private:
                                                         QDateTime fin);
     // Makes the report, then hands it on; the error prefixed on failure.
     QCoro::Task<> produireRapport(bool stocker);
-    QCoro::Task<> choisirIntervalle();
     void afficher();
     QWidget* page();
     void ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent);
@@ -98,9 +96,7 @@ private:
                                         QWidget* parent) const;
     void ouvrir(const QString& route);
 
-    PeriodePredefinie m_periode = PeriodePredefinie::jour;
-    QDate m_debut;
-    QDate m_fin;
+    ChoixPeriode* m_choix = nullptr;
     std::optional<AppKpisFinanciers> m_kpis;
     std::optional<AppBreakingPoint> m_seuil;
     std::optional<ResultatDiagnostic> m_diagnostic;
@@ -115,7 +111,6 @@ private:
     std::optional<Droits> m_droits;
     bool m_tvaActive = false;
     bool m_premierChargement = false;
-    QPointer<DialogueIntervalleDates> m_dialogue;
     QVBoxLayout* m_racine = nullptr;
     QPointer<QWidget> m_page;
 };

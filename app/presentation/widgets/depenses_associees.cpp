@@ -129,10 +129,8 @@ QCoro::Task<> DepensesAssociees::_ouvrirDialogueAssocierDepense()
     if (!boutique || !utilisateur)
         co_return;
     QPointer<DepensesAssociees> moi(this);
-    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(this);
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
-    if (dialogue)
-        dialogue->deleteLater();
+    QCoro::Task<int> choix = demanderAssociationDepense(this);
+    const int reponse = co_await std::move(choix);
     if (!moi)
         co_return;
     if (reponse == DialogueAssocierDepense::nouvelleDepense)

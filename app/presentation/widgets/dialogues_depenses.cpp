@@ -2,14 +2,19 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/core/repositories/charge_repository.h"
 #include "app/core/utils/texte_sans_decimales.h"
 #include "app/domain/finance/calcul_tva.h"
+#include "app/presentation/providers/charge_repository_provider.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/extensible_catalog_field_firestore.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
 
 DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
     : QDialog(parent)
@@ -32,27 +37,26 @@ DialogueAssocierDepense::DialogueAssocierDepense(QWidget* parent)
     disposition->addWidget(annuler);
 }
 
-DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
-                                                 const QString& boutiqueId,
-                                                 const QString& auteurUid,
-                                                 QWidget* parent,
-                                                 bool pourProduction)
+DialogueNouvelleDepense::DialogueNouvelleDepense(
+    Conteneur& conteneur, const QString& boutiqueId, const QString& auteurUid, QWidget* parent, Pour pour)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dialogueNouvelleDepense"));
-    setWindowTitle(pourProduction ? QStringLiteral("Nouvelle dépense de production")
-                                  : QStringLiteral("Nouvelle dépense"));
+    setWindowTitle(pour == Pour::production   ? QStringLiteral("Nouvelle dépense de production")
+                   : pour == Pour::prestation ? QStringLiteral("Nouvelle dépense de prestation")
+                                              : QStringLiteral("Nouvelle dépense"));
     setMinimumWidth(380);
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
     m_libelle = champTexte(QStringLiteral("champLibelle"), QStringLiteral("Libellé"),
-                           pourProduction ? QStringLiteral("Ex : Matière première")
-                                          : QStringLiteral("Ex : Transport"),
+                           pour == Pour::production   ? QStringLiteral("Ex : Matière première")
+                           : pour == Pour::prestation ? QStringLiteral("Ex : Matériel")
+                                                      : QStringLiteral("Ex : Transport"),
                            {}, this);
     disposition->addWidget(m_libelle);
-    m_montant =
-        champTexte(QStringLiteral("champMontant"), QStringLiteral("Montant"),
-                   pourProduction ? QStringLiteral("Ex : 15000") : QStringLiteral("Ex : 5000"), {}, this);
+    m_montant = champTexte(
+        QStringLiteral("champMontant"), QStringLiteral("Montant"),
+        pour == Pour::operationStock ? QStringLiteral("Ex : 5000") : QStringLiteral("Ex : 15000"), {}, this);
     disposition->addWidget(m_montant);
     m_champCategorie = new ExtensibleCatalogFieldFirestore(
         conteneur,
@@ -66,7 +70,7 @@ DialogueNouvelleDepense::DialogueNouvelleDepense(Conteneur& conteneur,
         m_champCategorie->definirIdSelectionne(id);
     });
     disposition->addWidget(m_champCategorie);
-    if (pourProduction) {
+    if (pour != Pour::operationStock) {
         m_notes = champTexte(QStringLiteral("champNotes"), QStringLiteral("Notes"),
                              QStringLiteral("Optionnel"), {}, this);
         disposition->addWidget(m_notes);
@@ -125,4 +129,60 @@ DialogueLierDepense::DialogueLierDepense(QList<AppCharge> charges, QWidget* pare
         QStringLiteral("Annuler"), [this] { reject(); }, this);
     annuler->setObjectName(QStringLiteral("annuler"));
     disposition->addWidget(annuler);
+}
+
+QCoro::Task<int> demanderAssociationDepense(QWidget* parent)
+{
+    QPointer<QWidget> ecran(parent);
+    QPointer<DialogueAssocierDepense> dialogue = new DialogueAssocierDepense(parent);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (dialogue)
+        dialogue->deleteLater();
+    co_return ecran ? reponse : int(QDialog::Rejected);
+}
+
+QCoro::Task<std::optional<SaisieDepense>> saisirNouvelleDepense(QWidget* parent,
+                                                                Conteneur& conteneur,
+                                                                QString boutiqueId,
+                                                                QString auteurUid,
+                                                                DialogueNouvelleDepense::Pour pour)
+{
+    QPointer<QWidget> ecran(parent);
+    QPointer<DialogueNouvelleDepense> dialogue =
+        new DialogueNouvelleDepense(conteneur, boutiqueId, auteurUid, parent, pour);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!ecran || !dialogue)
+        co_return std::nullopt;
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return SaisieDepense{dialogue->libelle(), dialogue->montant(), dialogue->categorie(),
+                            dialogue->notes()};
+}
+
+QCoro::Task<std::optional<AppCharge>>
+choisirDepenseNonLiee(QWidget* parent, Conteneur& conteneur, QString boutiqueId)
+{
+    QPointer<QWidget> ecran(parent);
+    const std::shared_ptr<ChargeRepository> depot = conteneur.lire(chargeRepositoryProvider);
+    QCoro::Task<QList<AppCharge>> lecture = depot->ecouterCharges(boutiqueId).premier();
+    const QList<AppCharge> charges = co_await std::move(lecture);
+    if (!ecran)
+        co_return std::nullopt;
+    QList<AppCharge> libres;
+    for (const AppCharge& c : charges)
+        if (!c.documentLieType)
+            libres.append(c);
+    if (libres.isEmpty()) {
+        afficherMessage(parent, QStringLiteral("Aucune dépense non liée disponible."));
+        co_return std::nullopt;
+    }
+    QPointer<DialogueLierDepense> dialogue = new DialogueLierDepense(std::move(libres), parent);
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!ecran || !dialogue)
+        co_return std::nullopt;
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialogue->chargeChoisie();
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -35,18 +36,20 @@ public:
 // "Nouvelle dépense": "Libellé" ("champLibelle"), "Montant" ("champMontant"), the category picker
 // "Catégorie" over categories_charges ("champCategorie"), an error line ("erreurDepense"), "Annuler" and
 // "Créer" ("valider"). Accepted only with a trimmed label, an amount above 0 and a category. For a
-// production run: "Nouvelle dépense de production", its own hints and "Notes" ("champNotes").
+// production run or a service job: its own title and hints, and "Notes" ("champNotes").
 class DialogueNouvelleDepense final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DialogueNouvelleDepense)
 
 public:
+    enum class Pour { operationStock, production, prestation };
+
     DialogueNouvelleDepense(Conteneur& conteneur,
                             const QString& boutiqueId,
                             const QString& auteurUid,
                             QWidget* parent = nullptr,
-                            bool pourProduction = false);
+                            Pour pour = Pour::operationStock);
 
     QString libelle() const;
     Nombre montant() const;
@@ -83,3 +86,28 @@ private:
     QListWidget* m_liste = nullptr;
     std::optional<AppCharge> m_choisie;
 };
+
+// Opens "Associer une dépense" over the parent: its answer, Rejected when closed or when the parent went
+// away.
+QCoro::Task<int> demanderAssociationDepense(QWidget* parent);
+
+// What the new-expense dialog gave.
+struct SaisieDepense {
+    QString libelle;
+    Nombre montant;
+    QString categorie;
+    std::optional<QString> notes;
+};
+
+// Opens the new-expense dialog over the parent; none when cancelled or when the parent went away.
+QCoro::Task<std::optional<SaisieDepense>> saisirNouvelleDepense(QWidget* parent,
+                                                                Conteneur& conteneur,
+                                                                QString boutiqueId,
+                                                                QString auteurUid,
+                                                                DialogueNouvelleDepense::Pour pour);
+
+// Reads the shop's expenses once and offers those linked to no document (no document_lie_type); with none,
+// "Aucune dépense non liée disponible." at the bottom of the window. The one chosen, none otherwise or when
+// the parent went away; a failed read reaches the caller.
+QCoro::Task<std::optional<AppCharge>>
+choisirDepenseNonLiee(QWidget* parent, Conteneur& conteneur, QString boutiqueId);

@@ -1,6 +1,8 @@
 #include "app/presentation/widgets/elements_carte.h"
 
+#include <QFrame>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "app/presentation/theme/couleurs_app.h"
 
@@ -12,6 +14,19 @@ QString rgba(QRgb couleur, double opacite)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacite);
 }
 } // namespace
+
+QVBoxLayout* carteSurface(const QString& nom, QWidget* parent, QVBoxLayout* colonne)
+{
+    auto* cadre = new QFrame(parent);
+    cadre->setObjectName(nom);
+    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                             .arg(nom, CouleursApp::nomCss(CouleursApp::surface)));
+    auto* interieur = new QVBoxLayout(cadre);
+    interieur->setContentsMargins(16, 12, 16, 12);
+    interieur->setSpacing(4);
+    colonne->addWidget(cadre);
+    return interieur;
+}
 
 QLabel* pastilleCarte(const QString& texte, const QString& nom, QRgb couleur, QWidget* parent)
 {

@@ -6,6 +6,11 @@
 
 // The pieces shared by the list cards.
 
+class QVBoxLayout;
+
+// A card ("nom") on the surface colour with rounded corners, added to the column; its own column returned.
+QVBoxLayout* carteSurface(const QString& nom, QWidget* parent, QVBoxLayout* colonne);
+
 // A small bold chip in the colour, on a light tint of it, transparent to clicks.
 QLabel* pastilleCarte(const QString& texte, const QString& nom, QRgb couleur, QWidget* parent);
 
