@@ -41,6 +41,7 @@
 #include "app/presentation/screens/create_contrat_screen.h"
 #include "app/presentation/screens/create_devis_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_employee_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
@@ -74,6 +75,8 @@
 #include "app/presentation/screens/indisponibilites_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
+#include "app/presentation/screens/invitation_collaborateur_screen.h"
+#include "app/presentation/screens/invitations_envoyees_screen.h"
 #include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
@@ -354,9 +357,17 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
+        routeSimple(u"/employes/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateEmployeeScreen(c); }),
+        routeSimple(u"/employes/invitations-envoyees"_s, Portail::sans,
+                    [](Conteneur& c) { return new InvitationsEnvoyeesScreen(c); }),
         routeExtra<AppEmploye>(
             u"/employes/:employeId/edition"_s, Portail::sans,
             [](Conteneur& c, const AppEmploye& e) { return new EditEmployeeScreen(c, e); }),
+        routeChemin(u"/invitation-collaborateur/:invitationId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new InvitationCollaborateurScreen(c, e.parametre(u"invitationId"_s));
+                    }),
         routeSimple(u"/journal-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new JournalActiviteScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
