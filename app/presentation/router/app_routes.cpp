@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/addons_forfait_screen.h"
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
@@ -68,6 +69,7 @@
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
@@ -384,6 +386,9 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/admin/forfaits"_s, Portail::sans, [](Conteneur& c) { return new ForfaitsScreen(c); }),
+        routeSimple(u"/admin/addons-forfait"_s, Portail::sans,
+                    [](Conteneur& c) { return new AddonsForfaitScreen(c); }),
         routeSimple(u"/admin/assigner-forfait"_s, Portail::sans,
                     [](Conteneur& c) { return new AssignerForfaitScreen(c); }),
         routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),
