@@ -4,6 +4,17 @@
 #include "app/domain/roles/catalogue_permissions.h"
 #include "platform/values/valeur.h"
 
+QString InvitationException::messageDe(std::exception_ptr erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const InvitationException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QStringLiteral("Connexion requise ou service momentanément indisponible. Réessayez.");
+}
+
 namespace
 {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 
 #include <QDateTime>
@@ -16,6 +17,10 @@ class InvitationException : public Erreur
 {
 public:
     using Erreur::Erreur;
+
+    // What a view shows for a failure of an invitation operation: the message of an InvitationException,
+    // the connection text for any other failure.
+    static QString messageDe(std::exception_ptr erreur);
 };
 
 // One module of the permissions an invitation proposes: its label and its actions' labels.

@@ -1,6 +1,7 @@
 #include "app/presentation/providers/forfaits_providers.h"
 
 #include "app/core/utils/repartition_forfaits.h"
+#include "app/data/repositories/boutiques_ciblage_source.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
 #include "app/data/sources/contexte_application.h"
@@ -12,6 +13,11 @@ const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =
     provider(QStringLiteral("forfaitRepositoryProvider"), [](Ref& ref) {
         return std::make_shared<ForfaitRepository>(*ref.watch(firestoreProvider),
                                                    contexteApplication().kit->fonctions());
+    });
+
+const Provider<std::shared_ptr<BoutiquesCiblageSource>> boutiquesCiblageSourceProvider =
+    provider(QStringLiteral("boutiquesCiblageSourceProvider"), [](Ref& ref) {
+        return std::make_shared<BoutiquesCiblageSource>(*ref.watch(firestoreProvider));
     });
 
 const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =

@@ -10,10 +10,13 @@
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/conteneur.h"
 
+class BoutiquesCiblageSource;
 class ForfaitRepository;
 
 // The catalogue repository over firestoreProvider, rebuilt with it.
 extern const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider;
+// The shops as the targeting editor looks them up, over firestoreProvider.
+extern const Provider<std::shared_ptr<BoutiquesCiblageSource>> boutiquesCiblageSourceProvider;
 // Every plan, live, in the backend's order.
 extern const ProviderFlux<QList<AppForfait>> forfaitsListeProvider;
 // Every add-on, live, in the backend's order.

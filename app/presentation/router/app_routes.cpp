@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/addons_forfait_screen.h"
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
@@ -41,6 +42,7 @@
 #include "app/presentation/screens/create_contrat_screen.h"
 #include "app/presentation/screens/create_devis_screen.h"
 #include "app/presentation/screens/create_emplacement_screen.h"
+#include "app/presentation/screens/create_employee_screen.h"
 #include "app/presentation/screens/create_entree_rapide_screen.h"
 #include "app/presentation/screens/create_fournisseur_screen.h"
 #include "app/presentation/screens/create_inventaire_screen.h"
@@ -71,6 +73,7 @@
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/envoyer_credit_dette_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
@@ -78,6 +81,8 @@
 #include "app/presentation/screens/indisponibilites_screen.h"
 #include "app/presentation/screens/infos_facturation_screen.h"
 #include "app/presentation/screens/inventaires_list_screen.h"
+#include "app/presentation/screens/invitation_collaborateur_screen.h"
+#include "app/presentation/screens/invitations_envoyees_screen.h"
 #include "app/presentation/screens/journal_activite_screen.h"
 #include "app/presentation/screens/login_screen.h"
 #include "app/presentation/screens/lots_article_screen.h"
@@ -376,9 +381,17 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/tresorerie/nouveau"_s, Portail::avec,
                     [](Conteneur& c) { return new CreateMouvementTresorerieScreen(c); }),
         routeSimple(u"/tresorerie"_s, Portail::avec, [](Conteneur& c) { return new TresorerieScreen(c); }),
+        routeSimple(u"/employes/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CreateEmployeeScreen(c); }),
+        routeSimple(u"/employes/invitations-envoyees"_s, Portail::sans,
+                    [](Conteneur& c) { return new InvitationsEnvoyeesScreen(c); }),
         routeExtra<AppEmploye>(
             u"/employes/:employeId/edition"_s, Portail::sans,
             [](Conteneur& c, const AppEmploye& e) { return new EditEmployeeScreen(c, e); }),
+        routeChemin(u"/invitation-collaborateur/:invitationId"_s, Portail::sans,
+                    [](Conteneur& c, const EtatNavigation& e) {
+                        return new InvitationCollaborateurScreen(c, e.parametre(u"invitationId"_s));
+                    }),
         routeSimple(u"/journal-activite"_s, Portail::sans,
                     [](Conteneur& c) { return new JournalActiviteScreen(c); }),
         routeSimple(u"/notifications"_s, Portail::avec,
@@ -395,6 +408,9 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new GestionInformationsScreen(c); }),
         routeSimple(u"/admin/centre-aide"_s, Portail::sans,
                     [](Conteneur& c) { return new GestionCentreAideScreen(c); }),
+        routeSimple(u"/admin/forfaits"_s, Portail::sans, [](Conteneur& c) { return new ForfaitsScreen(c); }),
+        routeSimple(u"/admin/addons-forfait"_s, Portail::sans,
+                    [](Conteneur& c) { return new AddonsForfaitScreen(c); }),
         routeSimple(u"/admin/assigner-forfait"_s, Portail::sans,
                     [](Conteneur& c) { return new AssignerForfaitScreen(c); }),
         routeSimple(u"/mon-forfait"_s, Portail::avec, [](Conteneur& c) { return new MonForfaitScreen(c); }),

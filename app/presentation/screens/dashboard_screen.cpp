@@ -19,6 +19,7 @@
 #include "app/presentation/screens/entrees_dashboard.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/banniere_invitations.h"
 #include "app/presentation/widgets/bouton_demandes_catalogue.h"
 #include "app/presentation/widgets/bouton_texte_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
@@ -163,6 +164,7 @@ void DashboardScreen::construire(Lecteur& l)
         retraits->setAlignment(Qt::AlignCenter);
         variable->addWidget(retraits);
     }
+    variable->addWidget(new BanniereInvitations(conteneur(), m_variable));
     variable->addWidget(construireEntrees(proprietaire, permissions, boutique));
     m_colonne->insertWidget(m_colonne->count() - 1, m_variable);
 }

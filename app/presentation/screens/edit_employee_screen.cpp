@@ -8,13 +8,12 @@
 
 #include "app/core/constants/app_countries.h"
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/employe_repository.h"
 #include "app/data/sources/session_providers.h"
-#include "app/domain/roles/permissions.h"
 #include "app/domain/roles/roles_predefinis.h"
+#include "app/presentation/providers/acces_gestion_employes.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -87,15 +86,10 @@ EditEmployeeScreen::EditEmployeeScreen(Conteneur& conteneur,
 
     partie([this](Lecteur& l) {
         const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
-        const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-        const std::optional<AppTypeCompte> type =
-            profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-        m_droit = aLaPermission(QStringLiteral("gerer_employes_permissions"),
-                                QStringLiteral("administration_boutique"),
-                                permissions.valeur().value_or(Carte()), type);
-        const bool restreint = permissions.aDonnee() && profil && !m_droit;
-        m_accesRestreint->setVisible(restreint);
-        m_formulaire->setVisible(!restreint);
+        const AccesGestionEmployes acces = accesGestionEmployes(l);
+        m_droit = acces.droit;
+        m_accesRestreint->setVisible(acces.restreint);
+        m_formulaire->setVisible(!acces.restreint);
         m_zoneAutoGestion->setVisible(estProprietaire(profil));
         m_action->bouton()->setEnabled(m_droit);
     });

@@ -5,12 +5,11 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_employe.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/employe_repository.h"
-#include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/acces_gestion_employes.h"
 #include "app/presentation/providers/app_router_provider.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -80,12 +79,7 @@ void EmployeesListScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    const bool gestion =
-        aLaPermission(QStringLiteral("gerer_employes_permissions"), QStringLiteral("administration_boutique"),
-                      permissions.valeur().value_or(Carte()), type);
+    const bool gestion = accesGestionEmployes(l).droit;
     m_invitations->setVisible(boutique && gestion);
     m_ajouter->setVisible(boutique && gestion);
     if (!boutique) {

@@ -63,6 +63,12 @@ EditeurRolesPermissions::EditeurRolesPermissions(const Carte& permissions,
     afficher();
 }
 
+void EditeurRolesPermissions::insererAvantPanneau(QWidget* element)
+{
+    auto* colonne = static_cast<QVBoxLayout*>(layout());
+    colonne->insertWidget(colonne->indexOf(m_panneau), element);
+}
+
 void EditeurRolesPermissions::basculerRole(const QString& cle)
 {
     if (m_roles.contains(cle))

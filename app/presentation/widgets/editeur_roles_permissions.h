@@ -26,6 +26,8 @@ public:
     const Carte& permissions() const { return m_permissions; }
     // The selected role keys, in the order they were selected.
     const QStringList& roles() const { return m_roles; }
+    // Puts the widget (a title, a note) between the role chips and the permission panel.
+    void insererAvantPanneau(QWidget* element);
 
 private:
     void basculerRole(const QString& cle);

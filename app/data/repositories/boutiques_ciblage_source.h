@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class BaseDocuments;
+
+// One value the targeting editor offers: its id, the name shown and the shortened id under it.
+struct ChoixCiblage {
+    QString id;
+    QString nom;
+    std::optional<QString> idCourt;
+    friend bool operator==(const ChoixCiblage&, const ChoixCiblage&) = default;
+};
+
+// The shops as the targeting finds them: by id, and by the start of their name. The database must
+// outlive it.
+class BoutiquesCiblageSource final
+{
+public:
+    explicit BoutiquesCiblageSource(BaseDocuments& documents);
+
+    // One read after the other: none for a shop that does not exist, its trimmed nom_enc, or its id when
+    // the name is blank.
+    QCoro::Task<QHash<QString, std::optional<QString>>> nomsParIdentifiant(QStringList ids);
+    // A case-sensitive prefix search on nom_enc, also with the first letter in upper case: 20 per
+    // query, merged by id, sorted by lower-case name, the first 20.
+    QCoro::Task<QList<ChoixCiblage>> rechercherParNom(QString texte);
+
+private:
+    BaseDocuments& m_documents;
+};
