@@ -19,6 +19,8 @@
 #include "backend/functions/fonctions_noms_collaborateurs.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_prestations.h"
+#include "backend/functions/fonctions_pin_client.h"
+#include "backend/functions/fonctions_rdv_client.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
 #include "backend/functions/fonctions_sur_place.h"
@@ -53,6 +55,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
     enregistrerFonctionsEspaceClient(m_fonctions);
+    enregistrerFonctionsPinClient(m_fonctions);
+    enregistrerFonctionsRdvClient(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsInvitationsCollaborateurs(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
@@ -75,7 +79,9 @@ std::unique_ptr<ServeurHttp> ServicesBackend::creerServeurHttp()
     auto http = std::make_unique<ServeurHttp>(m_magasin, std::move(acces));
     http->ajouterApiDifferee(std::make_unique<ApiComptes>(*m_comptes));
     http->ajouterApi(std::make_unique<ApiStockage>(*m_stockage, regles));
-    http->ajouterApi(std::make_unique<ApiFonctions>(m_fonctions, m_magasin, *m_comptes));
+    auto fonctions = std::make_unique<ApiFonctions>(m_fonctions, m_magasin, *m_comptes, *m_stockage);
+    http->ajouterApiDifferee(fonctions->faceDifferee(regles));
+    http->ajouterApi(std::move(fonctions));
     ParametresEcoute ecoute;
     ecoute.intervalleVerificationMs = m_parametres.intervalleVerificationEcouteMs;
     ecoute.delaiAuthentificationMs = m_parametres.delaiInactiviteMs;

@@ -207,6 +207,16 @@ Compte ServiceComptes::creerCompte(const QString& email, const QString& motDePas
     return c;
 }
 
+QCoro::Task<QByteArray> ServiceComptes::hacherSecret(QString secret)
+{
+    co_return co_await attendre(m_vie, m_hachage->hacher(std::move(secret)));
+}
+
+QCoro::Task<bool> ServiceComptes::verifierSecret(QByteArray empreinte, QString secret)
+{
+    co_return co_await attendre(m_vie, m_hachage->verifier(std::move(empreinte), std::move(secret)));
+}
+
 QCoro::Task<SessionCompte> ServiceComptes::inscrire(QString email, QString motDePasse, QString nomAffiche)
 {
     Compte c = nouveauCompte(email, motDePasse, nomAffiche);

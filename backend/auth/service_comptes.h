@@ -62,6 +62,10 @@ public:
     bool estValide(const QString& uid, qint64 iat);
     qint64 maintenantMs() const;
 
+    // The argon2id string of a secret (a PIN) and its check, on the service's pool.
+    QCoro::Task<QByteArray> hacherSecret(QString secret);
+    QCoro::Task<bool> verifierSecret(QByteArray empreinte, QString secret);
+
     // Administration (admin commands, server functions). Hashes on the calling thread.
     Compte creerCompte(const QString& email, const QString& motDePasse, const QString& nomAffiche = {});
     // Replaces the custom claims; throws ErreurComptes (INVALID_CLAIMS, FORBIDDEN_CLAIM, CLAIMS_TOO_LARGE).

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
 
 ContexteFonction::ContexteFonction(const Identite* appelant,
@@ -9,14 +10,23 @@ ContexteFonction::ContexteFonction(const Identite* appelant,
                                    MagasinDocuments& magasin,
                                    ServiceComptes& comptes,
                                    QByteArray transaction,
-                                   QString adresse)
+                                   QString adresse,
+                                   ExtrasAppel extras)
     : m_appelant(appelant)
     , m_projet(projet)
     , m_magasin(magasin)
     , m_comptes(comptes)
     , m_transaction(std::move(transaction))
     , m_adresse(std::move(adresse))
+    , m_extras(std::move(extras))
 {
+}
+
+StockageFichiers& ContexteFonction::stockage()
+{
+    if (!m_extras.stockage)
+        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Stockage des fichiers indisponible."));
+    return *m_extras.stockage;
 }
 
 std::optional<DocumentStocke> ContexteFonction::lire(const QString& chemin)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "backend/functions/extras_appel.h"
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
 #include "backend/store/moteur_requetes.h"
@@ -27,13 +28,19 @@ public:
                      MagasinDocuments& magasin,
                      ServiceComptes& comptes,
                      QByteArray transaction,
-                     QString adresse = {});
+                     QString adresse = {},
+                     ExtrasAppel extras = {});
 
     const Identite* appelant() const { return m_appelant; }
     // The caller's IP address, empty when unknown.
     const QString& adresse() const { return m_adresse; }
     const QString& projet() const { return m_projet; }
     ServiceComptes& comptes() { return m_comptes; }
+    // The file storage; throws INTERNAL when the call came without one.
+    StockageFichiers& stockage();
+    const QString& racine() const { return m_extras.racine; }
+    // What the function's preparation gave (null without one).
+    const Valeur& preparation() const { return m_extras.preparation; }
 
     std::optional<DocumentStocke> lire(const QString& chemin);
     ResultatRequete executer(const RequeteStructuree& requete);
@@ -57,6 +64,7 @@ private:
     ServiceComptes& m_comptes;
     QByteArray m_transaction;
     QString m_adresse;
+    ExtrasAppel m_extras;
     QList<Ecriture> m_ecritures;
     QList<std::function<void()>> m_annulations;
 };

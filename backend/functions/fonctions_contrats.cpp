@@ -1,16 +1,14 @@
 #include "backend/functions/fonctions_contrats.h"
 
-#include "backend/auth/identite.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
+#include "backend/functions/signature_contrat.h"
 
 namespace
 {
-
-const QString signe = QStringLiteral("signe");
 
 [[noreturn]] void refuserPrecondition(const QString& message)
 {
@@ -50,8 +48,7 @@ Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
         *index >= qint64(valeurSignataires.liste().size()) ||
         !valeurSignataires.liste()[size_t(*index)].estCarte())
         refuserArgument(QStringLiteral("Signataire introuvable."));
-    Liste signataires = valeurSignataires.liste();
-    Carte signataire = signataires[size_t(*index)].carte();
+    const Carte& signataire = valeurSignataires.liste()[size_t(*index)].carte();
     if (!texteEgal(signataire, QStringLiteral("personne_id"), personneId))
         refuserArgument(QStringLiteral("Le signataire ne correspond pas."));
     const Valeur& niveau = signataire.valeur(QStringLiteral("niveau_signature"));
@@ -62,7 +59,7 @@ Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
         contexte.lire(chemin + QStringLiteral("_sig") + QString::number(*index));
     const Valeur signatureUrl =
         temporaire ? temporaire->champs.valeur(QStringLiteral("signature_url")) : Valeur();
-    if (texteEgal(signataire, QStringLiteral("statut"), signe)) {
+    if (SignatureContrat::estSigne(signataire)) {
         // A repeat after a lost answer: the same signature is already recorded.
         if (signatureUrl.estTexte() && signataire.valeur(QStringLiteral("signature_url")) == signatureUrl)
             return Carte{{QStringLiteral("statut"), contrat->champs.valeur(QStringLiteral("statut"))}};
@@ -71,31 +68,8 @@ Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
     if (!signatureUrl.estTexte() || signatureUrl.versTexte().isEmpty())
         refuserPrecondition(QStringLiteral("Signature introuvable : signez à nouveau."));
 
-    signataire.inserer(QStringLiteral("statut"), signe);
-    signataire.inserer(QStringLiteral("date_signature"), contexte.maintenant());
-    signataire.inserer(QStringLiteral("signature_url"), signatureUrl);
-    signataires[size_t(*index)] = Valeur(signataire);
-    bool tousSignes = true;
-    for (const Valeur& s : signataires)
-        tousSignes = tousSignes && s.estCarte() && texteEgal(s.carte(), QStringLiteral("statut"), signe);
-    const Valeur statut = tousSignes ? Valeur(signe) : contrat->champs.valeur(QStringLiteral("statut"));
-
-    Ecriture ecriture;
-    ecriture.chemin = chemin;
-    ecriture.champs = Carte{{QStringLiteral("signataires"), Valeur(signataires)},
-                            {QStringLiteral("statut"), statut},
-                            {QStringLiteral("appareil_id"), appareilId},
-                            {QStringLiteral("auteur_id"), contexte.appelant()->uid}};
-    ecriture.masque = QList<CheminChamp>{};
-    for (const QString& nom : ecriture.champs.cles())
-        ecriture.masque->append(CheminChamp{{nom}, nom});
-    ecriture.transformations.append(
-        {CheminChamp{{QStringLiteral("modif_timestamp")}, QStringLiteral("modif_timestamp")},
-         Transformation::Genre::HeureServeur,
-         {},
-         {}});
-    ecriture.precondition.genre = Precondition::Genre::Existe;
-    contexte.ecrire(std::move(ecriture));
+    const Valeur statut =
+        SignatureContrat::enregistrer(contexte, *contrat, qsizetype(*index), signatureUrl, {}, appareilId);
     return Carte{{QStringLiteral("statut"), statut}};
 }
 

@@ -2,47 +2,18 @@
 
 #include <QSet>
 
-#include "backend/auth/identite.h"
 #include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/fiches_compte_client.h"
 #include "backend/functions/registre_fonctions.h"
+#include "backend/functions/signature_contrat.h"
 
 namespace
 {
-
-struct FicheLiee {
-    QString boutiqueId;
-    QString clientId;
-};
 
 QString texte(const Carte& carte, const QString& cle)
 {
     const Valeur& v = carte.valeur(cle);
     return v.estTexte() ? v.versTexte() : QString();
-}
-
-// The linked files of the caller's client account; refused without one.
-QList<FicheLiee> fichesDuCompte(ContexteFonction& contexte)
-{
-    const Identite* appelant = contexte.appelant();
-    const std::optional<DocumentStocke> compte =
-        appelant ? contexte.lire(QStringLiteral("comptes_clients/") + appelant->uid) : std::nullopt;
-    if (!compte)
-        throw ErreurFonction(CodeStatut::PermissionRefusee,
-                             QStringLiteral("Ce compte n'est pas un compte client."));
-    QList<FicheLiee> fiches;
-    const Valeur& liees = compte->champs.valeur(QStringLiteral("fiches_liees"));
-    if (!liees.estListe())
-        return fiches;
-    for (const Valeur& f : liees.liste()) {
-        if (!f.estCarte())
-            continue;
-        const FicheLiee fiche{texte(f.carte(), QStringLiteral("boutique_id")),
-                              texte(f.carte(), QStringLiteral("client_id"))};
-        if (!fiche.boutiqueId.isEmpty() && !fiche.clientId.isEmpty())
-            fiches.append(fiche);
-    }
-    return fiches;
 }
 
 // {boutiques: [{boutique_id, nom_boutique}]}: the shops of the linked files that have a name.
@@ -67,21 +38,9 @@ Valeur lireNomsBoutiquesClient(ContexteFonction& contexte, const Valeur&)
 
 bool attendLaFiche(const Carte& contrat, const QString& clientId)
 {
-    const Valeur& signataires = contrat.valeur(QStringLiteral("signataires"));
-    if (!signataires.estListe())
-        return false;
-    for (const Valeur& s : signataires.liste()) {
-        if (!s.estCarte())
-            continue;
-        const Carte& signataire = s.carte();
-        const Valeur& niveau = signataire.valeur(QStringLiteral("niveau_signature"));
-        if (texte(signataire, QStringLiteral("type")) == QLatin1String("client") &&
-            texte(signataire, QStringLiteral("personne_id")) == clientId && niveau.estNombre() &&
-            niveau.versReel() == 2 &&
-            texte(signataire, QStringLiteral("statut")) == QLatin1String("en_attente"))
-            return true;
-    }
-    return false;
+    const std::optional<qsizetype> index = SignatureContrat::indexNiveau2(contrat, clientId);
+    return index && !SignatureContrat::estSigne(
+                        contrat.valeur(QStringLiteral("signataires")).liste()[size_t(*index)].carte());
 }
 
 // {contrats: [{boutique_id, contrat_id, modele_nom}]}: the contracts of the linked files with a level-2

@@ -10,7 +10,29 @@
 
 void RegistreFonctions::enregistrer(const QString& nom, Fonction fonction, Acces acces)
 {
-    m_fonctions.insert(nom, {std::move(fonction), acces});
+    m_fonctions.insert(nom, {std::move(fonction), acces, {}});
+}
+
+void RegistreFonctions::enregistrerPreparee(const QString& nom, Preparation preparation, Fonction fonction)
+{
+    m_fonctions.insert(nom, {std::move(fonction), Acces::Connecte, std::move(preparation)});
+}
+
+bool RegistreFonctions::estPreparee(const QString& nom) const
+{
+    const auto it = m_fonctions.constFind(nom);
+    return it != m_fonctions.constEnd() && it->preparation;
+}
+
+QCoro::Task<Valeur> RegistreFonctions::preparer(QString nom, DemandePreparation demande) const
+{
+    const auto it = m_fonctions.constFind(nom);
+    if (it == m_fonctions.constEnd() || !it->preparation)
+        throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Fonction inconnue : %1").arg(nom));
+    if (demande.appelant.uid.isEmpty())
+        throw ErreurBackend(CodeStatut::NonAuthentifie, QStringLiteral("Unauthenticated"));
+    const Preparation preparation = it->preparation;
+    co_return co_await preparation(std::move(demande));
 }
 
 Valeur RegistreFonctions::appeler(const QString& nom,
@@ -21,17 +43,20 @@ Valeur RegistreFonctions::appeler(const QString& nom,
                                   ServiceComptes& comptes,
                                   const QString& idOperation,
                                   const std::function<QByteArray(const Valeur&)>& reponse,
-                                  const QString& adresseAppelant) const
+                                  const QString& adresseAppelant,
+                                  const ExtrasAppel& extras) const
 {
     const auto it = m_fonctions.constFind(nom);
     if (it == m_fonctions.constEnd())
         throw ErreurBackend(CodeStatut::Introuvable, QStringLiteral("Fonction inconnue : %1").arg(nom));
     if (!ReglesAcces::peutAppeler(appelant, it->acces == Acces::Public))
         throw ErreurBackend(CodeStatut::NonAuthentifie, QStringLiteral("Unauthenticated"));
+    if (it->preparation && extras.preparation.estNul())
+        throw ErreurBackend(CodeStatut::Interne, QStringLiteral("Fonction appelée sans sa préparation."));
     constexpr int essais = 5;
     for (int essai = 1;; ++essai) {
         const QByteArray transaction = magasin.commencerTransaction(projet, false);
-        ContexteFonction contexte(appelant, projet, magasin, comptes, transaction, adresseAppelant);
+        ContexteFonction contexte(appelant, projet, magasin, comptes, transaction, adresseAppelant, extras);
         Valeur resultat;
         try {
             resultat = it->fonction(contexte, donnees);

@@ -72,6 +72,7 @@
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/envoyer_credit_dette_screen.h"
+#include "app/presentation/screens/espace_client_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
@@ -312,6 +313,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/client/login"_s, Portail::sans, [](Conteneur& c) { return new ClientLoginScreen(c); }),
         routeSimple(u"/client/creer-compte"_s, Portail::sans,
                     [](Conteneur& c) { return new ClientCreerCompteScreen(c); }),
+        routeSimple(u"/espace-client"_s, Portail::sans,
+                    [](Conteneur& c) { return new EspaceClientScreen(c); }),
         routeSimple(u"/creances"_s, Portail::avec, [](Conteneur& c) { return new CreancesListScreen(c); }),
         routeChemin(u"/creances/:clientId"_s, Portail::avec,
                     [](Conteneur& c, const EtatNavigation& e) {

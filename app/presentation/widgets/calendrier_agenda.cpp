@@ -134,8 +134,8 @@ void CalendrierAgenda::paintEvent(QPaintEvent*)
         p.setBrush(fond);
         p.drawEllipse(centre, 15, 15);
         const bool horsMois = m_format == Format::Mois && jour.month() != m_focus.month();
-        const bool horsBornes = jour < m_options.premier || jour > m_options.dernier;
-        p.setPen(selectionne ? Qt::white : QColor(horsMois || horsBornes ? 0xFF9CA3AF : 0xFF111827));
+        p.setPen(selectionne ? Qt::white
+                             : QColor(horsMois || !estChoisissable(jour) ? 0xFF9CA3AF : 0xFF111827));
         p.drawText(QRectF(centre.x() - 15, centre.y() - 15, 30, 30), Qt::AlignCenter,
                    QString::number(jour.day()));
         const int n = points(jour);
@@ -159,12 +159,18 @@ void CalendrierAgenda::mousePressEvent(QMouseEvent* evenement)
     if (index < 0 || index >= jours.size())
         return;
     const QDate jour = jours[index];
-    if (jour < m_options.premier || jour > m_options.dernier)
+    if (!estChoisissable(jour))
         return;
     definirFocus(jour);
     if (m_options.surJour)
         m_options.surJour(jour);
     update();
+}
+
+bool CalendrierAgenda::estChoisissable(const QDate& jour) const
+{
+    return jour >= m_options.premier && jour <= m_options.dernier &&
+           !(m_options.estDesactive && m_options.estDesactive(jour));
 }
 
 void CalendrierAgenda::deplacer(int sens)

@@ -30,6 +30,8 @@ public:
         std::function<void(const QDate&)> surJour;
         std::function<bool(const QDate&)> estSelectionne;
         std::function<int(const QDate&)> evenements;
+        // A disabled day is drawn faded and cannot be tapped.
+        std::function<bool(const QDate&)> estDesactive;
     };
 
     CalendrierAgenda(Options options, QDate focus, QWidget* parent = nullptr);
@@ -42,6 +44,8 @@ public:
     QList<QDate> joursAffiches() const;
     // The dots drawn under that day (at most four).
     int points(const QDate& jour) const;
+    // Within the bounds and not disabled.
+    bool estChoisissable(const QDate& jour) const;
     // Draws again (the events or the selection changed).
     void rafraichir();
 

@@ -1,0 +1,9 @@
+#pragma once
+
+class RegistreFonctions;
+
+// The client space's PIN, for a caller with a client account: definirPinClient stores the argon2id hash
+// of a first PIN; signerContratClient checks the PIN and records the client's level-2 signature of a
+// contract of one of its linked files, the PNG kept in storage. Hashes run off the server thread (the
+// functions' preparations). Five wrong PINs in a row lock the account's signing for 15 minutes.
+void enregistrerFonctionsPinClient(RegistreFonctions& registre);
