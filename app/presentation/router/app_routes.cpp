@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QVBoxLayout>
 
+#include "app/presentation/screens/admin_home_screen.h"
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
@@ -380,6 +381,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,

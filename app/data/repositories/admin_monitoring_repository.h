@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "platform/values/nombre.h"
+
+class BaseDocuments;
+class Carte;
+class FonctionsCloud;
+struct AppAdminDelegue;
+struct AppBoutiqueParrainage;
+struct AppCibleCorrectif;
+struct AppIndicateursGlobaux;
+struct AppUtilisateurTrouve;
+
+// The operators' reads and server calls beyond the network and plan repositories. Server errors reach
+// the caller unchanged; an answer of the wrong shape fails with ErreurValeur. Keeps no state; the database
+// and the functions client must outlive it.
+class AdminMonitoringRepository final
+{
+public:
+    AdminMonitoringRepository(BaseDocuments& documents, FonctionsCloud& fonctions);
+
+    // Four reads in turn: boutiques, reseau, compte_administration/solde, plateforme/compte_supra_admin.
+    QCoro::Task<AppIndicateursGlobaux> chargerIndicateursGlobaux();
+    QCoro::Task<QList<AppAdminDelegue>> listerAdminsDelegues();
+    QCoro::Task<> definirAdminDelegue(QString uid, bool valeur);
+    QCoro::Task<AppUtilisateurTrouve> rechercherUtilisateurParEmail(QString email);
+
+    // The pending withdrawals' maps, as the server lists them.
+    QCoro::Task<QList<Carte>> listerRetraitsEnAttente();
+    // Each with a new operation id, so that a retry of the same call books it once.
+    QCoro::Task<> enregistrerBonusSupraAdmin(QString acteurId, Nombre montant, std::optional<QString> notes);
+    QCoro::Task<> retirerCorrectifAdmin(
+        QString cibleId, QString typeCible, Nombre montant, QString typeSolde, QString notes);
+    QCoro::Task<> modifierParrainBoutique(QString boutiqueId, QString dealerId);
+
+    // Every shop, labelled for the sponsorship dialog.
+    QCoro::Task<QList<AppBoutiqueParrainage>> chargerBoutiquesParrainage();
+    // The first 10 documents, in read order, of boutiques ("boutique") or reseau ("acteur_reseau") whose
+    // name (nom_enc or nom, else the id) contains the text, both lower-cased.
+    QCoro::Task<QList<AppCibleCorrectif>> rechercherCiblesCorrectif(QString typeCible, QString texte);
+
+private:
+    BaseDocuments& m_documents;
+    FonctionsCloud& m_fonctions;
+};
+
+// The sponsorship label of a shop: nom_enc (else the id), then " (secteur — adresse)" with those of the
+// two that are non-empty texts, then " — " and the id.
+QString libelleBoutiqueParrainage(const QString& id, const Carte& donnees);
