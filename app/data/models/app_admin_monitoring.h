@@ -8,6 +8,8 @@
 
 #include "platform/values/nombre.h"
 
+class Carte;
+
 // The platform's global figures for the operators' home.
 struct AppIndicateursGlobaux {
     qint64 boutiquesActives = 0;
@@ -53,4 +55,20 @@ struct AppCibleCorrectif {
     QString nom;
 
     friend bool operator==(const AppCibleCorrectif&, const AppCibleCorrectif&) = default;
+};
+
+// One shop of the operators' list of all shops.
+struct AppBoutiqueMonitoring {
+    QString id;
+    QString nom;    // nom_enc, the id when null
+    QString statut; // "actif" when null
+    std::optional<QString> forfaitId;
+    std::optional<QString> dealerParrainId;
+    std::optional<QString> secteur;
+    std::optional<QString> pays;
+
+    // A present field that is not a text fails (ErreurValeur).
+    static AppBoutiqueMonitoring depuisFirestore(const QString& id, const Carte& donnees);
+
+    friend bool operator==(const AppBoutiqueMonitoring&, const AppBoutiqueMonitoring&) = default;
 };

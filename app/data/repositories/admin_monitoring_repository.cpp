@@ -195,6 +195,23 @@ QCoro::Task<QList<AppCibleCorrectif>> AdminMonitoringRepository::rechercherCible
     co_return cibles;
 }
 
+QCoro::Task<PageBoutiques>
+AdminMonitoringRepository::chargerPageBoutiques(std::optional<InstantaneDocument> curseur)
+{
+    RequeteCloud requete = RequeteCloud(m_documents.collection(QStringLiteral("boutiques")))
+                               .trierPar(QStringLiteral("nom_enc"))
+                               .limiter(taillePageBoutiques);
+    if (curseur)
+        requete = requete.commencerApres(*curseur);
+    const InstantaneRequete page = co_await m_documents.lire(requete);
+    PageBoutiques resultat;
+    for (const InstantaneDocument& d : page.documents)
+        resultat.boutiques.append(AppBoutiqueMonitoring::depuisFirestore(d.id(), d.donnees()));
+    if (!page.documents.empty())
+        resultat.dernierDoc = page.documents.back();
+    co_return resultat;
+}
+
 QString libelleBoutiqueParrainage(const QString& id, const Carte& donnees)
 {
     const Valeur nom = donnees.valeur(QStringLiteral("nom_enc"));

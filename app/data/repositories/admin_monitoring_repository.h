@@ -6,16 +6,19 @@
 #include <QList>
 #include <QString>
 
+#include "app/data/models/app_admin_monitoring.h"
+#include "platform/cloud/instantanes.h"
 #include "platform/values/nombre.h"
 
 class BaseDocuments;
 class Carte;
 class FonctionsCloud;
-struct AppAdminDelegue;
-struct AppBoutiqueParrainage;
-struct AppCibleCorrectif;
-struct AppIndicateursGlobaux;
-struct AppUtilisateurTrouve;
+
+// One page of all the shops and the cursor of the next one (none when the page is empty).
+struct PageBoutiques {
+    QList<AppBoutiqueMonitoring> boutiques;
+    std::optional<InstantaneDocument> dernierDoc;
+};
 
 // The operators' reads and server calls beyond the network and plan repositories. Server errors reach
 // the caller unchanged; an answer of the wrong shape fails with ErreurValeur. Keeps no state; the database
@@ -44,6 +47,9 @@ public:
     // The first 10 documents, in read order, of boutiques ("boutique") or reseau ("acteur_reseau") whose
     // name (nom_enc or nom, else the id) contains the text, both lower-cased.
     QCoro::Task<QList<AppCibleCorrectif>> rechercherCiblesCorrectif(QString typeCible, QString texte);
+    // 25 shops by nom_enc, after the cursor's document when there is one.
+    QCoro::Task<PageBoutiques> chargerPageBoutiques(std::optional<InstantaneDocument> curseur);
+    static constexpr int taillePageBoutiques = 25;
 
 private:
     BaseDocuments& m_documents;

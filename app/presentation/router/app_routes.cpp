@@ -101,6 +101,7 @@
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/screens/toutes_les_boutiques_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
@@ -382,6 +383,8 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
         routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
+        routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
+                    [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
