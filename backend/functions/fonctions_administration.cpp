@@ -1,6 +1,10 @@
 #include "backend/functions/fonctions_administration.h"
 
+#include <algorithm>
+
+#include "backend/auth/compte.h"
 #include "backend/auth/identite.h"
+#include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
@@ -177,6 +181,101 @@ Valeur retirerCorrectifAdmin(ContexteFonction& contexte, const Valeur& donnees)
     return Carte();
 }
 
+// Money the platform really received, recorded on one of the super-administrator's balances.
+Valeur creerMonnaiePlateforme(ContexteFonction& contexte, const Valeur& donnees)
+{
+    exigerSupraAdmin(contexte);
+    const ArgumentsFonction arguments(donnees);
+    const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
+    const QString notes = arguments.texte(champNotes).trimmed();
+    if (notes.isEmpty())
+        refuserArgument(QStringLiteral("Une note est obligatoire."));
+    const Solde solde = arguments.choix(QStringLiteral("soldeConcerne"),
+                                        {QStringLiteral("credits_talvo"), QStringLiteral("wallet")}) ==
+                                QLatin1String("wallet")
+                            ? Solde::Wallet
+                            : Solde::CreditTalvo;
+    GrandLivre(contexte).crediter(
+        GrandLivre::compteSupraAdmin, solde, montant,
+        mouvement(QStringLiteral("creation_monnaie"),
+                  {{champNotes, Valeur(notes)},
+                   {QStringLiteral("operateur_uid"), Valeur(contexte.appelant()->uid)}}),
+        genererIdDocument());
+    return Carte();
+}
+
+bool estAdminDelegue(const Compte& compte)
+{
+    return compte.revendications.valeur(QStringLiteral("admin_delegue")) == Valeur(true);
+}
+
+Valeur emailOuNul(const Compte& compte)
+{
+    return compte.email.isEmpty() ? Valeur() : Valeur(compte.email);
+}
+
+// Every account holding the delegated-administrator right, by e-mail.
+Valeur listerAdminsDelegues(ContexteFonction& contexte, const Valeur&)
+{
+    exigerSupraAdmin(contexte);
+    QList<Compte> admins;
+    for (const Compte& c : contexte.comptes().comptes())
+        if (estAdminDelegue(c))
+            admins.append(c);
+    std::sort(admins.begin(), admins.end(), [](const Compte& a, const Compte& b) {
+        return a.email == b.email ? a.uid < b.uid : a.email < b.email;
+    });
+    Liste liste;
+    for (const Compte& c : admins)
+        liste.push_back(
+            Valeur(Carte{{QStringLiteral("uid"), Valeur(c.uid)}, {QStringLiteral("email"), emailOuNul(c)}}));
+    return Carte{{QStringLiteral("admins"), Valeur(std::move(liste))}};
+}
+
+// The account of an e-mail, trimmed and compared without case.
+Valeur rechercherUtilisateurParEmail(ContexteFonction& contexte, const Valeur& donnees)
+{
+    exigerSupraAdmin(contexte);
+    const ArgumentsFonction arguments(donnees);
+    const QString email = arguments.texte(QStringLiteral("email")).trimmed();
+    const std::optional<Compte> compte =
+        email.isEmpty() ? std::nullopt : contexte.comptes().compteParEmail(email);
+    if (!compte)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Utilisateur introuvable."));
+    return Carte{{QStringLiteral("uid"), Valeur(compte->uid)},
+                 {QStringLiteral("email"), emailOuNul(*compte)},
+                 {QStringLiteral("adminDelegueActuel"), Valeur(estAdminDelegue(*compte))}};
+}
+
+// Grants or withdraws the admin_delegue claim. The claim is the account's: it enters the account's ID
+// token at its next sign-in or token refresh, not the tokens already issued.
+Valeur definirAdminDelegue(ContexteFonction& contexte, const Valeur& donnees)
+{
+    exigerSupraAdmin(contexte);
+    const ArgumentsFonction arguments(donnees);
+    const QString uid = arguments.texte(QStringLiteral("uid"));
+    const bool valeur = arguments.booleen(QStringLiteral("valeur"));
+    ServiceComptes& comptes = contexte.comptes();
+    const std::optional<Compte> compte = comptes.compte(uid);
+    if (!compte)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Utilisateur introuvable."));
+    if (uid == contexte.appelant()->uid ||
+        compte->revendications.valeur(QStringLiteral("supra_admin")) == Valeur(true))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Ce compte ne peut pas être modifié."));
+    if (estAdminDelegue(*compte) == valeur)
+        return Carte();
+    Carte revendications = compte->revendications;
+    if (valeur)
+        revendications.inserer(QStringLiteral("admin_delegue"), Valeur(true));
+    else
+        revendications.retirer(QStringLiteral("admin_delegue"));
+    comptes.definirRevendications(uid, revendications);
+    const Carte avant = compte->revendications;
+    contexte.siNonValide([&comptes, uid, avant] { comptes.definirRevendications(uid, avant); });
+    return Carte();
+}
+
 } // namespace
 
 void enregistrerFonctionsAdministration(RegistreFonctions& registre)
@@ -185,4 +284,8 @@ void enregistrerFonctionsAdministration(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("enregistrerBonusSupraAdmin"), enregistrerBonusSupraAdmin);
     registre.enregistrer(QStringLiteral("modifierParrainBoutique"), modifierParrainBoutique);
     registre.enregistrer(QStringLiteral("retirerCorrectifAdmin"), retirerCorrectifAdmin);
+    registre.enregistrer(QStringLiteral("creerMonnaiePlateforme"), creerMonnaiePlateforme);
+    registre.enregistrer(QStringLiteral("listerAdminsDelegues"), listerAdminsDelegues);
+    registre.enregistrer(QStringLiteral("rechercherUtilisateurParEmail"), rechercherUtilisateurParEmail);
+    registre.enregistrer(QStringLiteral("definirAdminDelegue"), definirAdminDelegue);
 }

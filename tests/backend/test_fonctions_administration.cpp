@@ -43,6 +43,10 @@ private slots:
     void accesReserves_data();
     void accesReserves();
     void reglesDesComptesPlateforme();
+    void creationDeMonnaie();
+    void creationDeMonnaieRefusee_data();
+    void creationDeMonnaieRefusee();
+    void adminsDelegues();
 
 private:
     ReponseServices appeler(const QString& nom,
@@ -450,6 +454,149 @@ void TestFonctionsAdministration::reglesDesComptesPlateforme()
     QCOMPARE(champ(QStringLiteral("reseau/") + m_dealer.uid, "statut"), Valeur("inactif"));
     QCOMPARE(statut(m_dealer, "actif"), 403);
     QCOMPARE(champ(QStringLiteral("reseau/") + m_dealer.uid, "wallet_enc"), Valeur(300));
+}
+
+// Money creation builds the missing account, raises the chosen balance and books one creation_monnaie
+// movement, once per operation id.
+void TestFonctionsAdministration::creationDeMonnaie()
+{
+    const QString compte = QStringLiteral("plateforme/compte_supra_admin");
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.genre = Ecriture::Genre::Suppression;
+        e.chemin = compte;
+        s.magasin().valider(m_projet, {e});
+    });
+    const Carte donnees{{QStringLiteral("montant"), 100000},
+                        {QStringLiteral("soldeConcerne"), "credits_talvo"},
+                        {QStringLiteral("notes"), " Virement reçu "}};
+    const auto premier = appeler(QStringLiteral("creerMonnaiePlateforme"), donnees, m_supra, "op-monnaie");
+    QVERIFY2(premier.code == 200, premier.brut.constData());
+    QCOMPARE(appeler(QStringLiteral("creerMonnaiePlateforme"), donnees, m_supra, "op-monnaie").brut,
+             premier.brut);
+    QCOMPARE(champ(compte, "solde_credits_talvo_enc"), Valeur(100000));
+    QVERIFY(champ(compte, "wallet_enc").estNul());
+    const auto mouvements = collection(compte, QStringLiteral("mouvements"));
+    QCOMPARE(mouvements.size(), 1);
+    const Carte& m = mouvements.front().champs;
+    QCOMPARE(m.valeur(QStringLiteral("type")), Valeur("creation_monnaie"));
+    QCOMPARE(m.valeur(QStringLiteral("solde_concerne")), Valeur("credits_talvo"));
+    QCOMPARE(m.valeur(QStringLiteral("montant_enc")), Valeur(100000));
+    QCOMPARE(m.valeur(QStringLiteral("notes")), Valeur("Virement reçu"));
+    QCOMPARE(m.valeur(QStringLiteral("operateur_uid")), Valeur(m_supra.uid));
+    QVERIFY(m.valeur(QStringLiteral("date")).estHorodatage());
+}
+
+void TestFonctionsAdministration::creationDeMonnaieRefusee_data()
+{
+    QTest::addColumn<QString>("appelant");
+    QTest::addColumn<Valeur>("montant");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("solde");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("message");
+    const QString reserve = QStringLiteral("Opération réservée au super-administrateur.");
+    QTest::newRow("admin délégué") << "delegue" << Valeur(10) << "n"
+                                   << "wallet"
+                                   << "PERMISSION_DENIED" << reserve;
+    QTest::newRow("dealer") << "dealer" << Valeur(10) << "n"
+                            << "wallet"
+                            << "PERMISSION_DENIED" << reserve;
+    QTest::newRow("zéro") << "supra" << Valeur(0) << "n"
+                          << "wallet"
+                          << "INVALID_ARGUMENT"
+                          << "Montant invalide.";
+    QTest::newRow("négatif") << "supra" << Valeur(-5) << "n"
+                             << "wallet"
+                             << "INVALID_ARGUMENT"
+                             << "Montant invalide.";
+    QTest::newRow("texte") << "supra" << Valeur("abc") << "n"
+                           << "wallet"
+                           << "INVALID_ARGUMENT"
+                           << "Montant invalide.";
+    QTest::newRow("note blanche") << "supra" << Valeur(10) << " "
+                                  << "wallet"
+                                  << "INVALID_ARGUMENT"
+                                  << "Une note est obligatoire.";
+    QTest::newRow("solde inconnu") << "supra" << Valeur(10) << "n"
+                                   << "bonus"
+                                   << "INVALID_ARGUMENT"
+                                   << "";
+}
+
+void TestFonctionsAdministration::creationDeMonnaieRefusee()
+{
+    QFETCH(QString, appelant);
+    QFETCH(Valeur, montant);
+    QFETCH(QString, notes);
+    QFETCH(QString, solde);
+    QFETCH(QString, statut);
+    QFETCH(QString, message);
+    const auto r = appeler(QStringLiteral("creerMonnaiePlateforme"),
+                           {{QStringLiteral("montant"), montant},
+                            {QStringLiteral("soldeConcerne"), solde},
+                            {QStringLiteral("notes"), notes}},
+                           session(appelant));
+    QCOMPARE(r.statut(), statut);
+    if (!message.isEmpty())
+        QCOMPARE(r.message(), message);
+    QCOMPARE(champ(QStringLiteral("plateforme/compte_supra_admin"), "wallet_enc"), Valeur(10000));
+    QCOMPARE(collection(QStringLiteral("plateforme/compte_supra_admin"), QStringLiteral("mouvements")).size(),
+             0);
+}
+
+// The delegated-administrator right: listed by e-mail, looked up trimmed and without case, granted and
+// withdrawn (read at the next sign-in), never on the super-administrator's account; the
+// super-administrator's alone.
+void TestFonctionsAdministration::adminsDelegues()
+{
+    const auto liste = [&] {
+        const ReponseServices r = appeler(QStringLiteral("listerAdminsDelegues"), {}, m_supra);
+        QStringList emails;
+        for (const auto& a : r.json["result"]["admins"])
+            emails.append(QString::fromStdString(a["email"].get<std::string>()));
+        return emails;
+    };
+    QCOMPARE(liste(), QStringList{QStringLiteral("delegue@talvo.fr")});
+    const auto trouve = appeler(QStringLiteral("rechercherUtilisateurParEmail"),
+                                {{QStringLiteral("email"), " DEALER@talvo.fr "}}, m_supra);
+    QVERIFY2(trouve.code == 200, trouve.brut.constData());
+    QVERIFY(trouve.json["result"]["uid"] == m_dealer.uid.toStdString());
+    QVERIFY(trouve.json["result"]["adminDelegueActuel"] == false);
+    const auto inconnu = appeler(QStringLiteral("rechercherUtilisateurParEmail"),
+                                 {{QStringLiteral("email"), "personne@talvo.fr"}}, m_supra);
+    QCOMPARE(inconnu.statut(), QStringLiteral("NOT_FOUND"));
+    QCOMPARE(inconnu.message(), QStringLiteral("Utilisateur introuvable."));
+
+    const auto definir = [&](const QString& uid, bool valeur, const SessionTest& par) {
+        return appeler(QStringLiteral("definirAdminDelegue"),
+                       {{QStringLiteral("uid"), uid}, {QStringLiteral("valeur"), valeur}}, par);
+    };
+    QCOMPARE(definir(m_dealer.uid, true, m_supra).code, 200);
+    QCOMPARE(definir(m_dealer.uid, true, m_supra).code, 200);
+    QCOMPARE(liste(), (QStringList{QStringLiteral("dealer@talvo.fr"), QStringLiteral("delegue@talvo.fr")}));
+    SessionTest reconnecte = m_client->connecter(QStringLiteral("dealer@talvo.fr"));
+    QCOMPARE(appeler(QStringLiteral("listerRetraitsEnAttente"), {}, reconnecte).code, 200);
+    QCOMPARE(definir(m_dealer.uid, false, m_supra).code, 200);
+    reconnecte = m_client->connecter(QStringLiteral("dealer@talvo.fr"));
+    QCOMPARE(appeler(QStringLiteral("listerRetraitsEnAttente"), {}, reconnecte).statut(),
+             QStringLiteral("PERMISSION_DENIED"));
+
+    const auto soiMeme = definir(m_supra.uid, true, m_supra);
+    QCOMPARE(soiMeme.statut(), QStringLiteral("FAILED_PRECONDITION"));
+    QCOMPARE(soiMeme.message(), QStringLiteral("Ce compte ne peut pas être modifié."));
+    QCOMPARE(definir(QStringLiteral("absent"), true, m_supra).statut(), QStringLiteral("NOT_FOUND"));
+    for (const QString& fonction :
+         {QStringLiteral("listerAdminsDelegues"), QStringLiteral("rechercherUtilisateurParEmail"),
+          QStringLiteral("definirAdminDelegue")}) {
+        const auto refus = appeler(fonction,
+                                   {{QStringLiteral("uid"), m_dealer.uid},
+                                    {QStringLiteral("valeur"), true},
+                                    {QStringLiteral("email"), "dealer@talvo.fr"}},
+                                   m_delegue);
+        QCOMPARE(refus.statut(), QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(refus.message(), QStringLiteral("Opération réservée au super-administrateur."));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsAdministration)
