@@ -3,6 +3,8 @@
 #include <QUuid>
 
 #include "app/data/models/app_admin_monitoring.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/flux_conversion.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
@@ -210,6 +212,54 @@ AdminMonitoringRepository::chargerPageBoutiques(std::optional<InstantaneDocument
     if (!page.documents.empty())
         resultat.dernierDoc = page.documents.back();
     co_return resultat;
+}
+
+Flux<SoldesSupraAdmin> AdminMonitoringRepository::ecouterCompteSupraAdmin() const
+{
+    return convertirFlux(
+        m_documents.ecouter(m_documents.document(QStringLiteral("plateforme/compte_supra_admin"))),
+        [](const InstantaneDocument& d) {
+            return SoldesSupraAdmin{soldeDe(d, QStringLiteral("solde_credits_talvo_enc")),
+                                    soldeDe(d, QStringLiteral("wallet_enc"))};
+        });
+}
+
+Flux<QList<AppMouvementCompteSupraAdmin>> AdminMonitoringRepository::ecouterMouvementsSupraAdmin() const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("plateforme/compte_supra_admin/mouvements")))
+            .trierPar(QStringLiteral("date"), true)
+            .limiter(maxMouvementsPlateforme);
+    return ecouterRequete<AppMouvementCompteSupraAdmin>(m_documents, requete,
+                                                        &AppMouvementCompteSupraAdmin::depuisFirestore);
+}
+
+Flux<Nombre> AdminMonitoringRepository::ecouterSoldeFrais() const
+{
+    return convertirFlux(
+        m_documents.ecouter(m_documents.document(QStringLiteral("compte_administration/solde"))),
+        [](const InstantaneDocument& d) { return soldeDe(d, QStringLiteral("solde_frais_collectes_enc")); });
+}
+
+Flux<QList<AppMouvementAdministration>> AdminMonitoringRepository::ecouterMouvementsFrais() const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("compte_administration/solde/mouvements")))
+            .trierPar(QStringLiteral("date"), true)
+            .limiter(maxMouvementsPlateforme);
+    return ecouterRequete<AppMouvementAdministration>(m_documents, requete,
+                                                      &AppMouvementAdministration::depuisFirestore);
+}
+
+QCoro::Task<>
+AdminMonitoringRepository::creerMonnaiePlateforme(Nombre montant, QString soldeConcerne, QString notes)
+{
+    Carte arguments;
+    arguments.inserer(QStringLiteral("montant"), montant.versValeur());
+    arguments.inserer(QStringLiteral("soldeConcerne"), soldeConcerne);
+    arguments.inserer(QStringLiteral("notes"), notes);
+    co_await m_fonctions.appeler(QStringLiteral("creerMonnaiePlateforme"), std::move(arguments),
+                                 nouvelIdOperation());
 }
 
 QString libelleBoutiqueParrainage(const QString& id, const Carte& donnees)

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/app_mouvements_plateforme.h"
 #include "platform/cloud/instantanes.h"
+#include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 
 class BaseDocuments;
@@ -50,6 +52,15 @@ public:
     // 25 shops by nom_enc, after the cursor's document when there is one.
     QCoro::Task<PageBoutiques> chargerPageBoutiques(std::optional<InstantaneDocument> curseur);
     static constexpr int taillePageBoutiques = 25;
+
+    // The platform accounts, live: balances (0 while missing) and their last 100 movements, newest first.
+    Flux<SoldesSupraAdmin> ecouterCompteSupraAdmin() const;
+    Flux<QList<AppMouvementCompteSupraAdmin>> ecouterMouvementsSupraAdmin() const;
+    Flux<Nombre> ecouterSoldeFrais() const;
+    Flux<QList<AppMouvementAdministration>> ecouterMouvementsFrais() const;
+    // One operation id per call: a transport retry creates the money once.
+    QCoro::Task<> creerMonnaiePlateforme(Nombre montant, QString soldeConcerne, QString notes);
+    static constexpr int maxMouvementsPlateforme = 100;
 
 private:
     BaseDocuments& m_documents;

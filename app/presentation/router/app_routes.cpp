@@ -29,7 +29,9 @@
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
+#include "app/presentation/screens/compte_administration_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/compte_supra_admin_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -383,6 +385,10 @@ const std::vector<RouteApplication>& tableRoutes()
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
         routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
+        routeSimple(u"/admin/compte-administration"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteAdministrationScreen(c); }),
+        routeSimple(u"/admin/compte-supra-admin"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteSupraAdminScreen(c); }),
         routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
                     [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
