@@ -8,6 +8,7 @@
 
 #include "app/presentation/screens/admin_home_screen.h"
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
+#include "app/presentation/screens/admins_delegues_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/analyse_financiere_screen.h"
@@ -391,6 +392,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CompteSupraAdminScreen(c); }),
         routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
                     [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
+        routeSimple(u"/admin/admins-delegues"_s, Portail::sans,
+                    [](Conteneur& c) { return new AdminsDeleguesScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
