@@ -21,8 +21,10 @@ namespace
 {
 
 const QStringList commandes = {
-    QStringLiteral("creer-compte"),   QStringLiteral("revendications"), QStringLiteral("desactiver-compte"),
-    QStringLiteral("lister-comptes"), QStringLiteral("boite-envoi"),    QStringLiteral("semer-references"),
+    QStringLiteral("creer-compte"),       QStringLiteral("revendications"),
+    QStringLiteral("desactiver-compte"),  QStringLiteral("lister-comptes"),
+    QStringLiteral("boite-envoi"),        QStringLiteral("semer-references"),
+    QStringLiteral("donner-supra-admin"),
 };
 
 QString date(qint64 ms)
@@ -76,6 +78,15 @@ int executer(const QString& commande, const QCommandLineParser& p, QTextStream& 
             revendications.retirer(nom);
         comptes.definirRevendications(uid, revendications);
         sortie << QString::fromUtf8(versJsonTexte(revendications)) << Qt::endl;
+    } else if (commande == QLatin1String("donner-supra-admin")) {
+        // The first operator of a new installation; the claim enters its tokens at its next sign-in.
+        const auto compte = comptes.compteParEmail(p.value(QStringLiteral("email")).trimmed());
+        if (!compte)
+            throw Erreur(QStringLiteral("USER_NOT_FOUND"));
+        Carte revendications = compte->revendications;
+        revendications.inserer(QStringLiteral("supra_admin"), Valeur(true));
+        comptes.definirRevendications(compte->uid, revendications);
+        sortie << compte->uid << Qt::endl;
     } else if (commande == QLatin1String("desactiver-compte")) {
         comptes.desactiver(uid, !p.isSet(QStringLiteral("reactiver")));
     } else if (commande == QLatin1String("lister-comptes")) {
@@ -118,6 +129,9 @@ QString texteAide()
         "      --data DOSSIER --email E [--nom N]\n"
         "  revendications     Lit ou modifie les revendications d'un compte.\n"
         "      --data DOSSIER --uid U [--definir JSON] [--retirer NOM]...\n"
+        "  donner-supra-admin Donne le rôle de super-administrateur au compte de cet e-mail (pris en compte\n"
+        "                     à sa prochaine connexion).\n"
+        "      --data DOSSIER --email E\n"
         "  desactiver-compte  Désactive un compte (--reactiver : le réactive).\n"
         "      --data DOSSIER --uid U [--reactiver]\n"
         "  lister-comptes     Liste les comptes.\n"
@@ -135,7 +149,7 @@ int executerCommandeAdmin(const QStringList& arguments)
     p.addPositionalArgument(QStringLiteral("commande"), commandes.join(QStringLiteral(", ")));
     p.addOptions({
         {QStringLiteral("data"), QStringLiteral("Dossier des données."), QStringLiteral("dossier")},
-        {QStringLiteral("email"), QStringLiteral("E-mail du compte à créer."), QStringLiteral("email")},
+        {QStringLiteral("email"), QStringLiteral("E-mail du compte visé."), QStringLiteral("email")},
         {QStringLiteral("nom"), QStringLiteral("Nom affiché du compte à créer."), QStringLiteral("nom")},
         {QStringLiteral("uid"), QStringLiteral("Compte visé."), QStringLiteral("uid")},
         {QStringLiteral("definir"), QStringLiteral("Revendications à poser (objet JSON)."),

@@ -5,6 +5,7 @@
 // The admin commands of talvo-serveur, run locally on a data folder (the server may be running):
 //   creer-compte --data D --email E [--nom N]        (the password is read from the standard input)
 //   revendications --data D --uid U [--definir JSON] [--retirer NOM]...
+//   donner-supra-admin --data D --email E
 //   desactiver-compte --data D --uid U [--reactiver]
 //   lister-comptes --data D
 //   boite-envoi --data D

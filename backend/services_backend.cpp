@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "backend/auth/service_comptes.h"
+#include "backend/functions/fonctions_administration.h"
 #include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
@@ -46,6 +47,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     }
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
     m_stockage = std::make_unique<StockageFichiers>(dossier);
+    enregistrerFonctionsAdministration(m_fonctions);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);
     enregistrerFonctionsDettes(m_fonctions);

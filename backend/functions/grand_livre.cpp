@@ -86,6 +86,11 @@ QString GrandLivre::collectionMouvements(Solde solde)
                                   : QStringLiteral("mouvements_credits_talvo");
 }
 
+QString GrandLivre::nomSolde(Solde solde)
+{
+    return solde == Solde::Wallet ? QStringLiteral("wallet") : QStringLiteral("credits_talvo");
+}
+
 Centimes GrandLivre::solde(const QString& compte, Solde solde)
 {
     const QString cle = compte + QLatin1Char('#') + champSolde(solde);
@@ -93,9 +98,9 @@ Centimes GrandLivre::solde(const QString& compte, Solde solde)
     if (it != m_soldes.constEnd())
         return *it;
     const auto document = m_contexte.lire(compte);
-    if (!document)
+    if (!document && compte != compteSupraAdmin)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Compte introuvable."));
-    const Valeur& stocke = document->champs.valeur(champSolde(solde));
+    const Valeur stocke = document ? document->champs.valeur(champSolde(solde)) : Valeur();
     Centimes valeur = 0;
     if (!stocke.estNul()) {
         try {
@@ -142,17 +147,24 @@ void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
     e.chemin = compte;
     e.champs.inserer(champ, valeurMontant(nouveau));
     e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
-    e.precondition.genre = Precondition::Genre::Existe;
+    if (compte != compteSupraAdmin)
+        e.precondition.genre = Precondition::Genre::Existe;
     m_contexte.ecrire(std::move(e));
 }
 
 void GrandLivre::ecrireMouvement(
     const QString& compte, Solde s, Centimes signe, Carte mouvement, const QString& mouvementId)
 {
-    mouvement.inserer(s == Solde::Wallet ? QStringLiteral("montant_enc") : QStringLiteral("montant"),
+    const bool plateforme = compte == compteSupraAdmin;
+    mouvement.inserer(s == Solde::Wallet || plateforme ? QStringLiteral("montant_enc")
+                                                       : QStringLiteral("montant"),
                       valeurMontant(signe));
+    if (plateforme)
+        mouvement.inserer(QStringLiteral("solde_concerne"), Valeur(nomSolde(s)));
     Ecriture e;
-    e.chemin = compte + QLatin1Char('/') + collectionMouvements(s) + QLatin1Char('/') + mouvementId;
+    e.chemin = compte + QLatin1Char('/') +
+               (plateforme ? QStringLiteral("mouvements") : collectionMouvements(s)) + QLatin1Char('/') +
+               mouvementId;
     e.champs = std::move(mouvement);
     const CheminChamp date{{QStringLiteral("date")}, QStringLiteral("date")};
     e.transformations.append({date, Transformation::Genre::HeureServeur, {}, {}});

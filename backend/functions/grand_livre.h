@@ -22,7 +22,9 @@ Valeur valeurMontant(Centimes c);
 // account there, writes the new balance and its movement with the function's other writes (one commit).
 // An account is "boutiques/{id}" or "reseau/{id}"; its balances are solde_credits_talvo_enc (movements in
 // mouvements_credits_talvo, signed amount in montant) and wallet_enc (mouvements_wallet, montant_enc).
-// Several changes of one balance within a function add up.
+// The super-administrator's account (compteSupraAdmin) keeps both balances' movements in mouvements, each
+// with montant_enc and solde_concerne ("wallet" or "credits_talvo"); it reads 0 while missing and is
+// created by its first change. Several changes of one balance within a function add up.
 class GrandLivre final
 {
 public:
@@ -46,6 +48,10 @@ public:
 
     static QString champSolde(Solde solde);
     static QString collectionMouvements(Solde solde);
+    // "wallet" or "credits_talvo", as the arguments and the platform's movements name a balance.
+    static QString nomSolde(Solde solde);
+
+    static inline const QString compteSupraAdmin = QStringLiteral("plateforme/compte_supra_admin");
 
 private:
     void ecrireSolde(const QString& compte, Solde solde, Centimes nouveau);

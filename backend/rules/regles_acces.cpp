@@ -46,6 +46,8 @@ const QStringList collectionsJetonsSurPlace = {QStringLiteral("jetons_sur_place"
                                                QStringLiteral("jetons_sur_place_cle")};
 const QString cataloguePublic = QStringLiteral("catalogue_public");
 const QString champStatutActeur = QStringLiteral("statut");
+// The platform's own accounts: read by the operators, written by the backend only.
+const QStringList comptesPlateforme = {QStringLiteral("plateforme"), QStringLiteral("compte_administration")};
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
@@ -354,6 +356,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return s[1] == appelant->uid;
     if (s[0] == collaborateursDealer)
         return s[1] == appelant->uid || appelant->estAdministrateur();
+    if (comptesPlateforme.contains(s[0]))
+        return appelant->estAdministrateur();
     if (s[0] == reseau) {
         if (appelant->estAdministrateur())
             return true;
@@ -412,6 +416,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                exigeChamp(q, {{QStringLiteral("acteur_id"), Filtre::Operateur::Egal}}, moi);
     if (c == operationsIdempotence || c == liensCatalogue || collectionsJetonsSurPlace.contains(c))
         return false;
+    if (comptesPlateforme.contains(c))
+        return appelant->estAdministrateur();
     if (c == config)
         return appelant->estAdministrateur() ||
                (q.filtre && exige(*q.filtre, [&](const Filtre& f) {
@@ -441,9 +447,12 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == utilisateurs)
         return s[1] == appelant->uid;
     if (s[0] == reseau) {
-        // Only an actor's status, by an administrator; the rest is the backend's. Against a missing
-        // document, the update's own existence check answers.
+        // Only an actor's status, "actif" or "inactif", by an administrator; the rest is the backend's.
+        // Against a missing document, the update's own existence check answers.
         if (s.size() != 2 || !apres || !appelant->estAdministrateur())
+            return false;
+        const Valeur statut = apres->valeur(champStatutActeur);
+        if (statut != Valeur(QStringLiteral("actif")) && statut != Valeur(QStringLiteral("inactif")))
             return false;
         if (!avant)
             return apres->cles() == QStringList{champStatutActeur};
@@ -457,6 +466,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     }
     if (collectionsCatalogue.contains(s[0]))
         return appelant->estAdministrateur();
+    if (comptesPlateforme.contains(s[0]))
+        return false;
     if (s[0] == QLatin1String("informations_plateforme"))
         return s.size() == 2 && appelant->estAdministrateur() &&
                ReglesInformations::ecritureInformation(avant, apres, heureRequete);

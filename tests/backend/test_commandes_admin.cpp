@@ -16,6 +16,7 @@ class TestCommandesAdmin : public QObject
 private slots:
     void comptesRevendicationsEtBoiteEnvoi();
     void aideEnFrancais();
+    void donnerSupraAdmin();
     void semisRefuseSousUnServeur();
 
 private:
@@ -81,6 +82,31 @@ void TestCommandesAdmin::comptesRevendicationsEtBoiteEnvoi()
     const auto refus = client.comptes(QStringLiteral("signInWithPassword"),
                                       {{"email", "chef@talvo.fr"}, {"password", "secret12"}});
     QCOMPARE(refus.message(), QStringLiteral("USER_DISABLED"));
+}
+
+// The first operator: the claim is given by e-mail (trimmed, any case) and read at the next sign-in.
+void TestCommandesAdmin::donnerSupraAdmin()
+{
+    ClientServices client(m_dossier.path());
+    const QString uid = commande(
+        {QStringLiteral("creer-compte"), QStringLiteral("--email"), QStringLiteral("operateur@talvo.fr")},
+        "secret12\n");
+    QCOMPARE(commande({QStringLiteral("donner-supra-admin"), QStringLiteral("--email"),
+                       QStringLiteral(" Operateur@Talvo.fr ")}),
+             uid);
+    int code = 0;
+    commande({QStringLiteral("donner-supra-admin"), QStringLiteral("--email"),
+              QStringLiteral("personne@talvo.fr")},
+             {}, &code);
+    QCOMPARE(code, 1);
+    const SessionTest session =
+        client.connecter(QStringLiteral("operateur@talvo.fr"), QStringLiteral("secret12"));
+    Carte charges;
+    client.surServeur([&](ServeurBackend& b) {
+        charges = b.services().comptes().jetons().verifier(session.jeton,
+                                                           b.services().comptes().maintenantMs() / 1000);
+    });
+    QCOMPARE(charges.valeur(QStringLiteral("supra_admin")), Valeur(true));
 }
 
 // --help lists every command with its options, in French, whatever comes first.

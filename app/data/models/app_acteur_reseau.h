@@ -36,6 +36,8 @@ struct AppActeurReseau {
 
     static AppActeurReseau depuisFirestore(const QString& id, const Carte& donnees);
 
+    friend bool operator==(const AppActeurReseau&, const AppActeurReseau&) = default;
+
     // The type of child this actor may create (from its type, not its position); none for a dealer.
     std::optional<QString> typeEnfant() const;
     QString libellePosition() const;

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/screens/addons_forfait_screen.h"
+#include "app/presentation/screens/admin_home_screen.h"
 #include "app/presentation/screens/admin_liaison_clients_screen.h"
+#include "app/presentation/screens/admins_delegues_screen.h"
 #include "app/presentation/screens/agenda_boutique_screen.h"
 #include "app/presentation/screens/agenda_employe_screen.h"
 #include "app/presentation/screens/analyse_financiere_screen.h"
@@ -29,7 +31,9 @@
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
+#include "app/presentation/screens/compte_administration_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/compte_supra_admin_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -116,6 +120,7 @@
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/screens/top_prestations_screen.h"
+#include "app/presentation/screens/toutes_les_boutiques_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
@@ -436,6 +441,15 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/parrainage"_s, Portail::avec,
                     [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
+        routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
+        routeSimple(u"/admin/compte-administration"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteAdministrationScreen(c); }),
+        routeSimple(u"/admin/compte-supra-admin"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteSupraAdminScreen(c); }),
+        routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
+                    [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
+        routeSimple(u"/admin/admins-delegues"_s, Portail::sans,
+                    [](Conteneur& c) { return new AdminsDeleguesScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/data/models/app_mouvements_plateforme.h"
+#include "platform/state/abonnement.h"
+#include "platform/state/vue_observatrice.h"
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+class VueListeCartes;
+template <typename T> class ModeleListe;
+
+// The fees account at /admin/compte-administration, read-only, for both operators ("— Accès restreint —"
+// in "etatCompte" otherwise): the live balance ("soldeFrais") and the collapsible history ("historique"),
+// whose live query ("listeFrais" or "aucunFrais") runs only while it is open.
+class CompteAdministrationScreen final : public VueObservatrice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CompteAdministrationScreen)
+
+public:
+    explicit CompteAdministrationScreen(Conteneur& conteneur, QWidget* parent = nullptr);
+    ~CompteAdministrationScreen() override;
+
+    // The fee kind's label, raw when unknown.
+    static QString libelleType(const QString& type);
+
+private:
+    void construire(Lecteur& l);
+    void basculerHistorique(bool ouvert);
+    void afficherListe();
+    QWidget* ligne(const AppMouvementAdministration& mouvement, QWidget* parent);
+
+    bool m_suivi = false;
+    Abonnement m_abonnementSolde;
+    Abonnement m_abonnementMouvements;
+
+    QStackedLayout* m_pages = nullptr;
+    QLabel* m_etat = nullptr;
+    QLabel* m_solde = nullptr;
+    QToolButton* m_historique = nullptr;
+    QLabel* m_aucun = nullptr;
+    ModeleListe<AppMouvementAdministration>* m_modele = nullptr;
+    VueListeCartes* m_liste = nullptr;
+};
