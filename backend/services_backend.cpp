@@ -9,6 +9,7 @@
 #include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
 #include "backend/functions/fonctions_comptes_clients.h"
+#include "backend/functions/fonctions_config_reseau.h"
 #include "backend/functions/fonctions_contrats.h"
 #include "backend/functions/fonctions_demandes_catalogue.h"
 #include "backend/functions/fonctions_espace_client.h"
@@ -48,6 +49,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
+    enregistrerFonctionsConfigReseau(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
     enregistrerFonctionsEspaceClient(m_fonctions);
     enregistrerFonctionsFinance(m_fonctions);

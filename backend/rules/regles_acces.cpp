@@ -35,6 +35,9 @@ const QString administrationBoutique = QStringLiteral("administration_boutique")
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
+// A country's network overrides: written by the backend, read by administrators.
+const QStringList configReseauPays = {QStringLiteral("config_reseau_pays"),
+                                      QStringLiteral("config_reseau_pays_prive")};
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
 // The registry of the catalogues' readable links, and the catalogue settings: the backend's only.
 const QString liensCatalogue = QStringLiteral("liens_catalogue");
@@ -364,7 +367,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
         collectionsJetonsSurPlace.contains(s[0]))
         return false;
-    if (s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive"))
+    if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
+        configReseauPays.contains(s[0]))
         return appelant->estAdministrateur();
     return true;
 }
@@ -405,6 +409,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                     const auto ids = idsNommes(q, f);
                     return ids && !ids->contains(QStringLiteral("reseau_prive"));
                 }));
+    if (configReseauPays.contains(c))
+        return appelant->estAdministrateur();
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     if (c == utilisateurs || c == comptesClients)
@@ -450,7 +456,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
-        (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
+        (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))) ||
+        configReseauPays.contains(s[0]))
         return false;
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)

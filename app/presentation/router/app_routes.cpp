@@ -15,6 +15,7 @@
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/assigner_forfait_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
+#include "app/presentation/screens/bareme_reseau_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
@@ -28,6 +29,7 @@
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
+#include "app/presentation/screens/config_reseau_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
@@ -380,6 +382,10 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/config-reseau"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigReseauScreen(c); }),
+        routeSimple(u"/reseau/bareme"_s, Portail::sans,
+                    [](Conteneur& c) { return new BaremeReseauScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
