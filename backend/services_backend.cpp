@@ -17,6 +17,7 @@
 #include "backend/functions/fonctions_forfaits.h"
 #include "backend/functions/fonctions_invitations_collaborateurs.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
+#include "backend/functions/fonctions_noms_proprietaires.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
@@ -55,6 +56,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsInvitationsCollaborateurs(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
+    enregistrerFonctionsNomsProprietaires(m_fonctions);
     enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);

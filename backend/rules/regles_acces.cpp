@@ -35,6 +35,11 @@ const QString administrationBoutique = QStringLiteral("administration_boutique")
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
+// The platform's own accounts and their movements: read by administrators.
+const QStringList comptesPlateforme = {QStringLiteral("compte_administration"), QStringLiteral("plateforme")};
+// The movement collection groups that administrators query across every shop and actor.
+const QStringList groupesMouvements = {QStringLiteral("mouvements_wallet"),
+                                       QStringLiteral("mouvements_credits_talvo")};
 // A country's network overrides: written by the backend, read by administrators.
 const QStringList configReseauPays = {QStringLiteral("config_reseau_pays"),
                                       QStringLiteral("config_reseau_pays_prive")};
@@ -368,7 +373,7 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         collectionsJetonsSurPlace.contains(s[0]))
         return false;
     if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
-        configReseauPays.contains(s[0]))
+        configReseauPays.contains(s[0]) || comptesPlateforme.contains(s[0]))
         return appelant->estAdministrateur();
     return true;
 }
@@ -384,7 +389,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     const Valeur moi(appelant->uid);
     // A collection group from the root reaches every shop: only the employee documents naming the caller.
     if (q.descendants)
-        return c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
+        return (c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi)) ||
+               (groupesMouvements.contains(c) && appelant->estAdministrateur());
     if (c == boutiques)
         return appelant->estAdministrateur() ||
                exigeChamp(q,
@@ -409,7 +415,7 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                     const auto ids = idsNommes(q, f);
                     return ids && !ids->contains(QStringLiteral("reseau_prive"));
                 }));
-    if (configReseauPays.contains(c))
+    if (configReseauPays.contains(c) || comptesPlateforme.contains(c))
         return appelant->estAdministrateur();
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
@@ -647,7 +653,7 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
     if (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("contrats"))
         return ReglesContrats::typeFichierPermis(s.mid(3), typeContenu);
     if (objetEcritUneFois(nom))
-        return s.size() == 4 &&
+        return s.size() == (s[0] == boutiques ? 4 : 3) &&
                typeContenu.section(QLatin1Char(';'), 0, 0).trimmed() ==
                    QLatin1String("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     if (s.size() >= 4 && s[0] == boutiques && s[2] == rapportsFinanciers)
@@ -658,7 +664,8 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
 bool ReglesAcces::objetEcritUneFois(const QString& nom)
 {
     const QStringList s = nom.split(QLatin1Char('/'));
-    return s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("exports");
+    return (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("exports")) ||
+           (s.size() >= 2 && s[0] == QLatin1String("plateforme") && s[1] == QLatin1String("exports"));
 }
 
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)

@@ -22,6 +22,7 @@
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/centre_export_admin_screen.h"
 #include "app/presentation/screens/centre_export_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/client_creer_compte_screen.h"
@@ -388,6 +389,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new BaremeReseauScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
+        routeSimple(u"/admin/centre-export"_s, Portail::sans,
+                    [](Conteneur& c) { return new CentreExportAdminScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
                     [](Conteneur& c) { return new CataloguePublicScreen(c); }),
         routeSimple(u"/commande-sur-place"_s, Portail::avec,
