@@ -1,10 +1,8 @@
 #include "app/presentation/screens/centre_export_admin_screen.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
@@ -13,14 +11,13 @@
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/export_admin_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
-#include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_centre_export.h"
 #include "app/presentation/widgets/flux_export.h"
 #include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/section_repliable.h"
 #include "app/presentation/widgets/selecteur_periode.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
@@ -95,19 +92,7 @@ CentreExportAdminScreen::CentreExportAdminScreen(Conteneur& conteneur, QWidget* 
     m_pages->addWidget(pageEtat);
 
     const ColonneDefilante zone = colonneDefilante(this, 24, 12);
-    zone.colonne->addWidget(texteEcran(QStringLiteral("Période"), QStringLiteral("titrePeriode"),
-                                       AppTextStyles::sousTitre(), zone.contenu));
-    m_selecteur = new SelecteurPeriode(*conteneur.lire(horlogeProvider), m_debut.date(), m_fin.date(), true,
-                                       zone.contenu);
-    m_selecteur->setObjectName(QStringLiteral("selecteurPeriode"));
-    connect(m_selecteur, &SelecteurPeriode::periodeChoisie, this, [this](QDate debut, QDate fin) {
-        if (m_flux->enCours())
-            return;
-        m_debut = QDateTime(debut, QTime(0, 0));
-        m_fin = QDateTime(fin, QTime(0, 0));
-        m_selecteur->definirPeriode(debut, fin);
-    });
-    zone.colonne->addWidget(m_selecteur);
+    m_selecteur = ajouterPeriodeExport(conteneur, m_flux, &m_debut, &m_fin, zone.contenu, zone.colonne);
     m_message = ligneMessage(QStringLiteral("messageExport"), CouleursApp::erreur, zone.contenu);
     zone.colonne->addWidget(m_message);
     construireGroupes(zone.contenu, zone.colonne);
@@ -133,15 +118,7 @@ void CentreExportAdminScreen::construireGroupes(QWidget* contenu, QLayout* colon
 {
     const QStringList groupes{vue, finance};
     for (qsizetype g = 0; g < groupes.size(); ++g) {
-        auto* carte = new QFrame(contenu);
-        carte->setObjectName(QStringLiteral("carteGroupeExport"));
-        carte->setStyleSheet(
-            QStringLiteral("QFrame#carteGroupeExport { background: white; border-radius: 12px; }"));
-        auto* interieur = new QVBoxLayout(carte);
-        interieur->setContentsMargins(12, 8, 12, 12);
-        const QString nom = QStringLiteral("groupeExport%1").arg(g);
-        QVBoxLayout* boutons = sectionRepliable(nom, groupes.at(g), carte, interieur);
-        boutons->setSpacing(8);
+        QVBoxLayout* boutons = carteGroupeExport(int(g), groupes.at(g), g == 0, contenu, colonne);
         for (const Export& e : tableExports()) {
             if (e.groupe != groupes.at(g))
                 continue;
@@ -154,11 +131,8 @@ void CentreExportAdminScreen::construireGroupes(QWidget* contenu, QLayout* colon
                     const auto operation = [depot, debut, fin, e] { return e.operation(depot, debut, fin); };
                     lancerDetache(m_flux->exporter(operation, e.cle, e.cleFichier), this);
                 },
-                carte));
+                boutons->parentWidget()));
         }
-        if (g == 0)
-            carte->findChild<QToolButton*>(nom)->setChecked(true);
-        colonne->addWidget(carte);
     }
 }
 
