@@ -10,6 +10,7 @@
 #include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
 #include "backend/functions/fonctions_comptes_clients.h"
+#include "backend/functions/fonctions_config_reseau.h"
 #include "backend/functions/fonctions_contrats.h"
 #include "backend/functions/fonctions_demandes_catalogue.h"
 #include "backend/functions/fonctions_dettes.h"
@@ -18,6 +19,7 @@
 #include "backend/functions/fonctions_forfaits.h"
 #include "backend/functions/fonctions_invitations_collaborateurs.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
+#include "backend/functions/fonctions_noms_proprietaires.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/fonctions_prestations.h"
 #include "backend/functions/fonctions_pin_client.h"
@@ -55,6 +57,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
+    enregistrerFonctionsConfigReseau(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);
     enregistrerFonctionsEspaceClient(m_fonctions);
     enregistrerFonctionsPinClient(m_fonctions);
@@ -62,6 +65,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsFinance(m_fonctions);
     enregistrerFonctionsInvitationsCollaborateurs(m_fonctions);
     enregistrerFonctionsNomsCollaborateurs(m_fonctions);
+    enregistrerFonctionsNomsProprietaires(m_fonctions);
     enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsPrestations(m_fonctions);

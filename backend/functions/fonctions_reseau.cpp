@@ -8,6 +8,7 @@
 #include "backend/functions/commissions_recharge.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
+#include "backend/functions/droits_reseau.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/grand_livre.h"
 #include "backend/functions/registre_fonctions.h"
@@ -34,24 +35,6 @@ QString cheminActeur(const QString& id)
 CheminChamp champ(const QString& nom)
 {
     return CheminChamp{{nom}, nom};
-}
-
-// The caller's actor document, when it is active (an absent status reads as active).
-Carte acteurActif(ContexteFonction& contexte)
-{
-    const auto acteur = contexte.lire(cheminActeur(contexte.appelant()->uid));
-    const Valeur statut = acteur ? acteur->champs.valeur(champStatut, Valeur(actif)) : Valeur();
-    if (statut != Valeur(actif))
-        throw ErreurFonction(CodeStatut::PermissionRefusee,
-                             QStringLiteral("Compte réseau inactif ou introuvable."));
-    return acteur->champs;
-}
-
-void exigerAdministrateur(ContexteFonction& contexte)
-{
-    if (!contexte.appelant()->estAdministrateur())
-        throw ErreurFonction(CodeStatut::PermissionRefusee,
-                             QStringLiteral("Action réservée aux administrateurs."));
 }
 
 // The direct child of the caller named by cibleId.

@@ -36,6 +36,14 @@ const QString administrationBoutique = QStringLiteral("administration_boutique")
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
+// The platform's own accounts and their movements: read by administrators.
+const QStringList comptesPlateforme = {QStringLiteral("compte_administration"), QStringLiteral("plateforme")};
+// The movement collection groups that administrators query across every shop and actor.
+const QStringList groupesMouvements = {QStringLiteral("mouvements_wallet"),
+                                       QStringLiteral("mouvements_credits_talvo")};
+// A country's network overrides: written by the backend, read by administrators.
+const QStringList configReseauPays = {QStringLiteral("config_reseau_pays"),
+                                      QStringLiteral("config_reseau_pays_prive")};
 const QString operationsIdempotence = QStringLiteral("operations_idempotence");
 // The dealers' credit debts and their repayments: written by the backend only.
 const QString dettesCredit = QStringLiteral("dettes_credit_talvo");
@@ -378,7 +386,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
         collectionsJetonsSurPlace.contains(s[0]))
         return false;
-    if (s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive"))
+    if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
+        configReseauPays.contains(s[0]) || comptesPlateforme.contains(s[0]))
         return appelant->estAdministrateur();
     return true;
 }
@@ -394,7 +403,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     const Valeur moi(appelant->uid);
     // A collection group from the root reaches every shop: only the employee documents naming the caller.
     if (q.descendants)
-        return c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi);
+        return (c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi)) ||
+               (groupesMouvements.contains(c) && appelant->estAdministrateur());
     if (c == boutiques)
         return appelant->estAdministrateur() ||
                exigeChamp(q,
@@ -424,6 +434,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                     const auto ids = idsNommes(q, f);
                     return ids && !ids->contains(QStringLiteral("reseau_prive"));
                 }));
+    if (configReseauPays.contains(c) || comptesPlateforme.contains(c))
+        return appelant->estAdministrateur();
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     if (c == utilisateurs || c == comptesClients)
@@ -474,7 +486,9 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
-        s[0] == dettesCredit || (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
+        s[0] == dettesCredit ||
+        (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))) ||
+        configReseauPays.contains(s[0]))
         return false;
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
@@ -666,7 +680,7 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
     if (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("contrats"))
         return ReglesContrats::typeFichierPermis(s.mid(3), typeContenu);
     if (objetEcritUneFois(nom))
-        return s.size() == 4 &&
+        return s.size() == (s[0] == boutiques ? 4 : 3) &&
                typeContenu.section(QLatin1Char(';'), 0, 0).trimmed() ==
                    QLatin1String("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     if (s.size() >= 4 && s[0] == boutiques && s[2] == rapportsFinanciers)
@@ -677,7 +691,8 @@ bool ReglesAcces::typeObjetPermis(const QString& nom, const QString& typeContenu
 bool ReglesAcces::objetEcritUneFois(const QString& nom)
 {
     const QStringList s = nom.split(QLatin1Char('/'));
-    return s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("exports");
+    return (s.size() >= 3 && s[0] == boutiques && s[2] == QLatin1String("exports")) ||
+           (s.size() >= 2 && s[0] == QLatin1String("plateforme") && s[1] == QLatin1String("exports"));
 }
 
 bool ReglesAcces::peutAppeler(const Identite* appelant, bool fonctionPublique)

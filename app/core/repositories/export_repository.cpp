@@ -101,9 +101,7 @@ QString ExportRepository::_texteTaux(Nombre taux)
 
 Horodatage ExportRepository::_borneSuperieure(const QDateTime& fin)
 {
-    const QDateTime minuitSuivant(fin.toLocalTime().date().addDays(1), QTime(0, 0));
-    const Horodatage minuit = Horodatage::depuisQDateTime(minuitSuivant);
-    return Horodatage::depuisMicrosecondes(minuit.microsecondes() - 1);
+    return ExportAdminRepository::_borneSuperieure(fin);
 }
 
 QString ExportRepository::_chemin(const QString& boutiqueId, const QString& collection)

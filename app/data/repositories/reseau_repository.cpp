@@ -61,6 +61,21 @@ Carte donneesDe(const InstantaneDocument& document)
     return document.existe() ? document.donnees() : Carte();
 }
 
+QCoro::Task<std::optional<Carte>> lireOptionnel(BaseDocuments& documents, QString chemin)
+{
+    const InstantaneDocument d = co_await documents.lire(documents.document(chemin));
+    co_return d.existe() ? std::optional(d.donnees()) : std::nullopt;
+}
+
+QCoro::Task<DocumentsConfigReseau>
+lirePaire(BaseDocuments& documents, QString cheminPublic, QString cheminPrive)
+{
+    DocumentsConfigReseau paire;
+    paire.publicDonnees = co_await lireOptionnel(documents, cheminPublic);
+    paire.priveDonnees = co_await lireOptionnel(documents, cheminPrive);
+    co_return paire;
+}
+
 Valeur optionnel(const std::optional<QString>& texte)
 {
     return texte ? Valeur(*texte) : Valeur();
@@ -355,4 +370,20 @@ appelerDemandeRetrait(FonctionsCloud& fonctions, Nombre montant, std::optional<Q
     const Carte arguments = argumentsPortefeuille(montant, boutiqueId);
     const Valeur reponse = co_await fonctions.appeler(fonction, arguments, nouvelIdOperation());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("statut"), fonction);
+}
+
+QCoro::Task<DocumentsConfigReseau> ReseauRepository::lireConfigReseau()
+{
+    return lirePaire(m_documents, QStringLiteral("config/reseau"), QStringLiteral("config/reseau_prive"));
+}
+
+QCoro::Task<DocumentsConfigReseau> ReseauRepository::lireConfigReseauPays(QString code)
+{
+    return lirePaire(m_documents, QStringLiteral("config_reseau_pays/") + code,
+                     QStringLiteral("config_reseau_pays_prive/") + code);
+}
+
+QCoro::Task<> ReseauRepository::definirConfigReseau(Carte arguments)
+{
+    co_await m_fonctions.appeler(QStringLiteral("definirConfigReseau"), Valeur(std::move(arguments)));
 }

@@ -9,6 +9,7 @@
 #include "platform/economie/app_config_frais.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
+#include "platform/values/valeur.h"
 
 class BaseDocuments;
 class FonctionsCloud;
@@ -28,6 +29,12 @@ struct ResultatConversion {
     Nombre bonus;
     Nombre montant;
     Nombre totalCredite;
+};
+
+// A pair of network parameter documents as read; none for a missing document.
+struct DocumentsConfigReseau {
+    std::optional<Carte> publicDonnees;
+    std::optional<Carte> priveDonnees;
 };
 
 // A new network actor and its login account.
@@ -77,6 +84,13 @@ public:
     QCoro::Task<ResultatConversion> convertirWalletEnCreditTalvo(Nombre montant);
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetrait(Nombre montant);
+
+    // config/reseau, then config/reseau_prive: one read each.
+    QCoro::Task<DocumentsConfigReseau> lireConfigReseau();
+    // config_reseau_pays/{code}, then config_reseau_pays_prive/{code}.
+    QCoro::Task<DocumentsConfigReseau> lireConfigReseauPays(QString code);
+    // The global parameters through the kit's callable interface; the answer is not read.
+    QCoro::Task<> definirConfigReseau(Carte arguments);
 
 private:
     BaseDocuments& m_documents;

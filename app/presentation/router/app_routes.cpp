@@ -18,12 +18,14 @@
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/assigner_forfait_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
+#include "app/presentation/screens/bareme_reseau_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
+#include "app/presentation/screens/centre_export_admin_screen.h"
 #include "app/presentation/screens/centre_export_screen.h"
 #include "app/presentation/screens/charges_list_screen.h"
 #include "app/presentation/screens/client_creer_compte_screen.h"
@@ -32,6 +34,7 @@
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_administration_screen.h"
+#include "app/presentation/screens/config_reseau_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/compte_supra_admin_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
@@ -450,8 +453,14 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
         routeSimple(u"/admin/admins-delegues"_s, Portail::sans,
                     [](Conteneur& c) { return new AdminsDeleguesScreen(c); }),
+        routeSimple(u"/config-reseau"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigReseauScreen(c); }),
+        routeSimple(u"/reseau/bareme"_s, Portail::sans,
+                    [](Conteneur& c) { return new BaremeReseauScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
+        routeSimple(u"/admin/centre-export"_s, Portail::sans,
+                    [](Conteneur& c) { return new CentreExportAdminScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,
                     [](Conteneur& c) { return new CataloguePublicScreen(c); }),
         routeSimple(u"/commande-sur-place"_s, Portail::avec,

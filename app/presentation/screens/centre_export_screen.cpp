@@ -1,9 +1,7 @@
 #include "app/presentation/screens/centre_export_screen.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -12,15 +10,13 @@
 #include "app/data/repositories/devise_repository.h"
 #include "app/presentation/providers/devise_repository_provider.h"
 #include "app/presentation/screens/formulaire_compte.h"
-#include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_centre_export.h"
 #include "app/presentation/widgets/flux_export.h"
 #include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/section_repliable.h"
 #include "app/presentation/widgets/selecteur_periode.h"
-#include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
@@ -154,19 +150,7 @@ CentreExportScreen::CentreExportScreen(Conteneur& conteneur, QWidget* parent)
     m_page = new QWidget(this);
     disposition->addWidget(m_page, 1);
     const ColonneDefilante zone = ecranAvecBarre(m_page, QStringLiteral("Centre d'export"));
-    zone.colonne->addWidget(texteEcran(QStringLiteral("Période"), QStringLiteral("titrePeriode"),
-                                       AppTextStyles::sousTitre(), zone.contenu));
-    m_selecteur = new SelecteurPeriode(*conteneur.lire(horlogeProvider), m_debut.date(), m_fin.date(), true,
-                                       zone.contenu);
-    m_selecteur->setObjectName(QStringLiteral("selecteurPeriode"));
-    connect(m_selecteur, &SelecteurPeriode::periodeChoisie, this, [this](QDate debut, QDate fin) {
-        if (m_flux->enCours())
-            return;
-        m_debut = QDateTime(debut, QTime(0, 0));
-        m_fin = QDateTime(fin, QTime(0, 0));
-        m_selecteur->definirPeriode(debut, fin);
-    });
-    zone.colonne->addWidget(m_selecteur);
+    m_selecteur = ajouterPeriodeExport(conteneur, m_flux, &m_debut, &m_fin, zone.contenu, zone.colonne);
     m_message = ligneMessage(QStringLiteral("messageExport"), CouleursApp::erreur, zone.contenu);
     zone.colonne->addWidget(m_message);
     construireGroupes(zone.contenu, zone.colonne);
@@ -187,18 +171,7 @@ void CentreExportScreen::construireGroupes(QWidget* contenu, QLayout* colonne)
 {
     const QStringList groupes{caisse, stock, achats, clients, rentabilite};
     for (qsizetype g = 0; g < groupes.size(); ++g) {
-        auto* carte = new QFrame(contenu);
-        carte->setObjectName(QStringLiteral("carteGroupeExport"));
-        carte->setStyleSheet(
-            QStringLiteral("QFrame#carteGroupeExport { background: white; border-radius: 12px; }"));
-        auto* interieur = new QVBoxLayout(carte);
-        interieur->setContentsMargins(12, 8, 12, 12);
-        const QString nom = QStringLiteral("groupeExport%1").arg(g);
-        // "&" would mark a shortcut letter in a button's text.
-        QString titre = groupes.at(g);
-        QVBoxLayout* boutons =
-            sectionRepliable(nom, titre.replace(u'&', QStringLiteral("&&")), carte, interieur);
-        boutons->setSpacing(8);
+        QVBoxLayout* boutons = carteGroupeExport(int(g), groupes.at(g), g == 0, contenu, colonne);
         for (const Export& e : tableExports()) {
             if (e.groupe != groupes.at(g))
                 continue;
@@ -210,11 +183,8 @@ void CentreExportScreen::construireGroupes(QWidget* contenu, QLayout* colonne)
                     lancerDetache(lancerExport(QPointer<CentreExportScreen>(this), m_flux, e, m_boutiqueId),
                                   this);
                 },
-                carte));
+                boutons->parentWidget()));
         }
-        if (g == 0)
-            carte->findChild<QToolButton*>(nom)->setChecked(true);
-        colonne->addWidget(carte);
     }
 }
 

@@ -47,11 +47,12 @@ QFuture<QByteArray> ecrireClasseur(AppResultatExport resultat, const Horloge* ho
 const QString FluxExport::typeContenu =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
-FluxExport::FluxExport(Conteneur& conteneur, QWidget* ecran, DossierStockage dossier)
+FluxExport::FluxExport(Conteneur& conteneur, QWidget* ecran, DossierStockage dossier, QString messageVide)
     : QObject(ecran)
     , m_conteneur(conteneur)
     , m_ecran(ecran)
     , m_dossier(std::move(dossier))
+    , m_messageVide(std::move(messageVide))
 {
 }
 
@@ -106,6 +107,7 @@ QCoro::Task<> FluxExport::exporter(Operation operation, QString cle, QString cle
     QPointer<QWidget> ecran(m_ecran);
     Conteneur& conteneur = m_conteneur;
     const DossierStockage dossier = m_dossier;
+    const QString messageVide = m_messageVide;
     definirEnCours(cle);
     definirMessage(std::nullopt);
     std::optional<QString> message;
@@ -114,7 +116,7 @@ QCoro::Task<> FluxExport::exporter(Operation operation, QString cle, QString cle
         AppResultatExport resultat = co_await std::move(lecture);
         bool continuer = true;
         if (resultat.lignes().empty()) {
-            message = QStringLiteral("Aucune donnée à exporter sur cette période.");
+            message = messageVide;
             continuer = false;
         } else if (resultat.estVolumineux() && moi) {
             OptionsConfirmation question{

@@ -31,7 +31,11 @@ public:
 
     static const QString typeContenu;
 
-    FluxExport(Conteneur& conteneur, QWidget* ecran, DossierStockage dossier);
+    // messageVide: the message of an export without rows.
+    FluxExport(Conteneur& conteneur,
+               QWidget* ecran,
+               DossierStockage dossier,
+               QString messageVide = QStringLiteral("Aucune donnée à exporter sur cette période."));
 
     // "Exporter " + libelle with the download icon (objectName "export_" + cle): no action while an export
     // runs, a small spinner in place of the icon on the running one.
@@ -59,6 +63,7 @@ private:
     Conteneur& m_conteneur;
     QWidget* m_ecran;
     DossierStockage m_dossier;
+    QString m_messageVide;
     std::optional<QString> m_enCours;
     std::optional<QString> m_message;
     std::vector<Bouton> m_boutons;
