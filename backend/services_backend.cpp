@@ -17,6 +17,7 @@
 #include "backend/functions/fonctions_invitations_collaborateurs.h"
 #include "backend/functions/fonctions_noms_collaborateurs.h"
 #include "backend/functions/fonctions_pays.h"
+#include "backend/functions/fonctions_recrutement.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
 #include "backend/functions/fonctions_sur_place.h"
@@ -56,6 +57,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsForfaits(m_fonctions);
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsReseau(m_fonctions);
+    enregistrerFonctionsRecrutement(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);
     enregistrerFonctionsVentes(m_fonctions);
 }

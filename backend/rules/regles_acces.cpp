@@ -18,6 +18,7 @@
 #include "backend/rules/regles_informations.h"
 #include "backend/rules/regles_notifications.h"
 #include "backend/rules/regles_rdv.h"
+#include "backend/rules/regles_recrutement.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
 
@@ -366,6 +367,10 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return false;
     if (s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive"))
         return appelant->estAdministrateur();
+    if (s[0] == ReglesRecrutement::tentatives)
+        return s.size() == 2 && ReglesRecrutement::lectureTentative(*appelant, document);
+    if (s[0] == ReglesRecrutement::corriges)
+        return false;
     return true;
 }
 
@@ -407,6 +412,11 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                 }));
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
+    if (c == ReglesRecrutement::tentatives)
+        return appelant->estAdministrateur() ||
+               exigeChamp(q, {{QStringLiteral("candidat_uid"), Filtre::Operateur::Egal}}, moi);
+    if (c == ReglesRecrutement::corriges)
+        return false;
     if (c == utilisateurs || c == comptesClients)
         return exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     return true;
@@ -452,6 +462,10 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
         (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))))
         return false;
+    if (s[0] == ReglesRecrutement::tentatives || s[0] == ReglesRecrutement::corriges)
+        return false;
+    if (s[0] == config && s.size() == 2 && s[1] == ReglesRecrutement::parcours)
+        return ReglesRecrutement::ecritureParcours(*appelant, avant, apres);
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
             return false;
