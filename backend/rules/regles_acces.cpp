@@ -371,6 +371,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return s.size() == 2 && ReglesRecrutement::lectureTentative(*appelant, document);
     if (s[0] == ReglesRecrutement::corriges)
         return false;
+    if (s[0] == ReglesRecrutement::banque)
+        return appelant->estAdministrateur();
     return true;
 }
 
@@ -417,6 +419,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                exigeChamp(q, {{QStringLiteral("candidat_uid"), Filtre::Operateur::Egal}}, moi);
     if (c == ReglesRecrutement::corriges)
         return false;
+    if (c == ReglesRecrutement::banque)
+        return appelant->estAdministrateur();
     if (c == utilisateurs || c == comptesClients)
         return exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     return true;
@@ -466,6 +470,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
         return false;
     if (s[0] == config && s.size() == 2 && s[1] == ReglesRecrutement::parcours)
         return ReglesRecrutement::ecritureParcours(*appelant, avant, apres);
+    if (s[0] == ReglesRecrutement::banque)
+        return s.size() == 2 && appelant->estAdministrateur();
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
             return false;

@@ -9,13 +9,16 @@
 struct Identite;
 
 // Who may reach the recruitment documents: the exam attempts (tentatives_examen/{id}, written by the
-// backend only), their keys (never reached by a client) and the path settings (config/parcours_dealer).
+// backend only), their keys (never reached by a client), the question bank and the path settings
+// (config/parcours_dealer).
 namespace ReglesRecrutement
 {
 
 inline const QString tentatives = QStringLiteral("tentatives_examen");
 inline const QString corriges = QStringLiteral("corriges_examen");
 inline const QString parcours = QStringLiteral("parcours_dealer");
+// The question bank holds the correct answers: operators only.
+inline const QString banque = QStringLiteral("questions_examen_dealer");
 
 // An attempt: by its candidate and by operators.
 bool lectureTentative(const Identite& appelant, const std::optional<Carte>& tentative);

@@ -16,6 +16,22 @@ ParcoursDealerRepository::ParcoursDealerRepository(BaseDocuments& documents)
 {
 }
 
+Flux<std::optional<Carte>> ParcoursDealerRepository::ecouterParcours() const
+{
+    return convertirFlux(m_documents.ecouter(m_documents.document(cheminParcours)),
+                         [](const InstantaneDocument& doc) -> std::optional<Carte> {
+                             if (!doc.existe())
+                                 return std::nullopt;
+                             return doc.donnees();
+                         });
+}
+
+QCoro::Task<> ParcoursDealerRepository::fusionnerParcours(Carte champs)
+{
+    QCoro::Task<> ecriture = m_documents.fusionner(m_documents.document(cheminParcours), std::move(champs));
+    co_await std::move(ecriture);
+}
+
 Flux<std::optional<QString>> ParcoursDealerRepository::ecouterMessageAccueilPreselectionne() const
 {
     return convertirFlux(m_documents.ecouter(m_documents.document(cheminParcours)),
@@ -32,8 +48,7 @@ QCoro::Task<> ParcoursDealerRepository::definirMessageAccueilPreselectionne(QStr
 {
     Carte champs;
     champs.inserer(QStringLiteral("message_accueil_preselectionne"), message);
-    QCoro::Task<> ecriture = m_documents.fusionner(m_documents.document(cheminParcours), std::move(champs));
-    co_await std::move(ecriture);
+    co_await fusionnerParcours(std::move(champs));
 }
 
 Flux<VideoPreselectionne> ParcoursDealerRepository::ecouterVideoPreselectionne() const
@@ -82,6 +97,5 @@ ParcoursDealerRepository::_definirVideo(QString champ, bool actif, QString texte
     video.inserer(QStringLiteral("modif_timestamp"), Sentinelle::heureServeur());
     Carte champs;
     champs.inserer(champ, std::move(video));
-    QCoro::Task<> ecriture = m_documents.fusionner(m_documents.document(cheminParcours), std::move(champs));
-    co_await std::move(ecriture);
+    co_await fusionnerParcours(std::move(champs));
 }

@@ -7,6 +7,7 @@
 
 #include "app/core/models/video_preselectionne.h"
 #include "platform/state/flux.h"
+#include "platform/values/valeur.h"
 
 class BaseDocuments;
 
@@ -16,6 +17,11 @@ class ParcoursDealerRepository final
 {
 public:
     explicit ParcoursDealerRepository(BaseDocuments& documents);
+
+    // The whole document at each change, none while it does not exist.
+    Flux<std::optional<Carte>> ecouterParcours() const;
+    // Merge write of these fields.
+    QCoro::Task<> fusionnerParcours(Carte champs);
 
     // The welcome message at each change of the document; none when the document or field is absent.
     Flux<std::optional<QString>> ecouterMessageAccueilPreselectionne() const;

@@ -29,6 +29,8 @@
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
+#include "app/presentation/screens/config_examen_dealer_screen.h"
+#include "app/presentation/screens/config_parcours_dealer_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -66,7 +68,10 @@
 #include "app/presentation/screens/edit_employee_screen.h"
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
+#include "app/presentation/screens/espace_attente_reseau_screen.h"
+#include "app/presentation/screens/espace_candidat_preselectionne_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/examen_dealer_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
@@ -98,6 +103,7 @@
 #include "app/presentation/screens/recharger_credit_talvo_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/screens/resultat_examen_dealer_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
@@ -380,6 +386,20 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigParcoursDealerScreen(c); }),
+        routeSimple(u"/admin/config-examen"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigExamenDealerScreen(c); }),
+        routeSimple(u"/reseau/attente"_s, Portail::sans,
+                    [](Conteneur& c) { return new EspaceAttenteReseauScreen(c); }),
+        routeSimple(u"/reseau/preselectionne"_s, Portail::sans,
+                    [](Conteneur& c) { return new EspaceCandidatPreselectionneScreen(c); }),
+        routeSimple(u"/reseau/examen"_s, Portail::sans,
+                    [](Conteneur& c) { return new ExamenDealerScreen(c); }),
+        routeExtra<QMap<QString, QVariant>>(u"/reseau/examen/resultat"_s, Portail::sans,
+                                            [](Conteneur& c, const QMap<QString, QVariant>& resultat) {
+                                                return new ResultatExamenDealerScreen(c, resultat);
+                                            }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/catalogue-public"_s, Portail::avec,

@@ -58,16 +58,22 @@ void TestParcoursDealer::video_data()
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("actif");
     QTest::addColumn<bool>("affichable");
-    QTest::newRow("pas une table") << Valeur(QStringLiteral("x")) << "" << "" << false << false;
-    QTest::newRow("absente") << Valeur() << "" << "" << false << false;
-    QTest::newRow("active valide") << Valeur(Carte{{"video_id", " dQw4w9WgXcQ "}, {"texte", " Bienvenue "}, {"actif", true}})
+    QTest::newRow("pas une table") << Valeur(QStringLiteral("x")) << ""
+                                   << "" << false << false;
+    QTest::newRow("absente") << Valeur() << ""
+                             << "" << false << false;
+    QTest::newRow("active valide") << Valeur(Carte{{"video_id", " dQw4w9WgXcQ "},
+                                                   {"texte", " Bienvenue "},
+                                                   {"actif", true}})
                                    << idValide << " Bienvenue " << true << true;
-    QTest::newRow("actif en texte") << Valeur(Carte{{"video_id", idValide}, {"actif", "true"}}) << idValide << ""
-                                    << false << false;
-    QTest::newRow("id de 10 caractères") << Valeur(Carte{{"video_id", "dQw4w9WgXc"}, {"actif", true}})
-                                         << "dQw4w9WgXc" << "" << true << false;
-    QTest::newRow("champs d'autres types") << Valeur(Carte{{"video_id", 12}, {"texte", false}, {"actif", true}})
-                                           << "" << "" << true << false;
+    QTest::newRow("actif en texte") << Valeur(Carte{{"video_id", idValide}, {"actif", "true"}}) << idValide
+                                    << "" << false << false;
+    QTest::newRow("id de 10 caractères")
+        << Valeur(Carte{{"video_id", "dQw4w9WgXc"}, {"actif", true}}) << "dQw4w9WgXc"
+        << "" << true << false;
+    QTest::newRow("champs d'autres types")
+        << Valeur(Carte{{"video_id", 12}, {"texte", false}, {"actif", true}}) << ""
+        << "" << true << false;
 }
 
 void TestParcoursDealer::video()
@@ -95,7 +101,8 @@ void TestParcoursDealer::ecrituresFusionnees()
     QCOMPARE(attendre(depot.ecouterMessageAccueilPreselectionne().premier()), std::nullopt);
 
     attendre(depot.definirMessageAccueilPreselectionne(QStringLiteral("Bonjour")));
-    attendre(depot.definirVideoDealer(true, QStringLiteral("  Pour les dealers  "), QStringLiteral(" dQw4w9WgXcQ ")));
+    attendre(depot.definirVideoDealer(true, QStringLiteral("  Pour les dealers  "),
+                                      QStringLiteral(" dQw4w9WgXcQ ")));
     attendre(depot.definirVideoPreselectionne(false, QStringLiteral("x"), QString()));
 
     const Carte stocke = *s.lireStocke(chemin);
@@ -111,7 +118,8 @@ void TestParcoursDealer::ecrituresFusionnees()
     QCOMPARE(preselection.valeur("video_id"), Valeur(""));
     QCOMPARE(preselection.valeur("actif"), Valeur(false));
 
-    QCOMPARE(attendre(depot.ecouterMessageAccueilPreselectionne().premier()), std::optional<QString>("Bonjour"));
+    QCOMPARE(attendre(depot.ecouterMessageAccueilPreselectionne().premier()),
+             std::optional<QString>("Bonjour"));
     const VideoPreselectionne lue = attendre(depot.ecouterVideoDealer().premier());
     QVERIFY(lue.affichable());
     QCOMPARE(lue.texte, QStringLiteral("Pour les dealers"));
@@ -123,8 +131,10 @@ void TestParcoursDealer::refusDesVideos_data()
     QTest::addColumn<bool>("actif");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
-    QTest::newRow("id invalide") << false << "abc" << "Identifiant YouTube invalide.";
-    QTest::newRow("active sans id") << true << "   " << "Une vidéo active doit avoir un identifiant.";
+    QTest::newRow("id invalide") << false << "abc"
+                                 << "Identifiant YouTube invalide.";
+    QTest::newRow("active sans id") << true << "   "
+                                    << "Une vidéo active doit avoir un identifiant.";
 }
 
 void TestParcoursDealer::refusDesVideos()
@@ -136,8 +146,9 @@ void TestParcoursDealer::refusDesVideos()
     SessionBackend& s = env.session();
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     ParcoursDealerRepository depot(s.kit().documents());
-    QCOMPARE(messageErreur(QCoro::waitFor(erreurDe(depot.definirVideoDealer(actif, QStringLiteral("t"), id)))),
-             message);
+    QCOMPARE(
+        messageErreur(QCoro::waitFor(erreurDe(depot.definirVideoDealer(actif, QStringLiteral("t"), id)))),
+        message);
     QCOMPARE(s.lireStocke(chemin), std::nullopt);
 }
 
@@ -149,14 +160,15 @@ void TestParcoursDealer::reglesDuDocument()
     s.semer(chemin, Carte{{"message_accueil_preselectionne", "Salut"}});
     s.connecterNouveauCompte();
     ParcoursDealerRepository depot(s.kit().documents());
-    QCOMPARE(attendre(depot.ecouterMessageAccueilPreselectionne().premier()), std::optional<QString>("Salut"));
+    QCOMPARE(attendre(depot.ecouterMessageAccueilPreselectionne().premier()),
+             std::optional<QString>("Salut"));
     QCOMPARE(messageErreur(QCoro::waitFor(erreurDe(depot.definirMessageAccueilPreselectionne("Pirate")))),
              QStringLiteral("cloud:permission-denied"));
 
     s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
     BaseDocuments& documents = s.kit().documents();
-    const ErreurCapturee autreChamp = QCoro::waitFor(
-        erreurDe(documents.fusionner(documents.document(chemin), Carte{{"seuil_reussite", 50}, {"pirate", true}})));
+    const ErreurCapturee autreChamp = QCoro::waitFor(erreurDe(
+        documents.fusionner(documents.document(chemin), Carte{{"seuil_reussite", 50}, {"pirate", true}})));
     QCOMPARE(messageErreur(autreChamp), QStringLiteral("cloud:permission-denied"));
     attendre(depot.definirMessageAccueilPreselectionne(QStringLiteral("Bienvenue")));
     QCOMPARE(s.lireStocke(chemin)->valeur("message_accueil_preselectionne"), Valeur("Bienvenue"));
@@ -212,7 +224,8 @@ void TestParcoursDealer::carte()
     QCOMPARE(barre->texte(), QStringLiteral("Impossible d'ouvrir la vidéo."));
     definirOuvreurLiens({});
 
-    s.semer(chemin, Carte{{"video_dealer", Carte{{"video_id", idValide}, {"texte", "Regardez"}, {"actif", false}}}});
+    s.semer(chemin,
+            Carte{{"video_dealer", Carte{{"video_id", idValide}, {"texte", "Regardez"}, {"actif", false}}}});
     QTRY_VERIFY(!carte->isVisible());
 }
 
