@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringList>
 
 #include "backend/auth/identite.h"
+#include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
@@ -318,6 +321,50 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
     return resultat(nombreExact(score), nombreExact(max), seuil, Valeur(statut));
 }
 
+// Preselects, rejects or reactivates a candidate; a rejection disables the account's sign-in (its data
+// kept), a reactivation enables it again. The status it already has changes nothing.
+Valeur gererStatutCandidatureDealer(ContexteFonction& contexte, const Valeur& donnees)
+{
+    if (!contexte.appelant()->estAdministrateur())
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Action réservée aux administrateurs."));
+    const ArgumentsFonction arguments(donnees);
+    const QString uid =
+        arguments.identifiant(QStringLiteral("uid"), QStringLiteral("Aucun candidat indiqué."));
+    const QString nouveau = arguments.texte(QStringLiteral("nouveauStatut"));
+    const auto acteur = contexte.lire(QStringLiteral("reseau/") + uid);
+    if (!acteur)
+        throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Candidat introuvable."));
+    const QString actuel = acteur->champs.valeur(QStringLiteral("statut_cycle_vie")).versTexte();
+    if (actuel == nouveau)
+        return Carte();
+    static const QHash<QString, QStringList> permis{
+        {QStringLiteral("candidat"), {QStringLiteral("preselectionne"), QStringLiteral("rejete")}},
+        {QStringLiteral("preselectionne"), {QStringLiteral("rejete")}},
+        {QStringLiteral("rejete"), {QStringLiteral("candidat")}},
+    };
+    if (!permis.value(actuel).contains(nouveau))
+        throw ErreurFonction(
+            CodeStatut::PreconditionEchouee,
+            QStringLiteral("Ce changement de statut n'est pas possible depuis « %1 ».").arg(actuel));
+    Ecriture e;
+    e.chemin = acteur->chemin;
+    e.champs.inserer(QStringLiteral("statut_cycle_vie"), nouveau);
+    e.masque = QList<CheminChamp>{champ(QStringLiteral("statut_cycle_vie"))};
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    const bool rejet = nouveau == QLatin1String("rejete");
+    if (rejet || actuel == QLatin1String("rejete")) {
+        const QString compte = acteur->champs.valeur(QStringLiteral("uid"), Valeur(uid)).versTexte();
+        ServiceComptes& comptes = contexte.comptes();
+        if (comptes.compte(compte)) {
+            comptes.desactiver(compte, rejet);
+            contexte.siNonValide([&comptes, compte, rejet] { comptes.desactiver(compte, !rejet); });
+        }
+    }
+    return Carte();
+}
+
 } // namespace
 
 void enregistrerFonctionsRecrutement(RegistreFonctions& registre)
@@ -325,4 +372,5 @@ void enregistrerFonctionsRecrutement(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("demarrerExamen"), demarrerExamen);
     registre.enregistrer(QStringLiteral("sauvegarderReponseExamen"), sauvegarderReponseExamen);
     registre.enregistrer(QStringLiteral("soumettreExamen"), soumettreExamen);
+    registre.enregistrer(QStringLiteral("gererStatutCandidatureDealer"), gererStatutCandidatureDealer);
 }

@@ -371,7 +371,7 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return s.size() == 2 && ReglesRecrutement::lectureTentative(*appelant, document);
     if (s[0] == ReglesRecrutement::corriges)
         return false;
-    if (s[0] == ReglesRecrutement::banque)
+    if (s[0] == ReglesRecrutement::banque || s[0] == ReglesRecrutement::candidatures)
         return appelant->estAdministrateur();
     return true;
 }
@@ -419,7 +419,7 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                exigeChamp(q, {{QStringLiteral("candidat_uid"), Filtre::Operateur::Egal}}, moi);
     if (c == ReglesRecrutement::corriges)
         return false;
-    if (c == ReglesRecrutement::banque)
+    if (c == ReglesRecrutement::banque || c == ReglesRecrutement::candidatures)
         return appelant->estAdministrateur();
     if (c == utilisateurs || c == comptesClients)
         return exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
@@ -472,6 +472,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
         return ReglesRecrutement::ecritureParcours(*appelant, avant, apres);
     if (s[0] == ReglesRecrutement::banque)
         return s.size() == 2 && appelant->estAdministrateur();
+    if (s[0] == ReglesRecrutement::candidatures)
+        return s.size() == 2 && ReglesRecrutement::ecritureCandidature(*appelant, avant, apres);
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
             return false;

@@ -31,4 +31,14 @@ bool ecritureParcours(const Identite& appelant,
     return changementsParmi(avant.value_or(Carte()), *apres, champs);
 }
 
+bool ecritureCandidature(const Identite& appelant,
+                         const std::optional<Carte>& avant,
+                         const std::optional<Carte>& apres)
+{
+    if (!appelant.estAdministrateur() || !avant || !apres)
+        return false;
+    return changementsParmi(*avant, *apres, {QStringLiteral("statut")}) &&
+           apres->valeur(QStringLiteral("statut")) == Valeur(QStringLiteral("traitee"));
+}
+
 } // namespace ReglesRecrutement

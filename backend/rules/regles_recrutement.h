@@ -19,6 +19,8 @@ inline const QString corriges = QStringLiteral("corriges_examen");
 inline const QString parcours = QStringLiteral("parcours_dealer");
 // The question bank holds the correct answers: operators only.
 inline const QString banque = QStringLiteral("questions_examen_dealer");
+// First-contact applications, created outside the application: read by operators.
+inline const QString candidatures = QStringLiteral("candidatures_dealer");
 
 // An attempt: by its candidate and by operators.
 bool lectureTentative(const Identite& appelant, const std::optional<Carte>& tentative);
@@ -26,5 +28,10 @@ bool lectureTentative(const Identite& appelant, const std::optional<Carte>& tent
 bool ecritureParcours(const Identite& appelant,
                       const std::optional<Carte>& avant,
                       const std::optional<Carte>& apres);
+
+// An application: only marked "traitee" by an operator, no other field; never created or removed.
+bool ecritureCandidature(const Identite& appelant,
+                         const std::optional<Carte>& avant,
+                         const std::optional<Carte>& apres);
 
 } // namespace ReglesRecrutement

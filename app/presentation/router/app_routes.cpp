@@ -18,6 +18,7 @@
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
+#include "app/presentation/screens/candidatures_dealer_reseau_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
@@ -386,6 +387,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new RechargerCreditTalvoScreen(c); }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
+        routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
         routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
                     [](Conteneur& c) { return new ConfigParcoursDealerScreen(c); }),
         routeSimple(u"/admin/config-examen"_s, Portail::sans,
