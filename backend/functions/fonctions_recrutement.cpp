@@ -321,6 +321,13 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
     return resultat(nombreExact(score), nombreExact(max), seuil, Valeur(statut));
 }
 
+void exigerOperateur(ContexteFonction& contexte)
+{
+    if (!contexte.appelant()->estAdministrateur())
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Action réservée aux administrateurs."));
+}
+
 // Preselects, rejects or reactivates a candidate; a rejection disables the account's sign-in (its data
 // kept), a reactivation enables it again. The status it already has changes nothing.
 Valeur gererStatutCandidatureDealer(ContexteFonction& contexte, const Valeur& donnees)
@@ -365,6 +372,106 @@ Valeur gererStatutCandidatureDealer(ContexteFonction& contexte, const Valeur& do
     return Carte();
 }
 
+// A referral code no actor holds yet: "D" and six capitals or digits.
+QString nouveauCodeParrain(ContexteFonction& contexte)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    for (;;) {
+        QString code = QStringLiteral("D");
+        for (int i = 0; i < 6; ++i)
+            code += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
+        if (documents(contexte, QStringLiteral("reseau"), egal(QStringLiteral("code_parrain"), code))
+                .isEmpty())
+            return code;
+    }
+}
+
+// A parent must be another active actor already validated (no life cycle, or "dealer").
+void exigerParentValide(ContexteFonction& contexte, const QString& candidatUid, const QString& parentId)
+{
+    const auto parent =
+        parentId == candidatUid ? std::nullopt : contexte.lire(QStringLiteral("reseau/") + parentId);
+    const bool valide =
+        parent &&
+        parent->champs.valeur(champStatut, Valeur(QStringLiteral("actif"))) ==
+            Valeur(QStringLiteral("actif")) &&
+        (parent->champs.valeur(QStringLiteral("statut_cycle_vie")).estNul() ||
+         parent->champs.valeur(QStringLiteral("statut_cycle_vie")) == Valeur(QStringLiteral("dealer")));
+    if (!valide)
+        throw ErreurFonction(
+            CodeStatut::PreconditionEchouee,
+            QStringLiteral("Ce parent ne peut pas être choisi : choisissez un acteur validé du réseau."));
+}
+
+// Turns a preselected candidate into an active dealer with a new referral code, under the parent when
+// one is given; a retry on a validated dealer answers its code.
+Valeur validerCandidatEnDealer(ContexteFonction& contexte, const Valeur& donnees)
+{
+    exigerOperateur(contexte);
+    const ArgumentsFonction arguments(donnees);
+    const QString uid =
+        arguments.identifiant(QStringLiteral("candidatUid"), QStringLiteral("Aucun candidat indiqué."));
+    const std::optional<QString> parentId = arguments.identifiantOptionnel(QStringLiteral("parentId"));
+    const auto acteur = contexte.lire(QStringLiteral("reseau/") + uid);
+    const Valeur cycle = acteur ? acteur->champs.valeur(QStringLiteral("statut_cycle_vie")) : Valeur();
+    if (cycle == Valeur(QStringLiteral("dealer")) &&
+        acteur->champs.valeur(QStringLiteral("code_parrain")).estTexte())
+        return Carte{{QStringLiteral("codeParrain"), acteur->champs.valeur(QStringLiteral("code_parrain"))}};
+    if (cycle != Valeur(QStringLiteral("preselectionne")))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Ce candidat n'est pas présélectionné."));
+    if (parentId)
+        exigerParentValide(contexte, uid, *parentId);
+    const QString code = nouveauCodeParrain(contexte);
+    Ecriture e;
+    e.chemin = acteur->chemin;
+    const QStringList champs{QStringLiteral("statut_cycle_vie"), QStringLiteral("type"),
+                             QStringLiteral("position"),         champStatut,
+                             QStringLiteral("code_parrain"),     QStringLiteral("contrat_dealer_requis"),
+                             QStringLiteral("parent_id")};
+    e.champs.inserer(QStringLiteral("statut_cycle_vie"), QStringLiteral("dealer"));
+    e.champs.inserer(QStringLiteral("type"), QStringLiteral("dealer"));
+    e.champs.inserer(QStringLiteral("position"), QStringLiteral("dealer"));
+    e.champs.inserer(champStatut, QStringLiteral("actif"));
+    e.champs.inserer(QStringLiteral("code_parrain"), code);
+    e.champs.inserer(QStringLiteral("contrat_dealer_requis"), true);
+    e.champs.inserer(QStringLiteral("parent_id"), parentId ? Valeur(*parentId) : Valeur());
+    QList<CheminChamp> masque;
+    for (const QString& c : champs)
+        masque.append(champ(c));
+    e.masque = masque;
+    e.transformations.append(
+        {champ(QStringLiteral("date_validation")), Transformation::Genre::HeureServeur, {}, {}});
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    return Carte{{QStringLiteral("codeParrain"), code}};
+}
+
+// The caller's acceptance of the current dealer contract.
+Valeur accepterContratDealer(ContexteFonction& contexte, const Valeur& donnees)
+{
+    static const QString versionActuelle = QStringLiteral("V1.1 du 24/10/2026");
+    const QList<DocumentStocke> acteurs =
+        documents(contexte, QStringLiteral("reseau"), egal(QStringLiteral("uid"), contexte.appelant()->uid));
+    if (acteurs.isEmpty())
+        throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Compte réseau introuvable."));
+    const ArgumentsFonction arguments(donnees);
+    if (arguments.texte(QStringLiteral("version")) != versionActuelle)
+        throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Version du contrat inconnue."));
+    const DocumentStocke& acteur = acteurs.front();
+    if (acteur.champs.valeur(QStringLiteral("contrat_dealer_version_acceptee")) == Valeur(versionActuelle))
+        return Carte();
+    Ecriture e;
+    e.chemin = acteur.chemin;
+    e.champs.inserer(QStringLiteral("contrat_dealer_version_acceptee"), versionActuelle);
+    e.masque = QList<CheminChamp>{champ(QStringLiteral("contrat_dealer_version_acceptee"))};
+    e.transformations.append(
+        {champ(QStringLiteral("date_acceptation_contrat")), Transformation::Genre::HeureServeur, {}, {}});
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    return Carte();
+}
+
 } // namespace
 
 void enregistrerFonctionsRecrutement(RegistreFonctions& registre)
@@ -373,4 +480,6 @@ void enregistrerFonctionsRecrutement(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("sauvegarderReponseExamen"), sauvegarderReponseExamen);
     registre.enregistrer(QStringLiteral("soumettreExamen"), soumettreExamen);
     registre.enregistrer(QStringLiteral("gererStatutCandidatureDealer"), gererStatutCandidatureDealer);
+    registre.enregistrer(QStringLiteral("validerCandidatEnDealer"), validerCandidatEnDealer);
+    registre.enregistrer(QStringLiteral("accepterContratDealer"), accepterContratDealer);
 }

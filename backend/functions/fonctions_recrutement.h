@@ -3,5 +3,6 @@
 class RegistreFonctions;
 
 // The dealer recruitment's functions: the preselected candidate's exam (start or resume, one answer,
-// submission and score) and the operators' status changes of a candidate.
+// submission and score), the operators' status changes and validation of a candidate, and the
+// acceptance of the dealer contract.
 void enregistrerFonctionsRecrutement(RegistreFonctions& registre);

@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "app/core/repositories/candidats_reseau_repository.h"
+#include "app/core/repositories/examen_dealer_repository.h"
+#include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_question_examen.h"
 #include "app/data/repositories/question_examen_repository.h"
@@ -60,6 +62,8 @@ private slots:
     void reglesCandidatures();
     void changementsDeStatut();
     void ecranCandidats();
+    void validationEnDealer();
+    void acceptationContrat();
 };
 
 void TestRecrutementAdmin::initTestCase()
@@ -265,6 +269,68 @@ void TestRecrutementAdmin::ecranCandidats()
     ecran->findChild<PuceChoix*>("puce_preselectionne")->click();
     QTRY_VERIFY(ecran->findChild<QWidget*>("candidat_" + uid));
     QVERIFY(!ecran->findChild<QWidget*>("preselectionner_" + uid));
+}
+
+// Validation: the actor becomes an active dealer with a code and the contract required; a retry answers
+// the same code; a parent that cannot be one (itself, a candidate, unknown) is refused.
+void TestRecrutementAdmin::validationEnDealer()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    const Carte preselectionne{{"uid", uid}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}};
+    s.semer("reseau/" + uid, preselectionne);
+    s.semer("reseau/autre", Carte{{"uid", "autre"}, {"statut", "actif"}, {"statut_cycle_vie", "candidat"}});
+    s.semer("reseau/parent", Carte{{"uid", "parent"}, {"statut", "actif"}, {"type", "superdealer"}});
+    ExamenDealerRepository depot(s.kit().documents());
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer(uid, std::nullopt)))),
+             QStringLiteral("PERMISSION_DENIED Action réservée aux administrateurs."));
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    const QString refusParent = QStringLiteral(
+        "FAILED_PRECONDITION Ce parent ne peut pas être choisi : choisissez un acteur validé du réseau.");
+    for (const QString& parent : {uid, QStringLiteral("autre"), QStringLiteral("inconnu")})
+        QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer(uid, parent)))), refusParent);
+    QCOMPARE(s.lireStocke("reseau/" + uid)->valeur("statut_cycle_vie"), Valeur("preselectionne"));
+
+    const Carte reponse = attendre(depot.validerCandidatEnDealer(uid, QStringLiteral("parent")));
+    const QString code = reponse.valeur("codeParrain").versTexte();
+    QVERIFY(code.startsWith(u'D') && code.size() == 7);
+    const Carte dealer = *s.lireStocke("reseau/" + uid);
+    QCOMPARE(dealer.valeur("statut_cycle_vie"), Valeur("dealer"));
+    QCOMPARE(dealer.valeur("type"), Valeur("dealer"));
+    QCOMPARE(dealer.valeur("statut"), Valeur("actif"));
+    QCOMPARE(dealer.valeur("contrat_dealer_requis"), Valeur(true));
+    QCOMPARE(dealer.valeur("parent_id"), Valeur("parent"));
+    QVERIFY(dealer.valeur("date_validation").estHorodatage());
+    QCOMPARE(attendre(depot.validerCandidatEnDealer(uid, std::nullopt)).valeur("codeParrain"), Valeur(code));
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer("autre", std::nullopt)))),
+             QStringLiteral("FAILED_PRECONDITION Ce candidat n'est pas présélectionné."));
+}
+
+// The caller's own acceptance of the current version; another version is refused.
+void TestRecrutementAdmin::acceptationContrat()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    s.semer("reseau/acteur-" + uid,
+            Carte{{"uid", uid}, {"statut", "actif"}, {"contrat_dealer_requis", true}});
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(CloudFunctionsRestService::call(
+                 "accepterContratDealer", Carte{{"version", "V1.0 du 01/01/2026"}})))),
+             QStringLiteral("INVALID_ARGUMENT Version du contrat inconnue."));
+    attendre(
+        CloudFunctionsRestService::call("accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}}));
+    const Carte acteur = *s.lireStocke("reseau/acteur-" + uid);
+    QCOMPARE(acteur.valeur("contrat_dealer_version_acceptee"), Valeur("V1.1 du 24/10/2026"));
+    QVERIFY(acteur.valeur("date_acceptation_contrat").estHorodatage());
+    attendre(
+        CloudFunctionsRestService::call("accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}}));
+    QCOMPARE(s.lireStocke("reseau/acteur-" + uid)->valeur("date_acceptation_contrat"),
+             acteur.valeur("date_acceptation_contrat"));
+    s.connecterNouveauCompte();
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(CloudFunctionsRestService::call(
+                 "accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}})))),
+             QStringLiteral("PERMISSION_DENIED Compte réseau introuvable."));
 }
 
 QTEST_MAIN(TestRecrutementAdmin)
