@@ -19,6 +19,7 @@
 #include "backend/rules/regles_notifications.h"
 #include "backend/rules/regles_prestations.h"
 #include "backend/rules/regles_rdv.h"
+#include "backend/rules/regles_recrutement.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
 
@@ -389,6 +390,12 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
         configReseauPays.contains(s[0]) || comptesPlateforme.contains(s[0]))
         return appelant->estAdministrateur();
+    if (s[0] == ReglesRecrutement::tentatives)
+        return s.size() == 2 && ReglesRecrutement::lectureTentative(*appelant, document);
+    if (s[0] == ReglesRecrutement::corriges)
+        return false;
+    if (s[0] == ReglesRecrutement::banque || s[0] == ReglesRecrutement::candidatures)
+        return appelant->estAdministrateur();
     return true;
 }
 
@@ -438,6 +445,13 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
         return appelant->estAdministrateur();
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
+    if (c == ReglesRecrutement::tentatives)
+        return appelant->estAdministrateur() ||
+               exigeChamp(q, {{QStringLiteral("candidat_uid"), Filtre::Operateur::Egal}}, moi);
+    if (c == ReglesRecrutement::corriges)
+        return false;
+    if (c == ReglesRecrutement::banque || c == ReglesRecrutement::candidatures)
+        return appelant->estAdministrateur();
     if (c == utilisateurs || c == comptesClients)
         return exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
     return true;
@@ -490,6 +504,14 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
         (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))) ||
         configReseauPays.contains(s[0]))
         return false;
+    if (s[0] == ReglesRecrutement::tentatives || s[0] == ReglesRecrutement::corriges)
+        return false;
+    if (s[0] == config && s.size() == 2 && s[1] == ReglesRecrutement::parcours)
+        return ReglesRecrutement::ecritureParcours(*appelant, avant, apres);
+    if (s[0] == ReglesRecrutement::banque)
+        return s.size() == 2 && appelant->estAdministrateur();
+    if (s[0] == ReglesRecrutement::candidatures)
+        return s.size() == 2 && ReglesRecrutement::ecritureCandidature(*appelant, avant, apres);
     if (s[0] == comptesClients) {
         if (s.size() != 2 || s[1] != appelant->uid || !avant || !apres)
             return false;

@@ -22,6 +22,7 @@
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
+#include "app/presentation/screens/candidatures_dealer_reseau_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
@@ -37,6 +38,8 @@
 #include "app/presentation/screens/config_reseau_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/compte_supra_admin_screen.h"
+#include "app/presentation/screens/config_examen_dealer_screen.h"
+#include "app/presentation/screens/config_parcours_dealer_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -82,6 +85,10 @@
 #include "app/presentation/screens/espace_client_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/forfaits_screen.h"
+#include "app/presentation/screens/espace_attente_reseau_screen.h"
+#include "app/presentation/screens/espace_candidat_preselectionne_screen.h"
+#include "app/presentation/screens/espace_informations_screen.h"
+#include "app/presentation/screens/examen_dealer_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
@@ -120,6 +127,7 @@
 #include "app/presentation/screens/recharger_credit_talvo_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/screens/resultat_examen_dealer_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
 #include "app/presentation/screens/top_prestations_screen.h"
@@ -457,6 +465,22 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new ConfigReseauScreen(c); }),
         routeSimple(u"/reseau/bareme"_s, Portail::sans,
                     [](Conteneur& c) { return new BaremeReseauScreen(c); }),
+        routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
+        routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigParcoursDealerScreen(c); }),
+        routeSimple(u"/admin/config-examen"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigExamenDealerScreen(c); }),
+        routeSimple(u"/reseau/attente"_s, Portail::sans,
+                    [](Conteneur& c) { return new EspaceAttenteReseauScreen(c); }),
+        routeSimple(u"/reseau/preselectionne"_s, Portail::sans,
+                    [](Conteneur& c) { return new EspaceCandidatPreselectionneScreen(c); }),
+        routeSimple(u"/reseau/examen"_s, Portail::sans,
+                    [](Conteneur& c) { return new ExamenDealerScreen(c); }),
+        routeExtra<QMap<QString, QVariant>>(u"/reseau/examen/resultat"_s, Portail::sans,
+                                            [](Conteneur& c, const QMap<QString, QVariant>& resultat) {
+                                                return new ResultatExamenDealerScreen(c, resultat);
+                                            }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/admin/centre-export"_s, Portail::sans,

@@ -13,12 +13,19 @@
 
 namespace
 {
+const char* const proprieteRetourRefuse = "retourRefuse";
+
+bool retourRefuse(const QWidget* ecran)
+{
+    return ecran && ecran->property(proprieteRetourRefuse).toBool();
+}
+
 // The current screen's bar gets the back button while the stack can go back: once the stack changed,
 // and for a bar the screen shows later (a page rebuilt once its data arrived).
 void equiperBarre(Conteneur& conteneur, const Routeur& routeur, BarreApplication* barre)
 {
     QWidget* ecran = routeur.ecranCourant();
-    if (!barre || !ecran || !routeur.peutRevenir() || !ecran->isAncestorOf(barre))
+    if (!barre || !ecran || !routeur.peutRevenir() || !ecran->isAncestorOf(barre) || retourRefuse(ecran))
         return;
     if (!barre->findChild<QWidget*>(QStringLiteral("boutonRetour")))
         ajouterBoutonRetour(barre, conteneur);
@@ -67,8 +74,14 @@ void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre)
         auto* raccourci = new QShortcut(touche, fenetre);
         raccourci->setObjectName(QStringLiteral("raccourciRetour"));
         QObject::connect(raccourci, &QShortcut::activated, fenetre, [faible] {
-            if (const std::shared_ptr<Routeur> r = faible.lock(); r && r->peutRevenir())
+            if (const std::shared_ptr<Routeur> r = faible.lock();
+                r && r->peutRevenir() && !retourRefuse(r->ecranCourant()))
                 r->pop();
         });
     }
+}
+
+void refuserRetour(QWidget* ecran, bool refuse)
+{
+    ecran->setProperty(proprieteRetourRefuse, refuse);
 }

@@ -7,3 +7,7 @@ class QWidget;
 // stack gets a back button at the start of its title bar, and Esc or Alt+Left in the window pops it.
 // fenetre: the root view holding the router's host.
 void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre);
+
+// While refused, the screen (the router's current screen) gets no back button and Esc or Alt+Left leave
+// it where it is.
+void refuserRetour(QWidget* ecran, bool refuse);

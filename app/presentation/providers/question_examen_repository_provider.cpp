@@ -1,0 +1,9 @@
+#include "app/presentation/providers/question_examen_repository_provider.h"
+
+#include "app/data/repositories/question_examen_repository.h"
+#include "app/data/sources/session_providers.h"
+
+const Provider<std::shared_ptr<QuestionExamenRepository>> questionExamenRepositoryProvider =
+    provider(QStringLiteral("questionExamenRepositoryProvider"), [](Ref& ref) {
+        return std::make_shared<QuestionExamenRepository>(*ref.watch(firestoreProvider));
+    });

@@ -1,0 +1,337 @@
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/core/repositories/candidats_reseau_repository.h"
+#include "app/core/repositories/examen_dealer_repository.h"
+#include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/erreur_fonction_serveur.h"
+#include "app/data/models/app_question_examen.h"
+#include "app/data/repositories/question_examen_repository.h"
+#include "app/presentation/screens/candidatures_dealer_reseau_screen.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/puce_choix.h"
+#include "platform/cloud/erreur_cloud.h"
+#include "platform/cloud/kit_cloud.h"
+#include "platform/ui/barre_message.h"
+#include "platform/values/erreur.h"
+#include "tests/app/boutique/environnement_boutique.h"
+#include "tests/platform/attente_erreur.h"
+#include "tests/support/capture_ecran.h"
+
+namespace
+{
+QString echec(const ErreurCapturee& e)
+{
+    try {
+        relancer(e);
+    } catch (const CloudFunctionRestException& erreur) {
+        return erreur.statut() + QStringLiteral(" ") + erreur.message();
+    } catch (const ErreurCloud& erreur) {
+        return erreur.code();
+    } catch (const Erreur& erreur) {
+        return erreur.message();
+    }
+    return {};
+}
+
+AppQuestionExamen question(const QString& theme, const QString& enonce)
+{
+    AppQuestionExamen q;
+    q.theme = theme;
+    q.enonce = enonce;
+    return q;
+}
+
+} // namespace
+
+// The question bank's records and repository, the candidates' status changes and their screen, and the
+// recruitment access rules, on the real backend.
+class TestRecrutementAdmin final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void triExport();
+    void lectureQuestion_data();
+    void lectureQuestion();
+    void import();
+    void modificationQuestionAbsente();
+    void reglesCandidatures();
+    void changementsDeStatut();
+    void ecranCandidats();
+    void validationEnDealer();
+    void acceptationContrat();
+};
+
+void TestRecrutementAdmin::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppTheme::appliquer();
+}
+
+void TestRecrutementAdmin::triExport()
+{
+    QList<AppQuestionExamen> q{question("Réseau/parrainage", "b"), question("Conseil sectoriel", "abeille"),
+                               question("Conseil sectoriel", "Zèbre"), question("Hors liste", "z"),
+                               question("Forfaits/crédits/Ovami", "c")};
+    trierPourExport(q);
+    QStringList ordre;
+    for (const AppQuestionExamen& x : q)
+        ordre << x.enonce;
+    QCOMPARE(ordre, (QStringList{"z", "c", "Zèbre", "abeille", "b"}));
+    const Carte json = question("Conseil sectoriel", "x").versJson();
+    QCOMPARE(json.cles(), (QStringList{"theme", "enonce", "options", "bonne_reponse_id", "points", "actif"}));
+    QCOMPARE(json.valeur("actif"), Valeur(true));
+}
+
+void TestRecrutementAdmin::lectureQuestion_data()
+{
+    QTest::addColumn<Carte>("donnees");
+    QTest::addColumn<bool>("lisible");
+    QTest::newRow("vide") << Carte{} << true;
+    QTest::newRow("énoncé nombre") << Carte{{"enonce", 3}} << false;
+    QTest::newRow("actif texte") << Carte{{"actif", "oui"}} << false;
+    QTest::newRow("options texte") << Carte{{"options", "a"}} << false;
+}
+
+void TestRecrutementAdmin::lectureQuestion()
+{
+    QFETCH(Carte, donnees);
+    QFETCH(bool, lisible);
+    if (!lisible) {
+        QVERIFY_THROWS_EXCEPTION(ErreurValeur, AppQuestionExamen::depuisFirestore("q", donnees));
+        return;
+    }
+    const AppQuestionExamen q = AppQuestionExamen::depuisFirestore("q", donnees);
+    QCOMPARE(q.points.versValeur(), Valeur(1));
+    QVERIFY(q.actif);
+    QVERIFY(q.options.isEmpty());
+    QCOMPARE(q.enonce, QString());
+}
+
+// One batch: defaults for the absent values, values copied as given; a bad element writes nothing.
+void TestRecrutementAdmin::import()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    QuestionExamenRepository depot(s.kit().documents());
+    QCOMPARE(attendre(depot.importerQuestions({})), 0);
+    const QList<Carte> elements{
+        Carte{{"theme", "Autre"}, {"enonce", "A"}, {"actif", false}, {"points", 2.5}},
+        Carte{{"enonce", "B"}, {"options", Liste{Carte{{"id", "x"}, {"texte", "X"}}}}},
+        Carte{{"enonce", "C"}, {"points", 3}}};
+    QCOMPARE(attendre(depot.importerQuestions(elements)), 3);
+    QList<AppQuestionExamen> liste = attendre(depot.ecouterToutesLesQuestions().premier());
+    QCOMPARE(liste.size(), 3);
+    trierPourExport(liste);
+    QCOMPARE(liste[0].enonce, QStringLiteral("A"));
+    QVERIFY(!liste[0].actif);
+    QCOMPARE(liste[0].points.versValeur(), Valeur(2.5));
+    QCOMPARE(liste[1].enonce, QStringLiteral("B"));
+    QVERIFY(liste[1].actif);
+    QCOMPARE(liste[1].points.versValeur(), Valeur(1));
+    QCOMPARE(liste[1].options, (QList<AppOptionQuestion>{{"x", "X"}}));
+
+    const QList<Carte> mauvais{Carte{{"enonce", "D"}}, Carte{{"enonce", "E"}}, Carte{{"options", "texte"}}};
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.importerQuestions(mauvais)))),
+             QStringLiteral("Le champ options doit être une liste."));
+    QCOMPARE(attendre(depot.ecouterToutesLesQuestions().premier()).size(), 3);
+
+    attendre(depot.creerQuestion("2", "Q", {{"0", "A"}, {"1", "B"}, {"2", "C"}, {"3", "D"}},
+                                 Nombre(qint64(1)), "Conseil sectoriel"));
+    QCOMPARE(attendre(depot.ecouterToutesLesQuestions().premier()).size(), 4);
+    s.connecterNouveauCompte();
+    QCOMPARE(echec(QCoro::waitFor(
+                 erreurDe(QuestionExamenRepository(s.kit().documents()).importerQuestions(elements)))),
+             QStringLiteral("permission-denied"));
+}
+
+void TestRecrutementAdmin::modificationQuestionAbsente()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.connecterNouveauCompte(Carte{{"supra_admin", true}});
+    QuestionExamenRepository depot(s.kit().documents());
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.modifierQuestion(
+                 true, "0", "Q", {{"0", "A"}}, Nombre(qint64(1)), "absente", "Conseil sectoriel")))),
+             QStringLiteral("not-found"));
+    s.semer("questions_examen_dealer/q1", Carte{{"enonce", "Q"}, {"bonne_reponse_id", "c"}});
+    attendre(depot.modifierQuestion(false, "2", "Q2", {{"0", "A"}, {"1", "B"}, {"2", "C"}, {"3", "D"}},
+                                    Nombre(2.5), "q1", "Conseil sectoriel"));
+    const Carte q = *s.lireStocke("questions_examen_dealer/q1");
+    QCOMPARE(q.valeur("bonne_reponse_id"), Valeur("2"));
+    QCOMPARE(q.valeur("actif"), Valeur(false));
+    QCOMPARE(q.valeur("type"), Valeur("qcm"));
+    QCOMPARE(q.valeur("points"), Valeur(2.5));
+}
+
+// Applications: read by operators, marked "traitee" and nothing else; never by anyone else.
+void TestRecrutementAdmin::reglesCandidatures()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.semer("candidatures_dealer/c1", Carte{{"nom", "Awa"}, {"statut", "nouvelle"}});
+    BaseDocuments& documents = s.kit().documents();
+    const RefDocument c1 = documents.document("candidatures_dealer/c1");
+    s.connecterNouveauCompte();
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(documents.lire(c1)))), QStringLiteral("permission-denied"));
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    QCOMPARE(attendre(documents.lire(c1)).champ("nom"), Valeur("Awa"));
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(documents.mettreAJour(c1, Carte{{"nom", "Autre"}})))),
+             QStringLiteral("permission-denied"));
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(documents.mettreAJour(c1, Carte{{"statut", "rejetee"}})))),
+             QStringLiteral("permission-denied"));
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(documents.definir(documents.document("candidatures_dealer/c2"),
+                                                             Carte{{"statut", "traitee"}})))),
+             QStringLiteral("permission-denied"));
+    attendre(documents.mettreAJour(c1, Carte{{"statut", "traitee"}}));
+    QCOMPARE(s.lireStocke("candidatures_dealer/c1")->valeur("statut"), Valeur("traitee"));
+}
+
+// Preselect, reject (sign-in disabled, data kept), reactivate; refusals for other callers and moves.
+void TestRecrutementAdmin::changementsDeStatut()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString candidat = s.connecterNouveauCompte();
+    s.semer("reseau/" + candidat,
+            Carte{{"uid", candidat}, {"statut", "actif"}, {"statut_cycle_vie", "candidat"}});
+    s.connecterNouveauCompte(Carte{{"type", "dealer"}});
+    CandidatsReseauRepository depot(s.kit().documents());
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.changerStatut(candidat, "preselectionne")))),
+             QStringLiteral("PERMISSION_DENIED Action réservée aux administrateurs."));
+
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.changerStatut("inconnu", "rejete")))),
+             QStringLiteral("NOT_FOUND Candidat introuvable."));
+    attendre(depot.changerStatut(candidat, "preselectionne"));
+    QCOMPARE(s.lireStocke("reseau/" + candidat)->valeur("statut_cycle_vie"), Valeur("preselectionne"));
+    attendre(depot.changerStatut(candidat, "preselectionne"));
+    QCOMPARE(
+        echec(QCoro::waitFor(erreurDe(depot.changerStatut(candidat, "candidat")))),
+        QStringLiteral(
+            "FAILED_PRECONDITION Ce changement de statut n'est pas possible depuis « preselectionne »."));
+
+    attendre(depot.changerStatut(candidat, "rejete"));
+    QCOMPARE(s.lireStocke("reseau/" + candidat)->valeur("statut_cycle_vie"), Valeur("rejete"));
+    QCOMPARE(s.lireStocke("reseau/" + candidat)->valeur("uid"), Valeur(candidat));
+    const ErreurCapturee refus =
+        QCoro::waitFor(erreurDe(s.kit().auth().connecter(s.emailDe(candidat), SessionBackend::motDePasse)));
+    QVERIFY(refus.exception);
+    s.connecterNouveauCompte(Carte{{"supra_admin", true}});
+    attendre(depot.changerStatut(candidat, "candidat"));
+    QCOMPARE(s.lireStocke("reseau/" + candidat)->valeur("statut_cycle_vie"), Valeur("candidat"));
+    s.connecter(candidat);
+    QCOMPARE(s.kit().auth().utilisateurActuel()->uid, candidat);
+}
+
+// "Présélectionner" moves the card from the `candidat` chip to `preselectionne`; "Rejeter" then
+// "Réactiver" bring it back.
+void TestRecrutementAdmin::ecranCandidats()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    s.semer("reseau/" + uid, Carte{{"uid", uid},
+                                   {"nom", "Awa Diallo"},
+                                   {"telephone", "+237 699 00 11 22"},
+                                   {"ville", "Douala"},
+                                   {"statut", "actif"},
+                                   {"statut_cycle_vie", "candidat"},
+                                   {"code_parrainage_saisi", "ABC12"}});
+    s.connecterNouveauCompte(Carte{{"supra_admin", true}});
+    auto c = env.nouveauConteneur();
+    QWidget fenetre;
+    fenetre.resize(1366, 768);
+    auto* ecran = new CandidaturesDealerReseauScreen(*c, &fenetre);
+    ecran->resize(fenetre.size());
+    fenetre.show();
+    QTRY_VERIFY(ecran->findChild<QWidget*>("candidat_" + uid));
+    QWidget* carte = ecran->findChild<QWidget*>("candidat_" + uid);
+    QCOMPARE(carte->findChild<QLabel*>("coordonnees")->text(),
+             QStringLiteral("+237 699 00 11 22 — Douala, "));
+    QCOMPARE(carte->findChild<QLabel*>("activite")->text(), QStringLiteral("Activité : —"));
+    QCOMPARE(carte->findChild<QLabel*>("codeParrain")->text(), QStringLiteral("Code parrain saisi : ABC12"));
+    QVERIFY(!carte->findChild<QLabel*>("dateCandidature"));
+    QVERIFY(!capturerEcran(&fenetre, QStringLiteral("candidatures_dealer_reseau")).isEmpty());
+
+    carte->findChild<PrimaryButton*>("preselectionner_" + uid)->click();
+    QTRY_COMPARE(ecran->findChild<QLabel*>("messageListe") ? ecran->findChild<QLabel*>("messageListe")->text()
+                                                           : QString(),
+                 QStringLiteral("Aucun candidat."));
+    auto* barre = fenetre.findChild<BarreMessage*>();
+    QVERIFY(barre);
+    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Présélectionné"));
+    ecran->findChild<PuceChoix*>("puce_preselectionne")->click();
+    QTRY_VERIFY(ecran->findChild<QWidget*>("candidat_" + uid));
+    QVERIFY(!ecran->findChild<QWidget*>("preselectionner_" + uid));
+}
+
+// Validation: the actor becomes an active dealer with a code and the contract required; a retry answers
+// the same code; a parent that cannot be one (itself, a candidate, unknown) is refused.
+void TestRecrutementAdmin::validationEnDealer()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    const Carte preselectionne{{"uid", uid}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}};
+    s.semer("reseau/" + uid, preselectionne);
+    s.semer("reseau/autre", Carte{{"uid", "autre"}, {"statut", "actif"}, {"statut_cycle_vie", "candidat"}});
+    s.semer("reseau/parent", Carte{{"uid", "parent"}, {"statut", "actif"}, {"type", "superdealer"}});
+    ExamenDealerRepository depot(s.kit().documents());
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer(uid, std::nullopt)))),
+             QStringLiteral("PERMISSION_DENIED Action réservée aux administrateurs."));
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    const QString refusParent = QStringLiteral(
+        "FAILED_PRECONDITION Ce parent ne peut pas être choisi : choisissez un acteur validé du réseau.");
+    for (const QString& parent : {uid, QStringLiteral("autre"), QStringLiteral("inconnu")})
+        QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer(uid, parent)))), refusParent);
+    QCOMPARE(s.lireStocke("reseau/" + uid)->valeur("statut_cycle_vie"), Valeur("preselectionne"));
+
+    const Carte reponse = attendre(depot.validerCandidatEnDealer(uid, QStringLiteral("parent")));
+    const QString code = reponse.valeur("codeParrain").versTexte();
+    QVERIFY(code.startsWith(u'D') && code.size() == 7);
+    const Carte dealer = *s.lireStocke("reseau/" + uid);
+    QCOMPARE(dealer.valeur("statut_cycle_vie"), Valeur("dealer"));
+    QCOMPARE(dealer.valeur("type"), Valeur("dealer"));
+    QCOMPARE(dealer.valeur("statut"), Valeur("actif"));
+    QCOMPARE(dealer.valeur("contrat_dealer_requis"), Valeur(true));
+    QCOMPARE(dealer.valeur("parent_id"), Valeur("parent"));
+    QVERIFY(dealer.valeur("date_validation").estHorodatage());
+    QCOMPARE(attendre(depot.validerCandidatEnDealer(uid, std::nullopt)).valeur("codeParrain"), Valeur(code));
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(depot.validerCandidatEnDealer("autre", std::nullopt)))),
+             QStringLiteral("FAILED_PRECONDITION Ce candidat n'est pas présélectionné."));
+}
+
+// The caller's own acceptance of the current version; another version is refused.
+void TestRecrutementAdmin::acceptationContrat()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    s.semer("reseau/acteur-" + uid,
+            Carte{{"uid", uid}, {"statut", "actif"}, {"contrat_dealer_requis", true}});
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(CloudFunctionsRestService::call(
+                 "accepterContratDealer", Carte{{"version", "V1.0 du 01/01/2026"}})))),
+             QStringLiteral("INVALID_ARGUMENT Version du contrat inconnue."));
+    attendre(
+        CloudFunctionsRestService::call("accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}}));
+    const Carte acteur = *s.lireStocke("reseau/acteur-" + uid);
+    QCOMPARE(acteur.valeur("contrat_dealer_version_acceptee"), Valeur("V1.1 du 24/10/2026"));
+    QVERIFY(acteur.valeur("date_acceptation_contrat").estHorodatage());
+    attendre(
+        CloudFunctionsRestService::call("accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}}));
+    QCOMPARE(s.lireStocke("reseau/acteur-" + uid)->valeur("date_acceptation_contrat"),
+             acteur.valeur("date_acceptation_contrat"));
+    s.connecterNouveauCompte();
+    QCOMPARE(echec(QCoro::waitFor(erreurDe(CloudFunctionsRestService::call(
+                 "accepterContratDealer", Carte{{"version", "V1.1 du 24/10/2026"}})))),
+             QStringLiteral("PERMISSION_DENIED Compte réseau introuvable."));
+}
+
+QTEST_MAIN(TestRecrutementAdmin)
+#include "test_recrutement_admin.moc"
