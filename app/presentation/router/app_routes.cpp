@@ -35,11 +35,11 @@
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_administration_screen.h"
-#include "app/presentation/screens/config_reseau_screen.h"
 #include "app/presentation/screens/compte_desactive_screen.h"
 #include "app/presentation/screens/compte_supra_admin_screen.h"
 #include "app/presentation/screens/config_examen_dealer_screen.h"
 #include "app/presentation/screens/config_parcours_dealer_screen.h"
+#include "app/presentation/screens/config_reseau_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -68,9 +68,9 @@
 #include "app/presentation/screens/dashboard_screen.h"
 #include "app/presentation/screens/demande_catalogue_detail_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
-#include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/detail_dette_credit_talvo_screen.h"
 #include "app/presentation/screens/detail_ma_dette_screen.h"
+#include "app/presentation/screens/detail_session_caisse_screen.h"
 #include "app/presentation/screens/dette_fournisseur_screen.h"
 #include "app/presentation/screens/dettes_credit_talvo_screen.h"
 #include "app/presentation/screens/dettes_fournisseurs_list_screen.h"
@@ -82,13 +82,12 @@
 #include "app/presentation/screens/emplacements_list_screen.h"
 #include "app/presentation/screens/employees_list_screen.h"
 #include "app/presentation/screens/envoyer_credit_dette_screen.h"
-#include "app/presentation/screens/espace_client_screen.h"
-#include "app/presentation/screens/espace_informations_screen.h"
-#include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/screens/espace_attente_reseau_screen.h"
 #include "app/presentation/screens/espace_candidat_preselectionne_screen.h"
+#include "app/presentation/screens/espace_client_screen.h"
 #include "app/presentation/screens/espace_informations_screen.h"
 #include "app/presentation/screens/examen_dealer_screen.h"
+#include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/screens/fournisseurs_list_screen.h"
 #include "app/presentation/screens/gestion_centre_aide_screen.h"
 #include "app/presentation/screens/gestion_informations_screen.h"
@@ -452,15 +451,6 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/parrainage"_s, Portail::avec,
                     [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
-        routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
-        routeSimple(u"/admin/compte-administration"_s, Portail::sans,
-                    [](Conteneur& c) { return new CompteAdministrationScreen(c); }),
-        routeSimple(u"/admin/compte-supra-admin"_s, Portail::sans,
-                    [](Conteneur& c) { return new CompteSupraAdminScreen(c); }),
-        routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
-                    [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
-        routeSimple(u"/admin/admins-delegues"_s, Portail::sans,
-                    [](Conteneur& c) { return new AdminsDeleguesScreen(c); }),
         routeSimple(u"/config-reseau"_s, Portail::sans,
                     [](Conteneur& c) { return new ConfigReseauScreen(c); }),
         routeSimple(u"/reseau/bareme"_s, Portail::sans,
@@ -481,6 +471,15 @@ const std::vector<RouteApplication>& tableRoutes()
                                             [](Conteneur& c, const QMap<QString, QVariant>& resultat) {
                                                 return new ResultatExamenDealerScreen(c, resultat);
                                             }),
+        routeSimple(u"/admin"_s, Portail::sans, [](Conteneur& c) { return new AdminHomeScreen(c); }),
+        routeSimple(u"/admin/compte-administration"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteAdministrationScreen(c); }),
+        routeSimple(u"/admin/compte-supra-admin"_s, Portail::sans,
+                    [](Conteneur& c) { return new CompteSupraAdminScreen(c); }),
+        routeSimple(u"/admin/toutes-les-boutiques"_s, Portail::sans,
+                    [](Conteneur& c) { return new ToutesLesBoutiquesScreen(c); }),
+        routeSimple(u"/admin/admins-delegues"_s, Portail::sans,
+                    [](Conteneur& c) { return new AdminsDeleguesScreen(c); }),
         routeSimple(u"/centre-export"_s, Portail::sans,
                     [](Conteneur& c) { return new CentreExportScreen(c); }),
         routeSimple(u"/admin/centre-export"_s, Portail::sans,
