@@ -37,7 +37,7 @@ const QString administrationBoutique = QStringLiteral("administration_boutique")
 const QString demandesCatalogue = QStringLiteral("demandes_catalogue");
 const QString rapportsFinanciers = QStringLiteral("rapports_financiers");
 const QString config = QStringLiteral("config");
-// The platform's own accounts and their movements: read by administrators.
+// The platform's own accounts and their movements: read by the operators, written by the backend only.
 const QStringList comptesPlateforme = {QStringLiteral("compte_administration"), QStringLiteral("plateforme")};
 // The movement collection groups that administrators query across every shop and actor.
 const QStringList groupesMouvements = {QStringLiteral("mouvements_wallet"),
@@ -55,8 +55,6 @@ const QStringList collectionsJetonsSurPlace = {QStringLiteral("jetons_sur_place"
                                                QStringLiteral("jetons_sur_place_cle")};
 const QString cataloguePublic = QStringLiteral("catalogue_public");
 const QString champStatutActeur = QStringLiteral("statut");
-// The platform's own accounts: read by the operators, written by the backend only.
-const QStringList comptesPlateforme = {QStringLiteral("plateforme"), QStringLiteral("compte_administration")};
 
 // Fields of a shop document that only the backend writes.
 const QStringList champsBackendBoutique = {
@@ -384,11 +382,10 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         const auto dette = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
         return texteEgal(champ(dette, QStringLiteral("acteur_id")), appelant->uid);
     }
-    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
-        collectionsJetonsSurPlace.contains(s[0]))
+    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]))
         return false;
     if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
-        configReseauPays.contains(s[0]) || comptesPlateforme.contains(s[0]))
+        configReseauPays.contains(s[0]))
         return appelant->estAdministrateur();
     if (s[0] == ReglesRecrutement::tentatives)
         return s.size() == 2 && ReglesRecrutement::lectureTentative(*appelant, document);
@@ -441,7 +438,7 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
                     const auto ids = idsNommes(q, f);
                     return ids && !ids->contains(QStringLiteral("reseau_prive"));
                 }));
-    if (configReseauPays.contains(c) || comptesPlateforme.contains(c))
+    if (configReseauPays.contains(c))
         return appelant->estAdministrateur();
     if (c == collaborateursDealer)
         return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
