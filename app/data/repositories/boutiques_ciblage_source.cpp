@@ -1,7 +1,5 @@
 #include "app/data/repositories/boutiques_ciblage_source.h"
 
-#include <algorithm>
-
 #include <QMap>
 
 #include "app/domain/entities/identifiants_ciblage.h"
@@ -67,9 +65,7 @@ QCoro::Task<QList<ChoixCiblage>> BoutiquesCiblageSource::rechercherParNom(QStrin
     QList<ChoixCiblage> choix;
     for (const QString& id : std::as_const(ordre))
         choix.append(parId.value(id));
-    std::stable_sort(choix.begin(), choix.end(), [](const ChoixCiblage& a, const ChoixCiblage& b) {
-        return a.nom.toLower() < b.nom.toLower();
-    });
+    choix = trierParNom(choix);
     if (choix.size() > limiteRecherche)
         choix.resize(limiteRecherche);
     co_return choix;

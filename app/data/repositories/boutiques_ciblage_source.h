@@ -8,15 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-class BaseDocuments;
+#include "app/data/models/choix_ciblage.h"
 
-// One value the targeting editor offers: its id, the name shown and the shortened id under it.
-struct ChoixCiblage {
-    QString id;
-    QString nom;
-    std::optional<QString> idCourt;
-    friend bool operator==(const ChoixCiblage&, const ChoixCiblage&) = default;
-};
+class BaseDocuments;
 
 // The shops as the targeting finds them: by id, and by the start of their name. The database must
 // outlive it.

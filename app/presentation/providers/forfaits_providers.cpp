@@ -8,6 +8,7 @@
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/cloud/requete_cloud.h"
 
 const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =
     provider(QStringLiteral("forfaitRepositoryProvider"), [](Ref& ref) {
@@ -18,6 +19,19 @@ const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider =
 const Provider<std::shared_ptr<BoutiquesCiblageSource>> boutiquesCiblageSourceProvider =
     provider(QStringLiteral("boutiquesCiblageSourceProvider"), [](Ref& ref) {
         return std::make_shared<BoutiquesCiblageSource>(*ref.watch(firestoreProvider));
+    });
+
+const ProviderFlux<DealersCiblage> dealersCiblageProvider =
+    providerFlux(QStringLiteral("dealersCiblageProvider"), [](Ref& ref) {
+        constexpr int limite = 200;
+        BaseDocuments* documents = ref.watch(firestoreProvider);
+        const RequeteCloud requete = RequeteCloud(documents->collection(QStringLiteral("reseau")))
+                                         .filtrer(QStringLiteral("statut_cycle_vie"), OperateurFiltre::Egal,
+                                                  Valeur(QStringLiteral("dealer")))
+                                         .limiter(limite);
+        return convertirFlux(documents->ecouter(requete), [](const InstantaneRequete& resultat) {
+            return DealersCiblage::depuisDocuments(resultat.documents, limite);
+        });
     });
 
 const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/choix_ciblage.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/conteneur.h"
 
@@ -17,6 +18,8 @@ class ForfaitRepository;
 extern const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvider;
 // The shops as the targeting editor looks them up, over firestoreProvider.
 extern const Provider<std::shared_ptr<BoutiquesCiblageSource>> boutiquesCiblageSourceProvider;
+// The network's active dealers, live, from at most 200 dealer documents; never released.
+extern const ProviderFlux<DealersCiblage> dealersCiblageProvider;
 // Every plan, live, in the backend's order.
 extern const ProviderFlux<QList<AppForfait>> forfaitsListeProvider;
 // Every add-on, live, in the backend's order.

@@ -2,8 +2,10 @@
 
 #include "app/data/repositories/boutiques_ciblage_source.h"
 #include "app/domain/entities/identifiants_ciblage.h"
+#include "app/presentation/providers/forfaits_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/valeur.h"
+#include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -19,6 +21,7 @@ private slots:
     void noms();
     void recherche_data();
     void recherche();
+    void dealers();
 };
 
 void TestBoutiquesCiblageSource::identifiants_data()
@@ -81,6 +84,40 @@ void TestBoutiquesCiblageSource::recherche()
     for (const ChoixCiblage& c : attendre(source.rechercherParNom(texte)))
         trouves.append(c.nom);
     QCOMPARE(trouves, noms);
+}
+
+// Only active dealers are offered, sorted by name, "Sans nom" without one; a query that comes back
+// full (200 documents) is flagged even when fewer are kept.
+void TestBoutiquesCiblageSource::dealers()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.connecterNouveauCompte(Carte{{"supra_admin", true}});
+    const auto dealer = [](const QString& nom, const QString& statut) {
+        return Carte{{"statut_cycle_vie", "dealer"}, {"type", "dealer"}, {"statut", statut}, {"nom", nom}};
+    };
+    s.semer(QStringLiteral("reseau/d-zoe-000001"), dealer(QStringLiteral("zoé"), QStringLiteral("actif")));
+    s.semer(QStringLiteral("reseau/d2"), dealer(QStringLiteral("  "), QStringLiteral("actif")));
+    s.semer(QStringLiteral("reseau/d3"), dealer(QStringLiteral("Awa"), QStringLiteral("suspendu")));
+    s.semer(QStringLiteral("reseau/d4"), dealer(QStringLiteral("Bakary"), QStringLiteral("actif")));
+    Carte pasDealer = dealer(QStringLiteral("Commercial"), QStringLiteral("actif"));
+    pasDealer.inserer(QStringLiteral("type"), "commercial");
+    s.semer(QStringLiteral("reseau/d5"), pasDealer);
+    const std::unique_ptr<Conteneur> c = env.nouveauConteneur();
+    c->lire(dealersCiblageProvider);
+    QTRY_VERIFY(c->lire(dealersCiblageProvider).aDonnee());
+    DealersCiblage lus = *c->lire(dealersCiblageProvider).valeur();
+    QStringList noms;
+    for (const ChoixCiblage& choix : lus.choix)
+        noms.append(choix.nom);
+    QCOMPARE(noms, (QStringList{"Bakary", "Sans nom", "zoé"}));
+    QCOMPARE(lus.choix.back().idCourt, std::optional<QString>(QStringLiteral("d-zoe-…")));
+    QVERIFY(!lus.tronque);
+
+    for (int i = 0; i < 196; ++i)
+        s.semer(QStringLiteral("reseau/s%1").arg(i), dealer(QStringLiteral("S"), QStringLiteral("suspendu")));
+    QTRY_VERIFY(c->lire(dealersCiblageProvider).valeur()->tronque);
+    QCOMPARE(c->lire(dealersCiblageProvider).valeur()->choix.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBoutiquesCiblageSource)
