@@ -26,10 +26,10 @@
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -47,15 +47,6 @@ const Liste& liste(const Carte& carte, const QString& cle)
     static const Liste vide;
     const Valeur& v = carte.valeur(cle);
     return v.estListe() ? v.liste() : vide;
-}
-
-void vider(QVBoxLayout* disposition)
-{
-    while (QLayoutItem* element = disposition->takeAt(0)) {
-        if (QWidget* w = element->widget())
-            w->deleteLater();
-        delete element;
-    }
 }
 
 QLabel* titreSection(const QString& texte, const QString& nom, QWidget* parent)
@@ -140,7 +131,7 @@ void EspaceClientScreen::construire(Lecteur& l)
 {
     const auto profil = l.watch(currentUserProfileProvider);
     if (profil.aErreur()) {
-        m_erreurProfil->setText(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
+        m_erreurProfil->setText(QStringLiteral("Erreur : ") + descriptionEchec(profil.exception()));
         m_pages->setCurrentIndex(erreurProfil);
         return;
     }
@@ -163,7 +154,7 @@ void EspaceClientScreen::construire(Lecteur& l)
 
 void EspaceClientScreen::afficherContrats()
 {
-    vider(m_dispositionContrats);
+    viderDisposition(m_dispositionContrats);
     if (m_chargementContrats) {
         m_dispositionContrats->addWidget(
             indicateurProgression(m_blocContrats, QStringLiteral("chargementContrats")), 0, Qt::AlignHCenter);
@@ -202,7 +193,7 @@ void EspaceClientScreen::afficherFiches(const QList<AppFicheClientLiee>& fiches)
         return;
     m_fichesConnues = true;
     m_fichesAffichees = fiches;
-    vider(m_dispositionFiches);
+    viderDisposition(m_dispositionFiches);
     if (fiches.isEmpty()) {
         m_dispositionFiches->addWidget(
             texteEcran(QStringLiteral("Aucune fiche client trouvée pour votre numéro."),
@@ -302,7 +293,7 @@ QCoro::Task<> EspaceClientScreen::_chargerContratsEnAttente()
                                  texte(e.carte(), QStringLiteral("contrat_id")),
                                  texte(e.carte(), QStringLiteral("modele_nom"))});
     } catch (...) {
-        erreur = texteErreur(std::current_exception());
+        erreur = descriptionEchec(std::current_exception());
     }
     if (!moi)
         co_return;

@@ -18,6 +18,7 @@
 #include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/nombre.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -98,7 +98,7 @@ QCoro::Task<> MesRdvClientScreen::_charger()
         const Carte reponse = co_await std::move(appel);
         rdv = rdvClientParBoutique(reponse);
     } catch (...) {
-        echec = texteErreur(std::current_exception());
+        echec = descriptionEchec(std::current_exception());
     }
     if (!moi)
         co_return;
@@ -119,11 +119,7 @@ void MesRdvClientScreen::afficher()
         return;
     }
     QWidget* contenu = m_colonne->parentWidget();
-    while (QLayoutItem* element = m_colonne->takeAt(0)) {
-        if (QWidget* w = element->widget())
-            w->deleteLater();
-        delete element;
-    }
+    viderDisposition(m_colonne);
     for (const auto& [boutiqueId, rdvs] : m_rdvParBoutique) {
         m_colonne->addWidget(texteEcran(rdvs.front().nomBoutique, QStringLiteral("boutique/") + boutiqueId,
                                         AppTextStyles::titre(), contenu));
@@ -209,7 +205,7 @@ QCoro::Task<> MesRdvClientScreen::_annuler(RdvClient rdv)
     } catch (const ErreurFonctionClient& e) {
         message = e.message().isEmpty() ? QStringLiteral("Erreur lors de l'annulation.") : e.message();
     } catch (...) {
-        message = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
+        message = QStringLiteral("Erreur : ") + descriptionEchec(std::current_exception());
     }
     if (!moi)
         co_return;

@@ -19,12 +19,12 @@
 #include "app/presentation/widgets/puce_choix.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
 #include "platform/values/erreur.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -63,15 +63,6 @@ QList<SearchSelectItem> items(const Liste& entrees)
 QDateTime local(const Valeur& ms)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(ms.versReel()));
-}
-
-void vider(QLayout* disposition)
-{
-    while (QLayoutItem* element = disposition->takeAt(0)) {
-        if (QWidget* w = element->widget())
-            w->deleteLater();
-        delete element;
-    }
 }
 
 } // namespace
@@ -134,7 +125,7 @@ QCoro::Task<> ReserverRdvClientScreen::_charger()
         m_employes = employes;
         m_occupes = occupes;
     } catch (...) {
-        echec = texteErreur(std::current_exception());
+        echec = descriptionEchec(std::current_exception());
     }
     if (!moi)
         co_return;
@@ -230,7 +221,7 @@ void ReserverRdvClientScreen::afficherCreneaux()
     if (!m_blocCreneaux)
         return;
     QLayout* flux = m_blocCreneaux->layout();
-    vider(flux);
+    viderDisposition(flux);
     if (jourFerme(*m_config, m_jour)) {
         flux->addWidget(texteEcran(QStringLiteral("Fermé ce jour-là — choisissez une autre date."),
                                    QStringLiteral("fermeCeJour"), AppTextStyles::texteCourant(),
@@ -306,7 +297,7 @@ QCoro::Task<> ReserverRdvClientScreen::_reserver()
     } catch (const ErreurFonctionClient& e) {
         m_erreur = e.message().isEmpty() ? QStringLiteral("Erreur lors de la réservation.") : e.message();
     } catch (...) {
-        m_erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
+        m_erreur = QStringLiteral("Erreur : ") + descriptionEchec(std::current_exception());
     }
     if (!moi)
         co_return;

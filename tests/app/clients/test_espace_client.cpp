@@ -90,6 +90,8 @@ private:
     QString message(QWidget* ecran = nullptr) const;
     QString texte(QWidget* ecran, const QString& nom) const;
     QDialog* dialogue(const QString& nom) const;
+    // The shown button of that name (a rebuilt list hides the old ones before deleting them).
+    QAbstractButton* bouton(QWidget* ecran, const QString& nom) const;
     // Types the PIN into the open dialog and confirms it.
     void saisirPin(const QString& nomDialogue, const QString& pin);
     void signerSurLePad();
@@ -189,6 +191,15 @@ QString TestEspaceClient::texte(QWidget* ecran, const QString& nom) const
         if (l->isVisible())
             return l->text();
     return QString();
+}
+
+QAbstractButton* TestEspaceClient::bouton(QWidget* ecran, const QString& nom) const
+{
+    QCoreApplication::sendPostedEvents(); // lays out, and so shows, the buttons just added
+    for (QAbstractButton* b : ecran->findChildren<QAbstractButton*>(nom))
+        if (b->isVisible())
+            return b;
+    return nullptr;
 }
 
 QDialog* TestEspaceClient::dialogue(const QString& nom) const
@@ -435,26 +446,31 @@ void TestEspaceClient::reservation()
     emit service->idChoisi(QStringLiteral("coupe"));
     reserver();
     QCOMPARE(texte(ecran, QStringLiteral("erreurReservation")), QStringLiteral("Sélectionnez une heure."));
-    ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/09:00"))->click();
+    bouton(ecran, QStringLiteral("creneau/09:00"))->click();
     reserver();
     QCOMPARE(texte(ecran, QStringLiteral("erreurReservation")), QStringLiteral("Ce créneau est déjà passé."));
 
     ecran->choisirJour(jour);
-    QVERIFY(ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/10:00"))->isEnabled());
-    ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/10:00"))->click();
+    QVERIFY(bouton(ecran, QStringLiteral("creneau/10:00"))->isEnabled());
+    bouton(ecran, QStringLiteral("creneau/10:00"))->click();
     emit ecran->findChild<SearchSelectField*>(QStringLiteral("champCollaborateur"))
         ->idChoisi(QStringLiteral("e1"));
-    QVERIFY(ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/10:00"))->isEnabled());
-    QVERIFY(!ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/10:30"))->isChecked());
+    QVERIFY(bouton(ecran, QStringLiteral("creneau/10:00"))->isEnabled());
+    QVERIFY(!bouton(ecran, QStringLiteral("creneau/10:30"))->isChecked());
     capturerEcran(ecran, QStringLiteral("reserver_rdv_client"));
     reserver();
     QCOMPARE(texte(ecran, QStringLiteral("succesReservation")),
              QStringLiteral("Rendez-vous réservé (créneau très demandé, à confirmer par la boutique)."));
     emit service->idChoisi(QStringLiteral("coupe"));
-    ecran->findChild<QAbstractButton*>(QStringLiteral("creneau/11:00"))->click();
+    bouton(ecran, QStringLiteral("creneau/11:00"))->click();
     reserver();
     QCOMPARE(texte(ecran, QStringLiteral("succesReservation")),
              QStringLiteral("Rendez-vous réservé avec succès."));
+    emit ecran->findChild<SearchSelectField*>(QStringLiteral("champCollaborateur"))
+        ->idChoisi(QStringLiteral("e1"));
+    QVERIFY(!bouton(ecran, QStringLiteral("creneau/10:00"))->isEnabled());
+    QVERIFY(bouton(ecran, QStringLiteral("creneau/09:30"))->isEnabled());
+    QVERIFY(bouton(ecran, QStringLiteral("creneau/10:30"))->isEnabled());
 
     QStringList crees;
     const QString projet = m_env->backend().options().projet;

@@ -1,0 +1,15 @@
+#include "app/presentation/widgets/vider_disposition.h"
+
+#include <QLayout>
+#include <QWidget>
+
+void viderDisposition(QLayout* disposition)
+{
+    while (QLayoutItem* element = disposition->takeAt(0)) {
+        if (QWidget* w = element->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete element;
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QLayout;
+
+// Takes every item out of the layout; their widgets are hidden at once and deleted later (one of them
+// may be the sender of the signal being handled).
+void viderDisposition(QLayout* disposition);
