@@ -5,6 +5,8 @@ namespace Reglages
 
 const CleReglage<QString> hotePagesLegales{QStringLiteral("liens/hote_pages_legales"),
                                            QStringLiteral("talvo.app")};
+const CleReglage<QString> emailSupport{QStringLiteral("liens/email_support"),
+                                       QStringLiteral("support@talvo.app")};
 const CleReglage<QString> domaineComptesClients{QStringLiteral("comptes_clients/domaine_email"),
                                                 QStringLiteral("clients.talvo.app")};
 const CleReglage<QString> baseLienWhatsapp{QStringLiteral("liens/base_lien_whatsapp"),

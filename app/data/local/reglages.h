@@ -18,6 +18,8 @@ namespace Reglages
 
 // Host of the legal pages (addresses use https).
 extern const CleReglage<QString> hotePagesLegales;
+// The support e-mail address named to a dealer who refuses the contract.
+extern const CleReglage<QString> emailSupport;
 // Domain of the synthetic e-mail (<uid>@domain) of a client account created without one.
 extern const CleReglage<QString> domaineComptesClients;
 // Click-to-chat base address of the messaging service; the number's digits follow it directly.

@@ -40,6 +40,7 @@
 #include "app/presentation/screens/config_examen_dealer_screen.h"
 #include "app/presentation/screens/config_parcours_dealer_screen.h"
 #include "app/presentation/screens/config_reseau_screen.h"
+#include "app/presentation/screens/contrat_dealer_screen.h"
 #include "app/presentation/screens/contrat_detail_screen.h"
 #include "app/presentation/screens/contrats_list_screen.h"
 #include "app/presentation/screens/creance_detail_screen.h"
@@ -463,6 +464,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new ConfigExamenDealerScreen(c); }),
         routeSimple(u"/reseau/attente"_s, Portail::sans,
                     [](Conteneur& c) { return new EspaceAttenteReseauScreen(c); }),
+        routeSimple(u"/reseau/contrat"_s, Portail::sans,
+                    [](Conteneur& c) { return new ContratDealerScreen(c); }),
         routeSimple(u"/reseau/preselectionne"_s, Portail::sans,
                     [](Conteneur& c) { return new EspaceCandidatPreselectionneScreen(c); }),
         routeSimple(u"/reseau/examen"_s, Portail::sans,
