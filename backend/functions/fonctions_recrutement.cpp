@@ -15,6 +15,7 @@
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
+#include "platform/reference/contrat_dealer.h"
 #include "platform/values/identifiant.h"
 
 namespace
@@ -450,7 +451,7 @@ Valeur validerCandidatEnDealer(ContexteFonction& contexte, const Valeur& donnees
 // The caller's acceptance of the current dealer contract.
 Valeur accepterContratDealer(ContexteFonction& contexte, const Valeur& donnees)
 {
-    static const QString versionActuelle = QStringLiteral("V1.1 du 24/10/2026");
+    const QString versionActuelle = versionContratDealerActuelle();
     const QList<DocumentStocke> acteurs =
         documents(contexte, QStringLiteral("reseau"), egal(QStringLiteral("uid"), contexte.appelant()->uid));
     if (acteurs.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "platform/reference/contrat_dealer.h"
+
 namespace
 {
 
@@ -135,11 +137,6 @@ std::optional<QString> pourProfil(const QString& location, const AppUserProfile&
 }
 
 } // namespace
-
-QString versionContratDealerActuelle()
-{
-    return QStringLiteral("V1.1 du 24/10/2026");
-}
 
 std::optional<QString> redirectionPour(const QString& location,
                                        bool utilisateurConnecte,

@@ -7,9 +7,6 @@
 #include "app/data/models/app_user_profile.h"
 #include "platform/state/etat_async.h"
 
-// The dealer-contract version a network actor must have accepted to enter the network space.
-QString versionContratDealerActuelle();
-
 // Whether the current user may see a location (the matched path, without query): none to stay,
 // otherwise the location to go to instead. The profile state is that of the current-profile
 // provider: while it loads or holds no profile the location stays; an error carrying the previous

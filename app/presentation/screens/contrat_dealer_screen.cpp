@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/router/redirection.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/session/deconnexion.h"
 #include "app/core/utils/pages_legales.h"
@@ -20,6 +19,7 @@
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/navigation_retour.h"
+#include "platform/reference/contrat_dealer.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/liens.h"

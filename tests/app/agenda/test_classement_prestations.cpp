@@ -95,7 +95,7 @@ void TestClassementPrestations::comptes_data()
     QTest::newRow("prestation en cours") << job("absente", 0, 50, "en_cours") << 0 << 0;
 }
 
-// A job left out is counted in the Part's order and reaches no total.
+// A job left out is counted in the listed order and reaches no total.
 void TestClassementPrestations::comptes()
 {
     QFETCH(PrestationBrute, prestation);
