@@ -73,6 +73,9 @@ private:
     QSet<int> m_enregistrements;
     // Signatories already looked at for a signature left behind, since the screen opened or came online.
     QSet<int> m_reprisesTentees;
+    // Signatories being looked at now, and the one whose pad was asked for meanwhile.
+    QSet<int> m_reprisesEnCours;
+    std::optional<int> m_padDemande;
     Abonnement m_suivi;
     QPointer<QDialog> m_dialogue;
     QVBoxLayout* m_zoneCorps = nullptr;

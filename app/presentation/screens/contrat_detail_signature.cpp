@@ -23,6 +23,11 @@ QString ContratDetailScreen::idTemporaire(int index) const
 
 QCoro::Task<> ContratDetailScreen::_ouvrirPadSignature(int index)
 {
+    if (m_reprisesEnCours.contains(index)) {
+        // The pad opens once the look for a signature left behind ends without finding one.
+        m_padDemande = index;
+        co_return;
+    }
     const std::optional<QString> boutique = m_boutique;
     if (!boutique || !conteneur().lire(firebaseAuthProvider)->utilisateurActuel() || !m_contrat ||
         index >= m_contrat->signataires.size() || m_dialogue || m_padsOuverts.contains(index) ||
@@ -138,13 +143,22 @@ QCoro::Task<> ContratDetailScreen::reprendreSignature(QString boutiqueId, int in
 {
     QPointer<ContratDetailScreen> moi(this);
     m_enregistrements.insert(index);
+    m_reprisesEnCours.insert(index);
+    bool enregistree = false;
     try {
         QCoro::Task<bool> enregistrement = enregistrerSignature(boutiqueId, index, personneId);
-        co_await std::move(enregistrement);
+        enregistree = co_await std::move(enregistrement);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Signature en attente du contrat non enregistrée : ")
                              << texteErreur(std::current_exception());
     }
-    if (moi)
-        m_enregistrements.remove(index);
+    if (!moi)
+        co_return;
+    m_enregistrements.remove(index);
+    m_reprisesEnCours.remove(index);
+    if (m_padDemande == index) {
+        m_padDemande.reset();
+        if (!enregistree)
+            lancerDetache(_ouvrirPadSignature(index), this);
+    }
 }
