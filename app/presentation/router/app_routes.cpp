@@ -445,7 +445,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     }),
         routeSimple(u"/mon-wallet-boutique"_s, Portail::avec,
                     [](Conteneur& c) { return new MonWalletBoutiqueScreen(c); }),
-        routeSimple(u"/reseau/mes-dettes"_s, Portail::sans, [](Conteneur& c) { return new MesDettesScreen(c); }),
+        routeSimple(u"/reseau/mes-dettes"_s, Portail::sans,
+                    [](Conteneur& c) { return new MesDettesScreen(c); }),
         routeChemin(u"/reseau/mes-dettes/:detteId"_s, Portail::sans,
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));

@@ -13,7 +13,8 @@ class QVBoxLayout;
 // The home screen of a shop's staff: the title, the status panels (pending operations, the warm-up's
 // history phase, the conflicts link), the active shop line ("ligneBoutiqueActive"), the withdrawn
 // access line ("ligneRetraits"), the invitations banner and the entries the user may use ("entree" +
-// route, "changerBoutique", "seDeconnecter"). An entry whose location has no screen in the route table is not shown.
+// route, "changerBoutique", "seDeconnecter"). An entry whose location has no screen in the route table is not
+// shown.
 class DashboardScreen final : public VueObservatrice
 {
     Q_OBJECT
