@@ -43,7 +43,8 @@ void BoutonApp::definirAction(std::function<void()> action)
 
 qreal BoutonApp::opacite() const
 {
-    return m_action ? 1.0 : opaciteSansAction;
+    // A button its screen disabled fades like one without an action.
+    return m_action && isEnabled() ? 1.0 : opaciteSansAction;
 }
 
 QSize BoutonApp::sizeHint() const

@@ -85,6 +85,14 @@ void TestBoutons::sansActionEstompe()
     QTest::mouseClick(bouton.get(), Qt::LeftButton);
     QCOMPARE(clics, 1);
 
+    // Disabled by its screen while it keeps its action: faded, and a click does nothing.
+    bouton->setEnabled(false);
+    QCOMPARE(bouton->opacite(), 0.4);
+    QVERIFY2(ecart(couleurMarge(*bouton), estompe) <= 3, qPrintable(couleurMarge(*bouton).name()));
+    QTest::mouseClick(bouton.get(), Qt::LeftButton);
+    QCOMPARE(clics, 1);
+    bouton->setEnabled(true);
+
     bouton->definirAction(nullptr);
     QTest::mouseClick(bouton.get(), Qt::LeftButton);
     QCOMPARE(clics, 1);
