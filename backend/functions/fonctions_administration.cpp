@@ -6,6 +6,7 @@
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
+#include "backend/functions/boutiques_parrainees.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/grand_livre.h"
@@ -112,7 +113,8 @@ Valeur enregistrerBonusSupraAdmin(ContexteFonction& contexte, const Valeur& donn
     return Carte();
 }
 
-// Makes an active dealer the shop's sponsor, replacing any other.
+// Makes an active dealer the shop's sponsor, replacing any other: the shop moves from the former
+// sponsor's list to the new one's.
 Valeur modifierParrainBoutique(ContexteFonction& contexte, const Valeur& donnees)
 {
     exigerOperateur(contexte);
@@ -132,8 +134,13 @@ Valeur modifierParrainBoutique(ContexteFonction& contexte, const Valeur& donnees
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
                              QStringLiteral("Ce dealer ne peut pas parrainer de boutique."));
     const QString champParrain = QStringLiteral("dealer_parrain_id");
-    if (boutique->champs.valeur(champParrain) == Valeur(dealerId))
+    const Valeur ancien = boutique->champs.valeur(champParrain);
+    if (ancien == Valeur(dealerId))
         return Carte();
+    const QString cheminAncien = QStringLiteral("reseau/") + ancien.versTexte();
+    if (ancien.estTexte() && contexte.lire(cheminAncien))
+        retirerBoutiqueParrainee(contexte, cheminAncien, boutiqueId);
+    inscrireBoutiqueParrainee(contexte, dealer->chemin, boutiqueId);
     Ecriture e;
     e.chemin = chemin;
     e.champs.inserer(champParrain, Valeur(dealerId));

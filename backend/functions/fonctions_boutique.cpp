@@ -4,6 +4,7 @@
 
 #include "backend/auth/identite.h"
 #include "backend/functions/arguments_fonction.h"
+#include "backend/functions/boutiques_parrainees.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
@@ -105,18 +106,8 @@ Valeur associerParParrain(ContexteFonction& contexte, const Valeur& donnees)
     e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
-    if (dealer) {
-        Ecriture suivi;
-        suivi.chemin = parrain->chemin;
-        suivi.masque = QList<CheminChamp>{};
-        const CheminChamp ids{{QStringLiteral("boutiques_ids")}, QStringLiteral("boutiques_ids")};
-        const CheminChamp total{{QStringLiteral("nb_boutiques_total")}, QStringLiteral("nb_boutiques_total")};
-        suivi.transformations.append(
-            {ids, Transformation::Genre::AjoutManquants, {}, Liste{Valeur(boutiqueId)}});
-        suivi.transformations.append({total, Transformation::Genre::Increment, Valeur(qint64(1)), {}});
-        suivi.precondition.genre = Precondition::Genre::Existe;
-        contexte.ecrire(std::move(suivi));
-    }
+    if (dealer)
+        inscrireBoutiqueParrainee(contexte, parrain->chemin, boutiqueId);
     const Valeur nom = parrain->champs.valeur(dealer ? QStringLiteral("nom") : QStringLiteral("nom_enc"));
     Carte reponse;
     reponse.inserer(QStringLiteral("dealerNom"), nom.estTexte() ? nom : Valeur(parrainId));

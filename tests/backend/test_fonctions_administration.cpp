@@ -37,6 +37,7 @@ private slots:
     void bonusRefuse();
     void parrainage_data();
     void parrainage();
+    void changementDeParrain();
     void retraitCorrectif();
     void retraitCorrectifRefuse_data();
     void retraitCorrectifRefuse();
@@ -321,6 +322,28 @@ void TestFonctionsAdministration::parrainage()
         apres = s.magasin().lire(m_projet, QStringLiteral("boutiques/b1"))->modification;
     });
     QCOMPARE(apres, avant);
+}
+
+// A new sponsor takes the shop into its list (and so its reads); the former one loses it.
+void TestFonctionsAdministration::changementDeParrain()
+{
+    Carte ancien = acteur(QStringLiteral("dealer"), 0);
+    ancien.inserer(QStringLiteral("boutiques_ids"), Liste{Valeur("b1"), Valeur("b2")});
+    ancien.inserer(QStringLiteral("nb_boutiques_total"), qint64(2));
+    ecrire(QStringLiteral("reseau/ancien"), ancien);
+    Carte boutique = *lire(QStringLiteral("boutiques/b1"));
+    boutique.inserer(QStringLiteral("dealer_parrain_id"), QStringLiteral("ancien"));
+    ecrire(QStringLiteral("boutiques/b1"), boutique);
+
+    const Carte donnees{{QStringLiteral("boutiqueId"), "b1"}, {QStringLiteral("dealerId"), m_dealer.uid}};
+    const auto r = appeler(QStringLiteral("modifierParrainBoutique"), donnees, m_delegue);
+    QVERIFY2(r.code == 200, r.brut.constData());
+    const QString dealer = QStringLiteral("reseau/") + m_dealer.uid;
+    QCOMPARE(champ(QStringLiteral("reseau/ancien"), "boutiques_ids"), Valeur(Liste{Valeur("b2")}));
+    QCOMPARE(champ(QStringLiteral("reseau/ancien"), "nb_boutiques_total"), Valeur(2));
+    QCOMPARE(champ(dealer, "boutiques_ids"), Valeur(Liste{Valeur("b1")}));
+    QCOMPARE(champ(dealer, "nb_boutiques_total"), Valeur(1));
+    QCOMPARE(m_client->document("GET", m_projet, QStringLiteral("/boutiques/b1"), m_dealer.jeton).code, 200);
 }
 
 // A correction takes the amount from the shop's credit into the super-administrator's, a retrait_correctif
