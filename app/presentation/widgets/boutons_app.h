@@ -6,8 +6,9 @@
 #include <QColor>
 
 // The kit's three buttons: a rounded button (radius 8, margins 24 across and 14 down, label in the
-// button text style). Given no action it is disabled and drawn in its colours at 40 % opacity; given
-// one, it runs it on a click. No busy state: a screen passes no action while an operation runs.
+// button text style). Given no action, or disabled by its screen, it is drawn in its colours at 40 %
+// opacity; given one, it runs it on a click. No busy state: a screen passes no action while an
+// operation runs.
 class BoutonApp : public QAbstractButton
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ class BoutonApp : public QAbstractButton
 public:
     void definirAction(std::function<void()> action);
     bool aUneAction() const { return static_cast<bool>(m_action); }
-    // 1 with an action, 0.4 without.
+    // 1 with an action while enabled, 0.4 otherwise.
     qreal opacite() const;
 
     QSize sizeHint() const override;
