@@ -331,6 +331,10 @@ void TestFonctionsAdministration::changementDeParrain()
     ancien.inserer(QStringLiteral("boutiques_ids"), Liste{Valeur("b1"), Valeur("b2")});
     ancien.inserer(QStringLiteral("nb_boutiques_total"), qint64(2));
     ecrire(QStringLiteral("reseau/ancien"), ancien);
+    const QString dealer = QStringLiteral("reseau/") + m_dealer.uid;
+    Carte nouveau = acteur(QStringLiteral("dealer"), 0);
+    nouveau.inserer(QStringLiteral("uid"), m_dealer.uid);
+    ecrire(dealer, nouveau);
     Carte boutique = *lire(QStringLiteral("boutiques/b1"));
     boutique.inserer(QStringLiteral("dealer_parrain_id"), QStringLiteral("ancien"));
     ecrire(QStringLiteral("boutiques/b1"), boutique);
@@ -338,7 +342,6 @@ void TestFonctionsAdministration::changementDeParrain()
     const Carte donnees{{QStringLiteral("boutiqueId"), "b1"}, {QStringLiteral("dealerId"), m_dealer.uid}};
     const auto r = appeler(QStringLiteral("modifierParrainBoutique"), donnees, m_delegue);
     QVERIFY2(r.code == 200, r.brut.constData());
-    const QString dealer = QStringLiteral("reseau/") + m_dealer.uid;
     QCOMPARE(champ(QStringLiteral("reseau/ancien"), "boutiques_ids"), Valeur(Liste{Valeur("b2")}));
     QCOMPARE(champ(QStringLiteral("reseau/ancien"), "nb_boutiques_total"), Valeur(2));
     QCOMPARE(champ(dealer, "boutiques_ids"), Valeur(Liste{Valeur("b1")}));
