@@ -238,6 +238,14 @@ void TestCiblageForfaitEditeur::libellesDesPuces()
     QTRY_COMPARE(texteLibelle(QStringLiteral("resumeCiblage")), m_ciblage.resume());
     capturerEcran(m_hote.get(), QStringLiteral("ciblage_forfait_editeur"));
 
+    // Only active sectors are offered; the inactive one kept in the list comes first, ticked.
+    SelecteurCiblageDialog* secteurs = ouvrirSelecteur(QStringLiteral("secteurs_exclus"));
+    QVERIFY(secteurs);
+    QCOMPARE(noms(secteurs), (QStringList{"Coiffure (inactif)", "Restauration"}));
+    QVERIFY(lignes(secteurs).at(0).coche);
+    QVERIFY(!lignes(secteurs).at(1).active);
+    secteurs->reject();
+
     ouvrirEditeur(Carte());
     QVERIFY(!qobject_cast<QToolButton*>(visible(QStringLiteral("sectionCiblage")))->isChecked());
     QVERIFY(!visible(QStringLiteral("ligne_pays_inclus")));
