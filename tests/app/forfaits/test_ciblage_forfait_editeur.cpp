@@ -18,6 +18,7 @@
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 // The targeting editor over the real backend, an administrator signed in: the chips' labels from the
@@ -34,6 +35,7 @@ private slots:
     void dialoguePaysEtAutreListe();
     void ordreDeSelectionEtVidage();
     void retraitDunePuce();
+    void serveurArrete();
     void dealersProposes();
     void rechercheDeBoutiques();
     void rechercheDiffereeEtReponsesPerimees();
@@ -351,6 +353,17 @@ void TestCiblageForfaitEditeur::retraitDunePuce()
     QCOMPARE(m_ciblage.liste(QStringLiteral("pays_exclus")), QStringList{"CM"});
     QTRY_COMPARE(puces(QStringLiteral("pays_inclus")), QStringList{"Sénégal"});
     QVERIFY(!visible(QStringLiteral("conflitCiblage")));
+}
+
+// With the server stopped the shop names cannot be read: the chips read "introuvable (…)" rather than
+// waiting.
+void TestCiblageForfaitEditeur::serveurArrete()
+{
+    m_env->session().semer(QStringLiteral("boutiques/b1"), Carte{{"nom_enc", "Chez Awa"}});
+    m_env->session().backend().arreter();
+    ouvrirEditeur(Carte{{"boutiques_incluses", listeTextes({"b1"})}});
+    QTRY_COMPARE(puces(QStringLiteral("boutiques_incluses")), QStringList{"introuvable (b1)"});
+    m_env->session().backend().redemarrer();
 }
 
 // Suspended dealers are not offered, a nameless one is "Sans nom"; a dealer query that came back full
