@@ -29,6 +29,11 @@ BoutiquesCiblageSource::nomsParIdentifiant(QStringList ids)
 {
     QHash<QString, std::optional<QString>> noms;
     for (const QString& id : std::as_const(ids)) {
+        // A stored value that is not one path segment names no shop: it is not read.
+        if (id.isEmpty() || id.contains(QLatin1Char('/'))) {
+            noms.insert(id, std::nullopt);
+            continue;
+        }
         const RefDocument reference = m_documents.document(QStringLiteral("boutiques/") + id);
         const InstantaneDocument document = co_await m_documents.lire(reference);
         noms.insert(id, document.existe() ? std::optional<QString>(nomBoutique(id, document.donnees()))

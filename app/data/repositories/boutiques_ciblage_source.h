@@ -19,8 +19,8 @@ class BoutiquesCiblageSource final
 public:
     explicit BoutiquesCiblageSource(BaseDocuments& documents);
 
-    // One read after the other: none for a shop that does not exist, its trimmed nom_enc, or its id when
-    // the name is blank.
+    // One read after the other: none for a shop that does not exist (or an id that is not one path
+    // segment, never read), its trimmed nom_enc, or its id when the name is blank.
     QCoro::Task<QHash<QString, std::optional<QString>>> nomsParIdentifiant(QStringList ids);
     // A case-sensitive prefix search on nom_enc, also with the first letter in upper case: 20 per
     // query, merged by id, sorted by lower-case name, the first 20.

@@ -4,8 +4,10 @@
 #include "app/data/repositories/boutiques_ciblage_source.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "app/data/repositories/forfait_repository.h"
+#include "app/data/repositories/secteur_activite_repository.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/secteur_activite_repository_provider.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -33,6 +35,10 @@ const ProviderFlux<DealersCiblage> dealersCiblageProvider =
             return DealersCiblage::depuisDocuments(resultat.documents, limite);
         });
     });
+
+const ProviderFlux<QList<AppSecteurActivite>> secteursCiblageProvider =
+    providerFlux(QStringLiteral("secteursCiblageProvider"),
+                 [](Ref& ref) { return ref.watch(secteurActiviteRepositoryProvider)->ecouterSecteurs(); });
 
 const ProviderFlux<QList<AppForfait>> forfaitsListeProvider =
     providerFlux(QStringLiteral("forfaitsListeProvider"),

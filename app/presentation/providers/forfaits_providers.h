@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/data/models/app_forfait.h"
+#include "app/data/models/app_secteur_activite.h"
 #include "app/data/models/choix_ciblage.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/conteneur.h"
@@ -20,6 +21,8 @@ extern const Provider<std::shared_ptr<ForfaitRepository>> forfaitRepositoryProvi
 extern const Provider<std::shared_ptr<BoutiquesCiblageSource>> boutiquesCiblageSourceProvider;
 // The network's active dealers, live, from at most 200 dealer documents; never released.
 extern const ProviderFlux<DealersCiblage> dealersCiblageProvider;
+// Every activity sector, inactive ones included, live; never released.
+extern const ProviderFlux<QList<AppSecteurActivite>> secteursCiblageProvider;
 // Every plan, live, in the backend's order.
 extern const ProviderFlux<QList<AppForfait>> forfaitsListeProvider;
 // Every add-on, live, in the backend's order.

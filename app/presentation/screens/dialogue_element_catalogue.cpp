@@ -12,6 +12,7 @@
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
@@ -26,27 +27,45 @@ QCoro::Task<std::optional<SaisieElementCatalogue>> demanderElementCatalogue(
     dialogue->setMinimumWidth(480);
     auto* colonne = new QVBoxLayout(dialogue);
     ajouterTitreDialogue(dialogue, colonne)->setText(options.titre);
+    QWidget* parentChamps = dialogue;
+    QVBoxLayout* champs = colonne;
+    if (options.sousDrapeau) {
+        const ColonneDefilante defilante = colonneDefilante(dialogue, 0, 8);
+        colonne->addWidget(defilante.zone, 1);
+        parentChamps = defilante.contenu;
+        champs = defilante.colonne;
+        dialogue->resize(560, 680);
+    }
     AppTextField* nom = champTexte(QStringLiteral("champNom"), QStringLiteral("Nom"), options.indicationNom,
-                                   options.nom, dialogue);
+                                   options.nom, parentChamps);
     AppTextField* description = champTexte(QStringLiteral("champDescription"), QStringLiteral("Description"),
-                                           QStringLiteral("Optionnel"), options.description, dialogue);
+                                           QStringLiteral("Optionnel"), options.description, parentChamps);
     AppTextField* tarif =
         champTexte(QStringLiteral("champTarif"), QStringLiteral("Tarif mensuel (en crédits Talvo)"),
-                   options.indicationTarif, options.tarif, dialogue);
+                   options.indicationTarif, options.tarif, parentChamps);
     AppTextField* duree = champTexte(QStringLiteral("champDuree"), QStringLiteral("Durée (jours)"),
-                                     QStringLiteral("Ex : 30"), options.duree, dialogue);
+                                     QStringLiteral("Ex : 30"), options.duree, parentChamps);
     for (AppTextField* c : {nom, description, tarif, duree})
-        colonne->addWidget(c);
+        champs->addWidget(c);
     QComboBox* statut = nullptr;
-    colonne->addWidget(champChoix(QStringLiteral("Statut"), QStringLiteral("champStatut"), entreesStatut(),
-                                  &statut, dialogue));
+    champs->addWidget(champChoix(QStringLiteral("Statut"), QStringLiteral("champStatut"), entreesStatut(),
+                                 &statut, parentChamps));
     statut->setCurrentIndex(qMax(0, statut->findData(options.statut)));
-    auto* drapeau = new QCheckBox(options.libelleDrapeau, dialogue);
+    auto* drapeau = new QCheckBox(options.libelleDrapeau, parentChamps);
     drapeau->setObjectName(QStringLiteral("caseDrapeau"));
     drapeau->setChecked(options.drapeau);
-    colonne->addWidget(drapeau);
-    QLabel* message = libelleErreur(QStringLiteral("messageDialogue"), dialogue);
-    colonne->addWidget(message);
+    champs->addWidget(drapeau);
+    if (options.sousDrapeau) {
+        QWidget* sousDrapeau = options.sousDrapeau(parentChamps);
+        sousDrapeau->setVisible(!options.drapeau);
+        champs->addWidget(sousDrapeau);
+        QObject::connect(drapeau, &QCheckBox::toggled, sousDrapeau,
+                         [sousDrapeau](bool coche) { sousDrapeau->setVisible(!coche); });
+    }
+    QLabel* message = libelleErreur(QStringLiteral("messageDialogue"), parentChamps);
+    champs->addWidget(message);
+    if (options.sousDrapeau)
+        champs->addStretch(1);
 
     const auto afficher = [message](const QString& texte) {
         message->setText(texte);

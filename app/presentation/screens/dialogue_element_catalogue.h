@@ -34,6 +34,9 @@ struct OptionsDialogueCatalogue {
     QString duree = QStringLiteral("30");
     QString statut = QStringLiteral("actif");
     bool drapeau = false;
+    // Built under the box and shown only while it is not ticked (the plans' targeting editor); the
+    // fields then scroll.
+    std::function<QWidget*(QWidget* parent)> sousDrapeau;
 };
 
 // A further check of a valid entry before the dialog closes; it may show a message in the dialog

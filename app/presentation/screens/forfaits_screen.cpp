@@ -1,11 +1,14 @@
 #include "app/presentation/screens/forfaits_screen.h"
 
+#include <memory>
+
 #include <QPointer>
 
 #include "app/data/models/app_forfait.h"
 #include "app/data/repositories/forfait_repository.h"
 #include "app/presentation/providers/forfaits_providers.h"
 #include "app/presentation/screens/dialogue_element_catalogue.h"
+#include "app/presentation/widgets/ciblage_forfait_editeur.h"
 #include "platform/ui/dialogues.h"
 
 namespace
@@ -80,7 +83,21 @@ QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QS
         .libelleDrapeau =
             QStringLiteral("Forfait freemium (un seul actif à la fois — jamais assignable manuellement)"),
     };
-    const CiblageForfait ciblage = existant ? existant->ciblage : CiblageForfait::vide();
+    const CiblageForfait stocke = existant ? existant->ciblage : CiblageForfait::vide();
+    // The dialog's targeting, replaced by each change of its editor.
+    auto ciblage = std::make_shared<CiblageForfait>(stocke);
+    options.sousDrapeau = [c = &conteneur(), ciblage](QWidget* parent) {
+        auto editeur = std::make_shared<QPointer<CiblageForfaitEditeur>>();
+        *editeur = new CiblageForfaitEditeur(
+            *c, *ciblage,
+            [ciblage, editeur](CiblageForfait nouveau) {
+                *ciblage = nouveau;
+                if (*editeur)
+                    (*editeur)->afficher(std::move(nouveau));
+            },
+            parent);
+        return editeur->data();
+    };
     if (existant) {
         options.nom = existant->nom;
         options.description = existant->description.value_or(QString());
@@ -90,12 +107,12 @@ QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QS
         options.drapeau = existant->estFreemium;
     }
     const bool edition = existant.has_value();
-    VerificationCatalogue verification = [edition, ciblage](SaisieElementCatalogue saisie,
-                                                            std::function<void(QString)> afficherMessage,
-                                                            QWidget* dialogue) {
-        return verifierCiblage(edition, ciblage, ciblage, std::move(saisie), std::move(afficherMessage),
-                               dialogue);
-    };
+    VerificationCatalogue verification =
+        [edition, stocke, ciblage](SaisieElementCatalogue saisie,
+                                   std::function<void(QString)> afficherMessage, QWidget* dialogue) {
+            return verifierCiblage(edition, stocke, *ciblage, std::move(saisie), std::move(afficherMessage),
+                                   dialogue);
+        };
     QPointer<ForfaitsScreen> moi(this);
     QCoro::Task<std::optional<SaisieElementCatalogue>> dialogue =
         demanderElementCatalogue(this, std::move(options), std::move(verification));
@@ -103,7 +120,7 @@ QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QS
     if (!moi || !saisie)
         co_return;
     SaisieForfait forfait{.auteurId = auteurUid,
-                          .ciblage = ciblage,
+                          .ciblage = *ciblage,
                           .description = saisie->description,
                           .dureeJours = saisie->duree,
                           .estFreemium = saisie->drapeau,

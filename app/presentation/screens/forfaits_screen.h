@@ -2,8 +2,9 @@
 
 #include "app/presentation/screens/catalogue_admin_screen.h"
 
-// "Forfaits": the plan catalogue; the dialog's box is the freemium flag. A plan keeps its stored
-// targeting; a freemium plan is saved without one, after confirmation when it had one.
+// "Forfaits": the plan catalogue; the dialog's box is the freemium flag, and its targeting editor is
+// shown while the box is not ticked. A plan whose targeting changed is saved after confirmation; a
+// freemium plan is saved without one.
 class ForfaitsScreen final : public CatalogueAdminScreen
 {
     Q_OBJECT

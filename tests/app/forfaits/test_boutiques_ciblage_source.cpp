@@ -50,13 +50,17 @@ void TestBoutiquesCiblageSource::noms()
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     s.semer(QStringLiteral("boutiques/b1"), Carte{{"nom_enc", "  Chez Awa "}});
     s.semer(QStringLiteral("boutiques/b2"), Carte{{"nom_enc", "   "}});
+    s.semer(QStringLiteral("boutiques/b1/notes/n1"), Carte{{"nom_enc", "Note"}});
     BoutiquesCiblageSource source(s.kit().documents());
-    const QHash<QString, std::optional<QString>> noms = attendre(
-        source.nomsParIdentifiant({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
+    const QHash<QString, std::optional<QString>> noms = attendre(source.nomsParIdentifiant(
+        {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3"), QStringLiteral("b1/notes/n1")}));
     QCOMPARE(noms.value(QStringLiteral("b1")), std::optional<QString>(QStringLiteral("Chez Awa")));
     QCOMPARE(noms.value(QStringLiteral("b2")), std::optional<QString>(QStringLiteral("b2")));
     QVERIFY(noms.contains(QStringLiteral("b3")));
     QCOMPARE(noms.value(QStringLiteral("b3")), std::nullopt);
+    // A stored id is one path segment: another document is never read through it.
+    QVERIFY(noms.contains(QStringLiteral("b1/notes/n1")));
+    QCOMPARE(noms.value(QStringLiteral("b1/notes/n1")), std::nullopt);
 }
 
 void TestBoutiquesCiblageSource::recherche_data()

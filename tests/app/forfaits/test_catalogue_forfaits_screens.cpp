@@ -4,15 +4,23 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/presentation/screens/addons_forfait_screen.h"
 #include "app/presentation/screens/forfaits_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/selecteur_ciblage_dialog.h"
+#include "backend/http/controle_acces_regles.h"
+#include "backend/serveur_backend.h"
+#include "backend/serveur_embarque.h"
+#include "backend/services_backend.h"
 #include "platform/state/conteneur.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 // The administrators' plan and add-on catalogues on the real backend: the dialog's checks and what it
@@ -30,6 +38,8 @@ private slots:
     void ciblageEnConflit();
     void freemiumSansCiblage();
     void nomSeulSansQuestion();
+    void ciblageEditeDansLeDialogue();
+    void echecEnregistrement();
     void suppressionGardee();
     void secondAddonDeBienvenue();
     void accesRestreint();
@@ -262,6 +272,115 @@ void TestCatalogueForfaitsScreens::nomSeulSansQuestion()
                  .carte()
                  .valeur(QStringLiteral("pays_inclus")),
              Valeur(listeTextes({"SN", "CM"})));
+}
+
+// The dialog's editor: hidden while freemium is ticked (its targeting kept), the same values in
+// another order saved without the question, a real change saved after it.
+void TestCatalogueForfaitsScreens::ciblageEditeDansLeDialogue()
+{
+    m_env->session().semer(QStringLiteral("pays/CM"), Carte{{"nom", "Cameroun"}, {"actif", true}});
+    m_env->session().semer(QStringLiteral("pays/SN"), Carte{{"nom", "Sénégal"}, {"actif", true}});
+    m_env->session().semer(QStringLiteral("forfaits/f1"),
+                           Carte{{"nom", "Ciblé"},
+                                 {"tarif_mensuel_enc", 100},
+                                 {"ciblage", Carte{{"pays_inclus", listeTextes({"SN", "CM"})}}}});
+    ouvrir<ForfaitsScreen>();
+    const auto ouvrirDialogue = [this] {
+        QTest::mouseClick(carte(QStringLiteral("f1")), Qt::LeftButton);
+        QDialog* d = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (d = dialogueOuvert(QStringLiteral("dialogueCatalogue"))) != nullptr; }, 5000);
+        return d;
+    };
+    const auto puce = [](QDialog* d, const QString& id) {
+        for (QWidget* w : d->findChildren<QWidget*>(QStringLiteral("puce_pays_inclus_") + id))
+            if (w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTRY_VERIFY(carte(QStringLiteral("f1")));
+    QDialog* dialogue = ouvrirDialogue();
+    QVERIFY(dialogue);
+    auto* editeur = dialogue->findChild<QWidget*>(QStringLiteral("ciblageForfaitEditeur"));
+    QVERIFY(editeur->isVisible());
+    QTRY_VERIFY(puce(dialogue, QStringLiteral("SN")));
+    capturerEcran(dialogue, QStringLiteral("dialogue_forfait_ciblage"));
+    auto* freemium = dialogue->findChild<QCheckBox*>(QStringLiteral("caseDrapeau"));
+    freemium->click();
+    QVERIFY(!editeur->isVisible());
+    freemium->click();
+    QVERIFY(editeur->isVisible());
+    QVERIFY(puce(dialogue, QStringLiteral("SN")));
+
+    // SN out, then back in: CM, SN holds the same values.
+    puce(dialogue, QStringLiteral("SN"))->findChild<QToolButton*>(QStringLiteral("retirer"))->click();
+    QTRY_VERIFY(!puce(dialogue, QStringLiteral("SN")));
+    QTRY_VERIFY(puce(dialogue, QStringLiteral("CM")));
+    for (auto* b : dialogue->findChildren<QToolButton*>(QStringLiteral("choisir_pays_inclus")))
+        if (b->isVisible())
+            b->click();
+    SelecteurCiblageDialog* selecteur = nullptr;
+    QTRY_VERIFY((selecteur = dialogue->findChild<SelecteurCiblageDialog*>()) && selecteur->isVisible());
+    auto* vue = selecteur->findChild<QListWidget*>(QStringLiteral("elementsCiblage"));
+    for (int i = 0; i < vue->count(); ++i)
+        if (vue->item(i)->data(Qt::UserRole).toString() == QLatin1String("SN"))
+            QTest::mouseClick(vue->viewport(), Qt::LeftButton, {},
+                              vue->visualItemRect(vue->item(i)).center());
+    QTest::qWait(0);
+    selecteur->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY(puce(dialogue, QStringLiteral("SN")));
+    remplir(dialogue, QStringLiteral("champNom"), QStringLiteral("Premium"));
+    dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_COMPARE(m_env->session().lireStocke(QStringLiteral("forfaits/f1"))->valeur("nom"),
+                 Valeur("Premium"));
+    QVERIFY(!dialogueOuvert(QStringLiteral("dialogueConfirmation")));
+
+    QTRY_VERIFY(!dialogueOuvert(QStringLiteral("dialogueCatalogue")));
+    QTRY_COMPARE(carte(QStringLiteral("f1"))->findChild<QLabel*>(QStringLiteral("titre"))->text(),
+                 QStringLiteral("Premium"));
+    dialogue = ouvrirDialogue();
+    QVERIFY(dialogue);
+    QTRY_VERIFY(puce(dialogue, QStringLiteral("CM")));
+    puce(dialogue, QStringLiteral("CM"))->findChild<QToolButton*>(QStringLiteral("retirer"))->click();
+    dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QDialog* question = nullptr;
+    QTRY_VERIFY((question = dialogueOuvert(QStringLiteral("dialogueConfirmation"))));
+    QCOMPARE(question->windowTitle(), QStringLiteral("Modifier le ciblage ?"));
+    question->findChild<QPushButton*>(QStringLiteral("boutonConfirmer"))->click();
+    QTRY_COMPARE(m_env->session()
+                     .lireStocke(QStringLiteral("forfaits/f1"))
+                     ->valeur("ciblage")
+                     .carte()
+                     .valeur(QStringLiteral("pays_inclus")),
+                 Valeur(listeTextes({"SN"})));
+}
+
+// A save the backend refuses: the dialog is closed and "Erreur : " with the failure stands above the
+// list.
+void TestCatalogueForfaitsScreens::echecEnregistrement()
+{
+    m_env->session().backend().serveur().executer([](ServeurBackend& s) {
+        s.services().regles()->definirRefusEcritureEssai(
+            [](const QString& chemin, const std::optional<Carte>&, const std::optional<Carte>&) {
+                return chemin.startsWith(QLatin1String("forfaits/"));
+            });
+    });
+    ouvrir<ForfaitsScreen>();
+    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunElement"))->isVisible());
+    QTest::mouseClick(m_ecran->findChild<QWidget*>(QStringLiteral("ajouterElement")), Qt::LeftButton);
+    QDialog* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = dialogueOuvert(QStringLiteral("dialogueCatalogue"))));
+    remplir(dialogue, QStringLiteral("champNom"), QStringLiteral("Basic"));
+    remplir(dialogue, QStringLiteral("champTarif"), QStringLiteral("2000"));
+    dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
+    QTRY_VERIFY(!dialogueOuvert(QStringLiteral("dialogueCatalogue")));
+    const auto* erreur = m_ecran->findChild<QLabel*>(QStringLiteral("erreurCatalogue"));
+    QTRY_VERIFY(erreur->isVisible());
+    QVERIFY2(erreur->text().startsWith(QStringLiteral("Erreur : ")) && erreur->text().size() > 9,
+             qPrintable(erreur->text()));
+    QTRY_VERIFY(idsCartes().isEmpty());
+    m_env->session().backend().serveur().executer(
+        [](ServeurBackend& s) { s.services().regles()->definirRefusEcritureEssai({}); });
 }
 
 // A plan a shop holds: the guard's message above the list, the plan kept.
