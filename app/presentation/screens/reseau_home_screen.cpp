@@ -53,7 +53,13 @@ constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
 constexpr QRgb jaune = 0xFFF59E0B;
 
-const QString texteProprietaire = QStringLiteral("Utilisez mon code de parrainage Talvo : ");
+const QString debutTextePartage = QStringLiteral("Utilisez mon code de parrainage Talvo : ");
+
+// A live source's value; its default (a fixed fee of 0, an empty list) while it loads or after a failure.
+template <typename T> T valeurOuDefaut(const EtatAsync<T>& etat)
+{
+    return etat.aErreur() ? T{} : etat.valeur().value_or(T{});
+}
 
 QFrame* carteBlanche(const QString& nom, QWidget* parent)
 {
@@ -135,21 +141,14 @@ void ReseauHomeScreen::construire(Lecteur& l)
         return montrerEtat(pageChargement(this));
 
     Etat etat;
-    etat.uid = p->uid;
     etat.acteur = **acteur.valeur();
-    const EtatAsync<FraisReseau> frais = l.watch(fraisReseauProvider);
-    etat.frais = frais.aErreur() ? FraisReseau{} : frais.valeur().value_or(FraisReseau{});
-    const EtatAsync<AppConfigFrais> bonus = l.watch(bonusConversionWalletProvider);
-    etat.bonus = bonus.aErreur() ? AppConfigFrais{} : bonus.valeur().value_or(AppConfigFrais{});
+    etat.frais = valeurOuDefaut(l.watch(fraisReseauProvider));
+    etat.bonus = valeurOuDefaut(l.watch(bonusConversionWalletProvider));
     etat.dettes = l.watch(mesDettesProvider);
-    const auto liste = [](const auto& e) {
-        return e.aErreur() ? std::decay_t<decltype(*e.valeur())>{}
-                           : e.valeur().value_or(std::decay_t<decltype(*e.valeur())>{});
-    };
-    etat.enfants = liste(l.watch(enfantsDirectsProvider(p->uid)));
-    etat.boutiques = liste(l.watch(boutiquesParraineesProvider(p->uid)));
-    etat.mouvementsWallet = liste(l.watch(mouvementsWalletReseauProvider(p->uid)));
-    etat.mouvementsCredit = liste(l.watch(mouvementsCreditsReseauProvider(p->uid)));
+    etat.enfants = valeurOuDefaut(l.watch(enfantsDirectsProvider(p->uid)));
+    etat.boutiques = valeurOuDefaut(l.watch(boutiquesParraineesProvider(p->uid)));
+    etat.mouvementsWallet = valeurOuDefaut(l.watch(mouvementsWalletReseauProvider(p->uid)));
+    etat.mouvementsCredit = valeurOuDefaut(l.watch(mouvementsCreditsReseauProvider(p->uid)));
     m_etat = std::move(etat);
     afficher();
 }
@@ -361,7 +360,7 @@ void ReseauHomeScreen::ajouterParrainage(QVBoxLayout* colonne, QWidget* p)
     QToolButton* partager = boutonIcone(QStringLiteral("partagerCode"), QStringLiteral("lien_externe"),
                                         QStringLiteral("Partager"), carte);
     connect(partager, &QToolButton::clicked, this, [this, valeur] {
-        copierTexte(texteProprietaire + valeur);
+        copierTexte(debutTextePartage + valeur);
         afficherMessage(this, QStringLiteral("Texte copié."));
     });
     ligne->addWidget(copier);

@@ -39,7 +39,6 @@ public:
 
 private:
     struct Etat {
-        QString uid;
         AppActeurReseau acteur;
         FraisReseau frais;
         AppConfigFrais bonus;

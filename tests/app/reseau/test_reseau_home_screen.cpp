@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/router/app_routes.h"
 #include "app/presentation/screens/dialogue_transfert_credit_talvo.h"
 #include "app/presentation/screens/dialogue_ventilation_frais.h"
 #include "app/presentation/screens/dialogues_reseau_admin.h"
@@ -261,6 +262,8 @@ void TestReseauHomeScreen::pageDuDealer()
     QTRY_COMPARE_WITH_TIMEOUT(texte(m_ecran, QStringLiteral("sousTitreTuileDettes")),
                               QStringLiteral("0 FCFA restants — 0 dette ouverte"), 10000);
     QVERIFY(!visible(m_ecran, QStringLiteral("banniereDette")));
+    QTest::mouseClick(visible(m_ecran, QStringLiteral("tuileDettes")), Qt::LeftButton);
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/mes-dettes"));
 }
 
 // A super-dealer with a zone creates dealers: the checks in order, then the new dealer among the
@@ -466,6 +469,9 @@ void TestReseauHomeScreen::codeDeParrainage()
         m_env->session().lireStocke(QStringLiteral("reseau/") + uid)->valeur(QStringLiteral("code_parrain")),
         Valeur(code));
     QVERIFY(!visible(m_ecran, QStringLiteral("genererCode")));
+    // An active dealer without life cycle has its collaborators, once their screens are routed.
+    QCOMPARE(visible(m_ecran, QStringLiteral("mesCollaborateurs")) != nullptr,
+             routeEnregistree(QStringLiteral("/reseau/collaborateurs")));
     bouton(m_ecran, QStringLiteral("copierCode"))->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), code);
     QCOMPARE(message(), QStringLiteral("Code copié."));
