@@ -5,6 +5,7 @@
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/cle_idempotence.h"
+#include "backend/functions/codes_parrain.h"
 #include "backend/functions/commissions_recharge.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/droits_boutique.h"
@@ -426,6 +427,22 @@ Valeur crediterCompteTalvo(ContexteFonction& contexte, const Valeur& donnees)
     return reponse;
 }
 
+// Gives the active caller a referral code once; a caller that has one keeps it.
+Valeur genererCodeParrainDealer(ContexteFonction& contexte, const Valeur&)
+{
+    const Carte acteur = acteurActif(contexte);
+    const Valeur& actuel = acteur.valeur(QStringLiteral("code_parrain"));
+    if (actuel.estTexte() && !actuel.versTexte().isEmpty())
+        return Carte();
+    Ecriture e;
+    e.chemin = cheminActeur(contexte.appelant()->uid);
+    e.champs.inserer(QStringLiteral("code_parrain"), tirerCodeParrainUnique(contexte));
+    e.masque = QList<CheminChamp>{champ(QStringLiteral("code_parrain"))};
+    e.precondition.genre = Precondition::Genre::Existe;
+    contexte.ecrire(std::move(e));
+    return Carte();
+}
+
 } // namespace
 
 void enregistrerFonctionsReseau(RegistreFonctions& registre)
@@ -438,4 +455,5 @@ void enregistrerFonctionsReseau(RegistreFonctions& registre)
     registre.enregistrer(QStringLiteral("validerRejeterRetrait"), validerRejeterRetrait);
     registre.enregistrer(QStringLiteral("creerActeurReseauAvecCompte"), creerActeurReseauAvecCompte);
     registre.enregistrer(QStringLiteral("crediterCompteTalvo"), crediterCompteTalvo);
+    registre.enregistrer(QStringLiteral("genererCodeParrainDealer"), genererCodeParrainDealer);
 }

@@ -3,5 +3,6 @@
 class RegistreFonctions;
 
 // The network actors' functions: information read marker, credit and wallet transfers to a child,
-// wallet conversion and withdrawal (an actor's or a shop's), withdrawal decision, actor creation.
+// wallet conversion and withdrawal (an actor's or a shop's), withdrawal decision, actor creation, the
+// actor's referral code.
 void enregistrerFonctionsReseau(RegistreFonctions& registre);

@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "backend/auth/identite.h"
@@ -65,6 +67,7 @@ private slots:
     void creationDActeur();
     void compteAnnuleSiRienNEstValide();
     void clesExplicites();
+    void codeParrainageUnique();
 
 private:
     ReponseServices appeler(const QString& nom,
@@ -434,6 +437,7 @@ void TestFonctionsReseau::acteurInactif_data()
     QTest::newRow("conversion") << "convertirWalletEnCreditTalvo";
     QTest::newRow("retrait") << "demanderRetrait";
     QTest::newRow("création d'acteur") << "creerActeurReseauAvecCompte";
+    QTest::newRow("code de parrainage") << "genererCodeParrainDealer";
 }
 
 void TestFonctionsReseau::acteurInactif()
@@ -604,6 +608,30 @@ void TestFonctionsReseau::clesExplicites()
     QVERIFY(CleIdempotence::documentDejaCree(dette, QStringLiteral("arguments_operation"), arguments));
     QVERIFY_THROWS_EXCEPTION(ErreurFonction, CleIdempotence::documentDejaCree(
                                                  dette, QStringLiteral("arguments_operation"), autres));
+}
+
+// A code of six characters of the alphabet without 0, O, 1 and I, different from the codes already held by
+// actors and shops; a second call keeps it.
+void TestFonctionsReseau::codeParrainageUnique()
+{
+    const QRegularExpression forme(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$"));
+    ecrire(QStringLiteral("reseau/") + m_superdealer.uid,
+           acteur(m_superdealer.uid, QStringLiteral("superdealer"), {}, 0, 0));
+    ecrire(QStringLiteral("boutiques/b2"), Carte{{QStringLiteral("code_parrain"), "ABC234"}});
+    const QString chemin = QStringLiteral("reseau/") + m_superdealer.uid;
+    QSet<QString> codes{QStringLiteral("ABC234")};
+    for (const SessionTest* s : {&m_superdealer, &m_dealer, &m_autreDealer}) {
+        const auto r = appeler(QStringLiteral("genererCodeParrainDealer"), {}, *s);
+        QVERIFY2(r.code == 200, r.brut.constData());
+        const QString code = solde(QStringLiteral("reseau/") + s->uid, "code_parrain").versTexte();
+        QVERIFY2(forme.match(code).hasMatch(), qPrintable(code));
+        QVERIFY(!codes.contains(code));
+        codes.insert(code);
+    }
+    const Valeur premier = solde(chemin, "code_parrain");
+    QVERIFY2(appeler(QStringLiteral("genererCodeParrainDealer"), {}, m_superdealer).code == 200, "");
+    QCOMPARE(solde(chemin, "code_parrain"), premier);
+    QCOMPARE(solde(chemin, "solde_credits_talvo_enc"), Valeur(0));
 }
 
 QTEST_GUILESS_MAIN(TestFonctionsReseau)

@@ -336,6 +336,21 @@ QCoro::Task<QString> ReseauRepository::demanderRetrait(Nombre montant)
     co_return co_await appelerDemandeRetrait(m_fonctions, montant, std::nullopt);
 }
 
+QCoro::Task<> ReseauRepository::genererCodeParrainDealer()
+{
+    const QString fonction = QStringLiteral("genererCodeParrainDealer");
+    const Valeur arguments{Carte()};
+    co_await m_fonctions.appeler(fonction, arguments);
+}
+
+QCoro::Task<Nombre> ReseauRepository::lireSeuilRetraitMinimum()
+{
+    const QString chemin = QStringLiteral("config/reseau");
+    const std::optional<Carte> config = co_await lireOptionnel(m_documents, chemin);
+    co_return lireNombreOptionnel(config.value_or(Carte()), QStringLiteral("seuil_retrait_minimum_enc"), chemin)
+        .value_or(Nombre(0));
+}
+
 namespace
 {
 

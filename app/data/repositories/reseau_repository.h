@@ -84,6 +84,10 @@ public:
     QCoro::Task<ResultatConversion> convertirWalletEnCreditTalvo(Nombre montant);
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetrait(Nombre montant);
+    // The backend gives the caller a referral code when it has none; the answer is not read.
+    QCoro::Task<> genererCodeParrainDealer();
+    // seuil_retrait_minimum_enc of config/reseau, one read; 0 when the field or the document is absent.
+    QCoro::Task<Nombre> lireSeuilRetraitMinimum();
 
     // config/reseau, then config/reseau_prive: one read each.
     QCoro::Task<DocumentsConfigReseau> lireConfigReseau();

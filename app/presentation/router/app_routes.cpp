@@ -127,6 +127,7 @@
 #include "app/presentation/screens/recharger_credit_talvo_screen.h"
 #include "app/presentation/screens/register_screen.h"
 #include "app/presentation/screens/reinitialiser_boutique_screen.h"
+#include "app/presentation/screens/reseau_home_screen.h"
 #include "app/presentation/screens/resultat_examen_dealer_screen.h"
 #include "app/presentation/screens/secteurs_activite_screen.h"
 #include "app/presentation/screens/tableau_bord_financier_screen.h"
@@ -451,6 +452,7 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));
                     }),
+        routeSimple(u"/reseau"_s, Portail::sans, [](Conteneur& c) { return new ReseauHomeScreen(c); }),
         routeSimple(u"/parrainage"_s, Portail::avec,
                     [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
         routeSimple(u"/config-reseau"_s, Portail::sans,

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_admin_monitoring.h"
 #include "app/data/repositories/admin_monitoring_repository.h"
 #include "app/data/repositories/reseau_repository.h"
@@ -13,7 +12,6 @@
 #include "app/presentation/screens/dialogue_retrait_correctif.h"
 #include "app/presentation/screens/dialogues_reseau_admin.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
-#include "platform/cloud/erreur_cloud.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 
@@ -67,19 +65,8 @@ QCoro::Task<> AdminHomeScreen::_creerActeur()
     const auto appel = [reseau, acteur]() -> QCoro::Task<> {
         co_await reseau->creerActeurAvecCompte(acteur);
     };
-    const auto messageEchec = [](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const ErreurCloud& erreur) {
-            if (!erreur.estEchecReseau() &&
-                ErreurFonctionServeur::normaliserCode(erreur.code()) == QLatin1String("already-exists"))
-                return QStringLiteral("Cet email est déjà utilisé par un autre compte.");
-        } catch (...) {
-        }
-        return TextesCreditBoutique::messageEchec(e, QStringLiteral("Erreur lors de la création."));
-    };
     const QString succes = QStringLiteral("Acteur créé avec succès.");
-    co_await executerOperation(appel, succes, messageEchec);
+    co_await executerOperation(appel, succes, messageEchecCreationActeur);
 }
 
 QCoro::Task<> AdminHomeScreen::_crediterBonus()

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -16,15 +15,6 @@ namespace
 {
 
 constexpr QRgb vert = 0xFF16A34A;
-
-// A number above 0, or none.
-std::optional<Nombre> montantPositif(const QString& texte)
-{
-    const std::optional<Nombre> n = lireNombrePoint(texte.trimmed());
-    if (!n || !n->estFini() || !(*n > Nombre(0)))
-        return std::nullopt;
-    return n;
-}
 
 } // namespace
 

@@ -31,12 +31,6 @@ QString texteEntree(const std::optional<Carte>& entree, const QString& cle)
 {
     return entree ? entree->valeur(cle).versTexte() : QString();
 }
-
-void montrerErreur(QLabel* erreur, const QString& texte)
-{
-    erreur->setText(texte);
-    erreur->show();
-}
 } // namespace
 
 DialogueConditionnement::DialogueConditionnement(const std::optional<Carte>& entree, QWidget* parent)

@@ -4,16 +4,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_admin_monitoring.h"
-#include "app/domain/finance/calcul_tva.h"
 #include "app/domain/pays/selection_pays.h"
+#include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "platform/cloud/erreur_cloud.h"
 
 namespace
 {
@@ -35,22 +37,20 @@ QList<SearchSelectItem> acteursParNomEtId(const QList<AppActeurReseau>& acteurs)
     return items;
 }
 
-void montrerErreur(QLabel* erreur, const QString& texte)
-{
-    erreur->setText(texte);
-    erreur->show();
-}
-
-// A number above 0 typed in the field, trimmed.
-std::optional<Nombre> montantPositif(const AppTextField* champ)
-{
-    const std::optional<Nombre> n = lireNombrePoint(champ->texte().trimmed());
-    if (!n || !n->estFini() || !(*n > Nombre(0)))
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
+
+QString messageEchecCreationActeur(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const ErreurCloud& erreur) {
+        if (!erreur.estEchecReseau() &&
+            ErreurFonctionServeur::normaliserCode(erreur.code()) == QLatin1String("already-exists"))
+            return QStringLiteral("Cet email est déjà utilisé par un autre compte.");
+    } catch (...) {
+    }
+    return TextesCreditBoutique::messageEchec(e, QStringLiteral("Erreur lors de la création."));
+}
 
 const QList<std::pair<QString, QString>>& libellesTypesActeur()
 {
@@ -76,7 +76,24 @@ DialogueCreerActeur::DialogueCreerActeur(const QList<AppActeurReseau>& acteurs,
     , m_pays(std::move(pays))
 {
     setObjectName(QStringLiteral("dialogueCreerActeur"));
-    setWindowTitle(QStringLiteral("Créer un acteur réseau"));
+    construire(QStringLiteral("Créer un acteur réseau"), &acteurs);
+}
+
+DialogueCreerActeur::DialogueCreerActeur(QString typeEnfant,
+                                         const QString& libelleType,
+                                         QList<AppPays> pays,
+                                         QWidget* parent)
+    : QDialog(parent)
+    , m_pays(std::move(pays))
+    , m_typeEnfant(std::move(typeEnfant))
+{
+    setObjectName(QStringLiteral("dialogueCreerEnfant"));
+    construire(QStringLiteral("Créer un ") + libelleType, nullptr);
+}
+
+void DialogueCreerActeur::construire(const QString& titre, const QList<AppActeurReseau>* acteurs)
+{
+    setWindowTitle(titre);
     auto* externe = new QVBoxLayout(this);
     ajouterTitreDialogue(this, externe);
     // The form scrolls when the window is shorter than it.
@@ -84,17 +101,19 @@ DialogueCreerActeur::DialogueCreerActeur(const QList<AppActeurReseau>& acteurs,
     externe->addWidget(formulaire.zone, 1);
     QWidget* champs = formulaire.contenu;
     QVBoxLayout* disposition = formulaire.colonne;
-    QList<std::pair<QString, QString>> types;
-    for (const auto& [type, libelle] : libellesTypesActeur())
-        types.append({libelle, type});
-    disposition->addWidget(
-        champChoix(QStringLiteral("Type"), QStringLiteral("choixType"), types, &m_type, champs));
-    QList<SearchSelectItem> parents;
-    for (const AppActeurReseau& a : acteurs)
-        parents.append({a.id, a.nom});
-    m_champParent =
-        champSelection(QStringLiteral("Parent (optionnel)"), QStringLiteral("champParent"), parents, champs);
-    disposition->addWidget(m_champParent);
+    if (acteurs) {
+        QList<std::pair<QString, QString>> types;
+        for (const auto& [type, libelle] : libellesTypesActeur())
+            types.append({libelle, type});
+        disposition->addWidget(
+            champChoix(QStringLiteral("Type"), QStringLiteral("choixType"), types, &m_type, champs));
+        QList<SearchSelectItem> parents;
+        for (const AppActeurReseau& a : *acteurs)
+            parents.append({a.id, a.nom});
+        m_champParent = champSelection(QStringLiteral("Parent (optionnel)"), QStringLiteral("champParent"),
+                                       parents, champs);
+        disposition->addWidget(m_champParent);
+    }
     m_nom = champTexte(QStringLiteral("champNom"), QStringLiteral("Nom"), {}, {}, champs);
     m_email = champTexte(QStringLiteral("champEmail"), QStringLiteral("Email"), {}, {}, champs);
     m_motDePasse =
@@ -120,27 +139,29 @@ DialogueCreerActeur::DialogueCreerActeur(const QList<AppActeurReseau>& acteurs,
     externe->addWidget(m_erreur);
     ajouterBoutonsDialogue(this, externe, QStringLiteral("Créer"), [this] { confirmer(); });
 
-    connect(m_champParent, &SearchSelectField::idChoisi, this, [this](const QString& id) {
-        m_parent = id;
-        m_champParent->definirIdSelectionne(m_parent);
-    });
-    connect(m_type, &QComboBox::currentIndexChanged, this, [this] {
-        m_parent.reset();
-        m_champParent->definirIdSelectionne(m_parent);
-    });
+    if (acteurs) {
+        connect(m_champParent, &SearchSelectField::idChoisi, this, [this](const QString& id) {
+            m_parent = id;
+            m_champParent->definirIdSelectionne(m_parent);
+        });
+        connect(m_type, &QComboBox::currentIndexChanged, this, [this] {
+            m_parent.reset();
+            m_champParent->definirIdSelectionne(m_parent);
+        });
+    }
     setMinimumWidth(480);
     resize(520, 640);
 }
 
 NouvelActeurReseau DialogueCreerActeur::acteur() const
 {
-    const std::optional<AppPays> pays = paysEffectif(m_pays, m_choixPays->currentData().toString());
+    const std::optional<AppPays> pays = paysEffectif(m_pays, codePaysChoisi());
     const QString telephone = m_telephone->texte().trimmed();
     NouvelActeurReseau a;
     a.nom = m_nom->texte().trimmed();
     a.email = m_email->texte().trimmed();
     a.motDePasse = m_motDePasse->texte().trimmed();
-    a.type = m_type->currentData().toString();
+    a.type = m_type ? m_type->currentData().toString() : m_typeEnfant;
     a.parentId = m_parent;
     a.pays = pays ? pays->nom : QString();
     a.paysCode = pays ? pays->code : QString();
@@ -150,6 +171,11 @@ NouvelActeurReseau DialogueCreerActeur::acteur() const
     if (!telephone.isEmpty())
         a.telephone = telephone;
     return a;
+}
+
+QString DialogueCreerActeur::codePaysChoisi() const
+{
+    return m_choixPays->currentData().toString();
 }
 
 void DialogueCreerActeur::confirmer()
@@ -200,7 +226,7 @@ std::optional<QString> DialogueCrediterBonus::notes() const
 
 void DialogueCrediterBonus::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champMontant);
+    const std::optional<Nombre> montant = montantPositif(m_champMontant->texte());
     if (!m_acteur || !montant) {
         montrerErreur(m_erreur, QStringLiteral("Sélectionnez un acteur et un montant valide."));
         return;

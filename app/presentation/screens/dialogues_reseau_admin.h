@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 
 #include <QDialog>
@@ -23,7 +24,8 @@ struct AppBoutiqueParrainage;
 
 // "Créer un acteur réseau": "choixType", "champParent", "champNom", "champEmail", "champMotDePasse",
 // "choixPays", "champRegion", "champVille", "champAdresse", "champTelephone". Changing the type drops the
-// chosen parent.
+// chosen parent. Given a child type instead of the actors, "Créer un <libellé>" has neither the type nor
+// the parent: the backend attaches the new actor below the caller.
 class DialogueCreerActeur final : public QDialog
 {
     Q_OBJECT
@@ -33,14 +35,22 @@ public:
     DialogueCreerActeur(const QList<AppActeurReseau>& acteurs,
                         QList<AppPays> pays,
                         QWidget* parent = nullptr);
+    DialogueCreerActeur(QString typeEnfant,
+                        const QString& libelleType,
+                        QList<AppPays> pays,
+                        QWidget* parent = nullptr);
 
     // The new actor as typed, its country the effective one of the choice.
     NouvelActeurReseau acteur() const;
+    // The ISO code chosen in the list; empty when nothing is chosen.
+    QString codePaysChoisi() const;
 
 private:
+    void construire(const QString& titre, const QList<AppActeurReseau>* acteurs);
     void confirmer();
 
     QList<AppPays> m_pays;
+    QString m_typeEnfant;
     std::optional<QString> m_parent;
     QComboBox* m_type = nullptr;
     SearchSelectField* m_champParent = nullptr;
@@ -106,6 +116,11 @@ private:
     QLabel* m_avertissement = nullptr;
     QLabel* m_erreur = nullptr;
 };
+
+// The failure text of an actor creation: "Cet email est déjà utilisé par un autre compte." for an
+// already-exists refusal, else the server's message or "Erreur lors de la création.", or "Erreur : "
+// and the text of any other failure.
+QString messageEchecCreationActeur(std::exception_ptr erreur);
 
 // The actor type labels of the console, in order; a type outside them is shown as it is.
 const QList<std::pair<QString, QString>>& libellesTypesActeur();

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -17,7 +16,8 @@
 #include "app/presentation/providers/forfait_boutique_providers.h"
 #include "app/presentation/providers/forfaits_providers.h"
 #include "app/presentation/screens/dialogue_conversion_wallet.h"
-#include "app/presentation/screens/dialogue_retrait_wallet.h"
+#include "app/presentation/screens/dialogue_ventilation_frais.h"
+#include "app/presentation/screens/lignes_mouvements.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -26,7 +26,6 @@
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/section_repliable.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -35,72 +34,12 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
-constexpr QRgb sombre = 0xFF111827;
-
-// One history row: title and subtitle at the left, the signed amount in its colour at the right.
-QWidget* ligneMouvement(const QString& id,
-                        const QString& titre,
-                        const QString& sousTitre,
-                        Nombre montant,
-                        QRgb couleur,
-                        QWidget* parent)
-{
-    auto* cadre = new QFrame(parent);
-    const QString nom = QStringLiteral("mouvement_") + id;
-    cadre->setObjectName(nom);
-    cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; }").arg(nom));
-    auto* rangee = new QHBoxLayout(cadre);
-    rangee->setContentsMargins(12, 8, 12, 8);
-    auto* textes = new QVBoxLayout;
-    textes->addWidget(texteEcran(titre, QStringLiteral("titre"), AppTextStyles::texteCourant(), cadre));
-    if (!sousTitre.isEmpty())
-        textes->addWidget(
-            texteEcran(sousTitre, QStringLiteral("sousTitre"), AppTextStyles::texteLeger(), cadre));
-    rangee->addLayout(textes, 1);
-    rangee->addWidget(
-        texteEcran(
-            TextesCreditBoutique::entierSigne(montant), QStringLiteral("montant"),
-            AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(couleur)).avecGraisse(QFont::Bold),
-            cadre),
-        0, Qt::AlignVCenter);
-    return cadre;
-}
-
-QString dateOuRien(const std::optional<QDateTime>& date)
-{
-    return date ? TextesCreditBoutique::date(*date) : QString();
-}
 
 QWidget* ligneWallet(const AppMouvementWalletBoutique& m, QWidget* parent)
 {
-    const bool rejete = m.statut == QLatin1String("rejete");
-    const QString sousTitre = m.statut == QLatin1String("en_attente")
-                                  ? QStringLiteral("En attente de validation")
-                              : rejete ? QStringLiteral("Rejeté")
-                                       : dateOuRien(m.date);
-    const QRgb couleur = rejete ? sombre : m.montantEnc >= Nombre(0) ? vert : rouge;
-    return ligneMouvement(m.id, libelleTypeMouvementWalletBoutique(m.type), sousTitre, m.montantEnc, couleur,
-                          parent);
-}
-
-QWidget* ligneCredit(const AppMouvementCreditTalvo& m, QWidget* parent)
-{
-    return ligneMouvement(m.id, m.type, dateOuRien(m.date), m.montant, m.montant >= Nombre(0) ? vert : rouge,
-                          parent);
-}
-
-// A closed section named nom holding the rows, or "Aucun mouvement pour le moment."; ouvert follows its
-// toggle.
-QVBoxLayout*
-historique(const QString& nom, const QString& titre, bool* ouvert, QWidget* parent, QVBoxLayout* colonne)
-{
-    QVBoxLayout* lignes = sectionRepliable(nom, titre, parent, colonne);
-    auto* bascule = parent->findChild<QToolButton*>(nom);
-    bascule->setChecked(*ouvert);
-    QObject::connect(bascule, &QToolButton::toggled, bascule, [ouvert](bool o) { *ouvert = o; });
-    return lignes;
+    return ligneMouvementWallet(m.id, libelleTypeMouvementWalletBoutique(m.type), m.statut, m.date, m.montantEnc,
+                                parent);
 }
 
 } // namespace
@@ -196,23 +135,20 @@ QWidget* MonWalletBoutiqueScreen::contenu(QWidget* parent)
         colonne->addWidget(texteEcran(*m_erreur, QStringLiteral("erreurWallet"),
                                       AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(rouge)), p));
 
-    const QString vide = QStringLiteral("Aucun mouvement pour le moment.");
-    QVBoxLayout* ovami =
-        historique(QStringLiteral("historiqueOvami"), QStringLiteral("Voir l'historique complet (Ovami)"),
-                   &m_historiqueOvamiOuvert, p, colonne);
+    QVBoxLayout* ovami = historiqueRepliable(QStringLiteral("historiqueOvami"),
+                                             QStringLiteral("Voir l'historique complet (Ovami)"),
+                                             &m_historiqueOvamiOuvert, p, colonne);
     for (const AppMouvementWalletBoutique& m : m_etat.mouvementsWallet)
         ovami->addWidget(ligneWallet(m, ovami->parentWidget()));
     if (m_etat.mouvementsWallet.isEmpty())
-        ovami->addWidget(texteEcran(vide, QStringLiteral("aucunMouvement"), AppTextStyles::texteCourant(),
-                                    ovami->parentWidget()));
-    QVBoxLayout* credit = historique(QStringLiteral("historiqueCredit"),
-                                     QStringLiteral("Voir l'historique complet (crédit Talvo)"),
-                                     &m_historiqueCreditOuvert, p, colonne);
+        ajouterHistoriqueVide(ovami);
+    QVBoxLayout* credit = historiqueRepliable(QStringLiteral("historiqueCredit"),
+                                              QStringLiteral("Voir l'historique complet (crédit Talvo)"),
+                                              &m_historiqueCreditOuvert, p, colonne);
     for (const AppMouvementCreditTalvo& m : m_etat.mouvementsCredit)
-        credit->addWidget(ligneCredit(m, credit->parentWidget()));
+        credit->addWidget(ligneMouvementCredit(m.id, m.type, m.date, m.montant, credit->parentWidget()));
     if (m_etat.mouvementsCredit.isEmpty())
-        credit->addWidget(texteEcran(vide, QStringLiteral("aucunMouvement"), AppTextStyles::texteCourant(),
-                                     credit->parentWidget()));
+        ajouterHistoriqueVide(credit);
     colonne->addStretch(1);
     return page;
 }
@@ -264,8 +200,8 @@ QCoro::Task<> MonWalletBoutiqueScreen::retirer()
         co_return;
     QPointer<MonWalletBoutiqueScreen> moi(this);
     const QString boutiqueId = *m_etat.boutiqueId;
-    QPointer<DialogueRetraitWallet> dialogue(
-        new DialogueRetraitWallet(m_etat.solde, m_etat.fraisRetrait, this));
+    QPointer<DialogueVentilationFrais> dialogue(
+        new DialogueVentilationFrais(textesRetrait(), m_etat.solde, m_etat.fraisRetrait, this));
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -92,4 +93,18 @@ void ajouterBoutonsDialogue(QDialog* dialogue,
     valider->setObjectName(QStringLiteral("valider"));
     boutons->addWidget(valider);
     disposition->addLayout(boutons);
+}
+
+void montrerErreur(QLabel* erreur, const QString& texte)
+{
+    erreur->setText(texte);
+    erreur->show();
+}
+
+std::optional<Nombre> montantPositif(const QString& texte)
+{
+    const std::optional<Nombre> n = lireNombrePoint(texte.trimmed());
+    if (!n || !n->estFini() || !(*n > Nombre(0)))
+        return std::nullopt;
+    return n;
 }

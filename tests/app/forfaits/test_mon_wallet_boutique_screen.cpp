@@ -8,7 +8,7 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/dialogue_conversion_wallet.h"
-#include "app/presentation/screens/dialogue_retrait_wallet.h"
+#include "app/presentation/screens/dialogue_ventilation_frais.h"
 #include "app/presentation/screens/mon_wallet_boutique_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -258,8 +258,8 @@ void TestMonWalletBoutiqueScreen::retraitEnMontantNet()
     ouvrir();
     QTRY_VERIFY(bouton(m_ecran, QStringLiteral("demanderRetrait"))->isEnabled());
     bouton(m_ecran, QStringLiteral("demanderRetrait"))->click();
-    DialogueRetraitWallet* dialogue = nullptr;
-    QTRY_VERIFY((dialogue = m_fenetre->findChild<DialogueRetraitWallet*>()));
+    DialogueVentilationFrais* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m_fenetre->findChild<DialogueVentilationFrais*>()));
     QTRY_VERIFY(dialogue->isVisible());
     QVERIFY(qobject_cast<QPushButton*>(visible(dialogue, QStringLiteral("modeDebit")))->isChecked());
     QTest::mouseClick(visible(dialogue, QStringLiteral("modeNet")), Qt::LeftButton);

@@ -1,4 +1,4 @@
-#include "app/presentation/screens/dialogue_retrait_wallet.h"
+#include "app/presentation/screens/dialogue_ventilation_frais.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,17 +17,26 @@ namespace
 {
 
 const QString libelleDebit = QStringLiteral("Montant à débiter");
-const QString libelleNet = QStringLiteral("Montant net souhaité");
 
 } // namespace
 
-DialogueRetraitWallet::DialogueRetraitWallet(Nombre solde, AppConfigFrais frais, QWidget* parent)
+TextesVentilation textesRetrait()
+{
+    return {QStringLiteral("Demander un retrait"), QStringLiteral("Montant net souhaité"),
+            QStringLiteral("Montant net reçu : ")};
+}
+
+DialogueVentilationFrais::DialogueVentilationFrais(TextesVentilation textes,
+                                                   Nombre solde,
+                                                   AppConfigFrais frais,
+                                                   QWidget* parent)
     : QDialog(parent)
+    , m_textes(std::move(textes))
     , m_solde(solde)
     , m_frais(std::move(frais))
 {
-    setObjectName(QStringLiteral("dialogueRetraitWallet"));
-    setWindowTitle(QStringLiteral("Demander un retrait"));
+    setObjectName(QStringLiteral("dialogueVentilationFrais"));
+    setWindowTitle(m_textes.titre);
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
     disposition->addWidget(
@@ -35,7 +44,7 @@ DialogueRetraitWallet::DialogueRetraitWallet(Nombre solde, AppConfigFrais frais,
                    QStringLiteral("soldeDisponible"), AppTextStyles::texteCourant(), this));
     auto* modes = new QHBoxLayout;
     m_modeDebit = new PuceChoix(libelleDebit, QStringLiteral("modeDebit"), this);
-    m_modeNetPuce = new PuceChoix(libelleNet, QStringLiteral("modeNet"), this);
+    m_modeNetPuce = new PuceChoix(QStringLiteral("Montant net souhaité"), QStringLiteral("modeNet"), this);
     modes->addWidget(m_modeDebit);
     modes->addWidget(m_modeNetPuce);
     modes->addStretch(1);
@@ -69,16 +78,16 @@ DialogueRetraitWallet::DialogueRetraitWallet(Nombre solde, AppConfigFrais frais,
     setMinimumWidth(440);
 }
 
-void DialogueRetraitWallet::choisirMode(bool net)
+void DialogueVentilationFrais::choisirMode(bool net)
 {
     m_modeNet = net;
     m_modeDebit->setChecked(!net);
     m_modeNetPuce->setChecked(net);
-    m_champ->definirLibelle(net ? libelleNet : libelleDebit);
+    m_champ->definirLibelle(net ? m_textes.libelleNet : libelleDebit);
     actualiserVentilation();
 }
 
-void DialogueRetraitWallet::actualiserVentilation()
+void DialogueVentilationFrais::actualiserVentilation()
 {
     const std::optional<VentilationFrais> v = m_frais.ventilerMontant(m_champ->texte(), m_modeNet);
     m_ventilation->setVisible(v.has_value());
@@ -86,10 +95,10 @@ void DialogueRetraitWallet::actualiserVentilation()
         return;
     m_debite->setText(QStringLiteral("Montant débité : ") + TextesCreditBoutique::entier(v->montantDebite));
     m_fraisTexte->setText(QStringLiteral("Frais : ") + TextesCreditBoutique::entier(v->frais));
-    m_net->setText(QStringLiteral("Montant net reçu : ") + TextesCreditBoutique::entier(v->montantNet));
+    m_net->setText(m_textes.libelleNetRecu + TextesCreditBoutique::entier(v->montantNet));
 }
 
-void DialogueRetraitWallet::confirmer()
+void DialogueVentilationFrais::confirmer()
 {
     const std::optional<VentilationFrais> v = m_frais.ventilerMontant(m_champ->texte(), m_modeNet);
     QString erreur;
