@@ -60,6 +60,17 @@ QString messageBarre(QWidget* fenetre)
     return barre && barre->isVisible() ? barre->texte() : QString();
 }
 
+// A new account whose actor is a preselected candidate named "Awa" (the fields given replace or add).
+QString semerCandidat(SessionBackend& s, const Carte& champs = {})
+{
+    const QString uid = s.connecterNouveauCompte();
+    Carte acteur{{"uid", uid}, {"nom", "Awa"}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}};
+    for (const QString& cle : champs.cles())
+        acteur.inserer(cle, champs.valeur(cle));
+    s.semer("reseau/" + uid, acteur);
+    return uid;
+}
+
 // The visible card of that candidate (a rebuilt card's predecessor is hidden until deleted).
 QWidget* carteVisible(QWidget* ecran, const QString& uid)
 {
@@ -67,6 +78,20 @@ QWidget* carteVisible(QWidget* ecran, const QString& uid)
         if (w->isVisible())
             return w;
     return nullptr;
+}
+
+// "Valider en Dealer" on the candidate's card, then the dialog once shown.
+DialogueValidationDealer* ouvrirValidation(QWidget* ecran, const QString& uid)
+{
+    carteVisible(ecran, uid)->findChild<PrimaryButton*>("valider_" + uid)->click();
+    DialogueValidationDealer* dialogue = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (auto* d : ecran->findChildren<DialogueValidationDealer*>())
+            if (d->isVisible())
+                dialogue = d;
+        return dialogue != nullptr;
+    });
+    return dialogue;
 }
 } // namespace
 
@@ -89,6 +114,7 @@ private slots:
     void parentRefuse();
     void rejet();
     void seuilLu();
+    void listeReconstruite();
 
 private:
     struct Ecran {
@@ -196,13 +222,8 @@ void TestValidationCandidats::validationSansParent()
 {
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
-    const QString uid = s.connecterNouveauCompte();
-    s.semer("reseau/" + uid, Carte{{"uid", uid},
-                                   {"nom", "Awa Diallo"},
-                                   {"telephone", "+237 699 00 11 22"},
-                                   {"ville", "Douala"},
-                                   {"statut", "actif"},
-                                   {"statut_cycle_vie", "preselectionne"}});
+    const QString uid = semerCandidat(
+        s, Carte{{"nom", "Awa Diallo"}, {"telephone", "+237 699 00 11 22"}, {"ville", "Douala"}});
     semerTentative(s, "t1", uid, 14, 20);
     semerTentative(s, "t2", uid, 8, 10);
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
@@ -215,9 +236,8 @@ void TestValidationCandidats::validationSansParent()
     QVERIFY(carte->findChild<BoutonApp*>("rejeter_" + uid)->aUneAction());
     QVERIFY(!capturerEcran(e.fenetre.get(), QStringLiteral("validation_candidats")).isEmpty());
 
-    carte->findChild<PrimaryButton*>("valider_" + uid)->click();
-    DialogueValidationDealer* dialogue = nullptr;
-    QTRY_VERIFY((dialogue = e.ecran->findChild<DialogueValidationDealer*>()));
+    DialogueValidationDealer* dialogue = ouvrirValidation(e.ecran, uid);
+    QVERIFY(dialogue);
     QCOMPARE(dialogue->windowTitle(), QStringLiteral("Valider Awa Diallo en Dealer"));
     QVERIFY(!dialogue->findChild<QLabel*>("ligneCodeSaisi"));
     auto* choix = dialogue->findChild<QComboBox*>("choixParent");
@@ -245,12 +265,7 @@ void TestValidationCandidats::validationSousParentSuggere()
 {
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
-    const QString uid = s.connecterNouveauCompte();
-    s.semer("reseau/" + uid, Carte{{"uid", uid},
-                                   {"nom", "Awa"},
-                                   {"statut", "actif"},
-                                   {"statut_cycle_vie", "preselectionne"},
-                                   {"code_parrainage_saisi", "abc12"}});
+    const QString uid = semerCandidat(s, Carte{{"code_parrainage_saisi", "abc12"}});
     s.semer("reseau/parent", Carte{{"uid", "parent"},
                                    {"nom", "Moussa"},
                                    {"statut", "actif"},
@@ -260,9 +275,8 @@ void TestValidationCandidats::validationSousParentSuggere()
     Ecran e = ouvrir(env);
     QTRY_VERIFY(carteVisible(e.ecran, uid));
     QTRY_COMPARE(texteDe(carteVisible(e.ecran, uid), "texteScore"), QStringLiteral("Aucun examen soumis."));
-    carteVisible(e.ecran, uid)->findChild<PrimaryButton*>("valider_" + uid)->click();
-    DialogueValidationDealer* dialogue = nullptr;
-    QTRY_VERIFY((dialogue = e.ecran->findChild<DialogueValidationDealer*>()));
+    DialogueValidationDealer* dialogue = ouvrirValidation(e.ecran, uid);
+    QVERIFY(dialogue);
     QCOMPARE(
         texteDe(dialogue, "ligneCodeSaisi"),
         QStringLiteral("Code saisi à la candidature : abc12 — Parent suggéré automatiquement : Moussa."));
@@ -279,12 +293,7 @@ void TestValidationCandidats::parentRefuse()
 {
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
-    const QString uid = s.connecterNouveauCompte();
-    s.semer("reseau/" + uid, Carte{{"uid", uid},
-                                   {"nom", "Awa"},
-                                   {"statut", "actif"},
-                                   {"statut_cycle_vie", "preselectionne"},
-                                   {"code_parrainage_saisi", "ABC12 "}});
+    const QString uid = semerCandidat(s, Carte{{"code_parrainage_saisi", "ABC12 "}});
     s.semer("reseau/autre", Carte{{"uid", "autre"},
                                   {"statut", "actif"},
                                   {"statut_cycle_vie", "candidat"},
@@ -292,19 +301,7 @@ void TestValidationCandidats::parentRefuse()
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
     QTRY_VERIFY(carteVisible(e.ecran, uid));
-    const auto ouvrirDialogue = [&]() -> DialogueValidationDealer* {
-        carteVisible(e.ecran, uid)->findChild<PrimaryButton*>("valider_" + uid)->click();
-        DialogueValidationDealer* d = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (auto* x : e.ecran->findChildren<DialogueValidationDealer*>())
-                if (x->isVisible())
-                    d = x;
-            return d != nullptr;
-        });
-        return d;
-    };
-
-    DialogueValidationDealer* dialogue = ouvrirDialogue();
+    DialogueValidationDealer* dialogue = ouvrirValidation(e.ecran, uid);
     QVERIFY(dialogue);
     QCOMPARE(texteDe(dialogue, "ligneCodeSaisi"),
              QStringLiteral("Code saisi à la candidature : ABC12  — Aucun acteur ne correspond à ce code — "
@@ -318,7 +315,7 @@ void TestValidationCandidats::parentRefuse()
     const QString refus =
         QStringLiteral("Erreur : Ce parent ne peut pas être choisi : choisissez un acteur validé du réseau.");
     for (const QString& parent : {uid, QStringLiteral("autre")}) {
-        dialogue = ouvrirDialogue();
+        dialogue = ouvrirValidation(e.ecran, uid);
         QVERIFY(dialogue);
         auto* choix = dialogue->findChild<QComboBox*>("choixParent");
         choix->setCurrentIndex(choix->findData(parent));
@@ -335,9 +332,7 @@ void TestValidationCandidats::rejet()
 {
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
-    const QString uid = s.connecterNouveauCompte();
-    s.semer("reseau/" + uid,
-            Carte{{"uid", uid}, {"nom", "Awa"}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}});
+    const QString uid = semerCandidat(s);
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
     QTRY_VERIFY(carteVisible(e.ecran, uid));
@@ -359,15 +354,36 @@ void TestValidationCandidats::seuilLu()
 {
     EnvironnementBoutique env;
     SessionBackend& s = env.session();
-    const QString uid = s.connecterNouveauCompte();
-    s.semer("reseau/" + uid,
-            Carte{{"uid", uid}, {"nom", "Awa"}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}});
+    const QString uid = semerCandidat(s);
     semerTentative(s, "t1", uid, 8, 10);
     s.semer("config/parcours_dealer", Carte{{"seuil_reussite", 85}});
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
     QTRY_COMPARE(carteVisible(e.ecran, uid) ? texteDe(carteVisible(e.ecran, uid), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 85 %"));
+}
+
+// A change of the list rebuilds every card, each with its own candidate's result.
+void TestValidationCandidats::listeReconstruite()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString a = semerCandidat(s);
+    semerTentative(s, "ta", a, 8, 10);
+    s.connecterNouveauCompte(Carte{{"supra_admin", true}});
+    Ecran e = ouvrir(env);
+    QTRY_COMPARE(carteVisible(e.ecran, a) ? texteDe(carteVisible(e.ecran, a), "texteScore") : QString(),
+                 QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
+    const QPointer<QWidget> ancienne = carteVisible(e.ecran, a);
+    const QString b = QStringLiteral("binta");
+    semerTentative(s, "tb", b, 3, 10);
+    s.semer("reseau/" + b,
+            Carte{{"uid", b}, {"nom", "Binta"}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}});
+    QTRY_COMPARE(carteVisible(e.ecran, b) ? texteDe(carteVisible(e.ecran, b), "texteScore") : QString(),
+                 QStringLiteral("Score : 3/10 (30 %) — seuil indicatif : 70 %"));
+    QTRY_VERIFY(!ancienne);
+    QTRY_COMPARE(carteVisible(e.ecran, a) ? texteDe(carteVisible(e.ecran, a), "texteScore") : QString(),
+                 QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
 }
 
 QTEST_MAIN(TestValidationCandidats)
