@@ -282,6 +282,7 @@ void TestValidationCandidats::validationSousParentSuggere()
         QStringLiteral("Code saisi à la candidature : abc12 — Parent suggéré automatiquement : Moussa."));
     auto* choix = dialogue->findChild<QComboBox*>("choixParent");
     QCOMPARE(choix->currentText(), QStringLiteral("Moussa (superdealer)"));
+    QVERIFY(!capturerEcran(dialogue, QStringLiteral("dialogue_validation_dealer")).isEmpty());
     dialogue->findChild<PrimaryButton*>("valider")->click();
     QTRY_COMPARE(s.lireStocke("reseau/" + uid)->valeur("parent_id"), Valeur("parent"));
     QTRY_VERIFY(messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa validé en Dealer (code : D")));
