@@ -115,6 +115,7 @@ private slots:
     void rejet();
     void seuilLu();
     void listeReconstruite();
+    void listeRefusee();
 
 private:
     struct Ecran {
@@ -385,6 +386,15 @@ void TestValidationCandidats::listeReconstruite()
     QTRY_VERIFY(!ancienne);
     QTRY_COMPARE(carteVisible(e.ecran, a) ? texteDe(carteVisible(e.ecran, a), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
+}
+
+// A refused list query leaves the wait for its error.
+void TestValidationCandidats::listeRefusee()
+{
+    EnvironnementBoutique env;
+    env.session().connecterNouveauCompte();
+    Ecran e = ouvrir(env);
+    QTRY_VERIFY(texteDe(e.ecran, "etatListe").startsWith(QStringLiteral("Erreur : ")));
 }
 
 QTEST_MAIN(TestValidationCandidats)
