@@ -23,7 +23,22 @@ AppCandidatReseau candidatDepuis(const QString& id, const Carte& d)
     c.dateCandidature = lireDateLocaleOptionnelle(d, QStringLiteral("date_candidature"), quoi);
     return c;
 }
+
+AppActeurActif acteurDepuis(const QString& id, const Carte& d)
+{
+    const QString acteur = QStringLiteral("Acteur");
+    return AppActeurActif{id, lireTexteOptionnel(d, QStringLiteral("nom"), acteur),
+                          lireTexteOptionnel(d, QStringLiteral("position"), acteur),
+                          lireTexteOptionnel(d, QStringLiteral("type"), acteur),
+                          lireTexteOptionnel(d, QStringLiteral("code_parrain"), acteur)};
+}
 } // namespace
+
+QString AppActeurActif::libelle() const
+{
+    return nom.value_or(id) + QStringLiteral(" (") + position.value_or(type.value_or(QString())) +
+           QStringLiteral(")");
+}
 
 CandidatsReseauRepository::CandidatsReseauRepository(BaseDocuments& documents)
     : m_documents(documents)
@@ -45,6 +60,18 @@ QCoro::Task<> CandidatsReseauRepository::changerStatut(QString uid, QString nouv
     QCoro::Task<Carte> appel =
         CloudFunctionsRestService::call(QStringLiteral("gererStatutCandidatureDealer"), std::move(arguments));
     co_await std::move(appel);
+}
+
+QCoro::Task<QList<AppActeurActif>> CandidatsReseauRepository::lireActeursActifs()
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("reseau")))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, QStringLiteral("actif"));
+    const InstantaneRequete resultat = co_await m_documents.lire(requete);
+    QList<AppActeurActif> acteurs;
+    for (const InstantaneDocument& d : resultat.documents)
+        acteurs.append(acteurDepuis(d.id(), d.donnees()));
+    co_return acteurs;
 }
 
 QString formaterDateCandidature(const std::optional<QDateTime>& date)

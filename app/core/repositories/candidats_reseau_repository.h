@@ -21,6 +21,20 @@ struct AppCandidatReseau {
     std::optional<QString> activiteActuelle;
     std::optional<QString> codeParrainageSaisi;
     std::optional<QDateTime> dateCandidature; // local time
+
+    friend bool operator==(const AppCandidatReseau&, const AppCandidatReseau&) = default;
+};
+
+// An active network actor that may be offered as a parent (absent values none).
+struct AppActeurActif {
+    QString id;
+    std::optional<QString> nom;
+    std::optional<QString> position;
+    std::optional<QString> type;
+    std::optional<QString> codeParrain;
+
+    // "nom (position)": the id without a name, the type without a position.
+    QString libelle() const;
 };
 
 // The candidates by life-cycle status and the operators' status changes (server function
@@ -33,6 +47,8 @@ public:
     // reseau where statut_cycle_vie == statut, live, in the backend's order.
     Flux<QList<AppCandidatReseau>> ecouterCandidats(const QString& statut) const;
     QCoro::Task<> changerStatut(QString uid, QString nouveauStatut);
+    // One read of reseau where statut == "actif", in the backend's order.
+    QCoro::Task<QList<AppActeurActif>> lireActeursActifs();
 
 private:
     BaseDocuments& m_documents;

@@ -32,6 +32,15 @@ QCoro::Task<> ParcoursDealerRepository::fusionnerParcours(Carte champs)
     co_await std::move(ecriture);
 }
 
+QCoro::Task<std::optional<double>> ParcoursDealerRepository::lireSeuilReussite()
+{
+    const InstantaneDocument doc = co_await m_documents.lire(m_documents.document(cheminParcours));
+    const Valeur seuil = doc.champ(QStringLiteral("seuil_reussite"));
+    if (!seuil.estNombre())
+        co_return std::nullopt;
+    co_return seuil.versReel();
+}
+
 Flux<std::optional<QString>> ParcoursDealerRepository::ecouterMessageAccueilPreselectionne() const
 {
     return convertirFlux(m_documents.ecouter(m_documents.document(cheminParcours)),

@@ -22,6 +22,8 @@ public:
     Flux<std::optional<Carte>> ecouterParcours() const;
     // Merge write of these fields.
     QCoro::Task<> fusionnerParcours(Carte champs);
+    // One read of `seuil_reussite`; none when the document or the number is absent.
+    QCoro::Task<std::optional<double>> lireSeuilReussite();
 
     // The welcome message at each change of the document; none when the document or field is absent.
     Flux<std::optional<QString>> ecouterMessageAccueilPreselectionne() const;

@@ -1,10 +1,9 @@
 #include "app/core/services/appel_reessayable.h"
 
-#include <QUuid>
-
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/sync/identifiants_rejeu.h"
+#include "platform/system/uuid.h"
 #include "platform/values/json_texte.h"
 
 AppelReessayable::AppelReessayable()
@@ -25,7 +24,7 @@ QCoro::Task<Carte> AppelReessayable::appelerAvec(std::shared_ptr<Etat> etat,
 {
     const QByteArray cle = nom.toUtf8() + '\n' + versJsonTexte(Valeur(arguments));
     if (!etat->incertain || etat->incertain->first != cle)
-        etat->incertain = std::pair(cle, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        etat->incertain = std::pair(cle, uuidV4());
     const QString id = etat->incertain->second;
     Carte resultat;
     try {

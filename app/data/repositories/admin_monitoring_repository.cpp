@@ -1,13 +1,12 @@
 #include "app/data/repositories/admin_monitoring_repository.h"
 
-#include <QUuid>
-
 #include "app/data/models/app_admin_monitoring.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/flux_conversion.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
+#include "platform/system/uuid.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
@@ -15,11 +14,6 @@ namespace
 {
 
 constexpr int maxCiblesCorrectif = 10;
-
-QString nouvelIdOperation()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 Carte carteReponse(const Valeur& reponse, const QString& fonction)
 {
@@ -139,7 +133,7 @@ QCoro::Task<> AdminMonitoringRepository::enregistrerBonusSupraAdmin(QString acte
     arguments.inserer(QStringLiteral("montant"), montant.versValeur());
     arguments.inserer(QStringLiteral("notes"), notes ? Valeur(*notes) : Valeur());
     co_await m_fonctions.appeler(QStringLiteral("enregistrerBonusSupraAdmin"), std::move(arguments),
-                                 nouvelIdOperation());
+                                 uuidV4());
 }
 
 QCoro::Task<> AdminMonitoringRepository::retirerCorrectifAdmin(
@@ -151,8 +145,7 @@ QCoro::Task<> AdminMonitoringRepository::retirerCorrectifAdmin(
     arguments.inserer(QStringLiteral("montant"), montant.versValeur());
     arguments.inserer(QStringLiteral("typeSolde"), typeSolde);
     arguments.inserer(QStringLiteral("notes"), notes);
-    co_await m_fonctions.appeler(QStringLiteral("retirerCorrectifAdmin"), std::move(arguments),
-                                 nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("retirerCorrectifAdmin"), std::move(arguments), uuidV4());
 }
 
 QCoro::Task<> AdminMonitoringRepository::modifierParrainBoutique(QString boutiqueId, QString dealerId)
@@ -258,8 +251,7 @@ AdminMonitoringRepository::creerMonnaiePlateforme(Nombre montant, QString soldeC
     arguments.inserer(QStringLiteral("montant"), montant.versValeur());
     arguments.inserer(QStringLiteral("soldeConcerne"), soldeConcerne);
     arguments.inserer(QStringLiteral("notes"), notes);
-    co_await m_fonctions.appeler(QStringLiteral("creerMonnaiePlateforme"), std::move(arguments),
-                                 nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("creerMonnaiePlateforme"), std::move(arguments), uuidV4());
 }
 
 QString libelleBoutiqueParrainage(const QString& id, const Carte& donnees)

@@ -1,7 +1,5 @@
 #include "app/data/repositories/forfait_repository.h"
 
-#include <QUuid>
-
 #include "app/data/models/app_forfait.h"
 #include "app/data/models/app_forfait_boutique.h"
 #include "app/data/models/app_mouvements_boutique.h"
@@ -11,6 +9,7 @@
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
+#include "platform/system/uuid.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/valeur.h"
 
@@ -204,34 +203,24 @@ QCoro::Task<> ForfaitRepository::desactiverAutres(LotEcritures* lot,
     }
 }
 
-namespace
-{
-
-QString nouvelIdOperation()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-} // namespace
-
 QCoro::Task<> ForfaitRepository::choisirForfaitBoutique(QString boutiqueId, QString forfaitId)
 {
     const Valeur donnees(
         Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("forfaitId"), forfaitId}});
-    co_await m_fonctions.appeler(QStringLiteral("choisirForfaitBoutique"), donnees, nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("choisirForfaitBoutique"), donnees, uuidV4());
 }
 
 QCoro::Task<> ForfaitRepository::choisirAddonBoutique(QString addonId, QString boutiqueId)
 {
     const Valeur donnees(
         Carte{{QStringLiteral("boutiqueId"), boutiqueId}, {QStringLiteral("addonId"), addonId}});
-    co_await m_fonctions.appeler(QStringLiteral("choisirAddonBoutique"), donnees, nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("choisirAddonBoutique"), donnees, uuidV4());
 }
 
 QCoro::Task<> ForfaitRepository::renouvelerMaintenant(QString boutiqueId)
 {
     const Valeur donnees(Carte{{QStringLiteral("boutiqueId"), boutiqueId}});
-    co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, nouvelIdOperation());
+    co_await m_fonctions.appeler(QStringLiteral("renouvelerForfaitManuel"), donnees, uuidV4());
 }
 
 QCoro::Task<QList<BoutiqueAssignable>> ForfaitRepository::lireBoutiquesAssignables()
@@ -285,7 +274,7 @@ QCoro::Task<> ForfaitRepository::crediterCompteTalvo(QString cibleId,
                     {QStringLiteral("notes"), notes ? Valeur(*notes) : Valeur()}};
     if (cleIdempotence)
         arguments.inserer(QStringLiteral("cleIdempotence"), *cleIdempotence);
-    const QString idOperation = cleIdempotence.value_or(nouvelIdOperation());
+    const QString idOperation = cleIdempotence.value_or(uuidV4());
     co_await m_fonctions.appeler(QStringLiteral("crediterCompteTalvo"), Valeur(std::move(arguments)),
                                  idOperation);
 }

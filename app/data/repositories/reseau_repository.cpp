@@ -3,8 +3,6 @@
 #include <deque>
 #include <memory>
 
-#include <QUuid>
-
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_mouvements_reseau.h"
 #include "app/data/repositories/ecoute_collection.h"
@@ -13,6 +11,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/uuid.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
@@ -21,11 +20,6 @@ namespace
 
 const QString collectionReseau = QStringLiteral("reseau");
 constexpr int maxBoutiquesParrainees = 30;
-
-QString nouvelIdOperation()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString cheminActeur(const QString& id)
 {
@@ -302,28 +296,26 @@ QCoro::Task<> ReseauRepository::validerRejeterRetrait(QString acteurId,
                                                       QString typeEntite)
 {
     co_await m_fonctions.appeler(QStringLiteral("validerRejeterRetrait"),
-                                 argumentsDecision(acteurId, approuver, mouvementId, typeEntite),
-                                 nouvelIdOperation());
+                                 argumentsDecision(acteurId, approuver, mouvementId, typeEntite), uuidV4());
 }
 
 QCoro::Task<QString> ReseauRepository::creerActeurAvecCompte(NouvelActeurReseau acteur)
 {
     const QString fonction = QStringLiteral("creerActeurReseauAvecCompte");
-    const Valeur reponse =
-        co_await m_fonctions.appeler(fonction, argumentsCreation(acteur), nouvelIdOperation());
+    const Valeur reponse = co_await m_fonctions.appeler(fonction, argumentsCreation(acteur), uuidV4());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("acteurId"), fonction);
 }
 
 QCoro::Task<> ReseauRepository::transfererCreditTalvoReseau(QString cibleId, Nombre montant)
 {
     co_await m_fonctions.appeler(QStringLiteral("transfererCreditTalvoReseau"),
-                                 argumentsTransfert(cibleId, montant), nouvelIdOperation());
+                                 argumentsTransfert(cibleId, montant), uuidV4());
 }
 
 QCoro::Task<> ReseauRepository::transfererWalletReseau(QString cibleId, Nombre montant)
 {
     co_await m_fonctions.appeler(QStringLiteral("transfererWalletReseau"),
-                                 argumentsTransfert(cibleId, montant), nouvelIdOperation());
+                                 argumentsTransfert(cibleId, montant), uuidV4());
 }
 
 QCoro::Task<ResultatConversion> ReseauRepository::convertirWalletEnCreditTalvo(Nombre montant)
@@ -371,7 +363,7 @@ appelerConversionWallet(FonctionsCloud& fonctions, Nombre montant, std::optional
 {
     const QString fonction = QStringLiteral("convertirWalletEnCreditTalvo");
     const Carte arguments = argumentsPortefeuille(montant, boutiqueId);
-    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, nouvelIdOperation());
+    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, uuidV4());
     const Carte carte = carteReponse(reponse, fonction);
     co_return ResultatConversion{nombreRequis(carte, QStringLiteral("bonus"), fonction),
                                  nombreRequis(carte, QStringLiteral("montant"), fonction),
@@ -383,7 +375,7 @@ appelerDemandeRetrait(FonctionsCloud& fonctions, Nombre montant, std::optional<Q
 {
     const QString fonction = QStringLiteral("demanderRetrait");
     const Carte arguments = argumentsPortefeuille(montant, boutiqueId);
-    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, nouvelIdOperation());
+    const Valeur reponse = co_await fonctions.appeler(fonction, arguments, uuidV4());
     co_return texteRequis(carteReponse(reponse, fonction), QStringLiteral("statut"), fonction);
 }
 

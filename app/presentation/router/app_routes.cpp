@@ -134,6 +134,7 @@
 #include "app/presentation/screens/top_prestations_screen.h"
 #include "app/presentation/screens/toutes_les_boutiques_screen.h"
 #include "app/presentation/screens/tresorerie_screen.h"
+#include "app/presentation/screens/validation_candidats_screen.h"
 #include "app/presentation/screens/vente_detail_screen.h"
 #include "app/presentation/screens/ventes_list_screen.h"
 #include "app/presentation/widgets/barre_application.h"
@@ -465,6 +466,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new ConfigParcoursDealerScreen(c); }),
         routeSimple(u"/admin/config-examen"_s, Portail::sans,
                     [](Conteneur& c) { return new ConfigExamenDealerScreen(c); }),
+        routeSimple(u"/admin/validation-candidats"_s, Portail::sans,
+                    [](Conteneur& c) { return new ValidationCandidatsScreen(c); }),
         routeSimple(u"/reseau/attente"_s, Portail::sans,
                     [](Conteneur& c) { return new EspaceAttenteReseauScreen(c); }),
         routeSimple(u"/reseau/contrat"_s, Portail::sans,

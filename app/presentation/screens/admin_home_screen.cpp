@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/admin_monitoring_repository.h"
@@ -213,21 +214,16 @@ void AdminHomeScreen::construireContenu()
 
 void AdminHomeScreen::construire(Lecteur& l)
 {
-    const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-    if (profil.aErreur()) {
-        montrerEtat(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    if (!p || (p->typeCompte != AppTypeCompte::supraAdmin && p->typeCompte != AppTypeCompte::adminDelegue)) {
-        montrerEtat(QStringLiteral("— Accès restreint —"));
+    if (acces.refuse()) {
+        montrerEtat(acces.message);
         return;
     }
-    m_supraAdmin = p->typeCompte == AppTypeCompte::supraAdmin;
+    m_supraAdmin = acces.profil->typeCompte == AppTypeCompte::supraAdmin;
     m_pages->setCurrentIndex(2);
     demarrer();
 }

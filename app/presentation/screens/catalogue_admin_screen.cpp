@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/sources/session_providers.h"
@@ -105,24 +106,16 @@ void CatalogueAdminScreen::resizeEvent(QResizeEvent* evenement)
 
 void CatalogueAdminScreen::construire(Lecteur& l)
 {
-    const auto profil = l.watch(currentUserProfileProvider);
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
     const std::optional<UtilisateurCloud> utilisateur = l.read(firebaseAuthProvider)->utilisateurActuel();
     m_uid = utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
-    m_administrateur = false;
-    if (profil.aErreur()) {
-        m_message->setText(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        m_pages->setCurrentIndex(Page::message);
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    m_administrateur = acces.etat == AccesOperateur::Etat::Operateur;
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(Page::chargement);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    m_administrateur =
-        p && (p->typeCompte == AppTypeCompte::supraAdmin || p->typeCompte == AppTypeCompte::adminDelegue);
-    if (!m_administrateur) {
-        m_message->setText(QStringLiteral("— Accès restreint —"));
+    if (acces.refuse()) {
+        m_message->setText(acces.message);
         m_pages->setCurrentIndex(Page::message);
         return;
     }

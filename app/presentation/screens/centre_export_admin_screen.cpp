@@ -5,6 +5,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/export_admin_repository.h"
@@ -100,16 +101,14 @@ CentreExportAdminScreen::CentreExportAdminScreen(Conteneur& conteneur, QWidget* 
     m_pages->addWidget(zone.zone);
 
     partie([this](Lecteur& l) {
-        const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-        if (profil.enChargement() && !profil.aDonnee()) {
+        const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+        if (acces.etat == AccesOperateur::Etat::Chargement) {
             m_pages->setCurrentIndex(0);
             return;
         }
-        const std::optional<AppUserProfile> p = profil.aErreur() ? std::nullopt : profilCourant(profil);
-        const bool operateur =
-            p && (p->typeCompte == AppTypeCompte::supraAdmin || p->typeCompte == AppTypeCompte::adminDelegue);
+        // A failed profile is refused like any other account.
         m_etat->setText(QStringLiteral("— Accès restreint —"));
-        m_pages->setCurrentIndex(operateur ? 2 : 1);
+        m_pages->setCurrentIndex(acces.etat == AccesOperateur::Etat::Operateur ? 2 : 1);
     });
     actualiserEtat();
 }

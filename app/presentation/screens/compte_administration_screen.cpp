@@ -1,25 +1,21 @@
 #include "app/presentation/screens/compte_administration_screen.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/admin_monitoring_repository.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/admin_monitoring_repository_provider.h"
+#include "app/presentation/screens/elements_compte_plateforme.h"
+#include "app/presentation/screens/historique_repliable.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
-#include "platform/models/modele_liste.h"
 #include "platform/values/texte_erreur.h"
 
 namespace
@@ -34,53 +30,26 @@ CompteAdministrationScreen::CompteAdministrationScreen(Conteneur& conteneur, QWi
 {
     setObjectName(QStringLiteral("compteAdministrationScreen"));
     AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Compte administration"), this));
-    m_pages = new QStackedLayout;
-    colonne->addLayout(m_pages, 1);
-    m_pages->addWidget(pageChargement(this));
-    m_etat = texteCentreEcran(QString(), QStringLiteral("etatCompte"), this);
-    m_pages->addWidget(m_etat);
-
-    auto* contenu = new QWidget(this);
-    auto* disposition = new QVBoxLayout(contenu);
-    disposition->setContentsMargins(24, 16, 24, 16);
-    disposition->setSpacing(10);
-    auto* carte = new QFrame(contenu);
-    carte->setObjectName(QStringLiteral("carteFrais"));
-    carte->setStyleSheet(QStringLiteral("QFrame#carteFrais { background: white; border-radius: 8px; }"));
-    auto* colonneCarte = new QVBoxLayout(carte);
-    colonneCarte->setContentsMargins(16, 12, 16, 12);
+    const PagesCompte pages = pagesCompte(this, QStringLiteral("Compte administration"));
+    m_pages = pages.pages;
+    m_etat = pages.etat;
+    QVBoxLayout* colonneCarte = carteCompte(QStringLiteral("carteFrais"), pages.contenu, pages.disposition);
     colonneCarte->addWidget(texteEcran(QStringLiteral("Solde des frais collectés"), QString(),
-                                       AppTextStyles::texteLeger(), carte));
-    m_solde = texteEcran(QStringLiteral("0"), QStringLiteral("soldeFrais"), AppTextStyles::titre(), carte);
+                                       AppTextStyles::texteLeger(), colonneCarte->parentWidget()));
+    m_solde = texteEcran(QStringLiteral("0"), QStringLiteral("soldeFrais"), AppTextStyles::titre(),
+                         colonneCarte->parentWidget());
     colonneCarte->addWidget(m_solde);
-    disposition->addWidget(carte);
-    m_historique = new QToolButton(contenu);
-    m_historique->setObjectName(QStringLiteral("historique"));
-    m_historique->setText(QStringLiteral("Voir l'historique complet (frais)"));
-    m_historique->setCheckable(true);
-    m_historique->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_historique->setArrowType(Qt::RightArrow);
-    m_historique->setAutoRaise(true);
-    connect(m_historique, &QToolButton::toggled, this, [this](bool ouvert) { basculerHistorique(ouvert); });
-    disposition->addWidget(m_historique, 0, Qt::AlignLeft);
-    m_aucun = texteCentreEcran(QStringLiteral("Aucun frais collecté pour le moment."),
-                               QStringLiteral("aucunFrais"), contenu);
-    disposition->addWidget(m_aucun);
-    m_modele = new ModeleListe<AppMouvementAdministration>(
-        [](const AppMouvementAdministration& m) { return m.id; },
-        [](const AppMouvementAdministration&, int) { return QVariant(); }, this);
-    m_liste = new VueListeCartes(contenu, [this](const QModelIndex& index, QWidget* parent) {
-        return ligne(m_modele->ligne(index.row()), parent);
-    });
-    m_liste->setObjectName(QStringLiteral("listeFrais"));
-    m_liste->setModel(m_modele);
-    disposition->addWidget(m_liste, 1);
-    disposition->addStretch(0);
-    m_pages->addWidget(contenu);
-    afficherListe();
+    m_historique = std::make_unique<HistoriqueRepliable<AppMouvementAdministration>>(
+        HistoriqueRepliable<AppMouvementAdministration>::Noms{
+            QStringLiteral("Voir l'historique complet (frais)"),
+            QStringLiteral("Aucun frais collecté pour le moment."), QStringLiteral("aucunFrais"),
+            QStringLiteral("listeFrais")},
+        [this] {
+            return this->conteneur().lire(adminMonitoringRepositoryProvider)->ecouterMouvementsFrais();
+        },
+        [](const AppMouvementAdministration& m, QWidget* parent) { return ligne(m, parent); }, this,
+        pages.contenu, pages.disposition);
+    pages.disposition->addStretch(0);
     partie([this](Lecteur& l) { construire(l); });
 }
 
@@ -88,21 +57,17 @@ CompteAdministrationScreen::~CompteAdministrationScreen() = default;
 
 void CompteAdministrationScreen::construire(Lecteur& l)
 {
-    const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-    if (profil.aErreur()) {
-        m_etat->setText(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        m_pages->setCurrentIndex(1);
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    if (!p || (p->typeCompte != AppTypeCompte::supraAdmin && p->typeCompte != AppTypeCompte::adminDelegue)) {
+    if (acces.etat == AccesOperateur::Etat::Restreint) {
         m_abonnementSolde = Abonnement();
         m_suivi = false;
-        m_etat->setText(QStringLiteral("— Accès restreint —"));
+    }
+    if (acces.refuse()) {
+        m_etat->setText(acces.message);
         m_pages->setCurrentIndex(1);
         return;
     }
@@ -117,33 +82,6 @@ void CompteAdministrationScreen::construire(Lecteur& l)
         [](std::exception_ptr) {});
 }
 
-void CompteAdministrationScreen::basculerHistorique(bool ouvert)
-{
-    m_historique->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
-    if (!ouvert) {
-        m_abonnementMouvements = Abonnement();
-        m_modele->remplacer({});
-    } else {
-        const std::shared_ptr<AdminMonitoringRepository> depot =
-            conteneur().lire(adminMonitoringRepositoryProvider);
-        m_abonnementMouvements = depot->ecouterMouvementsFrais().ecouter(
-            [this](const QList<AppMouvementAdministration>& mouvements) {
-                m_modele->remplacer(mouvements);
-                afficherListe();
-            },
-            [](std::exception_ptr) {});
-    }
-    afficherListe();
-}
-
-void CompteAdministrationScreen::afficherListe()
-{
-    const bool ouvert = m_historique->isChecked();
-    const bool vide = m_modele->rowCount() == 0;
-    m_aucun->setVisible(ouvert && vide);
-    m_liste->setVisible(ouvert && !vide);
-}
-
 QString CompteAdministrationScreen::libelleType(const QString& type)
 {
     if (type == QLatin1String("frais_transfert_wallet"))
@@ -155,22 +93,10 @@ QString CompteAdministrationScreen::libelleType(const QString& type)
 
 QWidget* CompteAdministrationScreen::ligne(const AppMouvementAdministration& m, QWidget* parent)
 {
-    const QString nom = QStringLiteral("frais_") + m.id;
-    auto* carte = new QFrame(parent);
-    carte->setObjectName(nom);
-    carte->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; }").arg(nom));
-    auto* rangee = new QHBoxLayout(carte);
-    rangee->setContentsMargins(16, 10, 16, 10);
-    auto* textes = new QVBoxLayout;
-    textes->addWidget(texteEcran(libelleType(m.type), QStringLiteral("typeFrais"),
-                                 AppTextStyles::texteCourant().avecGraisse(QFont::DemiBold), carte));
     QString detail = QStringLiteral("Acteur : ") + m.acteurSourceId;
     if (m.date)
         detail += QStringLiteral(" — ") + TextesCreditBoutique::date(*m.date);
-    textes->addWidget(texteEcran(detail, QStringLiteral("detailFrais"), AppTextStyles::texteLeger(), carte));
-    rangee->addLayout(textes, 1);
-    rangee->addWidget(texteEcran(
-        QStringLiteral("+") + TextesCreditBoutique::entier(m.montantEnc), QStringLiteral("montantFrais"),
-        AppTextStyles::texteCourant().avecGraisse(QFont::Bold).avecCouleur(QColor(vert)), carte));
-    return carte;
+    return ligneMouvementCompte(QStringLiteral("frais_") + m.id, QStringLiteral("Frais"), libelleType(m.type),
+                                detail, QStringLiteral("+") + TextesCreditBoutique::entier(m.montantEnc),
+                                vert, parent);
 }

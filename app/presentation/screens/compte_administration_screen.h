@@ -1,14 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "app/data/models/app_mouvements_plateforme.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;
 class QStackedLayout;
-class QToolButton;
-class VueListeCartes;
-template <typename T> class ModeleListe;
+template <typename T> class HistoriqueRepliable;
 
 // The fees account at /admin/compte-administration, read-only, for both operators ("— Accès restreint —"
 // in "etatCompte" otherwise): the live balance ("soldeFrais") and the collapsible history ("historique"),
@@ -27,19 +27,13 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void basculerHistorique(bool ouvert);
-    void afficherListe();
-    QWidget* ligne(const AppMouvementAdministration& mouvement, QWidget* parent);
+    static QWidget* ligne(const AppMouvementAdministration& mouvement, QWidget* parent);
 
     bool m_suivi = false;
     Abonnement m_abonnementSolde;
-    Abonnement m_abonnementMouvements;
 
     QStackedLayout* m_pages = nullptr;
     QLabel* m_etat = nullptr;
     QLabel* m_solde = nullptr;
-    QToolButton* m_historique = nullptr;
-    QLabel* m_aucun = nullptr;
-    ModeleListe<AppMouvementAdministration>* m_modele = nullptr;
-    VueListeCartes* m_liste = nullptr;
+    std::unique_ptr<HistoriqueRepliable<AppMouvementAdministration>> m_historique;
 };

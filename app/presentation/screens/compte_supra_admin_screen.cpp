@@ -1,31 +1,27 @@
 #include "app/presentation/screens/compte_supra_admin_screen.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/admin_monitoring_repository.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/admin_monitoring_repository_provider.h"
+#include "app/presentation/screens/elements_compte_plateforme.h"
+#include "app/presentation/screens/historique_repliable.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/puce_choix.h"
 #include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
-#include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
@@ -48,24 +44,11 @@ CompteSupraAdminScreen::CompteSupraAdminScreen(Conteneur& conteneur, QWidget* pa
 {
     setObjectName(QStringLiteral("compteSupraAdminScreen"));
     AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Compte supra-admin"), this));
-    m_pages = new QStackedLayout;
-    colonne->addLayout(m_pages, 1);
-    m_pages->addWidget(pageChargement(this));
-    m_etat = texteCentreEcran(QString(), QStringLiteral("etatCompte"), this);
-    m_pages->addWidget(m_etat);
-
-    auto* contenu = new QWidget(this);
-    auto* disposition = new QVBoxLayout(contenu);
-    disposition->setContentsMargins(24, 16, 24, 16);
-    disposition->setSpacing(10);
-    auto* carte = new QFrame(contenu);
-    carte->setObjectName(QStringLiteral("carteSoldes"));
-    carte->setStyleSheet(QStringLiteral("QFrame#carteSoldes { background: white; border-radius: 8px; }"));
-    auto* colonneCarte = new QVBoxLayout(carte);
-    colonneCarte->setContentsMargins(16, 12, 16, 12);
+    const PagesCompte pages = pagesCompte(this, QStringLiteral("Compte supra-admin"));
+    m_pages = pages.pages;
+    m_etat = pages.etat;
+    QVBoxLayout* colonneCarte = carteCompte(QStringLiteral("carteSoldes"), pages.contenu, pages.disposition);
+    QWidget* carte = colonneCarte->parentWidget();
     colonneCarte->addWidget(
         texteEcran(QStringLiteral("Solde crédit Talvo"), QString(), AppTextStyles::texteLeger(), carte));
     m_soldeCredits = grandChiffre(QStringLiteral("soldeCredits"), carte);
@@ -77,35 +60,20 @@ CompteSupraAdminScreen::CompteSupraAdminScreen(Conteneur& conteneur, QWidget* pa
     m_creer = new PrimaryButton(QStringLiteral("Créer de la monnaie"), {}, carte);
     m_creer->setObjectName(QStringLiteral("creerMonnaie"));
     colonneCarte->addWidget(m_creer, 0, Qt::AlignLeft);
-    disposition->addWidget(carte);
     m_messageErreur =
         texteEcran(QString(), QStringLiteral("erreurCompte"),
-                   AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), contenu);
-    disposition->addWidget(m_messageErreur);
-
-    m_historique = new QToolButton(contenu);
-    m_historique->setObjectName(QStringLiteral("historique"));
-    m_historique->setText(QStringLiteral("Voir l'historique complet"));
-    m_historique->setCheckable(true);
-    m_historique->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_historique->setArrowType(Qt::RightArrow);
-    m_historique->setAutoRaise(true);
-    connect(m_historique, &QToolButton::toggled, this, [this](bool ouvert) { basculerHistorique(ouvert); });
-    disposition->addWidget(m_historique, 0, Qt::AlignLeft);
-    m_aucun = texteCentreEcran(QStringLiteral("Aucun mouvement pour le moment."),
-                               QStringLiteral("aucunMouvement"), contenu);
-    disposition->addWidget(m_aucun);
-    m_modele = new ModeleListe<AppMouvementCompteSupraAdmin>(
-        [](const AppMouvementCompteSupraAdmin& m) { return m.id; },
-        [](const AppMouvementCompteSupraAdmin&, int) { return QVariant(); }, this);
-    m_liste = new VueListeCartes(contenu, [this](const QModelIndex& index, QWidget* parent) {
-        return ligne(m_modele->ligne(index.row()), parent);
-    });
-    m_liste->setObjectName(QStringLiteral("listeMouvements"));
-    m_liste->setModel(m_modele);
-    disposition->addWidget(m_liste, 1);
-    disposition->addStretch(0);
-    m_pages->addWidget(contenu);
+                   AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), pages.contenu);
+    pages.disposition->addWidget(m_messageErreur);
+    m_historique = std::make_unique<HistoriqueRepliable<AppMouvementCompteSupraAdmin>>(
+        HistoriqueRepliable<AppMouvementCompteSupraAdmin>::Noms{
+            QStringLiteral("Voir l'historique complet"), QStringLiteral("Aucun mouvement pour le moment."),
+            QStringLiteral("aucunMouvement"), QStringLiteral("listeMouvements")},
+        [this] {
+            return this->conteneur().lire(adminMonitoringRepositoryProvider)->ecouterMouvementsSupraAdmin();
+        },
+        [](const AppMouvementCompteSupraAdmin& m, QWidget* parent) { return ligne(m, parent); }, this,
+        pages.contenu, pages.disposition);
+    pages.disposition->addStretch(0);
     afficher();
     partie([this](Lecteur& l) { construire(l); });
 }
@@ -114,21 +82,17 @@ CompteSupraAdminScreen::~CompteSupraAdminScreen() = default;
 
 void CompteSupraAdminScreen::construire(Lecteur& l)
 {
-    const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-    if (profil.aErreur()) {
-        m_etat->setText(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        m_pages->setCurrentIndex(1);
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    if (!p || (p->typeCompte != AppTypeCompte::supraAdmin && p->typeCompte != AppTypeCompte::adminDelegue)) {
+    if (acces.etat == AccesOperateur::Etat::Restreint) {
         m_abonnementCompte = Abonnement();
         m_suivi = false;
-        m_etat->setText(QStringLiteral("— Accès restreint —"));
+    }
+    if (acces.refuse()) {
+        m_etat->setText(acces.message);
         m_pages->setCurrentIndex(1);
         return;
     }
@@ -146,25 +110,6 @@ void CompteSupraAdminScreen::construire(Lecteur& l)
         [](std::exception_ptr) {});
 }
 
-void CompteSupraAdminScreen::basculerHistorique(bool ouvert)
-{
-    m_historique->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
-    if (!ouvert) {
-        m_abonnementMouvements = Abonnement();
-        m_modele->remplacer({});
-    } else {
-        const std::shared_ptr<AdminMonitoringRepository> depot =
-            conteneur().lire(adminMonitoringRepositoryProvider);
-        m_abonnementMouvements = depot->ecouterMouvementsSupraAdmin().ecouter(
-            [this](const QList<AppMouvementCompteSupraAdmin>& mouvements) {
-                m_modele->remplacer(mouvements);
-                afficher();
-            },
-            [](std::exception_ptr) {});
-    }
-    afficher();
-}
-
 void CompteSupraAdminScreen::afficher()
 {
     m_soldeCredits->setText(TextesCreditBoutique::entier(m_soldes.creditsTalvo));
@@ -175,10 +120,6 @@ void CompteSupraAdminScreen::afficher()
         m_creer->definirAction([this] { lancerDetache(_creerMonnaie(), this); });
     m_messageErreur->setText(m_erreur.value_or(QString()));
     m_messageErreur->setVisible(m_erreur.has_value());
-    const bool ouvert = m_historique->isChecked();
-    const bool vide = m_modele->rowCount() == 0;
-    m_aucun->setVisible(ouvert && vide);
-    m_liste->setVisible(ouvert && !vide);
 }
 
 QString CompteSupraAdminScreen::libelleType(const QString& type)
@@ -209,26 +150,11 @@ QString CompteSupraAdminScreen::secondeLigne(const AppMouvementCompteSupraAdmin&
 
 QWidget* CompteSupraAdminScreen::ligne(const AppMouvementCompteSupraAdmin& m, QWidget* parent)
 {
-    const QString nom = QStringLiteral("mouvement_") + m.id;
-    auto* carte = new QFrame(parent);
-    carte->setObjectName(nom);
-    carte->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; }").arg(nom));
-    auto* rangee = new QHBoxLayout(carte);
-    rangee->setContentsMargins(16, 10, 16, 10);
-    auto* textes = new QVBoxLayout;
-    textes->addWidget(texteEcran(libelleType(m.type), QStringLiteral("typeMouvement"),
-                                 AppTextStyles::texteCourant().avecGraisse(QFont::DemiBold), carte));
-    textes->addWidget(
-        texteEcran(secondeLigne(m), QStringLiteral("detailMouvement"), AppTextStyles::texteLeger(), carte));
-    rangee->addLayout(textes, 1);
     const bool positif = m.montantEnc >= Nombre(0);
-    rangee->addWidget(texteEcran(TextesCreditBoutique::entierSigne(m.montantEnc),
-                                 QStringLiteral("montantMouvement"),
-                                 AppTextStyles::texteCourant()
-                                     .avecGraisse(QFont::Bold)
-                                     .avecCouleur(QColor(positif ? vert : CouleursApp::erreur)),
-                                 carte));
-    return carte;
+    return ligneMouvementCompte(QStringLiteral("mouvement_") + m.id, QStringLiteral("Mouvement"),
+                                libelleType(m.type), secondeLigne(m),
+                                TextesCreditBoutique::entierSigne(m.montantEnc),
+                                positif ? vert : CouleursApp::erreur, parent);
 }
 
 QCoro::Task<> CompteSupraAdminScreen::_creerMonnaie()

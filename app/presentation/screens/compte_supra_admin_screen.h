@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoroTask>
 #include <QDialog>
 
@@ -12,9 +14,7 @@ class PrimaryButton;
 class PuceChoix;
 class QLabel;
 class QStackedLayout;
-class QToolButton;
-class VueListeCartes;
-template <typename T> class ModeleListe;
+template <typename T> class HistoriqueRepliable;
 
 // The super-administrator account at /admin/compte-supra-admin, for both operators ("— Accès restreint —"
 // in "etatCompte" otherwise): the live balances ("soldeCredits", "soldeWallet"), "Créer de la monnaie"
@@ -37,17 +37,15 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void basculerHistorique(bool ouvert);
     QCoro::Task<> _creerMonnaie();
     void afficher();
-    QWidget* ligne(const AppMouvementCompteSupraAdmin& mouvement, QWidget* parent);
+    static QWidget* ligne(const AppMouvementCompteSupraAdmin& mouvement, QWidget* parent);
 
     bool m_suivi = false;
     bool m_occupe = false;
     std::optional<QString> m_erreur;
     SoldesSupraAdmin m_soldes;
     Abonnement m_abonnementCompte;
-    Abonnement m_abonnementMouvements;
 
     QStackedLayout* m_pages = nullptr;
     QLabel* m_etat = nullptr;
@@ -55,10 +53,7 @@ private:
     QLabel* m_soldeWallet = nullptr;
     PrimaryButton* m_creer = nullptr;
     QLabel* m_messageErreur = nullptr;
-    QToolButton* m_historique = nullptr;
-    QLabel* m_aucun = nullptr;
-    ModeleListe<AppMouvementCompteSupraAdmin>* m_modele = nullptr;
-    VueListeCartes* m_liste = nullptr;
+    std::unique_ptr<HistoriqueRepliable<AppMouvementCompteSupraAdmin>> m_historique;
 };
 
 // "Créer de la monnaie": the balance ("choixCredits" chosen at first, "choixWallet"), "champMontant",

@@ -16,6 +16,7 @@
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 
@@ -132,13 +133,7 @@ void CreateArticleScreen::construireCoutCombinaison(QVBoxLayout* colonne, QWidge
 
 void CreateArticleScreen::mettreAJourComposants()
 {
-    while (QLayoutItem* item = m_listeComposants->takeAt(0)) {
-        if (QWidget* ancien = item->widget()) {
-            ancien->hide();
-            ancien->deleteLater();
-        }
-        delete item;
-    }
+    viderDisposition(m_listeComposants);
     QWidget* parent = m_essentielsCombinaison;
     if (m_composants.isEmpty())
         m_listeComposants->addWidget(

@@ -16,6 +16,7 @@
 #include "app/presentation/screens/elements_formulaire_article.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
@@ -135,13 +136,7 @@ void CreateArticleScreen::construireAchat(QVBoxLayout* colonne, QWidget* parent)
 
 void CreateArticleScreen::mettreAJourConditionnements()
 {
-    while (QLayoutItem* item = m_listeConditionnements->takeAt(0)) {
-        if (QWidget* ancien = item->widget()) {
-            ancien->hide();
-            ancien->deleteLater();
-        }
-        delete item;
-    }
+    viderDisposition(m_listeConditionnements);
     QWidget* parent = m_blocStock;
     if (m_conditionnements.isEmpty()) {
         m_listeConditionnements->addWidget(texteFormulaire(QStringLiteral("Aucun conditionnement ajouté."),

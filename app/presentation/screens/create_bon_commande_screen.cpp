@@ -40,6 +40,7 @@
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -63,15 +64,6 @@ QLabel* texte(const QString& contenu, const QString& nom, const StyleTexte& styl
 QString sansDecimale(Nombre n)
 {
     return QString::number(n.versReel(), 'f', 0);
-}
-
-void vider(QVBoxLayout* zone)
-{
-    while (QLayoutItem* item = zone->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
 }
 
 std::optional<QString> utilisateurConnecte(Conteneur& c)
@@ -241,7 +233,7 @@ void CreateBonCommandeScreen::construireFormulaire()
 
 void CreateBonCommandeScreen::afficherReceptions(const std::optional<QList<AppReception>>& receptions)
 {
-    vider(m_zoneReceptions);
+    viderDisposition(m_zoneReceptions);
     if (!receptions) {
         m_zoneReceptions->addWidget(indicateurProgression(m_contenu, QStringLiteral("chargementReceptions")));
         return;
@@ -277,7 +269,7 @@ void CreateBonCommandeScreen::afficherReceptions(const std::optional<QList<AppRe
 
 void CreateBonCommandeScreen::afficherLignes()
 {
-    vider(m_zoneLignes);
+    viderDisposition(m_zoneLignes);
     const bool prix = permis(QStringLiteral("voir_prix_achat_prp"), QStringLiteral("stock"));
     if (m_lignes.isEmpty())
         m_zoneLignes->addWidget(texte(QStringLiteral("Aucun article ajouté."), QStringLiteral("aucunArticle"),
@@ -328,7 +320,7 @@ void CreateBonCommandeScreen::afficherLignes()
 
 void CreateBonCommandeScreen::afficherActions()
 {
-    vider(m_zoneActions);
+    viderDisposition(m_zoneActions);
     if (m_occupe) {
         m_zoneActions->addWidget(indicateurProgression(m_contenu, QStringLiteral("indicateurOccupe")), 0,
                                  Qt::AlignHCenter);

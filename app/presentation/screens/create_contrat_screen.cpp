@@ -28,6 +28,7 @@
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/utilisateur_cloud.h"
 #include "platform/router/routeur.h"
@@ -41,18 +42,6 @@ namespace
 
 const QString module = QStringLiteral("services_rdv");
 constexpr int maximumSignataires = 4;
-
-// Its widgets go later: one of them may be the sender of the signal being handled.
-void viderColonne(QVBoxLayout* colonne)
-{
-    while (QLayoutItem* item = colonne->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // The offered people less those already pending with that type.
 QList<SearchSelectItem> sansLesRetenus(const QList<SearchSelectItem>& offerts,
@@ -218,7 +207,7 @@ void CreateContratScreen::rafraichir()
     else
         m_ajouter->definirAction({});
 
-    viderColonne(m_lignes);
+    viderDisposition(m_lignes);
     QWidget* parent = m_lignes->parentWidget();
     if (m_signataires.isEmpty())
         m_lignes->addWidget(texteEcran(QStringLiteral("Aucun signataire ajouté."),

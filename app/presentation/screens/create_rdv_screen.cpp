@@ -26,6 +26,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/utilisateur_cloud.h"
 #include "platform/state/tache_detachee.h"
@@ -53,18 +54,6 @@ std::optional<QString> dureeDuService(const ArticlesTableData& service)
     } catch (const Erreur&) {
     }
     return std::nullopt;
-}
-
-// Its widgets go later: one of them may be the sender of the signal being handled.
-void viderColonne(QVBoxLayout* colonne)
-{
-    while (QLayoutItem* item = colonne->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -278,7 +267,7 @@ void CreateRdvScreen::rafraichir()
     if (m_bascule)
         m_bascule->setEnabled(!m_enregistrement);
 
-    viderColonne(m_colonneForfaits);
+    viderDisposition(m_colonneForfaits);
     m_zoneForfaits->setVisible(m_modeForfait);
     if (m_modeForfait) {
         if (m_chargementForfaits) {
@@ -317,7 +306,7 @@ void CreateRdvScreen::rafraichir()
         }
     }
 
-    viderColonne(m_colonneAvertissements);
+    viderDisposition(m_colonneAvertissements);
     for (const QString& a : m_avertissements) {
         QLabel* l = texteEcran(a, QStringLiteral("avertissementRdv"), AppTextStyles::texteCourant(),
                                m_zoneAvertissements);

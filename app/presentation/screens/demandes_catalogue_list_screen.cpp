@@ -26,6 +26,7 @@
 #include "app/presentation/widgets/demande_statut_badge.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -270,11 +271,7 @@ void DemandesCatalogueListScreen::rechercheChangee(const QString& texte)
 
 void DemandesCatalogueListScreen::afficher()
 {
-    while (QLayoutItem* element = m_puces->takeAt(0)) {
-        if (QWidget* w = element->widget())
-            w->deleteLater();
-        delete element;
-    }
+    viderDisposition(m_puces);
     QList<std::optional<QString>> filtres{std::nullopt};
     for (const QString& s : StatutDemande::tous())
         filtres.append(s);

@@ -11,6 +11,7 @@
 #include "app/data/models/app_user_profile.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/dettes_credit_providers.h"
+#include "app/presentation/screens/detail_dette_commun.h"
 #include "app/presentation/screens/dialogue_remboursement_credit.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -30,12 +31,6 @@ namespace
 {
 
 const QString fcfa = QStringLiteral(" FCFA");
-
-QWidget* etat(const QString& texte, QWidget* parent, bool erreur = false)
-{
-    return erreur ? texteErreurCentreEcran(texte, QStringLiteral("etatDetail"), parent)
-                  : texteCentreEcran(texte, QStringLiteral("etatDetail"), parent);
-}
 
 } // namespace
 
@@ -59,25 +54,12 @@ DetailDetteCreditTalvoScreen::DetailDetteCreditTalvoScreen(Conteneur& conteneur,
 void DetailDetteCreditTalvoScreen::construire(Lecteur& l)
 {
     m_dette.reset();
-    const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-    if (profil.aErreur())
-        return remplacerCorpsEcran(
-            m_corps, etat(QStringLiteral("Erreur : ") + texteErreur(profil.exception()), this), m_zoneCorps);
-    if (profil.enChargement() && !profil.aDonnee())
-        return remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    if (!p || p->typeCompte != AppTypeCompte::supraAdmin)
-        return remplacerCorpsEcran(m_corps, etat(QStringLiteral("— Accès restreint —"), this), m_zoneCorps);
-    const EtatAsync<std::optional<AppDetteCreditTalvo>> dette = l.watch(detteCreditTalvoProvider(m_detteId));
-    if (dette.aErreur())
-        return remplacerCorpsEcran(
-            m_corps, etat(QStringLiteral("Erreur : ") + texteErreur(dette.exception()), this, true),
-            m_zoneCorps);
-    if (!dette.aDonnee())
-        return remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
-    if (!*dette.valeur())
-        return remplacerCorpsEcran(m_corps, etat(QStringLiteral("Dette introuvable."), this), m_zoneCorps);
-    m_dette = **dette.valeur();
+    const LectureDette lecture =
+        lireDetteAutorisee(l, m_detteId, AppTypeCompte::supraAdmin, QStringLiteral("etatDetail"),
+                           QStringLiteral("Erreur : "), this);
+    if (!lecture.dette)
+        return remplacerCorpsEcran(m_corps, lecture.etat, m_zoneCorps);
+    m_dette = lecture.dette;
     remplacerCorpsEcran(m_corps, contenu(l, *m_dette), m_zoneCorps);
 }
 
@@ -85,31 +67,14 @@ QWidget* DetailDetteCreditTalvoScreen::contenu(Lecteur& l, const AppDetteCreditT
 {
     const EtatAsync<double> ovami = l.watch(ovamiActeurProvider(d.acteurId));
     m_ovami = ovami.valeur();
-    const ColonneDefilante defilante = colonneDefilante(this, 0, 0);
-    auto* centrage = new QWidget(defilante.contenu);
-    defilante.colonne->addWidget(centrage);
-    QVBoxLayout* colonne = colonneCentree(centrage, 720, 16, 12);
-    QWidget* page = colonne->parentWidget();
-    garderDefilement(m_corps, defilante.zone);
+    const PageDette corps = pageDette(this, m_corps);
+    QVBoxLayout* colonne = corps.colonne;
+    QWidget* page = corps.page;
 
     QFrame* carte = carteDette(QStringLiteral("carteDetail"), page);
     auto* lignes = static_cast<QVBoxLayout*>(carte->layout());
     ajouterLigneDetail(lignes, QStringLiteral("Acteur"), d.nomAffiche(), QStringLiteral("valeurActeur"));
-    ajouterLigneDetail(lignes, QStringLiteral("Crédit Talvo remis"), formaterMontantEntier(d.creditsTalvoEnc),
-                       QStringLiteral("valeurCredits"));
-    ajouterLigneDetail(lignes, QStringLiteral("Montant dû"), formaterMontantEntier(d.montantFcfaEnc) + fcfa,
-                       QStringLiteral("valeurMontant"));
-    ajouterLigneDetail(lignes, QStringLiteral("Reste à payer"), formaterMontantEntier(d.resteFcfaEnc) + fcfa,
-                       QStringLiteral("valeurReste"));
-    ajouterLigneDetail(lignes, QStringLiteral("Statut"),
-                       d.estOuverte() ? QStringLiteral("Ouverte") : QStringLiteral("Soldée"),
-                       QStringLiteral("valeurStatut"));
-    ajouterLigneDetail(lignes, QStringLiteral("Motif"), libelleMotifDette(d.motif),
-                       QStringLiteral("valeurMotif"));
-    ajouterLigneDetail(lignes, QStringLiteral("Date"), formaterDateHeure(d.dateCreation),
-                       QStringLiteral("valeurDate"));
-    if (d.notes && !d.notes->isEmpty())
-        ajouterLigneDetail(lignes, QStringLiteral("Notes"), *d.notes, QStringLiteral("valeurNotes"));
+    ajouterLignesDette(lignes, d, QStringLiteral("Crédit Talvo remis"), QStringLiteral("Montant dû"));
     auto* separateur = new QFrame(carte);
     separateur->setFrameShape(QFrame::HLine);
     lignes->addWidget(separateur);
@@ -138,31 +103,16 @@ QWidget* DetailDetteCreditTalvoScreen::contenu(Lecteur& l, const AppDetteCreditT
             texteEcran(QStringLiteral("Cette dette est soldée : plus aucun remboursement possible."),
                        QStringLiteral("noteSoldee"), AppTextStyles::texteLeger(), page));
 
-    colonne->addWidget(texteEcran(QStringLiteral("Historique des remboursements"),
-                                  QStringLiteral("titreHistorique"), AppTextStyles::sousTitre(), page));
-    const EtatAsync<QList<credit::AppRemboursementDette>> remboursements =
-        l.watch(remboursementsDetteCreditProvider(d.id));
-    if (remboursements.aErreur()) {
-        colonne->addWidget(
-            texteErreurCentreEcran(QStringLiteral("Erreur : ") + texteErreur(remboursements.exception()),
-                                   QStringLiteral("etatHistorique"), page));
-    } else if (!remboursements.aDonnee()) {
-        colonne->addWidget(indicateurProgression(page, QStringLiteral("chargementHistorique")), 0,
-                           Qt::AlignHCenter);
-    } else if (remboursements.valeur()->isEmpty()) {
-        colonne->addWidget(
-            texteCentreEcran(QStringLiteral("Aucun remboursement."), QStringLiteral("etatHistorique"), page));
-    } else {
-        for (const credit::AppRemboursementDette& r : *remboursements.valeur()) {
-            const QString titre =
-                (r.type == QLatin1String("prelevement_ovami") ? QStringLiteral("Prélèvement Ovami")
-                                                              : QStringLiteral("Paiement")) +
-                QStringLiteral(" — ") + formaterMontantEntier(r.montantFcfaEnc) + fcfa;
-            colonne->addWidget(carteRemboursement(r, titre, page));
-        }
-    }
+    const TextesHistoriqueDette historique{
+        QStringLiteral("Erreur : "), QStringLiteral("Aucun remboursement."),
+        [](const credit::AppRemboursementDette& r) -> QString {
+            return (r.type == QLatin1String("prelevement_ovami") ? QStringLiteral("Prélèvement Ovami")
+                                                                 : QStringLiteral("Paiement")) +
+                   QStringLiteral(" — ") + formaterMontantEntier(r.montantFcfaEnc) + fcfa;
+        }};
+    ajouterHistoriqueDette(l, d.id, historique, colonne, page);
     colonne->addStretch(1);
-    return defilante.zone;
+    return corps.zone;
 }
 
 QCoro::Task<> DetailDetteCreditTalvoScreen::ouvrir(bool prelevement)

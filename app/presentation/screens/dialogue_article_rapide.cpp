@@ -21,6 +21,7 @@
 #include "app/presentation/widgets/extensible_catalog_field_firestore.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/vider_disposition.h"
 
 namespace
 {
@@ -206,13 +207,7 @@ const ArticlesTableData* DialogueArticleRapide::article(const QString& id) const
 
 void DialogueArticleRapide::dessinerComposants()
 {
-    while (QLayoutItem* element = m_listeComposants->takeAt(0)) {
-        if (QWidget* w = element->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete element;
-    }
+    viderDisposition(m_listeComposants);
     for (int i = 0; i < m_composants.size(); ++i) {
         auto* rangee = new QWidget(m_blocCombinaison);
         rangee->setObjectName(QStringLiteral("ligneComposant"));

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/informations_plateforme_repository.h"
 #include "app/data/models/app_user_profile.h"
@@ -175,24 +176,18 @@ void GestionInformationsScreen::resizeEvent(QResizeEvent* evenement)
 
 void GestionInformationsScreen::construire(Lecteur& l)
 {
-    const auto profil = l.watch(currentUserProfileProvider);
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
     m_ajouter->hide();
-    if (profil.aErreur()) {
-        m_message->setText(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        m_pages->setCurrentIndex(1);
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    if (!p || (p->typeCompte != AppTypeCompte::supraAdmin && p->typeCompte != AppTypeCompte::adminDelegue)) {
-        m_message->setText(QStringLiteral("— Accès restreint —"));
+    if (acces.refuse()) {
+        m_message->setText(acces.message);
         m_pages->setCurrentIndex(1);
         return;
     }
-    m_uid = p->uid;
+    m_uid = acces.profil->uid;
     m_ajouter->show();
     m_ajouter->raise();
     const auto informations = l.watch(toutesLesInformationsProvider);

@@ -9,6 +9,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/forfait_repository.h"
@@ -73,19 +74,13 @@ RechargerCreditTalvoScreen::RechargerCreditTalvoScreen(Conteneur& conteneur, QWi
     construireFormulaire();
 
     partie([this](Lecteur& l) {
-        const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
-        if (profil.aErreur()) {
-            montrerEtat(QStringLiteral("Erreur : ") + texteErreur(profil.exception()), false);
-            return;
-        }
-        if (profil.enChargement() && !profil.aDonnee()) {
+        const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+        if (acces.etat == AccesOperateur::Etat::Chargement) {
             m_pages->setCurrentIndex(0);
             return;
         }
-        const std::optional<AppUserProfile> p = profilCourant(profil);
-        if (!p ||
-            (p->typeCompte != AppTypeCompte::supraAdmin && p->typeCompte != AppTypeCompte::adminDelegue)) {
-            montrerEtat(QStringLiteral("— Accès restreint —"), false);
+        if (acces.refuse()) {
+            montrerEtat(acces.message, false);
             return;
         }
         if (m_listesLues) {

@@ -26,6 +26,7 @@ private slots:
     void ligneResume();
     void acceptation();
     void refus();
+    void refusServeurPuisAcceptation();
 };
 
 void TestContratDealer::ligneResume_data()
@@ -105,6 +106,42 @@ void TestContratDealer::refus()
     refuser->click();
     QTRY_COMPARE(routeur->emplacement(), QStringLiteral("/login"));
     QVERIFY(!s.kit().auth().utilisateurActuel());
+}
+
+// A server refusal shows its message alone and leaves the controls; once accepted, the box shows and only
+// the link stays usable.
+void TestContratDealer::refusServeurPuisAcceptation()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    const QString uid = s.connecterNouveauCompte();
+    auto c = env.nouveauConteneur();
+    QWidget fenetre;
+    fenetre.resize(1366, 768);
+    auto* ecran = new ContratDealerScreen(*c, &fenetre);
+    ecran->resize(fenetre.size());
+    fenetre.show();
+    auto* valider = ecran->findChild<PrimaryButton*>("boutonValider");
+    auto* refuser = ecran->findChild<SecondaryButton*>("boutonRefuser");
+    auto* caseAcceptation = ecran->findChild<QCheckBox*>("caseAcceptation");
+    auto* erreur = ecran->findChild<QLabel*>("erreurContrat");
+    caseAcceptation->setChecked(true);
+    valider->click();
+    QTRY_VERIFY(erreur->isVisible());
+    QCOMPARE(erreur->text(), QStringLiteral("Compte réseau introuvable."));
+    QTRY_VERIFY(valider->aUneAction());
+    QVERIFY(refuser->aUneAction());
+    QVERIFY(!ecran->findChild<QLabel*>("contratAccepte")->isVisible());
+
+    s.semer("reseau/acteur-" + uid,
+            Carte{{"uid", uid}, {"statut", "actif"}, {"contrat_dealer_requis", true}});
+    valider->click();
+    QTRY_VERIFY(ecran->findChild<QLabel*>("contratAccepte")->isVisible());
+    QVERIFY(!erreur->isVisible());
+    QVERIFY(!valider->aUneAction());
+    QVERIFY(!refuser->aUneAction());
+    QVERIFY(!caseAcceptation->isEnabled());
+    QVERIFY(ecran->findChild<QPushButton*>("lireContratComplet")->isEnabled());
 }
 
 QTEST_MAIN(TestContratDealer)
