@@ -12,6 +12,7 @@
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/functions/arguments_fonction.h"
+#include "backend/functions/codes_parrain.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
@@ -373,20 +374,6 @@ Valeur gererStatutCandidatureDealer(ContexteFonction& contexte, const Valeur& do
     return Carte();
 }
 
-// A referral code no actor holds yet: "D" and six capitals or digits.
-QString nouveauCodeParrain(ContexteFonction& contexte)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    for (;;) {
-        QString code = QStringLiteral("D");
-        for (int i = 0; i < 6; ++i)
-            code += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
-        if (documents(contexte, QStringLiteral("reseau"), egal(QStringLiteral("code_parrain"), code))
-                .isEmpty())
-            return code;
-    }
-}
-
 // A parent must be another active actor already validated (no life cycle, or "dealer").
 void exigerParentValide(ContexteFonction& contexte, const QString& candidatUid, const QString& parentId)
 {
@@ -423,7 +410,7 @@ Valeur validerCandidatEnDealer(ContexteFonction& contexte, const Valeur& donnees
                              QStringLiteral("Ce candidat n'est pas présélectionné."));
     if (parentId)
         exigerParentValide(contexte, uid, *parentId);
-    const QString code = nouveauCodeParrain(contexte);
+    const QString code = tirerCodeParrainUnique(contexte);
     Ecriture e;
     e.chemin = acteur->chemin;
     const QStringList champs{QStringLiteral("statut_cycle_vie"), QStringLiteral("type"),

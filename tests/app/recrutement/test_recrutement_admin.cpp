@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -294,7 +295,7 @@ void TestRecrutementAdmin::validationEnDealer()
 
     const Carte reponse = attendre(depot.validerCandidatEnDealer(uid, QStringLiteral("parent")));
     const QString code = reponse.valeur("codeParrain").versTexte();
-    QVERIFY(code.startsWith(u'D') && code.size() == 7);
+    QVERIFY(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$")).match(code).hasMatch());
     const Carte dealer = *s.lireStocke("reseau/" + uid);
     QCOMPARE(dealer.valeur("statut_cycle_vie"), Valeur("dealer"));
     QCOMPARE(dealer.valeur("type"), Valeur("dealer"));
