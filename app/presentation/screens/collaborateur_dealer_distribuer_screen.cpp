@@ -1,5 +1,7 @@
 #include "app/presentation/screens/collaborateur_dealer_distribuer_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +87,6 @@ CollaborateurDealerDistribuerScreen::CollaborateurDealerDistribuerScreen(Contene
     colonne->addWidget(m_aucune);
     m_liste = new QListWidget(contenu);
     m_liste->setObjectName(QStringLiteral("resultatsBoutiques"));
-    m_liste->setMaximumHeight(220);
     connect(m_liste, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { choisir(m_liste->row(item)); });
     colonne->addWidget(m_liste);
@@ -248,6 +249,10 @@ void CollaborateurDealerDistribuerScreen::actualiser()
         if (m_choisie && m_choisie->id == b.id)
             ligne->setSelected(true);
     }
+    // As tall as its lines, five at most.
+    const int lignesVisibles = std::min<int>(m_liste->count(), 5);
+    if (lignesVisibles > 0)
+        m_liste->setFixedHeight(lignesVisibles * m_liste->sizeHintForRow(0) + 2 * m_liste->frameWidth());
     m_liste->setVisible(!m_resultats.isEmpty());
     m_liste->setEnabled(!m_distribution);
     m_libelleChoisie->setText(m_choisie ? QStringLiteral("Boutique choisie : ") + m_choisie->nom : QString());

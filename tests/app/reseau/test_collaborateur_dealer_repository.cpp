@@ -385,6 +385,8 @@ void TestCollaborateurDealerRepository::distributionUneSeuleFois()
              QStringLiteral("Le solde de votre dealer est insuffisant pour cette distribution."));
     QCOMPARE(credit(s, "boutiques/b1"), Valeur(300));
     QCOMPARE(s.lireStocke("collaborateurs_dealer/" + collaborateur)->valeur("nb_operations"), Valeur(1));
+    // A distribution is no change of the envelope's history: only the creation line.
+    QCOMPARE(attendre(depot.historique(collaborateur, dealer)).size(), 1);
 }
 
 // A deactivated dealer moves no credit through its collaborators; a suspended collaborator none either;

@@ -1,9 +1,12 @@
 #include <memory>
 #include <mutex>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/core/repositories/collaborateur_dealer_repository.h"
@@ -281,6 +284,16 @@ void TestEspaceCollaborateurDealer::choixEtMontant()
     saisirMontant(QStringLiteral("12a"));
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("montant"))->texte(), QStringLiteral("12"));
     QVERIFY(actif(m_ecran, QStringLiteral("distribuer")));
+    // The confirmation names the amount and the shop; cancelling sends nothing.
+    saisirMontant(QStringLiteral("1200"));
+    QTest::mouseClick(visible(m_ecran, QStringLiteral("distribuer")), Qt::LeftButton);
+    QPointer<QDialog> dialogue;
+    QTRY_VERIFY((dialogue = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueConfirmation"))));
+    QCOMPARE(dialogue->findChild<QLabel*>(QStringLiteral("messageConfirmation"))->text(),
+             QStringLiteral("Distribuer 1 200 à Salon Awa ?"));
+    QTest::mouseClick(dialogue->findChild<QWidget*>(QStringLiteral("boutonAnnuler")), Qt::LeftButton);
+    QTRY_VERIFY(!dialogue || !dialogue->isVisible());
+    QVERIFY(!static_cast<CollaborateurDealerDistribuerScreen*>(m_ecran)->cleEnAttente());
     rechercher(QStringLiteral("Bintou"));
     QTRY_COMPARE(m_ecran->findChild<QListWidget*>(QStringLiteral("resultatsBoutiques"))->item(0)->text(),
                  QStringLiteral("Salon Bintou"));
@@ -305,7 +318,8 @@ void TestEspaceCollaborateurDealer::cleGardeeApresEchec()
                               QStringLiteral("Votre dealer n'est plus actif : distribution impossible."),
                               10000);
     const std::optional<QString> premiere = ecran->cleEnAttente();
-    QVERIFY(premiere && premiere->size() == 32);
+    const QRegularExpression forme(QStringLiteral("^[A-Za-z0-9]{32}$"));
+    QVERIFY(premiere && forme.match(*premiere).hasMatch());
     QVERIFY(actif(m_ecran, QStringLiteral("distribuer")));
 
     // A cancelled confirmation sends nothing and keeps the key.
