@@ -32,6 +32,8 @@
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_accueil_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_distribuer_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_administration_screen.h"
@@ -460,6 +462,10 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new ConfigReseauScreen(c); }),
         routeSimple(u"/reseau/bareme"_s, Portail::sans,
                     [](Conteneur& c) { return new BaremeReseauScreen(c); }),
+        routeSimple(u"/collaborateur-dealer"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateurDealerAccueilScreen(c); }),
+        routeSimple(u"/collaborateur-dealer/distribuer"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateurDealerDistribuerScreen(c); }),
         routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
                     [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
         routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
