@@ -1,5 +1,6 @@
 #include "app/core/repositories/candidats_reseau_repository.h"
 
+#include "app/core/models/dealer_valide.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -9,6 +10,7 @@
 namespace
 {
 const QString quoi = QStringLiteral("Candidat");
+constexpr int limiteDealersValides = 200;
 
 AppCandidatReseau candidatDepuis(const QString& id, const Carte& d)
 {
@@ -45,6 +47,20 @@ QCoro::Task<> CandidatsReseauRepository::changerStatut(QString uid, QString nouv
     QCoro::Task<Carte> appel =
         CloudFunctionsRestService::call(QStringLiteral("gererStatutCandidatureDealer"), std::move(arguments));
     co_await std::move(appel);
+}
+
+Flux<DealersValidesLus> CandidatsReseauRepository::ecouterDealersValides() const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("reseau")))
+            .filtrer(QStringLiteral("statut_cycle_vie"), OperateurFiltre::Egal, QStringLiteral("dealer"))
+            .limiter(limiteDealersValides);
+    return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& instantane) {
+        QList<std::pair<QString, Carte>> documents;
+        for (const InstantaneDocument& document : instantane.documents)
+            documents.append({document.id(), document.donnees()});
+        return lireDealersValides(documents);
+    });
 }
 
 QString formaterDateCandidature(const std::optional<QDateTime>& date)

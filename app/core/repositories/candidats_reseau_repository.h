@@ -10,6 +10,7 @@
 #include "platform/state/flux.h"
 
 class BaseDocuments;
+struct DealersValidesLus;
 
 // A network actor on the recruitment path, as its reseau/{uid} document holds it (absent texts empty).
 struct AppCandidatReseau {
@@ -33,6 +34,9 @@ public:
     // reseau where statut_cycle_vie == statut, live, in the backend's order.
     Flux<QList<AppCandidatReseau>> ecouterCandidats(const QString& statut) const;
     QCoro::Task<> changerStatut(QString uid, QString nouveauStatut);
+    // The first 200 documents of reseau where statut_cycle_vie == "dealer", live, as lireDealersValides
+    // keeps them.
+    Flux<DealersValidesLus> ecouterDealersValides() const;
 
 private:
     BaseDocuments& m_documents;
