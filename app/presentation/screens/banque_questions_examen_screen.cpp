@@ -24,8 +24,8 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/bouton_barre.h"
 #include "app/presentation/widgets/export_json_dialog.h"
-#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/import_json_dialog.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -49,17 +49,6 @@ enum Page { chargement, erreur, contenu };
 const QString consigneImport = QStringLiteral(
     "Format attendu : [{\"theme\": \"...\", \"enonce\": \"...\", \"options\": [{\"id\": \"0\", \"texte\": "
     "\"...\"}, ...], \"bonne_reponse_id\": \"0\", \"points\": 1}, ...]");
-
-QToolButton* boutonBarre(const QString& nom, const QString& icone, const QString& bulle, QWidget* barre)
-{
-    auto* bouton = new QToolButton(barre);
-    bouton->setObjectName(nom);
-    bouton->setIcon(iconeApp(icone, QColor(CouleursApp::surface)));
-    bouton->setToolTip(bulle);
-    bouton->setAutoRaise(true);
-    barre->layout()->addWidget(bouton);
-    return bouton;
-}
 
 QStandardItem* badge(int actives)
 {

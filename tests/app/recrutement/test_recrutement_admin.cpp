@@ -84,6 +84,7 @@ private slots:
     void selectionDealers();
     void ecranCandidatures();
     void ecranDealersValides();
+    void etatsDealersValides();
 };
 
 void TestRecrutementAdmin::initTestCase()
@@ -270,6 +271,7 @@ void TestRecrutementAdmin::ecranCandidats()
                                    {"statut", "actif"},
                                    {"statut_cycle_vie", "candidat"},
                                    {"code_parrainage_saisi", "ABC12"}});
+    const QString autre = s.connecterNouveauCompte();
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
@@ -296,6 +298,25 @@ void TestRecrutementAdmin::ecranCandidats()
     ecran->findChild<PuceChoix*>("puce_preselectionne")->click();
     QTRY_VERIFY(ecran->findChild<QWidget*>("candidat_" + uid));
     QVERIFY(!ecran->findChild<QWidget*>("preselectionner_" + uid));
+
+    const auto messageListe = [ecran] {
+        auto* message = ecran->findChild<QLabel*>("messageListe");
+        return message && message->isVisible() ? message->text() : QString();
+    };
+    s.semer("reseau/" + autre,
+            Carte{{"uid", autre}, {"nom", "Bob"}, {"statut", "actif"}, {"statut_cycle_vie", "candidat"}});
+    ecran->findChild<PuceChoix*>("puce_candidat")->click();
+    BoutonApp* bouton = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((bouton = ecran->findChild<BoutonApp*>("rejeter_" + autre)), 15000);
+    bouton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(messageListe(), QStringLiteral("Aucun candidat."), 15000);
+    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Rejeté"));
+    ecran->findChild<PuceChoix*>("puce_rejete")->click();
+    QTRY_VERIFY_WITH_TIMEOUT((bouton = ecran->findChild<BoutonApp*>("reactiver_" + autre)), 15000);
+    bouton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(messageListe(), QStringLiteral("Aucun candidat."), 15000);
+    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Candidat"));
+    QCOMPARE(s.lireStocke("reseau/" + autre)->valeur("statut_cycle_vie"), Valeur("candidat"));
 }
 
 // Validation: the actor becomes an active dealer with a code and the contract required; a retry answers
@@ -610,6 +631,31 @@ void TestRecrutementAdmin::ecranDealersValides()
     recherche->setText("zzz");
     QCOMPARE(nombre->text(), QStringLiteral("0 dealer(s)"));
     QVERIFY(ecran->findChild<QLabel*>("aucunResultat")->isVisible());
+}
+
+// No dealer: the message without the search field; a query the rules refuse: the failure's message.
+void TestRecrutementAdmin::etatsDealersValides()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.semer("reseau/super",
+            Carte{{"type", "superdealer"}, {"statut", "actif"}, {"statut_cycle_vie", "dealer"}});
+    for (const bool operateur : {true, false}) {
+        if (operateur)
+            s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+        else
+            env.nouveauProprietaire("Boutique");
+        auto c = env.nouveauConteneur();
+        DealersValidesScreen ecran(*c);
+        ecran.resize(1366, 768);
+        ecran.show();
+        auto* message = ecran.findChild<QLabel*>("messageDealers");
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 15000);
+        QCOMPARE(message->text(), operateur ? QStringLiteral("Aucun dealer validé pour le moment.")
+                                            : QStringLiteral("Impossible de charger la liste des dealers. "
+                                                             "Réessayez plus tard."));
+        QVERIFY(!ecran.findChild<QLineEdit*>("recherche")->isVisible());
+    }
 }
 
 QTEST_MAIN(TestRecrutementAdmin)
