@@ -3,13 +3,16 @@
 #include <exception>
 #include <functional>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -40,6 +43,7 @@ namespace
 
 constexpr int roleId = Qt::UserRole + 1;
 constexpr int roleTheme = Qt::UserRole + 2;
+constexpr int roleStatut = Qt::UserRole + 3;
 constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb jaune = 0xFFCA8A04;
 constexpr int seuilBadgeVert = 15;
@@ -49,6 +53,49 @@ enum Page { chargement, erreur, contenu };
 const QString consigneImport = QStringLiteral(
     "Format attendu : [{\"theme\": \"...\", \"enonce\": \"...\", \"options\": [{\"id\": \"0\", \"texte\": "
     "\"...\"}, ...], \"bonne_reponse_id\": \"0\", \"points\": 1}, ...]");
+
+// A question's row: its statement on one line, cut with an ellipsis, and under it its status in colour.
+class DelegueQuestion final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(roleStatut).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return {option.rect.width(), 2 * option.fontMetrics.height() + 2 * marge};
+    }
+
+    void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(roleStatut).isValid()) {
+            QStyledItemDelegate::paint(peintre, option, index);
+            return;
+        }
+        QStyleOptionViewItem fond = option;
+        initStyleOption(&fond, index);
+        fond.text.clear();
+        const QWidget* vue = option.widget;
+        QStyle* style = vue ? vue->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &fond, peintre, vue);
+        const QRect zone = option.rect.adjusted(marge, marge, -marge, -marge);
+        const int hauteur = option.fontMetrics.height();
+        peintre->save();
+        peintre->setFont(option.font);
+        peintre->setPen(option.palette.color(QPalette::Text));
+        peintre->drawText(
+            QRect(zone.left(), zone.top(), zone.width(), hauteur), Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, zone.width()));
+        peintre->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        peintre->drawText(QRect(zone.left(), zone.top() + hauteur, zone.width(), hauteur),
+                          Qt::AlignLeft | Qt::AlignVCenter, index.data(roleStatut).toString());
+        peintre->restore();
+    }
+
+private:
+    static constexpr int marge = 4;
+};
 
 QStandardItem* badge(int actives)
 {
@@ -107,6 +154,7 @@ BanqueQuestionsExamenScreen::BanqueQuestionsExamenScreen(Conteneur& conteneur, Q
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_liste->setTextElideMode(Qt::ElideRight);
     m_liste->setModel(m_modele);
+    m_liste->setItemDelegateForColumn(0, new DelegueQuestion(m_liste));
     connect(m_liste, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         const QString id = index.siblingAtColumn(0).data(roleId).toString();
         for (const AppQuestionExamen& q : std::as_const(m_questions))
@@ -169,12 +217,12 @@ void BanqueQuestionsExamenScreen::afficherGroupes()
                 ++actives;
             if (!terme.isEmpty() && !q.enonce.toLower().contains(terme))
                 continue;
-            auto* enonce = new QStandardItem(q.enonce.simplified());
-            enonce->setData(q.id, roleId);
-            enonce->setToolTip(q.enonce);
-            auto* statut = new QStandardItem(q.actif ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-            statut->setForeground(QColor(q.actif ? vert : CouleursApp::erreur));
-            groupe->appendRow({enonce, statut});
+            auto* ligne = new QStandardItem(q.enonce.simplified());
+            ligne->setData(q.id, roleId);
+            ligne->setToolTip(q.enonce);
+            ligne->setData(q.actif ? QStringLiteral("Active") : QStringLiteral("Inactive"), roleStatut);
+            ligne->setForeground(QColor(q.actif ? vert : CouleursApp::erreur));
+            groupe->appendRow(ligne);
         }
         m_modele->appendRow({groupe, badge(actives)});
     }

@@ -18,8 +18,8 @@ class QTreeView;
 
 // The exam question bank (/admin/banque-questions): "exporterJson" and "importerJson" in the bar,
 // "recherche", "messageImport", then "listeQuestions": one group per exam theme, closed at first, its
-// badge "N active(s)" in the second column, each row a matching statement and "Active"/"Inactive"; or
-// "erreurQuestions" when the list cannot be read. "ajouterQuestion" and a row open the question dialog.
+// badge "N active(s)" in the second column, each row a matching statement with "Active"/"Inactive" under it;
+// or "erreurQuestions" when the list cannot be read. "ajouterQuestion" and a row open the question dialog.
 class BanqueQuestionsExamenScreen final : public VueObservatrice
 {
     Q_OBJECT

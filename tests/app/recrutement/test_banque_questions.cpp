@@ -165,7 +165,9 @@ void TestBanqueQuestions::groupesBadgesEtRecherche()
     const QColor jaune = couleurBadge(vue, 0);
     const QColor vert = couleurBadge(vue, 1);
     QVERIFY2(vert.green() > vert.red() && jaune.red() > jaune.blue(), qPrintable(vert.name() + jaune.name()));
-    QCOMPARE(vue->model()->index(14, 1, vue->model()->index(0, 0)).data().toString(), QString("Inactive"));
+    QCOMPARE(vue->model()->index(14, 0, vue->model()->index(0, 0)).data(Qt::UserRole + 3).toString(),
+             QString("Inactive"));
+    vue->expand(vue->model()->index(0, 0));
     capturerEcran(m_fenetre.get(), "banque_questions");
 
     QLineEdit* recherche = ecran->findChild<AppTextField*>("recherche")->saisie();
@@ -186,6 +188,8 @@ void TestBanqueQuestions::groupesBadgesEtRecherche()
     s.semer("questions_examen_dealer/a14", questionSemee(themeA, "alpha 14"));
     QTRY_COMPARE_WITH_TIMEOUT(vue->model()->index(0, 1).data().toString(), QString("15 active(s)"), delai);
     QCOMPARE(couleurBadge(vue, 0), vert);
+    // A group the user opened stays open through the live change.
+    QVERIFY(vue->isExpanded(vue->model()->index(0, 0)));
 }
 
 void TestBanqueQuestions::listeIllisible()
