@@ -1,5 +1,6 @@
 #include "app/core/repositories/candidats_reseau_repository.h"
 
+#include "app/core/models/dealer_valide.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -9,6 +10,7 @@
 namespace
 {
 const QString quoi = QStringLiteral("Candidat");
+constexpr int limiteDealersValides = 200;
 
 AppCandidatReseau candidatDepuis(const QString& id, const Carte& d)
 {
@@ -72,6 +74,20 @@ QCoro::Task<QList<AppActeurActif>> CandidatsReseauRepository::lireActeursActifs(
     for (const InstantaneDocument& d : resultat.documents)
         acteurs.append(acteurDepuis(d.id(), d.donnees()));
     co_return acteurs;
+}
+
+Flux<DealersValidesLus> CandidatsReseauRepository::ecouterDealersValides() const
+{
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(QStringLiteral("reseau")))
+            .filtrer(QStringLiteral("statut_cycle_vie"), OperateurFiltre::Egal, QStringLiteral("dealer"))
+            .limiter(limiteDealersValides);
+    return convertirFlux(m_documents.ecouter(requete), [](const InstantaneRequete& instantane) {
+        QList<std::pair<QString, Carte>> documents;
+        for (const InstantaneDocument& document : instantane.documents)
+            documents.append({document.id(), document.donnees()});
+        return lireDealersValides(documents);
+    });
 }
 
 QString formaterDateCandidature(const std::optional<QDateTime>& date)

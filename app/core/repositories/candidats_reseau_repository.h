@@ -10,6 +10,7 @@
 #include "platform/state/flux.h"
 
 class BaseDocuments;
+struct DealersValidesLus;
 
 // A network actor on the recruitment path, as its reseau/{uid} document holds it (absent texts empty).
 struct AppCandidatReseau {
@@ -49,6 +50,9 @@ public:
     QCoro::Task<> changerStatut(QString uid, QString nouveauStatut);
     // One read of reseau where statut == "actif", in the backend's order.
     QCoro::Task<QList<AppActeurActif>> lireActeursActifs();
+    // The first 200 documents of reseau where statut_cycle_vie == "dealer", live, as lireDealersValides
+    // keeps them.
+    Flux<DealersValidesLus> ecouterDealersValides() const;
 
 private:
     BaseDocuments& m_documents;

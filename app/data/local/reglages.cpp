@@ -9,6 +9,7 @@ const CleReglage<QString> emailSupport{QStringLiteral("liens/email_support"),
                                        QStringLiteral("support@talvo.app")};
 const CleReglage<QString> domaineComptesClients{QStringLiteral("comptes_clients/domaine_email"),
                                                 QStringLiteral("clients.talvo.app")};
+const CleReglage<QString> hoteWebPublic{QStringLiteral("liens/hote_web_public"), QStringLiteral("talvo.app")};
 const CleReglage<QString> baseLienWhatsapp{QStringLiteral("liens/base_lien_whatsapp"),
                                            QStringLiteral("https://wa.me/")};
 const CleReglage<QString> baseCataloguePublic{QStringLiteral("liens/base_catalogue_public"),

@@ -22,6 +22,8 @@ extern const CleReglage<QString> hotePagesLegales;
 extern const CleReglage<QString> emailSupport;
 // Domain of the synthetic e-mail (<uid>@domain) of a client account created without one.
 extern const CleReglage<QString> domaineComptesClients;
+// Host of the product's public web pages (addresses use https), such as the profile-completion page.
+extern const CleReglage<QString> hoteWebPublic;
 // Click-to-chat base address of the messaging service; the number's digits follow it directly.
 extern const CleReglage<QString> baseLienWhatsapp;
 // HTTPS base address of the public catalogues; "/b/" and the shop's readable link follow it.

@@ -7,3 +7,8 @@ const Provider<std::shared_ptr<QuestionExamenRepository>> questionExamenReposito
     provider(QStringLiteral("questionExamenRepositoryProvider"), [](Ref& ref) {
         return std::make_shared<QuestionExamenRepository>(*ref.watch(firestoreProvider));
     });
+
+const ProviderFlux<QList<AppQuestionExamen>> toutesLesQuestionsExamenProvider = providerFlux(
+    QStringLiteral("toutesLesQuestionsExamenProvider"),
+    [](Ref& ref) { return ref.watch(questionExamenRepositoryProvider)->ecouterToutesLesQuestions(); },
+    OptionsProvider{.liberationAuto = true});

@@ -18,11 +18,13 @@
 #include "app/presentation/screens/articles_list_screen.h"
 #include "app/presentation/screens/assigner_forfait_screen.h"
 #include "app/presentation/screens/avoir_detail_screen.h"
+#include "app/presentation/screens/banque_questions_examen_screen.h"
 #include "app/presentation/screens/bareme_reseau_screen.h"
 #include "app/presentation/screens/bc_client_detail_screen.h"
 #include "app/presentation/screens/bons_commande_clients_list_screen.h"
 #include "app/presentation/screens/bons_commande_list_screen.h"
 #include "app/presentation/screens/candidatures_dealer_reseau_screen.h"
+#include "app/presentation/screens/candidatures_dealer_screen.h"
 #include "app/presentation/screens/catalog_demo_screen.h"
 #include "app/presentation/screens/catalogue_public_screen.h"
 #include "app/presentation/screens/centre_aide_screen.h"
@@ -69,6 +71,7 @@
 #include "app/presentation/screens/create_transfert_intra_screen.h"
 #include "app/presentation/screens/create_vente_screen.h"
 #include "app/presentation/screens/dashboard_screen.h"
+#include "app/presentation/screens/dealers_valides_screen.h"
 #include "app/presentation/screens/demande_catalogue_detail_screen.h"
 #include "app/presentation/screens/demandes_catalogue_list_screen.h"
 #include "app/presentation/screens/detail_dette_credit_talvo_screen.h"
@@ -466,10 +469,16 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CollaborateurDealerAccueilScreen(c); }),
         routeSimple(u"/collaborateur-dealer/distribuer"_s, Portail::sans,
                     [](Conteneur& c) { return new CollaborateurDealerDistribuerScreen(c); }),
+        routeSimple(u"/admin/candidatures-dealer"_s, Portail::sans,
+                    [](Conteneur& c) { return new CandidaturesDealerScreen(c); }),
         routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
                     [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
         routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
                     [](Conteneur& c) { return new ConfigParcoursDealerScreen(c); }),
+        routeSimple(u"/admin/dealers-valides"_s, Portail::sans,
+                    [](Conteneur& c) { return new DealersValidesScreen(c); }),
+        routeSimple(u"/admin/banque-questions"_s, Portail::sans,
+                    [](Conteneur& c) { return new BanqueQuestionsExamenScreen(c); }),
         routeSimple(u"/admin/config-examen"_s, Portail::sans,
                     [](Conteneur& c) { return new ConfigExamenDealerScreen(c); }),
         routeSimple(u"/admin/validation-candidats"_s, Portail::sans,

@@ -166,9 +166,8 @@ QWidget* CandidaturesDealerReseauScreen::carte(const AppCandidatReseau& c)
         preselectionner->setObjectName(QStringLiteral("preselectionner_") + uid);
         actions->addWidget(preselectionner);
         auto* rejeter =
-            new SecondaryButton(QStringLiteral("Rejeter"), action(QStringLiteral("rejete")), cadre);
+            SecondaryButton::danger(QStringLiteral("Rejeter"), action(QStringLiteral("rejete")), cadre);
         rejeter->setObjectName(QStringLiteral("rejeter_") + uid);
-        rejeter->setStyleSheet(QStringLiteral("color: #DC2626;"));
         actions->addWidget(rejeter);
     } else if (m_statut == QLatin1String("rejete")) {
         auto* reactiver =

@@ -12,7 +12,6 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boite_teintee.h"
-#include "app/presentation/widgets/bouton_contour_rouge.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -51,7 +50,7 @@ CarteCandidatPreselectionne::CarteCandidatPreselectionne(const AppCandidatReseau
     auto* boutonValider = new PrimaryButton(QStringLiteral("Valider en Dealer"), std::move(valider), this);
     boutonValider->setObjectName(QStringLiteral("valider_") + candidat.id);
     actions->addWidget(boutonValider);
-    auto* boutonRejeter = new BoutonContourRouge(QStringLiteral("Rejeter"), std::move(rejeter), this);
+    auto* boutonRejeter = SecondaryButton::danger(QStringLiteral("Rejeter"), std::move(rejeter), this);
     boutonRejeter->setObjectName(QStringLiteral("rejeter_") + candidat.id);
     actions->addWidget(boutonRejeter);
     actions->addStretch(1);

@@ -23,8 +23,8 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/bouton_barre.h"
 #include "app/presentation/widgets/export_json_dialog.h"
-#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/import_json_dialog.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "platform/state/tache_detachee.h"
@@ -46,17 +46,6 @@ const QString consigneImport = QStringLiteral("Collez une liste JSON d'articles 
                                               "[\"dealer\"]}, ...]. Champ \"publics_cibles\" optionnel : "
                                               "absent ou vide = visible par tous (valeurs : boutique, "
                                               "preselectionne, dealer, superdealer, distributeur).");
-
-QToolButton* boutonBarre(const QString& nom, const QString& icone, const QString& bulle, QWidget* barre)
-{
-    auto* bouton = new QToolButton(barre);
-    bouton->setObjectName(nom);
-    bouton->setIcon(iconeApp(icone, QColor(CouleursApp::surface)));
-    bouton->setToolTip(bulle);
-    bouton->setAutoRaise(true);
-    barre->layout()->addWidget(bouton);
-    return bouton;
-}
 
 } // namespace
 

@@ -90,12 +90,25 @@ PrimaryButton::PrimaryButton(const QString& libelle, std::function<void()> actio
 }
 
 SecondaryButton::SecondaryButton(const QString& libelle, std::function<void()> action, QWidget* parent)
-    : BoutonApp(
-          libelle,
-          std::move(action),
-          {QColor(CouleursApp::surface), QColor(CouleursApp::secondaire), QColor(CouleursApp::secondaire)},
-          parent)
+    : SecondaryButton(libelle, std::move(action), CouleursApp::secondaire, parent)
 {
+}
+
+SecondaryButton::SecondaryButton(const QString& libelle,
+                                 std::function<void()> action,
+                                 QRgb couleur,
+                                 QWidget* parent)
+    : BoutonApp(libelle,
+                std::move(action),
+                {QColor(CouleursApp::surface), QColor(couleur), QColor(couleur)},
+                parent)
+{
+}
+
+SecondaryButton*
+SecondaryButton::danger(const QString& libelle, std::function<void()> action, QWidget* parent)
+{
+    return new SecondaryButton(libelle, std::move(action), CouleursApp::erreur, parent);
 }
 
 AccentButton::AccentButton(const QString& libelle, std::function<void()> action, QWidget* parent)

@@ -47,7 +47,8 @@ public:
                            QWidget* parent = nullptr);
 };
 
-// Outlined (1.5 wide) on white, border and label in the secondary colour.
+// Outlined (1.5 wide) on white, border and label in the secondary colour, or in the error red for a
+// rejection or removal (danger()).
 class SecondaryButton final : public BoutonApp
 {
     Q_OBJECT
@@ -55,6 +56,10 @@ public:
     explicit SecondaryButton(const QString& libelle,
                              std::function<void()> action = {},
                              QWidget* parent = nullptr);
+    static SecondaryButton* danger(const QString& libelle, std::function<void()> action, QWidget* parent);
+
+private:
+    SecondaryButton(const QString& libelle, std::function<void()> action, QRgb couleur, QWidget* parent);
 };
 
 // Filled in the accent colour, near-black label.

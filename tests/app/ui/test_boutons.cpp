@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/boutons_app.h"
 
@@ -35,6 +36,8 @@ private slots:
     void initTestCase() { AppTheme::appliquer(); }
     void sansActionEstompe_data();
     void sansActionEstompe();
+    void bordureSecondaire_data();
+    void bordureSecondaire();
     void scanJamaisDeclenche();
 };
 
@@ -97,6 +100,30 @@ void TestBoutons::sansActionEstompe()
     QTest::mouseClick(bouton.get(), Qt::LeftButton);
     QCOMPARE(clics, 1);
     QVERIFY(!bouton->isEnabled());
+}
+
+void TestBoutons::bordureSecondaire_data()
+{
+    QTest::addColumn<bool>("danger");
+    QTest::addColumn<QColor>("couleur");
+    QTest::newRow("ordinaire") << false << QColor(CouleursApp::secondaire);
+    QTest::newRow("danger") << true << QColor(CouleursApp::erreur);
+}
+
+// The outlined button's border and label: the secondary colour, or red for a rejection.
+void TestBoutons::bordureSecondaire()
+{
+    QFETCH(bool, danger);
+    QFETCH(QColor, couleur);
+    QWidget page;
+    const auto action = [] {};
+    SecondaryButton* bouton = danger ? SecondaryButton::danger(QStringLiteral("Rejeter"), action, &page)
+                                     : new SecondaryButton(QStringLiteral("Rejeter"), action, &page);
+    bouton->resize(bouton->sizeHint());
+    page.show();
+    const QImage image = bouton->grab().toImage();
+    const QColor bord = image.pixelColor(0, image.height() / 2);
+    QVERIFY2(ecart(bord, couleur) <= 3, qPrintable(bord.name() + QStringLiteral(" ≠ ") + couleur.name()));
 }
 
 void TestBoutons::scanJamaisDeclenche()
