@@ -10,11 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/assignation_forfait.h"
 #include "app/core/utils/repartition_forfaits.h"
 #include "app/data/models/app_user_profile.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/forfait_boutique_providers.h"
 #include "app/presentation/providers/forfaits_providers.h"
 #include "app/presentation/screens/dialogue_ajout_addon.h"
@@ -60,20 +60,15 @@ AssignerForfaitScreen::AssignerForfaitScreen(Conteneur& conteneur, QWidget* pare
     m_colonne->addWidget(new BarreApplication(QStringLiteral("Assigner un forfait"), this));
 
     partie([this](Lecteur& l) {
-        const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
+        const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
         m_reessayer = false;
-        if (profil.aErreur()) {
+        if (acces.refuse()) {
             m_page = Page::etat;
-            m_texteEtat = QStringLiteral("Erreur : ") + texteErreur(profil.exception());
-        } else if (profil.enChargement() && !profil.aDonnee()) {
+            m_texteEtat = acces.message;
+        } else if (acces.etat == AccesOperateur::Etat::Chargement) {
             m_page = Page::chargement;
-        } else if (const std::optional<AppUserProfile> p = profilCourant(profil);
-                   !p || (p->typeCompte != AppTypeCompte::supraAdmin &&
-                          p->typeCompte != AppTypeCompte::adminDelegue)) {
-            m_page = Page::etat;
-            m_texteEtat = QStringLiteral("— Accès restreint —");
         } else {
-            m_uid = p->uid;
+            m_uid = acces.profil->uid;
             m_forfaits = l.watch(forfaitsListeProvider).valeur().value_or(QList<AppForfait>());
             m_addons = l.watch(addonsListeProvider).valeur().value_or(QList<AppAddonForfait>());
             m_page = m_boutiquesLues ? Page::formulaire : Page::chargement;

@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/candidats_reseau_repository.h"
 #include "app/core/utils/liens_candidature.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/candidatures_dealer_repository.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/candidatures_dealer_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -82,22 +82,17 @@ CandidaturesDealerScreen::~CandidaturesDealerScreen() = default;
 
 void CandidaturesDealerScreen::construire(Lecteur& l)
 {
-    const auto profil = l.watch(currentUserProfileProvider);
-    if (profil.aErreur()) {
-        afficherMessage(QStringLiteral("Erreur : ") + texteErreur(profil.exception()));
-        return;
-    }
-    if (profil.enChargement() && !profil.aDonnee()) {
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
         m_pages->setCurrentIndex(Page::chargement);
         return;
     }
-    const std::optional<AppUserProfile> p = profilCourant(profil);
-    const bool operateur =
-        p && (p->typeCompte == AppTypeCompte::supraAdmin || p->typeCompte == AppTypeCompte::adminDelegue);
-    if (!operateur) {
-        m_modele->arreterSuivi();
-        m_suivi = false;
-        afficherMessage(QStringLiteral("— Accès restreint —"));
+    if (acces.refuse()) {
+        if (acces.etat == AccesOperateur::Etat::Restreint) {
+            m_modele->arreterSuivi();
+            m_suivi = false;
+        }
+        afficherMessage(acces.message);
         return;
     }
     if (!m_suivi) {
