@@ -1,6 +1,6 @@
 #include "platform/pdf/element_pdf.h"
 
-ElementPdf textePdf(QString texte, StyleTexte style)
+ElementPdf textePdf(QString texte, StyleTextePdf style)
 {
     ElementPdf e;
     e.genre = ElementPdf::Genre::Texte;

@@ -14,7 +14,7 @@ enum class AlignementTexte { Gauche, Centre, Droite };
 enum class AxePrincipal { Debut, Ecarte }; // row children packed at the start, or pushed apart
 enum class AxeSecondaire { Debut, Centre, Fin };
 
-struct StyleTexte {
+struct StyleTextePdf {
     double taille = 10;
     bool gras = false;
     bool italique = false; // the regular face slanted: no italic face ships
@@ -38,7 +38,7 @@ struct ElementPdf {
     Genre genre = Genre::Espace;
 
     QString texte; // Texte
-    StyleTexte style;
+    StyleTextePdf style;
 
     ElementsPdf enfants; // Colonne, Ligne; Boite: one child
     AxePrincipal principal = AxePrincipal::Debut;
@@ -68,7 +68,7 @@ struct ElementPdf {
     bool avecEnTete = false;              // the first row is the header (not repeated)
 };
 
-ElementPdf textePdf(QString texte, StyleTexte style = {});
+ElementPdf textePdf(QString texte, StyleTextePdf style = {});
 ElementPdf colonnePdf(ElementsPdf enfants, AxeSecondaire secondaire = AxeSecondaire::Debut);
 ElementPdf lignePdf(ElementsPdf enfants,
                     AxePrincipal principal = AxePrincipal::Debut,

@@ -16,7 +16,7 @@ class ThemePdf;
 // The laid-out document, page by page, in points from the page's top-left corner.
 struct TextePlace {
     QString texte;
-    StyleTexte style;
+    StyleTextePdf style;
     QRectF rect; // the line's box
     double ligneDeBase = 0;
 };

@@ -41,7 +41,7 @@ ThemePdf ThemePdf::depuisFichiers(const QString& reguliere, const QString& grass
     return theme;
 }
 
-QFont ThemePdf::police(const StyleTexte& style) const
+QFont ThemePdf::police(const StyleTextePdf& style) const
 {
     QFont f(m_famille);
     f.setPointSizeF(style.taille);

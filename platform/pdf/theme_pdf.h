@@ -5,7 +5,7 @@
 
 #include "platform/values/erreur.h"
 
-struct StyleTexte;
+struct StyleTextePdf;
 
 // A failure of the PDF document builder (a face that cannot be loaded, a document that cannot be
 // written).
@@ -23,7 +23,7 @@ public:
     static ThemePdf depuisFichiers(const QString& reguliere, const QString& grasse);
 
     // The face, size (points) and slant of a style.
-    QFont police(const StyleTexte& style) const;
+    QFont police(const StyleTextePdf& style) const;
     const QString& famille() const { return m_famille; }
 
 private:

@@ -219,7 +219,7 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireDevis(AppDevis devis,
                                                                 const Horloge* horloge)
 {
     PieceVente piece;
-    StyleTexte notice{8, false, true, grisFonce, AlignementTexte::Centre};
+    StyleTextePdf notice{8, false, true, grisFonce, AlignementTexte::Centre};
     piece.bandeau = {
         _bandeauTitre(QStringLiteral("DEVIS"), {20, true, false, grisFonce}, jauneSecondaire), espacePdf(4),
         textePdf(QStringLiteral("Ce document n'est pas une facture — les montants sont donnés à titre "

@@ -152,7 +152,7 @@ ElementsPdf PdfGenerationService::_recapTicket(const QList<LigneRecapTotaux>& li
 {
     ElementsPdf elements;
     for (const LigneRecapTotaux& l : lignes) {
-        const StyleTexte style = l.gras ? StyleTexte{11, true} : StyleTexte{9};
+        const StyleTextePdf style = l.gras ? StyleTextePdf{11, true} : StyleTextePdf{9};
         const QString montant =
             (l.deduction ? QStringLiteral("-") : QString()) + formaterMontant(l.montant, devise);
         elements.push_back(lignePdf(
@@ -231,7 +231,7 @@ ElementsPdf PdfGenerationService::_piedConditions(ElementsPdf textes)
     return pied;
 }
 
-ElementPdf PdfGenerationService::_bandeauTitre(const QString& titre, StyleTexte style, QColor fond)
+ElementPdf PdfGenerationService::_bandeauTitre(const QString& titre, StyleTextePdf style, QColor fond)
 {
     style.alignement = AlignementTexte::Centre;
     ElementPdf options;

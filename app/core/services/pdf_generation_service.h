@@ -264,7 +264,7 @@ public:
     static ElementsPdf _notes(const QString& notes);
     static ElementsPdf _piedConditions(ElementsPdf textes);
     // A box the full width of the page, rounded, 8 points above and below, the title centred.
-    static ElementPdf _bandeauTitre(const QString& titre, StyleTexte style, QColor fond);
+    static ElementPdf _bandeauTitre(const QString& titre, StyleTextePdf style, QColor fond);
     // `adresse` and "Tél : " with `telephone_contact`, size 9, each when present.
     static ElementsPdf _contactsAdresseTelephone(const AppInfosFacturation& infos);
     // Rounded corners (radius 4), the same inner margin on every side.

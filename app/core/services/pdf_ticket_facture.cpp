@@ -31,7 +31,7 @@ QList<LigneRecapTotaux> recapVente(const AppVenteResume& v)
     return construireRecapTotaux(v.avecTva, v.baseHt, v.montantTva, v.remiseGlobale, v.totalTtc, groupes);
 }
 
-ElementPdf centre(const QString& texte, StyleTexte style)
+ElementPdf centre(const QString& texte, StyleTextePdf style)
 {
     style.alignement = AlignementTexte::Centre;
     return textePdf(texte, style);
