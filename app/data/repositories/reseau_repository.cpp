@@ -336,6 +336,24 @@ QCoro::Task<QString> ReseauRepository::demanderRetrait(Nombre montant)
     co_return co_await appelerDemandeRetrait(m_fonctions, montant, std::nullopt);
 }
 
+QCoro::Task<QList<AppBoutiqueRecherchee>> ReseauRepository::rechercherBoutiquesPourCredit(QString terme)
+{
+    const QString fonction = QStringLiteral("rechercherBoutiquesPourCredit");
+    Carte arguments;
+    arguments.inserer(QStringLiteral("terme"), terme);
+    const Valeur reponse = co_await m_fonctions.appeler(fonction, Valeur(std::move(arguments)));
+    const Valeur& resultats = carteReponse(reponse, fonction).valeur(QStringLiteral("resultats"));
+    if (!resultats.estListe())
+        throw ErreurValeur(QStringLiteral("Réponse de %1 : une liste était attendue.").arg(fonction));
+    QList<AppBoutiqueRecherchee> boutiques;
+    for (const Valeur& element : resultats.liste()) {
+        const Carte boutique = carteReponse(element, fonction);
+        boutiques.append({texteRequis(boutique, QStringLiteral("id"), fonction),
+                          texteRequis(boutique, QStringLiteral("nom"), fonction)});
+    }
+    co_return boutiques;
+}
+
 namespace
 {
 

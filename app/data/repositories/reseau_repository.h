@@ -84,6 +84,9 @@ public:
     QCoro::Task<ResultatConversion> convertirWalletEnCreditTalvo(Nombre montant);
     // The request's status: "valide" when carried out at once.
     QCoro::Task<QString> demanderRetrait(Nombre montant);
+    // The shops rechercherBoutiquesPourCredit finds for the term, in its order; an answer element
+    // whose id or nom is not a text fails the call.
+    QCoro::Task<QList<AppBoutiqueRecherchee>> rechercherBoutiquesPourCredit(QString terme);
 
     // config/reseau, then config/reseau_prive: one read each.
     QCoro::Task<DocumentsConfigReseau> lireConfigReseau();

@@ -17,15 +17,6 @@ namespace
 
 constexpr QRgb vert = 0xFF16A34A;
 
-// A number above 0, or none.
-std::optional<Nombre> montantPositif(const QString& texte)
-{
-    const std::optional<Nombre> n = lireNombrePoint(texte.trimmed());
-    if (!n || !n->estFini() || !(*n > Nombre(0)))
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
 
 DialogueConversionWallet::DialogueConversionWallet(Nombre solde, AppConfigFrais bonus, QWidget* parent)
@@ -70,7 +61,7 @@ DialogueConversionWallet::DialogueConversionWallet(Nombre solde, AppConfigFrais 
 
 void DialogueConversionWallet::actualiserApercu()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champ->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champ->texte());
     m_apercu->setVisible(montant.has_value());
     if (!montant)
         return;
@@ -83,7 +74,7 @@ void DialogueConversionWallet::actualiserApercu()
 
 void DialogueConversionWallet::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champ->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champ->texte());
     QString erreur;
     if (!montant)
         erreur = QStringLiteral("Saisissez un montant valide.");

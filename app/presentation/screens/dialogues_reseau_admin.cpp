@@ -41,15 +41,6 @@ void montrerErreur(QLabel* erreur, const QString& texte)
     erreur->show();
 }
 
-// A number above 0 typed in the field, trimmed.
-std::optional<Nombre> montantPositif(const AppTextField* champ)
-{
-    const std::optional<Nombre> n = lireNombrePoint(champ->texte().trimmed());
-    if (!n || !n->estFini() || !(*n > Nombre(0)))
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
 
 const QList<std::pair<QString, QString>>& libellesTypesActeur()
@@ -200,7 +191,7 @@ std::optional<QString> DialogueCrediterBonus::notes() const
 
 void DialogueCrediterBonus::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champMontant);
+    const std::optional<Nombre> montant = lireMontantPositif(m_champMontant->texte());
     if (!m_acteur || !montant) {
         montrerErreur(m_erreur, QStringLiteral("Sélectionnez un acteur et un montant valide."));
         return;
