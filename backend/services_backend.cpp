@@ -9,6 +9,7 @@
 #include "backend/functions/fonctions_boutique.h"
 #include "backend/functions/fonctions_catalogue_public.h"
 #include "backend/functions/fonctions_clients.h"
+#include "backend/functions/fonctions_collaborateurs_dealer.h"
 #include "backend/functions/fonctions_comptes_clients.h"
 #include "backend/functions/fonctions_config_reseau.h"
 #include "backend/functions/fonctions_contrats.h"
@@ -58,6 +59,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsCataloguePublic(m_fonctions);
     enregistrerFonctionsSurPlace(m_fonctions);
     enregistrerFonctionsClients(m_fonctions);
+    enregistrerFonctionsCollaborateursDealer(m_fonctions);
     enregistrerFonctionsComptesClients(m_fonctions);
     enregistrerFonctionsConfigReseau(m_fonctions);
     enregistrerFonctionsContrats(m_fonctions);

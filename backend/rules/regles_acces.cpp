@@ -31,6 +31,8 @@ const QString utilisateurs = QStringLiteral("utilisateurs");
 const QString comptesClients = QStringLiteral("comptes_clients");
 const QString reseau = QStringLiteral("reseau");
 const QString collaborateursDealer = QStringLiteral("collaborateurs_dealer");
+const QString historiqueEnveloppe = QStringLiteral("historique_enveloppe");
+const QString champDealerId = QStringLiteral("dealer_id");
 const QString employes = QStringLiteral("employes");
 const QString journalActivite = QStringLiteral("journal_activite");
 const QString administrationBoutique = QStringLiteral("administration_boutique");
@@ -361,8 +363,13 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return accesBoutique(*appelant, s[1]) || (s.size() == 2 && estParrain(*appelant, {s[1]}));
     if (s[0] == utilisateurs || s[0] == comptesClients)
         return s[1] == appelant->uid;
-    if (s[0] == collaborateursDealer)
-        return s[1] == appelant->uid || appelant->estAdministrateur();
+    if (s[0] == collaborateursDealer) {
+        if (s[1] == appelant->uid || appelant->estAdministrateur())
+            return true;
+        // The dealer reads its collaborators and their envelope history, both naming it in dealer_id.
+        const bool dealerNomme = texteEgal(champ(document, champDealerId), appelant->uid);
+        return dealerNomme && (s.size() == 2 || (s.size() == 4 && s[2] == historiqueEnveloppe));
+    }
     if (comptesPlateforme.contains(s[0]))
         return appelant->estAdministrateur();
     if (s[0] == reseau) {
@@ -400,11 +407,16 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
 {
     if (!appelant)
         return false;
+    const Valeur moi(appelant->uid);
+    // A dealer's query of a collaborator's envelope history names the dealer.
+    if (q.parent.startsWith(collaborateursDealer + QLatin1Char('/')) &&
+        q.collectionId == historiqueEnveloppe &&
+        exigeChamp(q, {{champDealerId, Filtre::Operateur::Egal}}, moi))
+        return true;
     // Below a document, its first two segments decide for every document under it.
     if (!q.parent.isEmpty())
         return peutLire(appelant, q.parent + QLatin1Char('/') + q.collectionId, std::nullopt);
     const QString& c = q.collectionId;
-    const Valeur moi(appelant->uid);
     // A collection group from the root reaches every shop: only the employee documents naming the caller.
     if (q.descendants)
         return (c == employes && exigeChamp(q, {{QStringLiteral("uid"), Filtre::Operateur::Egal}}, moi)) ||
@@ -441,7 +453,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     if (configReseauPays.contains(c))
         return appelant->estAdministrateur();
     if (c == collaborateursDealer)
-        return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid);
+        return appelant->estAdministrateur() || exigeDocument(q, c + QLatin1Char('/') + appelant->uid) ||
+               exigeChamp(q, {{champDealerId, Filtre::Operateur::Egal}}, moi);
     if (c == ReglesRecrutement::tentatives)
         return appelant->estAdministrateur() ||
                exigeChamp(q, {{QStringLiteral("candidat_uid"), Filtre::Operateur::Egal}}, moi);
@@ -497,7 +510,7 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
     if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
-        s[0] == dettesCredit ||
+        s[0] == dettesCredit || s[0] == collaborateursDealer ||
         (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))) ||
         configReseauPays.contains(s[0]))
         return false;

@@ -33,14 +33,15 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).
-// - reseau/{id}: read by the uid the document names and by administrators; collaborateurs_dealer/{uid}:
-//   read by that uid and administrators.
+// - reseau/{id}: read by the uid the document names and by administrators.
 // - boutiques/{id}/demandes_catalogue: read by the owner, members, administrators and the employees
 //   holding caisse.traiter_demandes_catalogue; only updated, as regles_demandes_catalogue.h says.
 // - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names
 // (the document
 //   only) and by administrators; written by the backend only, except statut alone by administrators.
-//   collaborateurs_dealer/{uid}: read by that uid and administrators.
+// - collaborateurs_dealer/{uid} and below: written by the backend only; read by that uid and
+//   administrators, and by the dealer that its dealer_id names (the document, and the historique_enveloppe
+//   lines naming it likewise).
 // - A shop document is also read by the network actor whose boutiques_ids lists it.
 // - config/reseau_prive: read by administrators only; config/reseau and config/reseau_prive are
 //   written by the backend only; operations_idempotence is neither read nor written by any client.

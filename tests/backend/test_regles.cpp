@@ -180,7 +180,11 @@ void TestRegles::initTestCase()
              ecriture(QStringLiteral("comptes_clients/") + c,
                       Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
              ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
-             ecriture(QStringLiteral("collaborateurs_dealer/") + k, Carte{{QStringLiteral("nom"), "K"}}),
+             ecriture(QStringLiteral("collaborateurs_dealer/") + k,
+                      Carte{{QStringLiteral("nom"), "K"}, {QStringLiteral("dealer_id"), d}}),
+             ecriture(QStringLiteral("collaborateurs_dealer/") + k +
+                          QStringLiteral("/historique_enveloppe/h1"),
+                      Carte{{QStringLiteral("type"), "creation"}, {QStringLiteral("dealer_id"), d}}),
              ecriture(QStringLiteral("reseau/") + sd,
                       Carte{{QStringLiteral("uid"), sd}, {QStringLiteral("type"), "superdealer"}}),
              ecriture(QStringLiteral("reseau/") + d,
@@ -490,6 +494,42 @@ void TestRegles::decision_data()
         << "collaborateur" << QByteArray("GET") << "collaborateurs_dealer/{moi}" << QByteArray() << 200;
     QTest::newRow("collaborateur d'un autre")
         << "etranger" << QByteArray("GET") << "collaborateurs_dealer/{employe}" << QByteArray() << 403;
+    // A dealer reads its collaborators and their history, never writes them; nor does the collaborator.
+    const auto parDealer = [](const char* collection, const char* dealer) {
+        QByteArray q = R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(collection) + R"("}])";
+        if (dealer)
+            q +=
+                R"(,"where":{"fieldFilter":{"field":{"fieldPath":"dealer_id"},"op":"EQUAL","value":{"stringValue":")" +
+                QByteArray(dealer) + R"("}}})";
+        return q + "}}";
+    };
+    QTest::newRow("dealer lit son collaborateur")
+        << "dealer" << QByteArray("GET") << "collaborateurs_dealer/{collaborateur}" << QByteArray() << 200;
+    QTest::newRow("dealer lit l'historique de son collaborateur")
+        << "dealer" << QByteArray("GET") << "collaborateurs_dealer/{collaborateur}/historique_enveloppe/h1"
+        << QByteArray() << 200;
+    QTest::newRow("autre acteur lit le collaborateur")
+        << "superdealer" << QByteArray("GET") << "collaborateurs_dealer/{collaborateur}" << QByteArray()
+        << 403;
+    QTest::newRow("dealer liste ses collaborateurs") << "dealer" << QByteArray("POST") << ":runQuery"
+                                                     << parDealer("collaborateurs_dealer", "{moi}") << 200;
+    QTest::newRow("liste des collaborateurs d'un autre dealer")
+        << "superdealer" << QByteArray("POST") << ":runQuery"
+        << parDealer("collaborateurs_dealer", "{dealer}") << 403;
+    QTest::newRow("liste de tous les collaborateurs") << "dealer" << QByteArray("POST") << ":runQuery"
+                                                      << parDealer("collaborateurs_dealer", nullptr) << 403;
+    QTest::newRow("dealer liste l'historique")
+        << "dealer" << QByteArray("POST") << "collaborateurs_dealer/{collaborateur}:runQuery"
+        << parDealer("historique_enveloppe", "{moi}") << 200;
+    QTest::newRow("historique sans filtre du dealer")
+        << "dealer" << QByteArray("POST") << "collaborateurs_dealer/{collaborateur}:runQuery"
+        << parDealer("historique_enveloppe", nullptr) << 403;
+    QTest::newRow("dealer écrit son collaborateur")
+        << "dealer" << QByteArray("PATCH") << "collaborateurs_dealer/{collaborateur}" << champ << 403;
+    QTest::newRow("collaborateur écrit son document")
+        << "collaborateur" << QByteArray("PATCH") << "collaborateurs_dealer/{moi}" << champ << 403;
+    QTest::newRow("supra-admin écrit un collaborateur")
+        << "supra" << QByteArray("PATCH") << "collaborateurs_dealer/{collaborateur}" << champ << 403;
 }
 
 ReponseServices TestRegles::envoyer(const QString& compte,
@@ -501,7 +541,8 @@ ReponseServices TestRegles::envoyer(const QString& compte,
     const auto remplacer = [&](QString texte) {
         return texte.replace(QStringLiteral("{moi}"), session.uid)
             .replace(QStringLiteral("{employe}"), m_comptes[QStringLiteral("employe")].uid)
-            .replace(QStringLiteral("{dealer}"), m_comptes[QStringLiteral("dealer")].uid);
+            .replace(QStringLiteral("{dealer}"), m_comptes[QStringLiteral("dealer")].uid)
+            .replace(QStringLiteral("{collaborateur}"), m_comptes[QStringLiteral("collaborateur")].uid);
     };
     const QString suffixe =
         chemin.startsWith(QLatin1Char(':')) ? chemin : QStringLiteral("/") + remplacer(chemin);

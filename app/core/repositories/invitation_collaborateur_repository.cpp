@@ -1,14 +1,12 @@
 #include "app/core/repositories/invitation_collaborateur_repository.h"
 
 #include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/echec_fonction_normalise.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/domain/entities/lecture_champs.h"
 
 namespace
 {
-
-const QString connexionRequise =
-    QStringLiteral("Connexion requise ou service momentanément indisponible. Réessayez.");
 
 Valeur texteOuNul(const std::optional<QString>& t)
 {
@@ -27,22 +25,18 @@ InvitationException InvitationCollaborateurRepository::traduire(std::exception_p
     try {
         std::rethrow_exception(erreur);
     } catch (const CloudFunctionRestException& e) {
-        const QString code = e.statut().trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
-        const QString message = e.message().trimmed();
-        static const QStringList codesConnexion{QStringLiteral("unknown"), QStringLiteral("unavailable"),
-                                                QStringLiteral("unauthenticated"),
-                                                QStringLiteral("deadline-exceeded")};
-        if (code == QLatin1String("not-found"))
+        const EchecFonctionNormalise echec = EchecFonctionNormalise::depuis(e.statut(), e.message());
+        if (echec.code == QLatin1String("not-found"))
             return InvitationException(QStringLiteral("Cette invitation n'existe plus."));
-        if (code.startsWith(QLatin1String("http-")) || codesConnexion.contains(code) || message.isEmpty())
-            return InvitationException(connexionRequise);
-        if (message == QLatin1String("Liste indisponible."))
+        if (echec.generique)
+            return InvitationException(EchecFonctionNormalise::texteGenerique());
+        if (echec.message == QLatin1String("Liste indisponible."))
             return InvitationException(
                 QStringLiteral("La liste est momentanément indisponible, réessayez dans un instant."));
-        return InvitationException(message);
+        return InvitationException(echec.message);
     } catch (...) {
     }
-    return InvitationException(connexionRequise);
+    return InvitationException(EchecFonctionNormalise::texteGenerique());
 }
 
 QCoro::Task<Carte> InvitationCollaborateurRepository::appeler(QString fonction, Carte arguments)

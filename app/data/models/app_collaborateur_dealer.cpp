@@ -1,29 +1,10 @@
 #include "app/data/models/app_collaborateur_dealer.h"
 
-#include <cmath>
-#include <limits>
-
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 
 namespace
 {
-
-// Nearest whole number, halves away from zero; 0 for what is not a finite number, and the bounds
-// of the integer range for reals beyond them.
-qint64 arrondiEntier(const Valeur& v)
-{
-    if (v.estEntier())
-        return v.versEntier();
-    if (!v.estReel() || !std::isfinite(v.versReel()))
-        return 0;
-    const double arrondi = std::round(v.versReel());
-    if (arrondi >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (arrondi <= -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(arrondi);
-}
 
 std::optional<QDateTime> dateLocale(const Valeur& v)
 {
@@ -44,9 +25,9 @@ AppCollaborateurDealer AppCollaborateurDealer::depuisFirestore(const QString& id
     if (telephone.estTexte() && !telephone.versTexte().trimmed().isEmpty())
         c.telephone = telephone.versTexte();
     c.statut = formeTexte(donnees.valeur(QStringLiteral("statut")), QStringLiteral("inactif"));
-    c.enveloppeRestante = arrondiEntier(donnees.valeur(QStringLiteral("enveloppe_restante_enc")));
-    c.totalDistribue = arrondiEntier(donnees.valeur(QStringLiteral("total_distribue_enc")));
-    c.nbOperations = arrondiEntier(donnees.valeur(QStringLiteral("nb_operations")));
+    c.enveloppeRestante = entierArrondi(donnees.valeur(QStringLiteral("enveloppe_restante_enc"))).value_or(0);
+    c.totalDistribue = entierArrondi(donnees.valeur(QStringLiteral("total_distribue_enc"))).value_or(0);
+    c.nbOperations = entierArrondi(donnees.valeur(QStringLiteral("nb_operations"))).value_or(0);
     c.derniereDistribution = dateLocale(donnees.valeur(QStringLiteral("derniere_distribution")));
     c.dateCreation = dateLocale(donnees.valeur(QStringLiteral("date_creation")));
     return c;
@@ -55,4 +36,33 @@ AppCollaborateurDealer AppCollaborateurDealer::depuisFirestore(const QString& id
 bool AppCollaborateurDealer::estActif() const
 {
     return statut == QStringLiteral("actif");
+}
+
+AppCollaborateurDealer AppCollaborateurDealer::copieAvec(std::optional<QString> nouveauStatut,
+                                                         std::optional<qint64> nouvelleEnveloppe) const
+{
+    AppCollaborateurDealer copie = *this;
+    if (nouveauStatut)
+        copie.statut = std::move(*nouveauStatut);
+    if (nouvelleEnveloppe)
+        copie.enveloppeRestante = *nouvelleEnveloppe;
+    return copie;
+}
+
+AppLigneHistoriqueEnveloppe AppLigneHistoriqueEnveloppe::depuisFirestore(const QString& id,
+                                                                         const Carte& donnees)
+{
+    AppLigneHistoriqueEnveloppe l;
+    l.id = id;
+    l.type = formeTexte(donnees.valeur(QStringLiteral("type")));
+    l.ancienneValeur = entierArrondi(donnees.valeur(QStringLiteral("ancienne_valeur_enc")));
+    l.nouvelleValeur = entierArrondi(donnees.valeur(QStringLiteral("nouvelle_valeur_enc"))).value_or(0);
+    l.date = dateLocale(donnees.valeur(QStringLiteral("date")));
+    return l;
+}
+
+CollaborateurDealerException::CollaborateurDealerException(QString message, std::optional<QString> code)
+    : Erreur(std::move(message))
+    , m_code(std::move(code))
+{
 }

@@ -1,5 +1,8 @@
 #include "app/domain/entities/lecture_champs.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QDateTime>
 
 #include "platform/values/erreur.h"
@@ -148,6 +151,20 @@ QString formeTexte(const Valeur& v, const QString& defaut)
     default:
         return defaut;
     }
+}
+
+std::optional<qint64> entierArrondi(const Valeur& v)
+{
+    if (v.estEntier())
+        return v.versEntier();
+    if (!v.estReel() || !std::isfinite(v.versReel()))
+        return std::nullopt;
+    const double arrondi = std::round(v.versReel());
+    if (arrondi >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (arrondi <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(arrondi);
 }
 
 QString texteComplet(const Valeur& v)

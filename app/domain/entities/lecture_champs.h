@@ -44,6 +44,10 @@ Liste listeDeTextes(const QStringList& textes);
 // "true" or "false"; the default for null and for any other type.
 QString formeTexte(const Valeur& v, const QString& defaut = {});
 
+// The nearest whole number, halves away from zero; none for what is not a finite number, and the
+// bounds of the integer range for reals beyond them.
+std::optional<qint64> entierArrondi(const Valeur& v);
+
 // The whole text form of a value, as a map prints: "{mode: libre, fond_defaut_enc: null, seuil: 150.0}",
 // lists as "[a, b]", nested maps likewise; key order and the written form of numbers show.
 QString texteComplet(const Valeur& v);
