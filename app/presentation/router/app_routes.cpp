@@ -32,6 +32,9 @@
 #include "app/presentation/screens/client_creer_compte_screen.h"
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_creer_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_detail_screen.h"
+#include "app/presentation/screens/collaborateurs_dealer_liste_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_administration_screen.h"
@@ -451,6 +454,16 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));
                     }),
+        routeSimple(u"/reseau/collaborateurs"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateursDealerListeScreen(c); }),
+        routeSimple(u"/reseau/collaborateurs/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateurDealerCreerScreen(c); }),
+        routeParType<AppCollaborateurDealer>(u"/reseau/collaborateurs/:collaborateurId"_s, Portail::sans,
+                                             [](Conteneur& c, const AppCollaborateurDealer* collaborateur) {
+                                                 return new CollaborateurDealerDetailScreen(
+                                                     c, collaborateur ? std::optional(*collaborateur)
+                                                                      : std::nullopt);
+                                             }),
         routeSimple(u"/parrainage"_s, Portail::avec,
                     [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
         routeSimple(u"/config-reseau"_s, Portail::sans,

@@ -121,7 +121,8 @@ QCoro::Task<> DialogueCrediterBoutique::rechercher(QString terme, quint64 numero
     QList<AppBoutiqueRecherchee> resultats;
     std::optional<QString> echec;
     try {
-        resultats = co_await m_recherche(terme);
+        QCoro::Task<QList<AppBoutiqueRecherchee>> recherche = m_recherche(terme);
+        resultats = co_await std::move(recherche);
     } catch (...) {
         echec = QStringLiteral("Recherche impossible : ") + texteErreur(std::current_exception());
     }
@@ -221,8 +222,9 @@ CreditBoutiqueReseau::executer(QWidget* vue, Nombre soldeCredit, std::function<v
     std::optional<QString> echec;
     try {
         const std::shared_ptr<ForfaitRepository> forfaits = conteneur->lire(forfaitRepositoryProvider);
-        co_await forfaits->crediterCompteTalvo(demande.boutiqueId, cleOperation, demande.montant,
-                                               demande.notes, QStringLiteral("boutique"));
+        QCoro::Task<> credit = forfaits->crediterCompteTalvo(
+            demande.boutiqueId, cleOperation, demande.montant, demande.notes, QStringLiteral("boutique"));
+        co_await std::move(credit);
     } catch (...) {
         echec = TextesCreditBoutique::messageEchec(std::current_exception(),
                                                    QStringLiteral("Erreur lors du crédit."));
