@@ -454,6 +454,12 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c, const EtatNavigation& e) {
                         return new DetailMaDetteScreen(c, e.parametre(u"detteId"_s));
                     }),
+        routeSimple(u"/parrainage"_s, Portail::avec,
+                    [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
+        routeSimple(u"/config-reseau"_s, Portail::sans,
+                    [](Conteneur& c) { return new ConfigReseauScreen(c); }),
+        routeSimple(u"/reseau/bareme"_s, Portail::sans,
+                    [](Conteneur& c) { return new BaremeReseauScreen(c); }),
         routeSimple(u"/reseau/collaborateurs"_s, Portail::sans,
                     [](Conteneur& c) { return new CollaborateursDealerListeScreen(c); }),
         routeSimple(u"/reseau/collaborateurs/nouveau"_s, Portail::sans,
@@ -464,12 +470,6 @@ const std::vector<RouteApplication>& tableRoutes()
                                                      c, collaborateur ? std::optional(*collaborateur)
                                                                       : std::nullopt);
                                              }),
-        routeSimple(u"/parrainage"_s, Portail::avec,
-                    [](Conteneur& c) { return new ParrainageBoutiqueScreen(c); }),
-        routeSimple(u"/config-reseau"_s, Portail::sans,
-                    [](Conteneur& c) { return new ConfigReseauScreen(c); }),
-        routeSimple(u"/reseau/bareme"_s, Portail::sans,
-                    [](Conteneur& c) { return new BaremeReseauScreen(c); }),
         routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
                     [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
         routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,
