@@ -25,6 +25,7 @@
 #include "backend/functions/fonctions_pin_client.h"
 #include "backend/functions/fonctions_prestations.h"
 #include "backend/functions/fonctions_rdv_client.h"
+#include "backend/functions/fonctions_recherche_boutiques.h"
 #include "backend/functions/fonctions_recrutement.h"
 #include "backend/functions/fonctions_reseau.h"
 #include "backend/functions/fonctions_stock.h"
@@ -73,6 +74,7 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
     enregistrerFonctionsPays(m_fonctions, m_parametres.migrationPays);
     enregistrerFonctionsPrestations(m_fonctions);
     enregistrerFonctionsReseau(m_fonctions);
+    enregistrerFonctionsRechercheBoutiques(m_fonctions);
     enregistrerFonctionsRecrutement(m_fonctions);
     enregistrerFonctionsStock(m_fonctions);
     enregistrerFonctionsVentes(m_fonctions);

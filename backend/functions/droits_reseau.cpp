@@ -15,6 +15,18 @@ Carte acteurActif(ContexteFonction& contexte)
     return acteur->champs;
 }
 
+std::optional<Carte> collaborateurDealerActif(ContexteFonction& contexte)
+{
+    const Identite* appelant = contexte.appelant();
+    if (!appelant || !appelant->aRevendication(QStringLiteral("collaborateur_dealer")))
+        return std::nullopt;
+    const auto collaborateur = contexte.lire(QStringLiteral("collaborateurs_dealer/") + appelant->uid);
+    if (!collaborateur ||
+        collaborateur->champs.valeur(QStringLiteral("statut")) != Valeur(QStringLiteral("actif")))
+        return std::nullopt;
+    return collaborateur->champs;
+}
+
 void exigerAdministrateur(ContexteFonction& contexte)
 {
     if (!contexte.appelant()->estAdministrateur())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/values/valeur.h"
 
 class ContexteFonction;
@@ -7,5 +9,8 @@ class ContexteFonction;
 // The caller's actor document, when it is active (an absent status reads as active); PERMISSION_DENIED
 // otherwise.
 Carte acteurActif(ContexteFonction& contexte);
+// The caller's collaborateurs_dealer document, when its token carries the collaborateur_dealer claim and
+// the document's statut is "actif"; none otherwise.
+std::optional<Carte> collaborateurDealerActif(ContexteFonction& contexte);
 // PERMISSION_DENIED "Action réservée aux administrateurs." for a caller without an operator claim.
 void exigerAdministrateur(ContexteFonction& contexte);

@@ -339,8 +339,27 @@ QCoro::Task<Nombre> ReseauRepository::lireSeuilRetraitMinimum()
 {
     const QString chemin = QStringLiteral("config/reseau");
     const std::optional<Carte> config = co_await lireOptionnel(m_documents, chemin);
-    co_return lireNombreOptionnel(config.value_or(Carte()), QStringLiteral("seuil_retrait_minimum_enc"), chemin)
+    co_return lireNombreOptionnel(config.value_or(Carte()), QStringLiteral("seuil_retrait_minimum_enc"),
+                                  chemin)
         .value_or(Nombre(0));
+}
+
+QCoro::Task<QList<AppBoutiqueRecherchee>> ReseauRepository::rechercherBoutiquesPourCredit(QString terme)
+{
+    const QString fonction = QStringLiteral("rechercherBoutiquesPourCredit");
+    Carte arguments;
+    arguments.inserer(QStringLiteral("terme"), terme);
+    const Valeur reponse = co_await m_fonctions.appeler(fonction, Valeur(std::move(arguments)));
+    const Valeur& resultats = carteReponse(reponse, fonction).valeur(QStringLiteral("resultats"));
+    if (!resultats.estListe())
+        throw ErreurValeur(QStringLiteral("Réponse de %1 : une liste était attendue.").arg(fonction));
+    QList<AppBoutiqueRecherchee> boutiques;
+    for (const Valeur& element : resultats.liste()) {
+        const Carte boutique = carteReponse(element, fonction);
+        boutiques.append({texteRequis(boutique, QStringLiteral("id"), fonction),
+                          texteRequis(boutique, QStringLiteral("nom"), fonction)});
+    }
+    co_return boutiques;
 }
 
 namespace

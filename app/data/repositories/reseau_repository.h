@@ -88,6 +88,9 @@ public:
     QCoro::Task<> genererCodeParrainDealer();
     // seuil_retrait_minimum_enc of config/reseau, one read; 0 when the field or the document is absent.
     QCoro::Task<Nombre> lireSeuilRetraitMinimum();
+    // The shops rechercherBoutiquesPourCredit finds for the term, in its order; an answer element
+    // whose id or nom is not a text fails the call.
+    QCoro::Task<QList<AppBoutiqueRecherchee>> rechercherBoutiquesPourCredit(QString terme);
 
     // config/reseau, then config/reseau_prive: one read each.
     QCoro::Task<DocumentsConfigReseau> lireConfigReseau();

@@ -153,3 +153,11 @@ std::optional<Nombre> lireNombrePoint(const QString& texte)
         x = std::strtod(std::string(debut, fin).c_str(), nullptr);
     return Nombre(x);
 }
+
+std::optional<Nombre> lireMontantPositif(const QString& texte)
+{
+    const std::optional<Nombre> n = lireNombrePoint(texte.trimmed());
+    if (!n || !n->estFini() || !(*n > Nombre(0)))
+        return std::nullopt;
+    return n;
+}

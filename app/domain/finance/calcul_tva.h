@@ -41,3 +41,5 @@ bool tauxTvaValide(Nombre taux);
 std::optional<Nombre> lireNombreSaisi(const QString& texte);
 // The same with a decimal point only: a text holding "," is no number.
 std::optional<Nombre> lireNombrePoint(const QString& texte);
+// An amount typed in a dialog: lireNombrePoint of the trimmed text, when finite and above 0.
+std::optional<Nombre> lireMontantPositif(const QString& texte);

@@ -35,7 +35,10 @@
 #include "app/presentation/screens/client_login_screen.h"
 #include "app/presentation/screens/clients_list_screen.h"
 #include "app/presentation/screens/collaborateur_dealer_accueil_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_creer_screen.h"
+#include "app/presentation/screens/collaborateur_dealer_detail_screen.h"
 #include "app/presentation/screens/collaborateur_dealer_distribuer_screen.h"
+#include "app/presentation/screens/collaborateurs_dealer_liste_screen.h"
 #include "app/presentation/screens/commande_sur_place_screen.h"
 #include "app/presentation/screens/comptage_inventaire_screen.h"
 #include "app/presentation/screens/compte_administration_screen.h"
@@ -471,6 +474,16 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CollaborateurDealerDistribuerScreen(c); }),
         routeSimple(u"/admin/candidatures-dealer"_s, Portail::sans,
                     [](Conteneur& c) { return new CandidaturesDealerScreen(c); }),
+        routeSimple(u"/reseau/collaborateurs"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateursDealerListeScreen(c); }),
+        routeSimple(u"/reseau/collaborateurs/nouveau"_s, Portail::sans,
+                    [](Conteneur& c) { return new CollaborateurDealerCreerScreen(c); }),
+        routeParType<AppCollaborateurDealer>(u"/reseau/collaborateurs/:collaborateurId"_s, Portail::sans,
+                                             [](Conteneur& c, const AppCollaborateurDealer* collaborateur) {
+                                                 return new CollaborateurDealerDetailScreen(
+                                                     c, collaborateur ? std::optional(*collaborateur)
+                                                                      : std::nullopt);
+                                             }),
         routeSimple(u"/admin/candidatures-dealer-reseau"_s, Portail::sans,
                     [](Conteneur& c) { return new CandidaturesDealerReseauScreen(c); }),
         routeSimple(u"/admin/parcours-dealer"_s, Portail::sans,

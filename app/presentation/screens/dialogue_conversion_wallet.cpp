@@ -60,7 +60,7 @@ DialogueConversionWallet::DialogueConversionWallet(Nombre solde, AppConfigFrais 
 
 void DialogueConversionWallet::actualiserApercu()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champ->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champ->texte());
     m_apercu->setVisible(montant.has_value());
     if (!montant)
         return;
@@ -73,7 +73,7 @@ void DialogueConversionWallet::actualiserApercu()
 
 void DialogueConversionWallet::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champ->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champ->texte());
     QString erreur;
     if (!montant)
         erreur = QStringLiteral("Saisissez un montant valide.");

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
@@ -37,7 +38,7 @@ DialogueTransfertCreditTalvo::DialogueTransfertCreditTalvo(const QString& nomEnf
 
 void DialogueTransfertCreditTalvo::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champ->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champ->texte());
     if (!montant)
         return montrerErreur(m_erreur, QStringLiteral("Saisissez un montant valide."));
     if (*montant > m_solde)

@@ -7,6 +7,7 @@
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_admin_monitoring.h"
+#include "app/domain/finance/calcul_tva.h"
 #include "app/domain/pays/selection_pays.h"
 #include "app/presentation/screens/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -226,7 +227,7 @@ std::optional<QString> DialogueCrediterBonus::notes() const
 
 void DialogueCrediterBonus::confirmer()
 {
-    const std::optional<Nombre> montant = montantPositif(m_champMontant->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champMontant->texte());
     if (!m_acteur || !montant) {
         montrerErreur(m_erreur, QStringLiteral("Sélectionnez un acteur et un montant valide."));
         return;

@@ -9,6 +9,7 @@
 #include "app/presentation/providers/pays_providers.h"
 #include "app/presentation/providers/reseau_repository_provider.h"
 #include "app/presentation/screens/dialogue_conversion_wallet.h"
+#include "app/presentation/screens/dialogue_crediter_boutique.h"
 #include "app/presentation/screens/dialogue_transfert_credit_talvo.h"
 #include "app/presentation/screens/dialogue_ventilation_frais.h"
 #include "app/presentation/screens/dialogues_reseau_admin.h"
@@ -205,6 +206,30 @@ QCoro::Task<> ReseauHomeScreen::_demanderRetrait()
     const std::function<QString(std::exception_ptr)> echec =
         echecAvecRepli(QStringLiteral("Erreur lors de la demande."));
     co_await executerOperation(operation, echec);
+}
+
+QCoro::Task<> ReseauHomeScreen::_crediterBoutique()
+{
+    if (!m_etat || m_occupe)
+        co_return;
+    QPointer<ReseauHomeScreen> moi(this);
+    if (!m_creditBoutique)
+        m_creditBoutique = std::make_shared<CreditBoutiqueReseau>(conteneur());
+    const std::shared_ptr<CreditBoutiqueReseau> credit = m_creditBoutique;
+    const Nombre solde = m_etat->acteur.soldeCreditsTalvoEnc;
+    const std::function<void()> auConfirme = [this] {
+        m_occupe = true;
+        m_erreur.reset();
+        afficher();
+    };
+    QCoro::Task<IssueCreditBoutique> operation = credit->executer(this, solde, auConfirme);
+    const IssueCreditBoutique issue = co_await std::move(operation);
+    if (!moi || issue.genre == IssueCreditBoutique::Genre::Annule)
+        co_return;
+    if (issue.genre == IssueCreditBoutique::Genre::Echec)
+        m_erreur = issue.message;
+    m_occupe = false;
+    afficher();
 }
 
 QCoro::Task<> ReseauHomeScreen::_genererCodeParrain()

@@ -318,9 +318,11 @@ void ReseauHomeScreen::ajouterSoldes(QVBoxLayout* colonne, QWidget* p)
     c->addWidget(
         texteEcran(QStringLiteral("Crédit Talvo : ") + TextesCreditBoutique::entier(a.soldeCreditsTalvoEnc),
                    QStringLiteral("soldeCredit"), AppTextStyles::texteCourant(), carte));
-    c->addWidget(boutonOperation(QStringLiteral("crediterBoutique"), QStringLiteral("Créditer une boutique"),
-                                 credit, carte),
-                 0, Qt::AlignLeft);
+    QPushButton* crediterBoutique = boutonOperation(QStringLiteral("crediterBoutique"),
+                                                    QStringLiteral("Créditer une boutique"), credit, carte);
+    connect(crediterBoutique, &QPushButton::clicked, this,
+            [this] { lancerDetache(_crediterBoutique(), this); });
+    c->addWidget(crediterBoutique, 0, Qt::AlignLeft);
     if (m_seuilMinimum)
         c->addWidget(
             texteEcran(QStringLiteral("Montant minimum : ") + TextesCreditBoutique::entier(*m_seuilMinimum),

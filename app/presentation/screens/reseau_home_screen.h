@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -17,6 +18,7 @@
 #include "platform/state/etat_async.h"
 #include "platform/state/vue_observatrice.h"
 
+class CreditBoutiqueReseau;
 class QVBoxLayout;
 
 // The network actor's home at /reseau ("Espace réseau"): "— Accès restreint —" ("etatReseau") for any
@@ -72,6 +74,7 @@ private:
     QCoro::Task<> _crediterEnfant(AppActeurReseau enfant);
     QCoro::Task<> _convertirEnCreditTalvo();
     QCoro::Task<> _demanderRetrait();
+    QCoro::Task<> _crediterBoutique();
     QCoro::Task<> _genererCodeParrain();
     QCoro::Task<> seDeconnecter();
 
@@ -79,6 +82,8 @@ private:
     bool m_occupe = false;
     std::optional<QString> m_erreur;
     std::optional<Nombre> m_seuilMinimum;
+    // Keeps the shop credit's operation key across attempts.
+    std::shared_ptr<CreditBoutiqueReseau> m_creditBoutique;
     // The histories opened by the user, kept across rebuilds.
     bool m_historiqueOvamiOuvert = false;
     bool m_historiqueCreditOuvert = false;

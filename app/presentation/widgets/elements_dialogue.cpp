@@ -100,11 +100,3 @@ void montrerErreur(QLabel* erreur, const QString& texte)
     erreur->setText(texte);
     erreur->show();
 }
-
-std::optional<Nombre> montantPositif(const QString& texte)
-{
-    const std::optional<Nombre> n = lireNombrePoint(texte.trimmed());
-    if (!n || !n->estFini() || !(*n > Nombre(0)))
-        return std::nullopt;
-    return n;
-}

@@ -30,8 +30,6 @@ AppTextField* champTexte(const QString& nom,
 QLabel* libelleErreur(const QString& nom, QWidget* parent);
 // The message shown in that label.
 void montrerErreur(QLabel* erreur, const QString& texte);
-// The amount typed (trimmed, decimal point) when it is a number above 0.
-std::optional<Nombre> montantPositif(const QString& texte);
 // A labelled drop-down list, the combo named nom, of (shown text, value) entries.
 QWidget* champChoix(const QString& libelle,
                     const QString& nom,
