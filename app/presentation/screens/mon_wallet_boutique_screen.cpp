@@ -38,8 +38,8 @@ constexpr QRgb rouge = 0xFFDC2626;
 
 QWidget* ligneWallet(const AppMouvementWalletBoutique& m, QWidget* parent)
 {
-    return ligneMouvementWallet(m.id, libelleTypeMouvementWalletBoutique(m.type), m.statut, m.date, m.montantEnc,
-                                parent);
+    return ligneMouvementWallet(m.id, libelleTypeMouvementWalletBoutique(m.type), m.statut, m.date,
+                                m.montantEnc, parent);
 }
 
 } // namespace

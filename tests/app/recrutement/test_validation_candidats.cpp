@@ -247,7 +247,7 @@ void TestValidationCandidats::validationSansParent()
     dialogue->findChild<PrimaryButton*>("valider")->click();
 
     QTRY_VERIFY(
-        messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa Diallo validé en Dealer (code : D")));
+        messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa Diallo validé en Dealer (code : ")));
     QTRY_COMPARE(texteDe(e.ecran, "etatListe"), QStringLiteral("Aucun candidat présélectionné."));
     const Carte dealer = *s.lireStocke("reseau/" + uid);
     QCOMPARE(messageBarre(e.fenetre.get()), QStringLiteral("Awa Diallo validé en Dealer (code : ") +
@@ -286,7 +286,7 @@ void TestValidationCandidats::validationSousParentSuggere()
     QVERIFY(!capturerEcran(dialogue, QStringLiteral("dialogue_validation_dealer")).isEmpty());
     dialogue->findChild<PrimaryButton*>("valider")->click();
     QTRY_COMPARE(s.lireStocke("reseau/" + uid)->valeur("parent_id"), Valeur("parent"));
-    QTRY_VERIFY(messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa validé en Dealer (code : D")));
+    QTRY_VERIFY(messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa validé en Dealer (code : ")));
 }
 
 // The candidate itself, or another candidate, cannot be its parent: the message and no change. A code

@@ -350,7 +350,8 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
                               15000);
     QWidget* liste = ecran();
     QTRY_VERIFY(visible(liste, QStringLiteral("carteCollaborateur")));
-    QTest::mouseClick(visible(liste, QStringLiteral("carteCollaborateur")), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(visible(liste, QStringLiteral("carteCollaborateur")), Qt::LeftButton, {},
+                      QPoint(20, 20));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs/c1"));
     QWidget* detail = ecran();
     QTRY_COMPARE(texte(detail, QStringLiteral("enveloppe")), QStringLiteral("1 000"));
