@@ -8,6 +8,7 @@
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/commissions_recharge.h"
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_reseau.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/grand_livre.h"
 #include "backend/functions/registre_fonctions.h"
@@ -228,14 +229,12 @@ bool estCleDistribution(const QString& cle)
 // The dealer's credit to a shop, from the caller's envelope, once per key.
 Valeur distribuerCreditCollaborateurDealer(ContexteFonction& contexte, const Valeur& donnees)
 {
-    const QString suspendu = QStringLiteral("Accès suspendu : contactez votre dealer.");
+    const std::optional<Carte> collaborateur = collaborateurDealerActif(contexte);
+    if (!collaborateur)
+        throw ErreurFonction(CodeStatut::PermissionRefusee,
+                             QStringLiteral("Accès suspendu : contactez votre dealer."));
+    const Carte& moi = *collaborateur;
     const Identite& appelant = *contexte.appelant();
-    if (!appelant.aRevendication(QStringLiteral("collaborateur_dealer")))
-        throw ErreurFonction(CodeStatut::PermissionRefusee, suspendu);
-    const auto collaborateur = contexte.lire(cheminCollaborateur(appelant.uid));
-    if (!collaborateur || collaborateur->champs.valeur(champStatut) != Valeur(actif))
-        throw ErreurFonction(CodeStatut::PermissionRefusee, suspendu);
-    const Carte& moi = collaborateur->champs;
 
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId =
