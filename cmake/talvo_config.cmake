@@ -25,11 +25,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(talvo_config INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
     endif()
 endif()
-# In a library's unity build every file of a batch is an included file, for which GCC reports the
-# file-local types that a coroutine frame holds. (A test program is one file and its helpers.)
+# In a unity build every file of a batch is an included file, for which GCC reports the file-local
+# types that a coroutine frame holds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(talvo_config INTERFACE
-        "$<$<AND:$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TALVO_PROGRAMME_TEST>>>>:-Wno-subobject-linkage>")
+    target_compile_options(talvo_config INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>")
 endif()
 # lld links our programs in a fifth of the processor time of the default linker.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -1,26 +1,167 @@
-# talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s])
-# One Qt Test executable, registered with CTest, with a fixed environment.
+# talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s] [DEPENDS target ...]
+#                [SEUL])
+# A Qt Test class (in the first source), registered with CTest as NAME, with a fixed environment. The
+# tests of a folder that link the same libraries share programs (see talvo_regrouper_tests); SEUL gives
+# the test a program of its own named NAME, for a test whose target is changed afterwards.
+set(TALVO_TESTS_PAR_PROGRAMME 12)
+
 function(talvo_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    set_target_properties(${name} PROPERTIES TALVO_PROGRAMME_TEST ON)
-    target_link_libraries(${name} PRIVATE talvo_config talvo_tests_qt ${T_LIBS})
-    target_precompile_headers(${name} REUSE_FROM talvo_pch_tests)
-    # The moc output of a test is included by its source: its moc file is nearly always empty, and
-    # loading the precompiled header would be most of its compile time.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-    target_compile_definitions(${name} PRIVATE
-        TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        TALVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    cmake_parse_arguments(T "SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(T_SEUL)
+        talvo_programme_test(${name} "${T_SOURCES}" "${T_LIBS}" FALSE)
+        if(T_DEPENDS)
+            add_dependencies(${name} ${T_DEPENDS})
+        endif()
+        talvo_enregistrer_ctest(${name} "${T_TIMEOUT}" "${T_ENV}" ${name})
+        return()
+    endif()
+    set(sources)
+    foreach(source IN LISTS T_SOURCES)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        list(APPEND sources ${source})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY TALVO_TESTS ${name})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_SOURCES_${name} ${sources})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_LIBS_${name} ${T_LIBS})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_ENV_${name} ${T_ENV})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_TIMEOUT_${name} ${T_TIMEOUT})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_DEPENDS_${name} ${T_DEPENDS})
+    get_property(prevu DIRECTORY PROPERTY TALVO_TESTS_REGROUPES)
+    if(NOT prevu)
+        set_property(DIRECTORY PROPERTY TALVO_TESTS_REGROUPES TRUE)
+        cmake_language(DEFER CALL talvo_regrouper_tests)
+    endif()
+endfunction()
+
+# A test program: its sources compile as one file (the precompiled header loaded once). With
+# regroupe, its classes register with the shared main instead of each defining main().
+function(talvo_programme_test programme sources libs regroupe)
+    add_executable(${programme} ${sources})
+    set_target_properties(${programme} PROPERTIES TALVO_PROGRAMME_TEST ON UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+        UNITY_BUILD_BATCH_SIZE 0)
+    target_link_libraries(${programme} PRIVATE talvo_config talvo_tests_qt ${libs})
+    target_precompile_headers(${programme} REUSE_FROM talvo_pch_tests)
+    # The moc output of a test is included by its source: its moc file is nearly always empty, and
+    # loading the precompiled header would be most of its compile time.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${programme}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${programme} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(regroupe)
+        target_link_libraries(${programme} PRIVATE talvo_tests_regroupes)
+        set_target_properties(${programme} PROPERTIES
+            UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"tests/support/tests_regroupes.h\"")
+    endif()
+    target_compile_definitions(${programme} PRIVATE
+        TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TALVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# The CTest test NAME: the program, then its arguments.
+function(talvo_enregistrer_ctest name timeout env)
+    add_test(NAME ${name} COMMAND ${ARGN})
     set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Africa/Douala;LANG=C.UTF-8;LC_ALL=C.UTF-8;${T_ENV}")
+        TIMEOUT ${timeout}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Africa/Douala;LANG=C.UTF-8;LC_ALL=C.UTF-8;${env}")
+endfunction()
+
+# Run at the end of a folder: its tests go to programs of up to TALVO_TESTS_PAR_PROGRAMME
+# tests whose files define no name alike at file scope (names as cmake/talvo_unite.cmake reads them),
+# since a program's files compile as one; a program links the libraries of all its tests (no two of
+# ours define one symbol). A test with a file that must compile alone, or left alone in its
+# program, gets a program of its own under its name.
+function(talvo_regrouper_tests)
+    get_property(tests DIRECTORY PROPERTY TALVO_TESTS)
+    set(programmes 0)
+    set(listeProgrammes)
+    foreach(test IN LISTS tests)
+        get_property(sources_${test} DIRECTORY PROPERTY TALVO_TEST_SOURCES_${test})
+        set(choisi -1)
+        foreach(source IN LISTS sources_${test})
+            talvo_noms_fichier_memorises(${source} nomsSource appelsSource declaresSource)
+            if(nomsSource STREQUAL "*")
+                set(choisi seul)
+                break()
+            endif()
+        endforeach()
+        if(choisi STREQUAL "seul")
+            set(programme_${test} seul)
+            continue()
+        endif()
+        foreach(programme IN LISTS listeProgrammes)
+            list(LENGTH tests_${programme} taille)
+            if(taille LESS TALVO_TESTS_PAR_PROGRAMME)
+                # A file two tests share (a fixture) is one file of the program.
+                set(nomsNouveaux)
+                set(appelsNouveaux)
+                set(declaresNouveaux)
+                foreach(source IN LISTS sources_${test})
+                    if(NOT source IN_LIST sources_${programme})
+                        talvo_noms_fichier_memorises(${source} nomsSource appelsSource declaresSource)
+                        list(APPEND nomsNouveaux ${nomsSource})
+                        list(APPEND appelsNouveaux ${appelsSource})
+                        list(APPEND declaresNouveaux ${declaresSource})
+                    endif()
+                endforeach()
+                talvo_lot_libre(${programme} "${nomsNouveaux}" "${appelsNouveaux}" "${declaresNouveaux}" libre)
+                if(libre)
+                    set(choisi ${programme})
+                    break()
+                endif()
+            endif()
+        endforeach()
+        if(choisi EQUAL -1)
+            set(choisi ${programmes})
+            math(EXPR programmes "${programmes} + 1")
+            list(APPEND listeProgrammes ${choisi})
+            set(tests_${choisi})
+            set(sources_${choisi})
+            set(libs_${choisi})
+            talvo_lot_vider(${choisi})
+        endif()
+        foreach(source IN LISTS sources_${test})
+            if(NOT source IN_LIST sources_${choisi})
+                list(APPEND sources_${choisi} ${source})
+                talvo_noms_fichier_memorises(${source} nomsSource appelsSource declaresSource)
+                talvo_lot_ajouter(${choisi} "${nomsSource}" "${appelsSource}" "${declaresSource}")
+            endif()
+        endforeach()
+        get_property(libs DIRECTORY PROPERTY TALVO_TEST_LIBS_${test})
+        list(APPEND libs_${choisi} ${libs})
+        list(REMOVE_DUPLICATES libs_${choisi})
+        list(APPEND tests_${choisi} ${test})
+        set(programme_${test} ${choisi})
+    endforeach()
+
+    cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE dossier)
+    string(MAKE_C_IDENTIFIER "${dossier}" dossier)
+    foreach(test IN LISTS tests)
+        get_property(env DIRECTORY PROPERTY TALVO_TEST_ENV_${test})
+        get_property(timeout DIRECTORY PROPERTY TALVO_TEST_TIMEOUT_${test})
+        get_property(depends DIRECTORY PROPERTY TALVO_TEST_DEPENDS_${test})
+        set(p ${programme_${test}})
+        if(NOT p STREQUAL "seul")
+            list(LENGTH tests_${p} taille)
+        endif()
+        if(p STREQUAL "seul" OR taille EQUAL 1)
+            get_property(libs DIRECTORY PROPERTY TALVO_TEST_LIBS_${test})
+            talvo_programme_test(${test} "${sources_${test}}" "${libs}" FALSE)
+            set(cible ${test})
+            set(arguments)
+        else()
+            set(cible ${dossier}_tests_${p})
+            if(NOT TARGET ${cible})
+                talvo_programme_test(${cible} "${sources_${p}}" "${libs_${p}}" TRUE)
+            endif()
+            list(GET sources_${test} 0 principal)
+            cmake_path(GET principal STEM arguments)
+        endif()
+        if(depends)
+            add_dependencies(${cible} ${depends})
+        endif()
+        talvo_enregistrer_ctest(${test} "${timeout}" "${env}" ${cible} ${arguments})
+    endforeach()
 endfunction()
 
 # Every program under a folder (helpers and benchmarks of the tests too) as a test program.
