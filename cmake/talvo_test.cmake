@@ -1,8 +1,8 @@
 # talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s] [DEPENDS target ...]
 #                [SEUL])
 # A Qt Test class (in the first source), registered with CTest as NAME, with a fixed environment. The
-# tests of a folder that link the same libraries share programs (see talvo_regrouper_tests); SEUL gives
-# the test a program of its own named NAME, for a test whose target is changed afterwards.
+# tests of a folder share programs (see talvo_regrouper_tests); SEUL gives the test a program of its
+# own named NAME, for a test whose target is changed afterwards.
 set(TALVO_TESTS_PAR_PROGRAMME 12)
 
 function(talvo_add_test name)
@@ -66,11 +66,11 @@ function(talvo_enregistrer_ctest name timeout env)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Africa/Douala;LANG=C.UTF-8;LC_ALL=C.UTF-8;${env}")
 endfunction()
 
-# Run at the end of a folder: its tests go to programs of up to TALVO_TESTS_PAR_PROGRAMME
-# tests whose files define no name alike at file scope (names as cmake/talvo_unite.cmake reads them),
-# since a program's files compile as one; a program links the libraries of all its tests (no two of
-# ours define one symbol). A test with a file that must compile alone, or left alone in its
-# program, gets a program of its own under its name.
+# Run at the end of a folder: its tests, in order, go to programs of up to TALVO_TESTS_PAR_PROGRAMME
+# tests whose files may share a unity batch (cmake/talvo_unite.cmake), since a program's files compile
+# as one; a program links the libraries of all its tests (no two of ours define one symbol). A test
+# with a file that must compile alone, or left alone in its program, gets a program of its own under
+# its name.
 function(talvo_regrouper_tests)
     get_property(tests DIRECTORY PROPERTY TALVO_TESTS)
     set(programmes 0)
