@@ -2,8 +2,6 @@
 
 #include "backend/functions/classement_pays.h"
 
-Q_DECLARE_METATYPE(ClassePays)
-
 // How the country-code migration classifies one stored country.
 class TestClassementPays final : public QObject
 {

@@ -37,9 +37,6 @@ Carte formulaireGlobal()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Valeur)
-Q_DECLARE_METATYPE(Carte)
-
 // definirConfigReseau and lireBaremeReseau over HTTP against the real backend: what the documents hold
 // after a global or a country save, what is refused, and the scale an actor reads.
 class TestConfigReseau : public QObject

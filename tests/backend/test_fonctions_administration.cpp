@@ -6,8 +6,6 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
-Q_DECLARE_METATYPE(Valeur)
-
 namespace
 {
 

@@ -5,8 +5,6 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 const QString projet = QStringLiteral("talvo-dev");

@@ -14,8 +14,6 @@
 #include "client_services.h"
 #include "platform/values/nombre.h"
 
-Q_DECLARE_METATYPE(Valeur)
-
 namespace
 {
 

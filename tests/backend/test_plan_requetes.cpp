@@ -17,9 +17,6 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/comparaison.h"
 
-Q_DECLARE_METATYPE(std::optional<Filtre>)
-Q_DECLARE_METATYPE(QList<Tri>)
-
 // The SQL plan of queries against the engine's own evaluation of every document: the index keys sort
 // as comparerValeurs does, and on generated collections (mixed types in the ordered field, missing
 // fields, equal values, collection groups) every combination of filter, order, cursor, offset and

@@ -22,9 +22,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace
 {
 const QString appareilRejeu = QStringLiteral("7a6b5c4d-3e2f-4a1b-9c8d-7e6f5a4b3c2d");

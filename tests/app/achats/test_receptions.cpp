@@ -16,8 +16,6 @@
 #include "tests/app/replay/fixture_rejeu.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 const QDateTime finMai(QDate(2026, 5, 31), QTime(0, 0));

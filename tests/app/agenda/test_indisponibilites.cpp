@@ -8,8 +8,6 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Horodatage)
-
 namespace
 {
 

@@ -25,8 +25,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

@@ -34,8 +34,6 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace Statut = StatutOperationEnAttente;
 namespace Type = TypeOperationEnAttente;
 

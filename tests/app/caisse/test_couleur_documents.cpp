@@ -5,7 +5,6 @@
 #include "app/domain/valeurs/couleur_documents_utils.h"
 
 using Texte = std::optional<QString>;
-Q_DECLARE_METATYPE(Texte)
 
 class TestCouleurDocuments final : public QObject
 {

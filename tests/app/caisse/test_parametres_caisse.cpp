@@ -28,8 +28,6 @@
 #include "tests/support/capture_ecran.h"
 #include "tests/support/saisie_clavier.h"
 
-Q_DECLARE_METATYPE(std::optional<Valeur>)
-
 namespace
 {
 

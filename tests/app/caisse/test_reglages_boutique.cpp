@@ -6,9 +6,6 @@
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(Valeur)
-
 class TestReglagesBoutique final : public QObject
 {
     Q_OBJECT

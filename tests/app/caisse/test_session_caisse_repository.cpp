@@ -21,10 +21,6 @@
 #include "tests/platform/cloud/backend_test_cloud.h"
 
 using Montant = std::optional<Nombre>;
-Q_DECLARE_METATYPE(Montant)
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(Valeur)
-Q_DECLARE_METATYPE(Nombre)
 
 namespace
 {

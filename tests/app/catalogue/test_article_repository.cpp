@@ -25,8 +25,6 @@
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(QList<Valeur>)
-
 namespace
 {
 const QString appareil = QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211");

@@ -4,8 +4,6 @@
 #include "app/presentation/screens/regles_espace_client.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace
 {
 

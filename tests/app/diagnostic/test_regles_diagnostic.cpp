@@ -9,7 +9,6 @@
 #include "app/domain/diagnostic/service_diagnostic.h"
 
 using Modification = std::function<void(ContexteDiagnostic&)>;
-Q_DECLARE_METATYPE(Modification)
 
 namespace
 {

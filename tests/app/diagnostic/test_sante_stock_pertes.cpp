@@ -6,9 +6,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace
 {
 const QDateTime maintenant(QDate(2025, 3, 15), QTime(12, 0));

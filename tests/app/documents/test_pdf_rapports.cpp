@@ -12,8 +12,6 @@
 #include "platform/values/valeur.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

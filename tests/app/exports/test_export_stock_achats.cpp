@@ -8,8 +8,6 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

@@ -26,8 +26,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace
 {
 

@@ -5,8 +5,6 @@
 #include "app/core/utils/public_cible_utils.h"
 #include "app/presentation/widgets/selecteur_public_cible.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 // Audience keys, membership and the selector.
 class TestPublicCible final : public QObject
 {

@@ -18,7 +18,6 @@
 #include "tests/support/proxy_coupure.h"
 
 using Periode = AnalyseFinanciereScreen::Periode;
-Q_DECLARE_METATYPE(Periode)
 
 namespace
 {

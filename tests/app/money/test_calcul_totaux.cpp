@@ -32,9 +32,6 @@ QString totaux(const ResultatTotaux& r)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Lignes)
-Q_DECLARE_METATYPE(Nombre)
-
 class TestCalculTotaux final : public QObject
 {
     Q_OBJECT

@@ -2,10 +2,6 @@
 
 #include "app/domain/finance/charge_applicable.h"
 
-Q_DECLARE_METATYPE(Nombre)
-Q_DECLARE_METATYPE(Horodatage)
-Q_DECLARE_METATYPE(std::optional<Horodatage>)
-
 namespace
 {
 Horodatage le(int mois, int jour, int heure = 0, int minute = 0, int seconde = 0, int ms = 0)

@@ -4,8 +4,6 @@
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 class TestConfigTva final : public QObject
 {
     Q_OBJECT

@@ -24,8 +24,6 @@
 #include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 // The treasury movement form driven as a user would; the server function spied on or real.
 class TestCreateMouvementTresorerie : public QObject
 {

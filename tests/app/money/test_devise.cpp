@@ -20,9 +20,6 @@ AppDevise devise(const QString& code)
 
 } // namespace
 
-Q_DECLARE_METATYPE(AppDevise)
-Q_DECLARE_METATYPE(Valeur)
-
 class TestDevise final : public QObject
 {
     Q_OBJECT

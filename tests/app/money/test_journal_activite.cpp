@@ -10,9 +10,6 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(Valeur)
-
 class TestJournalActivite final : public QObject
 {
     Q_OBJECT

@@ -2,8 +2,6 @@
 
 #include "app/domain/finance/periodes_rapport_financier.h"
 
-Q_DECLARE_METATYPE(GranulariteRapport)
-
 namespace
 {
 QDateTime minuit(int annee, int mois, int jour)

@@ -40,10 +40,6 @@ Valeur ligne(Valeur prix, Valeur qte, Valeur remise, Valeur taux)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Liste)
-Q_DECLARE_METATYPE(std::optional<Nombre>)
-Q_DECLARE_METATYPE(Nombre)
-
 class TestRecapTotaux final : public QObject
 {
     Q_OBJECT

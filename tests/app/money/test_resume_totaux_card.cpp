@@ -25,8 +25,6 @@ QString contenu(const ResumeTotauxCard& carte)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ResultatTotaux)
-
 class TestResumeTotauxCard final : public QObject
 {
     Q_OBJECT

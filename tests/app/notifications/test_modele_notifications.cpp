@@ -12,10 +12,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<PermissionDecoupee>)
-
 namespace
 {
 const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000);

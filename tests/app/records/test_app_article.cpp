@@ -5,9 +5,6 @@
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(Valeur)
-
 namespace
 {
 

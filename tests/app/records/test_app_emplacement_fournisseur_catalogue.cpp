@@ -6,8 +6,6 @@
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 class TestAppEmplacementFournisseurCatalogue final : public QObject
 {
     Q_OBJECT

@@ -6,8 +6,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 // The quote and client-order records read from their documents.
 class TestEnregistrementsDocuments final : public QObject
 {

@@ -9,8 +9,6 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

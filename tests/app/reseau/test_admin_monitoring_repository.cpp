@@ -14,9 +14,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
-Q_DECLARE_METATYPE(Valeur)
-Q_DECLARE_METATYPE(Carte)
-
 // The operators' repository against the real backend: the global indicators over seeded collections and
 // the answer checks of the delegated-administrator calls.
 class TestAdminMonitoringRepository final : public QObject

@@ -30,8 +30,6 @@
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
-Q_DECLARE_METATYPE(IssueCreditBoutique::Genre)
-
 // What the backend's stand-ins received (on the backend's thread), the search terms whose answer is held
 // back until released, and how many of the next credits are refused.
 class EspionCredit

@@ -9,9 +9,6 @@
 using namespace SurchargePaysReseau;
 using G = GroupeReseau;
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(std::optional<Carte>)
-
 namespace
 {
 

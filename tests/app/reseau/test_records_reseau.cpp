@@ -7,8 +7,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 // The network actor and movement records read from their documents, and the movement labels.
 class TestRecordsReseau final : public QObject
 {

@@ -66,8 +66,6 @@ const Phases premierChargementComplet = {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Phases)
-
 class TestDemarrageSession final : public QObject
 {
     Q_OBJECT

@@ -52,8 +52,6 @@ Carte module(std::initializer_list<std::pair<const char*, bool>> actions)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Carte)
-
 void TestEmployeRepository::initTestCase()
 {
     m_s = std::make_unique<SessionBackend>();

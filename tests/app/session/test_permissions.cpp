@@ -7,9 +7,6 @@
 #include "app/domain/roles/roles_predefinis.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-Q_DECLARE_METATYPE(std::optional<AppTypeCompte>)
-
 namespace
 {
 

@@ -5,8 +5,6 @@
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

@@ -14,9 +14,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 
-Q_DECLARE_METATYPE(Valeur)
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

@@ -470,8 +470,6 @@ QString affiche(Routeur& routeur)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::any)
-
 class TestTableRoutes final : public QObject
 {
     Q_OBJECT

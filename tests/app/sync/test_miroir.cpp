@@ -34,8 +34,6 @@
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 // The ids of a table's rows of one shop, sorted.

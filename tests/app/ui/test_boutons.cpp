@@ -8,8 +8,6 @@
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/boutons_app.h"
 
-Q_DECLARE_METATYPE(std::shared_ptr<BoutonApp>)
-
 namespace
 {
 

@@ -6,8 +6,6 @@
 
 using namespace Qt::StringLiterals;
 using Optionnel = std::optional<QString>;
-Q_DECLARE_METATYPE(Optionnel)
-Q_DECLARE_METATYPE(EtatNumeroWhatsapp)
 
 class TestTelephoneUtils final : public QObject
 {

@@ -10,8 +10,6 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 
-Q_DECLARE_METATYPE(QFont::Weight)
-
 class TestTheme final : public QObject
 {
     Q_OBJECT

@@ -18,8 +18,6 @@
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/proxy_coupure.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 const QString appareil = QStringLiteral("5c4d3e2f-1a0b-4c9d-8e7f-6a5b4c3d2e1f");

@@ -27,8 +27,6 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 const Carte ligneRiz{{"article_id", "a1"},  {"nom_article", "Riz"}, {"qte", 2},     {"prix_unitaire", 1500},

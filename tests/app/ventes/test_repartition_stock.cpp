@@ -4,8 +4,6 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Carte)
-
 namespace
 {
 

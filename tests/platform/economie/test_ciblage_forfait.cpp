@@ -4,10 +4,6 @@
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Valeur)
-Q_DECLARE_METATYPE(CiblageForfait)
-Q_DECLARE_METATYPE(BoutiqueCiblable)
-
 namespace
 {
 

@@ -5,9 +5,6 @@
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 
-Q_DECLARE_METATYPE(Nombre)
-Q_DECLARE_METATYPE(AppConfigFrais)
-
 namespace
 {
 

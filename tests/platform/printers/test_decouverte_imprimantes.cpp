@@ -7,8 +7,6 @@
 #include "platform/printers/transport_ble.h"
 #include "tests/platform/attente_erreur.h"
 
-Q_DECLARE_METATYPE(DescripteurUsb)
-
 // Discovery of printers: the USB mapping, the Bluetooth LE pieces, the service over the real sources.
 class TestDecouverteImprimantes final : public QObject
 {

@@ -4,7 +4,6 @@
 
 using R = QNetworkInformation::Reachability;
 using M = QNetworkInformation::TransportMedium;
-Q_DECLARE_METATYPE(std::optional<QList<TypeConnexion>>)
 
 class TestConnectivite : public QObject
 {

@@ -35,8 +35,6 @@ Valeur exemplePlein()
 
 } // namespace
 
-Q_DECLARE_METATYPE(ordered_json)
-
 class TestJsonValeurs : public QObject
 {
     Q_OBJECT

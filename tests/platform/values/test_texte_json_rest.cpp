@@ -44,8 +44,6 @@ bool refuse(const auto& lecture)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Carte)
-
 // The text forms must give exactly what the JSON library gives: the store reads its documents, and
 // the server writes its answers, through them.
 class TestTexteJsonRest : public QObject
