@@ -5,11 +5,11 @@
 #include <QStackedWidget>
 
 #include "app/core/session/reinitialisation_session.h"
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/bandeau_cookies_widget.h"
-#include "app/presentation/widgets/bandeau_erreur_session.h"
+#include "app/presentation/widgets/informations/bandeau_cookies_widget.h"
 #include "app/presentation/widgets/navigation_retour.h"
+#include "app/presentation/widgets/session/bandeau_erreur_session.h"
 #include "platform/router/routeur.h"
 
 MyApp::MyApp(Conteneur& conteneur, QWidget* parent)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/services/liste_rest_paginee.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/providers/bon_commande_repository_provider.h"
 
-#include "app/core/repositories/bon_commande_repository.h"
+#include "app/core/repositories/achats/bon_commande_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 

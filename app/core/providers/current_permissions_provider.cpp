@@ -2,7 +2,7 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/repositories/employe_repository.h"
+#include "app/data/repositories/boutique/employe_repository.h"
 
 const ProviderFlux<Carte> currentPermissionsProvider =
     providerFlux(QStringLiteral("currentPermissionsProvider"), [](Ref& ref) {

@@ -1,6 +1,6 @@
 #include "app/core/providers/export_repository_provider.h"
 
-#include "app/core/repositories/export_repository.h"
+#include "app/core/repositories/exports/export_repository.h"
 #include "app/data/sources/session_providers.h"
 
 const Provider<std::shared_ptr<ExportRepository>> exportRepositoryProvider =

@@ -1,6 +1,6 @@
 #include "app/core/providers/finance_repository_provider.h"
 
-#include "app/core/repositories/finance_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/providers/impression_providers.h"
 
-#include "app/core/services/imprimante_locale_service.h"
-#include "app/core/services/thermal_print_service_native.h"
+#include "app/core/services/documents/imprimante_locale_service.h"
+#include "app/core/services/documents/thermal_print_service_native.h"
 #include "app/data/sources/contexte_application.h"
 #include "platform/printers/decouverte_imprimantes.h"
 #include "platform/printers/service_imprimantes.h"

@@ -1,7 +1,7 @@
 #include "app/core/providers/marquage_sources_vente_providers.h"
 
-#include "app/core/repositories/bon_commande_client_repository.h"
-#include "app/core/repositories/devis_repository.h"
+#include "app/core/repositories/ventes/bon_commande_client_repository.h"
+#include "app/core/repositories/ventes/devis_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 

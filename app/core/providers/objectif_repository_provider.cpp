@@ -1,7 +1,7 @@
 #include "app/core/providers/objectif_repository_provider.h"
 
 #include "app/core/providers/finance_repository_provider.h"
-#include "app/core/repositories/objectif_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/system/horloge_provider.h"
 

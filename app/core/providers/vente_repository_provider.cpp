@@ -1,6 +1,6 @@
 #include "app/core/providers/vente_repository_provider.h"
 
-#include "app/core/repositories/vente_repository.h"
+#include "app/core/repositories/ventes/vente_repository.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/sources/session_providers.h"
 

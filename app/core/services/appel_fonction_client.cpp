@@ -1,8 +1,8 @@
 #include "app/core/services/appel_fonction_client.h"
 
 #include "app/core/services/appel_fonction_serveur.h"
-#include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/configuration_rest.h"
 
 ErreurFonctionClient::ErreurFonctionClient(QString code, QString message, Valeur details)
     : Erreur(std::move(message))

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/erreur_commit_rest.h"
-#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "platform/cloud/entete_id_operation.h"
 #include "platform/values/json_texte.h"
 

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "platform/values/valeur.h"
 
 // Server functions called by name as the signed-in user, with no time limit.

@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
-#include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
 #include "platform/cloud/erreur_cloud.h"
 
 const QString messageServeurInjoignable =

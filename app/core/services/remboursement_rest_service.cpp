@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
-#include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/services/firestore_rest_commit_service.h"
-#include "app/core/services/traduction_erreur_commit.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/core/services/rest/traduction_erreur_commit.h"
 #include "platform/values/valeur.h"
 
 using Json = nlohmann::ordered_json;

@@ -9,7 +9,7 @@
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/core/services/nom_type_erreur.h"
+#include "app/core/services/rest/nom_type_erreur.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/base_documents.h"

@@ -1,6 +1,6 @@
 #include "app/core/session/resolution_profil.h"
 
-#include "app/data/repositories/flux_conversion.h"
+#include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
 
 class Horodatage;
 class StockageCloud;

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/erreur_commit_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
 #include "platform/values/json_rest.h"
 #include "platform/values/valeur.h"
 

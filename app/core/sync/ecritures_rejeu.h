@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
 
 class Carte;
 

@@ -1,7 +1,7 @@
 #include "app/core/sync/erreur_rejeu.h"
 
-#include "app/core/services/erreur_commit_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/texte_erreur.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/core/services/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
 
 class Carte;
 struct OperationsEnAttenteTableData;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/sync/conflit_sync.h"
 #include "app/core/sync/date_iso.h"
 #include "app/core/sync/ecritures_rejeu.h"

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "app/core/services/appel_fonction_serveur.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/sync/date_iso.h"
 #include "app/core/sync/ecriture_signature.h"
 #include "app/core/sync/ecritures_rejeu.h"

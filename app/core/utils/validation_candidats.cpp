@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/repositories/candidats_reseau_repository.h"
+#include "app/core/repositories/recrutement/candidats_reseau_repository.h"
 #include "app/core/utils/examen_formats.h"
 #include "app/core/utils/texte_sans_decimales.h"
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/repositories/flux_conversion.h"
+#include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
@@ -15,8 +15,8 @@
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/my_app.h"
-#include "app/presentation/screens/demarrage_screen.h"
-#include "app/presentation/screens/erreur_demarrage_screen.h"
+#include "app/presentation/screens/shell/demarrage_screen.h"
+#include "app/presentation/screens/shell/erreur_demarrage_screen.h"
 #include "backend/index_composites_declares.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"

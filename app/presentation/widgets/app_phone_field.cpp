@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/drapeau_pays.h"
 #include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/reference/drapeau_pays.h"
 
 namespace
 {

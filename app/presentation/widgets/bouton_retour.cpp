@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "platform/router/routeur.h"
 

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "app/core/services/liste_rest_paginee.h"
-#include "app/core/services/liste_rest_rafraichissable.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
+#include "app/core/services/rest/liste_rest_rafraichissable.h"
 
 class QProgressBar;
 class QToolButton;

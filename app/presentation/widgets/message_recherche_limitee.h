@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include "app/core/services/liste_rest_paginee.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
 
 // Above a paginated list with a local search, while not every item is loaded:
 // "Recherche limitée aux <n> lignes affichées"; hidden otherwise.

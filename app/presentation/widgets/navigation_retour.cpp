@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QShortcut>
 
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/bouton_retour.h"
 #include "platform/router/routeur.h"

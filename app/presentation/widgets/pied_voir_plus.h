@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/core/services/etat_listes_rest.h"
+#include "app/core/services/rest/etat_listes_rest.h"
 
 class QPushButton;
 

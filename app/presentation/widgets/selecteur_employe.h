@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/core/repositories/employes_selecteur_rest.h"
+#include "app/core/repositories/boutique/employes_selecteur_rest.h"
 
 class Conteneur;
 class QComboBox;

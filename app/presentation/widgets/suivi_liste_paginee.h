@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/core/services/liste_rest_paginee.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
 #include "app/presentation/widgets/au_prochain_affichage.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/pied_voir_plus.h"

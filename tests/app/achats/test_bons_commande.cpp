@@ -5,9 +5,9 @@
 #include <QUuid>
 
 #include "app/core/providers/bon_commande_repository_provider.h"
-#include "app/core/repositories/bon_commande_repository.h"
+#include "app/core/repositories/achats/bon_commande_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/services/registre_listes_rest.h"
+#include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/appareil_id_service.h"

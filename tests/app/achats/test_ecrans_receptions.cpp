@@ -5,12 +5,12 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/models/app_reception.h"
-#include "app/presentation/screens/reception_detail_screen.h"
-#include "app/presentation/screens/receptions_list_screen.h"
+#include "app/presentation/screens/achats/reception_detail_screen.h"
+#include "app/presentation/screens/achats/receptions_list_screen.h"
+#include "app/presentation/widgets/achats/dialogue_lier_sortie.h"
 #include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/dialogue_lier_sortie.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "backend/serveur_backend.h"
 #include "backend/services_backend.h"

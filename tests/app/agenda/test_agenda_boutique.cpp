@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/agenda_boutique_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/agenda_boutique_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/calendrier_agenda.h"
+#include "app/presentation/widgets/agenda/calendrier_agenda.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"

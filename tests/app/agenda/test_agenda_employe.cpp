@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/agenda_employe_screen.h"
+#include "app/presentation/screens/agenda/agenda_employe_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/calendrier_agenda.h"
+#include "app/presentation/widgets/agenda/calendrier_agenda.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/core/utils/calculer_top_prestations.h"
-#include "app/presentation/screens/top_prestations_screen.h"
+#include "app/presentation/screens/agenda/top_prestations_screen.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/models/app_contrat.h"
-#include "app/data/repositories/contrat_repository.h"
+#include "app/data/repositories/agenda/contrat_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/fonctions_cloud.h"
 #include "platform/cloud/instantanes.h"

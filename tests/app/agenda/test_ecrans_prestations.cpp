@@ -7,13 +7,13 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/prestation_analyse_screen.h"
-#include "app/presentation/screens/prestation_detail_screen.h"
-#include "app/presentation/screens/prestations_list_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/prestation_analyse_screen.h"
+#include "app/presentation/screens/agenda/prestation_detail_screen.h"
+#include "app/presentation/screens/agenda/prestations_list_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/dialogues_depenses.h"
+#include "app/presentation/widgets/money/dialogues_depenses.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/fonctions_cloud.h"
 #include "platform/cloud/kit_cloud.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/models/app_indisponibilite.h"
-#include "app/data/repositories/indisponibilite_repository.h"
+#include "app/data/repositories/agenda/indisponibilite_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"

@@ -8,7 +8,7 @@
 #include <QTimeEdit>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/indisponibilites_screen.h"
+#include "app/presentation/screens/agenda/indisponibilites_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/dialogue_date.h"

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/core/repositories/prestation_repository.h"
+#include "app/core/repositories/agenda/prestation_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/app_prestation.h"

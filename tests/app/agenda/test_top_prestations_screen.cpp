@@ -8,7 +8,7 @@
 #include "app/core/utils/devise_utils.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/sources/session_providers.h"
-#include "app/presentation/screens/top_prestations_screen.h"
+#include "app/presentation/screens/agenda/top_prestations_screen.h"
 #include "app/presentation/widgets/choix_periode.h"
 #include "app/presentation/widgets/puce_choix.h"
 #include "platform/cloud/kit_cloud.h"

@@ -10,8 +10,8 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/domain/roles/permissions.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/create_employee_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/boutique/create_employee_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/employees_list_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/boutique/employees_list_screen.h"
 #include "environnement_boutique.h"
 #include "platform/router/routeur.h"
 #include "tests/support/capture_ecran.h"

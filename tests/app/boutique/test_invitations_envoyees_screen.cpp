@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/invitations_envoyees_screen.h"
+#include "app/presentation/screens/boutique/invitations_envoyees_screen.h"
 #include "environnement_boutique.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/ui/barre_message.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/journal_activite_screen.h"
+#include "app/presentation/screens/boutique/journal_activite_screen.h"
 #include "environnement_boutique.h"
 #include "platform/values/horodatage.h"
 #include "tests/support/capture_ecran.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/invitation_collaborateur_repository.h"
+#include "app/core/repositories/boutique/invitation_collaborateur_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_invitation_collaborateur.h"
 #include "app/data/models/app_invitation_en_attente.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/presentation/screens/textes_journal_activite.h"
+#include "app/presentation/screens/boutique/textes_journal_activite.h"
 #include "platform/values/valeur.h"
 
 // The texts of the journal's detail sheet: key labels, values, type labels.

@@ -11,7 +11,7 @@
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/presentation/router/app_routes.h"
-#include "app/presentation/screens/infos_facturation_screen.h"
+#include "app/presentation/screens/caisse/infos_facturation_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"

@@ -10,7 +10,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/data/models/app_user_profile.h"
-#include "app/presentation/screens/parametres_caisse_screen.h"
+#include "app/presentation/screens/caisse/parametres_caisse_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"

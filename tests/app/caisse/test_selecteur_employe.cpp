@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/registre_listes_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/registre_listes_rest.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/selecteur_employe.h"
 #include "platform/cloud/kit_cloud.h"

@@ -1,8 +1,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/repositories/session_caisse_repository.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/repositories/caisse/session_caisse_repository.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/reglages.h"
 #include "backend/serveur_backend.h"

@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/session_caisse_repository.h"
-#include "app/presentation/providers/session_caisse_repository_provider.h"
+#include "app/core/repositories/caisse/session_caisse_repository.h"
+#include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/session_caisse_widget.h"
+#include "app/presentation/widgets/caisse/session_caisse_widget.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/presentation/widgets/article_photo_field.h"
+#include "app/presentation/widgets/catalogue/article_photo_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "app/core/services/appel_fonction_client.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/client_login_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/clients/client_login_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/presentation/screens/admin_liaison_clients_screen.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/presentation/screens/clients/admin_liaison_clients_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/models/app_config_rdv_en_ligne.h"
-#include "app/presentation/screens/regles_espace_client.h"
+#include "app/presentation/screens/clients/regles_espace_client.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "app/data/models/app_boutique_resume.h"
-#include "app/data/repositories/boutique_repository.h"
-#include "app/data/repositories/document_boutique.h"
+#include "app/data/repositories/boutique/boutique_repository.h"
+#include "app/data/repositories/boutique/document_boutique.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/presentation/screens/dialogue_mot_de_passe_oublie.h"
-#include "app/presentation/screens/login_screen.h"
+#include "app/presentation/screens/comptes/dialogue_mot_de_passe_oublie.h"
+#include "app/presentation/screens/comptes/login_screen.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/tache_detachee.h"

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/data/repositories/user_repository.h"
-#include "app/presentation/providers/user_providers.h"
-#include "app/presentation/screens/create_shop_screen.h"
-#include "app/presentation/screens/register_screen.h"
+#include "app/data/repositories/session/user_repository.h"
+#include "app/presentation/providers/session/user_providers.h"
+#include "app/presentation/screens/comptes/create_shop_screen.h"
+#include "app/presentation/screens/comptes/register_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "environnement_comptes.h"

@@ -2,7 +2,7 @@
 
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/regle_zero_indicatif.h"
-#include "app/presentation/providers/pays_providers.h"
+#include "app/presentation/providers/reference/pays_providers.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "tests/platform/attente_erreur.h"

@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "app/data/repositories/document_boutique.h"
-#include "app/presentation/screens/formulaire_compte.h"
-#include "app/presentation/screens/login_screen.h"
-#include "app/presentation/screens/my_profile_screen.h"
-#include "app/presentation/screens/register_screen.h"
+#include "app/data/repositories/boutique/document_boutique.h"
+#include "app/presentation/screens/comptes/formulaire_compte.h"
+#include "app/presentation/screens/comptes/login_screen.h"
+#include "app/presentation/screens/comptes/my_profile_screen.h"
+#include "app/presentation/screens/comptes/register_screen.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/valeur.h"
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/catalogue_public_screen.h"
+#include "app/presentation/screens/demandes/catalogue_public_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/sur_place_repository.h"
-#include "app/presentation/screens/commande_sur_place_screen.h"
+#include "app/core/repositories/demandes/sur_place_repository.h"
+#include "app/presentation/screens/demandes/commande_sur_place_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/state/conteneur.h"

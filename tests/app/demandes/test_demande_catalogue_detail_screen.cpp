@@ -9,10 +9,10 @@
 #include <QUrl>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/demandes_catalogue_repository_provider.h"
-#include "app/presentation/screens/create_client_screen.h"
-#include "app/presentation/screens/demande_catalogue_detail_screen.h"
+#include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/clients/create_client_screen.h"
+#include "app/presentation/screens/demandes/demande_catalogue_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/router/routeur.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/demandes_catalogue_repository.h"
+#include "app/core/repositories/demandes/demandes_catalogue_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/demandes_catalogue_repository.h"
+#include "app/core/repositories/demandes/demandes_catalogue_repository.h"
 #include "app/data/local/appareil_id_service.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"

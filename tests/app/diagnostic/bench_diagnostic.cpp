@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "app/core/repositories/charge_repository.h"
-#include "app/core/repositories/client_repository.h"
-#include "app/core/repositories/diagnostic_repository.h"
-#include "app/core/repositories/finance_repository.h"
-#include "app/core/repositories/objectif_repository.h"
+#include "app/core/repositories/clients/client_repository.h"
+#include "app/core/repositories/diagnostic/diagnostic_repository.h"
+#include "app/core/repositories/money/charge_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
-#include "app/data/repositories/boutique_repository.h"
+#include "app/data/repositories/boutique/boutique_repository.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"

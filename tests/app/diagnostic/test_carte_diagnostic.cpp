@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "app/domain/diagnostic/service_diagnostic.h"
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/carte_diagnostic_widget.h"
+#include "app/presentation/widgets/money/carte_diagnostic_widget.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

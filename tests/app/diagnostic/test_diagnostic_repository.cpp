@@ -2,15 +2,15 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/repositories/charge_repository.h"
-#include "app/core/repositories/client_repository.h"
-#include "app/core/repositories/diagnostic_repository.h"
-#include "app/core/repositories/finance_repository.h"
-#include "app/core/repositories/objectif_repository.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/repositories/clients/client_repository.h"
+#include "app/core/repositories/diagnostic/diagnostic_repository.h"
+#include "app/core/repositories/money/charge_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/models/app_kpis_financiers.h"
-#include "app/data/repositories/boutique_repository.h"
+#include "app/data/repositories/boutique/boutique_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/ecriture.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/pertes_screen.h"
+#include "app/presentation/screens/diagnostic/pertes_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"

@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/articles_dormants_screen.h"
-#include "app/presentation/screens/lots_peremption_screen.h"
+#include "app/presentation/screens/diagnostic/articles_dormants_screen.h"
+#include "app/presentation/screens/diagnostic/lots_peremption_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/presentation/widgets/boutique_image_fields.h"
+#include "app/presentation/widgets/boutique/boutique_image_fields.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"
 #include "tests/app/sync/environnement_sync.h"

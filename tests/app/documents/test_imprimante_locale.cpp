@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/services/imprimante_locale_service.h"
+#include "app/core/services/documents/imprimante_locale_service.h"
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/services/pdf_generation_service.h"
+#include "app/core/services/documents/pdf_generation_service.h"
 #include "app/data/models/app_avoir.h"
 #include "app/data/models/app_bon_commande_client.h"
 #include "app/data/models/app_devis.h"

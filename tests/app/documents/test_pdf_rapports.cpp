@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/services/pdf_generation_service.h"
+#include "app/core/services/documents/pdf_generation_service.h"
 #include "app/data/models/app_analyses_financieres.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"

@@ -4,8 +4,8 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "app/core/services/image_pdf_loader.h"
-#include "app/core/services/pdf_generation_service.h"
+#include "app/core/services/documents/image_pdf_loader.h"
+#include "app/core/services/documents/pdf_generation_service.h"
 #include "app/core/utils/recap_totaux.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"

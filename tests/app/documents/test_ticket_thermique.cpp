@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/core/services/imprimante_locale_service.h"
-#include "app/core/services/thermal_print_service_native.h"
+#include "app/core/services/documents/imprimante_locale_service.h"
+#include "app/core/services/documents/thermal_print_service_native.h"
 #include "app/data/models/app_devise.h"
 #include "app/data/models/app_infos_facturation.h"
 #include "app/data/models/app_vente_resume.h"

@@ -21,10 +21,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "app/core/repositories/export_repository.h"
-#include "app/core/services/excel_generation_service.h"
-#include "app/presentation/screens/centre_export_screen.h"
-#include "app/presentation/widgets/flux_export.h"
+#include "app/core/repositories/exports/export_repository.h"
+#include "app/core/services/exports/excel_generation_service.h"
+#include "app/presentation/screens/exports/centre_export_screen.h"
+#include "app/presentation/widgets/exports/flux_export.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/core/services/excel_generation_service.h"
+#include "app/core/services/exports/excel_generation_service.h"
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include "app/data/repositories/export_admin_repository.h"
+#include "app/data/repositories/exports/export_admin_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

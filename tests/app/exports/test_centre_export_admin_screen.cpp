@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/presentation/screens/centre_export_admin_screen.h"
+#include "app/presentation/screens/exports/centre_export_admin_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

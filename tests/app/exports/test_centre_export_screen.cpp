@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/presentation/screens/centre_export_screen.h"
-#include "app/presentation/widgets/flux_export.h"
-#include "app/presentation/widgets/selecteur_periode.h"
+#include "app/presentation/screens/exports/centre_export_screen.h"
+#include "app/presentation/widgets/exports/flux_export.h"
+#include "app/presentation/widgets/money/selecteur_periode.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/core/services/excel_generation_service.h"
+#include "app/core/services/exports/excel_generation_service.h"
 #include "app/domain/entities/app_resultat_export.h"
 #include "platform/system/horloge.h"
 

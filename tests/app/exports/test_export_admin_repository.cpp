@@ -1,7 +1,7 @@
 #include <QDateTime>
 #include <QTest>
 
-#include "app/data/repositories/export_admin_repository.h"
+#include "app/data/repositories/exports/export_admin_repository.h"
 
 class TestExportAdminRepository : public QObject
 {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/export_repository.h"
+#include "app/core/repositories/exports/export_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include "app/data/repositories/forfait_repository.h"
+#include "app/data/repositories/forfaits/forfait_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/assignation_forfait.h"
+#include "app/core/repositories/forfaits/assignation_forfait.h"
 #include "platform/values/horodatage.h"
 
 // The texts of a plan assignment: the refusal messages and the dates sent.

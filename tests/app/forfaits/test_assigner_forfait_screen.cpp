@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/presentation/screens/assigner_forfait_screen.h"
+#include "app/presentation/screens/forfaits/assigner_forfait_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/state/conteneur.h"

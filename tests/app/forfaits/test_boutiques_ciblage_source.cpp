@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "app/data/repositories/boutiques_ciblage_source.h"
+#include "app/data/repositories/forfaits/boutiques_ciblage_source.h"
 #include "app/domain/entities/identifiants_ciblage.h"
-#include "app/presentation/providers/forfaits_providers.h"
+#include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"

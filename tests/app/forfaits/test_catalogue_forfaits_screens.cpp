@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/presentation/screens/addons_forfait_screen.h"
-#include "app/presentation/screens/forfaits_screen.h"
+#include "app/presentation/screens/forfaits/addons_forfait_screen.h"
+#include "app/presentation/screens/forfaits/forfaits_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/selecteur_ciblage_dialog.h"
+#include "app/presentation/widgets/forfaits/selecteur_ciblage_dialog.h"
 #include "backend/http/controle_acces_regles.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"

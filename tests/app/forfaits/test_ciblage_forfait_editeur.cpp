@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/providers/forfaits_providers.h"
-#include "app/presentation/widgets/ciblage_forfait_editeur.h"
-#include "app/presentation/widgets/selecteur_ciblage_dialog.h"
+#include "app/presentation/providers/forfaits/forfaits_providers.h"
+#include "app/presentation/widgets/forfaits/ciblage_forfait_editeur.h"
+#include "app/presentation/widgets/forfaits/selecteur_ciblage_dialog.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/erreur.h"

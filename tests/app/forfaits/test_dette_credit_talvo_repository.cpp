@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "app/data/models/app_dette_credit_talvo.h"
-#include "app/data/repositories/dette_credit_talvo_repository.h"
-#include "app/data/repositories/mes_dettes_repository.h"
+#include "app/data/repositories/forfaits/dette_credit_talvo_repository.h"
+#include "app/data/repositories/forfaits/mes_dettes_repository.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/presentation/screens/detail_dette_credit_talvo_screen.h"
-#include "app/presentation/screens/dettes_credit_talvo_screen.h"
-#include "app/presentation/screens/dialogue_remboursement_credit.h"
+#include "app/presentation/screens/forfaits/detail_dette_credit_talvo_screen.h"
+#include "app/presentation/screens/forfaits/dettes_credit_talvo_screen.h"
+#include "app/presentation/screens/forfaits/dialogue_remboursement_credit.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"

@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "app/data/models/app_dette_credit_talvo.h"
-#include "app/data/repositories/dette_credit_talvo_repository.h"
-#include "app/presentation/screens/dialogue_confirmation_dette.h"
-#include "app/presentation/screens/envoyer_credit_dette_screen.h"
+#include "app/data/repositories/forfaits/dette_credit_talvo_repository.h"
+#include "app/presentation/screens/forfaits/dialogue_confirmation_dette.h"
+#include "app/presentation/screens/forfaits/envoyer_credit_dette_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"

@@ -2,10 +2,10 @@
 
 #include "app/data/models/app_forfait.h"
 #include "app/data/models/app_mouvements_boutique.h"
-#include "app/data/repositories/forfait_repository.h"
-#include "app/data/repositories/reseau_repository.h"
+#include "app/data/repositories/forfaits/forfait_repository.h"
+#include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/domain/reseau/libelles_mouvements.h"
-#include "app/presentation/providers/forfaits_providers.h"
+#include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/presentation/screens/detail_ma_dette_screen.h"
-#include "app/presentation/screens/mes_dettes_screen.h"
+#include "app/presentation/screens/forfaits/detail_ma_dette_screen.h"
+#include "app/presentation/screens/forfaits/mes_dettes_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

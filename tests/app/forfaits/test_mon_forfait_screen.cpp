@@ -7,9 +7,9 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/models/app_mouvements_boutique.h"
-#include "app/data/repositories/forfait_repository.h"
-#include "app/presentation/providers/forfaits_providers.h"
-#include "app/presentation/screens/mon_forfait_screen.h"
+#include "app/data/repositories/forfaits/forfait_repository.h"
+#include "app/presentation/providers/forfaits/forfaits_providers.h"
+#include "app/presentation/screens/forfaits/mon_forfait_screen.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"

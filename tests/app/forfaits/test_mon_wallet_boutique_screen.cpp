@@ -7,9 +7,9 @@
 #include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/dialogue_conversion_wallet.h"
-#include "app/presentation/screens/dialogue_ventilation_frais.h"
-#include "app/presentation/screens/mon_wallet_boutique_screen.h"
+#include "app/presentation/screens/forfaits/dialogue_conversion_wallet.h"
+#include "app/presentation/screens/forfaits/mon_wallet_boutique_screen.h"
+#include "app/presentation/screens/reseau/dialogue_ventilation_frais.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "backend/functions/registre_fonctions.h"

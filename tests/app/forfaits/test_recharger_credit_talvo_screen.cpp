@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/presentation/screens/recharger_credit_talvo_screen.h"
+#include "app/presentation/screens/forfaits/recharger_credit_talvo_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"

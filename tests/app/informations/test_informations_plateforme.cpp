@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/core/models/app_information_plateforme.h"
-#include "app/core/repositories/informations_plateforme_repository.h"
+#include "app/core/repositories/informations/informations_plateforme_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/erreur.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "app/core/utils/public_cible_utils.h"
-#include "app/presentation/widgets/selecteur_public_cible.h"
+#include "app/presentation/widgets/informations/selecteur_public_cible.h"
 
 // Audience keys, membership and the selector.
 class TestPublicCible final : public QObject

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/core/models/modele_liste_rest.h"
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/firestore_rest_commit_service.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "app/core/repositories/finance_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/data/models/app_analyses_financieres.h"
 #include "app/data/models/app_kpis_financiers.h"

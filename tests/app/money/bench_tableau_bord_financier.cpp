@@ -10,9 +10,9 @@
 #include <QElapsedTimer>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/finance_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
 #include "app/data/models/app_kpis_financiers.h"
-#include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/screens/money/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/models/app_analyses_financieres.h"
-#include "app/presentation/screens/analyse_financiere_screen.h"
-#include "app/presentation/widgets/graphique_evolution.h"
-#include "app/presentation/widgets/graphique_repartition.h"
+#include "app/presentation/screens/money/analyse_financiere_screen.h"
+#include "app/presentation/widgets/money/graphique_evolution.h"
+#include "app/presentation/widgets/money/graphique_repartition.h"
 #include "app/presentation/widgets/puce_choix.h"
 #include "app/presentation/widgets/selecteur_employe.h"
 #include "platform/values/horodatage.h"

@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-#include "app/core/repositories/charge_repository.h"
+#include "app/core/repositories/money/charge_repository.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/presentation/providers/charge_repository_provider.h"
+#include "app/presentation/providers/money/charge_repository_provider.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/system/horloge.h"

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/charge_repository.h"
-#include "app/core/services/registre_listes_rest.h"
-#include "app/presentation/screens/charges_list_screen.h"
+#include "app/core/repositories/money/charge_repository.h"
+#include "app/core/services/rest/registre_listes_rest.h"
+#include "app/presentation/screens/money/charges_list_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "app/presentation/widgets/selecteur_employe.h"

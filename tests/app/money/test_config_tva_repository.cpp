@@ -2,8 +2,8 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/repositories/config_tva_repository.h"
-#include "app/presentation/providers/config_tva_provider.h"
+#include "app/data/repositories/money/config_tva_repository.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

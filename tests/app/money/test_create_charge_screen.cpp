@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/models/app_charge.h"
-#include "app/presentation/screens/create_charge_screen.h"
+#include "app/presentation/screens/money/create_charge_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/search_select_field.h"

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/presentation/screens/create_mouvement_tresorerie_screen.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/presentation/screens/money/create_mouvement_tresorerie_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/puce_choix.h"

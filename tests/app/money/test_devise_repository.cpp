@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/repositories/devise_repository.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/erreur.h"

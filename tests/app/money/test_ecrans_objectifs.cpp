@@ -9,9 +9,9 @@
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/create_objectif_screen.h"
-#include "app/presentation/screens/objectifs_list_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/money/create_objectif_screen.h"
+#include "app/presentation/screens/money/objectifs_list_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"

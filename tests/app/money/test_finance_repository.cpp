@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/core/repositories/finance_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/services/resultat_partage.h"
 #include "app/data/models/app_analyses_financieres.h"

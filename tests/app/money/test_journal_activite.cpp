@@ -2,7 +2,7 @@
 
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/app_entree_journal.h"
-#include "app/data/repositories/journal_activite.h"
+#include "app/data/repositories/boutique/journal_activite.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/utilisateur_cloud.h"
 #include "platform/values/erreur.h"

@@ -2,8 +2,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/repositories/finance_repository.h"
-#include "app/core/repositories/objectif_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

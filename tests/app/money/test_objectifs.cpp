@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/repositories/objectif_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/domain/finance/periode_objectif.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "app/core/utils/calcul_totaux.h"
-#include "app/presentation/widgets/resume_totaux_card.h"
+#include "app/presentation/widgets/money/resume_totaux_card.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/tableau_bord_financier_screen.h"
+#include "app/presentation/screens/money/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/carte_diagnostic_widget.h"
+#include "app/presentation/widgets/money/carte_diagnostic_widget.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

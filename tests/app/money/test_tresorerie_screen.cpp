@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/tresorerie_repository.h"
-#include "app/core/services/registre_listes_rest.h"
-#include "app/presentation/screens/tresorerie_screen.h"
+#include "app/core/repositories/money/tresorerie_repository.h"
+#include "app/core/services/rest/registre_listes_rest.h"
+#include "app/presentation/screens/money/tresorerie_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/list_search_field.h"
 #include "platform/cloud/kit_cloud.h"

@@ -7,7 +7,7 @@
 #include "app/domain/notification/app_notification.h"
 #include "app/domain/notification/modele_notifications.h"
 #include "app/domain/notification/rappels_notifications.h"
-#include "app/presentation/providers/etat_notifications_provider.h"
+#include "app/presentation/providers/notifications/etat_notifications_provider.h"
 #include "platform/state/flux.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/data/repositories/notification_repository.h"
+#include "app/data/repositories/notifications/notification_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

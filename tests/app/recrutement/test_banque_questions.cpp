@@ -12,8 +12,8 @@
 #include <QTreeView>
 
 #include "app/domain/entities/themes_examen_dealer.h"
-#include "app/presentation/screens/banque_questions_examen_screen.h"
-#include "app/presentation/screens/dialogue_question_examen.h"
+#include "app/presentation/screens/recrutement/banque_questions_examen_screen.h"
+#include "app/presentation/screens/recrutement/dialogue_question_examen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/export_json_dialog.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "app/presentation/my_app.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/contrat_dealer_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/recrutement/contrat_dealer_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"

@@ -4,14 +4,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/repositories/examen_dealer_repository.h"
+#include "app/core/repositories/recrutement/examen_dealer_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/utils/examen_formats.h"
 #include "app/data/models/app_tentative_examen.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/presentation/my_app.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/examen_dealer_screen.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/recrutement/examen_dealer_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/erreur_cloud.h"

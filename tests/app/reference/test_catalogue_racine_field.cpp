@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/presentation/widgets/catalogue_racine_field.h"
 #include "app/presentation/widgets/dialogue_recherche.h"
+#include "app/presentation/widgets/reference/catalogue_racine_field.h"
 
 namespace
 {

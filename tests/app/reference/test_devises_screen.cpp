@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/presentation/screens/devises_screen.h"
-#include "app/presentation/screens/dialogue_devise.h"
+#include "app/presentation/screens/reference/devises_screen.h"
+#include "app/presentation/screens/reference/dialogue_devise.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/valeur.h"

@@ -7,14 +7,14 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/core/repositories/pays_repository.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/repositories/reference/pays_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/models/migration_pays.h"
 #include "app/domain/pays/saisie_pays.h"
-#include "app/presentation/providers/pays_providers.h"
-#include "app/presentation/screens/pays_screen.h"
+#include "app/presentation/providers/reference/pays_providers.h"
+#include "app/presentation/screens/reference/pays_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "backend/functions/fonctions_pays.h"
 #include "backend/functions/registre_fonctions.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/presentation/screens/dialogue_secteur_activite.h"
-#include "app/presentation/screens/secteurs_activite_screen.h"
+#include "app/presentation/screens/reference/dialogue_secteur_activite.h"
+#include "app/presentation/screens/reference/secteurs_activite_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/valeur.h"

@@ -2,8 +2,8 @@
 
 #include <QSettings>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"

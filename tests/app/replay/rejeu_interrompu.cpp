@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"

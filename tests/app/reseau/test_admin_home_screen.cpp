@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/admin_home_screen.h"
-#include "app/presentation/screens/dialogue_retrait_correctif.h"
-#include "app/presentation/screens/dialogues_reseau_admin.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/reseau/admin_home_screen.h"
+#include "app/presentation/screens/reseau/dialogue_retrait_correctif.h"
+#include "app/presentation/screens/reseau/dialogues_reseau_admin.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/search_select_field.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/models/app_admin_monitoring.h"
-#include "app/data/repositories/admin_monitoring_repository.h"
+#include "app/data/repositories/reseau/admin_monitoring_repository.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/core/repositories/collaborateur_dealer_repository.h"
+#include "app/core/repositories/reseau/collaborateur_dealer_repository.h"
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_collaborateur_dealer.h"
 #include "platform/cloud/kit_cloud.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/presentation/screens/compte_administration_screen.h"
-#include "app/presentation/screens/compte_supra_admin_screen.h"
+#include "app/presentation/screens/reseau/compte_administration_screen.h"
+#include "app/presentation/screens/reseau/compte_supra_admin_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"

@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "app/data/repositories/reseau_repository.h"
-#include "app/presentation/screens/bareme_reseau_screen.h"
-#include "app/presentation/screens/config_reseau_pays_editeur.h"
-#include "app/presentation/screens/config_reseau_screen.h"
+#include "app/data/repositories/reseau/reseau_repository.h"
+#include "app/presentation/screens/reseau/bareme_reseau_screen.h"
+#include "app/presentation/screens/reseau/config_reseau_pays_editeur.h"
+#include "app/presentation/screens/reseau/config_reseau_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"

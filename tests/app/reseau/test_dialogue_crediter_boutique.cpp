@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "app/core/utils/recherche_differee.h"
-#include "app/data/repositories/reseau_repository.h"
-#include "app/presentation/providers/reseau_repository_provider.h"
-#include "app/presentation/screens/dialogue_crediter_boutique.h"
+#include "app/data/repositories/reseau/reseau_repository.h"
+#include "app/presentation/providers/reseau/reseau_repository_provider.h"
+#include "app/presentation/screens/reseau/dialogue_crediter_boutique.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "backend/functions/erreur_fonction.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/presentation/screens/dialogue_montant.h"
+#include "app/presentation/screens/reseau/dialogue_montant.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/state/tache_detachee.h"

@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/core/repositories/collaborateur_dealer_repository.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/screens/collaborateur_dealer_accueil_screen.h"
-#include "app/presentation/screens/collaborateur_dealer_distribuer_screen.h"
+#include "app/core/repositories/reseau/collaborateur_dealer_repository.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/reseau/collaborateur_dealer_accueil_screen.h"
+#include "app/presentation/screens/reseau/collaborateur_dealer_distribuer_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"

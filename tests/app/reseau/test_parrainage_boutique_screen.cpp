@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/presentation/screens/parrainage_boutique_screen.h"
+#include "app/presentation/screens/reseau/parrainage_boutique_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "backend/functions/registre_fonctions.h"

@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/router/app_routes.h"
-#include "app/presentation/screens/dialogue_transfert_credit_talvo.h"
-#include "app/presentation/screens/dialogue_ventilation_frais.h"
-#include "app/presentation/screens/dialogues_reseau_admin.h"
-#include "app/presentation/screens/reseau_home_screen.h"
+#include "app/presentation/screens/reseau/dialogue_transfert_credit_talvo.h"
+#include "app/presentation/screens/reseau/dialogue_ventilation_frais.h"
+#include "app/presentation/screens/reseau/dialogues_reseau_admin.h"
+#include "app/presentation/screens/reseau/reseau_home_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "platform/router/routeur.h"

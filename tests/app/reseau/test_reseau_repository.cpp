@@ -2,7 +2,7 @@
 
 #include "app/data/models/app_acteur_reseau.h"
 #include "app/data/models/app_mouvements_reseau.h"
-#include "app/data/repositories/reseau_repository.h"
+#include "app/data/repositories/reseau/reseau_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/tache_detachee.h"

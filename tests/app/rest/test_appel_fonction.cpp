@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "app/core/services/appel_fonction_serveur.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/serveur_backend.h"

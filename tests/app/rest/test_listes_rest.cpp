@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
-#include "app/core/services/erreur_commit_rest.h"
-#include "app/core/services/registre_listes_rest.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
+#include "app/core/services/rest/registre_listes_rest.h"
 #include "app/presentation/widgets/bandeaux_liste_rest.h"
 #include "app/presentation/widgets/pied_voir_plus.h"
 #include "tests/platform/attente_erreur.h"

@@ -4,13 +4,13 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/creation_numerotee_rest_service.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/core/services/firestore_rest_commit_service.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
-#include "app/core/services/firestore_rest_write_service.h"
 #include "app/core/services/remboursement_rest_service.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/creation_numerotee_rest_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/firestore_rest_write_service.h"
 #include "platform/system/horloge.h"
 #include "tests/backend/client_services.h"
 #include "tests/platform/attente_erreur.h"

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
-#include "app/core/services/configuration_rest.h"
-#include "app/core/services/decodeur_valeur_firestore_rest.h"
-#include "app/core/services/erreur_commit_rest.h"
-#include "app/core/services/firestore_rest_commit_service.h"
-#include "app/core/services/firestore_rest_lecture_service.h"
+#include "app/core/services/rest/configuration_rest.h"
+#include "app/core/services/rest/decodeur_valeur_firestore_rest.h"
+#include "app/core/services/rest/erreur_commit_rest.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "capture_requetes.h"
 #include "platform/values/erreur.h"
 #include "tests/backend/client_services.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/repositories/employe_repository.h"
+#include "app/data/repositories/boutique/employe_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

@@ -1,8 +1,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/core/repositories/journal_activite_repository.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/repositories/boutique/journal_activite_repository.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/reglages.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/kit_cloud.h"

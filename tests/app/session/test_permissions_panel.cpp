@@ -4,7 +4,7 @@
 #include <QToolButton>
 
 #include "app/domain/roles/permissions.h"
-#include "app/presentation/widgets/permissions_panel.h"
+#include "app/presentation/widgets/boutique/permissions_panel.h"
 
 namespace
 {

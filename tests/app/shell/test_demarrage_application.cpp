@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/reglages.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/presentation/demarrage/demarrage_application.h"
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

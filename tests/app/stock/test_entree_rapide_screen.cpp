@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/services/configuration_rest.h"
 #include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -22,11 +22,11 @@
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/entities/lecture_champs.h"
-#include "app/presentation/screens/create_entree_rapide_screen.h"
+#include "app/presentation/screens/stock/create_entree_rapide_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/dialogue_date.h"
-#include "app/presentation/widgets/dialogues_depenses.h"
+#include "app/presentation/widgets/money/dialogues_depenses.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/fonctions_stock.h"

@@ -10,7 +10,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/local/daos/stocks_dao.h"
-#include "app/presentation/screens/lots_article_screen.h"
+#include "app/presentation/screens/stock/lots_article_screen.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"

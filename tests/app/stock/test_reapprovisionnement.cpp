@@ -6,11 +6,11 @@
 #include <QTest>
 
 #include "app/core/providers/bon_commande_repository_provider.h"
-#include "app/core/repositories/bon_commande_repository.h"
-#include "app/core/repositories/reapprovisionnement_repository.h"
-#include "app/presentation/providers/app_router_provider.h"
-#include "app/presentation/providers/reapprovisionnement_repository_provider.h"
-#include "app/presentation/screens/reapprovisionnement_list_screen.h"
+#include "app/core/repositories/achats/bon_commande_repository.h"
+#include "app/core/repositories/stock/reapprovisionnement_repository.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/providers/stock/reapprovisionnement_repository_provider.h"
+#include "app/presentation/screens/stock/reapprovisionnement_list_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "fixture_operations_stock.h"

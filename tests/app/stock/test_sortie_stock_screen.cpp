@@ -9,14 +9,14 @@
 #include <QTest>
 
 #include "app/core/providers/vente_repository_provider.h"
-#include "app/core/repositories/vente_repository.h"
-#include "app/core/services/configuration_rest.h"
+#include "app/core/repositories/ventes/vente_repository.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/calcul_tva.h"
-#include "app/presentation/screens/create_sortie_stock_screen.h"
+#include "app/presentation/screens/stock/create_sortie_stock_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/search_select_field.h"

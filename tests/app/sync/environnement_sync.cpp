@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/core/services/configuration_rest.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/sources/contexte_application.h"

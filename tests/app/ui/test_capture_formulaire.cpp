@@ -12,8 +12,8 @@
 #include "app/presentation/widgets/barcode_scan_button.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/money/selecteur_periode.h"
 #include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/selecteur_periode.h"
 #include "platform/system/horloge.h"
 #include "tests/support/capture_ecran.h"
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "app/data/models/app_user_profile.h"
-#include "app/presentation/screens/mentions_legales_screen.h"
+#include "app/presentation/screens/informations/mentions_legales_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "tests/support/capture_ecran.h"
 

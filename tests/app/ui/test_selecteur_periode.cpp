@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/selecteur_periode.h"
+#include "app/presentation/widgets/money/selecteur_periode.h"
 #include "platform/system/horloge.h"
 #include "tests/support/capture_ecran.h"
 

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/core/providers/vente_repository_provider.h"
-#include "app/core/repositories/vente_repository.h"
+#include "app/core/repositories/ventes/vente_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

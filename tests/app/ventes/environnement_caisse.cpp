@@ -12,7 +12,7 @@
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/models/app_user_profile.h"
-#include "app/presentation/providers/app_router_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/router/app_routes.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/presentation/screens/create_vente_screen.h"
+#include "app/presentation/screens/ventes/create_vente_screen.h"
 #include "platform/state/conteneur.h"
 #include "tests/app/sync/environnement_sync.h"
 

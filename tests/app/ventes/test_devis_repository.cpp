@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "app/core/providers/marquage_sources_vente_providers.h"
-#include "app/core/repositories/bon_commande_client_repository.h"
-#include "app/core/repositories/devis_repository.h"
+#include "app/core/repositories/ventes/bon_commande_client_repository.h"
+#include "app/core/repositories/ventes/devis_repository.h"
 #include "app/core/utils/calcul_totaux.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database_provider.h"

@@ -8,13 +8,13 @@
 #include <QToolButton>
 
 #include "app/core/providers/marquage_sources_vente_providers.h"
-#include "app/core/repositories/devis_repository.h"
+#include "app/core/repositories/ventes/devis_repository.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/domain/entities/app_type_compte.h"
-#include "app/presentation/screens/bc_client_detail_screen.h"
-#include "app/presentation/screens/devis_detail_screen.h"
-#include "app/presentation/screens/devis_list_screen.h"
+#include "app/presentation/screens/ventes/bc_client_detail_screen.h"
+#include "app/presentation/screens/ventes/devis_detail_screen.h"
+#include "app/presentation/screens/ventes/devis_list_screen.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/signature_pad_widget.h"
 #include "backend/serveur_backend.h"

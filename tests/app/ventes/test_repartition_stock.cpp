@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/repositories/repartition_stock.h"
+#include "app/data/repositories/stock/repartition_stock.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 

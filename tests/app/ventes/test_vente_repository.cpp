@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "app/core/providers/vente_repository_provider.h"
-#include "app/core/repositories/vente_repository.h"
-#include "app/core/services/liste_rest_paginee.h"
-#include "app/core/services/registre_listes_rest.h"
+#include "app/core/repositories/ventes/vente_repository.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
+#include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"

@@ -5,14 +5,14 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/repositories/vente_repository.h"
-#include "app/core/services/liste_rest_paginee.h"
-#include "app/core/services/registre_listes_rest.h"
+#include "app/core/repositories/ventes/vente_repository.h"
+#include "app/core/services/rest/liste_rest_paginee.h"
+#include "app/core/services/rest/registre_listes_rest.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/presentation/screens/ventes_list_screen.h"
+#include "app/presentation/screens/ventes/ventes_list_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/selecteur_employe.h"
 #include "platform/cloud/kit_cloud.h"

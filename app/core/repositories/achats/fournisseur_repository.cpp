@@ -1,0 +1,270 @@
+#include "app/core/repositories/achats/fournisseur_repository.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/remboursement_rest_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/core/services/rest/firestore_rest_write_service.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/fournisseurs_dao.h"
+#include "app/data/models/ecriture_champs.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/instantanes.h"
+#include "platform/system/horloge.h"
+
+namespace
+{
+const QString collectionFournisseurs = QStringLiteral("fournisseurs");
+
+QString cheminFournisseurs(const QString& boutiqueId)
+{
+    return QStringLiteral("boutiques/%1/fournisseurs").arg(boutiqueId);
+}
+
+Carte champsTextes(const QString& raisonSociale,
+                   const std::optional<QString>& contact,
+                   const std::optional<QString>& telephone,
+                   const std::optional<QString>& email,
+                   const std::optional<QString>& pays,
+                   const std::optional<QString>& devise,
+                   const std::optional<QString>& conditionsPaiement)
+{
+    Carte donnees;
+    donnees.inserer(QStringLiteral("raison_sociale"), raisonSociale);
+    donnees.inserer(QStringLiteral("contact"), texteOuNul(contact));
+    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
+    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
+    donnees.inserer(QStringLiteral("pays"), texteOuNul(pays));
+    donnees.inserer(QStringLiteral("devise"), texteOuNul(devise));
+    donnees.inserer(QStringLiteral("conditions_paiement"), texteOuNul(conditionsPaiement));
+    return donnees;
+}
+} // namespace
+
+QString ErreurRemboursementDette::texte() const
+{
+    return QStringLiteral("Exception: ") + message();
+}
+
+FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
+                                             std::shared_ptr<OfflineAwareWriteService> ecriture,
+                                             std::shared_ptr<AppDatabase> database,
+                                             const Horloge& horloge)
+    : m_documents(documents)
+    , m_ecriture(std::move(ecriture))
+    , m_database(std::move(database))
+    , m_horloge(horloge)
+{
+}
+
+Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
+{
+    return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
+                                                    &AppFournisseur::depuisFirestore);
+}
+
+Flux<QList<FournisseursTableData>>
+FournisseurRepository::ecouterFournisseursAdaptatif(const QString& boutiqueId) const
+{
+    return m_database->fournisseursDao().ecouterFournisseurs(boutiqueId);
+}
+
+QCoro::Task<> FournisseurRepository::creerFournisseur(QString auteurUid,
+                                                      QString boutiqueId,
+                                                      QString raisonSociale,
+                                                      std::optional<QString> contact,
+                                                      std::optional<QString> telephone,
+                                                      std::optional<QString> email,
+                                                      std::optional<QString> pays,
+                                                      std::optional<QString> devise,
+                                                      std::optional<QString> conditionsPaiement)
+{
+    Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
+    donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
+    donnees.inserer(QStringLiteral("solde_dette_enc"), 0);
+    ajouterAuteur(donnees, auteurUid);
+    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
+        return ecrireLocal(boutiqueId, id, champs);
+    };
+    QCoro::Task<QString> creation =
+        m_ecriture->creer(boutiqueId, collectionFournisseurs, std::move(donnees), std::move(locale));
+    co_await std::move(creation);
+}
+
+QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
+                                                         QString boutiqueId,
+                                                         QString fournisseurId,
+                                                         std::optional<Horodatage> modifTimestampConnu,
+                                                         QString raisonSociale,
+                                                         std::optional<QString> contact,
+                                                         std::optional<QString> telephone,
+                                                         std::optional<QString> email,
+                                                         std::optional<QString> pays,
+                                                         std::optional<QString> devise,
+                                                         std::optional<QString> conditionsPaiement)
+{
+    Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
+    ajouterAuteur(donnees, auteurUid);
+    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
+        return ecrireLocal(boutiqueId, id, champs);
+    };
+    QCoro::Task<> modification =
+        m_ecriture->modifier(boutiqueId, collectionFournisseurs, fournisseurId, std::move(donnees),
+                             std::move(locale), modifTimestampConnu);
+    co_await std::move(modification);
+}
+
+QCoro::Task<>
+FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
+{
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+                        QStringLiteral("inactif"), std::move(auteurUid));
+}
+
+QCoro::Task<>
+FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
+{
+    return ecrireStatut(m_documents,
+                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
+                        QStringLiteral("actif"), std::move(auteurUid));
+}
+
+Flux<QList<AppRemboursementDette>>
+FournisseurRepository::ecouterRemboursementsDette(const QString& boutiqueId,
+                                                  const QString& fournisseurId) const
+{
+    return ecouterCollection<AppRemboursementDette>(m_documents,
+                                                    cheminFournisseurs(boutiqueId) + QLatin1Char('/') +
+                                                        fournisseurId +
+                                                        QStringLiteral("/remboursements_dette"),
+                                                    &AppRemboursementDette::depuisFirestore);
+}
+
+QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteurUid,
+                                                                   QString boutiqueId,
+                                                                   QString fournisseurId,
+                                                                   QString mode,
+                                                                   Nombre montant,
+                                                                   std::optional<QString> notes)
+{
+    if (montant.versReel() <= 0)
+        throw ErreurRemboursementDette(QStringLiteral("Le montant doit être positif."));
+    RefDocument document = m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
+    QCoro::Task<InstantaneDocument> lecture = m_documents.lire(std::move(document));
+    const InstantaneDocument fournisseur = co_await std::move(lecture);
+    if (!fournisseur.existe())
+        throw ErreurRemboursementDette(QStringLiteral("Fournisseur introuvable."));
+    const Valeur solde = fournisseur.champ(QStringLiteral("solde_dette_enc"));
+    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"), montant.versReel(),
+                                                        solde.estNombre() ? solde.versReel() : 0))
+        throw ErreurRemboursementDette(*refus);
+
+    const QString motifNotes = QStringLiteral("Remboursement dette fournisseur");
+    const Carte arguments{
+        {QStringLiteral("boutiqueId"), boutiqueId},
+        {QStringLiteral("type"), QStringLiteral("sortie")},
+        {QStringLiteral("source"),
+         mode == QLatin1String("especes") ? QStringLiteral("caisse") : QStringLiteral("bancaire")},
+        {QStringLiteral("destination"), QStringLiteral("administration")},
+        {QStringLiteral("montant"), montant.versValeur()},
+        {QStringLiteral("notes"), notes ? motifNotes + QStringLiteral(" — ") + *notes : motifNotes},
+        {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()}};
+    QCoro::Task<Carte> sortie =
+        AppelFonctionServeur::appeler(QStringLiteral("enregistrerMouvementTresorerie"), arguments,
+                                      ErreurFonctionServeur::avertissementPaiements);
+    co_await std::move(sortie);
+
+    std::optional<ErreurFonctionServeur> echec;
+    try {
+        QCoro::Task<> dette =
+            appliquerDetteParRest(auteurUid, boutiqueId, fournisseurId, mode, montant, notes);
+        co_await std::move(dette);
+    } catch (const ErreurFonctionServeur& e) {
+        echec = e;
+    }
+    if (!echec)
+        co_return;
+    const Carte alerte{
+        {QStringLiteral("type"), QStringLiteral("alerte")},
+        {QStringLiteral("boutique_id"), boutiqueId},
+        {QStringLiteral("titre"), QStringLiteral("Remboursement dette fournisseur en anomalie")},
+        {QStringLiteral("corps"),
+         QString(QStringLiteral("Un mouvement de trésorerie de ") + montant.texte() +
+                 QStringLiteral(" a été enregistré pour un remboursement de dette au fournisseur ") +
+                 fournisseurId + QStringLiteral(", mais la mise à jour de la dette a échoué (") +
+                 echec->code() + QStringLiteral("). Vérifiez et ajustez manuellement si nécessaire."))},
+        {QStringLiteral("lu"), false},
+        {QStringLiteral("date_creation"), m_horloge.maintenant()},
+        {QStringLiteral("lien_fournisseur_id"), fournisseurId}};
+    try {
+        QCoro::Task<QString> creation = FirestoreRestWriteService::creerDocument(
+            QStringLiteral("boutiques/%1/notifications").arg(boutiqueId), alerte);
+        co_await std::move(creation);
+    } catch (...) {
+    }
+    throw ErreurFonctionServeur(
+        echec->code(),
+        QStringLiteral("La sortie de trésorerie est enregistrée, mais la dette du fournisseur n'a PAS été "
+                       "mise à jour. Ne recommencez pas le remboursement : ajustez manuellement ou "
+                       "contactez le support. ") +
+            echec->message(),
+        false, ErreurFonctionServeur::avertissementPaiements);
+}
+
+QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
+                                                           QString boutiqueId,
+                                                           QString fournisseurId,
+                                                           QString mode,
+                                                           Nombre montant,
+                                                           std::optional<QString> notes)
+{
+    RemboursementRestService::Remboursement r;
+    r.appareilId = AppareilIdService::identifiantOuInconnu();
+    r.auteurUid = auteurUid;
+    r.champSolde = QStringLiteral("solde_dette_enc");
+    r.cheminParent = cheminFournisseurs(boutiqueId) + QLatin1Char('/') + fournisseurId;
+    r.libelleParent = QStringLiteral("Fournisseur");
+    r.libelleSolde = QStringLiteral("dette");
+    r.mode = mode;
+    r.montant = montant.versReel();
+    r.notes = notes;
+    r.remboursementId = FirestoreRestCommitService::genererId();
+    r.sousCollection = QStringLiteral("remboursements_dette");
+    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(r));
+    co_await std::move(application);
+}
+
+QCoro::Task<> FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)
+{
+    const QString quoi = QStringLiteral("Fournisseur");
+    FournisseursTableCompanion ligne;
+    ligne.id = id;
+    ligne.boutiqueId = boutiqueId;
+    ligne.raisonSociale = lireTexte(donnees, QStringLiteral("raison_sociale"), {}, quoi);
+    ligne.contact = lireTexteOptionnel(donnees, QStringLiteral("contact"), quoi);
+    ligne.telephone = lireTexteOptionnel(donnees, QStringLiteral("telephone"), quoi);
+    ligne.email = lireTexteOptionnel(donnees, QStringLiteral("email"), quoi);
+    // A creation writes the map's status; a modification keeps the cached one, and inserts a row not
+    // cached yet as active.
+    const std::optional<QString> statut = lireTexteOptionnel(donnees, QStringLiteral("statut"), quoi);
+    if (statut) {
+        ligne.statut = *statut;
+    } else {
+        QCoro::Task<QList<FournisseursTableData>> lecture =
+            m_database->fournisseursDao().ecouterFournisseurs(boutiqueId).premier();
+        const QList<FournisseursTableData> lignes = co_await std::move(lecture);
+        const auto existante = std::find_if(lignes.begin(), lignes.end(),
+                                            [&id](const FournisseursTableData& l) { return l.id == id; });
+        ligne.statut = existante != lignes.end() ? existante->statut : QStringLiteral("actif");
+    }
+    QCoro::Task<> ecriture = m_database->fournisseursDao().upsertFournisseur(ligne);
+    co_await std::move(ecriture);
+}

@@ -1,0 +1,253 @@
+#include "app/core/repositories/clients/client_repository.h"
+
+#include "app/core/services/remboursement_rest_service.h"
+#include "app/core/services/rest/firestore_rest_commit_service.h"
+#include "app/data/local/appareil_id_service.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/daos/clients_dao.h"
+#include "app/data/models/ecriture_champs.h"
+#include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/ecoute_collection.h"
+#include "app/data/repositories/offline_aware_write_service.h"
+#include "app/domain/entities/lecture_champs.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/reference/telephone_normalise.h"
+#include "platform/values/horodatage.h"
+
+namespace
+{
+QString cheminClients(const QString& boutiqueId)
+{
+    return QStringLiteral("boutiques/%1/clients").arg(boutiqueId);
+}
+
+// The fields the form edits, in the document's order; a missing value is null.
+Carte champsSaisis(const QString& nom,
+                   const std::optional<QString>& prenom,
+                   const std::optional<QString>& email,
+                   const std::optional<QString>& telephone,
+                   const std::optional<QDateTime>& dateNaissance,
+                   const std::optional<QString>& adresse,
+                   const std::optional<QString>& notes)
+{
+    Carte donnees;
+    donnees.inserer(QStringLiteral("nom"), nom);
+    donnees.inserer(QStringLiteral("prenom"), texteOuNul(prenom));
+    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
+    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
+    donnees.inserer(QStringLiteral("date_naissance"),
+                    dateNaissance ? Valeur(Horodatage::depuisQDateTime(*dateNaissance)) : Valeur());
+    donnees.inserer(QStringLiteral("adresse"), texteOuNul(adresse));
+    donnees.inserer(QStringLiteral("notes"), texteOuNul(notes));
+    return donnees;
+}
+} // namespace
+
+ClientRepository::ClientRepository(BaseDocuments& documents,
+                                   std::shared_ptr<OfflineAwareWriteService> ecriture,
+                                   std::shared_ptr<AppDatabase> database)
+    : m_documents(documents)
+    , m_ecriture(std::move(ecriture))
+    , m_database(std::move(database))
+{
+}
+
+Flux<QList<ClientsTableData>> ClientRepository::ecouterClientsAdaptatif(const QString& boutiqueId) const
+{
+    return m_database->clientsDao().ecouterClients(boutiqueId);
+}
+
+Flux<QList<AppClient>> ClientRepository::ecouterClients(const QString& boutiqueId) const
+{
+    return ecouterCollection<AppClient>(m_documents, cheminClients(boutiqueId), &AppClient::depuisFirestore);
+}
+
+Flux<QList<AppClient>> ClientRepository::ecouterClientsAvecCreance(const QString& boutiqueId) const
+{
+    return ecouterClients(boutiqueId).map([](const QList<AppClient>& clients) {
+        QList<AppClient> debiteurs;
+        for (const AppClient& client : clients) {
+            if (client.soldeCreanceEnc.versReel() > 0)
+                debiteurs.append(client);
+        }
+        return debiteurs;
+    });
+}
+
+Flux<std::optional<AppClient>> ClientRepository::ecouterClientUnique(const QString& boutiqueId,
+                                                                     const QString& clientId) const
+{
+    return convertirFlux(
+        m_documents.ecouter(m_documents.collection(cheminClients(boutiqueId)).document(clientId)),
+        [](const InstantaneDocument& document) -> std::optional<AppClient> {
+            if (!document.existe())
+                return std::nullopt;
+            return AppClient::depuisFirestore(document.id(), document.donnees());
+        });
+}
+
+QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
+                                                   QString boutiqueId,
+                                                   QString nom,
+                                                   bool qrActif,
+                                                   std::optional<QString> telephone,
+                                                   std::optional<QString> prenom,
+                                                   std::optional<QString> email,
+                                                   std::optional<QDateTime> dateNaissance,
+                                                   std::optional<QString> adresse,
+                                                   std::optional<QString> notes,
+                                                   std::optional<QString> source,
+                                                   std::optional<QString> demandeOrigineReference)
+{
+    const QString id = m_documents.collection(cheminClients(boutiqueId)).nouveauDocument().id();
+    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
+    donnees.inserer(QStringLiteral("points_fidelite"), 0);
+    donnees.inserer(QStringLiteral("niveau_fidelite"), QStringLiteral("bronze"));
+    donnees.inserer(QStringLiteral("solde_avoir"), 0);
+    donnees.inserer(QStringLiteral("solde_creance_enc"), 0);
+    donnees.inserer(QStringLiteral("code_parrain"), Valeur());
+    donnees.inserer(QStringLiteral("parrain_id"), Valeur());
+    donnees.inserer(QStringLiteral("qr_code"),
+                    qrActif ? Valeur(QStringLiteral("TALVO-CLIENT-%1-%2").arg(boutiqueId, id)) : Valeur());
+    donnees.inserer(QStringLiteral("carte_num"), Valeur());
+    donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
+    donnees.inserer(QStringLiteral("nb_visites"), 0);
+    donnees.inserer(QStringLiteral("ca_cumule_enc"), 0);
+    donnees.inserer(QStringLiteral("date_derniere_visite"), Valeur());
+    donnees.inserer(QStringLiteral("est_client_divers"), false);
+    ajouterAuteur(donnees, auteurUid);
+    if (source)
+        donnees.inserer(QStringLiteral("source"), *source);
+    if (demandeOrigineReference)
+        donnees.inserer(QStringLiteral("demande_origine_reference"), *demandeOrigineReference);
+    const bool enLigne = m_ecriture->estEnLigne();
+    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& idLocal,
+                                                                         Carte& champs) {
+        return ecrireLocal(boutiqueId, idLocal, champs);
+    };
+    QCoro::Task<QString> creation =
+        m_ecriture->creer(boutiqueId, QStringLiteral("clients"), donnees, std::move(locale), id);
+    const QString cree = co_await std::move(creation);
+    if (enLigne) {
+        QCoro::Task<> ligne = ecrireLocal(boutiqueId, cree, donnees);
+        co_await std::move(ligne);
+    }
+    co_return cree;
+}
+
+QCoro::Task<> ClientRepository::modifierClient(QString auteurUid,
+                                               QString boutiqueId,
+                                               QString clientId,
+                                               QString nom,
+                                               std::optional<QString> prenom,
+                                               std::optional<QString> email,
+                                               std::optional<QString> telephone,
+                                               std::optional<QDateTime> dateNaissance,
+                                               std::optional<QString> adresse,
+                                               std::optional<QString> notes,
+                                               std::optional<QString> statut,
+                                               std::optional<Horodatage> modifTimestampConnu)
+{
+    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
+    donnees.inserer(QStringLiteral("statut"), texteOuNul(statut));
+    ajouterAuteur(donnees, auteurUid);
+    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
+        return ecrireLocal(boutiqueId, id, champs);
+    };
+    QCoro::Task<> modification =
+        m_ecriture->modifier(boutiqueId, QStringLiteral("clients"), clientId, std::move(donnees),
+                             std::move(locale), modifTimestampConnu);
+    co_await std::move(modification);
+}
+
+QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(QString boutiqueId,
+                                                                                QString code) const
+{
+    const QStringList champs{QStringLiteral("qr_code"), QStringLiteral("carte_num")};
+    for (const QString& champ : champs) {
+        const RequeteCloud requete = RequeteCloud(m_documents.collection(cheminClients(boutiqueId)))
+                                         .filtrer(champ, OperateurFiltre::Egal, Valeur(code))
+                                         .limiter(1);
+        QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
+        const InstantaneRequete trouves = co_await std::move(lecture);
+        if (!trouves.documents.empty())
+            co_return AppClient::depuisFirestore(trouves.documents.front().id(),
+                                                 trouves.documents.front().donnees());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<AppClient>> ClientRepository::rechercherFichesParTelephone(QString boutiqueId,
+                                                                             QString telephone) const
+{
+    const std::optional<QString> normalise = normaliserTelephone(telephone);
+    const QStringList variantes = variantesTelephonePourRecherche(telephone);
+    if (!normalise || variantes.isEmpty())
+        co_return QList<AppClient>();
+    Liste valeurs;
+    for (const QString& variante : variantes)
+        valeurs.push_back(Valeur(variante));
+    const RequeteCloud requete =
+        RequeteCloud(m_documents.collection(cheminClients(boutiqueId)))
+            .filtrer(QStringLiteral("telephone"), OperateurFiltre::Dans, Valeur(valeurs));
+    QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
+    const InstantaneRequete trouves = co_await std::move(lecture);
+    QList<AppClient> fiches;
+    for (const InstantaneDocument& document : trouves.documents) {
+        AppClient client = AppClient::depuisFirestore(document.id(), document.donnees());
+        if (!client.estClientDivers && normaliserTelephone(client.telephone) == normalise)
+            fiches.append(std::move(client));
+    }
+    co_return fiches;
+}
+
+Flux<QList<AppRemboursementCreance>> ClientRepository::ecouterRemboursements(const QString& boutiqueId,
+                                                                             const QString& clientId) const
+{
+    return ecouterCollection<AppRemboursementCreance>(
+        m_documents,
+        cheminClients(boutiqueId) + QLatin1Char('/') + clientId + QStringLiteral("/remboursements_creance"),
+        &AppRemboursementCreance::depuisFirestore);
+}
+
+QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
+                                                         QString boutiqueId,
+                                                         QString clientId,
+                                                         QString mode,
+                                                         double montant,
+                                                         std::optional<QString> notes) const
+{
+    RemboursementRestService::Remboursement remboursement;
+    remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
+    remboursement.auteurUid = auteurUid;
+    remboursement.champSolde = QStringLiteral("solde_creance_enc");
+    remboursement.cheminParent = cheminClients(boutiqueId) + QLatin1Char('/') + clientId;
+    remboursement.libelleParent = QStringLiteral("Client");
+    remboursement.libelleSolde = QStringLiteral("créance");
+    remboursement.mode = mode;
+    remboursement.montant = montant;
+    remboursement.notes = notes;
+    remboursement.remboursementId = FirestoreRestCommitService::genererId();
+    remboursement.sousCollection = QStringLiteral("remboursements_creance");
+    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(remboursement));
+    co_await std::move(application);
+}
+
+QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)
+{
+    const QString quoi = QStringLiteral("Client");
+    ClientsTableCompanion ligne;
+    ligne.id = id;
+    ligne.boutiqueId = boutiqueId;
+    ligne.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
+    ligne.prenom = lireTexteOptionnel(donnees, QStringLiteral("prenom"), quoi);
+    ligne.email = lireTexteOptionnel(donnees, QStringLiteral("email"), quoi);
+    ligne.telephone = lireTexteOptionnel(donnees, QStringLiteral("telephone"), quoi);
+    ligne.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
+    ligne.estClientDivers =
+        lireBooleenOptionnel(donnees, QStringLiteral("est_client_divers"), quoi).value_or(false);
+    ligne.pointsFidelite = lireNombre(donnees, QStringLiteral("points_fidelite"), Nombre(0), quoi).versReel();
+    QCoro::Task<> ecriture = m_database->clientsDao().upsertClient(ligne);
+    co_await std::move(ecriture);
+}

@@ -1,0 +1,184 @@
+// The periodic financial report of the export centre, from the backend's daily aggregates.
+#include <array>
+#include <exception>
+
+#include <QHash>
+
+#include "app/core/repositories/exports/export_repository.h"
+#include "app/core/utils/devise_utils.h"
+#include "app/data/models/app_charge.h"
+#include "app/domain/entities/lecture_champs.h"
+#include "app/domain/finance/periodes_rapport_financier.h"
+#include "platform/cloud/base_documents.h"
+#include "platform/values/nombre.h"
+#include "platform/values/valeur.h"
+
+namespace
+{
+
+const QString kAgregat = QStringLiteral("Agrégat journalier");
+const QString kArticle = QStringLiteral("Article");
+
+// The daily aggregate figures the report adds up, in the order of their columns.
+enum Figure { ca, cogs, achats, avoirs, remboursements, commissions, tvaCollectee, tvaReversee, nbFigures };
+const std::array<QString, nbFigures> champsFigures{
+    QStringLiteral("ca_enc"),
+    QStringLiteral("cogs_enc"),
+    QStringLiteral("achats_enc"),
+    QStringLiteral("avoirs_emis_enc"),
+    QStringLiteral("remboursements_creance_enc"),
+    QStringLiteral("commissions_wallet_enc"),
+    QStringLiteral("tva_collectee_enc"),
+    QStringLiteral("tva_reversee_enc"),
+};
+
+struct Totaux {
+    std::array<Nombre, nbFigures> figures{};
+    Nombre charges;
+};
+
+} // namespace
+
+QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodique(QString boutiqueId,
+                                                                                    QDateTime debut,
+                                                                                    QDateTime fin,
+                                                                                    AppDevise devise)
+{
+    const QList<PeriodeRapport> periodes = periodesRapport(debut, fin);
+
+    // Every day's aggregate read at once, then awaited as a whole: the first failure fails the report.
+    std::vector<QDate> jours;
+    for (const PeriodeRapport& p : periodes)
+        for (QDate j = p.premierJour; j <= p.dernierJour; j = j.addDays(1))
+            jours.push_back(j);
+    std::vector<QCoro::Task<InstantaneDocument>> lectures;
+    lectures.reserve(jours.size());
+    for (const QDate& jour : jours)
+        lectures.push_back(m_documents.lire(
+            m_documents.document(_chemin(boutiqueId, QStringLiteral("agregats_journaliers/")) +
+                                 jour.toString(QStringLiteral("yyyy-MM-dd"))),
+            SourceLecture::Serveur));
+    std::vector<Carte> agregats;
+    agregats.reserve(jours.size());
+    std::exception_ptr echec;
+    for (QCoro::Task<InstantaneDocument>& lecture : lectures) {
+        try {
+            const InstantaneDocument document = co_await std::move(lecture);
+            agregats.push_back(document.existe() ? document.donnees() : Carte());
+        } catch (...) {
+            if (!echec)
+                echec = std::current_exception();
+        }
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+
+    std::vector<Totaux> totaux(periodes.size());
+    bool colonnesTva = false;
+    std::size_t indexJour = 0;
+    for (qsizetype i = 0; i < periodes.size(); ++i) {
+        const qint64 nbJours = periodes.at(i).premierJour.daysTo(periodes.at(i).dernierJour) + 1;
+        for (qint64 k = 0; k < nbJours; ++k, ++indexJour) {
+            const Carte& agregat = agregats.at(indexJour);
+            for (int f = 0; f < nbFigures; ++f)
+                totaux[i].figures[f] += lireNombre(agregat, champsFigures[f], Nombre(0), kAgregat);
+        }
+        colonnesTva = colonnesTva || totaux[i].figures[tvaCollectee] != Nombre(0) ||
+                      totaux[i].figures[tvaReversee] != Nombre(0);
+    }
+
+    const std::vector<InstantaneDocument> documentsCharges =
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));
+    std::vector<AppCharge> charges;
+    for (const InstantaneDocument& d : documentsCharges) {
+        AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
+        if (!charge.utilisePourCalculCout)
+            charges.push_back(std::move(charge));
+    }
+    for (qsizetype i = 0; i < periodes.size(); ++i) {
+        const Horodatage debutFenetre =
+            Horodatage::depuisQDateTime(QDateTime(periodes.at(i).premierJour, QTime(0, 0)));
+        const Horodatage finFenetre = _borneSuperieure(QDateTime(periodes.at(i).dernierJour, QTime(0, 0)));
+        for (const AppCharge& charge : charges) {
+            const AppResultatChargeApplicable part =
+                chargeApplicablePourPeriode(charge, debutFenetre, finFenetre);
+            if (part.applicable)
+                totaux[i].charges += part.montant;
+        }
+    }
+
+    // Today's stock value: physical active articles at their cost price.
+    const RequeteCloud physiques =
+        RequeteCloud(m_documents.collection(_chemin(boutiqueId, QStringLiteral("articles"))))
+            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
+    const InstantaneRequete articles = co_await m_documents.lire(physiques, SourceLecture::Serveur);
+    QHash<QString, Nombre> prixRevient;
+    for (const InstantaneDocument& a : articles.documents) {
+        const Carte infos = lireCarte(a.donnees(), QStringLiteral("infos_generales"), kArticle);
+        if (lireTexte(infos, QStringLiteral("statut"), {}, kArticle) != QLatin1String("actif"))
+            continue;
+        const Carte achat = lireCarte(a.donnees(), QStringLiteral("config_achat"), kArticle);
+        prixRevient.insert(a.id(), lireNombre(achat, QStringLiteral("prp_enc"), Nombre(0), kArticle));
+    }
+    Nombre valeurStock(0);
+    if (!prixRevient.isEmpty()) {
+        const std::vector<InstantaneDocument> stocks =
+            co_await _lireTout(_chemin(boutiqueId, QStringLiteral("stocks")));
+        for (const InstantaneDocument& s : stocks) {
+            const auto prix = prixRevient.constFind(s.id());
+            if (prix != prixRevient.cend())
+                valeurStock += lireNombre(s.donnees(), QStringLiteral("qte_totale"), Nombre(0),
+                                          QStringLiteral("Stock")) *
+                               *prix;
+        }
+    }
+
+    const std::vector<InstantaneDocument> clients =
+        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
+    Nombre creances(0);
+    for (const InstantaneDocument& c : clients)
+        creances +=
+            lireNombre(c.donnees(), QStringLiteral("solde_creance_enc"), Nombre(0), QStringLiteral("Client"));
+
+    const auto montant = [&devise](Nombre n) { return Valeur(formaterMontant(n, devise)); };
+    std::vector<LigneExport> lignes;
+    lignes.reserve(periodes.size());
+    for (qsizetype i = 0; i < periodes.size(); ++i) {
+        const Totaux& t = totaux[i];
+        const Nombre marge = t.figures[ca] - t.figures[cogs];
+        LigneExport ligne{Valeur(periodes.at(i).cle),
+                          montant(t.figures[ca]),
+                          montant(t.figures[cogs]),
+                          montant(marge),
+                          montant(t.charges),
+                          montant(marge - t.charges),
+                          montant(t.figures[achats]),
+                          montant(t.figures[avoirs]),
+                          montant(t.figures[remboursements]),
+                          montant(t.figures[commissions])};
+        if (colonnesTva)
+            ligne.insert(ligne.end(), {montant(t.figures[tvaCollectee]), montant(t.figures[tvaReversee]),
+                                       montant(t.figures[tvaCollectee] - t.figures[tvaReversee])});
+        const bool derniere = i == periodes.size() - 1;
+        ligne.push_back(derniere ? montant(valeurStock) : Valeur(QString()));
+        ligne.push_back(derniere ? montant(creances) : Valeur(QString()));
+        lignes.push_back(std::move(ligne));
+    }
+
+    QStringList entetes{QStringLiteral("Période"),
+                        QStringLiteral("CA"),
+                        QStringLiteral("COGS"),
+                        QStringLiteral("Marge brute"),
+                        QStringLiteral("Charges"),
+                        QStringLiteral("Résultat net"),
+                        QStringLiteral("Achats"),
+                        QStringLiteral("Avoirs émis"),
+                        QStringLiteral("Remboursements créance"),
+                        QStringLiteral("Commissions wallet")};
+    if (colonnesTva)
+        entetes << QStringLiteral("TVA collectée") << QStringLiteral("TVA reversée")
+                << QStringLiteral("TVA à reverser (estimation)");
+    entetes << QStringLiteral("Valeur stock (instantané)")
+            << QStringLiteral("Créances en cours (instantané)");
+    co_return AppResultatExport(std::move(entetes), std::move(lignes));
+}

@@ -1,0 +1,135 @@
+#include "app/core/repositories/money/finance_repository.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QHash>
+
+#include "app/core/services/contexte_calcul_finance.h"
+#include "app/data/models/app_charge.h"
+#include "app/data/models/app_kpis_financiers.h"
+#include "app/domain/entities/lecture_champs.h"
+
+namespace
+{
+
+Nombre champNombre(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    return lireNombre(donnees, cle, Nombre(0), quoi);
+}
+
+qint64 tronque(Nombre n)
+{
+    return n.estEntier() ? n.versEntier() : static_cast<qint64>(std::trunc(n.versReel()));
+}
+
+Nombre somme(const InstantaneRequete& requete, const QString& cle, const QString& quoi)
+{
+    Nombre total(0);
+    for (const InstantaneDocument& d : requete.documents)
+        total += champNombre(d.donnees(), cle, quoi);
+    return total;
+}
+
+} // namespace
+
+FinanceRepository::FinanceRepository(BaseDocuments& documents, const Horloge& horloge)
+    : m_documents(documents)
+    , m_horloge(horloge)
+{
+}
+
+std::shared_ptr<ContexteCalculFinance> FinanceRepository::nouveauContexte(const QString& boutiqueId) const
+{
+    return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId);
+}
+
+QString FinanceRepository::_formatDate(const QDate& jour)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(jour.year())
+        .arg(jour.month(), 2, 10, QLatin1Char('0'))
+        .arg(jour.day(), 2, 10, QLatin1Char('0'));
+}
+
+AppKpisFinanciers FinanceRepository::kpisVides()
+{
+    return AppKpisFinanciers{};
+}
+
+QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
+    std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const
+{
+    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
+    std::vector<QCoro::Task<InstantaneDocument>> jours;
+    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1))
+        jours.push_back(contexte->agregatJour(_formatDate(jour)));
+
+    AppKpisFinanciers k;
+    const QString quoiAgregat = QStringLiteral("Agrégat journalier");
+    for (QCoro::Task<InstantaneDocument>& lecture : jours) {
+        const InstantaneDocument jour = co_await std::move(lecture);
+        if (!jour.existe())
+            continue;
+        const Carte& d = jour.donnees();
+        k.caEnc += champNombre(d, QStringLiteral("ca_enc"), quoiAgregat);
+        k.cogsEnc += champNombre(d, QStringLiteral("cogs_enc"), quoiAgregat);
+        k.nbVentes += tronque(champNombre(d, QStringLiteral("nb_ventes"), quoiAgregat));
+        k.achatsEnc += champNombre(d, QStringLiteral("achats_enc"), quoiAgregat);
+        k.avoirsEmisEnc += champNombre(d, QStringLiteral("avoirs_emis_enc"), quoiAgregat);
+        k.remboursementsCreanceEnc +=
+            champNombre(d, QStringLiteral("remboursements_creance_enc"), quoiAgregat);
+        k.commissionsWalletEnc += champNombre(d, QStringLiteral("commissions_wallet_enc"), quoiAgregat);
+        k.remisesEnc += champNombre(d, QStringLiteral("remises_enc"), quoiAgregat);
+        k.tvaCollecteeEnc += champNombre(d, QStringLiteral("tva_collectee_enc"), quoiAgregat);
+        k.tvaReverseeEnc += champNombre(d, QStringLiteral("tva_reversee_enc"), quoiAgregat);
+    }
+
+    QCoro::Task<InstantaneRequete> lectureCharges = contexte->charges();
+    const InstantaneRequete charges = co_await std::move(lectureCharges);
+    const Horodatage de = Horodatage::depuisQDateTime(debut);
+    const Horodatage a = Horodatage::depuisQDateTime(fin);
+    for (const InstantaneDocument& d : charges.documents) {
+        const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
+        if (charge.utilisePourCalculCout)
+            continue;
+        const AppResultatChargeApplicable compte = chargeApplicablePourPeriode(charge, de, a);
+        if (compte.applicable)
+            k.chargesEnc += compte.montant;
+    }
+
+    QCoro::Task<InstantaneRequete> lectureArticles = contexte->articlesPhysiques();
+    const InstantaneRequete articles = co_await std::move(lectureArticles);
+    QHash<QString, Nombre> coutUnitaire;
+    const QString quoiArticle = QStringLiteral("Article");
+    for (const InstantaneDocument& d : articles.documents) {
+        const Carte general = lireCarte(d.donnees(), QStringLiteral("infos_generales"), quoiArticle);
+        if (lireTexteOptionnel(general, QStringLiteral("statut"), quoiArticle) != QStringLiteral("actif"))
+            continue;
+        const Carte achat = lireCarte(d.donnees(), QStringLiteral("config_achat"), quoiArticle);
+        coutUnitaire.insert(d.id(), champNombre(achat, QStringLiteral("prp_enc"), quoiArticle));
+    }
+    if (!coutUnitaire.isEmpty()) {
+        QCoro::Task<InstantaneRequete> lectureStocks = contexte->stocks();
+        const InstantaneRequete stocks = co_await std::move(lectureStocks);
+        for (const InstantaneDocument& d : stocks.documents)
+            if (const auto cout = coutUnitaire.constFind(d.id()); cout != coutUnitaire.cend())
+                k.valeurStockEnc +=
+                    champNombre(d.donnees(), QStringLiteral("qte_totale"), QStringLiteral("Stock")) * *cout;
+    }
+
+    QCoro::Task<InstantaneRequete> lectureClients = contexte->clients();
+    const InstantaneRequete clients = co_await std::move(lectureClients);
+    k.creancesEnc = somme(clients, QStringLiteral("solde_creance_enc"), QStringLiteral("Client"));
+    QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
+    const InstantaneDocument boutique = co_await std::move(lectureBoutique);
+    k.soldeBancaireEnc =
+        champNombre(boutique.donnees(), QStringLiteral("solde_bancaire_enc"), QStringLiteral("Boutique"));
+    QCoro::Task<InstantaneRequete> lectureFournisseurs = contexte->fournisseurs();
+    const InstantaneRequete fournisseurs = co_await std::move(lectureFournisseurs);
+    k.dettesEnc = somme(fournisseurs, QStringLiteral("solde_dette_enc"), QStringLiteral("Fournisseur"));
+
+    k.margeBruteEnc = k.caEnc - k.cogsEnc;
+    k.resultatNetEnc = k.margeBruteEnc - k.chargesEnc;
+    co_return k;
+}

@@ -1,9 +1,0 @@
-#include "app/presentation/providers/examen_dealer_repository_provider.h"
-
-#include "app/core/repositories/examen_dealer_repository.h"
-#include "app/data/sources/session_providers.h"
-
-const Provider<std::shared_ptr<ExamenDealerRepository>> examenDealerRepositoryProvider =
-    provider(QStringLiteral("examenDealerRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<ExamenDealerRepository>(*ref.watch(firestoreProvider));
-    });

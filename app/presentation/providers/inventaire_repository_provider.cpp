@@ -1,8 +1,0 @@
-#include "app/presentation/providers/inventaire_repository_provider.h"
-
-#include "app/data/repositories/inventaire_repository.h"
-#include "app/data/sources/session_providers.h"
-
-const Provider<std::shared_ptr<InventaireRepository>> inventaireRepositoryProvider =
-    provider(QStringLiteral("inventaireRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<InventaireRepository>(*ref.watch(firestoreProvider)); });

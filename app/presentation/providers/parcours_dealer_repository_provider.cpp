@@ -1,9 +1,0 @@
-#include "app/presentation/providers/parcours_dealer_repository_provider.h"
-
-#include "app/core/repositories/parcours_dealer_repository.h"
-#include "app/data/sources/session_providers.h"
-
-const Provider<std::shared_ptr<ParcoursDealerRepository>> parcoursDealerRepositoryProvider =
-    provider(QStringLiteral("parcoursDealerRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<ParcoursDealerRepository>(*ref.watch(firestoreProvider));
-    });

@@ -1,8 +1,0 @@
-#include "app/presentation/providers/reception_repository_provider.h"
-
-#include "app/data/repositories/reception_repository.h"
-#include "app/data/sources/session_providers.h"
-
-const Provider<std::shared_ptr<ReceptionRepository>> receptionRepositoryProvider =
-    provider(QStringLiteral("receptionRepositoryProvider"),
-             [](Ref& ref) { return std::make_shared<ReceptionRepository>(*ref.watch(firestoreProvider)); });

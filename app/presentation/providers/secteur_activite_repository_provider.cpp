@@ -1,9 +1,0 @@
-#include "app/presentation/providers/secteur_activite_repository_provider.h"
-
-#include "app/data/repositories/secteur_activite_repository.h"
-#include "app/data/sources/session_providers.h"
-
-const Provider<std::shared_ptr<SecteurActiviteRepository>> secteurActiviteRepositoryProvider =
-    provider(QStringLiteral("secteurActiviteRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<SecteurActiviteRepository>(*ref.watch(firestoreProvider));
-    });

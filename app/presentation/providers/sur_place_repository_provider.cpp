@@ -1,7 +1,0 @@
-#include "app/presentation/providers/sur_place_repository_provider.h"
-
-#include "app/core/repositories/sur_place_repository.h"
-
-const Provider<std::shared_ptr<SurPlaceRepository>> surPlaceRepositoryProvider =
-    provider(QStringLiteral("surPlaceRepositoryProvider"),
-             [](Ref&) { return std::make_shared<SurPlaceRepository>(); });

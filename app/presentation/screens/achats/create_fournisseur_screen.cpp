@@ -1,0 +1,171 @@
+#include "app/presentation/screens/achats/create_fournisseur_screen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/constants/app_countries.h"
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/repositories/achats/fournisseur_repository.h"
+#include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/achats/fournisseur_repository_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/comptes/formulaire_compte.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/app_phone_field.h"
+#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/section_repliable.h"
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
+
+namespace
+{
+AppTextField* champ(const QString& nom,
+                    const QString& libelle,
+                    const QString& indication,
+                    const std::optional<QString>& texte,
+                    QWidget* parent,
+                    QVBoxLayout* colonne)
+{
+    auto* c = new AppTextField(libelle, parent);
+    c->setObjectName(nom);
+    c->definirIndication(indication);
+    c->definirTexte(texte.value_or(QString()));
+    colonne->addWidget(c);
+    return c;
+}
+
+} // namespace
+
+CreateFournisseurScreen::CreateFournisseurScreen(Conteneur& conteneur,
+                                                 std::optional<AppFournisseur> fournisseur,
+                                                 QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+    , m_fournisseur(std::move(fournisseur))
+{
+    setObjectName(QStringLiteral("createFournisseurScreen"));
+    AppTheme::fondEcran(*this);
+    const ColonneDefilante c = ecranAvecBarre(this, m_fournisseur ? QStringLiteral("Modifier le fournisseur")
+                                                                  : QStringLiteral("Nouveau fournisseur"));
+    QWidget* contenu = c.contenu;
+    QVBoxLayout* colonne = c.colonne;
+    const AppFournisseur vide;
+    const AppFournisseur& f = m_fournisseur ? *m_fournisseur : vide;
+
+    auto* section = new QLabel(QStringLiteral("Informations essentielles"), contenu);
+    appliquerStyleTexte(section, AppTextStyles::texteCourant().avecGraisse(QFont::Bold));
+    colonne->addWidget(section);
+    m_raisonSociale =
+        champ(QStringLiteral("champRaisonSociale"), QStringLiteral("Raison sociale"),
+              QStringLiteral("Ex : Grossiste Alimentaire SARL"), f.raisonSociale, contenu, colonne);
+    m_texteTelephone = f.telephone.value_or(QString());
+    m_telephone = new AppPhoneField(AppCountry::liste().front(), m_texteTelephone, contenu);
+    m_telephone->setObjectName(QStringLiteral("champTelephone"));
+    connect(m_telephone, &AppPhoneField::numeroModifie, this,
+            [this](const QString& numero) { m_texteTelephone = numero; });
+    colonne->addWidget(m_telephone);
+
+    if (m_fournisseur) {
+        const bool actif = f.statut == QLatin1String("actif");
+        auto* puce = new QLabel(QStringLiteral("Statut : ") + f.statut +
+                                    QStringLiteral(" (modifiable depuis la liste des fournisseurs)"),
+                                contenu);
+        puce->setObjectName(QStringLiteral("puceStatut"));
+        puce->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 6px 10px;")
+                                .arg(actif ? QStringLiteral("#DCFCE7") : QStringLiteral("#E5E7EB")));
+        colonne->addWidget(puce, 0, Qt::AlignLeft);
+    }
+
+    QVBoxLayout* colonneAvancee = sectionRepliable(QStringLiteral("sectionAvancee"),
+                                                   QStringLiteral("Options avancées"), contenu, colonne);
+    QWidget* avancees = colonneAvancee->parentWidget();
+    colonneAvancee->setSpacing(12);
+    m_contact = champ(QStringLiteral("champContact"), QStringLiteral("Contact principal"),
+                      QStringLiteral("Nom du contact"), f.contact, avancees, colonneAvancee);
+    m_email = champ(QStringLiteral("champEmail"), QStringLiteral("Email"),
+                    QStringLiteral("contact@fournisseur.com"), f.email, avancees, colonneAvancee);
+    m_pays = champ(QStringLiteral("champPays"), QStringLiteral("Pays"), QStringLiteral("Ex : Cameroun"),
+                   f.pays, avancees, colonneAvancee);
+    m_devise = champ(QStringLiteral("champDevise"), QStringLiteral("Devise"), QStringLiteral("Ex : XAF"),
+                     f.devise, avancees, colonneAvancee);
+    m_conditions =
+        champ(QStringLiteral("champConditions"), QStringLiteral("Conditions de paiement"),
+              QStringLiteral("Ex : comptant, 30j, 60j"), f.conditionsPaiement, avancees, colonneAvancee);
+
+    m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
+    colonne->addWidget(m_erreur);
+    m_action = new BoutonOuProgression(
+        m_fournisseur ? QStringLiteral("Enregistrer") : QStringLiteral("Créer le fournisseur"),
+        [this] { lancerDetache(valider(), this); }, contenu);
+    colonne->addWidget(m_action);
+    colonne->addStretch(1);
+}
+
+CreateFournisseurScreen::~CreateFournisseurScreen() = default;
+
+void CreateFournisseurScreen::definirEnregistrement(bool enCours)
+{
+    m_enregistrement = enCours;
+    for (AppTextField* c : {m_raisonSociale, m_contact, m_email, m_pays, m_devise, m_conditions})
+        c->setEnabled(!enCours);
+    m_telephone->setEnabled(!enCours);
+    m_action->definirOccupe(enCours);
+}
+
+QCoro::Task<> CreateFournisseurScreen::valider()
+{
+    if (m_enregistrement)
+        co_return;
+    const QString raisonSociale = m_raisonSociale->texte().trimmed();
+    if (raisonSociale.isEmpty()) {
+        definirMessage(m_erreur, QStringLiteral("La raison sociale est obligatoire."));
+        co_return;
+    }
+    Conteneur& c = conteneur();
+    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
+    const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
+    if (!boutique || !utilisateur)
+        co_return;
+    QPointer<CreateFournisseurScreen> moi(this);
+    QPointer<QWidget> fenetre(window());
+    definirEnregistrement(true);
+    definirMessage(m_erreur, std::nullopt);
+    const std::optional<QString> telephone = saisieOptionnelle(m_texteTelephone);
+    const std::optional<QString> contact = saisieOptionnelle(m_contact->texte());
+    const std::optional<QString> email = saisieOptionnelle(m_email->texte());
+    const std::optional<QString> pays = saisieOptionnelle(m_pays->texte());
+    const std::optional<QString> devise = saisieOptionnelle(m_devise->texte());
+    const std::optional<QString> conditions = saisieOptionnelle(m_conditions->texte());
+    std::exception_ptr echec;
+    try {
+        const std::shared_ptr<FournisseurRepository> depot = c.lire(fournisseurRepositoryProvider);
+        if (m_fournisseur) {
+            QCoro::Task<> ecriture = depot->modifierFournisseur(
+                utilisateur->uid, *boutique, m_fournisseur->id, m_fournisseur->modifTimestamp, raisonSociale,
+                contact, telephone, email, pays, devise, conditions);
+            co_await std::move(ecriture);
+        } else {
+            QCoro::Task<> ecriture =
+                depot->creerFournisseur(utilisateur->uid, *boutique, raisonSociale, contact, telephone, email,
+                                        pays, devise, conditions);
+            co_await std::move(ecriture);
+        }
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!moi)
+        co_return;
+    definirEnregistrement(false);
+    if (echec) {
+        definirMessage(m_erreur, QStringLiteral("Erreur : ") + descriptionEchec(echec));
+        co_return;
+    }
+    if (!c.lire(estEnLigneProvider) && fenetre)
+        afficherMessage(fenetre, QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."),
+                        BarreMessage::Genre::Info, 3000);
+    c.lire(appRouterProvider)->pop();
+}

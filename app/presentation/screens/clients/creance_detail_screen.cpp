@@ -1,0 +1,391 @@
+#include "app/presentation/screens/clients/creance_detail_screen.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/repositories/clients/client_repository.h"
+#include "app/core/repositories/ventes/vente_repository.h"
+#include "app/core/services/erreur_fonction_serveur.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/data/sources/session_providers.h"
+#include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/clients/client_repository_provider.h"
+#include "app/presentation/providers/clients/creances_providers.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/carte_cliquable.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/router/routeur.h"
+#include "platform/state/observation.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
+#include "platform/values/texte_erreur.h"
+
+namespace
+{
+constexpr QRgb vert = 0xFF16A34A;
+
+QLabel* texte(const QString& contenu, const QString& nom, const StyleTexte& style, QWidget* parent)
+{
+    auto* label = new QLabel(contenu, parent);
+    label->setObjectName(nom);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    appliquerStyleTexte(label, style);
+    return label;
+}
+
+QLabel* texteColore(const QString& contenu, const QString& nom, QRgb couleur, QWidget* parent)
+{
+    QLabel* label = texte(contenu, nom, AppTextStyles::texteCourant().avecGraisse(QFont::Bold), parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(couleur)));
+    return label;
+}
+
+QDateTime dateOuOrigine(const std::optional<QDateTime>& date)
+{
+    return date.value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+}
+
+double resteDu(const AppVenteResume& vente)
+{
+    return vente.totalTtc.versReel() - vente.montantReellementPaye().versReel();
+}
+
+// A folded section: its title button and its body, shown while open; the open state is kept by the
+// screen across rebuilds.
+QWidget*
+sectionPliable(const QString& nom, const QString& titre, bool& ouvert, QWidget* contenu, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(nom);
+    auto* colonne = new QVBoxLayout(section);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    auto* bouton = new QToolButton(section);
+    bouton->setObjectName(QStringLiteral("titreSection"));
+    bouton->setText(titre);
+    bouton->setCheckable(true);
+    bouton->setChecked(ouvert);
+    bouton->setArrowType(ouvert ? Qt::DownArrow : Qt::RightArrow);
+    bouton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bouton->setAutoRaise(true);
+    colonne->addWidget(bouton, 0, Qt::AlignLeft);
+    contenu->setParent(section);
+    contenu->setVisible(ouvert);
+    colonne->addWidget(contenu);
+    QObject::connect(bouton, &QToolButton::toggled, section, [&ouvert, bouton, contenu](bool etat) {
+        ouvert = etat;
+        contenu->setVisible(etat);
+        bouton->setArrowType(etat ? Qt::DownArrow : Qt::RightArrow);
+    });
+    return section;
+}
+
+} // namespace
+
+CreanceDetailScreen::CreanceDetailScreen(Conteneur& conteneur, QString clientId, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+    , m_clientId(std::move(clientId))
+{
+    setObjectName(QStringLiteral("creanceDetailScreen"));
+    AppTheme::fondEcran(*this);
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    colonne->addWidget(new BarreApplication(QStringLiteral("Créance client"), this));
+    m_zoneCorps = new QVBoxLayout;
+    colonne->addLayout(m_zoneCorps, 1);
+    m_partie = &partie([this](Lecteur& l) { construire(l); });
+}
+
+CreanceDetailScreen::~CreanceDetailScreen() = default;
+
+void CreanceDetailScreen::construire(Lecteur& l)
+{
+    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
+    if (!boutique) {
+        remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
+        return;
+    }
+    const std::optional<AppClient> client =
+        l.watch(ficheClientProvider(*boutique + QLatin1Char('/') + m_clientId))
+            .valeur()
+            .value_or(std::nullopt);
+    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
+    if (!client || !permissions.aDonnee()) {
+        remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
+        return;
+    }
+    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
+    const std::optional<AppTypeCompte> type =
+        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
+    const auto permis = [&](const QString& action) {
+        return aLaPermission(action, QStringLiteral("clients"), *permissions.valeur(), type);
+    };
+    if (!permis(QStringLiteral("voir_solde_creance"))) {
+        remplacerCorpsEcran(
+            m_corps,
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this),
+            m_zoneCorps);
+        return;
+    }
+    if (m_etatVentes == EtatVentes::aLire) {
+        m_etatVentes = EtatVentes::enCours;
+        lancerDetache(lireVentes(*boutique), this);
+    }
+    remplacerCorpsEcran(
+        m_corps, corps(l, *boutique, *client, permis(QStringLiteral("enregistrer_remboursement_creance"))),
+        m_zoneCorps);
+}
+
+QWidget* CreanceDetailScreen::corps(Lecteur& l,
+                                    const QString& boutiqueId,
+                                    const AppClient& client,
+                                    bool peutRembourser)
+{
+    const ColonneDefilante c = colonneDefilante(this, 16, 8);
+    QWidget* contenu = c.contenu;
+    QVBoxLayout* colonne = c.colonne;
+    colonne->addWidget(texte(client.nom, QStringLiteral("nomClient"), AppTextStyles::titre(), contenu));
+
+    const double solde = client.soldeCreanceEnc.versReel();
+    auto* boite = new QWidget(contenu);
+    boite->setObjectName(QStringLiteral("boiteSolde"));
+    boite->setAttribute(Qt::WA_StyledBackground);
+    boite->setStyleSheet(
+        QStringLiteral("#boiteSolde { background: rgba(220, 38, 38, 0.08); border-radius: 12px; }"));
+    auto* dansBoite = new QVBoxLayout(boite);
+    dansBoite->addWidget(texte(QStringLiteral("Solde de créance"), QStringLiteral("libelleSolde"),
+                               AppTextStyles::texteCourant(), boite));
+    QLabel* montant =
+        texte(texteMontantArrondi(solde), QStringLiteral("soldeCreance"), AppTextStyles::titre(), boite);
+    montant->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: 700;")
+                               .arg(CouleursApp::nomCss(CouleursApp::erreur)));
+    dansBoite->addWidget(montant);
+    colonne->addWidget(boite);
+
+    colonne->addWidget(sectionPliable(QStringLiteral("sectionVentes"),
+                                      QStringLiteral("Voir les ventes non totalement soldées"),
+                                      m_ventesOuvertes, sectionVentes(contenu), contenu));
+    colonne->addWidget(sectionPliable(
+        QStringLiteral("sectionHistorique"), QStringLiteral("Voir l'historique des remboursements"),
+        m_historiqueOuvert, sectionHistorique(l, boutiqueId, client, contenu), contenu));
+    if (!m_erreur.isEmpty())
+        colonne->addWidget(
+            texteColore(m_erreur, QStringLiteral("erreurEcran"), CouleursApp::erreur, contenu));
+    if (peutRembourser && solde > 0) {
+        if (m_enregistrement) {
+            colonne->addWidget(indicateurProgression(contenu, QStringLiteral("indicateurRemboursement")), 0,
+                               Qt::AlignHCenter);
+        } else {
+            auto* bouton = new PrimaryButton(
+                QStringLiteral("Enregistrer un remboursement"),
+                [this, solde] { lancerDetache(rembourser(solde), this); }, contenu);
+            bouton->setObjectName(QStringLiteral("boutonRembourser"));
+            colonne->addWidget(bouton);
+        }
+    }
+    colonne->addStretch(1);
+    return c.zone;
+}
+
+QWidget* CreanceDetailScreen::sectionVentes(QWidget* parent)
+{
+    auto* zone = new QWidget(parent);
+    auto* colonne = new QVBoxLayout(zone);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    if (m_etatVentes == EtatVentes::enCours || m_etatVentes == EtatVentes::aLire) {
+        colonne->addWidget(indicateurProgression(zone, QStringLiteral("indicateurVentes")), 0,
+                           Qt::AlignHCenter);
+        return zone;
+    }
+    if (m_etatVentes == EtatVentes::echec) {
+        colonne->addWidget(
+            texteColore(m_erreurVentes, QStringLiteral("erreurVentes"), CouleursApp::erreur, zone));
+        return zone;
+    }
+    if (m_ventesLues >= 50)
+        colonne->addWidget(texte(QStringLiteral("Affichage limité aux 50 premières ventes non soldées."),
+                                 QStringLiteral("noteLimite"), AppTextStyles::texteLeger(), zone));
+    if (m_ventes.isEmpty()) {
+        colonne->addWidget(texte(QStringLiteral("Aucune vente non soldée."), QStringLiteral("aucuneVente"),
+                                 AppTextStyles::texteLeger(), zone));
+        return zone;
+    }
+    auto* liste = new QWidget(zone);
+    liste->setObjectName(QStringLiteral("listeVentes"));
+    auto* lignes = new QVBoxLayout(liste);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    for (const AppVenteResume& vente : m_ventes) {
+        const QString id = vente.id;
+        auto* ligne = new CarteCliquable(
+            [this, id] { conteneur().lire(appRouterProvider)->push(QStringLiteral("/vente/") + id); }, liste);
+        ligne->setObjectName(QStringLiteral("ligneVente"));
+        ligne->setAccessibleName(id);
+        auto* dansLigne = new QVBoxLayout(ligne);
+        dansLigne->addWidget(texte(vente.numeroAffiche(), QStringLiteral("numeroVente"),
+                                   AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
+        dansLigne->addWidget(texte(QStringLiteral("Solde restant : ") + texteMontantArrondi(resteDu(vente)),
+                                   QStringLiteral("resteVente"), AppTextStyles::texteLeger(), ligne));
+        lignes->addWidget(ligne);
+    }
+    colonne->addWidget(liste);
+    return zone;
+}
+
+QWidget* CreanceDetailScreen::sectionHistorique(Lecteur& l,
+                                                const QString& boutiqueId,
+                                                const AppClient& client,
+                                                QWidget* parent)
+{
+    auto* zone = new QWidget(parent);
+    auto* colonne = new QVBoxLayout(zone);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    QList<AppRemboursementCreance> remboursements =
+        l.watch(remboursementsCreanceProvider(boutiqueId + QLatin1Char('/') + m_clientId))
+            .valeur()
+            .value_or(QList<AppRemboursementCreance>{});
+    std::stable_sort(remboursements.begin(), remboursements.end(),
+                     [](const AppRemboursementCreance& a, const AppRemboursementCreance& b) {
+                         return dateOuOrigine(a.date) > dateOuOrigine(b.date);
+                     });
+    if (remboursements.isEmpty()) {
+        colonne->addWidget(texte(QStringLiteral("Aucun remboursement enregistré."),
+                                 QStringLiteral("aucunRemboursement"), AppTextStyles::texteLeger(), zone));
+        return zone;
+    }
+    auto* liste = new QWidget(zone);
+    liste->setObjectName(QStringLiteral("listeRemboursements"));
+    auto* lignes = new QVBoxLayout(liste);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    for (const AppRemboursementCreance& r : remboursements) {
+        auto* ligne = new QWidget(liste);
+        ligne->setObjectName(QStringLiteral("ligneRemboursement"));
+        ligne->setAccessibleName(r.id);
+        auto* disposition = new QHBoxLayout(ligne);
+        auto* textes = new QVBoxLayout;
+        textes->addWidget(texteColore(texteMontantArrondi(r.montantEnc.versReel()),
+                                      QStringLiteral("montantRemboursement"), vert, ligne));
+        textes->addWidget(texte(libelleModeRemboursementDette(r.mode), QStringLiteral("modeRemboursement"),
+                                AppTextStyles::texteLeger(), ligne));
+        if (r.notes)
+            textes->addWidget(
+                texte(*r.notes, QStringLiteral("notesRemboursement"), AppTextStyles::texteLeger(), ligne));
+        if (r.date)
+            textes->addWidget(texte(texteDateCourte(*r.date), QStringLiteral("dateRemboursement"),
+                                    AppTextStyles::texteLeger(), ligne));
+        disposition->addLayout(textes, 1);
+        if (m_recuEnCours == r.id) {
+            disposition->addWidget(indicateurProgression(ligne, QStringLiteral("indicateurRecu"), 60));
+        } else {
+            auto* bouton = new QToolButton(ligne);
+            bouton->setObjectName(QStringLiteral("boutonRecu"));
+            bouton->setText(QStringLiteral("Générer le reçu"));
+            bouton->setIcon(iconeApp(QStringLiteral("recu"), QColor(CouleursApp::primaire)));
+            bouton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            bouton->setCursor(Qt::PointingHandCursor);
+            const AppRemboursementCreance remboursement = r;
+            const AppClient fiche = client;
+            connect(bouton, &QToolButton::clicked, this,
+                    [this, remboursement, fiche] { lancerDetache(genererRecu(remboursement, fiche), this); });
+            disposition->addWidget(bouton);
+        }
+        lignes->addWidget(ligne);
+    }
+    colonne->addWidget(liste);
+    return zone;
+}
+
+// The unpaid sales, read once for the life of the screen.
+QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
+{
+    QPointer<CreanceDetailScreen> moi(this);
+    QList<AppVenteResume> lues;
+    std::exception_ptr echec;
+    try {
+        QCoro::Task<QList<AppVenteResume>> lecture =
+            VenteRepository::lireVentesNonSoldeesDuClientRest(boutiqueId, m_clientId);
+        lues = co_await std::move(lecture);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!moi)
+        co_return;
+    if (echec) {
+        m_erreurVentes = FirestoreRestLectureService::messageErreur(echec);
+        m_etatVentes = EtatVentes::echec;
+        m_partie->reconstruire();
+        co_return;
+    }
+    m_ventesLues = int(lues.size());
+    m_ventes.clear();
+    for (const AppVenteResume& vente : lues)
+        if (vente.clientId == m_clientId && resteDu(vente) > 0)
+            m_ventes.append(vente);
+    std::stable_sort(m_ventes.begin(), m_ventes.end(), [](const AppVenteResume& a, const AppVenteResume& b) {
+        return dateOuOrigine(a.date) > dateOuOrigine(b.date);
+    });
+    m_etatVentes = EtatVentes::lues;
+    m_partie->reconstruire();
+}
+
+QCoro::Task<> CreanceDetailScreen::rembourser(double solde)
+{
+    QPointer<CreanceDetailScreen> moi(this);
+    auto* dialogue = new DialogueRemboursementDette(solde, this, false);
+    QPointer<DialogueRemboursementDette> garde(dialogue);
+    const int resultat = co_await ouvrirEtAttendre(dialogue);
+    if (!moi || !garde)
+        co_return;
+    const QString mode = dialogue->mode();
+    const double montant = dialogue->montant().versReel();
+    const std::optional<QString> notes = dialogue->notes();
+    dialogue->deleteLater();
+    Conteneur& c = conteneur();
+    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
+    const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
+    if (resultat != QDialog::Accepted || m_enregistrement || !boutique || !utilisateur)
+        co_return;
+    m_enregistrement = true;
+    m_erreur.clear();
+    m_partie->reconstruire();
+    std::optional<QString> erreur;
+    try {
+        QCoro::Task<> enregistrement =
+            c.lire(clientRepositoryProvider)
+                ->enregistrerRemboursement(utilisateur->uid, *boutique, m_clientId, mode, montant, notes);
+        co_await std::move(enregistrement);
+    } catch (const ErreurFonctionServeur& e) {
+        erreur = e.texte();
+    } catch (...) {
+        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
+    }
+    if (!moi)
+        co_return;
+    if (!erreur)
+        afficherMessage(this, QStringLiteral("Remboursement enregistré."), BarreMessage::Genre::Succes, 4000);
+    m_erreur = erreur.value_or(QString());
+    m_enregistrement = false;
+    m_partie->reconstruire();
+}

@@ -1,0 +1,160 @@
+#include "app/presentation/screens/clients/creances_list_screen.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/clients/creances_providers.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "platform/models/modele_liste.h"
+#include "platform/router/routeur.h"
+
+namespace
+{
+QLabel* libelle(const QString& texte, const QString& nom, const StyleTexte& style, QWidget* parent)
+{
+    auto* l = new QLabel(texte, parent);
+    l->setObjectName(nom);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    appliquerStyleTexte(l, style);
+    return l;
+}
+
+// The wallet in red, the name and phone, and on the right the receivable in bold red.
+QPushButton* ligneCreance(const AppClient& c, QWidget* parent)
+{
+    auto* ligne = new BoutonCarte(parent);
+    ligne->setObjectName(QStringLiteral("ligneCreance"));
+    ligne->setAccessibleName(c.id);
+    ligne->setCursor(Qt::PointingHandCursor);
+    ligne->setStyleSheet(
+        QStringLiteral("QPushButton#ligneCreance { background: %1; border: none; border-radius: 12px; }")
+            .arg(CouleursApp::nomCss(CouleursApp::surface)));
+    auto* disposition = new QHBoxLayout(ligne);
+    disposition->setContentsMargins(12, 10, 12, 10);
+    disposition->setSpacing(12);
+    auto* icone = new QLabel(ligne);
+    icone->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icone->setPixmap(iconeApp(QStringLiteral("portefeuille"), QColor(CouleursApp::erreur)).pixmap(26, 26));
+    disposition->addWidget(icone);
+    auto* colonne = new QVBoxLayout;
+    colonne->setSpacing(4);
+    colonne->addWidget(libelle(c.nom, QStringLiteral("nomClient"),
+                               AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
+    if (c.telephone && !c.telephone->isEmpty())
+        colonne->addWidget(
+            libelle(*c.telephone, QStringLiteral("telephoneClient"), AppTextStyles::texteLeger(), ligne));
+    disposition->addLayout(colonne, 1);
+    QLabel* solde = libelle(texteMontantArrondi(c.soldeCreanceEnc.versReel()), QStringLiteral("soldeCreance"),
+                            AppTextStyles::texteCourant(), ligne);
+    solde->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
+    disposition->addWidget(solde);
+    return ligne;
+}
+} // namespace
+
+CreancesListScreen::CreancesListScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+{
+    setObjectName(QStringLiteral("creancesListScreen"));
+    AppTheme::fondEcran(*this);
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    colonne->addWidget(new BarreApplication(QStringLiteral("Créances en cours"), this));
+    m_zoneCorps = new QVBoxLayout;
+    colonne->addLayout(m_zoneCorps, 1);
+    partie([this](Lecteur& l) { construire(l); });
+}
+
+CreancesListScreen::~CreancesListScreen() = default;
+
+void CreancesListScreen::construire(Lecteur& l)
+{
+    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
+    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
+    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
+    if (!boutique || !permissions.aDonnee()) {
+        remplacerCorps(pageChargement(this));
+        return;
+    }
+    const std::optional<AppTypeCompte> type =
+        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
+    if (!aLaPermission(QStringLiteral("voir_solde_creance"), QStringLiteral("clients"), *permissions.valeur(),
+                       type)) {
+        remplacerCorps(
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
+        return;
+    }
+    QList<AppClient> clients =
+        l.watch(clientsAvecCreanceProvider(*boutique)).valeur().value_or(QList<AppClient>{});
+    if (clients.isEmpty()) {
+        remplacerCorps(texteCentreEcran(QStringLiteral("Aucune créance en cours."),
+                                        QStringLiteral("aucuneCreance"), this));
+        return;
+    }
+    std::stable_sort(clients.begin(), clients.end(), [](const AppClient& a, const AppClient& b) {
+        return a.soldeCreanceEnc.versReel() > b.soldeCreanceEnc.versReel();
+    });
+    if (!m_recherche || m_boutiqueListe != boutique) {
+        auto* recherche = new ListSearchField(QStringLiteral("Rechercher un client..."), this);
+        recherche->setObjectName(QStringLiteral("rechercheCreances"));
+        remplacerCorps(recherche);
+        m_recherche = recherche;
+        m_boutiqueListe = boutique;
+    }
+    m_recherche->definirElements<AppClient>(
+        clients,
+        [](const AppClient& c) {
+            return QStringList{c.nom, c.prenom.value_or(QString()), c.telephone.value_or(QString())}.join(
+                QLatin1Char(' '));
+        },
+        [this](const QList<AppClient>& retenus) -> QWidget* {
+            auto* modele =
+                new ModeleListe<AppClient>([](const AppClient& c) { return c.id; },
+                                           [](const AppClient& c, int role) {
+                                               return role == Qt::DisplayRole ? QVariant(c.nom) : QVariant();
+                                           });
+            modele->remplacer(retenus);
+            auto* liste = new VueListeCartes(
+                nullptr, [this, modele](const QModelIndex& index, QWidget* parent) -> QWidget* {
+                    const AppClient& c = modele->ligne(index.row());
+                    QPushButton* ligne = ligneCreance(c, parent);
+                    const QString id = c.id;
+                    connect(ligne, &QPushButton::clicked, this, [this, id] {
+                        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/creances/") + id);
+                    });
+                    return ligne;
+                });
+            liste->setObjectName(QStringLiteral("listeCreances"));
+            modele->setParent(liste);
+            liste->setModel(modele);
+            return liste;
+        });
+}
+
+void CreancesListScreen::remplacerCorps(QWidget* corps)
+{
+    if (corps != m_recherche.data())
+        m_recherche.clear();
+    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
+}

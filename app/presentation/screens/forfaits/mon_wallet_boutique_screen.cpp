@@ -1,0 +1,235 @@
+#include "app/presentation/screens/forfaits/mon_wallet_boutique_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/data/repositories/forfaits/forfait_repository.h"
+#include "app/data/repositories/reseau/reseau_repository.h"
+#include "app/domain/reseau/libelles_mouvements.h"
+#include "app/presentation/providers/forfaits/forfait_boutique_providers.h"
+#include "app/presentation/providers/forfaits/forfaits_providers.h"
+#include "app/presentation/screens/forfaits/dialogue_conversion_wallet.h"
+#include "app/presentation/screens/forfaits/lignes_mouvements.h"
+#include "app/presentation/screens/reseau/dialogue_ventilation_frais.h"
+#include "app/presentation/screens/reseau/textes_credit_boutique.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/dialogues.h"
+
+namespace
+{
+
+constexpr QRgb rouge = 0xFFDC2626;
+
+QWidget* ligneWallet(const AppMouvementWalletBoutique& m, QWidget* parent)
+{
+    return ligneMouvementWallet(m.id, libelleTypeMouvementWalletBoutique(m.type), m.statut, m.date,
+                                m.montantEnc, parent);
+}
+
+} // namespace
+
+MonWalletBoutiqueScreen::MonWalletBoutiqueScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+{
+    setObjectName(QStringLiteral("monWalletBoutiqueScreen"));
+    AppTheme::fondEcran(*this);
+    m_colonne = new QVBoxLayout(this);
+    m_colonne->setContentsMargins(0, 0, 0, 0);
+    m_colonne->addWidget(new BarreApplication(QStringLiteral("Mon Ovami boutique"), this));
+
+    partie([this](Lecteur& l) {
+        Etat etat;
+        etat.boutiqueId = l.watch(activeBoutiqueIdProvider);
+        if (etat.boutiqueId) {
+            const QString id = *etat.boutiqueId;
+            etat.solde = l.watch(walletBoutiqueProvider(id)).valeur().value_or(Nombre(0));
+            etat.fraisRetrait = l.watch(fraisRetraitWalletProvider).valeur().value_or(AppConfigFrais());
+            etat.bonusConversion = l.watch(bonusConversionWalletProvider).valeur().value_or(AppConfigFrais());
+            etat.mouvementsWallet = l.watch(mouvementsWalletBoutiqueProvider(id))
+                                        .valeur()
+                                        .value_or(QList<AppMouvementWalletBoutique>());
+            etat.mouvementsCredit = l.watch(mouvementsCreditsBoutiqueProvider(id))
+                                        .valeur()
+                                        .value_or(QList<AppMouvementCreditTalvo>());
+        }
+        m_etat = std::move(etat);
+        afficher();
+    });
+}
+
+void MonWalletBoutiqueScreen::afficher()
+{
+    QWidget* nouveau = nullptr;
+    if (!m_etat.boutiqueId) {
+        nouveau = pageChargement(this);
+    } else {
+        auto* zone = new QScrollArea(this);
+        zone->setObjectName(QStringLiteral("defilementWallet"));
+        zone->setWidgetResizable(true);
+        zone->setFrameShape(QFrame::NoFrame);
+        zone->setWidget(contenu(zone));
+        nouveau = zone;
+        garderDefilement(m_corps.data(), zone);
+    }
+    if (m_corps) {
+        m_corps->hide();
+        m_corps->deleteLater();
+    }
+    m_corps = nouveau;
+    m_colonne->addWidget(nouveau, 1);
+    nouveau->show();
+}
+
+QWidget* MonWalletBoutiqueScreen::contenu(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    QVBoxLayout* colonne = colonneCentree(page, 640, 16, 12);
+    QWidget* p = colonne->parentWidget();
+
+    auto* carte = new QFrame(p);
+    carte->setObjectName(QStringLiteral("carteSoldeOvami"));
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#carteSoldeOvami { background: white; border-radius: 12px; }"));
+    auto* colonneCarte = new QVBoxLayout(carte);
+    colonneCarte->setContentsMargins(16, 12, 16, 12);
+    colonneCarte->addWidget(texteEcran(QStringLiteral("Solde Ovami"), QStringLiteral("libelleSoldeOvami"),
+                                       AppTextStyles::sousTitre(), carte));
+    colonneCarte->addWidget(texteEcran(TextesCreditBoutique::entier(m_etat.solde),
+                                       QStringLiteral("soldeOvami"), AppTextStyles::titre(), carte));
+    const bool actif = !m_occupe && m_etat.solde > Nombre(0);
+    const QColor couleurIcone = QColor::fromRgb(CouleursApp::primaire);
+    auto* boutons = new QHBoxLayout;
+    auto* retrait = new QPushButton(iconeApp(QStringLiteral("banque"), couleurIcone),
+                                    QStringLiteral("Demander un retrait"), carte);
+    retrait->setObjectName(QStringLiteral("demanderRetrait"));
+    retrait->setEnabled(actif);
+    connect(retrait, &QPushButton::clicked, this, [this] { lancerDetache(retirer(), this); });
+    auto* conversion = new QPushButton(iconeApp(QStringLiteral("echange"), couleurIcone),
+                                       QStringLiteral("Convertir en crédit Talvo"), carte);
+    conversion->setObjectName(QStringLiteral("convertirCredit"));
+    conversion->setEnabled(actif);
+    connect(conversion, &QPushButton::clicked, this, [this] { lancerDetache(convertir(), this); });
+    boutons->addWidget(retrait);
+    boutons->addWidget(conversion);
+    boutons->addStretch(1);
+    colonneCarte->addLayout(boutons);
+    colonne->addWidget(carte);
+
+    if (m_erreur)
+        colonne->addWidget(texteEcran(*m_erreur, QStringLiteral("erreurWallet"),
+                                      AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(rouge)), p));
+
+    QVBoxLayout* ovami = historiqueRepliable(QStringLiteral("historiqueOvami"),
+                                             QStringLiteral("Voir l'historique complet (Ovami)"),
+                                             &m_historiqueOvamiOuvert, p, colonne);
+    for (const AppMouvementWalletBoutique& m : m_etat.mouvementsWallet)
+        ovami->addWidget(ligneWallet(m, ovami->parentWidget()));
+    if (m_etat.mouvementsWallet.isEmpty())
+        ajouterHistoriqueVide(ovami);
+    QVBoxLayout* credit = historiqueRepliable(QStringLiteral("historiqueCredit"),
+                                              QStringLiteral("Voir l'historique complet (crédit Talvo)"),
+                                              &m_historiqueCreditOuvert, p, colonne);
+    for (const AppMouvementCreditTalvo& m : m_etat.mouvementsCredit)
+        credit->addWidget(ligneMouvementCredit(m.id, m.type, m.date, m.montant, credit->parentWidget()));
+    if (m_etat.mouvementsCredit.isEmpty())
+        ajouterHistoriqueVide(credit);
+    colonne->addStretch(1);
+    return page;
+}
+
+QCoro::Task<> MonWalletBoutiqueScreen::convertir()
+{
+    if (!m_etat.boutiqueId || m_occupe)
+        co_return;
+    QPointer<MonWalletBoutiqueScreen> moi(this);
+    const QString boutiqueId = *m_etat.boutiqueId;
+    QPointer<DialogueConversionWallet> dialogue(
+        new DialogueConversionWallet(m_etat.solde, m_etat.bonusConversion, this));
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!moi || !dialogue)
+        co_return;
+    const Nombre montant = dialogue->montant();
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return;
+    m_occupe = true;
+    afficher();
+    std::optional<ResultatConversion> resultat;
+    std::optional<QString> erreur;
+    try {
+        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
+        resultat = co_await depot->convertirWalletBoutiqueEnCreditTalvo(boutiqueId, montant);
+    } catch (...) {
+        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
+                                                    QStringLiteral("Erreur lors de la conversion."));
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    if (erreur)
+        m_erreur = erreur;
+    else
+        afficherMessage(this,
+                        QStringLiteral("Conversion réussie : ") +
+                            TextesCreditBoutique::entier(resultat->totalCredite) +
+                            QStringLiteral(" Talvo crédités (dont ") +
+                            TextesCreditBoutique::entier(resultat->bonus) + QStringLiteral(" de bonus)."),
+                        BarreMessage::Genre::Succes);
+    afficher();
+}
+
+QCoro::Task<> MonWalletBoutiqueScreen::retirer()
+{
+    if (!m_etat.boutiqueId || m_occupe)
+        co_return;
+    QPointer<MonWalletBoutiqueScreen> moi(this);
+    const QString boutiqueId = *m_etat.boutiqueId;
+    QPointer<DialogueVentilationFrais> dialogue(
+        new DialogueVentilationFrais(textesRetrait(), m_etat.solde, m_etat.fraisRetrait, this));
+    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    if (!moi || !dialogue)
+        co_return;
+    const Nombre montant = dialogue->montant();
+    dialogue->deleteLater();
+    if (reponse != QDialog::Accepted)
+        co_return;
+    m_occupe = true;
+    afficher();
+    QString statut;
+    std::optional<QString> erreur;
+    try {
+        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
+        statut = co_await depot->demanderRetraitBoutique(boutiqueId, montant);
+    } catch (...) {
+        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
+                                                    QStringLiteral("Erreur lors de la demande."));
+    }
+    if (!moi)
+        co_return;
+    m_occupe = false;
+    if (erreur)
+        m_erreur = erreur;
+    else
+        afficherMessage(this,
+                        statut == QLatin1String("valide")
+                            ? QStringLiteral("Retrait validé immédiatement.")
+                            : QStringLiteral("Retrait enregistré, en attente de validation."),
+                        BarreMessage::Genre::Succes);
+    afficher();
+}

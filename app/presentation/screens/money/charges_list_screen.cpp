@@ -1,0 +1,260 @@
+#include "app/presentation/screens/money/charges_list_screen.h"
+
+#include <any>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/repositories/money/charge_repository.h"
+#include "app/core/services/rest/firestore_rest_lecture_service.h"
+#include "app/core/utils/texte_sans_decimales.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/data/sources/session_providers.h"
+#include "app/domain/finance/vocabulaire_charges.h"
+#include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/stock/elements_operations_stock.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/bandeaux_liste_rest.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/boutons_actualiser_liste.h"
+#include "app/presentation/widgets/carte_cliquable.h"
+#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/message_recherche_limitee.h"
+#include "app/presentation/widgets/pied_voir_plus.h"
+#include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "platform/cloud/authentification_cloud.h"
+#include "platform/models/modele_liste.h"
+#include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
+
+namespace
+{
+const QString moduleFinance = QStringLiteral("finance");
+
+QString dateSansZerosDe(const QDateTime& date)
+{
+    return dateSansZeros(date.date());
+}
+} // namespace
+
+QString ChargesListScreen::sousTitre(const AppCharge& c)
+{
+    QString texte =
+        libelleFrequenceCharge(c.frequence) + QStringLiteral(" — ") + dateSansZerosDe(c.dateDebut);
+    if (!c.estPonctuelle())
+        texte +=
+            QStringLiteral(" → ") + (c.dateFin ? dateSansZerosDe(*c.dateFin) : QStringLiteral("en cours"));
+    return texte;
+}
+
+ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+    , m_suiviListe(this, QStringLiteral("actualiserCharges"), [this] { afficherCharges(); })
+{
+    setObjectName(QStringLiteral("chargesListScreen"));
+    AppTheme::fondEcran(*this);
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    auto* barre = new BarreApplication(QStringLiteral("Charges globales"), this);
+    m_barre = qobject_cast<QHBoxLayout*>(barre->layout());
+    colonne->addWidget(barre);
+    m_zoneCorps = new QVBoxLayout;
+    colonne->addLayout(m_zoneCorps, 1);
+    m_ajouter =
+        boutonAjoutFlottant(QStringLiteral("boutonNouvelleCharge"), QStringLiteral("Nouvelle charge"), this);
+    connect(m_ajouter, &QPushButton::clicked, this, [this] {
+        m_suiviListe.actualiserAuRetour();
+        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle"));
+    });
+    m_ajouter->hide();
+    m_partie = &partie([this](Lecteur& l) { construire(l); });
+}
+
+ChargesListScreen::~ChargesListScreen()
+{
+    m_suiviListe.fermer();
+}
+
+void ChargesListScreen::resizeEvent(QResizeEvent* evenement)
+{
+    VueObservatrice::resizeEvent(evenement);
+    placerBoutonFlottant(m_ajouter, this);
+}
+
+void ChargesListScreen::construire(Lecteur& l)
+{
+    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
+    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
+    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
+    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
+    const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
+    if (!boutique || !permissions.aDonnee() || !etatProfil.aDonnee()) {
+        m_ajouter->hide();
+        m_suiviListe.fermer();
+        if (m_genreCorps != QStringLiteral("chargement"))
+            remplacerCorps(pageChargement(this), QStringLiteral("chargement"));
+        return;
+    }
+    const std::optional<AppTypeCompte> type =
+        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
+    const Carte& carte = *permissions.valeur();
+    const std::optional<UtilisateurCloud> utilisateur = auth.aDonnee() ? *auth.valeur() : std::nullopt;
+    m_uid = utilisateur ? utilisateur->uid : QString();
+    m_tousEmployes = aLaPermission(QStringLiteral("voir_depenses_tous_employes"), moduleFinance, carte, type);
+    m_saisie = aLaPermission(QStringLiteral("saisir_charges_globales"), moduleFinance, carte, type);
+    m_ajouter->setVisible(m_saisie);
+    m_ajouter->raise();
+    installerListe(*boutique, m_tousEmployes ? m_employe : std::optional<QString>(m_uid));
+    afficherCharges();
+}
+
+void ChargesListScreen::installerListe(const QString& boutiqueId, const std::optional<QString>& auteur)
+{
+    const QString cle = boutiqueId + QLatin1Char('|') + auteur.value_or(QStringLiteral("*"));
+    if (m_suiviListe.installer(cle, m_barre,
+                               [&] { return ChargeRepository::listeChargesRest(boutiqueId, auteur); }))
+        m_genreCorps.clear();
+}
+
+void ChargesListScreen::remplacerCorps(QWidget* corps, QString genre)
+{
+    if (!genre.startsWith(QStringLiteral("liste"))) {
+        m_recherche.clear();
+        m_vide.clear();
+        m_limite.clear();
+    }
+    m_genreCorps = std::move(genre);
+    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
+}
+
+QWidget* ChargesListScreen::corpsListe()
+{
+    auto* corps = new QWidget(this);
+    auto* colonne = new QVBoxLayout(corps);
+    colonne->setContentsMargins(0, 12, 0, 0);
+    colonne->setSpacing(8);
+    if (m_tousEmployes) {
+        auto* employe = new SelecteurEmploye(
+            conteneur(), m_employe,
+            [this](const std::optional<QString>& uid) {
+                m_employe = uid;
+                m_partie->reconstruire();
+            },
+            corps);
+        employe->setObjectName(QStringLiteral("selecteurEmploye"));
+        auto* filtre = new QHBoxLayout;
+        filtre->setContentsMargins(16, 0, 16, 0);
+        filtre->addWidget(employe);
+        colonne->addLayout(filtre);
+    }
+    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
+    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
+    m_limite->setObjectName(QStringLiteral("rechercheLimiteeCharges"));
+    colonne->addWidget(m_limite);
+    m_recherche = new ListSearchField(QStringLiteral("Rechercher par libellé ou catégorie..."), corps);
+    m_recherche->setObjectName(QStringLiteral("rechercheCharges"));
+    colonne->addWidget(m_recherche, 1);
+    m_vide = texteCentreEcran(QStringLiteral("Aucune charge."), QStringLiteral("aucuneCharge"), corps);
+    m_vide->hide();
+    colonne->addWidget(m_vide, 1);
+    colonne->addWidget(m_suiviListe.piedVoirPlus(corps));
+    return corps;
+}
+
+void ChargesListScreen::afficherCharges()
+{
+    if (!m_suiviListe.liste())
+        return;
+    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
+        if (m_genreCorps != QStringLiteral("erreur")) {
+            QLabel* erreur =
+                texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurCharges"), this);
+            remplacerCorps(erreur, QStringLiteral("erreur"));
+        }
+        return;
+    }
+    const QString genre = m_tousEmployes ? QStringLiteral("liste|tous") : QStringLiteral("liste|soi");
+    if (m_genreCorps != genre)
+        remplacerCorps(corpsListe(), genre);
+    QList<AppCharge> affichees;
+    for (const AppCharge& c : m_suiviListe.recues().value_or(QList<AppCharge>())) {
+        const std::optional<QString> auteur = m_tousEmployes ? m_employe : std::optional<QString>(m_uid);
+        if (!auteur || c.auteurId == *auteur)
+            affichees.append(c);
+    }
+    const bool vide = affichees.isEmpty();
+    m_vide->setVisible(vide);
+    m_recherche->setVisible(!vide);
+    m_limite->definirLignesAffichees(static_cast<int>(affichees.size()));
+    m_recherche->definirElements<AppCharge>(
+        affichees, [](const AppCharge& c) -> QString { return c.libelle + QLatin1Char(' ') + c.categorie; },
+        [this](const QList<AppCharge>& retenues) -> QWidget* {
+            auto* modele = new ModeleListe<AppCharge>([](const AppCharge& c) { return c.id; },
+                                                      [](const AppCharge&, int) { return QVariant(); });
+            modele->remplacer(retenues);
+            auto* vue =
+                new VueListeCartes(nullptr, [this, modele](const QModelIndex& index, QWidget* parent) {
+                    return carte(modele->ligne(index.row()), parent);
+                });
+            vue->setObjectName(QStringLiteral("listeCharges"));
+            modele->setParent(vue);
+            vue->setModel(modele);
+            return vue;
+        });
+}
+
+QWidget* ChargesListScreen::carte(const AppCharge& charge, QWidget* parent)
+{
+    const bool saisie = m_saisie;
+    auto* carte = new CarteCliquable(
+        [this, charge, saisie] {
+            if (!saisie)
+                return;
+            m_suiviListe.actualiserAuRetour();
+            conteneur()
+                .lire(appRouterProvider)
+                ->push(QStringLiteral("/charges/") + charge.id, std::any(charge));
+        },
+        parent);
+    carte->setObjectName(QStringLiteral("carteCharge"));
+    carte->setStyleSheet(QStringLiteral("QFrame#carteCharge { background: white; border-radius: 12px; }"));
+    auto* rangee = new QHBoxLayout(carte);
+    rangee->setContentsMargins(16, 12, 16, 12);
+    auto* gauche = new QVBoxLayout;
+    auto* libelle = new LibelleElide(charge.libelle, carte);
+    libelle->setObjectName(QStringLiteral("libelleCharge"));
+    appliquerStyleTexte(libelle, AppTextStyles::texteCourant().avecGraisse(QFont::Bold));
+    gauche->addWidget(libelle);
+    gauche->addWidget(
+        texteEcran(sousTitre(charge), QStringLiteral("sousTitreCharge"), AppTextStyles::texteLeger(), carte));
+    rangee->addLayout(gauche, 1);
+    auto* droite = new QVBoxLayout;
+    QLabel* montant =
+        texteEcran(texteSansDecimales(charge.montantEnc.versReel()), QStringLiteral("montantCharge"),
+                   AppTextStyles::texteCourant().avecGraisse(QFont::Bold), carte);
+    montant->setAlignment(Qt::AlignRight);
+    droite->addWidget(montant);
+    const bool journaliere = charge.estJournaliere();
+    const QString badge = journaliere              ? QStringLiteral("Journalière")
+                          : charge.estPonctuelle() ? QStringLiteral("Ponctuelle")
+                                                   : QStringLiteral("Récurrente");
+    const QRgb couleur = journaliere ? 0xFF16A34A : charge.estPonctuelle() ? 0xFFF2B705 : 0xFF1E3A8A;
+    droite->addWidget(pastilleCarte(badge, QStringLiteral("badgeCharge"), couleur, carte), 0, Qt::AlignRight);
+    rangee->addLayout(droite);
+    return carte;
+}

@@ -1,0 +1,556 @@
+#include "app/presentation/screens/money/tableau_bord_financier_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/providers/finance_repository_provider.h"
+#include "app/core/providers/objectif_repository_provider.h"
+#include "app/core/repositories/diagnostic/diagnostic_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
+#include "app/data/models/app_config_tva.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/domain/roles/permissions.h"
+#include "app/presentation/providers/diagnostic/diagnostic_repository_provider.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
+#include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/stock/elements_operations_stock.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/money/carte_diagnostic_widget.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "platform/router/routeur.h"
+#include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
+
+namespace
+{
+
+constexpr QRgb bleu = 0xFF2563EB;
+constexpr QRgb vert = 0xFF16A34A;
+constexpr QRgb ambre = 0xFFF2B705;
+constexpr QRgb rouge = CouleursApp::erreur;
+constexpr QRgb sombre = CouleursApp::texte;
+
+QString dateSansZero(const QDate& jour)
+{
+    return jour.toString(QStringLiteral("d/M/yyyy"));
+}
+
+QLabel* texte(const QString& contenu,
+              const QString& nom,
+              QWidget* parent,
+              const StyleTexte& style,
+              std::optional<QRgb> couleur = {})
+{
+    QLabel* l = texteEcran(contenu, nom, style, parent);
+    if (couleur)
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(*couleur)));
+    return l;
+}
+
+QFrame* cadre(const QString& nom, QWidget* parent, QRgb fond = CouleursApp::surface)
+{
+    auto* c = new QFrame(parent);
+    c->setObjectName(nom);
+    c->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                         .arg(nom, CouleursApp::nomCss(fond)));
+    return c;
+}
+
+QProgressBar* barre(const QString& nom, double pourcentage, QRgb couleur, QWidget* parent)
+{
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(nom);
+    b->setRange(0, 100);
+    b->setValue(static_cast<int>(std::llround(std::clamp(pourcentage, 0.0, 100.0))));
+    b->setTextVisible(false);
+    b->setFixedHeight(10);
+    b->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 5px; }"
+                                    "QProgressBar::chunk { background: %2; border-radius: 5px; }")
+                         .arg(CouleursApp::nomCss(CouleursApp::fond), CouleursApp::nomCss(couleur)));
+    return b;
+}
+
+QString pourcentageBorne(double pourcentage)
+{
+    return TableauBordFinancierScreen::texteValeur(std::clamp(pourcentage, 0.0, 100.0)) + QStringLiteral("%");
+}
+
+} // namespace
+
+TableauBordFinancierScreen::TableauBordFinancierScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+{
+    setObjectName(QStringLiteral("tableauBordFinancierScreen"));
+    AppTheme::fondEcran(*this);
+    m_racine = new QVBoxLayout(this);
+    m_racine->setContentsMargins(0, 0, 0, 0);
+    m_choix = new ChoixPeriode(
+        PeriodePredefinie::jour,
+        [this] { return this->conteneur().lire(horlogeProvider)->maintenantDateTime().date(); }, this);
+    connect(m_choix, &ChoixPeriode::appliquee, this, [this] { lancerDetache(_charger(), this); });
+    partie([this](Lecteur& l) { construire(l); });
+}
+
+TableauBordFinancierScreen::~TableauBordFinancierScreen() = default;
+
+QString TableauBordFinancierScreen::texteValeur(double valeur)
+{
+    return QString::number(std::llround(valeur));
+}
+
+void TableauBordFinancierScreen::construire(Lecteur& l)
+{
+    m_boutique = l.watch(activeBoutiqueIdProvider);
+    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
+    const EtatAsync<std::optional<AppUserProfile>> profil = l.watch(currentUserProfileProvider);
+    const EtatAsync<AppConfigTva> tva = l.watch(configTvaProvider);
+    m_tvaActive = tva.aDonnee() && tva.valeur()->tvaActive;
+    if (!m_boutique || !permissions.aDonnee() || !profil.aDonnee()) {
+        m_droits.reset();
+        afficher();
+        return;
+    }
+    const std::optional<AppUserProfile> p = profilCourant(profil);
+    const std::optional<AppTypeCompte> type = p ? std::optional(p->typeCompte) : std::nullopt;
+    const Carte& carte = *permissions.valeur();
+    const auto a = [&](const char* action, const char* module) {
+        return aLaPermission(QString::fromLatin1(action), QString::fromLatin1(module), carte, type);
+    };
+    Droits d;
+    d.tableau = a("voir_tableau_bord_financier", "finance");
+    d.tresorerie = a("gerer_tresorerie", "finance");
+    d.productions = a("gerer_productions", "stock");
+    d.strategie = a("voir_conseils_strategiques", "finance");
+    d.collaborateurs = a("voir_conseils_collaborateurs", "finance");
+    d.topPrestations = d.tableau && (type == AppTypeCompte::proprietaire ||
+                                     aAuMoinsUnePermissionDansModule(carte, QStringLiteral("services_rdv")));
+    m_droits = d;
+    if (!m_premierChargement && (d.tableau || d.tresorerie || d.productions)) {
+        m_premierChargement = true;
+        lancerDetache(_charger(), this);
+    }
+    afficher();
+}
+
+void TableauBordFinancierScreen::_appliquerPeriode(PeriodePredefinie periode)
+{
+    m_choix->appliquer(periode);
+}
+
+DialogueIntervalleDates* TableauBordFinancierScreen::dialogue() const
+{
+    return m_choix->dialogue();
+}
+
+QCoro::Task<> TableauBordFinancierScreen::_charger()
+{
+    if (!m_boutique)
+        co_return;
+    const QString boutique = *m_boutique;
+    const int numero = ++m_compteur;
+    QPointer<TableauBordFinancierScreen> moi(this);
+    ++m_enCours;
+    m_chargement = true;
+    m_erreur.reset();
+    afficher();
+    const Droits droits = m_droits.value_or(Droits{});
+    const QDateTime debut(m_choix->debut(), QTime(0, 0));
+    const QDateTime fin(m_choix->fin(), QTime(0, 0));
+    const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
+    const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
+    const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
+    try {
+        const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
+        QCoro::Task<AppKpisFinanciers> lectureKpis = finance->calculerKpis(contexte, debut, fin);
+        const AppKpisFinanciers kpis = co_await std::move(lectureKpis);
+        QCoro::Task<AppBreakingPoint> lectureSeuil = finance->calculerBreakingPoint(contexte, debut, fin);
+        const AppBreakingPoint seuil = co_await std::move(lectureSeuil);
+        std::optional<ResultatDiagnostic> diagnostic;
+        if (droits.strategie) {
+            QCoro::Task<ResultatDiagnostic> calcul =
+                diagnostics->calculerDiagnostic(boutique, contexte, droits.collaborateurs);
+            diagnostic = co_await std::move(calcul);
+        }
+        QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, boutique, contexte, debut, fin);
+        const ObjectifsSuivis paires = co_await std::move(suivi);
+        QList<AppObjectif> enCours;
+        QHash<QString, AppSuiviObjectif> suivis;
+        for (const auto& [objectif, s] : paires) {
+            enCours.append(objectif);
+            suivis.insert(objectif.id, s);
+        }
+        if (!moi)
+            co_return;
+        --m_enCours;
+        if (numero != m_compteur)
+            co_return;
+        m_kpis = kpis;
+        m_seuil = seuil;
+        m_diagnostic = diagnostic;
+        m_objectifs = enCours;
+        m_suivis = suivis;
+    } catch (...) {
+        if (!moi)
+            co_return;
+        --m_enCours;
+        if (numero != m_compteur)
+            co_return;
+        m_erreur = texteEchecOperation(std::current_exception());
+    }
+    m_chargement = false;
+    afficher();
+}
+
+QCoro::Task<TableauBordFinancierScreen::ObjectifsSuivis>
+TableauBordFinancierScreen::suivreObjectifs(std::shared_ptr<ObjectifRepository> objectifs,
+                                            QString boutiqueId,
+                                            std::shared_ptr<ContexteCalculFinance> contexte,
+                                            QDateTime debut,
+                                            QDateTime fin)
+{
+    QCoro::Task<QList<AppObjectif>> lecture = objectifs->ecouterObjectifs(boutiqueId).premier();
+    const QList<AppObjectif> tous = co_await std::move(lecture);
+    ObjectifsSuivis paires;
+    for (const AppObjectif& objectif : tous) {
+        if (objectif.statut != QLatin1String("en_cours") || objectif.dateFin < debut ||
+            objectif.dateDebut > fin)
+            continue;
+        QCoro::Task<AppSuiviObjectif> calcul = objectifs->calculerSuivi(contexte, objectif);
+        paires.append({objectif, co_await std::move(calcul)});
+    }
+    co_return paires;
+}
+
+void TableauBordFinancierScreen::ouvrir(const QString& route)
+{
+    conteneur().lire(appRouterProvider)->push(route);
+}
+
+void TableauBordFinancierScreen::afficher()
+{
+    QWidget* nouvelle = page();
+    // Later: the page may hold the button whose click brought us here.
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = nouvelle;
+    m_racine->addWidget(m_page);
+}
+
+QWidget* TableauBordFinancierScreen::page()
+{
+    auto* page = new QWidget(this);
+    auto* disposition = new QVBoxLayout(page);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    if (!m_droits) {
+        disposition->addWidget(pageChargement(page));
+        return page;
+    }
+    const Droits& d = *m_droits;
+    if (!d.tableau && !d.tresorerie && !d.productions) {
+        disposition->addWidget(new BarreApplication(QStringLiteral("Finance"), page));
+        disposition->addWidget(texteAccesRestreint(page), 1);
+        return page;
+    }
+    disposition->addWidget(new BarreApplication(QStringLiteral("Tableau de bord financier"), page));
+    const ColonneDefilante zone = colonneDefilante(page, 16, 12);
+    disposition->addWidget(zone.zone, 1);
+    QWidget* parent = zone.contenu;
+    QVBoxLayout* colonne = zone.colonne;
+    if (m_diagnostic)
+        colonne->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, parent));
+    auto* puces = new PucesPeriode(m_choix->periode(), parent);
+    connect(puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
+    colonne->addWidget(puces);
+    colonne->addWidget(
+        texte(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") + dateSansZero(m_choix->fin()),
+              QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant()));
+    ajouterRaccourcis(colonne, parent);
+    if (m_erreur)
+        colonne->addWidget(texte(*m_erreur, QStringLiteral("erreurChargement"), parent,
+                                 AppTextStyles::texteCourant(), rouge));
+    if (d.tableau) {
+        if (m_chargement)
+            colonne->addWidget(indicateurProgression(parent, QStringLiteral("indicateurChargement")), 0,
+                               Qt::AlignHCenter);
+        else
+            ajouterDetail(colonne, parent);
+    } else {
+        colonne->addWidget(
+            texte(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
+                                 "pouvez utiliser les actions ci-dessus selon vos permissions."),
+                  QStringLiteral("sansDetail"), parent, AppTextStyles::texteCourant()));
+    }
+    colonne->addStretch(1);
+    return page;
+}
+
+void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent)
+{
+    const Droits& d = *m_droits;
+    const auto bouton = [&](const QString& libelle, const QString& nom, const QString& route) {
+        auto* b = new SecondaryButton(
+            libelle, [this, route] { ouvrir(route); }, parent);
+        b->setObjectName(nom);
+        return b;
+    };
+    if (d.tableau) {
+        auto* ligne = new QHBoxLayout;
+        ligne->addWidget(bouton(QStringLiteral("Analyse détaillée"), QStringLiteral("raccourciAnalyse"),
+                                QStringLiteral("/finance/analyse")));
+        ligne->addWidget(bouton(QStringLiteral("Objectifs"), QStringLiteral("raccourciObjectifs"),
+                                QStringLiteral("/objectifs")));
+        colonne->addLayout(ligne);
+        colonne->addWidget(
+            bouton(QStringLiteral("Pertes"), QStringLiteral("raccourciPertes"), QStringLiteral("/pertes")));
+        if (d.topPrestations)
+            colonne->addWidget(bouton(QStringLiteral("Top prestations"),
+                                      QStringLiteral("raccourciTopPrestations"),
+                                      QStringLiteral("/top-prestations")));
+    }
+    if (d.tresorerie)
+        colonne->addWidget(bouton(QStringLiteral("Mouvement de trésorerie"),
+                                  QStringLiteral("raccourciTresorerie"),
+                                  QStringLiteral("/tresorerie/nouveau")));
+    if (d.productions)
+        colonne->addWidget(bouton(QStringLiteral("Productions"), QStringLiteral("raccourciProductions"),
+                                  QStringLiteral("/productions")));
+}
+
+void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* parent)
+{
+    const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
+    const auto r = [](const Nombre& n) { return n.versReel(); };
+    const double resultatNet = r(k.resultatNetEnc);
+    colonne->addWidget(_blocKpis(
+        QStringLiteral("Résultat"),
+        {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, bleu),
+         _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
+         _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, vert),
+         _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
+         _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent, resultatNet >= 0 ? vert : rouge),
+         _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
+         _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
+        parent));
+    if (m_tvaActive || r(k.tvaCollecteeEnc) != 0 || r(k.tvaReverseeEnc) != 0) {
+        const double aReverser = r(k.tvaAReverserEnc());
+        colonne->addWidget(
+            _blocKpis(QStringLiteral("TVA"),
+                      {_carteKpi(QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), parent, bleu),
+                       _carteKpi(QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), parent),
+                       _carteKpi(QStringLiteral("TVA à reverser (estimation)"), aReverser, parent,
+                                 aReverser < 0 ? rouge : ambre),
+                       _carteKpi(QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), parent)},
+                      parent));
+        colonne->addWidget(
+            texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
+                                 "montant négatif signifie que vous avez reversé plus que collecté sur la "
+                                 "période."),
+                  QStringLiteral("noteTva"), parent, AppTextStyles::texteLeger()));
+    }
+    colonne->addWidget(
+        _blocKpis(QStringLiteral("Trésorerie"),
+                  {_carteKpi(QStringLiteral("Achats"), r(k.achatsEnc), parent),
+                   _carteKpi(QStringLiteral("Avoirs émis"), r(k.avoirsEmisEnc), parent, ambre),
+                   _carteKpi(QStringLiteral("Remboursements créance"), r(k.remboursementsCreanceEnc), parent),
+                   _carteKpi(QStringLiteral("Commissions Ovami"), r(k.commissionsWalletEnc), parent)},
+                  parent));
+    colonne->addWidget(
+        _blocKpis(QStringLiteral("Situation actuelle"),
+                  {_carteKpi(QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), parent, bleu),
+                   _carteKpi(QStringLiteral("Créances en cours"), r(k.creancesEnc), parent, rouge),
+                   _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), vert,
+                                      QStringLiteral("/tresorerie"), parent),
+                   _carteKpiCliquable(QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge,
+                                      QStringLiteral("/dettes-fournisseurs"), parent)},
+                  parent));
+    colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
+                             AppTextStyles::sousTitre()));
+    if (m_seuil)
+        colonne->addWidget(_sectionBreakingPoint(*m_seuil, parent));
+    if (!m_objectifs.isEmpty()) {
+        colonne->addWidget(texte(QStringLiteral("Objectifs en cours"), QStringLiteral("titreObjectifs"),
+                                 parent, AppTextStyles::sousTitre()));
+        for (const AppObjectif& objectif : m_objectifs) {
+            const auto suivi = m_suivis.constFind(objectif.id);
+            if (suivi != m_suivis.constEnd())
+                colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
+        }
+    }
+    ajouterRapport(colonne, parent);
+}
+
+QWidget* TableauBordFinancierScreen::_blocKpis(const QString& titre,
+                                               const QList<QWidget*>& cartes,
+                                               QWidget* parent) const
+{
+    auto* bloc = new QWidget(parent);
+    bloc->setObjectName(QStringLiteral("blocKpis"));
+    auto* colonne = new QVBoxLayout(bloc);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->addWidget(texte(titre, QStringLiteral("titreBloc"), bloc, AppTextStyles::sousTitre()));
+    auto* grille = new QGridLayout;
+    grille->setSpacing(8);
+    constexpr int colonnes = 4;
+    for (qsizetype i = 0; i < cartes.size(); ++i) {
+        cartes.at(i)->setParent(bloc);
+        grille->addWidget(cartes.at(i), static_cast<int>(i / colonnes), static_cast<int>(i % colonnes));
+    }
+    for (int c = 0; c < colonnes; ++c)
+        grille->setColumnStretch(c, 1);
+    colonne->addLayout(grille);
+    return bloc;
+}
+
+QWidget* TableauBordFinancierScreen::_carteKpi(const QString& libelle,
+                                               double valeur,
+                                               QWidget* parent,
+                                               std::optional<QRgb> couleur) const
+{
+    QFrame* carte = cadre(QStringLiteral("carteKpi"), parent);
+    auto* colonne = new QVBoxLayout(carte);
+    colonne->setContentsMargins(12, 10, 12, 10);
+    colonne->addWidget(texte(libelle, QStringLiteral("libelleKpi"), carte, AppTextStyles::texteLeger()));
+    QLabel* v = texte(texteValeur(valeur), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre(),
+                      couleur.value_or(sombre));
+    v->setProperty("couleur", CouleursApp::nomCss(couleur.value_or(sombre)));
+    colonne->addWidget(v);
+    return carte;
+}
+
+QWidget* TableauBordFinancierScreen::_carteKpiCliquable(
+    const QString& libelle, double valeur, QRgb couleur, const QString& route, QWidget* parent)
+{
+    auto* bouton = new BoutonCarte(parent);
+    bouton->setObjectName(QStringLiteral("carteKpiCliquable"));
+    bouton->setCursor(Qt::PointingHandCursor);
+    bouton->setStyleSheet(
+        QStringLiteral("QPushButton#carteKpiCliquable { background: %1; border: none; border-radius: 12px; "
+                       "text-align: left; }")
+            .arg(CouleursApp::nomCss(CouleursApp::surface)));
+    auto* ligne = new QHBoxLayout(bouton);
+    ligne->setContentsMargins(0, 0, 12, 0);
+    QWidget* carte = _carteKpi(libelle, valeur, bouton, couleur);
+    carte->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ligne->addWidget(carte, 1);
+    ligne->addWidget(texte(QStringLiteral("›"), QStringLiteral("chevron"), bouton, AppTextStyles::titre()));
+    connect(bouton, &QPushButton::clicked, this, [this, route] { ouvrir(route); });
+    return bouton;
+}
+
+QWidget* TableauBordFinancierScreen::_sectionBreakingPoint(const AppBreakingPoint& seuil,
+                                                           QWidget* parent) const
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("sectionSeuil"));
+    auto* colonne = new QVBoxLayout(section);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    if (seuil.message) {
+        QFrame* info = cadre(QStringLiteral("messageSeuilBoite"), section, 0xFFDBEAFE);
+        auto* l = new QVBoxLayout(info);
+        l->addWidget(
+            texte(*seuil.message, QStringLiteral("messageSeuil"), info, AppTextStyles::texteCourant()));
+        colonne->addWidget(info);
+        return section;
+    }
+    const double ca = seuil.caEnc.versReel();
+    auto* grille = new QGridLayout;
+    grille->setSpacing(8);
+    grille->addWidget(_carteKpi(QStringLiteral("Charges fixes"), seuil.chargesEnc.versReel(), section), 0, 0);
+    grille->addWidget(_carteKpi(QStringLiteral("Taux de marge"), seuil.tauxMarge.value_or(0) * 100, section),
+                      0, 1);
+    grille->addWidget(_carteKpi(QStringLiteral("CA nécessaire"), seuil.seuilEnc.value_or(0), section), 1, 0);
+    grille->addWidget(_carteKpi(QStringLiteral("CA réalisé"), ca, section, seuil.atteint ? vert : bleu), 1,
+                      1);
+    colonne->addLayout(grille);
+    colonne->addWidget(texte(QStringLiteral("Progression vers le seuil"),
+                             QStringLiteral("libelleProgression"), section, AppTextStyles::texteCourant()));
+    const double progression = seuil.progression.value_or(0);
+    colonne->addWidget(
+        barre(QStringLiteral("barreSeuil"), progression, seuil.atteint ? vert : bleu, section));
+    colonne->addWidget(texte(pourcentageBorne(progression), QStringLiteral("progressionSeuil"), section,
+                             AppTextStyles::texteCourant()));
+    if (seuil.atteint) {
+        QFrame* boite = cadre(QStringLiteral("seuilAtteintBoite"), section, 0xFFDCFCE7);
+        auto* l = new QVBoxLayout(boite);
+        l->addWidget(texte(QStringLiteral("Seuil de rentabilité déjà atteint sur cette période."),
+                           QStringLiteral("seuilAtteint"), boite, AppTextStyles::texteCourant(), vert));
+        colonne->addWidget(boite);
+    } else if (!seuil.dateEstimee) {
+        colonne->addWidget(texte(
+            QStringLiteral("Au rythme de vente actuel, le seuil ne sera pas atteint sur cette période."),
+            QStringLiteral("seuilHorsPortee"), section, AppTextStyles::texteCourant(), rouge));
+    } else {
+        colonne->addWidget(texte(QStringLiteral("Estimation d'atteinte du seuil : ") +
+                                     dateSansZero(seuil.dateEstimee->date()) +
+                                     QStringLiteral(" (au rythme de vente actuel)"),
+                                 QStringLiteral("estimationSeuil"), section, AppTextStyles::texteCourant()));
+    }
+    return section;
+}
+
+QWidget* TableauBordFinancierScreen::_sectionObjectif(const AppObjectif& objectif,
+                                                      const AppSuiviObjectif& suivi,
+                                                      QWidget* parent) const
+{
+    QFrame* carte = cadre(QStringLiteral("carteObjectif"), parent);
+    auto* colonne = new QVBoxLayout(carte);
+    colonne->setContentsMargins(16, 12, 16, 12);
+    const QString jourMois = QStringLiteral("d/M");
+    colonne->addWidget(texte(QStringLiteral("Objectif %1 (%2 → %3)")
+                                 .arg(objectif.periodeType, objectif.dateDebut.date().toString(jourMois),
+                                      objectif.dateFin.date().toString(jourMois)),
+                             QStringLiteral("titreObjectif"), carte, AppTextStyles::sousTitre()));
+    if (objectif.objectifCaEnc && suivi.ca)
+        colonne->addWidget(
+            _barreProgressionDimension(QStringLiteral("Chiffre d'affaires"), *suivi.ca, carte));
+    if (objectif.objectifMargeEnc && suivi.marge)
+        colonne->addWidget(_barreProgressionDimension(QStringLiteral("Marge"), *suivi.marge, carte));
+    return carte;
+}
+
+QWidget* TableauBordFinancierScreen::_barreProgressionDimension(const QString& libelle,
+                                                                const AppProgressionObjectif& p,
+                                                                QWidget* parent) const
+{
+    auto* dimension = new QWidget(parent);
+    dimension->setObjectName(QStringLiteral("dimensionObjectif"));
+    auto* colonne = new QVBoxLayout(dimension);
+    colonne->setContentsMargins(0, 4, 0, 4);
+    colonne->addWidget(
+        texte(libelle, QStringLiteral("libelleDimension"), dimension, AppTextStyles::texteCourant()));
+    colonne->addWidget(barre(QStringLiteral("barreObjectif"), p.pourcentage, bleu, dimension));
+    colonne->addWidget(texte(texteValeur(p.realise.versReel()) + QStringLiteral(" / ") +
+                                 texteValeur(p.objectif.versReel()) + QStringLiteral(" (") +
+                                 pourcentageBorne(p.pourcentage) + QStringLiteral(")"),
+                             QStringLiteral("avancementObjectif"), dimension, AppTextStyles::texteCourant()));
+    const bool bon = p.statut == QLatin1String("depasse") || p.statut == QLatin1String("atteint");
+    const QString verdict =
+        p.statut == QLatin1String("depasse")   ? QStringLiteral("La prévision dépasse l'objectif")
+        : p.statut == QLatin1String("atteint") ? QStringLiteral("La prévision atteint tout juste l'objectif")
+                                               : QStringLiteral("La prévision est en dessous de l'objectif");
+    colonne->addWidget(texte(QStringLiteral("Prévision fin de période : ") +
+                                 texteValeur(p.prevision.versReel()) + QStringLiteral(" — ") + verdict,
+                             QStringLiteral("previsionObjectif"), dimension, AppTextStyles::texteCourant(),
+                             bon ? vert : rouge));
+    return dimension;
+}

@@ -1,0 +1,102 @@
+#include "app/presentation/screens/reseau/compte_administration_screen.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/core/providers/acces_operateur.h"
+#include "app/core/providers/current_user_profile_provider.h"
+#include "app/data/models/app_user_profile.h"
+#include "app/data/repositories/reseau/admin_monitoring_repository.h"
+#include "app/domain/entities/app_type_compte.h"
+#include "app/presentation/providers/reseau/admin_monitoring_repository_provider.h"
+#include "app/presentation/screens/reseau/elements_compte_plateforme.h"
+#include "app/presentation/screens/reseau/historique_repliable.h"
+#include "app/presentation/screens/reseau/textes_credit_boutique.h"
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/textes_ecran.h"
+#include "platform/values/texte_erreur.h"
+
+namespace
+{
+
+constexpr QRgb vert = 0xFF16A34A;
+
+} // namespace
+
+CompteAdministrationScreen::CompteAdministrationScreen(Conteneur& conteneur, QWidget* parent)
+    : VueObservatrice(conteneur, parent)
+{
+    setObjectName(QStringLiteral("compteAdministrationScreen"));
+    AppTheme::fondEcran(*this);
+    const PagesCompte pages = pagesCompte(this, QStringLiteral("Compte administration"));
+    m_pages = pages.pages;
+    m_etat = pages.etat;
+    QVBoxLayout* colonneCarte = carteCompte(QStringLiteral("carteFrais"), pages.contenu, pages.disposition);
+    colonneCarte->addWidget(texteEcran(QStringLiteral("Solde des frais collectés"), QString(),
+                                       AppTextStyles::texteLeger(), colonneCarte->parentWidget()));
+    m_solde = texteEcran(QStringLiteral("0"), QStringLiteral("soldeFrais"), AppTextStyles::titre(),
+                         colonneCarte->parentWidget());
+    colonneCarte->addWidget(m_solde);
+    m_historique = std::make_unique<HistoriqueRepliable<AppMouvementAdministration>>(
+        HistoriqueRepliable<AppMouvementAdministration>::Noms{
+            QStringLiteral("Voir l'historique complet (frais)"),
+            QStringLiteral("Aucun frais collecté pour le moment."), QStringLiteral("aucunFrais"),
+            QStringLiteral("listeFrais")},
+        [this] {
+            return this->conteneur().lire(adminMonitoringRepositoryProvider)->ecouterMouvementsFrais();
+        },
+        [](const AppMouvementAdministration& m, QWidget* parent) { return ligne(m, parent); }, this,
+        pages.contenu, pages.disposition);
+    pages.disposition->addStretch(0);
+    partie([this](Lecteur& l) { construire(l); });
+}
+
+CompteAdministrationScreen::~CompteAdministrationScreen() = default;
+
+void CompteAdministrationScreen::construire(Lecteur& l)
+{
+    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (acces.etat == AccesOperateur::Etat::Restreint) {
+        m_abonnementSolde = Abonnement();
+        m_suivi = false;
+    }
+    if (acces.refuse()) {
+        m_etat->setText(acces.message);
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    m_pages->setCurrentIndex(2);
+    if (m_suivi)
+        return;
+    m_suivi = true;
+    const std::shared_ptr<AdminMonitoringRepository> depot =
+        conteneur().lire(adminMonitoringRepositoryProvider);
+    m_abonnementSolde = depot->ecouterSoldeFrais().ecouter(
+        [this](const Nombre& solde) { m_solde->setText(TextesCreditBoutique::entier(solde)); },
+        [](std::exception_ptr) {});
+}
+
+QString CompteAdministrationScreen::libelleType(const QString& type)
+{
+    if (type == QLatin1String("frais_transfert_wallet"))
+        return QStringLiteral("Frais de transfert");
+    if (type == QLatin1String("frais_retrait_wallet"))
+        return QStringLiteral("Frais de retrait");
+    return type;
+}
+
+QWidget* CompteAdministrationScreen::ligne(const AppMouvementAdministration& m, QWidget* parent)
+{
+    QString detail = QStringLiteral("Acteur : ") + m.acteurSourceId;
+    if (m.date)
+        detail += QStringLiteral(" — ") + TextesCreditBoutique::date(*m.date);
+    return ligneMouvementCompte(QStringLiteral("frais_") + m.id, QStringLiteral("Frais"), libelleType(m.type),
+                                detail, QStringLiteral("+") + TextesCreditBoutique::entier(m.montantEnc),
+                                vert, parent);
+}

@@ -1,0 +1,25 @@
+#include "app/presentation/screens/shell/demarrage_screen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
+
+DemarrageScreen::DemarrageScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("demarrageScreen"));
+    setWindowTitle(QStringLiteral("TALVO"));
+    setAutoFillBackground(true);
+    QPalette fond = palette();
+    fond.setColor(QPalette::Window, QColor(CouleursApp::fond));
+    setPalette(fond);
+
+    auto* colonne = new QVBoxLayout(this);
+    auto* texte = new QLabel(QStringLiteral("Démarrage…"), this);
+    texte->setObjectName(QStringLiteral("texteDemarrage"));
+    texte->setAlignment(Qt::AlignCenter);
+    appliquerStyleTexte(texte, AppTextStyles::texteCourant());
+    colonne->addWidget(texte);
+}
