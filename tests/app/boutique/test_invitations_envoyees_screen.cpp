@@ -209,7 +209,7 @@ void TestInvitationsEnvoyeesScreen::listeTronquee()
     QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("noteTronque")));
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("noteTronque"))->text(),
              QStringLiteral("Seules les 50 invitations les plus récentes sont affichées."));
-    QCOMPARE(idsCartes().size(), 50);
+    QTRY_COMPARE(idsCartes().size(), 50);
 }
 
 QTEST_MAIN(TestInvitationsEnvoyeesScreen)
