@@ -209,12 +209,14 @@ void TestFonctionsDettes::envoiRefuse_data()
                                  << "montantFcfa" << QVariant(0) << "INVALID_ARGUMENT"
                                  << "Le montant en FCFA à rembourser doit être un entier positif.";
     // Past the ledger's range (10^15 units), before any product in hundredths could overflow.
-    QTest::newRow("crédits hors du grand livre") << "supra"
-                                                 << "creditsTalvo" << QVariant(qlonglong(1e17)) << "INVALID_ARGUMENT"
-                                                 << "Montant invalide.";
-    QTest::newRow("montant hors du grand livre") << "supra"
-                                                 << "montantFcfa" << QVariant(qlonglong(1e15)) << "INVALID_ARGUMENT"
-                                                 << "Montant invalide.";
+    QTest::newRow("crédits hors du grand livre")
+        << "supra"
+        << "creditsTalvo" << QVariant(qlonglong(1e17)) << "INVALID_ARGUMENT"
+        << "Montant invalide.";
+    QTest::newRow("montant hors du grand livre")
+        << "supra"
+        << "montantFcfa" << QVariant(qlonglong(1e15)) << "INVALID_ARGUMENT"
+        << "Montant invalide.";
 }
 
 // Refused calls store no debt and credit nothing.
