@@ -73,6 +73,14 @@ CREATE TABLE IF NOT EXISTS boite_envoi (
     cree_le INTEGER NOT NULL
 );
 )"));
+    // Files made before sessions counted their tries and named their SMS.
+    auto colonnes = m_connexion.preparer(
+        QStringLiteral("SELECT count(*) FROM pragma_table_info('sessions_telephone') WHERE name = 'essais'"));
+    colonnes.etape();
+    if (colonnes.entier(0) == 0)
+        m_connexion.executerScript(
+            QStringLiteral("ALTER TABLE sessions_telephone ADD COLUMN essais INTEGER NOT NULL DEFAULT 0;"
+                           "ALTER TABLE sessions_telephone ADD COLUMN message INTEGER;"));
 }
 
 std::optional<Compte> DepotComptes::lireUn(const QString& colonne, const QString& valeur)
@@ -197,42 +205,71 @@ void DepotComptes::supprimerJetonsDe(const QString& uid)
 
 void DepotComptes::ajouterSessionTelephone(const QByteArray& empreinte, const SessionTelephone& s)
 {
-    auto& r =
-        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO sessions_telephone (empreinte, telephone, "
-                                                  "empreinte_code, expire_le) VALUES (?, ?, ?, ?)"));
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("INSERT INTO sessions_telephone (empreinte, telephone, empreinte_code, expire_le, "
+                       "message) VALUES (?, ?, ?, ?, ?)"));
     r.lierOctets(1, empreinte);
     r.lier(2, s.telephone);
     r.lierOctets(3, s.empreinteCode);
     r.lier(4, s.expireLe);
+    r.lier(5, s.message ? std::optional<qint64>(s.message) : std::nullopt);
     r.executer();
 }
 
 std::optional<DepotComptes::SessionTelephone> DepotComptes::sessionTelephone(const QByteArray& empreinte)
 {
     auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "SELECT telephone, empreinte_code, expire_le FROM sessions_telephone WHERE empreinte = ?"));
+        "SELECT telephone, empreinte_code, expire_le, message FROM sessions_telephone WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     if (!r.etape())
         return std::nullopt;
-    SessionTelephone s{r.texte(0), r.octets(1), r.entier(2)};
+    SessionTelephone s{r.texte(0), r.octets(1), r.entier(2), r.entierOptionnel(3).value_or(0)};
     r.reinitialiser();
     return s;
 }
 
+qint64 DepotComptes::compterEssaiCode(const QByteArray& empreinte)
+{
+    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+        "UPDATE sessions_telephone SET essais = essais + 1 WHERE empreinte = ? RETURNING essais"));
+    r.lierOctets(1, empreinte);
+    const qint64 essais = r.etape() ? r.entier(0) : 0;
+    r.reinitialiser();
+    return essais;
+}
+
 void DepotComptes::supprimerSessionTelephone(const QByteArray& empreinte)
 {
+    auto& message = m_connexion.requeteEnCache(QStringLiteral(
+        "DELETE FROM boite_envoi WHERE id = (SELECT message FROM sessions_telephone WHERE empreinte = ?)"));
+    message.lierOctets(1, empreinte);
+    message.executer();
     auto& r =
         m_connexion.requeteEnCache(QStringLiteral("DELETE FROM sessions_telephone WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     r.executer();
 }
 
-void DepotComptes::ajouterMessage(const MessageSortant& m)
+void DepotComptes::oublierCodesExpires(qint64 maintenantMs)
+{
+    auto& messages = m_connexion.requeteEnCache(
+        QStringLiteral("DELETE FROM boite_envoi WHERE id IN (SELECT message FROM sessions_telephone WHERE "
+                       "expire_le <= ? AND message IS NOT NULL)"));
+    messages.lier(1, maintenantMs);
+    messages.executer();
+    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+        "UPDATE sessions_telephone SET message = NULL WHERE expire_le <= ? AND message IS NOT NULL"));
+    r.lier(1, maintenantMs);
+    r.executer();
+}
+
+qint64 DepotComptes::ajouterMessage(const MessageSortant& m)
 {
     auto& r = m_connexion.requeteEnCache(QStringLiteral(
         "INSERT INTO boite_envoi (genre, destinataire, contenu, cree_le) VALUES (?, ?, ?, ?)"));
     r.lierTout(m.genre, m.destinataire, m.contenu, m.creeLe);
     r.executer();
+    return m_connexion.dernierIdInsere();
 }
 
 QList<MessageSortant> DepotComptes::messages()

@@ -10,7 +10,8 @@
 class ConnexionSqlite;
 
 // The accounts tables of comptes.sqlite: accounts, refresh tokens (hashed), phone-code sessions
-// (hashed) and the outbox. The connection belongs to the caller.
+// (hashed, with their tries) and the outbox (an SMS code kept only as long as its session). The connection
+// belongs to the caller.
 class DepotComptes final
 {
 public:
@@ -24,6 +25,7 @@ public:
         QString telephone;
         QByteArray empreinteCode;
         qint64 expireLe = 0; // ms
+        qint64 message = 0;  // the outbox's SMS of the code (0: none), removed with the session
     };
 
     explicit DepotComptes(ConnexionSqlite& connexion);
@@ -46,9 +48,14 @@ public:
 
     void ajouterSessionTelephone(const QByteArray& empreinte, const SessionTelephone& session);
     std::optional<SessionTelephone> sessionTelephone(const QByteArray& empreinte);
+    // Counts one more try of the session's code; the tries so far (0: no such session).
+    qint64 compterEssaiCode(const QByteArray& empreinte);
     void supprimerSessionTelephone(const QByteArray& empreinte);
+    // Removes the SMS of the codes expired by then; their sessions stay to answer SESSION_EXPIRED.
+    void oublierCodesExpires(qint64 maintenantMs);
 
-    void ajouterMessage(const MessageSortant& message);
+    // The new message's id.
+    qint64 ajouterMessage(const MessageSortant& message);
     QList<MessageSortant> messages();
 
 private:

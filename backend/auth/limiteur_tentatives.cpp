@@ -1,14 +1,14 @@
 #include "backend/auth/limiteur_tentatives.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "backend/auth/erreur_comptes.h"
+#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/requete_sqlite.h"
+#include "platform/sqlite/transaction_sqlite.h"
 
 namespace
 {
-
-constexpr int ecrituresEntreNettoyages = 1024;
 
 QString cleEmail(const QString& email)
 {
@@ -27,106 +27,130 @@ QString cleAdresse(const QString& adresse)
 
 } // namespace
 
-LimiteurTentatives::LimiteurTentatives(LimitesTentatives limites)
-    : m_limites(limites)
+LimiteurTentatives::LimiteurTentatives(ConnexionSqlite& connexion, LimitesTentatives limites)
+    : m_connexion(connexion)
+    , m_limites(limites)
 {
+    m_connexion.executerScript(QStringLiteral(R"(
+CREATE TABLE IF NOT EXISTS echecs_connexion (
+    cle TEXT PRIMARY KEY,
+    nombre INTEGER NOT NULL,
+    dernier_le INTEGER NOT NULL,
+    bloque_jusqua INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS echecs_connexion_dernier ON echecs_connexion (dernier_le);
+CREATE TABLE IF NOT EXISTS demandes_code (
+    cle TEXT NOT NULL,
+    le INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS demandes_code_cle ON demandes_code (cle, le);
+CREATE INDEX IF NOT EXISTS demandes_code_le ON demandes_code (le);
+)"));
 }
 
-void LimiteurTentatives::verifierConnexion(const QString& email,
-                                           const QString& adresse,
-                                           qint64 maintenantMs) const
+LimiteurTentatives::Reservation
+LimiteurTentatives::reserverConnexion(const QString& email, const QString& adresse, qint64 maintenantMs)
 {
-    if (estBloque(cleEmail(email), maintenantMs) ||
-        (!adresse.isEmpty() && estBloque(cleAdresse(adresse), maintenantMs)))
+    TransactionSqlite transaction(m_connexion);
+    // Quiet for the longest lock (which ends by then): the failures no longer count.
+    auto& oubli =
+        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM echecs_connexion WHERE dernier_le <= ?"));
+    oubli.lier(1, maintenantMs - m_limites.blocageMaxSecondes * 1000);
+    oubli.executer();
+    const Echecs parEmail = echecs(cleEmail(email));
+    const Echecs parAdresse = adresse.isEmpty() ? Echecs{} : echecs(cleAdresse(adresse));
+    if (parEmail.bloqueJusquaMs > maintenantMs || parAdresse.bloqueJusquaMs > maintenantMs)
         refuser();
-}
-
-void LimiteurTentatives::noterEchecConnexion(const QString& email,
-                                             const QString& adresse,
-                                             qint64 maintenantMs)
-{
-    noterEchec(cleEmail(email), m_limites.echecsParCompte, maintenantMs);
+    Reservation r{email, adresse, 0, parAdresse.bloqueJusquaMs};
+    compterEchec(cleEmail(email), parEmail, m_limites.echecsParCompte, maintenantMs);
     if (!adresse.isEmpty())
-        noterEchec(cleAdresse(adresse), m_limites.echecsParAdresse, maintenantMs);
+        r.blocageAdressePose =
+            compterEchec(cleAdresse(adresse), parAdresse, m_limites.echecsParAdresse, maintenantMs);
+    transaction.valider();
+    return r;
 }
 
-void LimiteurTentatives::noterReussiteConnexion(const QString& email)
+void LimiteurTentatives::libererConnexion(const Reservation& reservation)
 {
-    m_echecs.remove(cleEmail(email));
+    TransactionSqlite transaction(m_connexion);
+    auto& oubli = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM echecs_connexion WHERE cle = ?"));
+    oubli.lier(1, cleEmail(reservation.email));
+    oubli.executer();
+    if (!reservation.adresse.isEmpty()) {
+        // The lock this attempt set goes back to the one before, unless a later failure replaced it.
+        auto& rendu = m_connexion.requeteEnCache(QStringLiteral(
+            "UPDATE echecs_connexion SET nombre = max(nombre - 1, 0), bloque_jusqua = CASE WHEN ? != 0 "
+            "AND bloque_jusqua = ? THEN ? ELSE bloque_jusqua END WHERE cle = ?"));
+        rendu.lier(1, reservation.blocageAdressePose)
+            .lier(2, reservation.blocageAdressePose)
+            .lier(3, reservation.blocageAdresseAvant)
+            .lier(4, cleAdresse(reservation.adresse));
+        rendu.executer();
+    }
+    transaction.valider();
 }
 
 void LimiteurTentatives::noterDemandeCode(const QString& telephone,
                                           const QString& adresse,
                                           qint64 maintenantMs)
 {
+    TransactionSqlite transaction(m_connexion);
+    auto& oubli = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM demandes_code WHERE le <= ?"));
+    oubli.lier(1, maintenantMs - m_limites.fenetreCodesSecondes * 1000);
+    oubli.executer();
     if (!compterDemande(QStringLiteral("t:") + telephone, m_limites.codesParNumero, maintenantMs))
         refuser();
     if (!adresse.isEmpty() && !compterDemande(cleAdresse(adresse), m_limites.codesParAdresse, maintenantMs))
         refuser();
+    transaction.valider();
 }
 
-bool LimiteurTentatives::noterEchecCode(const QByteArray& session)
+LimiteurTentatives::Echecs LimiteurTentatives::echecs(const QString& cle)
 {
-    const int essais = ++m_essaisCode[session];
-    if (essais < m_limites.essaisCodeTelephone)
-        return false;
-    m_essaisCode.remove(session);
-    return true;
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("SELECT nombre, dernier_le, bloque_jusqua FROM echecs_connexion WHERE cle = ?"));
+    r.lier(1, cle);
+    if (!r.etape())
+        return {};
+    const Echecs e{r.entier(0), r.entier(1), r.entier(2)};
+    r.reinitialiser();
+    return e;
 }
 
-void LimiteurTentatives::oublierCode(const QByteArray& session)
+qint64 LimiteurTentatives::compterEchec(const QString& cle, Echecs e, int seuil, qint64 maintenantMs)
 {
-    m_essaisCode.remove(session);
-}
-
-void LimiteurTentatives::noterEchec(const QString& cle, int seuil, qint64 maintenantMs)
-{
-    oublierAnciens(maintenantMs);
-    Echecs& e = m_echecs[cle];
-    if (estOublie(e, maintenantMs))
-        e = {};
     e.nombre += 1;
     e.dernierMs = maintenantMs;
-    if (e.nombre < seuil)
-        return;
-    // The first lock at the threshold, then twice as long for every further failure.
-    const int doublements = std::min(e.nombre - seuil, 30);
-    const qint64 blocage = std::min(m_limites.blocageSecondes << doublements, m_limites.blocageMaxSecondes);
-    e.bloqueJusquaMs = maintenantMs + blocage * 1000;
-}
-
-bool LimiteurTentatives::estOublie(const Echecs& e, qint64 maintenantMs) const
-{
-    return e.bloqueJusquaMs <= maintenantMs &&
-           e.dernierMs + m_limites.blocageMaxSecondes * 1000 <= maintenantMs;
-}
-
-bool LimiteurTentatives::estBloque(const QString& cle, qint64 maintenantMs) const
-{
-    const auto it = m_echecs.constFind(cle);
-    return it != m_echecs.constEnd() && it->bloqueJusquaMs > maintenantMs;
+    qint64 pose = 0;
+    if (e.nombre >= seuil) {
+        // The first lock at the threshold, then twice as long for every further failure.
+        const qint64 doublements = std::min<qint64>(e.nombre - seuil, 30);
+        const qint64 blocage =
+            std::min(m_limites.blocageSecondes << doublements, m_limites.blocageMaxSecondes);
+        pose = maintenantMs + blocage * 1000;
+        e.bloqueJusquaMs = pose;
+    }
+    auto& r = m_connexion.requeteEnCache(
+        QStringLiteral("INSERT OR REPLACE INTO echecs_connexion (cle, nombre, dernier_le, bloque_jusqua) "
+                       "VALUES (?, ?, ?, ?)"));
+    r.lierTout(cle, e.nombre, e.dernierMs, e.bloqueJusquaMs);
+    r.executer();
+    return pose;
 }
 
 bool LimiteurTentatives::compterDemande(const QString& cle, int limite, qint64 maintenantMs)
 {
-    oublierAnciens(maintenantMs);
-    QList<qint64>& demandes = m_demandes[cle];
-    const qint64 debutFenetre = maintenantMs - m_limites.fenetreCodesSecondes * 1000;
-    demandes.removeIf([debutFenetre](qint64 t) { return t <= debutFenetre; });
-    if (demandes.size() >= limite)
+    auto& compte =
+        m_connexion.requeteEnCache(QStringLiteral("SELECT count(*) FROM demandes_code WHERE cle = ?"));
+    compte.lier(1, cle);
+    compte.etape();
+    const qint64 demandes = compte.entier(0);
+    compte.reinitialiser();
+    if (demandes >= limite)
         return false;
-    demandes.append(maintenantMs);
+    auto& ajout =
+        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO demandes_code (cle, le) VALUES (?, ?)"));
+    ajout.lierTout(cle, maintenantMs);
+    ajout.executer();
     return true;
-}
-
-void LimiteurTentatives::oublierAnciens(qint64 maintenantMs)
-{
-    if (++m_ecrituresDepuisNettoyage < ecrituresEntreNettoyages)
-        return;
-    m_ecrituresDepuisNettoyage = 0;
-    m_echecs.removeIf([this, maintenantMs](const auto& it) { return estOublie(it.value(), maintenantMs); });
-    const qint64 oubliDemandes = maintenantMs - m_limites.fenetreCodesSecondes * 1000;
-    m_demandes.removeIf([oubliDemandes](const auto& it) {
-        return it.value().isEmpty() || it.value().last() <= oubliDemandes;
-    });
 }

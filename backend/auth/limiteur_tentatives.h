@@ -1,49 +1,51 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include "backend/auth/parametres_comptes.h"
 
-// The attempt counts of the accounts service, in memory. Refusals throw ErreurComptes
-// ("TOO_MANY_ATTEMPTS_TRY_LATER"). An empty address (a caller without one) is not counted.
+class ConnexionSqlite;
+
+// The attempt counts of the accounts service, in comptes.sqlite: each count changes in one write
+// transaction, so concurrent requests and several servers on one data folder count every attempt.
+// Refusals throw ErreurComptes ("TOO_MANY_ATTEMPTS_TRY_LATER"). An empty address (a caller without
+// one) is not counted. The connection belongs to the caller.
 class LimiteurTentatives final
 {
 public:
-    explicit LimiteurTentatives(LimitesTentatives limites);
+    // A sign-in attempt counted before its password is checked.
+    struct Reservation {
+        QString email;
+        QString adresse;
+        qint64 blocageAdressePose = 0;  // the address's lock this attempt set (0: none)
+        qint64 blocageAdresseAvant = 0; // the address's lock before it
+    };
 
-    // Throws while the e-mail or the address is locked.
-    void verifierConnexion(const QString& email, const QString& adresse, qint64 maintenantMs) const;
-    void noterEchecConnexion(const QString& email, const QString& adresse, qint64 maintenantMs);
-    void noterReussiteConnexion(const QString& email);
+    LimiteurTentatives(ConnexionSqlite& connexion, LimitesTentatives limites);
+
+    // Counts the attempt as a failure of the e-mail and of the address; throws, counting nothing,
+    // while either is locked.
+    Reservation reserverConnexion(const QString& email, const QString& adresse, qint64 maintenantMs);
+    // The password was right: the e-mail's failures are forgotten, the address's attempt is given back.
+    void libererConnexion(const Reservation& reservation);
 
     // Counts a code request; throws past the limits of the number or of the address.
     void noterDemandeCode(const QString& telephone, const QString& adresse, qint64 maintenantMs);
-    // A wrong code for the session; true when it has no try left.
-    bool noterEchecCode(const QByteArray& session);
-    void oublierCode(const QByteArray& session);
 
 private:
     struct Echecs {
-        int nombre = 0;
+        qint64 nombre = 0;
         qint64 dernierMs = 0;
         qint64 bloqueJusquaMs = 0;
     };
 
-    void noterEchec(const QString& cle, int seuil, qint64 maintenantMs);
-    // Quiet for the longest lock: the failures no longer count.
-    bool estOublie(const Echecs& e, qint64 maintenantMs) const;
-    bool estBloque(const QString& cle, qint64 maintenantMs) const;
+    Echecs echecs(const QString& cle);
+    // One more failure; returns the lock it sets (0: none).
+    qint64 compterEchec(const QString& cle, Echecs e, int seuil, qint64 maintenantMs);
     // Counts one request under the key; false when the window already holds the limit.
     bool compterDemande(const QString& cle, int limite, qint64 maintenantMs);
-    void oublierAnciens(qint64 maintenantMs);
 
+    ConnexionSqlite& m_connexion;
     LimitesTentatives m_limites;
-    QHash<QString, Echecs> m_echecs;
-    QHash<QString, QList<qint64>> m_demandes;
-    QHash<QByteArray, int> m_essaisCode;
-    int m_ecrituresDepuisNettoyage = 0;
 };

@@ -161,7 +161,7 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes 
     m_depot = std::make_unique<DepotComptes>(*m_connexion);
     m_jetons = std::make_unique<JetonsId>(chargerOuCreerCleSignature(dossierDonnees), m_parametres.projet);
     m_hachage = std::make_unique<PoolHachage>(m_parametres.limitesArgon2, m_parametres.filsHachage);
-    m_tentatives = std::make_unique<LimiteurTentatives>(m_parametres.tentatives);
+    m_tentatives = std::make_unique<LimiteurTentatives>(*m_connexion, m_parametres.tentatives);
 }
 
 ServiceComptes::~ServiceComptes() = default;
@@ -257,7 +257,9 @@ QCoro::Task<SessionCompte> ServiceComptes::lierEmail(QString jetonId, QString em
 QCoro::Task<SessionCompte> ServiceComptes::connecter(QString emailBrut, QString motDePasse, QString adresse)
 {
     const QString email = normaliserEmail(emailBrut);
-    m_tentatives->verifierConnexion(email, adresse, maintenantMs());
+    // Counted before the hash wait, given back only when right: concurrent tries all count.
+    const LimiteurTentatives::Reservation essai =
+        m_tentatives->reserverConnexion(email, adresse, maintenantMs());
     m_hachage
         ->leurre(); // started at the first sign-in, so that the first unknown e-mail need not wait for it
     const auto trouve = m_depot->parEmail(email);
@@ -271,11 +273,9 @@ QCoro::Task<SessionCompte> ServiceComptes::connecter(QString emailBrut, QString 
     }
     // Read again after the wait: the account may have been changed or deleted meanwhile.
     const std::optional<Compte> c = valide ? m_depot->parEmail(email) : std::nullopt;
-    if (!c || m_depot->empreinteMotDePasse(c->uid) != empreinte) {
-        m_tentatives->noterEchecConnexion(email, adresse, maintenantMs());
+    if (!c || m_depot->empreinteMotDePasse(c->uid) != empreinte)
         throw ErreurComptes(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
-    }
-    m_tentatives->noterReussiteConnexion(email);
+    m_tentatives->libererConnexion(essai);
     if (c->desactive)
         throw ErreurComptes(QStringLiteral("USER_DISABLED"));
     Compte compte = *c;
@@ -380,11 +380,14 @@ QString ServiceComptes::envoyerCodeTelephone(const QString& telephone, const QSt
     m_tentatives->noterDemandeCode(telephone, adresse, maintenantMs());
     const QString code = QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
     const QByteArray info = aleatoire(32).toBase64(base64Url);
-    m_depot->ajouterSessionTelephone(sha256(info),
-                                     {telephone, empreinteCode(code, info),
-                                      maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000});
-    envoyer(QStringLiteral("code_sms"), telephone,
-            QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
+    TransactionSqlite transaction(*m_connexion);
+    m_depot->oublierCodesExpires(maintenantMs());
+    const qint64 message = envoyer(QStringLiteral("code_sms"), telephone,
+                                   QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
+    m_depot->ajouterSessionTelephone(
+        sha256(info), {telephone, empreinteCode(code, info),
+                       maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000, message});
+    transaction.valider();
     return QString::fromLatin1(info);
 }
 
@@ -396,28 +399,31 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
         throw ErreurComptes(QStringLiteral("MISSING_CODE"));
     const QByteArray info = infoSession.toUtf8();
     const QByteArray cle = sha256(info);
+    const qint64 maintenant = maintenantMs();
+    TransactionSqlite transaction(*m_connexion);
     const auto session = m_depot->sessionTelephone(cle);
     if (!session)
         throw ErreurComptes(QStringLiteral("INVALID_SESSION_INFO"));
-    const qint64 maintenant = maintenantMs();
     if (session->expireLe <= maintenant) {
         m_depot->supprimerSessionTelephone(cle);
-        m_tentatives->oublierCode(cle);
+        transaction.valider();
         throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
     }
+    // The try is counted before the code is compared, in the same write transaction.
+    const qint64 essais = m_depot->compterEssaiCode(cle);
     const QByteArray recue = empreinteCode(code, info);
     if (recue.size() != session->empreinteCode.size() ||
         sodium_memcmp(recue.constData(), session->empreinteCode.constData(),
                       static_cast<size_t>(recue.size())) != 0) {
-        if (!m_tentatives->noterEchecCode(cle))
-            throw ErreurComptes(QStringLiteral("INVALID_CODE"));
-        m_depot->supprimerSessionTelephone(cle);
-        throw ErreurComptes(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+        const bool dernier = essais >= m_parametres.tentatives.essaisCodeTelephone;
+        if (dernier)
+            m_depot->supprimerSessionTelephone(cle);
+        transaction.valider();
+        throw ErreurComptes(dernier ? QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER")
+                                    : QStringLiteral("INVALID_CODE"));
     }
 
-    TransactionSqlite transaction(*m_connexion);
     m_depot->supprimerSessionTelephone(cle);
-    m_tentatives->oublierCode(cle);
     auto existant = m_depot->parTelephone(session->telephone);
     const bool nouveau = !existant;
     Compte c;
@@ -523,10 +529,11 @@ SessionCompte ServiceComptes::ouvrirSession(Compte c, const QString& fournisseur
     return {std::move(c), std::move(jeton), rafraichissement, false};
 }
 
-void ServiceComptes::envoyer(const QString& genre, const QString& destinataire, const QString& contenu)
+qint64 ServiceComptes::envoyer(const QString& genre, const QString& destinataire, const QString& contenu)
 {
-    m_depot->ajouterMessage({0, genre, destinataire, contenu, maintenantMs()});
+    const qint64 id = m_depot->ajouterMessage({0, genre, destinataire, contenu, maintenantMs()});
     qInfo().noquote() << QStringLiteral("Message %1 envoyé à %2").arg(genre, destinataire);
+    return id;
 }
 
 void ServiceComptes::definirRevendications(const QString& uid, const Carte& revendications)
@@ -572,5 +579,6 @@ QList<Compte> ServiceComptes::comptes()
 
 QList<MessageSortant> ServiceComptes::boiteEnvoi()
 {
+    m_depot->oublierCodesExpires(maintenantMs());
     return m_depot->messages();
 }

@@ -41,7 +41,8 @@ public:
     // Adds an e-mail and password credential to the account of the token (a phone account).
     QCoro::Task<SessionCompte> lierEmail(QString jetonId, QString email, QString motDePasse);
     // Unknown e-mail and wrong password give the same INVALID_LOGIN_CREDENTIALS; repeated failures
-    // for one e-mail or from one address give TOO_MANY_ATTEMPTS_TRY_LATER for a while.
+    // for one e-mail or from one address give TOO_MANY_ATTEMPTS_TRY_LATER for a while, to the right
+    // password too. Each attempt is counted before its hash is checked.
     QCoro::Task<SessionCompte> connecter(QString email, QString motDePasse, QString adresse = {});
     // Writes the reset e-mail to the outbox when the address has an account; silent otherwise.
     void envoyerReinitialisation(const QString& email);
@@ -52,7 +53,8 @@ public:
     // The session info of a new phone code, written to the outbox as an SMS. Requests are limited
     // per number and per address (TOO_MANY_ATTEMPTS_TRY_LATER).
     QString envoyerCodeTelephone(const QString& telephone, const QString& adresse = {});
-    // A code dies after a few wrong tries (the last one answers TOO_MANY_ATTEMPTS_TRY_LATER).
+    // A code dies after a few wrong tries (the last one answers TOO_MANY_ATTEMPTS_TRY_LATER); its SMS
+    // leaves the outbox once the code is used, dead or expired.
     SessionCompte connecterParTelephone(const QString& infoSession, const QString& code);
 
     // The caller of a verified ID token whose account exists and is enabled; throws ErreurComptes
@@ -89,7 +91,8 @@ private:
     void insererCompte(const Compte& compte, const QByteArray& empreinte);
     SessionCompte ouvrirSession(Compte compte, const QString& fournisseur, qint64 authTime);
     Compte compteDuJeton(const QString& jetonId, Identite* identite = nullptr);
-    void envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
+    // The message's id in the outbox.
+    qint64 envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
 
     ParametresComptes m_parametres;
     std::unique_ptr<ConnexionSqlite> m_connexion;

@@ -4,12 +4,18 @@
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 
-Carte acteurActif(ContexteFonction& contexte)
+bool estActeurEnService(const Carte& acteur)
 {
     const QString actif = QStringLiteral("actif");
+    const Valeur cycle = acteur.valeur(QStringLiteral("statut_cycle_vie"));
+    return acteur.valeur(QStringLiteral("statut"), Valeur(actif)) == Valeur(actif) &&
+           (cycle.estNul() || cycle == Valeur(QStringLiteral("dealer")));
+}
+
+Carte acteurActif(ContexteFonction& contexte)
+{
     const auto acteur = contexte.lire(QStringLiteral("reseau/") + contexte.appelant()->uid);
-    const Valeur statut = acteur ? acteur->champs.valeur(QStringLiteral("statut"), Valeur(actif)) : Valeur();
-    if (statut != Valeur(actif))
+    if (!acteur || !estActeurEnService(acteur->champs))
         throw ErreurFonction(CodeStatut::PermissionRefusee,
                              QStringLiteral("Compte réseau inactif ou introuvable."));
     return acteur->champs;

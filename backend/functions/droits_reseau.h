@@ -6,8 +6,10 @@
 
 class ContexteFonction;
 
-// The caller's actor document, when it is active (an absent status reads as active); PERMISSION_DENIED
-// otherwise.
+// An actor that is active (an absent status reads as active) and validated: no life cycle (an actor
+// made by the platform) or "dealer", not a candidate.
+bool estActeurEnService(const Carte& acteur);
+// The caller's actor document, when it is in service; PERMISSION_DENIED otherwise.
 Carte acteurActif(ContexteFonction& contexte);
 // The caller's collaborateurs_dealer document, when its token carries the collaborateur_dealer claim and
 // the document's statut is "actif"; none otherwise.

@@ -36,13 +36,14 @@ QString idUuid(const ArgumentsFonction& arguments, const QString& cle)
     return id;
 }
 
-// An integer argument of at least minimum.
-qint64 entierAuMoins(const Valeur& donnees, const QString& cle, qint64 minimum, const QString& refus)
+// A whole amount argument of at least 1, refused with the message; through the ledger's reader, so
+// past its range it is refused too ("Montant invalide.").
+Centimes montantEntier(const Valeur& donnees, const QString& cle, const QString& refus)
 {
     const Valeur& n = donnees.carte().valeur(cle);
-    if (!n.estEntier() || n.versEntier() < minimum)
+    if (!n.estEntier() || n.versEntier() < 1)
         throw ErreurFonction(CodeStatut::ArgumentInvalide, refus);
-    return n.versEntier();
+    return montantArgument(n);
 }
 
 Valeur argument(const Valeur& donnees, const QString& cle)
@@ -101,12 +102,12 @@ Valeur crediterEnDetteTalvo(ContexteFonction& contexte, const Valeur& donnees)
 
     const QString acteurId =
         arguments.identifiant(QStringLiteral("acteurId"), QStringLiteral("Choisissez un acteur."));
-    const qint64 credits =
-        entierAuMoins(donnees, QStringLiteral("creditsTalvo"), 1,
+    const Centimes credits =
+        montantEntier(donnees, QStringLiteral("creditsTalvo"),
                       QStringLiteral("Le nombre de Crédit Talvo doit être un entier positif."));
-    const qint64 montant =
-        entierAuMoins(donnees, QStringLiteral("montantFcfa"), 1,
-                      QStringLiteral("Le montant en FCFA à rembourser doit être un entier positif."));
+    const Valeur montant = valeurMontant(
+        montantEntier(donnees, QStringLiteral("montantFcfa"),
+                      QStringLiteral("Le montant en FCFA à rembourser doit être un entier positif.")));
     const QString motif = arguments.choix(QStringLiteral("motif"),
                                           {QStringLiteral("offre_lancement"), QStringLiteral("autre")});
     const std::optional<QString> notes = arguments.texteOptionnel(QStringLiteral("notes"));
@@ -123,9 +124,9 @@ Valeur crediterEnDetteTalvo(ContexteFonction& contexte, const Valeur& donnees)
     e.chemin = cheminDette(detteId);
     e.champs.inserer(QStringLiteral("acteur_id"), Valeur(acteurId));
     e.champs.inserer(QStringLiteral("acteur_nom"), acteur->champs.valeur(QStringLiteral("nom")));
-    e.champs.inserer(QStringLiteral("credits_talvo_enc"), Valeur(credits));
-    e.champs.inserer(QStringLiteral("montant_fcfa_enc"), Valeur(montant));
-    e.champs.inserer(champReste, Valeur(montant));
+    e.champs.inserer(QStringLiteral("credits_talvo_enc"), valeurMontant(credits));
+    e.champs.inserer(QStringLiteral("montant_fcfa_enc"), montant);
+    e.champs.inserer(champReste, montant);
     e.champs.inserer(champStatut, Valeur(ouverte));
     e.champs.inserer(QStringLiteral("motif"), Valeur(motif));
     e.champs.inserer(QStringLiteral("notes"), notesOuNul(notes));
@@ -139,7 +140,7 @@ Valeur crediterEnDetteTalvo(ContexteFonction& contexte, const Valeur& donnees)
     Carte mouvement;
     mouvement.inserer(QStringLiteral("type"), Valeur(QStringLiteral("recharge_en_dette")));
     mouvement.inserer(QStringLiteral("dette_id"), Valeur(detteId));
-    GrandLivre(contexte).crediter(compte, Solde::CreditTalvo, credits * 100, std::move(mouvement), detteId);
+    GrandLivre(contexte).crediter(compte, Solde::CreditTalvo, credits, std::move(mouvement), detteId);
     return Carte();
 }
 
@@ -147,7 +148,7 @@ Valeur crediterEnDetteTalvo(ContexteFonction& contexte, const Valeur& donnees)
 struct Remboursement {
     QString detteId;
     QString remboursementId;
-    qint64 montant = 0;
+    qint64 montant = 0; // whole FCFA, within the ledger's range
     Carte dette;
 };
 
@@ -157,8 +158,9 @@ Remboursement verifierRemboursement(ContexteFonction& contexte,
                                     const QString& detteId,
                                     const QString& remboursementId)
 {
-    const qint64 montant = entierAuMoins(donnees, QStringLiteral("montantFcfa"), 1,
-                                         QStringLiteral("Le montant doit être un entier positif."));
+    const qint64 montant = montantEntier(donnees, QStringLiteral("montantFcfa"),
+                                         QStringLiteral("Le montant doit être un entier positif.")) /
+                           100;
     const auto dette = contexte.lire(cheminDette(detteId));
     if (!dette)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Dette introuvable."));

@@ -1,9 +1,5 @@
 #include "backend/functions/fonctions_pin_client.h"
 
-#include <memory>
-#include <mutex>
-
-#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -23,45 +19,11 @@ namespace
 constexpr int echecsAvantBlocage = 5;
 constexpr qint64 dureeBlocageMs = 15 * 60 * 1000;
 const QByteArray signaturePng("\x89PNG\r\n\x1a\n", 8);
-
-// The wrong PINs in a row per account, in memory.
-class EchecsPin final
-{
-public:
-    // Refuses while the account is locked.
-    void verifierLibre(const QString& uid, qint64 maintenantMs)
-    {
-        const std::lock_guard<std::mutex> verrou(m_verrou);
-        const auto it = m_etats.constFind(uid);
-        if (it != m_etats.constEnd() && it->bloqueJusquaMs > maintenantMs)
-            throw ErreurFonction(CodeStatut::RessourceEpuisee,
-                                 QStringLiteral("Trop d'essais de code PIN. Réessayez dans 15 minutes."));
-    }
-
-    void noterEchec(const QString& uid, qint64 maintenantMs)
-    {
-        const std::lock_guard<std::mutex> verrou(m_verrou);
-        Etat& etat = m_etats[uid];
-        if (etat.bloqueJusquaMs != 0 && etat.bloqueJusquaMs <= maintenantMs)
-            etat = {};
-        if (++etat.echecs >= echecsAvantBlocage)
-            etat.bloqueJusquaMs = maintenantMs + dureeBlocageMs;
-    }
-
-    void noterReussite(const QString& uid)
-    {
-        const std::lock_guard<std::mutex> verrou(m_verrou);
-        m_etats.remove(uid);
-    }
-
-private:
-    struct Etat {
-        int echecs = 0;
-        qint64 bloqueJusquaMs = 0;
-    };
-    std::mutex m_verrou;
-    QHash<QString, Etat> m_etats;
-};
+// What comptes_clients/{uid}.pin_hash holds once a PIN is set: a marker, the hash is kept apart.
+const QString marquePin = QStringLiteral("defini");
+const QString champEmpreinte = QStringLiteral("pin_hash");
+const QString champEssais = QStringLiteral("essais_pin");
+const QString champBlocage = QStringLiteral("pin_bloque_jusqua");
 
 bool pinValide(const QString& pin)
 {
@@ -74,40 +36,152 @@ QString pinDesArguments(const Valeur& donnees)
     return ArgumentsFonction(donnees).texteOptionnel(QStringLiteral("pin")).value_or(QString());
 }
 
-// The caller's comptes_clients document read outside the transaction; refused without one.
-Carte compteDe(const RegistreFonctions::DemandePreparation& demande)
+QString cheminCompte(const QString& uid)
 {
-    const std::optional<DocumentStocke> compte =
-        demande.magasin->lire(demande.projet, QStringLiteral("comptes_clients/") + demande.appelant.uid);
-    if (!compte)
-        throw ErreurFonction(CodeStatut::PermissionRefusee,
-                             QStringLiteral("Ce compte n'est pas un compte client."));
-    return compte->champs;
+    return QStringLiteral("comptes_clients/") + uid;
 }
 
-QString empreinteDe(const Carte& compte)
+// The PIN's hash and its wrong tries, read by the backend only.
+QString cheminSecret(const QString& uid)
 {
-    const Valeur& v = compte.valeur(QStringLiteral("pin_hash"));
-    return v.estTexte() ? v.versTexte() : QString();
+    return QStringLiteral("secrets_comptes_clients/") + uid;
 }
 
-// The account's PIN hash in the transaction is the one the preparation worked with.
-Carte compteDansTransaction(ContexteFonction& contexte)
+[[noreturn]] void refuserSansCompteClient()
 {
-    const std::optional<DocumentStocke> compte =
-        contexte.lire(QStringLiteral("comptes_clients/") + contexte.appelant()->uid);
+    throw ErreurFonction(CodeStatut::PermissionRefusee,
+                         QStringLiteral("Ce compte n'est pas un compte client."));
+}
+
+QString texteDe(const std::optional<DocumentStocke>& document, const QString& champ)
+{
+    const Valeur* v = document ? document->champs.trouver(champ) : nullptr;
+    return v && v->estTexte() ? v->versTexte() : QString();
+}
+
+// The hash of the PIN: its own document's, or that of an account whose PIN was set when comptes_clients
+// still held the hash itself.
+QString empreinteDe(const std::optional<DocumentStocke>& compte, const std::optional<DocumentStocke>& secret)
+{
+    const QString empreinte = texteDe(secret, champEmpreinte);
+    if (!empreinte.isEmpty())
+        return empreinte;
+    const QString ancienne = texteDe(compte, champEmpreinte);
+    return ancienne == marquePin ? QString() : ancienne;
+}
+
+Ecriture ecritureChamps(const QString& chemin, Carte champs, const QStringList& masque)
+{
+    Ecriture ecriture;
+    ecriture.chemin = chemin;
+    ecriture.champs = std::move(champs);
+    QList<CheminChamp> chemins;
+    for (const QString& champ : masque)
+        chemins.append(CheminChamp{{champ}, champ});
+    ecriture.masque = chemins;
+    return ecriture;
+}
+
+// The PIN's hash stored apart and the marker on the account (which must exist).
+QList<Ecriture> ecrituresPin(const QString& uid, const QString& empreinte)
+{
+    Ecriture marque = ecritureChamps(cheminCompte(uid), Carte{{champEmpreinte, marquePin}}, {champEmpreinte});
+    marque.precondition.genre = Precondition::Genre::Existe;
+    return {ecritureChamps(cheminSecret(uid), Carte{{champEmpreinte, empreinte}}, {champEmpreinte}),
+            std::move(marque)};
+}
+
+// Runs the change in a store transaction of its own, again when a commit of another server aborts
+// it. The change reads the account and the secret and gives the writes.
+template <typename Changement>
+void modifierSecret(MagasinDocuments& magasin,
+                    const QString& projet,
+                    const QString& uid,
+                    Changement changement)
+{
+    constexpr int essais = 5;
+    for (int essai = 1;; ++essai) {
+        const QByteArray transaction = magasin.commencerTransaction(projet, false);
+        QList<Ecriture> ecritures;
+        try {
+            ecritures = changement(magasin.lire(projet, cheminCompte(uid), transaction),
+                                   magasin.lire(projet, cheminSecret(uid), transaction));
+        } catch (...) {
+            magasin.annulerTransaction(projet, transaction);
+            throw;
+        }
+        try {
+            magasin.valider(projet, ecritures, transaction);
+            return;
+        } catch (const ErreurBackend& e) {
+            if (e.statut() != CodeStatut::Abandonne || essai == essais)
+                throw;
+        }
+    }
+}
+
+// Counts a try of the PIN before it is checked, refused while locked: concurrent tries all count,
+// the one past the limit is refused at once, the right PIN too. The hash to check against.
+QString reserverEssai(MagasinDocuments& magasin, const QString& projet, const QString& uid)
+{
+    QString empreinte;
+    modifierSecret(
+        magasin, projet, uid,
+        [&](const std::optional<DocumentStocke>& compte, const std::optional<DocumentStocke>& secret) {
+            if (!compte)
+                refuserSansCompteClient();
+            const Horodatage maintenant = magasin.maintenant();
+            const Valeur* blocage = secret ? secret->champs.trouver(champBlocage) : nullptr;
+            const bool bloque = blocage && blocage->estHorodatage();
+            if (bloque && maintenant < blocage->versHorodatage())
+                throw ErreurFonction(CodeStatut::RessourceEpuisee,
+                                     QStringLiteral("Trop d'essais de code PIN. Réessayez dans 15 minutes."));
+            empreinte = empreinteDe(compte, secret);
+            if (empreinte.isEmpty())
+                throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                                     QStringLiteral("Créez d'abord votre code PIN."));
+            const Valeur* avant = secret ? secret->champs.trouver(champEssais) : nullptr;
+            const qint64 essais = (!bloque && avant && avant->estEntier() ? avant->versEntier() : 0) + 1;
+            Carte champs{{champEssais, essais}};
+            if (essais >= echecsAvantBlocage)
+                champs.inserer(champBlocage,
+                               Horodatage::depuisMillisecondes(maintenant.millisecondes() + dureeBlocageMs));
+            QList<Ecriture> ecritures;
+            if (texteDe(secret, champEmpreinte).isEmpty())
+                ecritures = ecrituresPin(uid, empreinte);
+            ecritures.append(
+                ecritureChamps(cheminSecret(uid), std::move(champs), {champEssais, champBlocage}));
+            return ecritures;
+        });
+    return empreinte;
+}
+
+// The right PIN: its tries are forgotten.
+void libererEssais(MagasinDocuments& magasin, const QString& projet, const QString& uid)
+{
+    modifierSecret(magasin, projet, uid,
+                   [&](const std::optional<DocumentStocke>&, const std::optional<DocumentStocke>&) {
+                       return QList<Ecriture>{ecritureChamps(
+                           cheminSecret(uid), Carte{{champEssais, qint64(0)}}, {champEssais, champBlocage})};
+                   });
+}
+
+// The PIN's hash in the transaction is the one the preparation worked with.
+QString empreinteDansTransaction(ContexteFonction& contexte)
+{
+    const QString uid = contexte.appelant()->uid;
+    const std::optional<DocumentStocke> compte = contexte.lire(cheminCompte(uid));
     if (!compte)
-        throw ErreurFonction(CodeStatut::PermissionRefusee,
-                             QStringLiteral("Ce compte n'est pas un compte client."));
-    return compte->champs;
+        refuserSansCompteClient();
+    return empreinteDe(compte, contexte.lire(cheminSecret(uid)));
 }
 
 QString empreintePreparee(ContexteFonction& contexte)
 {
     const Valeur& preparation = contexte.preparation();
-    if (!preparation.estCarte() || !preparation.carte().valeur(QStringLiteral("pin_hash")).estTexte())
+    if (!preparation.estCarte() || !preparation.carte().valeur(champEmpreinte).estTexte())
         throw ErreurFonction(CodeStatut::Interne, QStringLiteral("INTERNAL"));
-    return preparation.carte().valeur(QStringLiteral("pin_hash")).versTexte();
+    return preparation.carte().valeur(champEmpreinte).versTexte();
 }
 
 [[noreturn]] void refuserPinExistant()
@@ -115,57 +189,58 @@ QString empreintePreparee(ContexteFonction& contexte)
     throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Un code PIN existe déjà."));
 }
 
+// A PIN is set once the account carries its marker (or, from before, its hash).
+bool pinDefini(const std::optional<DocumentStocke>& compte)
+{
+    return !texteDe(compte, champEmpreinte).isEmpty();
+}
+
 QCoro::Task<Valeur> preparerDefinitionPin(RegistreFonctions::DemandePreparation demande)
 {
     const QString pin = pinDesArguments(demande.donnees);
     if (!pinValide(pin))
         refuserArgument(QStringLiteral("Le code doit contenir 4 à 6 chiffres."));
-    if (!empreinteDe(compteDe(demande)).isEmpty())
+    const std::optional<DocumentStocke> compte =
+        demande.magasin->lire(demande.projet, cheminCompte(demande.appelant.uid));
+    if (!compte)
+        refuserSansCompteClient();
+    if (pinDefini(compte))
         refuserPinExistant();
     const QByteArray empreinte = co_await demande.comptes->hacherSecret(pin);
-    co_return Carte{{QStringLiteral("pin_hash"), QString::fromLatin1(empreinte)}};
+    co_return Carte{{champEmpreinte, QString::fromLatin1(empreinte)}};
 }
 
-// {pin} → {}: pin_hash stored on comptes_clients/{uid}, refused when one exists.
+// {pin} → {}: the hash stored in secrets_comptes_clients/{uid}, the marker on comptes_clients/{uid};
+// refused when a PIN exists.
 Valeur definirPinClient(ContexteFonction& contexte, const Valeur&)
 {
     const QString empreinte = empreintePreparee(contexte);
-    const Carte compte = compteDansTransaction(contexte);
-    if (!empreinteDe(compte).isEmpty())
+    const QString uid = contexte.appelant()->uid;
+    const std::optional<DocumentStocke> compte = contexte.lire(cheminCompte(uid));
+    if (!compte)
+        refuserSansCompteClient();
+    if (pinDefini(compte))
         refuserPinExistant();
-    Ecriture ecriture;
-    ecriture.chemin = QStringLiteral("comptes_clients/") + contexte.appelant()->uid;
-    ecriture.champs = Carte{{QStringLiteral("pin_hash"), empreinte}};
-    ecriture.masque =
-        QList<CheminChamp>{CheminChamp{{QStringLiteral("pin_hash")}, QStringLiteral("pin_hash")}};
-    ecriture.precondition.genre = Precondition::Genre::Existe;
-    contexte.ecrire(std::move(ecriture));
+    for (Ecriture& ecriture : ecrituresPin(uid, empreinte))
+        contexte.ecrire(std::move(ecriture));
     return Carte{};
 }
 
-QCoro::Task<Valeur> preparerSignature(std::shared_ptr<EchecsPin> echecs,
-                                      RegistreFonctions::DemandePreparation demande)
+QCoro::Task<Valeur> preparerSignature(RegistreFonctions::DemandePreparation demande)
 {
     const QString uid = demande.appelant.uid;
-    const Carte compte = compteDe(demande);
-    echecs->verifierLibre(uid, demande.magasin->maintenant().millisecondes());
-    const QString empreinte = empreinteDe(compte);
-    if (empreinte.isEmpty())
-        throw ErreurFonction(CodeStatut::PreconditionEchouee,
-                             QStringLiteral("Créez d'abord votre code PIN."));
+    const QString empreinte = reserverEssai(*demande.magasin, demande.projet, uid);
     const QString pin = pinDesArguments(demande.donnees);
     bool juste = false;
     if (pinValide(pin)) {
         QCoro::Task<bool> verification = demande.comptes->verifierSecret(empreinte.toLatin1(), pin);
         juste = co_await std::move(verification);
     }
-    if (!juste) {
-        echecs->noterEchec(uid, demande.magasin->maintenant().millisecondes());
+    if (!juste)
         throw ErreurFonction(CodeStatut::PermissionRefusee, QStringLiteral("Code PIN incorrect."),
                              Carte{{QStringLiteral("raison"), QStringLiteral("pin_incorrect")}});
-    }
-    echecs->noterReussite(uid);
-    co_return Carte{{QStringLiteral("pin_hash"), empreinte}};
+    libererEssais(*demande.magasin, demande.projet, uid);
+    co_return Carte{{champEmpreinte, empreinte}};
 }
 
 QString encoder(const QString& texte)
@@ -198,7 +273,7 @@ Valeur signerContratClient(ContexteFonction& contexte, const Valeur& donnees)
         arguments.identifiant(QStringLiteral("boutiqueId"), QStringLiteral("Aucune boutique indiquée."));
     const QString contratId =
         arguments.identifiant(QStringLiteral("contratId"), QStringLiteral("Aucun contrat indiqué."));
-    if (empreinteDe(compteDansTransaction(contexte)) != empreinte)
+    if (empreinteDansTransaction(contexte) != empreinte)
         throw ErreurFonction(CodeStatut::Abandonne, QStringLiteral("Le code PIN a changé : réessayez."));
 
     QStringList clients;
@@ -238,11 +313,6 @@ Valeur signerContratClient(ContexteFonction& contexte, const Valeur& donnees)
 void enregistrerFonctionsPinClient(RegistreFonctions& registre)
 {
     registre.enregistrerPreparee(QStringLiteral("definirPinClient"), preparerDefinitionPin, definirPinClient);
-    auto echecs = std::make_shared<EchecsPin>();
-    registre.enregistrerPreparee(
-        QStringLiteral("signerContratClient"),
-        [echecs](RegistreFonctions::DemandePreparation demande) {
-            return preparerSignature(echecs, std::move(demande));
-        },
-        signerContratClient);
+    registre.enregistrerPreparee(QStringLiteral("signerContratClient"), preparerSignature,
+                                 signerContratClient);
 }

@@ -14,6 +14,7 @@
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/codes_parrain.h"
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/droits_reseau.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "platform/reference/contrat_dealer.h"
@@ -29,6 +30,13 @@ const QString enCours = QStringLiteral("en_cours");
 const QString champStatut = QStringLiteral("statut");
 const QString champReponses = QStringLiteral("reponses");
 const QString champQuestions = QStringLiteral("questions");
+// When each saved answer reached the server, by question id.
+const QString champRecues = QStringLiteral("reponses_recues_le");
+// The answers of a submission past the grace: kept, not scored.
+const QString champHorsDelai = QStringLiteral("reponses_hors_delai");
+// After the planned end, answers still count for this long (a submission sent at the end by a slow or
+// briefly offline device).
+constexpr qint64 graceFinExamenMs = 2 * 60 * 1000;
 
 CheminChamp champ(const QString& nom)
 {
@@ -230,13 +238,24 @@ bool estServie(const Carte& tentative, const QString& questionId, const Valeur& 
     return false;
 }
 
+// Whether an answer reaching the server now still counts: up to the planned end and its grace.
+bool dansLesTemps(const Carte& tentative, const Horodatage& maintenant)
+{
+    const Horodatage fin = tentative.valeur(QStringLiteral("date_fin_prevue")).versHorodatage();
+    return maintenant.millisecondes() <= fin.millisecondes() + graceFinExamenMs;
+}
+
 Valeur sauvegarderReponseExamen(ContexteFonction& contexte, const Valeur& donnees)
 {
     exigerCandidatPreselectionne(contexte);
     const ArgumentsFonction arguments(donnees);
     const DocumentStocke t = tentativeDuCandidat(contexte, arguments);
+    const Horodatage maintenant = contexte.maintenant();
     if (t.champs.valeur(champStatut) != Valeur(enCours))
         throw ErreurFonction(CodeStatut::PreconditionEchouee, QStringLiteral("Cet examen est terminé."));
+    if (!dansLesTemps(t.champs, maintenant))
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Le temps de l'examen est écoulé."));
     const QString questionId = arguments.texte(QStringLiteral("questionId"));
     const QString reponseId = arguments.texte(QStringLiteral("reponseId"));
     if (!estServie(t.champs, questionId, Valeur(reponseId)))
@@ -244,8 +263,9 @@ Valeur sauvegarderReponseExamen(ContexteFonction& contexte, const Valeur& donnee
     Ecriture e;
     e.chemin = t.chemin;
     e.champs.inserer(champReponses, Carte{{questionId, reponseId}});
-    e.masque =
-        QList<CheminChamp>{CheminChamp{{champReponses, questionId}, champReponses + u'.' + questionId}};
+    e.champs.inserer(champRecues, Carte{{questionId, maintenant}});
+    e.masque = QList<CheminChamp>{CheminChamp{{champReponses, questionId}, champReponses + u'.' + questionId},
+                                  CheminChamp{{champRecues, questionId}, champRecues + u'.' + questionId}};
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
     return Carte();
@@ -266,7 +286,8 @@ Valeur nombreExact(double v)
     return v == std::floor(v) && std::abs(v) < 9e15 ? Valeur(qint64(v)) : Valeur(v);
 }
 
-// Scores the attempt with the submitted answers over the stored ones; a retry answers the stored result.
+// Scores the attempt with the submitted answers over the stored ones; a submission past the grace is
+// kept apart and the attempt scored on the answers saved in time. A retry answers the stored result.
 Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
 {
     exigerCandidatPreselectionne(contexte);
@@ -280,6 +301,8 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
                         t.champs.valeur(QStringLiteral("score_max"), Valeur(0)), seuil,
                         t.champs.valeur(champStatut));
 
+    const Horodatage maintenant = contexte.maintenant();
+    const bool aTemps = dansLesTemps(t.champs, maintenant);
     Carte reponses;
     for (const auto& [q, r] : t.champs.valeur(champReponses).carte())
         if (estServie(t.champs, q, r))
@@ -287,9 +310,10 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
     const Valeur& soumises = donnees.carte().valeur(champReponses);
     if (!soumises.estNul() && !soumises.estCarte())
         throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Réponses invalides."));
+    Carte horsDelai;
     for (const auto& [q, r] : soumises.carte())
         if (estServie(t.champs, q, r))
-            reponses.inserer(q, r);
+            (aTemps ? reponses : horsDelai).inserer(q, r);
 
     const auto cle = contexte.lire(corriges + QLatin1Char('/') + t.chemin.section(QLatin1Char('/'), -1));
     const Carte bonnes = cle ? cle->champs.valeur(QStringLiteral("bonnes_reponses")).carte() : Carte();
@@ -304,7 +328,6 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
         if (bonne && reponses.valeur(id) == *bonne)
             score += p;
     }
-    const Horodatage maintenant = contexte.maintenant();
     const bool enRetard = t.champs.valeur(QStringLiteral("date_fin_prevue")).versHorodatage() < maintenant;
     const QString statut =
         enRetard ? QStringLiteral("termine_temps_ecoule") : QStringLiteral("termine_soumis");
@@ -318,6 +341,10 @@ Valeur soumettreExamen(ContexteFonction& contexte, const Valeur& donnees)
     e.masque =
         QList<CheminChamp>{champ(champStatut), champ(champReponses), champ(QStringLiteral("date_soumission")),
                            champ(QStringLiteral("score_final")), champ(QStringLiteral("score_max"))};
+    if (!horsDelai.estVide()) {
+        e.champs.inserer(champHorsDelai, std::move(horsDelai));
+        e.masque->append(champ(champHorsDelai));
+    }
     e.precondition.genre = Precondition::Genre::Existe;
     contexte.ecrire(std::move(e));
     return resultat(nombreExact(score), nombreExact(max), seuil, Valeur(statut));
@@ -379,13 +406,7 @@ void exigerParentValide(ContexteFonction& contexte, const QString& candidatUid, 
 {
     const auto parent =
         parentId == candidatUid ? std::nullopt : contexte.lire(QStringLiteral("reseau/") + parentId);
-    const bool valide =
-        parent &&
-        parent->champs.valeur(champStatut, Valeur(QStringLiteral("actif"))) ==
-            Valeur(QStringLiteral("actif")) &&
-        (parent->champs.valeur(QStringLiteral("statut_cycle_vie")).estNul() ||
-         parent->champs.valeur(QStringLiteral("statut_cycle_vie")) == Valeur(QStringLiteral("dealer")));
-    if (!valide)
+    if (!parent || !estActeurEnService(parent->champs))
         throw ErreurFonction(
             CodeStatut::PreconditionEchouee,
             QStringLiteral("Ce parent ne peut pas être choisi : choisissez un acteur validé du réseau."));

@@ -52,9 +52,11 @@ const QString operationsIdempotence = QStringLiteral("operations_idempotence");
 const QString dettesCredit = QStringLiteral("dettes_credit_talvo");
 // The registry of the catalogues' readable links, and the catalogue settings: the backend's only.
 const QString liensCatalogue = QStringLiteral("liens_catalogue");
-// The on-site tablets' tokens and the key of their hashes: never reached by a client.
-const QStringList collectionsJetonsSurPlace = {QStringLiteral("jetons_sur_place"),
-                                               QStringLiteral("jetons_sur_place_cle")};
+// Never reached by a client: the on-site tablets' tokens and the key of their hashes, the client
+// accounts' PIN hashes.
+const QStringList collectionsSecretes = {QStringLiteral("jetons_sur_place"),
+                                         QStringLiteral("jetons_sur_place_cle"),
+                                         QStringLiteral("secrets_comptes_clients")};
 const QString cataloguePublic = QStringLiteral("catalogue_public");
 const QString champStatutActeur = QStringLiteral("statut");
 
@@ -68,6 +70,7 @@ const QStringList champsBackendBoutique = {
     QStringLiteral("dealer_parrain_id"),
     QStringLiteral("parrain_boutique_id"),
     QStringLiteral("forfait_id"),
+    QStringLiteral("forfait_debut_le"),
     QStringLiteral("forfait_expire_le"),
     QStringLiteral("forfait_suivant"),
 };
@@ -389,7 +392,7 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         const auto dette = s.size() == 2 ? document : m_lecteur(s[0] + QLatin1Char('/') + s[1]);
         return texteEgal(champ(dette, QStringLiteral("acteur_id")), appelant->uid);
     }
-    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]))
+    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsSecretes.contains(s[0]))
         return false;
     if ((s[0] == config && s.size() == 2 && s[1] == QLatin1String("reseau_prive")) ||
         configReseauPays.contains(s[0]))
@@ -440,7 +443,7 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     if (c == dettesCredit)
         return appelant->estSupraAdmin() ||
                exigeChamp(q, {{QStringLiteral("acteur_id"), Filtre::Operateur::Egal}}, moi);
-    if (c == operationsIdempotence || c == liensCatalogue || collectionsJetonsSurPlace.contains(c))
+    if (c == operationsIdempotence || c == liensCatalogue || collectionsSecretes.contains(c))
         return false;
     if (comptesPlateforme.contains(c))
         return appelant->estAdministrateur();
@@ -509,7 +512,7 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
                ReglesInformations::ecritureInformation(avant, apres, heureRequete);
     if (s[0] == QLatin1String("articles_aide"))
         return s.size() == 2 && apres && appelant->estAdministrateur();
-    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsJetonsSurPlace.contains(s[0]) ||
+    if (s[0] == operationsIdempotence || s[0] == liensCatalogue || collectionsSecretes.contains(s[0]) ||
         s[0] == dettesCredit || s[0] == collaborateursDealer ||
         (s[0] == config && (s[1] == QLatin1String("reseau") || s[1] == QLatin1String("reseau_prive"))) ||
         configReseauPays.contains(s[0]))

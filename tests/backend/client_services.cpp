@@ -1,5 +1,8 @@
 #include "client_services.h"
 
+#include <memory>
+#include <vector>
+
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -57,18 +60,19 @@ void ClientServices::surServeur(const std::function<void(ServeurBackend&)>& trav
     m_serveur->executer(travail);
 }
 
-ReponseServices ClientServices::envoyer(const QByteArray& methode,
-                                        const QString& chemin,
-                                        const QByteArray& corps,
-                                        const QList<QPair<QByteArray, QByteArray>>& entetes)
+namespace
 {
-    QNetworkRequest requete(QUrl::fromEncoded((racine() + chemin).toUtf8()));
-    for (const auto& [nom, valeur] : entetes)
+
+QNetworkReply* emettreRequete(QNetworkAccessManager& reseau, const QString& racine, const RequeteServices& r)
+{
+    QNetworkRequest requete(QUrl::fromEncoded((racine + r.chemin).toUtf8()));
+    for (const auto& [nom, valeur] : r.entetes)
         requete.setRawHeader(nom, valeur);
-    QNetworkReply* reponse = m_reseau.sendCustomRequest(requete, methode, corps);
-    QEventLoop boucle;
-    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
-    boucle.exec();
+    return reseau.sendCustomRequest(requete, r.methode, r.corps);
+}
+
+ReponseServices reponseDe(QNetworkReply* reponse)
+{
     ReponseServices r;
     r.code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.brut = reponse->readAll();
@@ -76,6 +80,43 @@ ReponseServices ClientServices::envoyer(const QByteArray& methode,
     r.json = JsonTest::parse(r.brut.constData(), r.brut.constData() + r.brut.size(), nullptr, false);
     reponse->deleteLater();
     return r;
+}
+
+} // namespace
+
+ReponseServices ClientServices::envoyer(const QByteArray& methode,
+                                        const QString& chemin,
+                                        const QByteArray& corps,
+                                        const QList<QPair<QByteArray, QByteArray>>& entetes)
+{
+    QNetworkReply* reponse = emettreRequete(m_reseau, racine(), {methode, chemin, corps, entetes});
+    QEventLoop boucle;
+    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+    boucle.exec();
+    return reponseDe(reponse);
+}
+
+QList<ReponseServices> ClientServices::envoyerEnsemble(const QList<RequeteServices>& requetes)
+{
+    // A manager opens few connections per host: one manager per request puts them all in flight.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> reseaux;
+    QList<QNetworkReply*> reponses;
+    QEventLoop boucle;
+    qsizetype restantes = requetes.size();
+    for (const RequeteServices& r : requetes) {
+        reseaux.push_back(std::make_unique<QNetworkAccessManager>());
+        reponses.append(emettreRequete(*reseaux.back(), racine(), r));
+        QObject::connect(reponses.back(), &QNetworkReply::finished, &boucle, [&] {
+            if (--restantes == 0)
+                boucle.quit();
+        });
+    }
+    if (restantes > 0)
+        boucle.exec();
+    QList<ReponseServices> resultats;
+    for (QNetworkReply* reponse : reponses)
+        resultats.append(reponseDe(reponse));
+    return resultats;
 }
 
 ReponseServices ClientServices::postJson(const QString& chemin, const JsonTest& corps, const QString& jeton)

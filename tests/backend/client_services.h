@@ -26,6 +26,13 @@ struct ReponseServices {
     QString statut() const;  // error.status, or empty
 };
 
+struct RequeteServices {
+    QByteArray methode;
+    QString chemin;
+    QByteArray corps;
+    QList<QPair<QByteArray, QByteArray>> entetes;
+};
+
 struct SessionTest {
     QString uid;
     QString jeton;
@@ -57,6 +64,9 @@ public:
                             const QString& chemin,
                             const QByteArray& corps = {},
                             const QList<QPair<QByteArray, QByteArray>>& entetes = {});
+    // Sends every request at once, each on a connection of its own, and waits for all the answers
+    // (in the order of the requests).
+    QList<ReponseServices> envoyerEnsemble(const QList<RequeteServices>& requetes);
     ReponseServices postJson(const QString& chemin, const JsonTest& corps, const QString& jeton = {});
     ReponseServices comptes(const QString& verbe, const JsonTest& corps); // accounts:{verbe}
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -38,6 +39,8 @@ private slots:
     void connexionBloqueeApresEchecs();
     void connexionBloqueeParAdresse();
     void codeTelephoneMeurtApresEssais();
+    void essaisSimultanesComptes_data();
+    void essaisSimultanesComptes();
     void demandesDeCodeLimitees();
     void connexionsSimultanees();
     void connexionFermeeAvantLaReponse();
@@ -220,10 +223,11 @@ void TestComptes::codeTelephonePuisLiaisonEmail()
     QCOMPARE(QString::fromStdString(lien.json["localId"]), uid);
     QCOMPARE(m_client->connecter(QStringLiteral("client@talvo.fr")).uid, uid);
 
-    // A second sign-in with the phone finds the same account.
+    // A second sign-in with the phone finds the same account; the used code has left the outbox.
     m_client->comptes(QStringLiteral("sendVerificationCode"), {{"phoneNumber", "+237690000001"}});
     m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages[0].contenu.endsWith(code));
     m_client->surServeur([&](ServeurBackend& s) {
         const auto c = s.services().comptes().compte(uid);
         QVERIFY(c && c->email == QStringLiteral("client@talvo.fr") &&
@@ -243,12 +247,15 @@ void TestComptes::codeTelephoneRefuse()
     QCOMPARE(r.message(), QStringLiteral("INVALID_CODE"));
     r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"), {{"sessionInfo", session}});
     QCOMPARE(r.message(), QStringLiteral("MISSING_CODE"));
-    m_client->avancerHorloge(601);
     QList<MessageSortant> messages;
     m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
-    r = m_client->comptes(
-        QStringLiteral("signInWithPhoneNumber"),
-        {{"sessionInfo", session}, {"code", messages.back().contenu.right(6).toStdString()}});
+    const QString code = messages.back().contenu.right(6);
+    // Expired, the code leaves the outbox.
+    m_client->avancerHorloge(601);
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    QVERIFY(messages.isEmpty());
+    r = m_client->comptes(QStringLiteral("signInWithPhoneNumber"),
+                          {{"sessionInfo", session}, {"code", code.toStdString()}});
     QCOMPARE(r.message(), QStringLiteral("SESSION_EXPIRED"));
 }
 
@@ -321,6 +328,69 @@ void TestComptes::codeTelephoneMeurtApresEssais()
         QCOMPARE(essayer(faux), QStringLiteral("INVALID_CODE"));
     QCOMPARE(essayer(faux), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     QCOMPARE(essayer(code), QStringLiteral("INVALID_SESSION_INFO"));
+    m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+    QVERIFY(messages.isEmpty());
+}
+
+// Tries sent at once are each counted before their check: as many as the limit are answered, the
+// others are refused like a locked account, and the right secret sent next is refused the same way.
+void TestComptes::essaisSimultanesComptes_data()
+{
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("refusVerifie");
+    QTest::addColumn<QString>("refusLimite");
+    const LimitesTentatives limites;
+    QTest::newRow("mot de passe") << "mot de passe" << limites.echecsParCompte << "INVALID_LOGIN_CREDENTIALS"
+                                  << "TOO_MANY_ATTEMPTS_TRY_LATER";
+    // The last counted try kills the code; the later ones find no session.
+    QTest::newRow("code SMS") << "code" << limites.essaisCodeTelephone - 1 << "INVALID_CODE"
+                              << "INVALID_SESSION_INFO";
+}
+
+void TestComptes::essaisSimultanesComptes()
+{
+    QFETCH(QString, genre);
+    QFETCH(int, limite);
+    QFETCH(QString, refusVerifie);
+    QFETCH(QString, refusLimite);
+    const bool code = genre == QLatin1String("code");
+    const QString adresse = email();
+    QString session, bonCode;
+    if (code) {
+        session = QString::fromStdString(demanderCode(QStringLiteral("+237690000009")).json["sessionInfo"]);
+        QList<MessageSortant> messages;
+        m_client->surServeur([&](ServeurBackend& s) { messages = s.services().comptes().boiteEnvoi(); });
+        bonCode = messages.back().contenu.right(6);
+    } else {
+        QVERIFY(!m_client->inscrire(adresse).uid.isEmpty());
+    }
+    const auto requete = [&](const QString& secret) {
+        const JsonTest corps =
+            code ? JsonTest{{"sessionInfo", session.toStdString()}, {"code", secret.toStdString()}}
+                 : JsonTest{{"email", adresse.toStdString()}, {"password", secret.toStdString()}};
+        return RequeteServices{
+            "POST",
+            QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:%1?key=cle")
+                .arg(code ? QStringLiteral("signInWithPhoneNumber") : QStringLiteral("signInWithPassword")),
+            QByteArray::fromStdString(corps.dump()),
+            {{"Content-Type", "application/json"}}};
+    };
+    QList<RequeteServices> requetes;
+    for (int i = 0; i < (code ? 30 : 59); ++i)
+        requetes.append(requete(
+            code ? QStringLiteral("%1").arg((bonCode.toInt() + 1 + i) % 1000000, 6, 10, QLatin1Char('0'))
+                 : QStringLiteral("mauvais%1").arg(i)));
+    QMap<QString, int> refus;
+    for (const ReponseServices& r : m_client->envoyerEnsemble(requetes))
+        ++refus[r.message()];
+    QCOMPARE(refus.value(refusVerifie), limite);
+    if (code)
+        QCOMPARE(refus.value(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER")), 1);
+    QCOMPARE(refus.value(refusLimite), requetes.size() - (code ? limite + 1 : limite));
+    const ReponseServices juste =
+        m_client->envoyerEnsemble({requete(code ? bonCode : QStringLiteral("secret1"))}).front();
+    QCOMPARE(juste.message(), refusLimite);
 }
 
 void TestComptes::demandesDeCodeLimitees()

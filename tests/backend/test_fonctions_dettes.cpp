@@ -208,6 +208,15 @@ void TestFonctionsDettes::envoiRefuse_data()
     QTest::newRow("montant nul") << "supra"
                                  << "montantFcfa" << QVariant(0) << "INVALID_ARGUMENT"
                                  << "Le montant en FCFA à rembourser doit être un entier positif.";
+    // Past the ledger's range (10^15 units), before any product in hundredths could overflow.
+    QTest::newRow("crédits hors du grand livre")
+        << "supra"
+        << "creditsTalvo" << QVariant(qlonglong(1e17)) << "INVALID_ARGUMENT"
+        << "Montant invalide.";
+    QTest::newRow("montant hors du grand livre")
+        << "supra"
+        << "montantFcfa" << QVariant(qlonglong(1e15)) << "INVALID_ARGUMENT"
+        << "Montant invalide.";
 }
 
 // Refused calls store no debt and credit nothing.
@@ -221,8 +230,9 @@ void TestFonctionsDettes::envoiRefuse()
     Carte donnees = envoi(dette2, 60);
     if (!cle.isEmpty())
         donnees.inserer(cle, valeur.typeId() == QMetaType::Double ? Valeur(valeur.toDouble())
-                             : valeur.typeId() == QMetaType::Int  ? Valeur(qint64(valeur.toInt()))
-                                                                  : Valeur(valeur.toString()));
+                             : valeur.typeId() == QMetaType::Int || valeur.typeId() == QMetaType::LongLong
+                                 ? Valeur(qint64(valeur.toLongLong()))
+                                 : Valeur(valeur.toString()));
     const ReponseServices r = appeler(m_comptes[appelant], QStringLiteral("crediterEnDetteTalvo"), donnees);
     QCOMPARE(r.statut(), statut);
     if (!message.isEmpty())
@@ -289,6 +299,10 @@ void TestFonctionsDettes::prelevementSurOvami()
         appeler(supra, fonction, prelevement(rembA, 200, QStringLiteral("   "), true));
     QCOMPARE(sansNotes.statut(), QStringLiteral("INVALID_ARGUMENT"));
     QCOMPARE(sansNotes.message(), QStringLiteral("Les notes sont obligatoires pour un prélèvement."));
+    const ReponseServices horsLimites =
+        appeler(supra, fonction, prelevement(rembA, qint64(1e17), QStringLiteral("Accord"), true));
+    QCOMPARE(horsLimites.statut(), QStringLiteral("INVALID_ARGUMENT"));
+    QCOMPARE(horsLimites.message(), QStringLiteral("Montant invalide."));
     const ReponseServices insuffisant =
         appeler(supra, fonction, prelevement(rembA, 350, QStringLiteral("Accord"), true));
     QCOMPARE(insuffisant.message(), QStringLiteral("Ovami du dealer insuffisant."));

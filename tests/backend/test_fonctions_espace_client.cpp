@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QMap>
 #include <QTest>
 #include <QUrl>
 
@@ -46,6 +47,7 @@ private slots:
     void signatureRefusee_data();
     void signatureRefusee();
     void essaisPinLimites();
+    void essaisPinSimultanes();
     void mesRendezVous();
     void annulation();
     void donneesReservation();
@@ -85,6 +87,13 @@ void TestFonctionsEspaceClient::init()
             for (const DocumentStocke& d : s.magasin().descendants(projet, racine))
                 s.magasin().valider(projet,
                                     {Ecriture{Ecriture::Genre::Suppression, d.chemin, {}, {}, {}, {}}});
+        for (const QString& uid : {m_awa.uid, m_autre.uid})
+            s.magasin().valider(projet, {Ecriture{Ecriture::Genre::Suppression,
+                                                  QStringLiteral("secrets_comptes_clients/") + uid,
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {}}});
     });
     const Carte semaine{{QStringLiteral("heure_debut"), QStringLiteral("09:00")},
                         {QStringLiteral("heure_fin"), QStringLiteral("12:00")}};
@@ -213,22 +222,27 @@ void TestFonctionsEspaceClient::definitionPin()
     QFETCH(QString, pin);
     QFETCH(QString, statut);
     const ReponseServices r = appeler(QStringLiteral("definirPinClient"), {{QStringLiteral("pin"), pin}});
-    const Valeur empreinte =
+    const Valeur marque =
         lire(QStringLiteral("comptes_clients/") + m_awa.uid)->valeur(QStringLiteral("pin_hash"));
+    const auto secret = lire(QStringLiteral("secrets_comptes_clients/") + m_awa.uid);
     if (!statut.isEmpty()) {
         QCOMPARE(r.statut(), statut);
         QCOMPARE(r.message(), QStringLiteral("Le code doit contenir 4 à 6 chiffres."));
-        QVERIFY(empreinte.estNul());
+        QVERIFY(marque.estNul());
+        QVERIFY(!secret);
         return;
     }
     QCOMPARE(r.code, 200);
+    // The account only tells that a PIN is set; the hash is kept apart.
+    QCOMPARE(marque, Valeur(QStringLiteral("defini")));
+    const Valeur empreinte = secret->valeur(QStringLiteral("pin_hash"));
     QVERIFY(empreinte.versTexte().startsWith(QLatin1String("$argon2id$")));
     QVERIFY(!empreinte.versTexte().contains(pin));
     const ReponseServices encore =
         appeler(QStringLiteral("definirPinClient"), {{QStringLiteral("pin"), pin}});
     QCOMPARE(encore.statut(), QStringLiteral("FAILED_PRECONDITION"));
     QCOMPARE(encore.message(), QStringLiteral("Un code PIN existe déjà."));
-    QCOMPARE(lire(QStringLiteral("comptes_clients/") + m_awa.uid)->valeur(QStringLiteral("pin_hash")),
+    QCOMPARE(lire(QStringLiteral("secrets_comptes_clients/") + m_awa.uid)->valeur(QStringLiteral("pin_hash")),
              empreinte);
 }
 
@@ -327,6 +341,36 @@ void TestFonctionsEspaceClient::essaisPinLimites()
     m_client->avancerHorlogeDocuments(61);
     QCOMPARE(signer(QStringLiteral("4321")).statut(), QStringLiteral("INVALID_ARGUMENT"));
     m_client->avancerHorlogeDocuments(-15 * 60 - 1);
+}
+
+// Wrong PINs sent at once are each counted before their hash is checked: five are answered, the others
+// and the right PIN sent next get the lock's answer.
+void TestFonctionsEspaceClient::essaisPinSimultanes()
+{
+    definirPin(QStringLiteral("0137"));
+    const auto requete = [&](const QString& pin) {
+        const Carte donnees{{QStringLiteral("boutiqueId"), QStringLiteral("b")},
+                            {QStringLiteral("contratId"), QStringLiteral("k1")},
+                            {QStringLiteral("pin"), pin},
+                            {QStringLiteral("signatureBase64"), QString::fromLatin1(png.toBase64())}};
+        return RequeteServices{
+            "POST",
+            QStringLiteral("/talvo-dev/us-central1/signerContratClient"),
+            QByteArray::fromStdString(JsonTest({{"data", versJsonAppel(Valeur(donnees))}}).dump()),
+            {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_awa.jeton.toUtf8()}}};
+    };
+    QList<RequeteServices> requetes;
+    for (int i = 0; i < 59; ++i)
+        requetes.append(requete(QStringLiteral("%1").arg(i + 200, 4, 10, QLatin1Char('0'))));
+    QMap<QString, int> reponses;
+    for (const ReponseServices& r : m_client->envoyerEnsemble(requetes))
+        ++reponses[r.message()];
+    const QString bloque = QStringLiteral("Trop d'essais de code PIN. Réessayez dans 15 minutes.");
+    QCOMPARE(reponses.value(QStringLiteral("Code PIN incorrect.")), 5);
+    QCOMPARE(reponses.value(bloque), 54);
+    const ReponseServices juste = m_client->envoyerEnsemble({requete(QStringLiteral("0137"))}).front();
+    QCOMPARE(juste.statut(), QStringLiteral("RESOURCE_EXHAUSTED"));
+    QCOMPARE(juste.message(), bloque);
 }
 
 // Per linked shop, its file's appointments from 30 days back, with names and the shop's settings.

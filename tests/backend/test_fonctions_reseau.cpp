@@ -451,6 +451,12 @@ void TestFonctionsReseau::acteurInactif()
     // A shop owner with no network document is no actor either.
     verifierRefus(appeler(fonction, donnees, m_proprietaire), QStringLiteral("PERMISSION_DENIED"),
                   QStringLiteral("Compte réseau inactif ou introuvable."));
+    // Nor is a preselected candidate, active as it is.
+    Carte candidat = acteur(m_inactif.uid, QStringLiteral("superdealer"), {}, 1000, 1000);
+    candidat.inserer(QStringLiteral("statut_cycle_vie"), QStringLiteral("preselectionne"));
+    ecrire(QStringLiteral("reseau/") + m_inactif.uid, candidat);
+    verifierRefus(appeler(fonction, donnees, m_inactif), QStringLiteral("PERMISSION_DENIED"),
+                  QStringLiteral("Compte réseau inactif ou introuvable."));
     QCOMPARE(solde(QStringLiteral("reseau/") + m_inactif.uid, "wallet_enc"), Valeur(1000));
     QCOMPARE(solde(QStringLiteral("reseau/") + m_inactif.uid, "solde_credits_talvo_enc"), Valeur(1000));
 }

@@ -177,8 +177,10 @@ void TestRegles::initTestCase()
                       Carte{{QStringLiteral("proprietaire_uid"), x},
                             {QStringLiteral("membres_ids"), Liste{Valeur(x)}}}),
              ecriture(QStringLiteral("pays/CM"), Carte{{QStringLiteral("nom"), "Cameroun"}}),
-             ecriture(QStringLiteral("comptes_clients/") + c,
-                      Carte{{QStringLiteral("fiches_liees"), Liste{}}, {QStringLiteral("pin_hash"), "h"}}),
+             ecriture(QStringLiteral("comptes_clients/") + c, Carte{{QStringLiteral("fiches_liees"), Liste{}},
+                                                                    {QStringLiteral("pin_hash"), "defini"}}),
+             ecriture(QStringLiteral("secrets_comptes_clients/") + c,
+                      Carte{{QStringLiteral("pin_hash"), "h"}}),
              ecriture(QStringLiteral("reseau/r1"), Carte{{QStringLiteral("uid"), x}}),
              ecriture(QStringLiteral("collaborateurs_dealer/") + k,
                       Carte{{QStringLiteral("nom"), "K"}, {QStringLiteral("dealer_id"), d}}),
@@ -299,6 +301,9 @@ void TestRegles::decision_data()
     QTest::newRow("propriétaire repousse l'expiration")
         << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_expire_le"
         << QByteArray(R"({"fields":{"forfait_expire_le":{"timestampValue":"2099-01-01T00:00:00Z"}}})") << 403;
+    QTest::newRow("propriétaire avance le début du forfait")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=forfait_debut_le"
+        << QByteArray(R"({"fields":{"forfait_debut_le":{"timestampValue":"2000-01-01T00:00:00Z"}}})") << 403;
     QTest::newRow("propriétaire écrit ses add-ons")
         << "proprietaire" << QByteArray("PATCH") << "boutiques/s1?updateMask.fieldPaths=addons_actifs"
         << addons << 403;
@@ -417,6 +422,14 @@ void TestRegles::decision_data()
     QTest::newRow("client écrit son code")
         << "client" << QByteArray("PATCH") << "comptes_clients/{moi}?updateMask.fieldPaths=pin_hash"
         << QByteArray(R"({"fields":{"pin_hash":{"stringValue":"0000"}}})") << 403;
+    QTest::newRow("client lit le hachage de son code")
+        << "client" << QByteArray("GET") << "secrets_comptes_clients/{moi}" << QByteArray() << 403;
+    QTest::newRow("client écrit le hachage de son code")
+        << "client" << QByteArray("PATCH") << "secrets_comptes_clients/{moi}?updateMask.fieldPaths=essais_pin"
+        << QByteArray(R"({"fields":{"essais_pin":{"integerValue":"0"}}})") << 403;
+    QTest::newRow("client interroge les hachages de code")
+        << "client" << QByteArray("POST") << ":runQuery" << requete("secrets_comptes_clients", false, "{moi}")
+        << 403;
     QTest::newRow("client crée un compte client")
         << "etranger" << QByteArray("PATCH") << "comptes_clients/{moi}" << derniereConnexion << 403;
     QTest::newRow("lit le compte client d'un autre")

@@ -93,6 +93,8 @@ private slots:
     void refus();
     void passageEtReprise();
     void finPasseeSoumiseAuPremierPas();
+    void tempsTenuParLeServeur_data();
+    void tempsTenuParLeServeur();
     void zeroPuisUneSeconde();
     void soumissionHorsLigne();
     void nouvelleTentativeTropTot();
@@ -404,6 +406,53 @@ void TestExamenDealer::finPasseeSoumiseAuPremierPas()
     QCOMPARE(m_racine->findChild<QLabel*>(QStringLiteral("score"))->text(), QStringLiteral("1 / 5"));
     QCOMPARE(s.lireStocke(QStringLiteral("tentatives_examen/") + id)->valeur("statut"),
              Valeur("termine_temps_ecoule"));
+}
+
+void TestExamenDealer::tempsTenuParLeServeur_data()
+{
+    QTest::addColumn<qint64>("finIlYaS");       // the planned end, that many seconds ago
+    QTest::addColumn<bool>("sauvegardeAdmise"); // a save now
+    QTest::addColumn<double>("score");
+    QTest::addColumn<bool>("horsDelai"); // the submitted answers kept apart
+    QTest::newRow("dans la grâce") << qint64(60) << true << 3.5 << false;
+    QTest::newRow("après la grâce") << qint64(180) << false << 1.0 << true;
+}
+
+// The server keeps the time: past the planned end and its grace (2 minutes) a save is refused, and a
+// submission is stored apart and scored on the answers saved in time; within the grace it counts whole.
+void TestExamenDealer::tempsTenuParLeServeur()
+{
+    QFETCH(qint64, finIlYaS);
+    QFETCH(bool, sauvegardeAdmise);
+    QFETCH(double, score);
+    QFETCH(bool, horsDelai);
+    candidat();
+    SessionBackend& s = m_env->session();
+    ExamenDealerRepository depot(s.kit().documents());
+    const QString id = attendre(depot.demarrerExamen()).valeur("tentativeId").versTexte();
+    const QString chemin = QStringLiteral("tentatives_examen/") + id;
+    attendre(depot.sauvegarderReponse("q1", "1", id));
+    Carte tentative = *s.lireStocke(chemin);
+    QVERIFY(tentative.valeur("reponses_recues_le")[QStringLiteral("q1")].estHorodatage());
+    tentative.inserer(
+        QStringLiteral("date_fin_prevue"),
+        Horodatage::depuisMillisecondes(Horloge::systeme().maintenant().millisecondes() - finIlYaS * 1000));
+    s.semer(chemin, tentative);
+
+    const ErreurCapturee sauvegarde = QCoro::waitFor(erreurDe(depot.sauvegarderReponse("q3", "0", id)));
+    QCOMPARE(codeErreur(sauvegarde), sauvegardeAdmise ? QString()
+                                                      : QStringLiteral("FAILED_PRECONDITION Le temps de "
+                                                                       "l'examen est écoulé."));
+    // q1 right (saved in time), q2 right (2.5 points), q3 wrong.
+    const Carte resultat = attendre(depot.soumettreExamen({{"q2", "2"}, {"q3", "0"}}, id));
+    QCOMPARE(resultat.valeur("scoreFinal").versReel(), score);
+    QCOMPARE(resultat.valeur("statut"), Valeur("termine_temps_ecoule"));
+    const Carte termine = *s.lireStocke(chemin);
+    QCOMPARE(termine.valeur("score_final").versReel(), score);
+    QCOMPARE(termine.valeur("reponses"),
+             horsDelai ? Valeur(Carte{{"q1", "1"}}) : Valeur(Carte{{"q1", "1"}, {"q2", "2"}, {"q3", "0"}}));
+    QCOMPARE(termine.valeur("reponses_hors_delai"),
+             horsDelai ? Valeur(Carte{{"q2", "2"}, {"q3", "0"}}) : Valeur());
 }
 
 // At exactly zero nothing is submitted; one second later the countdown submits, and a press on
