@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -378,15 +379,16 @@ QSet<QString> classesEcrans()
 {
     static const QRegularExpression declaration(u"^class\\s+(\\w+)\\b[^;]*$"_s,
                                                 QRegularExpression::MultilineOption);
-    const QDir dossier(QStringLiteral(TALVO_SOURCE_DIR "/app/presentation/screens"));
     QSet<QString> classes;
-    for (const QString& nom : dossier.entryList({u"*.h"_s}, QDir::Files)) {
-        QFile entete(dossier.filePath(nom));
+    for (QDirIterator it(QStringLiteral(TALVO_SOURCE_DIR "/app/presentation/screens"), {u"*.h"_s},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile entete(it.next());
         if (!entete.open(QIODevice::ReadOnly))
             continue;
         const QString texte = QString::fromUtf8(entete.readAll());
-        for (auto it = declaration.globalMatch(texte); it.hasNext();)
-            classes.insert(it.next().captured(1));
+        for (auto m = declaration.globalMatch(texte); m.hasNext();)
+            classes.insert(m.next().captured(1));
     }
     return classes;
 }
