@@ -1,7 +1,6 @@
 // The Windows layer of talvo, run under Wine: pure functions, the window's life and messages, the
-// title bar's theme and the program's resources. Prints one line per check and "N passed, M failed";
-// the exit code is 0 when every check passed. With --ouverture-impossible it runs the program's
-// entry with a window that cannot be created and returns what the entry returns.
+// title bar's theme, a window that cannot be created. Prints one line per check and "N passed, M
+// failed"; the exit code is 0 when every check passed. talvo.exe itself is checked by sonde_talvo.
 
 #include <cstdio>
 #include <string>
@@ -29,9 +28,13 @@ void verifier(bool condition, const char* nom)
 // A window whose child, a plain window, stands in for the engine's view.
 class FenetreEssai final : public Win32Window
 {
+public:
+    int creations = 0;
+
 protected:
     bool AfterCreate() override
     {
+        ++creations;
         HWND enfant = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, handle(),
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!enfant)
@@ -197,45 +200,30 @@ void classe()
     verifier(!classeEnregistree(), "classe retirée après la seconde");
 }
 
-void ressources()
-{
-    HMODULE module = GetModuleHandleW(nullptr);
-    verifier(FindResourceW(module, MAKEINTRESOURCEW(101), RT_GROUP_ICON) != nullptr, "groupe d'icônes 101");
-    verifier(FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST) != nullptr, "manifeste");
-    wchar_t chemin[MAX_PATH];
-    GetModuleFileNameW(module, chemin, MAX_PATH);
-    const DWORD taille = GetFileVersionInfoSizeW(chemin, nullptr);
-    std::vector<char> donnees(taille);
-    wchar_t* version = nullptr;
-    UINT longueur = 0;
-    const bool lue = taille && GetFileVersionInfoW(chemin, 0, taille, donnees.data()) &&
-                     VerQueryValueW(donnees.data(), L"\\StringFileInfo\\040c04b0\\ProductVersion",
-                                    reinterpret_cast<void**>(&version), &longueur);
-    verifier(lue && std::wstring(version) == L"1.0.2+9", "version 1.0.2+9");
-}
-
-// The program's entry with a window that cannot be created: 1, no message loop.
-int ouvertureImpossible()
+// Window creation refused: Open is false, with neither the theme nor AfterCreate run.
+void creationRefusee()
 {
     coutureSysteme().creerFenetre = &creationImpossible;
+    coutureSysteme().definirAttributDwm = &dwmObserve;
+    const DWORD sombre = 0;
+    definirTheme(&sombre);
+    appelsDwm = 0;
     FenetreEssai f;
-    if (!f.Open(L"talvo", {10, 10}, {1280, 720}))
-        return 1;
-    f.SetQuitOnDestroy(true);
-    return 0;
+    verifier(!f.Open(L"talvo", {10, 10}, {1280, 720}) && !f.handle() && appelsDwm == 0 && f.creations == 0,
+             "création refusée : Open faux, ni thème ni AfterCreate");
+    definirTheme(nullptr);
+    coutureSysteme().creerFenetre = &CreateWindowExW;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    if (argc > 1 && std::string(argv[1]) == "--ouverture-impossible")
-        return ouvertureImpossible();
     pures();
     fenetre();
     theme();
     classe();
-    ressources();
+    creationRefusee();
     std::printf("%d passed, %d failed\n", reussis, echoues);
     return echoues == 0 ? 0 : 1;
 }
