@@ -55,8 +55,8 @@ ControleurVue::ControleurVue(const EngineProject&, int largeur, int hauteur, HWN
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (classeVueEnregistree(instance))
-        m_vue = CreateWindowExW(0, nomClasseVue, nomApplication, WS_CHILD | WS_VISIBLE, 0, 0, largeur, hauteur,
-                                parent, nullptr, instance, nullptr);
+        m_vue = CreateWindowExW(0, nomClasseVue, nomApplication, WS_CHILD | WS_VISIBLE, 0, 0, largeur,
+                                hauteur, parent, nullptr, instance, nullptr);
     if (!m_vue)
         std::fputs("Failed to create view controller.\n", stderr);
 }

@@ -20,8 +20,8 @@ bool HostWindow::AfterCreate()
     if (!Win32Window::AfterCreate())
         return false;
     const RECT zone = ClientArea();
-    m_controleur = std::make_unique<ControleurVue>(m_projet, zone.right - zone.left, zone.bottom - zone.top,
-                                                   handle());
+    m_controleur =
+        std::make_unique<ControleurVue>(m_projet, zone.right - zone.left, zone.bottom - zone.top, handle());
     if (!m_controleur->vue())
         return false;
     SetContent(m_controleur->vue());

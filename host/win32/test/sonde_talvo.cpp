@@ -1,16 +1,15 @@
-// talvo.exe seen from outside, under Wine: its resources (icons, manifest, version) read back from the file, its window found by
-// class and checked (title, place, size, view), closed, exit code 0; then its view refused by a window
-// hook: exit code 1 and the message on standard error. Prints one line per check and
-// "N passed, M failed"; every wait is bounded.
+// talvo.exe seen from outside, under Wine: its resources (icons, manifest, version) read back from the file,
+// its window found by class and checked (title, place, size, view), closed, exit code 0; then its view
+// refused by a window hook: exit code 1 and the message on standard error. Prints one line per check and "N
+// passed, M failed"; every wait is bounded.
 //   sonde_talvo TALVO_EXE CROCHET_DLL
 
 #include <cstdint>
 #include <set>
+#include <shellscalingapi.h>
 #include <string>
 #include <vector>
 #include <windows.h>
-
-#include <shellscalingapi.h>
 
 #include "host/win32/controleur_vue.h"
 #include "host/win32/placement_dpi.h"
@@ -86,8 +85,7 @@ void iconesEtManifeste(const std::wstring& talvo)
     const size_t nombre = pngs ? entete->nombre : 0;
     pngs = pngs && entete->type == 1 && groupe.size() == sizeof(EnteteGroupe) + nombre * sizeof(EntreeGroupe);
     for (size_t i = 0; pngs && i < nombre; ++i) {
-        const auto* entree =
-            reinterpret_cast<const EntreeGroupe*>(groupe.data() + sizeof(EnteteGroupe)) + i;
+        const auto* entree = reinterpret_cast<const EntreeGroupe*>(groupe.data() + sizeof(EnteteGroupe)) + i;
         const unsigned cote = entree->largeur == 0 ? 256 : entree->largeur;
         const std::vector<unsigned char> image = ressource(module, entree->numero, RT_ICON);
         pngs = entree->bitsParPixel == 32 && entree->octets == image.size() && pngRgba(image, cote);
@@ -99,8 +97,9 @@ void iconesEtManifeste(const std::wstring& talvo)
     const std::vector<unsigned char> octets = ressource(module, 1, RT_MANIFEST);
     const std::string manifeste(octets.begin(), octets.end());
     bool complet = !manifeste.empty();
-    for (const char* attendu : {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<",
-                                "level=\"asInvoker\" uiAccess=\"false\"", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    for (const char* attendu :
+         {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<",
+          "level=\"asInvoker\" uiAccess=\"false\"", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
         complet = complet && manifeste.find(attendu) != std::string::npos;
     verifier(complet, "manifeste : PerMonitorV2, asInvoker sans accès UI, Windows 10");
     FreeLibrary(module);
@@ -119,16 +118,18 @@ std::wstring champVersion(const std::vector<char>& donnees, const wchar_t* champ
 void version(const std::wstring& talvo)
 {
     std::vector<char> donnees(GetFileVersionInfoSizeW(talvo.c_str(), nullptr));
-    const bool lue = !donnees.empty() &&
-                     GetFileVersionInfoW(talvo.c_str(), 0, static_cast<DWORD>(donnees.size()), donnees.data());
+    const bool lue =
+        !donnees.empty() &&
+        GetFileVersionInfoW(talvo.c_str(), 0, static_cast<DWORD>(donnees.size()), donnees.data());
     struct Champ {
         const wchar_t* nom;
         const wchar_t* valeur;
     };
     bool justes = lue;
-    for (const Champ& c : {Champ{L"FileVersion", L"1.0.2+9"}, Champ{L"ProductVersion", L"1.0.2+9"},
-                           Champ{L"ProductName", L"Talvo Mira"}, Champ{L"CompanyName", L"Talvo Mira Internationale"},
-                           Champ{L"InternalName", L"talvo"}, Champ{L"OriginalFilename", L"talvo.exe"}})
+    for (const Champ& c :
+         {Champ{L"FileVersion", L"1.0.2+9"}, Champ{L"ProductVersion", L"1.0.2+9"},
+          Champ{L"ProductName", L"Talvo Mira"}, Champ{L"CompanyName", L"Talvo Mira Internationale"},
+          Champ{L"InternalName", L"talvo"}, Champ{L"OriginalFilename", L"talvo.exe"}})
         justes = justes && champVersion(donnees, c.nom) == c.valeur;
     verifier(justes, "version : 1.0.2+9, Talvo Mira, Talvo Mira Internationale, talvo, talvo.exe");
 }
@@ -165,8 +166,8 @@ bool lancer(Processus& p, const std::wstring& talvo, DWORD drapeaux, HANDLE erre
         demarrage.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         demarrage.hStdError = erreur;
     }
-    p.lance = CreateProcessW(talvo.c_str(), ligne.data(), nullptr, nullptr, erreur != nullptr, drapeaux, nullptr,
-                             nullptr, &demarrage, &p.info) != 0;
+    p.lance = CreateProcessW(talvo.c_str(), ligne.data(), nullptr, nullptr, erreur != nullptr, drapeaux,
+                             nullptr, nullptr, &demarrage, &p.info) != 0;
     return p.lance;
 }
 
@@ -182,7 +183,8 @@ BOOL CALLBACK essayerFenetre(HWND fenetre, LPARAM parametre)
     GetWindowThreadProcessId(fenetre, &processus);
     wchar_t classe[64] = {};
     GetClassNameW(fenetre, classe, 64);
-    if (processus == recherche->processus && std::wstring(classe) == nomClasseFenetre && IsWindowVisible(fenetre)) {
+    if (processus == recherche->processus && std::wstring(classe) == nomClasseFenetre &&
+        IsWindowVisible(fenetre)) {
         recherche->trouvee = fenetre;
         return FALSE;
     }
@@ -213,7 +215,8 @@ void fenetreEtFermeture(const std::wstring& talvo)
 
     UINT dpiX = 96;
     UINT dpiY = 96;
-    GetDpiForMonitor(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
+    GetDpiForMonitor(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &dpiX,
+                     &dpiY);
     const Placement attendu = placementPourDpi(10, 10, 1280, 720, dpiX);
     RECT r{};
     GetWindowRect(fenetre, &r);
@@ -266,8 +269,8 @@ void vueImpossible(const std::wstring& talvo, const std::wstring& crochet)
         erreur.append(morceau, lus);
     CloseHandle(lecture);
     verifier(erreur.find("Failed to create view controller.") != std::string::npos,
-             "vue impossible : « Failed to create view controller. » sur la sortie d'erreur (reçu « " + erreur +
-                 " »)");
+             "vue impossible : « Failed to create view controller. » sur la sortie d'erreur (reçu « " +
+                 erreur + " »)");
     if (crochetPose)
         UnhookWindowsHookEx(crochetPose);
 }
