@@ -4,7 +4,10 @@
 // passed, M failed"; every wait is bounded.
 //   sonde_talvo TALVO_EXE CROCHET_DLL
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <set>
 #include <shellscalingapi.h>
 #include <string>
@@ -51,7 +54,8 @@ struct EntreeGroupe {
 
 std::vector<unsigned char> ressource(HMODULE module, WORD numero, LPCWSTR type)
 {
-    HRSRC trouvee = FindResourceW(module, MAKEINTRESOURCEW(numero), type);
+    // No module would search this program's own resources.
+    HRSRC trouvee = module ? FindResourceW(module, MAKEINTRESOURCEW(numero), type) : nullptr;
     if (!trouvee)
         return {};
     const auto* debut = static_cast<const unsigned char*>(LockResource(LoadResource(module, trouvee)));
