@@ -29,7 +29,8 @@ Liste idsDe(const QList<DocumentStocke>& documents)
 Valeur boutiquesParrainees(ContexteFonction& contexte, const Valeur&)
 {
     Liste ids;
-    for (const QString& champ : {QStringLiteral("dealer_parrain_id"), QStringLiteral("parrain_boutique_id")}) {
+    for (const QString& champ :
+         {QStringLiteral("dealer_parrain_id"), QStringLiteral("parrain_boutique_id")}) {
         RequeteStructuree requete;
         requete.collectionId = QStringLiteral("boutiques");
         Filtre filtre;
@@ -66,7 +67,9 @@ Valeur compteursActeur(ContexteFonction& contexte, const Valeur& donnees)
 
 } // namespace
 
-VersementCommissions::VersementCommissions(MagasinDocuments& magasin, ServiceComptes& comptes, QObject* parent)
+VersementCommissions::VersementCommissions(MagasinDocuments& magasin,
+                                           ServiceComptes& comptes,
+                                           QObject* parent)
     : QObject(parent)
     , m_magasin(magasin)
     , m_comptes(comptes)
@@ -102,7 +105,8 @@ void VersementCommissions::appliquerAuProjet(const QString& projet)
             etape(etapeActeur, id, projet);
 }
 
-std::optional<Valeur> VersementCommissions::etape(const QString& nom, const Valeur& donnees, const QString& projet)
+std::optional<Valeur>
+VersementCommissions::etape(const QString& nom, const Valeur& donnees, const QString& projet)
 {
     try {
         return m_etapes.appeler(nom, nullptr, donnees, projet, m_magasin, m_comptes);

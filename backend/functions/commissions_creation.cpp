@@ -94,14 +94,16 @@ QDate jourLocal(const Horodatage& h)
 }
 
 // The days of [debut, fin) whose aggregate counts a validated sale.
-qint64 joursActifs(ContexteFonction& contexte, const QString& boutiqueId, const QDate& debut, const QDate& fin)
+qint64
+joursActifs(ContexteFonction& contexte, const QString& boutiqueId, const QDate& debut, const QDate& fin)
 {
     RequeteStructuree requete;
     requete.parent = QStringLiteral("boutiques/") + boutiqueId;
     requete.collectionId = QStringLiteral("agregats_journaliers");
     qint64 n = 0;
     for (const DocumentStocke& d : contexte.executer(requete).documents) {
-        const QDate jour = QDate::fromString(d.chemin.section(QLatin1Char('/'), -1), QStringLiteral("yyyy-MM-dd"));
+        const QDate jour =
+            QDate::fromString(d.chemin.section(QLatin1Char('/'), -1), QStringLiteral("yyyy-MM-dd"));
         const Valeur& ventes = d.champs.valeur(QStringLiteral("nb_ventes"));
         if (jour.isValid() && jour >= debut && jour < fin && ventes.estNombre() && ventes.versReel() >= 1)
             ++n;
@@ -143,7 +145,8 @@ std::optional<Centimes> premierAchatForfait(ContexteFonction& contexte, const QS
     for (const DocumentStocke& d : contexte.executer(requete).documents) {
         const Valeur& date = d.champs.valeur(QStringLiteral("date"));
         if (date.estHorodatage() &&
-            (!premier || date.versHorodatage() < premier->champs.valeur(QStringLiteral("date")).versHorodatage()))
+            (!premier ||
+             date.versHorodatage() < premier->champs.valeur(QStringLiteral("date")).versHorodatage()))
             premier = d;
     }
     if (!premier)
@@ -196,7 +199,9 @@ Valeur valeurDuNiveau(const Regles& r, Parrain::Niveau niveau)
         definitionGroupe(GroupeReseau::commissionCreation).champs.at(static_cast<int>(niveau)).cleDocument);
 }
 
-bool estActive(ContexteFonction& contexte, const QString& boutiqueId, std::optional<Valeur>* verdict = nullptr)
+bool estActive(ContexteFonction& contexte,
+               const QString& boutiqueId,
+               std::optional<Valeur>* verdict = nullptr)
 {
     const auto v = CleIdempotence::reponseEnregistree(contexte, cleActivite, boutiqueId, Valeur(boutiqueId));
     if (verdict)

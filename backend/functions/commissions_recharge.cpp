@@ -43,7 +43,8 @@ void verser(
 
 } // namespace
 
-QList<Parrain> parrainsDeLaBoutique(ContexteFonction& contexte, const QString& boutiqueId, const Carte& boutique)
+QList<Parrain>
+parrainsDeLaBoutique(ContexteFonction& contexte, const QString& boutiqueId, const Carte& boutique)
 {
     QList<Parrain> parrains;
     if (std::optional<QString> id = identifiantLu(boutique.valeur(QStringLiteral("dealer_parrain_id")))) {

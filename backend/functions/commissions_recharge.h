@@ -18,7 +18,8 @@ struct Parrain {
 // The shop's sponsors: its dealer_parrain_id actor, that one's parent and the parent's parent (the climb
 // stops at a missing actor or parent; an inactive actor gets nothing); without a dealer, the existing
 // shop named by parrain_boutique_id.
-QList<Parrain> parrainsDeLaBoutique(ContexteFonction& contexte, const QString& boutiqueId, const Carte& boutique);
+QList<Parrain>
+parrainsDeLaBoutique(ContexteFonction& contexte, const QString& boutiqueId, const Carte& boutique);
 
 // The recharge commissions of config/reseau.commission_recharge_credit on a shop's recharge, booked to
 // its sponsors' wallets through the function's ledger: the three actors at pourcentage_dealer,

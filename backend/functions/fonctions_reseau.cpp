@@ -146,9 +146,9 @@ Valeur transfererWalletReseau(ContexteFonction& contexte, const Valeur& donnees)
     const ArgumentsFonction arguments(donnees);
     const QString cibleId = enfantDirect(contexte, arguments);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
-    const Centimes f =
-        montantRegle(regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")),
-              montant);
+    const Centimes f = montantRegle(
+        regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")),
+        montant);
     const QString& uid = contexte.appelant()->uid;
     const Valeur fraisEnc = valeurMontant(f);
     GrandLivre livre(contexte);
@@ -174,8 +174,8 @@ Valeur convertirWalletEnCreditTalvo(ContexteFonction& contexte, const Valeur& do
     const QString compte = compteDuPortefeuille(contexte, arguments, donnees);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
     const Centimes bonus = montantRegle(regle(parametres(contexte, QStringLiteral("reseau")),
-                                       QStringLiteral("bonus_conversion_wallet_credit")),
-                                 montant);
+                                              QStringLiteral("bonus_conversion_wallet_credit")),
+                                        montant);
     GrandLivre livre(contexte);
     livre.debiter(
         compte, Solde::Wallet, montant,

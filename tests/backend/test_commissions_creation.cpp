@@ -109,7 +109,8 @@ void TestCommissionsCreation::init()
                  {QStringLiteral("commission_creation"),
                   Carte{{QStringLiteral("jours_activite_min_requis"), 3},
                         {QStringLiteral("fenetre_activite_jours"), 10}}}});
-    const auto acteur = [&](const SessionTest& s, const char* type, const SessionTest* parent, qint64 wallet) {
+    const auto acteur = [&](const SessionTest& s, const char* type, const SessionTest* parent,
+                            qint64 wallet) {
         Carte c{{QStringLiteral("uid"), s.uid},
                 {QStringLiteral("type"), type},
                 {QStringLiteral("statut"), "actif"},
@@ -128,10 +129,10 @@ ReponseServices
 TestCommissionsCreation::appeler(const QString& nom, const Carte& donnees, const SessionTest& session)
 {
     const JsonTest corps = {{"data", versJsonAppel(Valeur(donnees))}};
-    return m_client->envoyer("POST", QLatin1Char('/') + m_projet + QStringLiteral("/us-central1/") + nom,
-                             QByteArray::fromStdString(corps.dump()),
-                             {{"Content-Type", "application/json"},
-                              {"Authorization", "Bearer " + session.jeton.toUtf8()}});
+    return m_client->envoyer(
+        "POST", QLatin1Char('/') + m_projet + QStringLiteral("/us-central1/") + nom,
+        QByteArray::fromStdString(corps.dump()),
+        {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + session.jeton.toUtf8()}});
 }
 
 void TestCommissionsCreation::ecrire(const QString& chemin, const Carte& champs)
@@ -194,9 +195,9 @@ void TestCommissionsCreation::creerBoutique(const QString& id, const QString& pa
                  {QStringLiteral("code_parrain"), QStringLiteral("B") + id.toUpper()}});
     if (code.isEmpty())
         return;
-    const auto r = appeler(QStringLiteral("associerParrainage"),
-                           {{QStringLiteral("boutiqueId"), id}, {QStringLiteral("codeParrain"), code}},
-                           m_proprietaire);
+    const auto r =
+        appeler(QStringLiteral("associerParrainage"),
+                {{QStringLiteral("boutiqueId"), id}, {QStringLiteral("codeParrain"), code}}, m_proprietaire);
     QVERIFY2(r.code == 200, r.brut.constData());
 }
 
@@ -239,7 +240,8 @@ void TestCommissionsCreation::fenetreDActivite_data()
     QTest::addColumn<QList<int>>("annulees"); // the index in jours of each sale cancelled
     QTest::addColumn<int>("jourPasse");
     QTest::addColumn<bool>("verse");
-    QTest::newRow("trois jours, le dernier de la fenêtre") << QList<int>{2, 6, 11} << QList<int>{} << 11 << true;
+    QTest::newRow("trois jours, le dernier de la fenêtre")
+        << QList<int>{2, 6, 11} << QList<int>{} << 11 << true;
     QTest::newRow("payé dès le troisième jour") << QList<int>{2, 3, 4} << QList<int>{} << 4 << true;
     QTest::newRow("jours avant l'ouverture non comptés")
         << QList<int>{0, 1, 2, 3} << QList<int>{} << 12 << false;
@@ -336,7 +338,8 @@ void TestCommissionsCreation::unVersementParNiveau()
 // A percentage level waits for the shop's first paid plan and takes it as its base; the others pay at once.
 void TestCommissionsCreation::montantsFixesEtPourcentage()
 {
-    poser(QStringLiteral("config/reseau"), QStringLiteral("commission_creation"), montantsCreation(regle("pourcentage", 12.5), regle("montant_fixe", 750), 1000.5));
+    poser(QStringLiteral("config/reseau"), QStringLiteral("commission_creation"),
+          montantsCreation(regle("pourcentage", 12.5), regle("montant_fixe", 750), 1000.5));
     ecrire(QStringLiteral("forfaits/pro"), Carte{{QStringLiteral("nom"), "Pro"},
                                                  {QStringLiteral("tarif_mensuel_enc"), 2999},
                                                  {QStringLiteral("statut"), "actif"}});
@@ -459,9 +462,9 @@ void TestCommissionsCreation::seuilSuitChaqueMouvement()
 {
     poser(QStringLiteral("reseau/") + m_superdealer.uid, QStringLiteral("wallet_enc"), 5000);
     const auto transferer = [&](qint64 montant) {
-        const auto r = appeler(QStringLiteral("transfererWalletReseau"),
-                               {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), montant}},
-                               m_superdealer);
+        const auto r = appeler(
+            QStringLiteral("transfererWalletReseau"),
+            {{QStringLiteral("cibleId"), m_dealer.uid}, {QStringLiteral("montant"), montant}}, m_superdealer);
         QVERIFY2(r.code == 200, r.brut.constData());
     };
     transferer(1999);

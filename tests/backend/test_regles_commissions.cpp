@@ -44,11 +44,12 @@ void TestReglesCommissions::initTestCase()
     m_client->surServeur([&](ServeurBackend& s) {
         s.magasin().valider(
             QStringLiteral("talvo-dev"),
-            {ecriture(QStringLiteral("reseau/") + dealer, Carte{{QStringLiteral("uid"), dealer},
-                                                               {QStringLiteral("type"), "dealer"},
-                                                               {QStringLiteral("statut"), "actif"},
-                                                               {QStringLiteral("nb_boutiques_actives"), 1},
-                                                               {QStringLiteral("seuil_retrait_atteint"), false}}),
+            {ecriture(QStringLiteral("reseau/") + dealer,
+                      Carte{{QStringLiteral("uid"), dealer},
+                            {QStringLiteral("type"), "dealer"},
+                            {QStringLiteral("statut"), "actif"},
+                            {QStringLiteral("nb_boutiques_actives"), 1},
+                            {QStringLiteral("seuil_retrait_atteint"), false}}),
              ecriture(QStringLiteral("boutiques/b1"),
                       Carte{{QStringLiteral("proprietaire_uid"), proprietaire},
                             {QStringLiteral("membres_ids"), Liste{Valeur(proprietaire)}},
