@@ -7,6 +7,7 @@
 #include "backend/store/magasin_documents.h"
 #include "backend/versement_commissions.h"
 #include "client_services.h"
+#include "platform/values/nombre.h"
 
 namespace
 {
@@ -229,7 +230,8 @@ void TestCommissionsCreation::verifierLivre(const QString& compte)
     Nombre somme(0);
     for (const DocumentStocke& m : mouvements(compte))
         somme += Nombre::depuisValeur(m.champs.valeur(QStringLiteral("montant_enc")));
-    QCOMPARE(Nombre::depuisValeur(lire(compte).valeur(QStringLiteral("wallet_enc"))), somme);
+    const Nombre solde = Nombre::depuisValeur(lire(compte).valeur(QStringLiteral("wallet_enc")));
+    QVERIFY2(solde == somme, qPrintable(solde.texte() + QStringLiteral(" ≠ ") + somme.texte()));
 }
 
 // Window of days 2 to 11 (opening 2 days after day 0, 10 days long), 3 active days required. After a
