@@ -6,6 +6,7 @@
 #include "backend/echeance_forfaits.h"
 #include "backend/http/serveur_http.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
+#include "backend/versement_commissions.h"
 #include "platform/values/erreur.h"
 
 ServeurBackend::ServeurBackend(Options options, QObject* parent)
@@ -16,6 +17,7 @@ ServeurBackend::ServeurBackend(Options options, QObject* parent)
 
 ServeurBackend::~ServeurBackend()
 {
+    m_commissions.reset();
     m_echeances.reset();
     m_http.reset();
     m_services.reset();
@@ -50,6 +52,8 @@ quint16 ServeurBackend::demarrer()
                          .arg(m_options.adresse.toString(), QString::number(m_options.port)));
     m_echeances = std::make_unique<EcheanceForfaits>(*m_magasin, m_services->comptes());
     m_echeances->demarrer();
+    m_commissions = std::make_unique<VersementCommissions>(*m_magasin, m_services->comptes());
+    m_commissions->demarrer();
     return m_port;
 }
 

@@ -14,6 +14,7 @@ class ControleAcces;
 class EcheanceForfaits;
 class RepartiteurDeclencheurs;
 class ServeurHttp;
+class VersementCommissions;
 
 // The whole backend on the thread that creates it: the document store (its file in the data folder)
 // with its triggers, and the HTTP server on one port. Owns both; the server is destroyed before the store.
@@ -45,6 +46,8 @@ public:
     ServicesBackend& services() { return *m_services; }
     // The plans' expiry task, started with the server.
     EcheanceForfaits& echeances() { return *m_echeances; }
+    // The sponsored shops' commissions and the actors' counters, started with the server.
+    VersementCommissions& commissions() { return *m_commissions; }
 
     static QString fichierDocuments(const QString& dossierDonnees);
 
@@ -55,5 +58,6 @@ private:
     std::unique_ptr<ServicesBackend> m_services;
     std::unique_ptr<ServeurHttp> m_http;
     std::unique_ptr<EcheanceForfaits> m_echeances;
+    std::unique_ptr<VersementCommissions> m_commissions;
     quint16 m_port = 0;
 };

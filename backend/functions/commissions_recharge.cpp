@@ -43,6 +43,36 @@ void verser(
 
 } // namespace
 
+QList<Parrain>
+parrainsDeLaBoutique(ContexteFonction& contexte, const QString& boutiqueId, const Carte& boutique)
+{
+    QList<Parrain> parrains;
+    if (std::optional<QString> id = identifiantLu(boutique.valeur(QStringLiteral("dealer_parrain_id")))) {
+        for (const Parrain::Niveau niveau :
+             {Parrain::Niveau::Dealer, Parrain::Niveau::Superdealer, Parrain::Niveau::Distributeur}) {
+            const QString compte = QStringLiteral("reseau/") + *id;
+            const auto acteur = contexte.lire(compte);
+            if (!acteur)
+                break;
+            if (acteur->champs.valeur(QStringLiteral("statut"), Valeur(QStringLiteral("actif"))) ==
+                Valeur(QStringLiteral("actif")))
+                parrains.append({compte, niveau});
+            id = identifiantLu(acteur->champs.valeur(QStringLiteral("parent_id")));
+            if (!id)
+                break;
+        }
+        return parrains;
+    }
+    const std::optional<QString> parrain =
+        identifiantLu(boutique.valeur(QStringLiteral("parrain_boutique_id")));
+    if (!parrain || *parrain == boutiqueId)
+        return parrains;
+    const QString compte = QStringLiteral("boutiques/") + *parrain;
+    if (contexte.lire(compte))
+        parrains.append({compte, Parrain::Niveau::Boutique});
+    return parrains;
+}
+
 void verserCommissionsRecharge(ContexteFonction& contexte,
                                GrandLivre& livre,
                                const QString& boutiqueId,
@@ -54,30 +84,9 @@ void verserCommissionsRecharge(ContexteFonction& contexte,
         config ? config->champs.valeur(QStringLiteral("commission_recharge_credit")) : Valeur();
     if (!regles.estCarte())
         return;
-    if (std::optional<QString> id = identifiantLu(boutique.valeur(QStringLiteral("dealer_parrain_id")))) {
-        for (const char* niveau :
-             {"pourcentage_dealer", "pourcentage_superdealer", "pourcentage_distributeur"}) {
-            const QString compte = QStringLiteral("reseau/") + *id;
-            const auto acteur = contexte.lire(compte);
-            if (!acteur)
-                return;
-            if (acteur->champs.valeur(QStringLiteral("statut"), Valeur(QStringLiteral("actif"))) ==
-                Valeur(QStringLiteral("actif")))
-                verser(livre, compte, boutiqueId, montant,
-                       pourcentage(regles.carte(), QString::fromLatin1(niveau)));
-            id = identifiantLu(acteur->champs.valeur(QStringLiteral("parent_id")));
-            if (!id)
-                return;
-        }
-        return;
-    }
-    const std::optional<QString> parrain =
-        identifiantLu(boutique.valeur(QStringLiteral("parrain_boutique_id")));
-    if (!parrain || *parrain == boutiqueId)
-        return;
-    const QString compte = QStringLiteral("boutiques/") + *parrain;
-    if (!contexte.lire(compte))
-        return;
-    verser(livre, compte, boutiqueId, montant,
-           pourcentage(regles.carte(), QStringLiteral("pourcentage_parrain_boutique")));
+    static const char* const taux[] = {"pourcentage_dealer", "pourcentage_superdealer",
+                                       "pourcentage_distributeur", "pourcentage_parrain_boutique"};
+    for (const Parrain& p : parrainsDeLaBoutique(contexte, boutiqueId, boutique))
+        verser(livre, p.compte, boutiqueId, montant,
+               pourcentage(regles.carte(), QString::fromLatin1(taux[static_cast<int>(p.niveau)])));
 }

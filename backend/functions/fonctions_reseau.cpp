@@ -66,24 +66,6 @@ AppConfigFrais regle(const Carte& config, const QString& nom)
     }
 }
 
-// The rule's fee or bonus on an amount, rounded as every booked amount.
-Centimes frais(const AppConfigFrais& r, Centimes montant)
-{
-    return versCentimes(r.calculerFrais(Nombre::depuisValeur(valeurMontant(montant))).versValeur());
-}
-
-Centimes seuil(const Valeur& v)
-{
-    if (v.estNul())
-        return 0;
-    try {
-        return versCentimes(v);
-    } catch (const ErreurFonction&) {
-        throw ErreurFonction(CodeStatut::PreconditionEchouee,
-                             QStringLiteral("Paramètres du réseau invalides."));
-    }
-}
-
 Carte mouvement(const QString& type, std::initializer_list<std::pair<QString, Valeur>> champs = {})
 {
     Carte m;
@@ -164,9 +146,9 @@ Valeur transfererWalletReseau(ContexteFonction& contexte, const Valeur& donnees)
     const ArgumentsFonction arguments(donnees);
     const QString cibleId = enfantDirect(contexte, arguments);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
-    const Centimes f =
-        frais(regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")),
-              montant);
+    const Centimes f = montantRegle(
+        regle(parametres(contexte, QStringLiteral("reseau")), QStringLiteral("frais_transfert_wallet")),
+        montant);
     const QString& uid = contexte.appelant()->uid;
     const Valeur fraisEnc = valeurMontant(f);
     GrandLivre livre(contexte);
@@ -191,9 +173,9 @@ Valeur convertirWalletEnCreditTalvo(ContexteFonction& contexte, const Valeur& do
     const ArgumentsFonction arguments(donnees);
     const QString compte = compteDuPortefeuille(contexte, arguments, donnees);
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
-    const Centimes bonus = frais(regle(parametres(contexte, QStringLiteral("reseau")),
-                                       QStringLiteral("bonus_conversion_wallet_credit")),
-                                 montant);
+    const Centimes bonus = montantRegle(regle(parametres(contexte, QStringLiteral("reseau")),
+                                              QStringLiteral("bonus_conversion_wallet_credit")),
+                                        montant);
     GrandLivre livre(contexte);
     livre.debiter(
         compte, Solde::Wallet, montant,
@@ -219,8 +201,8 @@ Valeur demanderRetrait(ContexteFonction& contexte, const Valeur& donnees)
     const Centimes montant = montantArgument(donnees.carte().valeur(QStringLiteral("montant")));
     const Carte config = parametres(contexte, QStringLiteral("reseau"));
     const Valeur minimum = config.valeur(QStringLiteral("seuil_retrait_minimum_enc"));
-    if (montant < seuil(minimum)) {
-        const Valeur affiche = valeurMontant(seuil(minimum));
+    if (montant < montantParametre(minimum)) {
+        const Valeur affiche = valeurMontant(montantParametre(minimum));
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
                              QStringLiteral("Le montant minimum de retrait est de %1.")
                                  .arg(affiche.estEntier() ? texteNombre(affiche.versEntier())
@@ -229,9 +211,9 @@ Valeur demanderRetrait(ContexteFonction& contexte, const Valeur& donnees)
     const QString champAuto = QStringLiteral("seuil_validation_automatique_enc");
     const Carte prive = parametres(contexte, QStringLiteral("reseau_prive"));
     const Centimes automatique =
-        seuil(prive.contient(champAuto) ? prive.valeur(champAuto) : config.valeur(champAuto));
+        montantParametre(prive.contient(champAuto) ? prive.valeur(champAuto) : config.valeur(champAuto));
     const QString statut = montant <= automatique ? QStringLiteral("valide") : QStringLiteral("en_attente");
-    const Centimes f = frais(regle(config, QStringLiteral("frais_retrait_wallet")), montant);
+    const Centimes f = montantRegle(regle(config, QStringLiteral("frais_retrait_wallet")), montant);
     GrandLivre(contexte).debiter(
         compte, Solde::Wallet, montant,
         mouvement(QStringLiteral("retrait"), {{QStringLiteral("frais_enc"), valeurMontant(f)},

@@ -6,6 +6,8 @@
 
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
+#include "platform/economie/app_config_frais.h"
+#include "platform/values/nombre.h"
 
 namespace
 {
@@ -68,6 +70,23 @@ Valeur valeurMontant(Centimes c)
     if (c % 100 == 0)
         return Valeur(c / 100);
     return Valeur(static_cast<double>(c) / 100.0);
+}
+
+Centimes montantParametre(const Valeur& v)
+{
+    if (v.estNul())
+        return 0;
+    try {
+        return versCentimes(v);
+    } catch (const ErreurFonction&) {
+        throw ErreurFonction(CodeStatut::PreconditionEchouee,
+                             QStringLiteral("Paramètres du réseau invalides."));
+    }
+}
+
+Centimes montantRegle(const AppConfigFrais& regle, Centimes montant)
+{
+    return versCentimes(regle.calculerFrais(Nombre::depuisValeur(valeurMontant(montant))).versValeur());
 }
 
 GrandLivre::GrandLivre(ContexteFonction& contexte)
@@ -139,6 +158,16 @@ void GrandLivre::restituer(const QString& compte, Solde s, Centimes montant)
     ecrireSolde(compte, s, solde(compte, s) + montant);
 }
 
+bool GrandLivre::seuilRetraitAtteint(Centimes wallet)
+{
+    if (!m_seuilRetrait) {
+        const auto config = m_contexte.lire(QStringLiteral("config/reseau"));
+        m_seuilRetrait = montantParametre(
+            config ? config->champs.valeur(QStringLiteral("seuil_retrait_minimum_enc")) : Valeur());
+    }
+    return wallet > 0 && wallet >= *m_seuilRetrait;
+}
+
 void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
 {
     const QString champ = champSolde(s);
@@ -147,6 +176,10 @@ void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
     e.chemin = compte;
     e.champs.inserer(champ, valeurMontant(nouveau));
     e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
+    if (s == Solde::Wallet && compte.startsWith(QLatin1String("reseau/"))) {
+        e.champs.inserer(champSeuilAtteint, Valeur(seuilRetraitAtteint(nouveau)));
+        e.masque->append(CheminChamp{{champSeuilAtteint}, champSeuilAtteint});
+    }
     if (compte != compteSupraAdmin)
         e.precondition.genre = Precondition::Genre::Existe;
     m_contexte.ecrire(std::move(e));

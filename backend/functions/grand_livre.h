@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QHash>
 #include <QString>
 
 #include "platform/values/valeur.h"
 
+struct AppConfigFrais;
 class ContexteFonction;
 
 // Amounts of the ledger, exact: hundredths of a unit in an integer.
@@ -17,6 +20,11 @@ Centimes versCentimes(const Valeur& nombre);
 Centimes montantArgument(const Valeur& nombre);
 // The stored form: an integer when whole, else a real.
 Valeur valeurMontant(Centimes c);
+// An amount of the network's parameters: 0 when absent; FAILED_PRECONDITION "Paramètres du réseau
+// invalides." for what is not an amount.
+Centimes montantParametre(const Valeur& v);
+// A fee or bonus rule of the parameters applied to an amount, rounded as every booked amount.
+Centimes montantRegle(const AppConfigFrais& regle, Centimes montant);
 
 // The one way a balance of the platform changes. Used inside a server function's transaction: reads the
 // account there, writes the new balance and its movement with the function's other writes (one commit).
@@ -24,7 +32,8 @@ Valeur valeurMontant(Centimes c);
 // mouvements_credits_talvo, signed amount in montant) and wallet_enc (mouvements_wallet, montant_enc).
 // The super-administrator's account (compteSupraAdmin) keeps both balances' movements in mouvements, each
 // with montant_enc and solde_concerne ("wallet" or "credits_talvo"); it reads 0 while missing and is
-// created by its first change. Several changes of one balance within a function add up.
+// created by its first change. Several changes of one balance within a function add up. A network
+// actor's wallet change also sets its seuil_retrait_atteint.
 class GrandLivre final
 {
 public:
@@ -45,6 +54,9 @@ public:
         const QString& compte, Solde solde, Centimes montant, Carte mouvement, const QString& mouvementId);
     // Gives an amount back without a movement of its own (the caller updates the movement it reverses).
     void restituer(const QString& compte, Solde solde, Centimes montant);
+    // Whether a wallet of this amount allows a withdrawal: above 0 and at least config/reseau's
+    // seuil_retrait_minimum_enc.
+    bool seuilRetraitAtteint(Centimes wallet);
 
     static QString champSolde(Solde solde);
     static QString collectionMouvements(Solde solde);
@@ -52,6 +64,7 @@ public:
     static QString nomSolde(Solde solde);
 
     static inline const QString compteSupraAdmin = QStringLiteral("plateforme/compte_supra_admin");
+    static inline const QString champSeuilAtteint = QStringLiteral("seuil_retrait_atteint");
 
 private:
     void ecrireSolde(const QString& compte, Solde solde, Centimes nouveau);
@@ -60,4 +73,5 @@ private:
 
     ContexteFonction& m_contexte;
     QHash<QString, Centimes> m_soldes; // account + field → balance after this function's changes
+    std::optional<Centimes> m_seuilRetrait;
 };
