@@ -14,7 +14,9 @@
 class DroitsCollaborateur final
 {
 public:
-    DroitsCollaborateur(const QString& uid, const std::optional<Carte>& boutique, const std::optional<Carte>& employe);
+    DroitsCollaborateur(const QString& uid,
+                        const std::optional<Carte>& boutique,
+                        const std::optional<Carte>& employe);
 
     // The owner, a member or an active employee.
     bool accede() const { return m_proprietaire || m_membre || m_permissions.has_value(); }

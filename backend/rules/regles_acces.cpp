@@ -21,9 +21,9 @@
 #include "backend/rules/regles_notifications.h"
 #include "backend/rules/regles_prestations.h"
 #include "backend/rules/regles_rdv.h"
+#include "backend/rules/regles_recrutement.h"
 #include "backend/rules/regles_soldes.h"
 #include "backend/rules/regles_tiers.h"
-#include "backend/rules/regles_recrutement.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
 
@@ -101,9 +101,9 @@ const QString champAddonsActifs = QStringLiteral("addons_actifs");
 const QString champRenouvellementAuto = QStringLiteral("renouvellement_auto");
 // The rights that change the shop document: its settings, its activation, its plan.
 const QStringList parametresBoutique = {
-    QStringLiteral("modifier_parametres_boutique"),  QStringLiteral("modifier_parametres_impression"),
-    QStringLiteral("modifier_parametres_fidelite"),  QStringLiteral("modifier_parametres_caisse"),
-    QStringLiteral("modifier_parametres_rdv"),       QStringLiteral("activer_desactiver_boutique"),
+    QStringLiteral("modifier_parametres_boutique"), QStringLiteral("modifier_parametres_impression"),
+    QStringLiteral("modifier_parametres_fidelite"), QStringLiteral("modifier_parametres_caisse"),
+    QStringLiteral("modifier_parametres_rdv"),      QStringLiteral("activer_desactiver_boutique"),
     QStringLiteral("voir_gerer_forfaits_credits")};
 // The catalogue, written by both kinds of administrators.
 const QStringList collectionsCatalogue = {QStringLiteral("forfaits"), QStringLiteral("addons_forfait")};
@@ -620,9 +620,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     // mouvements_financiers below a session: the backend's.
     if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse"))
         return s.size() == 4 &&
-               ReglesTiers::ecritureSessionCaisse(
-                   avant, apres,
-                   aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("ouvrir_cloturer_session")}));
+               ReglesTiers::ecritureSessionCaisse(avant, apres,
+                                                  aLeDroit(appelant, id, QStringLiteral("caisse"),
+                                                           {QStringLiteral("ouvrir_cloturer_session")}));
     const QString achats = QStringLiteral("achats_fournisseurs");
     const auto peutCreerBonCommande = [&] {
         return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")}) ||
@@ -677,7 +677,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     // deleted; their payments are the backend's.
     if (s.size() == 4 && s[2] == QLatin1String("charges"))
         return apres && texteEgal(apres->trouver(QStringLiteral("auteur_id")), appelant.uid) &&
-               aLeDroit(appelant, id, QStringLiteral("finance"), {QStringLiteral("saisir_charges_globales")}) &&
+               aLeDroit(appelant, id, QStringLiteral("finance"),
+                        {QStringLiteral("saisir_charges_globales")}) &&
                (!avant || texteEgal(avant->trouver(QStringLiteral("auteur_id")), appelant.uid) ||
                 appelant.estAdministrateur() || droits(appelant, id).estProprietaireOuMembre());
     if (s.size() > 4 && s[2] == QLatin1String("charges"))

@@ -68,7 +68,8 @@ bool ecritureReception(const std::optional<Carte>& avant,
                        const std::function<std::optional<Carte>(const QString&)>& commande)
 {
     if (avant || !apres || !texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("partielle")) ||
-        !texteEgal(*apres, QStringLiteral("auteur_id"), uid) || !texteNonVide(*apres, QStringLiteral("bc_id")))
+        !texteEgal(*apres, QStringLiteral("auteur_id"), uid) ||
+        !texteNonVide(*apres, QStringLiteral("bc_id")))
         return false;
     const Valeur lignes = apres->valeur(QStringLiteral("lignes"));
     if (!lignes.estListe() || lignes.liste().empty())

@@ -61,7 +61,8 @@ qint64 paiementsEnMode(const Carte& vente, const QString& mode)
 }
 
 // How much a balance field moves from avant to apres (none when apres holds no number there).
-std::optional<qint64> ecart(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& champ)
+std::optional<qint64>
+ecart(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& champ)
 {
     if (!apres)
         return std::nullopt;
@@ -72,7 +73,8 @@ std::optional<qint64> ecart(const std::optional<Carte>& avant, const std::option
 }
 
 // The sales of the commit validated here by the caller.
-QList<const EcritureCommit*> ventesValidees(const QString& boutique, const EcrituresCommit& commit, const QString& uid)
+QList<const EcritureCommit*>
+ventesValidees(const QString& boutique, const EcrituresCommit& commit, const QString& uid)
 {
     QList<const EcritureCommit*> ventes;
     for (const EcritureCommit& e : commit)
@@ -83,7 +85,10 @@ QList<const EcritureCommit*> ventesValidees(const QString& boutique, const Ecrit
 }
 
 // The amount of the credit notes the commit creates for that sale with that reason.
-qint64 avoirsCrees(const QString& boutique, const EcrituresCommit& commit, const QString& venteId, const QString& motif)
+qint64 avoirsCrees(const QString& boutique,
+                   const EcrituresCommit& commit,
+                   const QString& venteId,
+                   const QString& motif)
 {
     qint64 total = 0;
     for (const EcritureCommit& e : commit)
@@ -159,10 +164,10 @@ bool soldesClientJustifies(const QString& boutique,
         if (!dans(e, boutique, QStringLiteral("ventes"), 4).isEmpty() && estAnnuleeIci(e.avant, e.apres) &&
             texteEgal(e.apres, QStringLiteral("auteur_id"), uid) &&
             texteEgal(e.avant, QStringLiteral("client_id"), client)) {
-            const qint64 impaye = montantOuZero(e.avant, QStringLiteral("total_ttc")) -
-                                  millioniemes(e.apres->valeur(QStringLiteral("remboursement"))
-                                                   [QStringLiteral("montant_enc")])
-                                      .value_or(0);
+            const qint64 impaye =
+                montantOuZero(e.avant, QStringLiteral("total_ttc")) -
+                millioniemes(e.apres->valeur(QStringLiteral("remboursement"))[QStringLiteral("montant_enc")])
+                    .value_or(0);
             if (impaye > 0)
                 creance -= impaye;
         }
@@ -194,8 +199,8 @@ bool detteFournisseurJustifiee(const QString& boutique,
     qint64 attendu = 0;
     for (const EcritureCommit& e : commit) {
         const QStringList s = dans(e, boutique, QStringLiteral("fournisseurs"), 6);
-        if (!s.isEmpty() && s[3] == fournisseur && s[4] == QLatin1String("remboursements_dette") && !e.avant &&
-            texteEgal(e.apres, QStringLiteral("auteur_id"), uid))
+        if (!s.isEmpty() && s[3] == fournisseur && s[4] == QLatin1String("remboursements_dette") &&
+            !e.avant && texteEgal(e.apres, QStringLiteral("auteur_id"), uid))
             attendu -= montantOuZero(e.apres, QStringLiteral("montant_enc"));
     }
     const QString champ = QStringLiteral("solde_dette_enc");
@@ -223,7 +228,8 @@ bool ecritureAvoir(const QString& boutique,
             trouver(commit, QStringLiteral("boutiques/%1/ventes/%2").arg(boutique, venteId));
         if (venteId.isEmpty() || !vente || montant <= 0 ||
             !texteEgal(apres, QStringLiteral("statut"), QStringLiteral("disponible")) ||
-            !texteEgal(apres, QStringLiteral("auteur_id"), uid) || texte(apres, QStringLiteral("client_id")).isEmpty() ||
+            !texteEgal(apres, QStringLiteral("auteur_id"), uid) ||
+            texte(apres, QStringLiteral("client_id")).isEmpty() ||
             !texteEgal(vente->apres, QStringLiteral("auteur_id"), uid))
             return false;
         if (texteEgal(apres, QStringLiteral("motif"), QStringLiteral("annulation"))) {
@@ -245,7 +251,8 @@ bool ecritureAvoir(const QString& boutique,
                            QStringLiteral("utilise_sur_vente_id"), QStringLiteral("modif_timestamp")}))
         return false;
     const bool utilise = texteEgal(apres, QStringLiteral("statut"), QStringLiteral("utilise"));
-    if (!utilise && (!texteEgal(apres, QStringLiteral("statut"), QStringLiteral("disponible")) || montant <= 0))
+    if (!utilise &&
+        (!texteEgal(apres, QStringLiteral("statut"), QStringLiteral("disponible")) || montant <= 0))
         return false;
     const qint64 reste = utilise ? 0 : montant;
     if (utilise && !inchange(avant, apres, QStringLiteral("montant_enc")))
@@ -276,7 +283,8 @@ bool ecritureConsommation(const QString& boutique,
         !texteEgal(apres, QStringLiteral("auteur_id"), uid))
         return false;
     const EcritureCommit* vente = trouver(
-        commit, QStringLiteral("boutiques/%1/ventes/%2").arg(boutique, texte(apres, QStringLiteral("vente_id"))));
+        commit,
+        QStringLiteral("boutiques/%1/ventes/%2").arg(boutique, texte(apres, QStringLiteral("vente_id"))));
     return vente && estValideeIci(vente->avant, vente->apres) &&
            texteEgal(vente->apres, QStringLiteral("auteur_id"), uid);
 }

@@ -31,9 +31,9 @@ bool detteFournisseurJustifiee(const QString& boutique,
                                const QString& uid);
 // boutiques/{boutique}/avoirs/{avoir}: created "disponible" by the caller, for the refund of a sale the
 // commit cancels (motif "annulation", its amount the refund's) or for the surplus of a sale the commit
-// validates (motif "surplus_paiement", together the surplus_avoir_enc of that sale); drawn by a sale the commit
-// validates (montant_enc lowered, or statut "utilise", by exactly the draws the commit creates below it);
-// its pdf_url set; never deleted.
+// validates (motif "surplus_paiement", together the surplus_avoir_enc of that sale); drawn by a sale the
+// commit validates (montant_enc lowered, or statut "utilise", by exactly the draws the commit creates below
+// it); its pdf_url set; never deleted.
 bool ecritureAvoir(const QString& boutique,
                    const QString& avoir,
                    const std::optional<Carte>& avant,

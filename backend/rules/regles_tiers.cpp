@@ -34,8 +34,8 @@ bool ecritureTiers(const std::optional<Carte>& avant,
         if (!inchange(avant, apres, f))
             return false;
     if (!avant)
-        return peutModifier &&
-               std::all_of(soldes.begin(), soldes.end(), [&](const QString& f) { return zeroOuAbsent(*apres, f); });
+        return peutModifier && std::all_of(soldes.begin(), soldes.end(),
+                                           [&](const QString& f) { return zeroOuAbsent(*apres, f); });
     QSet<QString> permis = champsAudit;
     bool soldeBouge = false;
     for (const QString& f : soldes) {
@@ -61,9 +61,9 @@ bool ecritureSessionCaisse(const std::optional<Carte>& avant, const std::optiona
         (apres->valeur(statut) != Valeur(QStringLiteral("ouverte")) &&
          apres->valeur(statut) != Valeur(QStringLiteral("cloturee"))))
         return false;
-    for (const QString& f : champsBackend + QStringList{QStringLiteral("employe_id"),
-                                                         QStringLiteral("fond_ouverture_enc"),
-                                                         QStringLiteral("date_ouverture")})
+    for (const QString& f :
+         champsBackend + QStringList{QStringLiteral("employe_id"), QStringLiteral("fond_ouverture_enc"),
+                                     QStringLiteral("date_ouverture")})
         if (!inchange(avant, apres, f))
             return false;
     return true;

@@ -34,8 +34,8 @@ bool estUneSeanceConsommee(const Carte& avant, const Carte& apres)
 {
     const Valeur lignesAvant = avant.valeur(champLignes);
     const Valeur lignesApres = apres.valeur(champLignes);
-    if (!changementsParmi(avant, apres, {champLignes}) || !lignesAvant.estListe() || !lignesApres.estListe() ||
-        lignesAvant.liste().size() != lignesApres.liste().size())
+    if (!changementsParmi(avant, apres, {champLignes}) || !lignesAvant.estListe() ||
+        !lignesApres.estListe() || lignesAvant.liste().size() != lignesApres.liste().size())
         return false;
     int changees = 0;
     for (std::size_t i = 0; i < lignesAvant.liste().size(); ++i) {
@@ -65,7 +65,8 @@ bool ecritureVente(const std::optional<Carte>& avant,
     const bool annuleur = droits.a(caisse, QStringLiteral("annuler_rembourser_vente"));
     const Valeur statutApres = apres->valeur(champStatut);
     if (apres->valeur(QStringLiteral("auteur_id")) != Valeur(uid))
-        return avant && avant->valeur(champStatut) == Valeur(validee) && estUneSeanceConsommee(*avant, *apres);
+        return avant && avant->valeur(champStatut) == Valeur(validee) &&
+               estUneSeanceConsommee(*avant, *apres);
     if (ReglesSoldes::estValideeIci(avant, apres) && !ReglesSoldes::montantsVenteCoherents(*apres))
         return false;
     if (!avant)
@@ -85,8 +86,8 @@ bool ecritureVente(const std::optional<Carte>& avant,
         return false;
     if (statutApres == Valeur(QStringLiteral("annulee")))
         return annuleur && seulement({QStringLiteral("remboursement")}) &&
-               ReglesSoldes::millioniemes(apres->valeur(QStringLiteral("remboursement"))[QStringLiteral(
-                   "montant_enc")]) == ReglesSoldes::totalPaiements(*avant);
+               ReglesSoldes::millioniemes(apres->valeur(QStringLiteral(
+                   "remboursement"))[QStringLiteral("montant_enc")]) == ReglesSoldes::totalPaiements(*avant);
     if (statutApres != Valeur(validee))
         return false;
     if (!inchange(avant, apres, QStringLiteral("statut_livraison")))
