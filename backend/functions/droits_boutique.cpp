@@ -4,19 +4,6 @@
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 
-namespace
-{
-
-bool contientTexte(const Valeur& liste, const QString& texte)
-{
-    for (const Valeur& v : liste.liste())
-        if (v.estTexte() && v.versTexte() == texte)
-            return true;
-    return false;
-}
-
-} // namespace
-
 DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiqueId)
 {
     const QString chemin = QStringLiteral("boutiques/") + boutiqueId;
@@ -24,15 +11,14 @@ DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiq
     if (!boutique)
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Boutique introuvable."));
     const QString& uid = contexte.appelant()->uid;
-    const Valeur& proprietaire = boutique->champs.valeur(QStringLiteral("proprietaire_uid"));
-    if ((proprietaire.estTexte() && proprietaire.versTexte() == uid) ||
-        contientTexte(boutique->champs.valeur(QStringLiteral("membres_ids")), uid))
+    m_droits.emplace(uid, boutique->champs, std::nullopt);
+    if (m_droits->estProprietaireOuMembre())
         return;
     const auto employe = contexte.lire(chemin + QStringLiteral("/employes/") + uid);
-    if (!employe)
+    m_droits.emplace(uid, boutique->champs, employe ? std::optional(employe->champs) : std::nullopt);
+    if (!m_droits->accede())
         throw ErreurFonction(CodeStatut::PermissionRefusee,
                              QStringLiteral("Vous n'avez pas accès à cette boutique."));
-    m_permissionsEmploye = employe->champs.valeur(QStringLiteral("permissions")).carte();
 }
 
 void DroitsBoutique::exiger(const QString& module, const QString& action, const QString& message) const
@@ -43,5 +29,5 @@ void DroitsBoutique::exiger(const QString& module, const QString& action, const 
 
 bool DroitsBoutique::a(const QString& module, const QString& action) const
 {
-    return !m_permissionsEmploye || m_permissionsEmploye->valeur(module)[action] == Valeur(true);
+    return m_droits->a(module, action);
 }

@@ -4,18 +4,16 @@
 
 #include <QString>
 
-#include "platform/values/valeur.h"
+#include "backend/rules/droits_collaborateur.h"
 
 class ContexteFonction;
 
-// The caller's rights in one shop, read in the function's transaction. The owner (proprietaire_uid)
-// and the members (membres_ids) hold every right; an employee (boutiques/{id}/employes/{uid}) holds
-// the actions set to true in the permissions map of his document (module → action → boolean).
+// The caller's rights in one shop (see DroitsCollaborateur), read in the function's transaction.
 class DroitsBoutique final
 {
 public:
     // Throws NOT_FOUND when the shop does not exist, PERMISSION_DENIED when the caller is neither
-    // its owner, a member nor an employee. The id must already be a valid path segment.
+    // its owner, a member nor an active employee. The id must already be a valid path segment.
     DroitsBoutique(ContexteFonction& contexte, const QString& boutiqueId);
 
     // Throws PERMISSION_DENIED with the message when the caller lacks the right.
@@ -23,8 +21,8 @@ public:
     // Whether the caller holds the right.
     bool a(const QString& module, const QString& action) const;
     // The owner or a member, not an employee.
-    bool estProprietaireOuMembre() const { return !m_permissionsEmploye; }
+    bool estProprietaireOuMembre() const { return m_droits->estProprietaireOuMembre(); }
 
 private:
-    std::optional<Carte> m_permissionsEmploye; // none: owner or member
+    std::optional<DroitsCollaborateur> m_droits;
 };

@@ -39,7 +39,14 @@ ReglesAcces ControleAccesRegles::regles(const QString& projet) const
 {
     MagasinDocuments& magasin = m_magasin;
     return ReglesAcces(
-        [&magasin, projet](const QString& chemin) { return champsDe(magasin.lire(projet, chemin)); });
+        [&magasin, projet](const QString& chemin) { return champsDe(magasin.lire(projet, chemin)); },
+        [&magasin] {
+            EcrituresCommit commit;
+            if (const QList<Modification>* ecritures = magasin.ecrituresEnCours())
+                for (const Modification& m : *ecritures)
+                    commit.push_back(EcritureCommit{m.chemin, champsDe(m.avant), champsDe(m.apres)});
+            return commit;
+        });
 }
 
 Appelant ControleAccesRegles::resoudre(const RequeteHttp& requete)

@@ -15,3 +15,10 @@ bool changementsParmi(const Carte& avant, const Carte& apres, const QSet<QString
             return false;
     return true;
 }
+
+bool inchange(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& nom)
+{
+    const Valeur* a = avant ? avant->trouver(nom) : nullptr;
+    const Valeur* b = apres ? apres->trouver(nom) : nullptr;
+    return (!a && !b) || (a && b && *a == *b);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QSet>
 #include <QString>
 
@@ -8,3 +10,6 @@
 // Whether every field that differs between the two maps (present in one only, or of another value) is
 // one of the allowed.
 bool changementsParmi(const Carte& avant, const Carte& apres, const QSet<QString>& permis);
+
+// Whether the field is absent from both or equal in both (an absent document holds no field).
+bool inchange(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& nom);

@@ -5,10 +5,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QPair>
 #include <QStringList>
 
 #include "backend/auth/identite.h"
 #include "backend/rules/champs_modifies.h"
+#include "backend/rules/droits_collaborateur.h"
 #include "backend/rules/regles_achats.h"
 #include "backend/rules/regles_contrats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
@@ -20,6 +22,8 @@
 #include "backend/rules/regles_prestations.h"
 #include "backend/rules/regles_rdv.h"
 #include "backend/rules/regles_recrutement.h"
+#include "backend/rules/regles_soldes.h"
+#include "backend/rules/regles_tiers.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
 
@@ -58,6 +62,23 @@ const QStringList collectionsSecretes = {QStringLiteral("jetons_sur_place"),
                                          QStringLiteral("jetons_sur_place_cle"),
                                          QStringLiteral("secrets_comptes_clients")};
 const QString cataloguePublic = QStringLiteral("catalogue_public");
+// Reached through the backend's functions only.
+const QString invitationsCollaborateurs = QStringLiteral("invitations_collaborateurs");
+// Besides the sales list's own right, the rights of the other screens that read a shop's sales.
+const QList<QPair<QString, QString>> lecteursVentes = {
+    {QStringLiteral("caisse"), QStringLiteral("voir_ventes_tous_employes")},
+    {QStringLiteral("caisse"), QStringLiteral("voir_rapport_caisse_jour")},
+    {QStringLiteral("caisse"), QStringLiteral("voir_historique_sessions_caisse")},
+    {QStringLiteral("caisse"), QStringLiteral("voir_sessions_tous_employes")},
+    {QStringLiteral("caisse"), QStringLiteral("consulter_creances_clients")},
+    {QStringLiteral("clients"), QStringLiteral("voir_historique_client")},
+    {QStringLiteral("clients"), QStringLiteral("voir_solde_creance")},
+    {QStringLiteral("clients"), QStringLiteral("enregistrer_remboursement_creance")},
+    {QStringLiteral("services_rdv"), QStringLiteral("gerer_prestations")},
+    {QStringLiteral("stock"), QStringLiteral("confirmer_livraison")},
+};
+// Modules any of whose actions reads the shop's sales (finance, reports and exports).
+const QStringList modulesLecteursVentes = {QStringLiteral("finance"), QStringLiteral("rapports")};
 const QString champStatutActeur = QStringLiteral("statut");
 
 // Fields of a shop document that only the backend writes.
@@ -78,28 +99,18 @@ const QStringList champsBackendBoutique = {
 const QString champAddonsActifs = QStringLiteral("addons_actifs");
 // The automatic renewal: changed by the shop's owner and members only.
 const QString champRenouvellementAuto = QStringLiteral("renouvellement_auto");
+// The rights that change the shop document: its settings, its activation, its plan.
+const QStringList parametresBoutique = {
+    QStringLiteral("modifier_parametres_boutique"), QStringLiteral("modifier_parametres_impression"),
+    QStringLiteral("modifier_parametres_fidelite"), QStringLiteral("modifier_parametres_caisse"),
+    QStringLiteral("modifier_parametres_rdv"),      QStringLiteral("activer_desactiver_boutique"),
+    QStringLiteral("voir_gerer_forfaits_credits")};
 // The catalogue, written by both kinds of administrators.
 const QStringList collectionsCatalogue = {QStringLiteral("forfaits"), QStringLiteral("addons_forfait")};
 
 const Valeur* champ(const std::optional<Carte>& document, const QString& nom)
 {
     return document ? document->trouver(nom) : nullptr;
-}
-
-// Kept by the triggers from the sales of the session; written by clients only at creation, as 0.
-const QStringList champsBackendSession = {QStringLiteral("total_ventes_enc"), QStringLiteral("nb_ventes")};
-
-bool zeroOuAbsent(const std::optional<Carte>& document, const QString& nom)
-{
-    const Valeur* v = document->trouver(nom);
-    return v == nullptr || (v->estNombre() && v->versReel() == 0);
-}
-
-bool inchange(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& nom)
-{
-    const Valeur* a = champ(avant, nom);
-    const Valeur* b = champ(apres, nom);
-    return (!a && !b) || (a && b && *a == *b);
 }
 
 bool contientTexte(const Valeur& liste, const QString& texte)
@@ -250,16 +261,22 @@ bool nouvelObjectifConforme(const Carte& objectif, const QString& uid)
 
 } // namespace
 
-ReglesAcces::ReglesAcces(LecteurDocuments lecteur)
+ReglesAcces::ReglesAcces(LecteurDocuments lecteur, LecteurCommit commit)
     : m_lecteur(std::move(lecteur))
+    , m_commit(std::move(commit))
 {
+}
+
+DroitsCollaborateur ReglesAcces::droits(const Identite& appelant, const QString& boutiqueId) const
+{
+    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
+    return DroitsCollaborateur(appelant.uid, m_lecteur(chemin),
+                               m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid));
 }
 
 bool ReglesAcces::estProprietaire(const Identite& appelant, const QString& boutiqueId) const
 {
-    const auto boutique = m_lecteur(boutiques + QLatin1Char('/') + boutiqueId);
-    const Valeur* proprietaire = champ(boutique, QStringLiteral("proprietaire_uid"));
-    return texteEgal(proprietaire, appelant.uid);
+    return droits(appelant, boutiqueId).estProprietaire();
 }
 
 bool ReglesAcces::aLeDroit(const Identite& appelant,
@@ -269,38 +286,15 @@ bool ReglesAcces::aLeDroit(const Identite& appelant,
 {
     if (appelant.estAdministrateur())
         return true;
-    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
-    const auto boutique = m_lecteur(chemin);
-    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid) ||
-        (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
-        return true;
-    const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
-    if (!employe)
-        return false;
-    const Valeur permissions = employe->valeur(QStringLiteral("permissions"))[module];
-    return std::any_of(actions.begin(), actions.end(),
-                       [&](const QString& a) { return permissions[a] == Valeur(true); });
+    const DroitsCollaborateur d = droits(appelant, boutiqueId);
+    return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return d.a(module, a); });
 }
 
 bool ReglesAcces::aUneActionDuModule(const Identite& appelant,
                                      const QString& boutiqueId,
                                      const QString& module) const
 {
-    if (appelant.estAdministrateur())
-        return true;
-    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
-    const auto boutique = m_lecteur(chemin);
-    if (texteEgal(champ(boutique, QStringLiteral("proprietaire_uid")), appelant.uid) ||
-        (boutique && contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid)))
-        return true;
-    const auto employe = m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid);
-    const Valeur actions = employe ? employe->valeur(QStringLiteral("permissions"))[module] : Valeur();
-    if (!actions.estCarte())
-        return false;
-    for (const auto& [action, accordee] : actions.carte())
-        if (accordee == Valeur(true))
-            return true;
-    return false;
+    return appelant.estAdministrateur() || droits(appelant, boutiqueId).aUneActionDe(module);
 }
 
 bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
@@ -308,11 +302,7 @@ bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
                                    const QString& module,
                                    const QString& action) const
 {
-    if (appelant.estAdministrateur() || estProprietaire(appelant, boutiqueId))
-        return true;
-    const auto employe =
-        m_lecteur(boutiques + QLatin1Char('/') + boutiqueId + QStringLiteral("/employes/") + appelant.uid);
-    return employe && employe->valeur(QStringLiteral("permissions"))[module][action] == Valeur(true);
+    return appelant.estAdministrateur() || droits(appelant, boutiqueId).aCommeEmploye(module, action);
 }
 
 bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiqueIds) const
@@ -329,18 +319,7 @@ bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiq
 
 bool ReglesAcces::accesBoutique(const Identite& appelant, const QString& boutiqueId) const
 {
-    if (appelant.estAdministrateur())
-        return true;
-    const QString chemin = boutiques + QLatin1Char('/') + boutiqueId;
-    const auto boutique = m_lecteur(chemin);
-    if (boutique) {
-        const Valeur& proprietaire = boutique->valeur(QStringLiteral("proprietaire_uid"));
-        if (proprietaire.estTexte() && proprietaire.versTexte() == appelant.uid)
-            return true;
-        if (contientTexte(boutique->valeur(QStringLiteral("membres_ids")), appelant.uid))
-            return true;
-    }
-    return m_lecteur(chemin + QStringLiteral("/employes/") + appelant.uid).has_value();
+    return appelant.estAdministrateur() || droits(appelant, boutiqueId).accede();
 }
 
 bool ReglesAcces::peutLire(const Identite* appelant,
@@ -355,6 +334,8 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     const bool ficheEmploye = s.size() >= 4 && s[s.size() - 2] == employes;
     if (ficheEmploye && texteEgal(champ(document, QStringLiteral("uid")), appelant->uid))
         return true;
+    if (s[0] == invitationsCollaborateurs)
+        return false;
     if (s[0] == boutiques && s.size() >= 3 && s[2] == journalActivite)
         return aLeDroit(*appelant, s[1], administrationBoutique, {QStringLiteral("voir_journal_activite")});
     if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
@@ -416,6 +397,19 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
         q.collectionId == historiqueEnveloppe &&
         exigeChamp(q, {{champDealerId, Filtre::Operateur::Egal}}, moi))
         return true;
+    const QStringList parent = q.parent.split(QLatin1Char('/'));
+    if (parent.size() == 2 && parent[0] == boutiques && q.collectionId == QLatin1String("ventes") &&
+        !q.descendants) {
+        if (!accesBoutique(*appelant, parent[1]))
+            return false;
+        const DroitsCollaborateur d = droits(*appelant, parent[1]);
+        return appelant->estAdministrateur() ||
+               std::any_of(lecteursVentes.begin(), lecteursVentes.end(),
+                           [&](const auto& droit) { return d.a(droit.first, droit.second); }) ||
+               std::any_of(modulesLecteursVentes.begin(), modulesLecteursVentes.end(),
+                           [&](const QString& m) { return d.aUneActionDe(m); }) ||
+               exigeChamp(q, {{QStringLiteral("employe_id"), Filtre::Operateur::Egal}}, moi);
+    }
     // Below a document, its first two segments decide for every document under it.
     if (!q.parent.isEmpty())
         return peutLire(appelant, q.parent + QLatin1Char('/') + q.collectionId, std::nullopt);
@@ -443,7 +437,8 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     if (c == dettesCredit)
         return appelant->estSupraAdmin() ||
                exigeChamp(q, {{QStringLiteral("acteur_id"), Filtre::Operateur::Egal}}, moi);
-    if (c == operationsIdempotence || c == liensCatalogue || collectionsSecretes.contains(c))
+    if (c == operationsIdempotence || c == liensCatalogue || collectionsSecretes.contains(c) ||
+        c == invitationsCollaborateurs)
         return false;
     if (comptesPlateforme.contains(c))
         return appelant->estAdministrateur();
@@ -548,9 +543,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
 {
     const QString& id = s[1];
     if (s.size() == 2) {
+        if (!apres)
+            return false; // reinitialiserBoutique resets a shop; its id is never free again
         if (!avant) {
-            if (!apres)
-                return accesBoutique(appelant, id);
             const Valeur& proprietaire = apres->valeur(QStringLiteral("proprietaire_uid"));
             if (!proprietaire.estTexte() || proprietaire.versTexte() != appelant.uid ||
                 apres->valeur(QStringLiteral("membres_ids")) != Valeur(Liste{appelant.uid}))
@@ -560,9 +555,7 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                     return false;
             return !apres->contient(champAddonsActifs);
         }
-        if (!apres)
-            return appelant.estAdministrateur() || estProprietaire(appelant, id);
-        if (!accesBoutique(appelant, id))
+        if (!aLeDroit(appelant, id, administrationBoutique, parametresBoutique))
             return false;
         if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) ||
             !inchange(avant, apres, QStringLiteral("membres_ids")))
@@ -624,15 +617,12 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                                                s[3] == appelant.uid);
     if (s.size() == 4 && s[2] == journalActivite)
         return ReglesEmployes::ecritureJournal(avant, apres, appelant.uid);
-    if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse")) {
-        if (s.size() > 4)
-            return false; // mouvements_financiers: the backend's
-        if (s.size() == 4 && apres) {
-            for (const QString& f : champsBackendSession)
-                if (avant ? !inchange(avant, apres, f) : !zeroOuAbsent(apres, f))
-                    return false;
-        }
-    }
+    // mouvements_financiers below a session: the backend's.
+    if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse"))
+        return s.size() == 4 &&
+               ReglesTiers::ecritureSessionCaisse(avant, apres,
+                                                  aLeDroit(appelant, id, QStringLiteral("caisse"),
+                                                           {QStringLiteral("ouvrir_cloturer_session")}));
     const QString achats = QStringLiteral("achats_fournisseurs");
     const auto peutCreerBonCommande = [&] {
         return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")}) ||
@@ -648,7 +638,11 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
     if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))
         return peutCreerBonCommande();
     if (s.size() == 4 && s[2] == QLatin1String("receptions"))
-        return ReglesAchats::ecritureReception(avant, apres) &&
+        return ReglesAchats::ecritureReception(avant, apres, appelant.uid,
+                                               [&](const QString& bc) {
+                                                   return m_lecteur(boutiques + QLatin1Char('/') + id +
+                                                                    QStringLiteral("/bons_commande/") + bc);
+                                               }) &&
                aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
         return ReglesNotifications::ecritureNotification(avant, apres);
@@ -663,8 +657,15 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid);
     if (s.size() >= 3 && s[2] == QLatin1String("prestations"))
         return s.size() == 4 && ReglesPrestations::ecriturePrestation(avant, apres, appelant.uid);
+    const EcrituresCommit commit = m_commit ? m_commit() : EcrituresCommit{};
     if (s.size() == 4 && s[2] == QLatin1String("ventes"))
-        return ReglesVentes::ecritureVente(avant, apres);
+        return ReglesVentes::ecritureVente(avant, apres, droits(appelant, id), appelant.uid);
+    if (s.size() == 4 && s[2] == QLatin1String("avoirs"))
+        return ReglesSoldes::ecritureAvoir(id, s[3], avant, apres, commit, appelant.uid);
+    if (s.size() == 6 && s[2] == QLatin1String("avoirs") && s[4] == QLatin1String("consommations"))
+        return ReglesSoldes::ecritureConsommation(id, avant, apres, commit, appelant.uid);
+    if (s.size() > 4 && s[2] == QLatin1String("avoirs"))
+        return false;
     if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
         return false;
     // Objectives: created as themselves by those allowed to set them, never changed by a client.
@@ -672,25 +673,39 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return s.size() == 4 && !avant && apres &&
                aLeDroit(appelant, id, QStringLiteral("finance"), {QStringLiteral("definir_objectifs")}) &&
                nouvelObjectifConforme(*apres, appelant.uid);
-    // Expenses: created and updated by the shop's people as themselves, never deleted; their payments are
-    // the backend's.
+    // Expenses: created and updated as themselves by those who enter them, an employee's own only; never
+    // deleted; their payments are the backend's.
     if (s.size() == 4 && s[2] == QLatin1String("charges"))
-        return apres && texteEgal(apres->trouver(QStringLiteral("auteur_id")), appelant.uid);
+        return apres && texteEgal(apres->trouver(QStringLiteral("auteur_id")), appelant.uid) &&
+               aLeDroit(appelant, id, QStringLiteral("finance"),
+                        {QStringLiteral("saisir_charges_globales")}) &&
+               (!avant || texteEgal(avant->trouver(QStringLiteral("auteur_id")), appelant.uid) ||
+                appelant.estAdministrateur() || droits(appelant, id).estProprietaireOuMembre());
     if (s.size() > 4 && s[2] == QLatin1String("charges"))
         return false;
+    const QString parent = s.mid(0, 4).join(QLatin1Char('/'));
     if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
-        return ReglesAchats::ecritureFournisseur(avant, apres);
+        return ReglesTiers::ecritureTiers(
+            avant, apres, {QStringLiteral("solde_dette_enc")}, {},
+            aLeDroit(appelant, id, achats, {QStringLiteral("creer_modifier_fournisseur")}),
+            ReglesSoldes::detteFournisseurJustifiee(id, s[3], avant, apres, commit, appelant.uid));
     // The account link of a client file: the backend's.
     if (s.size() == 4 && s[2] == QLatin1String("clients"))
-        return inchange(avant, apres, QStringLiteral("compte_uid")) &&
-               inchange(avant, apres, QStringLiteral("compte_actif"));
+        return ReglesTiers::ecritureTiers(
+            avant, apres, {QStringLiteral("solde_creance_enc"), QStringLiteral("solde_avoir")},
+            {QStringLiteral("compte_uid"), QStringLiteral("compte_actif")},
+            aLeDroit(appelant, id, QStringLiteral("clients"), {QStringLiteral("creer_modifier_client")}),
+            ReglesSoldes::soldesClientJustifies(id, s[3], avant, apres, commit, appelant.uid));
     // A receivable repayment: created with its amount, then only its receipt's address; never deleted.
     if (s.size() == 6 && s[2] == QLatin1String("clients") && s[4] == QLatin1String("remboursements_creance"))
         return avant ? apres && changementsParmi(*avant, *apres, {QStringLiteral("pdf_url")})
-                     : ReglesAchats::ecritureRemboursementDette(avant, apres);
+                     : aLeDroit(appelant, id, QStringLiteral("clients"),
+                                {QStringLiteral("enregistrer_remboursement_creance")}) &&
+                           ReglesSoldes::ecritureRemboursement(parent, avant, apres, commit, appelant.uid);
     if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&
         s[4] == QLatin1String("remboursements_dette"))
-        return ReglesAchats::ecritureRemboursementDette(avant, apres);
+        return aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_paiement_fournisseur")}) &&
+               ReglesSoldes::ecritureRemboursement(parent, avant, apres, commit, appelant.uid);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "backend/rules/ecritures_commit.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
@@ -13,6 +14,9 @@ struct RequeteStructuree;
 
 // Reads a document of the request's project for the rules (none when absent).
 using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemin)>;
+// The writes of the commit being judged (none outside a commit).
+using LecteurCommit = std::function<EcrituresCommit()>;
+class DroitsCollaborateur;
 
 // Who may read, query and write which document, which storage object and which function. The caller
 // is the verified identity of the request (nullptr when nobody is signed in); claims come from it only.
@@ -20,7 +24,7 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 //
 // - Signed-in required everywhere, except the functions marked public.
 // - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
-//   members (membres_ids), its employees (boutiques/{id}/employes/{uid} exists), and administrators
+//   members (membres_ids), its active employees (see DroitsCollaborateur), and administrators
 //   (claim supra_admin or admin_delegue); the storage folder boutiques/{id}/rapports_financiers/ only by
 //   those holding finance/voir_tableau_bord_financier, as application/pdf. Purchase orders, their counter and
 //   receptions are written only as ReglesAchats allows, by the holders of the purchasing rights. A cash
@@ -51,13 +55,24 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
 // - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
 //   created and updated by administrators, never deleted.
-// - boutiques/{id}/charges: read, created and updated by the owner, members and employees, auteur_id being
-//   the writer; never deleted; their paiements are written by the backend only.
+// - boutiques/{id}/charges: created and updated with finance/saisir_charges_globales, auteur_id being the
+//   writer, an employee's update only of his own; never deleted; their paiements are the backend's.
+// - A shop document is never deleted by a client (its reset is reinitialiserBoutique's), so that its id
+//   is never created again. invitations_collaborateurs is reached through the backend's functions only.
+// - boutiques/{id}/ventes: written as regles_ventes.h says; queried by the holders of
+//   caisse/voir_ventes_tous_employes or of a right of another screen that reads them, or else only for
+//   the caller's own (employe_id). Balances, credit notes and repayments: as regles_soldes.h says.
+// - clients and fournisseurs: created and changed with clients/creer_modifier_client and
+//   achats_fournisseurs/creer_modifier_fournisseur, with no balance; their balances moved only as
+//   regles_soldes.h says; never deleted. Repayments need clients/enregistrer_remboursement_creance and
+//   achats_fournisseurs/enregistrer_paiement_fournisseur.
+// - sessions_caisse: opened ("ouverte") and closed ("cloturee") with caisse/ouvrir_cloturer_session; a
+//   closed session is never written again; never deleted.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final
 {
 public:
-    explicit ReglesAcces(LecteurDocuments lecteur);
+    explicit ReglesAcces(LecteurDocuments lecteur, LecteurCommit commit = {});
 
     bool
     peutLire(const Identite* appelant, const QString& chemin, const std::optional<Carte>& document) const;
@@ -82,6 +97,8 @@ public:
     static bool peutCommencerTransaction(const Identite* appelant);
 
 private:
+    // The caller's rights in the shop: every shop rule asks them (administrators aside).
+    DroitsCollaborateur droits(const Identite& appelant, const QString& boutiqueId) const;
     bool accesBoutique(const Identite& appelant, const QString& boutiqueId) const;
     // The caller is a network actor whose boutiques_ids holds every one of the shops.
     bool estParrain(const Identite& appelant, const QStringList& boutiqueIds) const;
@@ -106,4 +123,5 @@ private:
                             const std::optional<Carte>& apres) const;
 
     LecteurDocuments m_lecteur;
+    LecteurCommit m_commit;
 };

@@ -62,9 +62,14 @@ bool ecritureBonCommande(const std::optional<Carte>& avant,
            changementsParmi(*avant, *apres, champsValidation);
 }
 
-bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+bool ecritureReception(const std::optional<Carte>& avant,
+                       const std::optional<Carte>& apres,
+                       const QString& uid,
+                       const std::function<std::optional<Carte>(const QString&)>& commande)
 {
-    if (avant || !apres || !texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("partielle")))
+    if (avant || !apres || !texteEgal(*apres, QStringLiteral("statut"), QStringLiteral("partielle")) ||
+        !texteEgal(*apres, QStringLiteral("auteur_id"), uid) ||
+        !texteNonVide(*apres, QStringLiteral("bc_id")))
         return false;
     const Valeur lignes = apres->valeur(QStringLiteral("lignes"));
     if (!lignes.estListe() || lignes.liste().empty())
@@ -72,28 +77,9 @@ bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Ca
     for (const Valeur& ligne : lignes.liste())
         if (!ligneReceptionValide(ligne))
             return false;
-    return true;
-}
-
-bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
-{
-    if (!apres)
-        return true;
-    const Valeur apresSolde = apres->valeur(QStringLiteral("solde_dette_enc"));
-    const double solde = apresSolde.estNombre() ? apresSolde.versReel() : 0;
-    const Valeur avantSolde = avant ? avant->valeur(QStringLiteral("solde_dette_enc")) : Valeur(0);
-    if (apresSolde == avantSolde)
-        return true;
-    return (apresSolde.estNombre() || apresSolde.estNul()) && solde >= 0 &&
-           solde <= (avantSolde.estNombre() ? avantSolde.versReel() : 0);
-}
-
-bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
-{
-    if (avant || !apres)
-        return false;
-    const Valeur montant = apres->valeur(QStringLiteral("montant_enc"));
-    return montant.estNombre() && montant.versReel() > 0;
+    const std::optional<Carte> bc = commande(apres->valeur(QStringLiteral("bc_id")).versTexte());
+    return bc && texteNonVide(*bc, QStringLiteral("fournisseur_id")) &&
+           bc->valeur(QStringLiteral("fournisseur_id")) == apres->valeur(QStringLiteral("fournisseur_id"));
 }
 
 } // namespace ReglesAchats

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+
+#include <QString>
 
 #include "platform/values/valeur.h"
 
@@ -16,14 +19,12 @@ bool ecritureBonCommande(const std::optional<Carte>& avant,
                          const std::optional<Carte>& apres,
                          bool peutCreer,
                          bool peutValider);
-// boutiques/{id}/receptions/{r}: created only, "partielle", with at least one line, each naming its
-// article and location, a quantity above 0 and a price of 0 or more.
-bool ecritureReception(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
-
-// boutiques/{id}/fournisseurs/{f}: a client write never raises solde_dette_enc (the backend does), nor
-// creates a supplier with a debt.
-bool ecritureFournisseur(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
-// boutiques/{id}/fournisseurs/{f}/remboursements_dette/{r}: created only, with an amount above 0.
-bool ecritureRemboursementDette(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
+// boutiques/{id}/receptions/{r}: created only, "partielle", by uid (auteur_id), for an order (bc_id, read by
+// commande) of the same supplier (fournisseur_id), with at least one line, each naming its article and
+// location, a quantity above 0 and a price of 0 or more.
+bool ecritureReception(const std::optional<Carte>& avant,
+                       const std::optional<Carte>& apres,
+                       const QString& uid,
+                       const std::function<std::optional<Carte>(const QString&)>& commande);
 
 } // namespace ReglesAchats

@@ -33,10 +33,17 @@ bool ecritureEmploye(const std::optional<Carte>& avant,
     for (const QString& cle : champsReserves)
         if (!inchange(*avant, *apres, cle))
             return false;
-    if (inchange(*avant, *apres, QStringLiteral("permissions")))
-        return true;
-    return gestionnaire &&
-           (!soiMeme || avant->valeur(QStringLiteral("autorise_auto_gestion")) == Valeur(true));
+    if (!soiMeme)
+        return gestionnaire;
+    QStringList changes;
+    for (const Carte* c : {&*avant, &*apres})
+        for (const auto& [cle, v] : *c)
+            if (!inchange(*avant, *apres, cle) && !cle.startsWith(QLatin1String("derniere_")))
+                changes.append(cle);
+    changes.removeAll(QStringLiteral("permissions"));
+    return changes.isEmpty() &&
+           (inchange(*avant, *apres, QStringLiteral("permissions")) ||
+            (gestionnaire && avant->valeur(QStringLiteral("autorise_auto_gestion")) == Valeur(true)));
 }
 
 bool ecritureJournal(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& uid)

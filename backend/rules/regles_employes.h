@@ -13,8 +13,9 @@ namespace ReglesEmployes
 
 // proprietaire: the shop's owner or an administrator, who writes anything. Anyone else only updates (the
 // backend creates and removes the records), never uid, email, boutiques_ids, invitations_en_attente nor
-// autorise_auto_gestion, and changes permissions only as a gestionnaire (gerer_employes_permissions of
-// administration_boutique): his own only while his stored autorise_auto_gestion is true (soiMeme).
+// autorise_auto_gestion: a colleague's record as a gestionnaire (gerer_employes_permissions of
+// administration_boutique), his own (soiMeme) only in its derniere_* markers, and its permissions as a
+// gestionnaire while his stored autorise_auto_gestion is true.
 bool ecritureEmploye(const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres,
                      bool proprietaire,

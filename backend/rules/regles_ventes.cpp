@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include "backend/rules/champs_modifies.h"
+#include "backend/rules/droits_collaborateur.h"
+#include "backend/rules/regles_soldes.h"
 
 namespace ReglesVentes
 {
@@ -11,6 +13,9 @@ namespace
 {
 
 const QString champLignes = QStringLiteral("lignes");
+const QString champStatut = QStringLiteral("statut");
+const QString validee = QStringLiteral("validee");
+const QString conflitStock = QStringLiteral("conflit_stock");
 const QString champConsommee = QStringLiteral("quantite_consommee");
 
 // The line went from its old count (absent as 0) to that count plus 1, nothing else changed.
@@ -24,16 +29,12 @@ bool estUneSeanceDePlus(const Valeur& avant, const Valeur& apres)
     return ancien.estNombre() && nouveau.estNombre() && nouveau.versReel() == ancien.versReel() + 1;
 }
 
-} // namespace
-
-bool ecritureVente(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
+// The lines of a validated sale went through the close of a prepaid session.
+bool estUneSeanceConsommee(const Carte& avant, const Carte& apres)
 {
-    if (!avant || !apres || avant->valeur(QStringLiteral("statut")) != Valeur(QStringLiteral("validee")) ||
-        avant->valeur(champLignes) == apres->valeur(champLignes))
-        return true;
-    const Valeur lignesAvant = avant->valeur(champLignes);
-    const Valeur lignesApres = apres->valeur(champLignes);
-    if (!changementsParmi(*avant, *apres, {champLignes}) || !lignesAvant.estListe() ||
+    const Valeur lignesAvant = avant.valeur(champLignes);
+    const Valeur lignesApres = apres.valeur(champLignes);
+    if (!changementsParmi(avant, apres, {champLignes}) || !lignesAvant.estListe() ||
         !lignesApres.estListe() || lignesAvant.liste().size() != lignesApres.liste().size())
         return false;
     int changees = 0;
@@ -45,7 +46,55 @@ bool ecritureVente(const std::optional<Carte>& avant, const std::optional<Carte>
         if (++changees > 1 || !estUneSeanceDePlus(a, b))
             return false;
     }
-    return true;
+    return changees == 1;
+}
+
+} // namespace
+
+bool ecritureVente(const std::optional<Carte>& avant,
+                   const std::optional<Carte>& apres,
+                   const DroitsCollaborateur& droits,
+                   const QString& uid)
+{
+    if (!apres)
+        return false;
+    if (avant && changementsParmi(*avant, *apres, {QStringLiteral("imprime"), QStringLiteral("pdf_url")}))
+        return true;
+    const QString caisse = QStringLiteral("caisse");
+    const bool vendeur = droits.a(caisse, QStringLiteral("creer_vente"));
+    const bool annuleur = droits.a(caisse, QStringLiteral("annuler_rembourser_vente"));
+    const Valeur statutApres = apres->valeur(champStatut);
+    if (apres->valeur(QStringLiteral("auteur_id")) != Valeur(uid))
+        return avant && avant->valeur(champStatut) == Valeur(validee) &&
+               estUneSeanceConsommee(*avant, *apres);
+    if (ReglesSoldes::estValideeIci(avant, apres) && !ReglesSoldes::montantsVenteCoherents(*apres))
+        return false;
+    if (!avant)
+        return vendeur && (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock));
+    const Valeur statutAvant = avant->valeur(champStatut);
+    const auto seulement = [&](QSet<QString> champs) {
+        champs.unite({champStatut, QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
+                      QStringLiteral("modif_timestamp")});
+        return changementsParmi(*avant, *apres, champs);
+    };
+    if (statutAvant == Valeur(conflitStock)) {
+        if (statutApres == Valeur(QStringLiteral("annulee")))
+            return (vendeur || annuleur) && seulement({});
+        return vendeur && (statutApres == Valeur(conflitStock) || statutApres == Valeur(validee));
+    }
+    if (statutAvant != Valeur(validee))
+        return false;
+    if (statutApres == Valeur(QStringLiteral("annulee")))
+        return annuleur && seulement({QStringLiteral("remboursement")}) &&
+               ReglesSoldes::millioniemes(apres->valeur(QStringLiteral(
+                   "remboursement"))[QStringLiteral("montant_enc")]) == ReglesSoldes::totalPaiements(*avant);
+    if (statutApres != Valeur(validee))
+        return false;
+    if (!inchange(avant, apres, QStringLiteral("statut_livraison")))
+        return droits.a(QStringLiteral("stock"), QStringLiteral("confirmer_livraison")) &&
+               apres->valeur(QStringLiteral("statut_livraison")) == Valeur(QStringLiteral("livre")) &&
+               seulement({QStringLiteral("statut_livraison")});
+    return estUneSeanceConsommee(*avant, *apres);
 }
 
 } // namespace ReglesVentes

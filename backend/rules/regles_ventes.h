@@ -2,15 +2,31 @@
 
 #include <optional>
 
+#include <QString>
+
 #include "platform/values/valeur.h"
 
-// What a client may write of boutiques/{id}/ventes/{v}, once the caller may use the shop.
+class DroitsCollaborateur;
+
+// What a client may write of boutiques/{id}/ventes/{v}, by an account of the shop whose rights are
+// given; uid is the caller, whom every write names as its auteur_id.
+// - Never deleted. The print markers (imprime, pdf_url) are set on any sale by the shop's people.
+// - Created "validee" or "conflit_stock" with caisse.creer_vente; validated (created so or revalidated)
+//   only with amounts that hold together (see ReglesSoldes::montantsVenteCoherents).
+// - A sale in conflict is adjusted, revalidated (its totals, lines and remaining balance set then) or
+//   cancelled (statut alone) with creer_vente; the cancellation also with annuler_rembourser_vente.
+// - A validated sale: cancelled with caisse.annuler_rembourser_vente (statut and remboursement, whose
+//   montant_enc is the sum of its payments); delivered with stock.confirmer_livraison (statut_livraison
+//   "livre"); its lines change only by the close of a prepaid session, one line's quantite_consommee
+//   (absent as 0) plus 1. Nothing else: its totals, payments and solde_restant stay.
+// - A cancelled sale changes no more.
+// The audit fields (appareil_id, auteur_id, modif_timestamp) go with each of these writes.
 namespace ReglesVentes
 {
 
-// The lines of a validated sale change only by the close of a prepaid session: one line's
-// quantite_consommee (absent as 0) plus 1, every other field of the sale and of its lines as it was.
-// Any other write is left as it was before.
-bool ecritureVente(const std::optional<Carte>& avant, const std::optional<Carte>& apres);
+bool ecritureVente(const std::optional<Carte>& avant,
+                   const std::optional<Carte>& apres,
+                   const DroitsCollaborateur& droits,
+                   const QString& uid);
 
 } // namespace ReglesVentes

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include "backend/store/application_ecritures.h"
 #include "backend/store/chemin_document.h"
@@ -268,6 +269,7 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
     QHash<QString, std::optional<DocumentStocke>> origines; // state before it
     QStringList ordre;
+    QList<Modification> aVerifier;
     ResultatValidation res;
     res.dateValidation = date;
 
@@ -308,8 +310,18 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
         }
         }
         if (verificateur && e.genre != Ecriture::Genre::Verification)
-            verificateur(e.chemin, avant, etat.value(e.chemin));
+            aVerifier.push_back(Modification{e.chemin, avant, etat.value(e.chemin)});
         res.resultats.push_back(r);
+    }
+    if (!aVerifier.isEmpty()) {
+        // Each write is judged once the commit's outcome is known, which ecrituresEnCours() shows.
+        QList<Modification> commit;
+        for (const QString& chemin : ordre)
+            commit.push_back(Modification{chemin, origines[chemin], etat[chemin]});
+        m_ecrituresEnCours = &commit;
+        const auto fin = qScopeGuard([this] { m_ecrituresEnCours = nullptr; });
+        for (const Modification& m : aVerifier)
+            verificateur(m.chemin, m.avant, m.apres);
     }
 
     ValidationPubliee publiee;

@@ -43,7 +43,8 @@ class MagasinDocuments final
 public:
     using Horloge = std::function<Horodatage()>;
     // Called for each write of a commit, inside its transaction, with the document before and after
-    // (none when absent); throwing refuses the whole commit. The access rules plug in here.
+    // (none when absent), once every write of the commit is applied; throwing refuses the whole commit.
+    // The access rules plug in here.
     using VerificateurEcriture = std::function<void(const QString& chemin,
                                                     const std::optional<DocumentStocke>& avant,
                                                     const std::optional<DocumentStocke>& apres)>;
@@ -116,6 +117,9 @@ public:
     QStringList projets();
 
     FluxModifications& flux() { return m_flux; }
+    // While a commit's writes are verified: every document it writes, as stored before it and as it
+    // leaves it; none otherwise.
+    const QList<Modification>* ecrituresEnCours() const { return m_ecrituresEnCours; }
 
 private:
     // A query or an aggregation run in a transaction, with what it gave.
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<FileDeclencheurs> m_declencheurs;
     std::function<bool(const QString&)> m_selecteurDeclencheurs;
     FluxModifications m_flux;
+    const QList<Modification>* m_ecrituresEnCours = nullptr;
     QHash<QByteArray, TransactionOuverte> m_transactions;
     qint64 m_derniereDateUs = 0;
 };

@@ -315,7 +315,23 @@ void TestFonctionsClients::remboursementCreanceFige()
             .code;
     };
     QCOMPARE(patch(QStringLiteral("r0"), {{"montant_enc", {{"integerValue", "0"}}}}), 403);
-    QCOMPARE(patch(QStringLiteral("r1"), {{"montant_enc", {{"integerValue", "1500"}}}}), 200);
+    // Created with the receivable it lowers, in one commit.
+    const std::string racine = "projects/" + projet.toStdString() + "/databases/(default)/documents";
+    const JsonTest commit = {
+        {"writes",
+         {{{"update",
+            {{"name", racine + "/boutiques/boutique-a/clients/awa"},
+             {"fields", {{"auteur_id", {{"stringValue", m_proprietaire.uid.toStdString()}}}}}}},
+           {"updateMask", {{"fieldPaths", {"auteur_id"}}}},
+           {"updateTransforms",
+            {{{"fieldPath", "solde_creance_enc"}, {"increment", {{"integerValue", "-1500"}}}}}}},
+          {{"update",
+            {{"name", racine + "/boutiques/boutique-a/clients/awa/remboursements_creance/r1"},
+             {"fields",
+              {{"montant_enc", {{"integerValue", "1500"}}},
+               {"auteur_id", {{"stringValue", m_proprietaire.uid.toStdString()}}}}}}}}}}};
+    QCOMPARE(m_client->document("POST", projet, QStringLiteral(":commit"), m_proprietaire.jeton, commit).code,
+             200);
     QCOMPARE(patch(QStringLiteral("r1?updateMask.fieldPaths=pdf_url"),
                    {{"pdf_url", {{"stringValue", "http://x"}}}}),
              200);

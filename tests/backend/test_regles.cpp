@@ -106,7 +106,9 @@ void TestRegles::initTestCase()
         permissions.inserer(QStringLiteral("caisse"), Carte{{QStringLiteral("creer_devis"), true}});
         return permissions;
     };
-    const Carte brouillon{{QStringLiteral("statut"), "brouillon"}, {QStringLiteral("total_enc"), 100}};
+    const Carte brouillon{{QStringLiteral("statut"), "brouillon"},
+                          {QStringLiteral("total_enc"), 100},
+                          {QStringLiteral("fournisseur_id"), "f1"}};
     const QString sd = m_comptes[QStringLiteral("superdealer")].uid;
     const QString d = m_comptes[QStringLiteral("dealer")].uid;
     const QString g = m_comptes[QStringLiteral("gestionnaire")].uid;
@@ -606,8 +608,8 @@ void TestRegles::achats_data()
         return R"({"mapValue":{"fields":{)" + liste.join(',') + "}}}";
     };
     const auto reception = [&](const QByteArray& lignes, const char* statut = "partielle") {
-        return champs({texte("bc_id", "bc1"), texte("statut", statut),
-                       R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
+        return champs({texte("bc_id", "bc1"), texte("fournisseur_id", "f1"), texte("auteur_id", "{moi}"),
+                       texte("statut", statut), R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
     };
     const auto ligne = [&](const char* quantite, const char* prix, bool emplacement = true) {
         return carte({texte("article_id", "a"), nombre("quantite_recue", quantite),

@@ -96,6 +96,9 @@ void TestCreateReceptionScreen::init()
     m_f->emplacement(QStringLiteral("e2"));
     m_f->emplacement(QStringLiteral("e3"), QStringLiteral("inactif"));
     m_f->ecrire(QStringLiteral("fournisseurs/f1"), {{QStringLiteral("solde_dette_enc"), 0}});
+    m_f->ecrire(QStringLiteral("bons_commande/bc1"),
+                {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+                 {QStringLiteral("statut"), QStringLiteral("en_cours_reception")}});
     m_f->ecrire(QStringLiteral("receptions/r1"),
                 {{QStringLiteral("bc_id"), QStringLiteral("bc1")},
                  {QStringLiteral("lignes"), Liste{ligneStockee("a2", 4), ligneStockee("a1", 5)}}});

@@ -70,6 +70,11 @@ void TestReceptions::initTestCase()
 void TestReceptions::init()
 {
     m_f->nouvelleBoutique();
+    // The orders received against, of the receptions' supplier.
+    for (const char* bc : {"bc1", "bc2"})
+        m_f->ecrireDirectement(QStringLiteral("bons_commande/") + QString::fromLatin1(bc),
+                               Carte{{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+                                     {QStringLiteral("statut"), QStringLiteral("confirme")}});
 }
 
 NouvelleReception TestReceptions::reception(QList<AppLigneReception> lignes) const

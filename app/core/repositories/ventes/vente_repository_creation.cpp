@@ -220,6 +220,10 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
     const Nombre surplus = client ? e.surplus : Nombre(0);
     const Nombre montantAvoir = e.montantAvoir;
     const Nombre reste = client ? e.reste : Nombre(0);
+    // The sale states the surplus put to the client's credit notes: the backend binds the credit note to it.
+    Carte champsVente = e.champs;
+    if (surplus > Nombre(0))
+        champsVente.inserer(QStringLiteral("surplus_avoir_enc"), surplus.versValeur());
 
     std::vector<RefDocument> avoirs;
     if (montantAvoir > Nombre(0) && client) {
@@ -266,9 +270,9 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
         }
 
         if (e.miseAJour)
-            t.mettreAJour(vente, e.champs);
+            t.mettreAJour(vente, champsVente);
         else
-            t.definir(vente, e.champs);
+            t.definir(vente, champsVente);
         Carte soldes;
         if (reste > Nombre(0))
             soldes.inserer(QStringLiteral("solde_creance_enc"), increment(reste));
