@@ -60,7 +60,7 @@ Carte ligne(const char* articleId, int qte, Liste parts)
     return Carte{{"article_id", articleId}, {"nom_article", "Savon"}, {"qte", qte}, {"repartition", parts}};
 }
 
-Carte combinaison(int qte, Liste parts)
+Carte ligneCombinaison(int qte, Liste parts)
 {
     return Carte{{"article_id", "menu"},
                  {"type", "combinaison"},
@@ -201,7 +201,7 @@ QString TestSortiesStockVentes::refus(const QList<Ecriture>& ecritures)
 void TestSortiesStockVentes::combinaison()
 {
     ecrire(boutique + "/stocks/serv", stock());
-    ecrire(boutique + "/ventes/v1", venteDUneLigne(combinaison(3, Liste{part("L12", 3)})));
+    ecrire(boutique + "/ventes/v1", venteDUneLigne(ligneCombinaison(3, Liste{part("L12", 3)})));
     const Carte s = lire(boutique + "/stocks/a1");
     QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(2));
     QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(5));
@@ -224,7 +224,7 @@ void TestSortiesStockVentes::refusAuDelaDuStock_data()
                                         << QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Savon\".");
     QTest::newRow("article sans stock") << venteDUneLigne(ligne("a2", 1, Liste{}))
                                         << QStringLiteral("Stock insuffisant pour 1 unité(s) de \"Savon\".");
-    QTest::newRow("composant") << venteDUneLigne(combinaison(6, Liste{part("L12", 6)})) << savon6;
+    QTest::newRow("composant") << venteDUneLigne(ligneCombinaison(6, Liste{part("L12", 6)})) << savon6;
     Carte reservee = venteDUneLigne(ligne("a1", 6, Liste{part("L12", 6)}));
     reservee.inserer("statut_livraison", "reserve_paye");
     QTest::newRow("mise de côté") << reservee << savon6;
