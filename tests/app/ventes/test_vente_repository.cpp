@@ -202,6 +202,8 @@ void TestVenteRepository::init()
 {
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
+    // The backend refuses a sale beyond the stock: a1, sold by most cases, has plenty.
+    stock("a1", Carte{{"qte_totale", 1000}, {"qte_disponible", 1000}});
 }
 
 void TestVenteRepository::cleanup()
@@ -305,6 +307,7 @@ void TestVenteRepository::creanceEtNumeros()
     QVERIFY(!credit.vente.enAttente);
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(4000));
 
+    stock("absent", Carte{{"qte_totale", 1}, {"qte_disponible", 1}});
     const AppResultatCreationVente comptant = attendre(
         depot().creerVente(vente(QStringLiteral("c1"), {ligne("absent", 3000, 1)}, {paiement("cb", 3000)})));
     QCOMPARE(document("ventes/" + comptant.venteId)->valeur("solde_restant"), Valeur(0));
