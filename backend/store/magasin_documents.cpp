@@ -260,7 +260,8 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     }
 
     try {
-        return appliquer(projet, ecritures, lue ? &*lue : nullptr, verificateur, operation, declencheurTraite);
+        return appliquer(projet, ecritures, lue ? &*lue : nullptr, verificateur, operation,
+                         declencheurTraite);
     } catch (const RefusAvecTrace& refus) {
         if (!refus.trace().isEmpty())
             appliquer(projet, refus.trace(), nullptr, {}, nullptr, std::nullopt);
@@ -347,9 +348,9 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
             const std::optional<DocumentStocke> final = etat.value(chemin);
             if (!origine && !final)
                 continue;
-            const ChangementValidation changement{
-                projet, chemin, origine ? std::optional(origine->champs) : std::nullopt,
-                final ? std::optional(final->champs) : std::nullopt, date};
+            const ChangementValidation changement{projet, chemin,
+                                                  origine ? std::optional(origine->champs) : std::nullopt,
+                                                  final ? std::optional(final->champs) : std::nullopt, date};
             for (const Ecriture& e : m_etapeValidation(changement, lecteur)) {
                 if (e.genre == Ecriture::Genre::MiseAJour)
                     validerChamps(e.champs);

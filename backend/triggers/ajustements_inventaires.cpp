@@ -144,9 +144,10 @@ private:
     {
         if (!m_strategie) {
             const auto boutique = m_magasin.lire(m_projet, QStringLiteral("boutiques/") + m_boutiqueId);
-            m_strategie = boutique ? texte(boutique->champs.valeur(QStringLiteral("config_stock_sortie")).carte(),
-                                           QStringLiteral("strategie"))
-                                   : std::nullopt;
+            m_strategie = boutique
+                              ? texte(boutique->champs.valeur(QStringLiteral("config_stock_sortie")).carte(),
+                                      QStringLiteral("strategie"))
+                              : std::nullopt;
             if (!m_strategie)
                 m_strategie = QStringLiteral("fefo");
         }

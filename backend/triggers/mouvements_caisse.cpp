@@ -104,7 +104,10 @@ Ecriture increments(const QString& chemin, const QList<std::pair<QString, Valeur
 
 // A closed session whose count already took place gets its expected cash and discrepancy again from
 // the cash that came in late, and the sale's id among its late arrivals.
-void recompterSessionCloturee(Ecriture& compteurs, const Carte& session, const Valeur& especes, const QString& venteId)
+void recompterSessionCloturee(Ecriture& compteurs,
+                              const Carte& session,
+                              const Valeur& especes,
+                              const QString& venteId)
 {
     const Valeur attendu = session.valeur(QStringLiteral("montant_attendu_enc"));
     if (attendu.estNombre()) {
@@ -117,8 +120,10 @@ void recompterSessionCloturee(Ecriture& compteurs, const Carte& session, const V
             compteurs.masque->append(champ(QStringLiteral("ecart_caisse_enc")));
         }
     }
-    compteurs.transformations.append(
-        {champ(QStringLiteral("ventes_tardives")), Transformation::Genre::AjoutManquants, {}, Liste{Valeur(venteId)}});
+    compteurs.transformations.append({champ(QStringLiteral("ventes_tardives")),
+                                      Transformation::Genre::AjoutManquants,
+                                      {},
+                                      Liste{Valeur(venteId)}});
 }
 
 // The session a sale names, none when it names none or one that does not exist.
@@ -158,8 +163,9 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
     const std::optional<Carte> session = sessionDeLaVente(lire, boutiqueId, vente);
     if (!session) {
         if (!sessionId.isEmpty())
-            qWarning().noquote()
-                << QStringLiteral("Vente %1 : la session %2 n'existe pas, rien n'est encaissé.").arg(venteId, sessionId);
+            qWarning().noquote() << QStringLiteral(
+                                        "Vente %1 : la session %2 n'existe pas, rien n'est encaissé.")
+                                        .arg(venteId, sessionId);
         return {};
     }
     if (compteeDans(*session, venteId))
@@ -169,9 +175,10 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
         const Valeur cloture = session->valeur(QStringLiteral("date_cloture"));
         const std::optional<Horodatage> moment = momentDeLaVente(vente);
         if (!cloture.estHorodatage() || !moment || *moment > cloture.versHorodatage())
-            throw ErreurBackend(CodeStatut::PreconditionEchouee,
-                                QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une "
-                                               "session de caisse pour enregistrer la vente."));
+            throw ErreurBackend(
+                CodeStatut::PreconditionEchouee,
+                QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une "
+                               "session de caisse pour enregistrer la vente."));
     }
     QList<Ecriture> ecritures;
     Valeur total(0);
@@ -180,18 +187,22 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
     for (qsizetype i = 0; i < encaissements.size(); ++i) {
         const Encaissement& e = encaissements[i];
         Ecriture mouvement = ecritureMouvementCaisse(
-            boutiqueId, sessionId, {QStringLiteral("encaissement_vente"), e.montant, e.mode, e.date, venteId});
+            boutiqueId, sessionId,
+            {QStringLiteral("encaissement_vente"), e.montant, e.mode, e.date, venteId});
         mouvement.chemin = cheminMouvement(boutiqueId, sessionId, idEncaissement(venteId, i));
         ecritures.append(std::move(mouvement));
         total = somme(total, e.montant);
         if (e.mode == QLatin1String("especes"))
             especes = somme(especes, e.montant);
     }
-    Ecriture compteurs = increments(cheminSession(boutiqueId, sessionId),
-                                    {{QStringLiteral("total_ventes_enc"), total}, {QStringLiteral("nb_ventes"), Valeur(1)}});
+    Ecriture compteurs =
+        increments(cheminSession(boutiqueId, sessionId),
+                   {{QStringLiteral("total_ventes_enc"), total}, {QStringLiteral("nb_ventes"), Valeur(1)}});
     // Counted once, whether or not it paid anything that makes a movement.
     compteurs.transformations.append({champ(QStringLiteral("ventes_comptees")),
-                                      Transformation::Genre::AjoutManquants, {}, Liste{Valeur(venteId)}});
+                                      Transformation::Genre::AjoutManquants,
+                                      {},
+                                      Liste{Valeur(venteId)}});
     if (cloturee)
         recompterSessionCloturee(compteurs, *session, especes, venteId);
     ecritures.append(std::move(compteurs));
@@ -212,11 +223,13 @@ QList<Ecriture> annulationVente(const MagasinDocuments::LecteurValidation& lire,
     Valeur total(0);
     for (const Encaissement& e : encaissementsDe(vente))
         total = somme(total, e.montant);
-    Ecriture compteurs = increments(cheminSession(boutiqueId, texte(vente, QStringLiteral("session_caisse_id"))),
-                                    {{QStringLiteral("total_ventes_enc"), oppose(total)},
-                                     {QStringLiteral("nb_ventes"), Valeur(-1)}});
+    Ecriture compteurs = increments(
+        cheminSession(boutiqueId, texte(vente, QStringLiteral("session_caisse_id"))),
+        {{QStringLiteral("total_ventes_enc"), oppose(total)}, {QStringLiteral("nb_ventes"), Valeur(-1)}});
     compteurs.transformations.append({champ(QStringLiteral("ventes_comptees")),
-                                      Transformation::Genre::RetraitTous, {}, Liste{Valeur(venteId)}});
+                                      Transformation::Genre::RetraitTous,
+                                      {},
+                                      Liste{Valeur(venteId)}});
     return {compteurs};
 }
 
@@ -230,7 +243,8 @@ QList<Ecriture> surplusEnAvoir(const MagasinDocuments::LecteurValidation& lire,
     const QString venteId = texte(avoir, QStringLiteral("vente_id_origine"));
     if (venteId.isEmpty())
         return {};
-    const std::optional<Carte> vente = lire(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, venteId));
+    const std::optional<Carte> vente =
+        lire(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, venteId));
     const QString sessionId = vente ? texte(*vente, QStringLiteral("session_caisse_id")) : QString();
     if (sessionId.isEmpty())
         return {};
@@ -243,7 +257,8 @@ QList<Ecriture> surplusEnAvoir(const MagasinDocuments::LecteurValidation& lire,
     Ecriture mouvement = ecritureMouvementCaisse(
         boutiqueId, sessionId,
         {QStringLiteral("encaissement_vente"), nombre(avoir.valeur(QStringLiteral("montant_enc"))),
-         QStringLiteral("especes"), date.estHorodatage() ? date : vente->valeur(QStringLiteral("date")), venteId});
+         QStringLiteral("especes"), date.estHorodatage() ? date : vente->valeur(QStringLiteral("date")),
+         venteId});
     mouvement.chemin = cheminMouvement(boutiqueId, sessionId, id);
     return {mouvement};
 }
@@ -254,11 +269,13 @@ void verifierSessionCloturee(const MagasinDocuments::ChangementValidation& chang
                              const QStringList& s)
 {
     const auto refuser = [] {
-        throw ErreurBackend(CodeStatut::PreconditionEchouee,
-                            QStringLiteral("Cette session de caisse est déjà clôturée : elle ne peut plus changer."));
+        throw ErreurBackend(
+            CodeStatut::PreconditionEchouee,
+            QStringLiteral("Cette session de caisse est déjà clôturée : elle ne peut plus changer."));
     };
     if (s.size() == 4) {
-        if (changement.avant && texte(*changement.avant, QStringLiteral("statut")) == QLatin1String("cloturee"))
+        if (changement.avant &&
+            texte(*changement.avant, QStringLiteral("statut")) == QLatin1String("cloturee"))
             refuser();
         return;
     }
@@ -297,10 +314,10 @@ QList<Ecriture> remboursementDirect(MagasinDocuments& magasin,
         return {};
     const QString sessionId = sessions.documents.front().chemin.section(QLatin1Char('/'), -1);
     const Valeur montant = remboursement.valeur(QStringLiteral("montant_enc"));
-    Ecriture mouvement = ecritureMouvementCaisse(
-        boutiqueId, sessionId,
-        {QStringLiteral("remboursement_direct"), nombre(montant), QStringLiteral("especes"),
-         Valeur(magasin.maintenant()), venteId});
+    Ecriture mouvement =
+        ecritureMouvementCaisse(boutiqueId, sessionId,
+                                {QStringLiteral("remboursement_direct"), nombre(montant),
+                                 QStringLiteral("especes"), Valeur(magasin.maintenant()), venteId});
     // Once per sale: the movement's id comes from the sale's.
     mouvement.chemin = cheminMouvement(boutiqueId, sessionId, QStringLiteral("remboursement-") + venteId);
     if (magasin.lire(travail.projet, mouvement.chemin))

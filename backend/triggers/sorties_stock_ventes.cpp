@@ -61,7 +61,8 @@ QList<Sortie> sortiesDeLaVente(const Carte& vente, bool sansLocationsEnCours)
         } else if (type == QLatin1String("physique")) {
             sorties.append({texte(ligne, QStringLiteral("article_id")),
                             ligne.valeur(QStringLiteral("repartition")).liste(),
-                            quantite(ligne, QStringLiteral("qte")), texte(ligne, QStringLiteral("nom_article"))});
+                            quantite(ligne, QStringLiteral("qte")),
+                            texte(ligne, QStringLiteral("nom_article"))});
         }
     }
     return sorties;
@@ -77,21 +78,22 @@ QList<Ecriture> numeroAnnule(const QString& boutiqueId, const Carte& vente)
     Ecriture e;
     e.chemin = QStringLiteral("boutiques/%1/compteurs/factures").arg(boutiqueId);
     e.masque = QList<CheminChamp>{};
-    e.transformations.append({CheminChamp{{QStringLiteral("numeros_annules")}, QStringLiteral("numeros_annules")},
-                              Transformation::Genre::AjoutManquants,
-                              {},
-                              Liste{Valeur(numero)}});
+    e.transformations.append(
+        {CheminChamp{{QStringLiteral("numeros_annules")}, QStringLiteral("numeros_annules")},
+         Transformation::Genre::AjoutManquants,
+         {},
+         Liste{Valeur(numero)}});
     return {e};
 }
 
 // The till's own words, so that a refused sale reads as the cart's check would have put it.
 [[noreturn]] void refuserSortie(const Sortie& sortie, const QList<Ecriture>& trace)
 {
-    throw RefusAvecTrace(CodeStatut::PreconditionEchouee,
-                         QStringLiteral("Stock insuffisant pour %1 unité(s) de \"%2\".")
-                             .arg(texteQuantite(sortie.quantite),
-                                  sortie.nom.isEmpty() ? sortie.articleId : sortie.nom),
-                         trace);
+    throw RefusAvecTrace(
+        CodeStatut::PreconditionEchouee,
+        QStringLiteral("Stock insuffisant pour %1 unité(s) de \"%2\".")
+            .arg(texteQuantite(sortie.quantite), sortie.nom.isEmpty() ? sortie.articleId : sortie.nom),
+        trace);
 }
 
 bool moinsQue(const Valeur& disponible, const Valeur& demande)

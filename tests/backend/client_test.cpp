@@ -49,7 +49,8 @@ QString ClientTest::nouveauProjet(const QString& indice)
     return p;
 }
 
-QNetworkReply* ClientTest::requete(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
+QNetworkReply*
+ClientTest::requete(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
 {
     const QByteArray adresse = m_serveur->url().toEncoded() + "/v1/projects/" + m_projet.toUtf8() +
                                "/databases/(default)/documents" + suffixe;

@@ -224,11 +224,11 @@ void TestAjustementsInventaires::lotsNonComptes_data()
     QTest::addColumn<Carte>("apres");
 
     QTest::newRow("complet, lot seul")
-        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 7)}) << "fefo"
-        << stock({{"E1", 7}}, {lot("L1", 7, "E1")});
+        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 7)})
+        << "fefo" << stock({{"E1", 7}}, {lot("L1", 7, "E1")});
     QTest::newRow("complet, lot seul, gain")
-        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 12)}) << "fefo"
-        << stock({{"E1", 12}}, {lot("L1", 12, "E1")});
+        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 12)})
+        << "fefo" << stock({{"E1", 12}}, {lot("L1", 12, "E1")});
     QTest::newRow("partiel, lot seul de l'emplacement")
         << stock({{"E1", 4}, {"E2", 6}}, {lot("L1", 4, "E1"), lot("L2", 6, "E2")})
         << inventaire("en_cours", {ligne("a1", 4, 1)}, "partiel", Carte{{"emplacement_id", "E1"}}) << "fefo"

@@ -126,7 +126,8 @@ void TestDeclencheursCaisse::verifierSession(const QString& sessionId, const Val
     qint64 total = 0;
     qint64 nb = 0;
     for (const DocumentStocke& d : m_serveur->magasin().descendants(projet, boutique)) {
-        if (d.chemin.section(QLatin1Char('/'), -2, -2) != "ventes" || d.champs.valeur("statut") != Valeur("validee") ||
+        if (d.chemin.section(QLatin1Char('/'), -2, -2) != "ventes" ||
+            d.champs.valeur("statut") != Valeur("validee") ||
             d.champs.valeur("session_caisse_id") != Valeur(sessionId))
             continue;
         ++nb;
@@ -143,7 +144,8 @@ void TestDeclencheursCaisse::verifierSession(const QString& sessionId, const Val
     for (const DocumentStocke& m : mouvements(sessionId)) {
         const qint64 montant = m.champs.valeur("montant_enc").versEntier();
         const Valeur type = m.champs.valeur("type");
-        attendu += type == Valeur("encaissement_vente") || type == Valeur("entree_tresorerie") ? montant : -montant;
+        attendu +=
+            type == Valeur("encaissement_vente") || type == Valeur("entree_tresorerie") ? montant : -montant;
     }
     QCOMPARE(s.valeur("montant_attendu_enc"), Valeur(attendu));
 }
@@ -274,7 +276,8 @@ void TestDeclencheursCaisse::annulationsEtRevalidation()
     QCOMPARE(mouvements("s1").size(), 3);
 
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(refus(boutique + "/ventes/v2", v2), QStringLiteral("Une vente annulée ne peut pas être validée à nouveau."));
+        QCOMPARE(refus(boutique + "/ventes/v2", v2),
+                 QStringLiteral("Une vente annulée ne peut pas être validée à nouveau."));
     verifierSession("s1");
     QCOMPARE(mouvements("s1").size(), 3);
     QCOMPARE(lire(boutique + "/ventes/v2").valeur("statut"), Valeur("annulee"));
@@ -302,7 +305,8 @@ Carte sessionCloturee()
 void TestDeclencheursCaisse::venteHorsLigneArriveeApresCloture()
 {
     ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
-    Carte rejouee = vente("s1", {Carte{{"mode", "especes"}, {"montant", 600}, {"date", Horodatage(1709283600, 0)}}});
+    Carte rejouee =
+        vente("s1", {Carte{{"mode", "especes"}, {"montant", 600}, {"date", Horodatage(1709283600, 0)}}});
     rejouee["date"] = Horodatage(1709290800, 0); // the replay's time
     rejouee.inserer("created_offline", true);
     QCOMPARE(refus(boutique + "/ventes/v1", rejouee), QString());
@@ -319,10 +323,12 @@ void TestDeclencheursCaisse::venteHorsLigneArriveeApresCloture()
 void TestDeclencheursCaisse::venteDateeApresCloture()
 {
     ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
-    const Carte apres = vente("s1", {Carte{{"mode", "especes"}, {"montant", 100}, {"date", Horodatage(1709290800, 0)}}});
-    QCOMPARE(refus(boutique + "/ventes/v1", apres),
-             QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une session de caisse pour "
-                            "enregistrer la vente."));
+    const Carte apres =
+        vente("s1", {Carte{{"mode", "especes"}, {"montant", 100}, {"date", Horodatage(1709290800, 0)}}});
+    QCOMPARE(
+        refus(boutique + "/ventes/v1", apres),
+        QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une session de caisse pour "
+                       "enregistrer la vente."));
     QVERIFY(!m_serveur->magasin().lire(projet, boutique + "/ventes/v1"));
     QCOMPARE(lire(boutique + "/sessions_caisse/s1"), sessionCloturee());
     QVERIFY(mouvements("s1").isEmpty());
@@ -335,12 +341,13 @@ void TestDeclencheursCaisse::surplusGardeEnAvoir()
     s.inserer("montant_attendu_enc", 0);
     ecrire(boutique + "/sessions_caisse/s1", s);
     Ecriture surplus = definir(boutique + "/avoirs/av1", Carte{{"vente_id_origine", "v1"},
-                                                             {"client_id", "c1"},
-                                                             {"montant_enc", 25},
-                                                             {"statut", "disponible"},
-                                                             {"motif", "surplus_paiement"},
-                                                             {"date_creation", Horodatage(1709280000, 0)}});
-    m_serveur->magasin().valider(projet, {definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 75)})), surplus});
+                                                               {"client_id", "c1"},
+                                                               {"montant_enc", 25},
+                                                               {"statut", "disponible"},
+                                                               {"motif", "surplus_paiement"},
+                                                               {"date_creation", Horodatage(1709280000, 0)}});
+    m_serveur->magasin().valider(
+        projet, {definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 75)})), surplus});
     // Written again, the credit note books nothing more.
     surplus.champs["statut"] = "utilise";
     m_serveur->magasin().valider(projet, {surplus});

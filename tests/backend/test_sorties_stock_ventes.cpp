@@ -273,7 +273,8 @@ void TestSortiesStockVentes::conflitPuisRevalidation()
     ecrire(boutique + "/ventes/v1", vente("livre", "conflit_stock"));
     QCOMPARE(lire(boutique + "/stocks/a1"), stock());
     // Revalidated while the stock still falls short: refused, the sale stays in conflict.
-    ecrire(boutique + "/stocks/a1", Carte{{"qte_totale", 1}, {"qte_disponible", 1}, {"par_emplacement", Carte{{"E3", 1}}}});
+    ecrire(boutique + "/stocks/a1",
+           Carte{{"qte_totale", 1}, {"qte_disponible", 1}, {"par_emplacement", Carte{{"E3", 1}}}});
     QVERIFY(!refus({definir(boutique + "/ventes/v1", vente())}).isEmpty());
     QCOMPARE(lire(boutique + "/ventes/v1").valeur("statut"), Valeur("conflit_stock"));
     ecrire(boutique + "/stocks/a1", stock());

@@ -36,20 +36,20 @@ Carte derniereUnite()
 
 Carte venteDeLUnite()
 {
-    return Carte{
-        {"statut", "validee"},
-        {"statut_livraison", "livre"},
-        {"session_caisse_id", "s1"},
-        {"date", Horodatage(1709280000, 0)},
-        {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 500}, {"date", Horodatage(1709280000, 0)}}}},
-        {"lignes", Liste{Carte{{"article_id", "a1"},
-                               {"nom_article", "Savon"},
-                               {"type", "physique"},
-                               {"qte", 1},
-                               {"repartition", Liste{Carte{{"emplacement_id", "E1"},
-                                                           {"num_lot", "L1"},
-                                                           {"quantite", 1},
-                                                           {"date_expiration", nullptr}}}}}}}};
+    return Carte{{"statut", "validee"},
+                 {"statut_livraison", "livre"},
+                 {"session_caisse_id", "s1"},
+                 {"date", Horodatage(1709280000, 0)},
+                 {"paiements",
+                  Liste{Carte{{"mode", "especes"}, {"montant", 500}, {"date", Horodatage(1709280000, 0)}}}},
+                 {"lignes", Liste{Carte{{"article_id", "a1"},
+                                        {"nom_article", "Savon"},
+                                        {"type", "physique"},
+                                        {"qte", 1},
+                                        {"repartition", Liste{Carte{{"emplacement_id", "E1"},
+                                                                    {"num_lot", "L1"},
+                                                                    {"quantite", 1},
+                                                                    {"date_expiration", nullptr}}}}}}}};
 }
 
 Carte session()
@@ -83,7 +83,8 @@ private:
 Carte TestVentesSimultanees::lire(const QString& chemin)
 {
     const ReponseTest r = m_client.get("/" + chemin.toUtf8());
-    return champsDepuisTexteJsonRest(QByteArray::fromStdString(r.json.value("fields", Json::object()).dump()));
+    return champsDepuisTexteJsonRest(
+        QByteArray::fromStdString(r.json.value("fields", Json::object()).dump()));
 }
 
 QList<Carte> TestVentesSimultanees::sousCollection(const QString& chemin, const QString& collection)
@@ -116,7 +117,8 @@ void TestVentesSimultanees::derniereUniteVendueUneFois()
     for (int i = 0; i < caisses; ++i) {
         Carte v = venteDeLUnite();
         v.inserer("num_facture", QStringLiteral("FAC-2024-%1").arg(i, 6, 10, QLatin1Char('0')));
-        ventes.append(Json::array({m_client.ecriture(boutique + QStringLiteral("/ventes/v%1").arg(i), champs(v))}));
+        ventes.append(
+            Json::array({m_client.ecriture(boutique + QStringLiteral("/ventes/v%1").arg(i), champs(v))}));
     }
     int acceptees = 0;
     Liste annules;
@@ -134,13 +136,15 @@ void TestVentesSimultanees::derniereUniteVendueUneFois()
     QCOMPARE(acceptees, 1);
     // The numbers of the refused sales are recorded as void, none missing without a trace.
     Liste notes = lire(boutique + "/compteurs/factures").valeur("numeros_annules").liste();
-    std::sort(notes.begin(), notes.end(), [](const Valeur& a, const Valeur& b) { return a.versTexte() < b.versTexte(); });
+    std::sort(notes.begin(), notes.end(),
+              [](const Valeur& a, const Valeur& b) { return a.versTexte() < b.versTexte(); });
     QCOMPARE(Valeur(notes), Valeur(annules));
 
     // One sale stored, its stock and cash posted once; no quantity below 0.
     int stockees = 0;
     for (int i = 0; i < caisses; ++i)
-        stockees += m_client.get(("/" + boutique + QStringLiteral("/ventes/v%1").arg(i)).toUtf8()).code == 200;
+        stockees +=
+            m_client.get(("/" + boutique + QStringLiteral("/ventes/v%1").arg(i)).toUtf8()).code == 200;
     QCOMPARE(stockees, 1);
     const Carte stock = lire(boutique + "/stocks/a1");
     QCOMPARE(stock.valeur("qte_totale"), Valeur(0));
@@ -160,8 +164,9 @@ void TestVentesSimultanees::clotureAccepteeUneFois()
     ecrire(boutique + "/sessions_caisse/s1", session());
     QList<Json> clotures;
     for (int i = 0; i < 10; ++i) {
-        Json w = m_client.ecriture(boutique + "/sessions_caisse/s1",
-                                   champs(Carte{{"statut", "cloturee"}, {"fond_cloture_compte_enc", 1000 + i}}));
+        Json w =
+            m_client.ecriture(boutique + "/sessions_caisse/s1",
+                              champs(Carte{{"statut", "cloturee"}, {"fond_cloture_compte_enc", 1000 + i}}));
         w["updateMask"] = Json{{"fieldPaths", Json::array({"statut", "fond_cloture_compte_enc"})}};
         clotures.append(Json::array({w}));
     }
@@ -178,10 +183,12 @@ void TestVentesSimultanees::clotureAccepteeUneFois()
         QVERIFY2(message(reponses[i]).contains("déjà clôturée"), qPrintable(message(reponses[i])));
     }
     QCOMPARE(acceptees, 1);
-    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("fond_cloture_compte_enc"), Valeur(1000 + gagnante));
+    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("fond_cloture_compte_enc"),
+             Valeur(1000 + gagnante));
 
     // Nothing reopens it, nor moves its cash.
-    Json reouverture = m_client.ecriture(boutique + "/sessions_caisse/s1", champs(Carte{{"statut", "ouverte"}}));
+    Json reouverture =
+        m_client.ecriture(boutique + "/sessions_caisse/s1", champs(Carte{{"statut", "ouverte"}}));
     reouverture["updateMask"] = Json{{"fieldPaths", Json::array({"statut"})}};
     QCOMPARE(m_client.commit(Json::array({reouverture})).statut(), QStringLiteral("FAILED_PRECONDITION"));
     const ReponseTest entree = m_client.commit(Json::array({m_client.ecriture(

@@ -518,9 +518,10 @@ void TestValidationVente::stockPrisParUneAutreCaisse()
     base();
     ajouter("riz");
     QCOMPARE(ecran()->nombreLignes(), 1);
-    m_caisse->stock("riz", Carte{{"lots", Liste{Carte{{"num_lot", "L1"}, {"emplacement_id", "E1"}, {"qte", 0}}}},
-                                 {"par_emplacement", Carte{{"E1", 0}}},
-                                 {"qte_disponible", 0}});
+    m_caisse->stock("riz",
+                    Carte{{"lots", Liste{Carte{{"num_lot", "L1"}, {"emplacement_id", "E1"}, {"qte", 0}}}},
+                          {"par_emplacement", Carte{{"E1", 0}}},
+                          {"qte_disponible", 0}});
     montant(0, "1000");
     valider();
     QCOMPARE(erreur(), QStringLiteral("Erreur : Stock insuffisant pour 1 unité(s) de \"Riz\"."));

@@ -773,7 +773,8 @@ void TestVenteRepository::rejeuEnConflit()
 // empty): the backend refuses the sale, which lands in conflict with its articles, its number void.
 void TestVenteRepository::rejeuRefuseAuCommit()
 {
-    stock("a1", Carte{{"qte_totale", 5}, {"qte_disponible", 5}, {"par_emplacement", Carte{{"E1", 1}, {"E2", 4}}}});
+    stock("a1",
+          Carte{{"qte_totale", 5}, {"qte_disponible", 5}, {"par_emplacement", Carte{{"E1", 1}, {"E2", 4}}}});
     AppLigneVente deux = ligne("a1", 1000, 2);
     AppRepartitionLot part;
     part.emplacementId = QStringLiteral("E1");
