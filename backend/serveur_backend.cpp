@@ -43,6 +43,7 @@ quint16 ServeurBackend::demarrer()
         preparerBasePrivee(o.fichier);
     }
     m_magasin = std::make_unique<MagasinDocuments>(o);
+    m_magasin->definirEtapeValidation(etapeValidationSysteme());
     m_declencheurs = std::make_unique<RepartiteurDeclencheurs>(*m_magasin, declencheursSysteme());
     m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
     m_http = m_services->creerServeurHttp();

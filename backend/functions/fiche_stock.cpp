@@ -108,6 +108,15 @@ Valeur FicheStock::quantiteA(const QString& emplacementId) const
     return nombre(m_champs.valeur(champParEmplacement)[emplacementId]);
 }
 
+Valeur FicheStock::quantiteDuLot(const QString& emplacementId, const QString& numLot) const
+{
+    Valeur total(0);
+    for (const Valeur& l : m_champs.valeur(champLots).liste())
+        if (l.estCarte() && estA(l, emplacementId) && l[cleNumLot] == Valeur(numLot))
+            total = sommeQuantites(total, l[cleQte]);
+    return total;
+}
+
 void FicheStock::ajouterAuxTotaux(const Valeur& quantite)
 {
     m_champs[champQteTotale] = sommeQuantites(m_champs.valeur(champQteTotale), quantite);
@@ -311,6 +320,51 @@ std::optional<Valeur> FicheStock::fixerLot(const Valeur& numLot,
         return difference;
     }
     return std::nullopt;
+}
+
+void FicheStock::ajusterLots(const QString& emplacementId, const Valeur& ecart, const QString& strategie)
+{
+    Liste lots = m_champs.valeur(champLots).liste();
+    QList<size_t> ici;
+    Valeur dansLesLots(0);
+    for (size_t i = 0; i < lots.size(); ++i)
+        if (lots[i].estCarte() && estA(lots[i], emplacementId)) {
+            ici.append(i);
+            dansLesLots = sommeQuantites(dansLesLots, lots[i][cleQte]);
+        }
+    if (ici.isEmpty())
+        return;
+    if (nombre(ecart).versReel() > 0) {
+        const Valeur horsLots = sommeQuantites(quantiteA(emplacementId), opposeQuantite(dansLesLots));
+        if (ici.size() != 1 || horsLots.versReel() > 0)
+            return;
+        Valeur& lot = lots[ici.front()];
+        lot.carteModifiable()[cleQte] = sommeQuantites(lot[cleQte], ecart);
+        m_champs[champLots] = std::move(lots);
+        return;
+    }
+    if (strategie == QLatin1String("lifo"))
+        std::reverse(ici.begin(), ici.end());
+    else if (strategie == QLatin1String("fefo"))
+        std::stable_sort(ici.begin(), ici.end(), [&lots](size_t a, size_t b) {
+            const Valeur& da = lots[a][QStringLiteral("date_exp")];
+            const Valeur& db = lots[b][QStringLiteral("date_exp")];
+            if (!da.estHorodatage() || !db.estHorodatage())
+                return da.estHorodatage() && !db.estHorodatage();
+            return da.versHorodatage() < db.versHorodatage();
+        });
+    Valeur reste = opposeQuantite(ecart);
+    for (const size_t i : ici) {
+        if (reste.versReel() <= 0)
+            break;
+        const Valeur qte = nombre(lots[i][cleQte]);
+        if (qte.versReel() <= 0)
+            continue;
+        const Valeur pris = minimum(qte, reste);
+        lots[i].carteModifiable()[cleQte] = sommeQuantites(qte, opposeQuantite(pris));
+        reste = sommeQuantites(reste, opposeQuantite(pris));
+    }
+    m_champs[champLots] = std::move(lots);
 }
 
 void FicheStock::ajusterEmplacements(const QString& emplacementId, const Valeur& ecart)

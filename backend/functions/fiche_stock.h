@@ -26,6 +26,8 @@ public:
 
     Valeur quantiteDisponible() const;
     Valeur quantiteA(const QString& emplacementId) const;
+    // What the lot entries of that number hold at the location.
+    Valeur quantiteDuLot(const QString& emplacementId, const QString& numLot) const;
 
     // Adds the quantity to qte_totale and qte_disponible.
     void ajouterAuxTotaux(const Valeur& quantite);
@@ -70,6 +72,11 @@ public:
                                    const std::optional<QString>& emplacementId,
                                    int rang,
                                    const Valeur& quantite);
+    // An inventory's unexplained difference at a location, on its lots: a loss taken from the lots there
+    // in the order of the strategy ("fefo": expiry ascending, undated last; "lifo": stored order reversed;
+    // otherwise stored order), none below 0; a gain to the location's only lot when no stock there lies
+    // outside lots. What the lots do not take stays outside lots. Call before ajusterEmplacements.
+    void ajusterLots(const QString& emplacementId, const Valeur& ecart, const QString& strategie);
     // A signed quantity on the locations: a gain to the location; a loss taken from it, then from the
     // others by the quantity they hold, never taking one below 0 (what none holds is not taken).
     void ajusterEmplacements(const QString& emplacementId, const Valeur& ecart);

@@ -31,6 +31,9 @@ qint64 prochainNumeroAnnuel(ContexteFonction& contexte, const QString& chemin, q
     Ecriture e;
     e.chemin = chemin;
     e.champs = Carte{{QStringLiteral("annee"), annee}, {QStringLiteral("dernier"), dernier}};
+    // The numbers recorded as void stay.
+    e.masque = QList<CheminChamp>{{{QStringLiteral("annee")}, QStringLiteral("annee")},
+                                  {{QStringLiteral("dernier")}, QStringLiteral("dernier")}};
     contexte.ecrire(std::move(e));
     return dernier;
 }

@@ -260,6 +260,23 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
             validerChamps(e.champs);
     }
 
+    try {
+        return appliquer(projet, ecritures, lue ? &*lue : nullptr, verificateur, operation,
+                         declencheurTraite);
+    } catch (const RefusAvecTrace& refus) {
+        if (!refus.trace().isEmpty())
+            appliquer(projet, refus.trace(), nullptr, {}, nullptr, std::nullopt);
+        throw;
+    }
+}
+
+ResultatValidation MagasinDocuments::appliquer(const QString& projet,
+                                               const QList<Ecriture>& ecritures,
+                                               const TransactionOuverte* lue,
+                                               const VerificateurEcriture& verificateur,
+                                               const OperationIdentifiee* operation,
+                                               std::optional<qint64> declencheurTraite)
+{
     TransactionSqlite tx(*m_connexion, TransactionSqlite::Genre::Immediate);
     if (lue)
         verifierLectures(projet, *lue);
@@ -273,12 +290,15 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     ResultatValidation res;
     res.dateValidation = date;
 
-    for (const Ecriture& e : ecritures) {
-        if (!etat.contains(e.chemin)) {
-            std::optional<DocumentStocke> d = m_depot->lire(projet, e.chemin);
-            etat.insert(e.chemin, d);
-            origines.insert(e.chemin, d);
+    const auto charger = [&](const QString& chemin) {
+        if (!etat.contains(chemin)) {
+            std::optional<DocumentStocke> d = m_depot->lire(projet, chemin);
+            etat.insert(chemin, d);
+            origines.insert(chemin, d);
         }
+    };
+    const auto appliquerEcriture = [&](const Ecriture& e) {
+        charger(e.chemin);
         const std::optional<DocumentStocke> avant = etat.value(e.chemin);
         verifierPrecondition(e.precondition, avant, nomDocument(projet, e.chemin));
         ResultatEcriture r;
@@ -309,6 +329,11 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
             break;
         }
         }
+        return std::pair(r, avant);
+    };
+
+    for (const Ecriture& e : ecritures) {
+        const auto [r, avant] = appliquerEcriture(e);
         if (verificateur && e.genre != Ecriture::Genre::Verification)
             aVerifier.push_back(Modification{e.chemin, avant, etat.value(e.chemin)});
         res.resultats.push_back(r);
@@ -322,6 +347,28 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
         const auto fin = qScopeGuard([this] { m_ecrituresEnCours = nullptr; });
         for (const Modification& m : aVerifier)
             verificateur(m.chemin, m.avant, m.apres);
+    }
+    if (m_etapeValidation) {
+        const LecteurValidation lecteur = [&](const QString& chemin) -> std::optional<Carte> {
+            charger(chemin);
+            const std::optional<DocumentStocke> d = etat.value(chemin);
+            return d ? std::optional(d->champs) : std::nullopt;
+        };
+        const QStringList changes = ordre;
+        for (const QString& chemin : changes) {
+            const std::optional<DocumentStocke> origine = origines.value(chemin);
+            const std::optional<DocumentStocke> final = etat.value(chemin);
+            if (!origine && !final)
+                continue;
+            const ChangementValidation changement{projet, chemin,
+                                                  origine ? std::optional(origine->champs) : std::nullopt,
+                                                  final ? std::optional(final->champs) : std::nullopt, date};
+            for (const Ecriture& e : m_etapeValidation(changement, lecteur)) {
+                if (e.genre == Ecriture::Genre::MiseAJour)
+                    validerChamps(e.champs);
+                appliquerEcriture(e);
+            }
+        }
     }
 
     ValidationPubliee publiee;
@@ -355,6 +402,17 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
 void MagasinDocuments::definirSelecteurDeclencheurs(std::function<bool(const QString&)> selecteur)
 {
     m_selecteurDeclencheurs = std::move(selecteur);
+}
+
+RefusAvecTrace::RefusAvecTrace(CodeStatut statut, const QString& message, QList<Ecriture> trace)
+    : ErreurBackend(statut, message)
+    , m_trace(std::move(trace))
+{
+}
+
+void MagasinDocuments::definirEtapeValidation(EtapeValidation etape)
+{
+    m_etapeValidation = std::move(etape);
 }
 
 std::optional<TravailDeclencheur> MagasinDocuments::premierDeclencheur()

@@ -12,6 +12,7 @@
 
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
+#include "backend/store/erreur_backend.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/flux_modifications.h"
 #include "backend/store/index_composite.h"
@@ -31,6 +32,19 @@ struct OperationIdentifiee {
     std::function<QByteArray(const ResultatValidation&)> reponse; // the answer to record
 };
 
+// A commit step's refusal that leaves a trace: the commit is refused whole, then the trace is committed
+// alone (the number drawn for a sale that could not be stored, recorded as void).
+class RefusAvecTrace final : public ErreurBackend
+{
+public:
+    RefusAvecTrace(CodeStatut statut, const QString& message, QList<Ecriture> trace);
+
+    const QList<Ecriture>& trace() const { return m_trace; }
+
+private:
+    QList<Ecriture> m_trace;
+};
+
 // The document store: the only reader and writer of the documents database file (SQLite, WAL).
 // Commits are serialised and each is one SQLite transaction: all its writes apply or none.
 // Transactions of the protocol are optimistic and serializable: a commit fails with ABORTED when
@@ -48,6 +62,23 @@ public:
     using VerificateurEcriture = std::function<void(const QString& chemin,
                                                     const std::optional<DocumentStocke>& avant,
                                                     const std::optional<DocumentStocke>& apres)>;
+
+    // One document changed by a commit, as a commit step sees it: before the commit and as the commit
+    // leaves it (none when absent), and the commit's date.
+    struct ChangementValidation {
+        QString projet;
+        QString chemin;
+        std::optional<Carte> avant;
+        std::optional<Carte> apres;
+        Horodatage date;
+    };
+    // A document as the commit leaves it so far (the stored one when the commit does not write it).
+    using LecteurValidation = std::function<std::optional<Carte>(const QString& chemin)>;
+    // Run inside each commit's transaction for every document the commit's writes change, after those
+    // writes and their checks; the writes it gives join the same commit (they are not shown to the step
+    // again); throwing refuses the whole commit. What must hold with the commit is decided here.
+    using EtapeValidation =
+        std::function<QList<Ecriture>(const ChangementValidation& changement, const LecteurValidation& lire)>;
 
     struct Options {
         QString fichier;                    // the SQLite file; ":memory:" for a private database
@@ -97,6 +128,7 @@ public:
     // Documents whose writes a trigger reacts to: each such write of a commit is put in the triggers'
     // outbox inside that commit.
     void definirSelecteurDeclencheurs(std::function<bool(const QString& chemin)> selecteur);
+    void definirEtapeValidation(EtapeValidation etape);
     // The oldest work of the outbox, none when it is empty.
     std::optional<TravailDeclencheur> premierDeclencheur();
     // The answer recorded for an operation already applied, none when it was not.
@@ -139,6 +171,13 @@ private:
         qint64 expirationMs = 0;
     };
 
+    // The commit itself, in one SQLite transaction.
+    ResultatValidation appliquer(const QString& projet,
+                                 const QList<Ecriture>& ecritures,
+                                 const TransactionOuverte* lue,
+                                 const VerificateurEcriture& verificateur,
+                                 const OperationIdentifiee* operation,
+                                 std::optional<qint64> declencheurTraite);
     TransactionOuverte& transactionValide(const QString& projet, const QByteArray& id);
     void noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc);
     static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);
@@ -154,6 +193,7 @@ private:
     std::unique_ptr<OperationsAppliquees> m_operations;
     std::unique_ptr<FileDeclencheurs> m_declencheurs;
     std::function<bool(const QString&)> m_selecteurDeclencheurs;
+    EtapeValidation m_etapeValidation;
     FluxModifications m_flux;
     const QList<Modification>* m_ecrituresEnCours = nullptr;
     QHash<QByteArray, TransactionOuverte> m_transactions;

@@ -139,6 +139,21 @@ private:
         return f->second;
     }
 
+    // The shop's stock-exit strategy, "fefo" as the till has it by default.
+    QString strategie()
+    {
+        if (!m_strategie) {
+            const auto boutique = m_magasin.lire(m_projet, QStringLiteral("boutiques/") + m_boutiqueId);
+            m_strategie = boutique
+                              ? texte(boutique->champs.valeur(QStringLiteral("config_stock_sortie")).carte(),
+                                      QStringLiteral("strategie"))
+                              : std::nullopt;
+            if (!m_strategie)
+                m_strategie = QStringLiteral("fefo");
+        }
+        return *m_strategie;
+    }
+
     // The location of a partial inventory on one location.
     std::optional<QString> emplacementDuFiltre() const
     {
@@ -194,8 +209,12 @@ private:
                 reste = sommeQuantites(reste, opposeQuantite(*difference));
         }
         const std::optional<QString> lieu = emplacementDuReste(*articleId, stock);
-        if (lieu && reste.versReel() != 0)
+        if (lieu && reste.versReel() != 0) {
+            // Lots not counted one by one (a lone lot): the difference is theirs.
+            if (ligne.valeur(QStringLiteral("lots_comptes")).liste().empty())
+                stock.ajusterLots(*lieu, reste, strategie());
             stock.ajusterEmplacements(*lieu, reste);
+        }
         stock.ajouterAuxTotaux(ecart);
 
         MouvementStock mouvement{QStringLiteral("ajustement"), *articleId, ecart};
@@ -217,6 +236,7 @@ private:
     QList<Carte> m_lignes;
     std::map<QString, FicheStock> m_fiches; // by article, read once
     QList<Ecriture> m_mouvements;
+    std::optional<QString> m_strategie;
 };
 
 } // namespace

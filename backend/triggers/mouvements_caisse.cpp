@@ -1,8 +1,11 @@
 #include "backend/triggers/mouvements_caisse.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QStringList>
 
+#include "backend/store/erreur_backend.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
@@ -41,47 +44,244 @@ QString cheminSession(const QString& boutiqueId, const QString& sessionId)
     return QStringLiteral("boutiques/%1/sessions_caisse/%2").arg(boutiqueId, sessionId);
 }
 
-QList<Ecriture> encaissementsVente(MagasinDocuments& magasin,
-                                   const TravailDeclencheur& travail,
-                                   const QString& boutiqueId,
-                                   const QString& venteId,
-                                   const Carte& vente)
+Valeur nombre(const Valeur& v)
 {
-    const QString sessionId = texte(vente, QStringLiteral("session_caisse_id"));
-    if (sessionId.isEmpty())
-        return {};
-    if (!magasin.lire(travail.projet, cheminSession(boutiqueId, sessionId))) {
-        qWarning().noquote() << QStringLiteral("Vente %1 : la session %2 n'existe pas, rien n'est encaissé.")
-                                    .arg(venteId, sessionId);
-        return {};
-    }
-    QList<Ecriture> ecritures;
-    Valeur total(0);
+    return v.estNombre() ? v : Valeur(0);
+}
+
+Valeur oppose(const Valeur& v)
+{
+    return v.estEntier() ? Valeur(-v.versEntier()) : Valeur(-v.versReel());
+}
+
+// The sale's payments that reach the drawer or a till account (credit notes do not).
+struct Encaissement {
+    Valeur montant;
+    QString mode;
+    Valeur date;
+};
+
+QList<Encaissement> encaissementsDe(const Carte& vente)
+{
+    QList<Encaissement> liste;
     for (const Valeur& paiement : vente.valeur(QStringLiteral("paiements")).liste()) {
         const Carte& p = paiement.carte();
         const QString mode = texte(p, QStringLiteral("mode"));
         if (mode == QLatin1String("avoir"))
             continue;
-        const Valeur montant =
-            p.valeur(QStringLiteral("montant")).estNombre() ? p.valeur(QStringLiteral("montant")) : Valeur(0);
         const Valeur datePaiement = p.valeur(QStringLiteral("date"));
-        ecritures.append(ecritureMouvementCaisse(
-            boutiqueId, sessionId,
-            {QStringLiteral("encaissement_vente"), montant,
-             mode == QLatin1String("cb") ? QStringLiteral("carte") : mode,
-             datePaiement.estHorodatage() ? datePaiement : vente.valeur(QStringLiteral("date")), venteId}));
-        total = somme(total, montant);
+        liste.append({nombre(p.valeur(QStringLiteral("montant"))),
+                      mode == QLatin1String("cb") ? QStringLiteral("carte") : mode,
+                      datePaiement.estHorodatage() ? datePaiement : vente.valeur(QStringLiteral("date"))});
     }
-    Ecriture compteurs;
-    compteurs.chemin = cheminSession(boutiqueId, sessionId);
-    compteurs.masque = QList<CheminChamp>{};
-    compteurs.transformations.append(
-        {champ(QStringLiteral("total_ventes_enc")), Transformation::Genre::Increment, total, {}});
-    compteurs.transformations.append(
-        {champ(QStringLiteral("nb_ventes")), Transformation::Genre::Increment, Valeur(1), {}});
-    compteurs.precondition.genre = Precondition::Genre::Existe;
-    ecritures.append(compteurs);
+    return liste;
+}
+
+// When the sale's money was taken: its last payment date, the sale's date without one. An offline
+// sale keeps its payments' device dates, while its date is the time of the replay.
+std::optional<Horodatage> momentDeLaVente(const Carte& vente)
+{
+    std::optional<Horodatage> moment;
+    for (const Encaissement& e : encaissementsDe(vente))
+        if (e.date.estHorodatage() && (!moment || e.date.versHorodatage() > *moment))
+            moment = e.date.versHorodatage();
+    const Valeur date = vente.valeur(QStringLiteral("date"));
+    if (!moment && date.estHorodatage())
+        moment = date.versHorodatage();
+    return moment;
+}
+
+Ecriture increments(const QString& chemin, const QList<std::pair<QString, Valeur>>& champs)
+{
+    Ecriture e;
+    e.chemin = chemin;
+    e.masque = QList<CheminChamp>{};
+    for (const auto& [nom, valeur] : champs)
+        e.transformations.append({champ(nom), Transformation::Genre::Increment, valeur, {}});
+    e.precondition.genre = Precondition::Genre::Existe;
+    return e;
+}
+
+// A closed session whose count already took place gets its expected cash and discrepancy again from
+// the cash that came in late, and the sale's id among its late arrivals.
+void recompterSessionCloturee(Ecriture& compteurs,
+                              const Carte& session,
+                              const Valeur& especes,
+                              const QString& venteId)
+{
+    const Valeur attendu = session.valeur(QStringLiteral("montant_attendu_enc"));
+    if (attendu.estNombre()) {
+        const Valeur nouveau = somme(attendu, especes);
+        compteurs.champs.inserer(QStringLiteral("montant_attendu_enc"), nouveau);
+        compteurs.masque->append(champ(QStringLiteral("montant_attendu_enc")));
+        const Valeur compte = session.valeur(QStringLiteral("fond_cloture_compte_enc"));
+        if (compte.estNombre()) {
+            compteurs.champs.inserer(QStringLiteral("ecart_caisse_enc"), somme(compte, oppose(nouveau)));
+            compteurs.masque->append(champ(QStringLiteral("ecart_caisse_enc")));
+        }
+    }
+    compteurs.transformations.append({champ(QStringLiteral("ventes_tardives")),
+                                      Transformation::Genre::AjoutManquants,
+                                      {},
+                                      Liste{Valeur(venteId)}});
+}
+
+// The session a sale names, none when it names none or one that does not exist.
+std::optional<Carte> sessionDeLaVente(const MagasinDocuments::LecteurValidation& lire,
+                                      const QString& boutiqueId,
+                                      const Carte& vente)
+{
+    const QString sessionId = texte(vente, QStringLiteral("session_caisse_id"));
+    return sessionId.isEmpty() ? std::nullopt : lire(cheminSession(boutiqueId, sessionId));
+}
+
+// The sales a session counts, each once.
+bool compteeDans(const Carte& session, const QString& venteId)
+{
+    const Liste comptees = session.valeur(QStringLiteral("ventes_comptees")).liste();
+    return std::find(comptees.begin(), comptees.end(), Valeur(venteId)) != comptees.end();
+}
+
+QString idEncaissement(const QString& venteId, qsizetype rang)
+{
+    return QStringLiteral("vente-%1-%2").arg(venteId).arg(rang);
+}
+
+QString cheminMouvement(const QString& boutiqueId, const QString& sessionId, const QString& id)
+{
+    return cheminSession(boutiqueId, sessionId) + QStringLiteral("/mouvements_financiers/") + id;
+}
+
+// A sale becoming "validee": one encaissement_vente per payment not by credit note, and the session's
+// counters raised, once per sale (the movements' ids come from the sale's).
+QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& lire,
+                                   const QString& boutiqueId,
+                                   const QString& venteId,
+                                   const Carte& vente)
+{
+    const QString sessionId = texte(vente, QStringLiteral("session_caisse_id"));
+    const std::optional<Carte> session = sessionDeLaVente(lire, boutiqueId, vente);
+    if (!session) {
+        if (!sessionId.isEmpty())
+            qWarning().noquote() << QStringLiteral(
+                                        "Vente %1 : la session %2 n'existe pas, rien n'est encaissé.")
+                                        .arg(venteId, sessionId);
+        return {};
+    }
+    if (compteeDans(*session, venteId))
+        return {};
+    const bool cloturee = texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee");
+    if (cloturee) {
+        const Valeur cloture = session->valeur(QStringLiteral("date_cloture"));
+        const std::optional<Horodatage> moment = momentDeLaVente(vente);
+        if (!cloture.estHorodatage() || !moment || *moment > cloture.versHorodatage())
+            throw ErreurBackend(
+                CodeStatut::PreconditionEchouee,
+                QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une "
+                               "session de caisse pour enregistrer la vente."));
+    }
+    QList<Ecriture> ecritures;
+    Valeur total(0);
+    Valeur especes(0);
+    const QList<Encaissement> encaissements = encaissementsDe(vente);
+    for (qsizetype i = 0; i < encaissements.size(); ++i) {
+        const Encaissement& e = encaissements[i];
+        Ecriture mouvement = ecritureMouvementCaisse(
+            boutiqueId, sessionId,
+            {QStringLiteral("encaissement_vente"), e.montant, e.mode, e.date, venteId});
+        mouvement.chemin = cheminMouvement(boutiqueId, sessionId, idEncaissement(venteId, i));
+        ecritures.append(std::move(mouvement));
+        total = somme(total, e.montant);
+        if (e.mode == QLatin1String("especes"))
+            especes = somme(especes, e.montant);
+    }
+    Ecriture compteurs =
+        increments(cheminSession(boutiqueId, sessionId),
+                   {{QStringLiteral("total_ventes_enc"), total}, {QStringLiteral("nb_ventes"), Valeur(1)}});
+    // Counted once, whether or not it paid anything that makes a movement.
+    compteurs.transformations.append({champ(QStringLiteral("ventes_comptees")),
+                                      Transformation::Genre::AjoutManquants,
+                                      {},
+                                      Liste{Valeur(venteId)}});
+    if (cloturee)
+        recompterSessionCloturee(compteurs, *session, especes, venteId);
+    ecritures.append(std::move(compteurs));
     return ecritures;
+}
+
+// A validated sale cancelled: its session's counters lowered while the session is open (a closed
+// session keeps the figures it was counted with). The refund's cash is the trigger's.
+QList<Ecriture> annulationVente(const MagasinDocuments::LecteurValidation& lire,
+                                const QString& boutiqueId,
+                                const QString& venteId,
+                                const Carte& vente)
+{
+    const std::optional<Carte> session = sessionDeLaVente(lire, boutiqueId, vente);
+    if (!session || texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee") ||
+        !compteeDans(*session, venteId))
+        return {};
+    Valeur total(0);
+    for (const Encaissement& e : encaissementsDe(vente))
+        total = somme(total, e.montant);
+    Ecriture compteurs = increments(
+        cheminSession(boutiqueId, texte(vente, QStringLiteral("session_caisse_id"))),
+        {{QStringLiteral("total_ventes_enc"), oppose(total)}, {QStringLiteral("nb_ventes"), Valeur(-1)}});
+    compteurs.transformations.append({champ(QStringLiteral("ventes_comptees")),
+                                      Transformation::Genre::RetraitTous,
+                                      {},
+                                      Liste{Valeur(venteId)}});
+    return {compteurs};
+}
+
+// A cash surplus kept as the client's credit note was cash received: booked into the sale's session,
+// once (the movement's id comes from the credit note's).
+QList<Ecriture> surplusEnAvoir(const MagasinDocuments::LecteurValidation& lire,
+                               const QString& boutiqueId,
+                               const QString& avoirId,
+                               const Carte& avoir)
+{
+    const QString venteId = texte(avoir, QStringLiteral("vente_id_origine"));
+    if (venteId.isEmpty())
+        return {};
+    const std::optional<Carte> vente =
+        lire(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, venteId));
+    const QString sessionId = vente ? texte(*vente, QStringLiteral("session_caisse_id")) : QString();
+    if (sessionId.isEmpty())
+        return {};
+    const std::optional<Carte> session = lire(cheminSession(boutiqueId, sessionId));
+    const QString id = QStringLiteral("surplus-") + avoirId;
+    if (!session || texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee") ||
+        lire(cheminMouvement(boutiqueId, sessionId, id)))
+        return {};
+    const Valeur date = avoir.valeur(QStringLiteral("date_creation"));
+    Ecriture mouvement = ecritureMouvementCaisse(
+        boutiqueId, sessionId,
+        {QStringLiteral("encaissement_vente"), nombre(avoir.valeur(QStringLiteral("montant_enc"))),
+         QStringLiteral("especes"), date.estHorodatage() ? date : vente->valeur(QStringLiteral("date")),
+         venteId});
+    mouvement.chemin = cheminMouvement(boutiqueId, sessionId, id);
+    return {mouvement};
+}
+
+// A closed session is frozen: its document, once "cloturee", and its movements take no client write.
+void verifierSessionCloturee(const MagasinDocuments::ChangementValidation& changement,
+                             const MagasinDocuments::LecteurValidation& lire,
+                             const QStringList& s)
+{
+    const auto refuser = [] {
+        throw ErreurBackend(
+            CodeStatut::PreconditionEchouee,
+            QStringLiteral("Cette session de caisse est déjà clôturée : elle ne peut plus changer."));
+    };
+    if (s.size() == 4) {
+        if (changement.avant &&
+            texte(*changement.avant, QStringLiteral("statut")) == QLatin1String("cloturee"))
+            refuser();
+        return;
+    }
+    const std::optional<Carte> session = lire(cheminSession(s[1], s[3]));
+    if (session && texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee"))
+        refuser();
 }
 
 QList<Ecriture> remboursementDirect(MagasinDocuments& magasin,
@@ -114,10 +314,15 @@ QList<Ecriture> remboursementDirect(MagasinDocuments& magasin,
         return {};
     const QString sessionId = sessions.documents.front().chemin.section(QLatin1Char('/'), -1);
     const Valeur montant = remboursement.valeur(QStringLiteral("montant_enc"));
-    return {ecritureMouvementCaisse(boutiqueId, sessionId,
-                                    {QStringLiteral("remboursement_direct"),
-                                     montant.estNombre() ? montant : Valeur(0), QStringLiteral("especes"),
-                                     Valeur(magasin.maintenant()), venteId})};
+    Ecriture mouvement =
+        ecritureMouvementCaisse(boutiqueId, sessionId,
+                                {QStringLiteral("remboursement_direct"), nombre(montant),
+                                 QStringLiteral("especes"), Valeur(magasin.maintenant()), venteId});
+    // Once per sale: the movement's id comes from the sale's.
+    mouvement.chemin = cheminMouvement(boutiqueId, sessionId, QStringLiteral("remboursement-") + venteId);
+    if (magasin.lire(travail.projet, mouvement.chemin))
+        return {};
+    return {mouvement};
 }
 
 } // namespace
@@ -140,7 +345,40 @@ ecritureMouvementCaisse(const QString& boutiqueId, const QString& sessionId, con
     return e;
 }
 
-Declencheur declencheurCaisseDesVentes()
+QList<Ecriture> caisseDeLaVente(const MagasinDocuments::ChangementValidation& changement,
+                                const MagasinDocuments::LecteurValidation& lire)
+{
+    const QStringList s = changement.chemin.split(QLatin1Char('/'));
+    if (s.size() < 4 || s[0] != QLatin1String("boutiques"))
+        return {};
+    if (s[2] == QLatin1String("sessions_caisse") &&
+        (s.size() == 4 || (s.size() == 6 && s[4] == QLatin1String("mouvements_financiers")))) {
+        verifierSessionCloturee(changement, lire, s);
+        return {};
+    }
+    if (s.size() != 4 || !changement.apres)
+        return {};
+    if (s[2] == QLatin1String("avoirs")) {
+        if (changement.avant ||
+            texte(*changement.apres, QStringLiteral("motif")) != QLatin1String("surplus_paiement"))
+            return {};
+        return surplusEnAvoir(lire, s[1], s[3], *changement.apres);
+    }
+    if (s[2] != QLatin1String("ventes"))
+        return {};
+    const QString statutApres = statut(*changement.apres);
+    const QString statutAvant = changement.avant ? statut(*changement.avant) : QString();
+    if (statutApres == QLatin1String("validee") && statutAvant == QLatin1String("annulee"))
+        throw ErreurBackend(CodeStatut::PreconditionEchouee,
+                            QStringLiteral("Une vente annulée ne peut pas être validée à nouveau."));
+    if (statutApres == QLatin1String("validee") && statutAvant != QLatin1String("validee"))
+        return encaissementsVente(lire, s[1], s[3], *changement.apres);
+    if (statutApres == QLatin1String("annulee") && statutAvant == QLatin1String("validee"))
+        return annulationVente(lire, s[1], s[3], *changement.avant);
+    return {};
+}
+
+Declencheur declencheurRemboursementsDirects()
 {
     return Declencheur{
         [](const QString& chemin) {
@@ -148,15 +386,11 @@ Declencheur declencheurCaisseDesVentes()
             return s.size() == 4 && s[0] == QLatin1String("boutiques") && s[2] == QLatin1String("ventes");
         },
         [](MagasinDocuments& magasin, const TravailDeclencheur& travail) -> QList<Ecriture> {
-            if (!travail.apres)
+            if (!travail.apres || !travail.avant)
                 return {};
             const QStringList s = travail.chemin.split(QLatin1Char('/'));
-            const QString statutApres = statut(*travail.apres);
-            const QString statutAvant = travail.avant ? statut(*travail.avant) : QString();
-            if (statutApres == QLatin1String("validee") && statutAvant != QLatin1String("validee"))
-                return encaissementsVente(magasin, travail, s[1], s[3], *travail.apres);
-            if (statutApres == QLatin1String("annulee") && travail.avant &&
-                statutAvant != QLatin1String("annulee"))
+            if (statut(*travail.apres) == QLatin1String("annulee") &&
+                statut(*travail.avant) == QLatin1String("validee"))
                 return remboursementDirect(magasin, travail, s[1], s[3], *travail.apres);
             return {};
         },

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "backend/store/ecriture.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/values/valeur.h"
 
 struct Declencheur;
@@ -24,8 +25,19 @@ Ecriture ecritureMouvementCaisse(const QString& boutiqueId,
                                  const QString& sessionId,
                                  const MouvementCaisse& mouvement);
 
-// The cash movements of the shops' sales: a sale of a session that becomes "validee" posts one
-// encaissement_vente per payment not by credit note and raises the session's total_ventes_enc and
-// nb_ventes; a sale cancelled with a direct refund posts a remboursement_direct into the cancelling
-// user's open session, when there is one.
-Declencheur declencheurCaisseDesVentes();
+// The cash of the shops' sales, decided inside the commit that writes them:
+// - a sale of a session that becomes "validee" posts one encaissement_vente per payment not by credit
+//   note and raises the session's total_ventes_enc and nb_ventes, once per sale (ventes_comptees);
+//   into a closed session, only a sale whose money was taken before the closing, which then recomputes
+//   montant_attendu_enc and ecart_caisse_enc and is listed in ventes_tardives; a later one is refused;
+// - a cancelled sale is never validated again; cancelled, a sale of an open session lowers its counters;
+// - a cash surplus kept as a credit note (motif "surplus_paiement") is booked as cash in to the sale's
+//   open session, once;
+// - a closed session and its movements take no further write.
+QList<Ecriture> caisseDeLaVente(const MagasinDocuments::ChangementValidation& changement,
+                                const MagasinDocuments::LecteurValidation& lire);
+
+// After the commit: a sale cancelled with a direct refund posts one remboursement_direct into the
+// cancelling user's open session, when there is one (a refund by credit note leaves the cash in the
+// drawer and books nothing).
+Declencheur declencheurRemboursementsDirects();

@@ -14,9 +14,17 @@
 
 std::vector<Declencheur> declencheursSysteme()
 {
-    return {declencheurFichesNouvelleBoutique(), declencheurCaisseDesVentes(),
-            declencheurSortiesStockVentes(),     declencheurReceptionsFournisseurs(),
-            declencheurAjustementsInventaires(), declencheurAgregatsVentes()};
+    return {declencheurFichesNouvelleBoutique(), declencheurRemboursementsDirects(),
+            declencheurReceptionsFournisseurs(), declencheurAjustementsInventaires(),
+            declencheurAgregatsVentes()};
+}
+
+MagasinDocuments::EtapeValidation etapeValidationSysteme()
+{
+    return [](const MagasinDocuments::ChangementValidation& changement,
+              const MagasinDocuments::LecteurValidation& lire) {
+        return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire);
+    };
 }
 
 RepartiteurDeclencheurs::RepartiteurDeclencheurs(MagasinDocuments& magasin,

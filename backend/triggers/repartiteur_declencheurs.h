@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "backend/store/ecriture.h"
+#include "backend/store/magasin_documents.h"
 
-class MagasinDocuments;
 struct TravailDeclencheur;
 
 // One reaction to written documents: which paths it watches and the writes it makes for one of them
@@ -41,3 +41,5 @@ private:
 
 // The triggers of the system.
 std::vector<Declencheur> declencheursSysteme();
+// What the system decides inside each commit (see MagasinDocuments::EtapeValidation).
+MagasinDocuments::EtapeValidation etapeValidationSysteme();

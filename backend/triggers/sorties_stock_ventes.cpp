@@ -3,15 +3,11 @@
 #include <map>
 #include <optional>
 
-#include <QDebug>
 #include <QStringList>
 
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
-#include "backend/store/file_declencheurs.h"
-#include "backend/store/magasin_documents.h"
 #include "backend/triggers/changement_vente.h"
-#include "backend/triggers/repartiteur_declencheurs.h"
 
 namespace
 {
@@ -32,7 +28,8 @@ Valeur quantite(const Carte& c, const QString& cle)
 struct Sortie {
     QString articleId;
     Liste parts;
-    Valeur quantiteSansPart;
+    Valeur quantite;
+    QString nom;
 };
 
 Valeur negatif(const Valeur& v)
@@ -58,19 +55,53 @@ QList<Sortie> sortiesDeLaVente(const Carte& vente, bool sansLocationsEnCours)
                     continue;
                 sorties.append({texte(composant, QStringLiteral("article_composant_id")),
                                 composant.valeur(QStringLiteral("repartition")).liste(),
-                                quantite(composant, QStringLiteral("quantite_totale"))});
+                                quantite(composant, QStringLiteral("quantite_totale")),
+                                texte(composant, QStringLiteral("nom_composant"))});
             }
         } else if (type == QLatin1String("physique")) {
             sorties.append({texte(ligne, QStringLiteral("article_id")),
                             ligne.valeur(QStringLiteral("repartition")).liste(),
-                            quantite(ligne, QStringLiteral("qte"))});
+                            quantite(ligne, QStringLiteral("qte")),
+                            texte(ligne, QStringLiteral("nom_article"))});
         }
     }
     return sorties;
 }
 
-QList<Ecriture> postingsStock(MagasinDocuments& magasin,
-                              const TravailDeclencheur& travail,
+// The invoice number of a sale refused at its commit, recorded as void in its counter, so that the gap
+// it leaves is explained.
+QList<Ecriture> numeroAnnule(const QString& boutiqueId, const Carte& vente)
+{
+    const QString numero = texte(vente, QStringLiteral("num_facture"));
+    if (numero.isEmpty())
+        return {};
+    Ecriture e;
+    e.chemin = QStringLiteral("boutiques/%1/compteurs/factures").arg(boutiqueId);
+    e.masque = QList<CheminChamp>{};
+    e.transformations.append(
+        {CheminChamp{{QStringLiteral("numeros_annules")}, QStringLiteral("numeros_annules")},
+         Transformation::Genre::AjoutManquants,
+         {},
+         Liste{Valeur(numero)}});
+    return {e};
+}
+
+// The till's own words, so that a refused sale reads as the cart's check would have put it.
+[[noreturn]] void refuserSortie(const Sortie& sortie, const QList<Ecriture>& trace)
+{
+    throw RefusAvecTrace(
+        CodeStatut::PreconditionEchouee,
+        QStringLiteral("Stock insuffisant pour %1 unité(s) de \"%2\".")
+            .arg(texteQuantite(sortie.quantite), sortie.nom.isEmpty() ? sortie.articleId : sortie.nom),
+        trace);
+}
+
+bool moinsQue(const Valeur& disponible, const Valeur& demande)
+{
+    return disponible.versReel() < demande.versReel();
+}
+
+QList<Ecriture> postingsStock(const MagasinDocuments::LecteurValidation& lire,
                               const QString& boutiqueId,
                               const QString& venteId,
                               const Carte& vente,
@@ -86,13 +117,14 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             continue;
         const QString chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, sortie.articleId);
         auto fiche = fiches.find(sortie.articleId);
-        if (fiche == fiches.end()) {
-            const auto stocke = magasin.lire(travail.projet, chemin);
-            fiche = fiches.emplace(sortie.articleId, FicheStock(stocke ? stocke->champs : Carte())).first;
-        }
+        if (fiche == fiches.end())
+            fiche = fiches.emplace(sortie.articleId, FicheStock(lire(chemin).value_or(Carte()))).first;
+        const bool verifier = posting == ChangementVente::Validation;
         const auto totaux = [&](const Valeur& q) {
             switch (posting) {
             case ChangementVente::Validation:
+                if (moinsQue(fiche->second.quantiteDisponible(), q))
+                    refuserSortie(sortie, numeroAnnule(boutiqueId, vente));
                 if (livre)
                     fiche->second.retirerVenduDesTotaux(q);
                 else
@@ -110,7 +142,7 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             }
         };
         if (sortie.parts.empty()) {
-            totaux(sortie.quantiteSansPart);
+            totaux(sortie.quantite);
             continue;
         }
         for (const Valeur& p : sortie.parts) {
@@ -120,6 +152,9 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
             const std::optional<QString> lot =
                 numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
             const Valeur q = quantite(part, QStringLiteral("quantite"));
+            if (verifier && (moinsQue(fiche->second.quantiteA(emplacementId), q) ||
+                             (lot && moinsQue(fiche->second.quantiteDuLot(emplacementId, *lot), q))))
+                refuserSortie(sortie, numeroAnnule(boutiqueId, vente));
             if (posting == ChangementVente::Validation)
                 fiche->second.retirerPartVendue(emplacementId, lot, q);
             else if (posting == ChangementVente::Annulation)
@@ -144,9 +179,7 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
 
     QList<Ecriture> ecritures;
     for (auto& [articleId, fiche] : fiches) {
-        const auto article = magasin.lire(
-            travail.projet, QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId));
-        fiche.recalculerAlerte(article ? std::optional<Carte>(article->champs) : std::nullopt);
+        fiche.recalculerAlerte(lire(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, articleId)));
         Ecriture e;
         e.chemin = QStringLiteral("boutiques/%1/stocks/%2").arg(boutiqueId, articleId);
         e.champs = fiche.champs();
@@ -163,23 +196,17 @@ QList<Ecriture> postingsStock(MagasinDocuments& magasin,
 
 } // namespace
 
-Declencheur declencheurSortiesStockVentes()
+QList<Ecriture> sortiesStockDeLaVente(const MagasinDocuments::ChangementValidation& changement,
+                                      const MagasinDocuments::LecteurValidation& lire)
 {
-    return Declencheur{
-        [](const QString& chemin) {
-            const QStringList s = chemin.split(QLatin1Char('/'));
-            return s.size() == 4 && s[0] == QLatin1String("boutiques") && s[2] == QLatin1String("ventes");
-        },
-        [](MagasinDocuments& magasin, const TravailDeclencheur& travail) -> QList<Ecriture> {
-            if (!travail.apres)
-                return {};
-            const std::optional<ChangementVente> posting = changementDeVente(travail.avant, *travail.apres);
-            if (!posting)
-                return {};
-            const QStringList s = travail.chemin.split(QLatin1Char('/'));
-            // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
-            const Carte& vente = *posting == ChangementVente::Annulation ? *travail.avant : *travail.apres;
-            return postingsStock(magasin, travail, s[1], s[3], vente, *posting);
-        },
-    };
+    const QStringList s = changement.chemin.split(QLatin1Char('/'));
+    if (s.size() != 4 || s[0] != QLatin1String("boutiques") || s[2] != QLatin1String("ventes") ||
+        !changement.apres)
+        return {};
+    const std::optional<ChangementVente> posting = changementDeVente(changement.avant, *changement.apres);
+    if (!posting)
+        return {};
+    // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
+    const Carte& vente = *posting == ChangementVente::Annulation ? *changement.avant : *changement.apres;
+    return postingsStock(lire, s[1], s[3], vente, *posting);
 }

@@ -49,17 +49,51 @@ QString ClientTest::nouveauProjet(const QString& indice)
     return p;
 }
 
-ReponseTest ClientTest::envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
+QNetworkReply*
+ClientTest::requete(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
 {
     const QByteArray adresse = m_serveur->url().toEncoded() + "/v1/projects/" + m_projet.toUtf8() +
                                "/databases/(default)/documents" + suffixe;
     QNetworkRequest requete(QUrl::fromEncoded(adresse));
     requete.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     requete.setRawHeader("Authorization", "Bearer owner");
-    QNetworkReply* reponse = m_reseau.sendCustomRequest(requete, methode, corps);
+    return m_reseau.sendCustomRequest(requete, methode, corps);
+}
+
+ReponseTest ClientTest::envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps)
+{
+    QNetworkReply* reponse = requete(methode, suffixe, corps);
     QEventLoop boucle;
     QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
     boucle.exec();
+    return lireReponse(reponse);
+}
+
+QList<ReponseTest> ClientTest::commitsSimultanes(const QList<Json>& writes)
+{
+    QList<QNetworkReply*> reponses;
+    for (const Json& w : writes) {
+        Json corps = Json::object();
+        corps["writes"] = w;
+        reponses.append(requete("POST", ":commit", QByteArray::fromStdString(corps.dump())));
+    }
+    QEventLoop boucle;
+    qsizetype restantes = reponses.size();
+    for (QNetworkReply* r : reponses)
+        QObject::connect(r, &QNetworkReply::finished, &boucle, [&] {
+            if (--restantes == 0)
+                boucle.quit();
+        });
+    if (restantes > 0)
+        boucle.exec();
+    QList<ReponseTest> resultats;
+    for (QNetworkReply* r : reponses)
+        resultats.append(lireReponse(r));
+    return resultats;
+}
+
+ReponseTest ClientTest::lireReponse(QNetworkReply* reponse)
+{
     ReponseTest r;
     r.code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.brut = reponse->readAll();

@@ -48,6 +48,8 @@ public:
     }
     ReponseTest supprimer(const QByteArray& suffixe) { return envoyer("DELETE", suffixe); }
     ReponseTest commit(const Json& writes, const QString& transaction = {});
+    // The commits all sent at once, as several tills would; their answers in the same order.
+    QList<ReponseTest> commitsSimultanes(const QList<Json>& writes);
     ReponseTest runQuery(const Json& structuredQuery, const QByteArray& parent = {});
 
     // Full name of a document of the current project.
@@ -58,6 +60,9 @@ public:
     static QString ids(const ReponseTest& r);
 
 private:
+    QNetworkReply* requete(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps);
+    static ReponseTest lireReponse(QNetworkReply* reponse);
+
     std::unique_ptr<ServeurEmbarque> m_serveur;
     QNetworkAccessManager m_reseau;
     QString m_projet;

@@ -97,6 +97,8 @@ void TestAgregatsVentes::init()
 {
     m_dossier = std::make_unique<QTemporaryDir>();
     demarrer();
+    // The backend refuses a sale beyond the stock.
+    ecrire(boutique + "/stocks/a1", Carte{{"qte_totale", 100}, {"qte_disponible", 100}});
 }
 
 void TestAgregatsVentes::cleanup()

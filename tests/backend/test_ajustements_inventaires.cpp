@@ -77,6 +77,8 @@ private slots:
     void repartition_data();
     void repartition();
     void lotsComptes();
+    void lotsNonComptes_data();
+    void lotsNonComptes();
     void refusSiLeStockABouge_data();
     void refusSiLeStockABouge();
     void seulementAuPassageAValide();
@@ -210,6 +212,68 @@ void TestAjustementsInventaires::lotsComptes()
     QCOMPARE(m.size(), 2);
     for (const Carte& c : m)
         QCOMPARE(c.valeur("qte"), Valeur(c.valeur("article_id") == Valeur("a1") ? -3 : 0));
+}
+
+// Lots not counted one by one (a location holding a single lot): the gap moves them with the totals
+// and the location, a loss in the order of the shop's strategy.
+void TestAjustementsInventaires::lotsNonComptes_data()
+{
+    QTest::addColumn<Carte>("avant");
+    QTest::addColumn<Carte>("inventaire");
+    QTest::addColumn<QString>("strategie");
+    QTest::addColumn<Carte>("apres");
+
+    QTest::newRow("complet, lot seul")
+        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 7)})
+        << "fefo" << stock({{"E1", 7}}, {lot("L1", 7, "E1")});
+    QTest::newRow("complet, lot seul, gain")
+        << stock({{"E1", 10}}, {lot("L1", 10, "E1")}) << inventaire("en_cours", {ligne("a1", 10, 12)})
+        << "fefo" << stock({{"E1", 12}}, {lot("L1", 12, "E1")});
+    QTest::newRow("partiel, lot seul de l'emplacement")
+        << stock({{"E1", 4}, {"E2", 6}}, {lot("L1", 4, "E1"), lot("L2", 6, "E2")})
+        << inventaire("en_cours", {ligne("a1", 4, 1)}, "partiel", Carte{{"emplacement_id", "E1"}}) << "fefo"
+        << stock({{"E1", 1}, {"E2", 6}}, {lot("L1", 1, "E1"), lot("L2", 6, "E2")});
+    Carte premier = lot("L1", 3, "E1");
+    premier.inserer("date_exp", Horodatage::depuisMillisecondes(1790000000000));
+    Carte second = lot("L2", 3, "E1");
+    second.inserer("date_exp", Horodatage::depuisMillisecondes(1780000000000));
+    Carte premierVide = premier;
+    premierVide["qte"] = 0;
+    Carte secondVide = second;
+    secondVide["qte"] = 0;
+    Carte secondReste = second;
+    secondReste["qte"] = 2;
+    Carte premierReste = premier;
+    premierReste["qte"] = 2;
+    QTest::newRow("fefo : le plus tôt périmé d'abord")
+        << stock({{"E1", 6}}, {premier, second}) << inventaire("en_cours", {ligne("a1", 6, 2)}) << "fefo"
+        << stock({{"E1", 2}}, {premierReste, secondVide});
+    QTest::newRow("lifo : le dernier entré d'abord")
+        << stock({{"E1", 6}}, {premier, second}) << inventaire("en_cours", {ligne("a1", 6, 2)}) << "lifo"
+        << stock({{"E1", 2}}, {premierReste, secondVide});
+    QTest::newRow("fifo : le premier entré d'abord")
+        << stock({{"E1", 6}}, {premier, second}) << inventaire("en_cours", {ligne("a1", 6, 2)}) << "fifo"
+        << stock({{"E1", 2}}, {premierVide, secondReste});
+}
+
+void TestAjustementsInventaires::lotsNonComptes()
+{
+    QFETCH(Carte, avant);
+    QFETCH(Carte, inventaire);
+    QFETCH(QString, strategie);
+    QFETCH(Carte, apres);
+    ecrire("", {{"config_stock_sortie", Carte{{"strategie", strategie}}}});
+    ecrire("/stocks/a1", avant);
+    valider("inv1", inventaire);
+    const Carte s = lire("/stocks/a1");
+    QCOMPARE(s.valeur("lots"), apres.valeur("lots"));
+    QCOMPARE(s.valeur("par_emplacement"), apres.valeur("par_emplacement"));
+    QCOMPARE(s.valeur("qte_totale"), apres.valeur("qte_totale"));
+    // Totals, locations and lots add up.
+    qint64 dansLesLots = 0;
+    for (const Valeur& l : s.valeur("lots").liste())
+        dansLesLots += l.carte().valeur("qte").versEntier();
+    QCOMPARE(Valeur(dansLesLots), s.valeur("qte_totale"));
 }
 
 void TestAjustementsInventaires::refusSiLeStockABouge_data()

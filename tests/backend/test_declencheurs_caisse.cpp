@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "backend/serveur_backend.h"
+#include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/mouvements_caisse.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
@@ -55,11 +56,19 @@ private slots:
     void venteDejaPosteeNePosteRienDePlus();
     void venteSansSessionNePosteRien();
     void remboursementDirect();
+    void annulationsEtRevalidation();
+    void venteHorsLigneArriveeApresCloture();
+    void venteDateeApresCloture();
+    void surplusGardeEnAvoir();
     void travailReprisApresArret();
 
 private:
     void demarrer();
     QList<DocumentStocke> mouvements(const QString& sessionId);
+    // The commit's refusal message, empty when it was accepted.
+    QString refus(const QString& chemin, const Carte& champs);
+    // The session's counters against its validated sales, its expected cash against its movements.
+    void verifierSession(const QString& sessionId, const Valeur& fond = Valeur(0));
     Carte lire(const QString& chemin) { return m_serveur->magasin().lire(projet, chemin).value().champs; }
     void ecrire(const QString& chemin, const Carte& champs)
     {
@@ -98,6 +107,47 @@ QList<DocumentStocke> TestDeclencheursCaisse::mouvements(const QString& sessionI
         if (d.chemin.contains("/mouvements_financiers/"))
             liste.append(d);
     return liste;
+}
+
+QString TestDeclencheursCaisse::refus(const QString& chemin, const Carte& champs)
+{
+    try {
+        ecrire(chemin, champs);
+    } catch (const ErreurBackend& e) {
+        if (e.statut() == CodeStatut::PreconditionEchouee)
+            return e.message();
+        throw;
+    }
+    return {};
+}
+
+void TestDeclencheursCaisse::verifierSession(const QString& sessionId, const Valeur& fond)
+{
+    qint64 total = 0;
+    qint64 nb = 0;
+    for (const DocumentStocke& d : m_serveur->magasin().descendants(projet, boutique)) {
+        if (d.chemin.section(QLatin1Char('/'), -2, -2) != "ventes" ||
+            d.champs.valeur("statut") != Valeur("validee") ||
+            d.champs.valeur("session_caisse_id") != Valeur(sessionId))
+            continue;
+        ++nb;
+        for (const Valeur& p : d.champs.valeur("paiements").liste())
+            if (p.carte().valeur("mode") != Valeur("avoir"))
+                total += p.carte().valeur("montant").versEntier();
+    }
+    const Carte s = lire(boutique + "/sessions_caisse/" + sessionId);
+    QCOMPARE(s.valeur("total_ventes_enc"), Valeur(total));
+    QCOMPARE(s.valeur("nb_ventes"), Valeur(nb));
+    if (!s.valeur("montant_attendu_enc").estNombre())
+        return;
+    qint64 attendu = fond.versEntier();
+    for (const DocumentStocke& m : mouvements(sessionId)) {
+        const qint64 montant = m.champs.valeur("montant_enc").versEntier();
+        const Valeur type = m.champs.valeur("type");
+        attendu +=
+            type == Valeur("encaissement_vente") || type == Valeur("entree_tresorerie") ? montant : -montant;
+    }
+    QCOMPARE(s.valeur("montant_attendu_enc"), Valeur(attendu));
 }
 
 void TestDeclencheursCaisse::encaissementsDUneVente()
@@ -152,6 +202,7 @@ void TestDeclencheursCaisse::venteDejaPosteeNePosteRienDePlus()
     ecrire(boutique + "/ventes/v2", vente("s1", {paiement("especes", 700)}));
     QCOMPARE(mouvements("s1").size(), 2);
     QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("total_ventes_enc"), Valeur(1700));
+    verifierSession("s1");
 }
 
 void TestDeclencheursCaisse::venteSansSessionNePosteRien()
@@ -195,29 +246,147 @@ void TestDeclencheursCaisse::remboursementDirect()
     QCOMPARE(mouvements("s2").size(), 1);
 }
 
+// Takings booked once per sale: cancelled, a sale leaves the session's counters; a direct refund takes
+// the cash out, a credit note leaves it in the drawer; a cancelled sale is never validated again.
+void TestDeclencheursCaisse::annulationsEtRevalidation()
+{
+    ecrire(boutique + "/sessions_caisse/s1", session("u1"));
+    const Carte v1 = vente("s1", {paiement("especes", 1000)});
+    ecrire(boutique + "/ventes/v1", v1);
+    verifierSession("s1");
+    Carte annulee = v1;
+    annulee["statut"] = "annulee";
+    annulee.inserer("remboursement", Carte{{"type", "direct"}, {"montant_enc", 1000}});
+    ecrire(boutique + "/ventes/v1", annulee);
+    verifierSession("s1");
+    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("nb_ventes"), Valeur(0));
+    QStringList types;
+    for (const DocumentStocke& m : mouvements("s1"))
+        types.append(m.champs.valeur("type").versTexte());
+    types.sort();
+    QCOMPARE(types, (QStringList{"encaissement_vente", "remboursement_direct"}));
+
+    const Carte v2 = vente("s1", {paiement("especes", 700)});
+    ecrire(boutique + "/ventes/v2", v2);
+    Carte enAvoir = v2;
+    enAvoir["statut"] = "annulee";
+    enAvoir.inserer("remboursement", Carte{{"type", "avoir"}, {"montant_enc", 700}, {"avoir_id", "a1"}});
+    ecrire(boutique + "/ventes/v2", enAvoir);
+    verifierSession("s1");
+    QCOMPARE(mouvements("s1").size(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(refus(boutique + "/ventes/v2", v2),
+                 QStringLiteral("Une vente annulée ne peut pas être validée à nouveau."));
+    verifierSession("s1");
+    QCOMPARE(mouvements("s1").size(), 3);
+    QCOMPARE(lire(boutique + "/ventes/v2").valeur("statut"), Valeur("annulee"));
+}
+
+namespace
+{
+
+// Counted at 10:00 with 5600 in the drawer for 5000 expected.
+Carte sessionCloturee()
+{
+    Carte s = session("u1", "cloturee");
+    s.inserer("total_ventes_enc", 5000);
+    s.inserer("nb_ventes", 3);
+    s.inserer("date_cloture", Horodatage(1709287200, 0));
+    s.inserer("montant_attendu_enc", 5000);
+    s.inserer("fond_cloture_compte_enc", 5600);
+    s.inserer("ecart_caisse_enc", 600);
+    return s;
+}
+
+} // namespace
+
+// Paid at 9:00 offline, replayed after the 10:00 count: booked to its session, the count made again.
+void TestDeclencheursCaisse::venteHorsLigneArriveeApresCloture()
+{
+    ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
+    Carte rejouee =
+        vente("s1", {Carte{{"mode", "especes"}, {"montant", 600}, {"date", Horodatage(1709283600, 0)}}});
+    rejouee["date"] = Horodatage(1709290800, 0); // the replay's time
+    rejouee.inserer("created_offline", true);
+    QCOMPARE(refus(boutique + "/ventes/v1", rejouee), QString());
+    const Carte s = lire(boutique + "/sessions_caisse/s1");
+    QCOMPARE(s.valeur("total_ventes_enc"), Valeur(5600));
+    QCOMPARE(s.valeur("nb_ventes"), Valeur(4));
+    QCOMPARE(s.valeur("montant_attendu_enc"), Valeur(5600));
+    QCOMPARE(s.valeur("ecart_caisse_enc"), Valeur(0));
+    QCOMPARE(s.valeur("ventes_tardives"), Valeur(Liste{Valeur("v1")}));
+    QCOMPARE(s.valeur("statut"), Valeur("cloturee"));
+    QCOMPARE(mouvements("s1").size(), 1);
+}
+
+void TestDeclencheursCaisse::venteDateeApresCloture()
+{
+    ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
+    const Carte apres =
+        vente("s1", {Carte{{"mode", "especes"}, {"montant", 100}, {"date", Horodatage(1709290800, 0)}}});
+    QCOMPARE(
+        refus(boutique + "/ventes/v1", apres),
+        QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une session de caisse pour "
+                       "enregistrer la vente."));
+    QVERIFY(!m_serveur->magasin().lire(projet, boutique + "/ventes/v1"));
+    QCOMPARE(lire(boutique + "/sessions_caisse/s1"), sessionCloturee());
+    QVERIFY(mouvements("s1").isEmpty());
+}
+
+// Paid 100 in cash on 75, 25 kept as the client's credit note: the drawer is expected to hold the 100.
+void TestDeclencheursCaisse::surplusGardeEnAvoir()
+{
+    Carte s = session("u1");
+    s.inserer("montant_attendu_enc", 0);
+    ecrire(boutique + "/sessions_caisse/s1", s);
+    Ecriture surplus = definir(boutique + "/avoirs/av1", Carte{{"vente_id_origine", "v1"},
+                                                               {"client_id", "c1"},
+                                                               {"montant_enc", 25},
+                                                               {"statut", "disponible"},
+                                                               {"motif", "surplus_paiement"},
+                                                               {"date_creation", Horodatage(1709280000, 0)}});
+    m_serveur->magasin().valider(
+        projet, {definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 75)})), surplus});
+    // Written again, the credit note books nothing more.
+    surplus.champs["statut"] = "utilise";
+    m_serveur->magasin().valider(projet, {surplus});
+    Valeur recu(0);
+    for (const DocumentStocke& m : mouvements("s1")) {
+        QCOMPARE(m.champs.valeur("mode"), Valeur("especes"));
+        recu = Valeur(recu.versEntier() + m.champs.valeur("montant_enc").versEntier());
+    }
+    QCOMPARE(recu, Valeur(100));
+    QCOMPARE(mouvements("s1").size(), 2);
+    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("total_ventes_enc"), Valeur(75));
+}
+
 void TestDeclencheursCaisse::travailReprisApresArret()
 {
+    ecrire(boutique + "/sessions_caisse/s2", session("u2"));
     m_serveur.reset();
     {
-        // The store alone, as the backend leaves it when stopped after a sale's commit and before its
-        // posting: the work is in the outbox, nothing is posted.
+        // The store alone, as the backend leaves it when stopped after a cancellation's commit and
+        // before its refund: the work is in the outbox, nothing is posted.
         MagasinDocuments::Options o;
         o.fichier = ServeurBackend::fichierDocuments(m_dossier->path());
         MagasinDocuments magasin(o);
-        magasin.definirSelecteurDeclencheurs(declencheurCaisseDesVentes().concerne);
-        magasin.valider(projet, {definir(boutique + "/sessions_caisse/s1", session("u1")),
-                                 definir(boutique + "/ventes/v1", vente("s1", {paiement("especes", 900)}))});
+        magasin.definirSelecteurDeclencheurs(declencheurRemboursementsDirects().concerne);
+        Carte v = vente(QString(), {paiement("especes", 900)});
+        magasin.valider(projet, {definir(boutique + "/ventes/v1", v)});
+        v["statut"] = "annulee";
+        v["auteur_id"] = "u2";
+        v.inserer("remboursement", Carte{{"type", "direct"}, {"montant_enc", 900}});
+        magasin.valider(projet, {definir(boutique + "/ventes/v1", v)});
         QVERIFY(magasin.premierDeclencheur());
     }
     demarrer();
-    QCOMPARE(mouvements("s1").size(), 1);
-    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("nb_ventes"), Valeur(1));
+    QCOMPARE(mouvements("s2").size(), 1);
     QVERIFY(!m_serveur->magasin().premierDeclencheur());
 
     m_serveur.reset();
     demarrer();
-    QCOMPARE(mouvements("s1").size(), 1);
-    QCOMPARE(lire(boutique + "/sessions_caisse/s1").valeur("total_ventes_enc"), Valeur(900));
+    QCOMPARE(mouvements("s2").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDeclencheursCaisse)

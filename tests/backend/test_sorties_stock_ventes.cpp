@@ -2,9 +2,8 @@
 #include <QTest>
 
 #include "backend/serveur_backend.h"
+#include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
-#include "backend/triggers/repartiteur_declencheurs.h"
-#include "backend/triggers/sorties_stock_ventes.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 
@@ -45,9 +44,37 @@ Carte vente(const char* livraison = "livre", const char* statut = "validee")
                  {"statut_livraison", livraison},
                  {"employe_id", "u1"},
                  {"lignes", Liste{Carte{{"article_id", "a1"},
+                                        {"nom_article", "Savon"},
                                         {"type", "physique"},
                                         {"qte", 2},
                                         {"repartition", Liste{part("L12", 1), part(nullptr, 1)}}}}}};
+}
+
+Carte venteDUneLigne(Carte ligne)
+{
+    return Carte{{"statut", "validee"}, {"employe_id", "u1"}, {"lignes", Liste{Valeur(std::move(ligne))}}};
+}
+
+Carte ligne(const char* articleId, int qte, Liste parts)
+{
+    return Carte{{"article_id", articleId}, {"nom_article", "Savon"}, {"qte", qte}, {"repartition", parts}};
+}
+
+Carte ligneCombinaison(int qte, Liste parts)
+{
+    return Carte{{"article_id", "menu"},
+                 {"type", "combinaison"},
+                 {"qte", 1},
+                 {"repartition", Liste{}},
+                 {"composants_repartition", Liste{Carte{{"article_composant_id", "a1"},
+                                                        {"nom_composant", "Savon"},
+                                                        {"quantite_totale", qte},
+                                                        {"est_service", false},
+                                                        {"repartition", parts}},
+                                                  Carte{{"article_composant_id", "serv"},
+                                                        {"quantite_totale", 1},
+                                                        {"est_service", true},
+                                                        {"repartition", Liste{}}}}}};
 }
 
 } // namespace
@@ -61,10 +88,12 @@ private slots:
     void cleanup();
     void venteLivree();
     void venteReservee();
-    void combinaisonEtLotEpuise();
+    void combinaison();
+    void refusAuDelaDuStock_data();
+    void refusAuDelaDuStock();
+    void deuxVentesDUnCommit();
     void alerteAuSeuil();
     void conflitPuisRevalidation();
-    void travailReprisApresArret();
     void annulationRendLeStock();
     void annulationReserveeEtLocation();
     void livraisonDuReserve();
@@ -77,6 +106,8 @@ private:
         m_serveur->magasin().valider(projet, {definir(chemin, champs)});
     }
     QList<Carte> mouvements();
+    // The commit's refusal message, empty when it was accepted.
+    QString refus(const QList<Ecriture>& ecritures);
 
     std::unique_ptr<QTemporaryDir> m_dossier;
     std::unique_ptr<ServeurBackend> m_serveur;
@@ -154,33 +185,70 @@ void TestSortiesStockVentes::venteReservee()
     QVERIFY(mouvements().isEmpty());
 }
 
-// A good and a service in one combination: only the good moves. A share its lot no longer holds
-// takes what the lot has; the lot stays at 0.
-void TestSortiesStockVentes::combinaisonEtLotEpuise()
+QString TestSortiesStockVentes::refus(const QList<Ecriture>& ecritures)
+{
+    try {
+        m_serveur->magasin().valider(projet, ecritures);
+    } catch (const ErreurBackend& e) {
+        if (e.statut() == CodeStatut::PreconditionEchouee)
+            return e.message();
+        throw;
+    }
+    return {};
+}
+
+// A good and a service in one combination: only the good moves.
+void TestSortiesStockVentes::combinaison()
 {
     ecrire(boutique + "/stocks/serv", stock());
-    const Carte v{
-        {"statut", "validee"},
-        {"employe_id", "u1"},
-        {"lignes", Liste{Carte{{"article_id", "menu"},
-                               {"type", "combinaison"},
-                               {"qte", 1},
-                               {"repartition", Liste{}},
-                               {"composants_repartition", Liste{Carte{{"article_composant_id", "a1"},
-                                                                      {"quantite_totale", 7},
-                                                                      {"est_service", false},
-                                                                      {"repartition", Liste{part("L12", 7)}}},
-                                                                Carte{{"article_composant_id", "serv"},
-                                                                      {"quantite_totale", 1},
-                                                                      {"est_service", true},
-                                                                      {"repartition", Liste{}}}}}}}}};
-    ecrire(boutique + "/ventes/v1", v);
+    ecrire(boutique + "/ventes/v1", venteDUneLigne(ligneCombinaison(3, Liste{part("L12", 3)})));
     const Carte s = lire(boutique + "/stocks/a1");
-    QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(0));
-    QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(1));
-    QCOMPARE(s.valeur("qte_disponible"), Valeur(1));
+    QCOMPARE(s.valeur("lots").liste().front().carte().valeur("qte"), Valeur(2));
+    QCOMPARE(s.valeur("par_emplacement").carte().valeur("E3"), Valeur(5));
+    QCOMPARE(s.valeur("qte_disponible"), Valeur(5));
     QCOMPARE(lire(boutique + "/stocks/serv"), stock());
     QCOMPARE(mouvements().size(), 1);
+}
+
+// Beyond what the lot, the location or the article holds, the sale is refused with the till's words
+// and nothing of it is written.
+void TestSortiesStockVentes::refusAuDelaDuStock_data()
+{
+    QTest::addColumn<Carte>("vente");
+    QTest::addColumn<QString>("message");
+    const QString savon6 = QStringLiteral("Stock insuffisant pour 6 unité(s) de \"Savon\".");
+    QTest::newRow("lot") << venteDUneLigne(ligne("a1", 6, Liste{part("L12", 6)})) << savon6;
+    QTest::newRow("emplacement") << venteDUneLigne(ligne("a1", 9, Liste{part(nullptr, 9)}))
+                                 << QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Savon\".");
+    QTest::newRow("article sans parts") << venteDUneLigne(ligne("a1", 9, Liste{}))
+                                        << QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Savon\".");
+    QTest::newRow("article sans stock") << venteDUneLigne(ligne("a2", 1, Liste{}))
+                                        << QStringLiteral("Stock insuffisant pour 1 unité(s) de \"Savon\".");
+    QTest::newRow("composant") << venteDUneLigne(ligneCombinaison(6, Liste{part("L12", 6)})) << savon6;
+    Carte reservee = venteDUneLigne(ligne("a1", 6, Liste{part("L12", 6)}));
+    reservee.inserer("statut_livraison", "reserve_paye");
+    QTest::newRow("mise de côté") << reservee << savon6;
+}
+
+void TestSortiesStockVentes::refusAuDelaDuStock()
+{
+    QFETCH(Carte, vente);
+    QFETCH(QString, message);
+    QCOMPARE(refus({definir(boutique + "/ventes/v1", vente)}), message);
+    QVERIFY(!m_serveur->magasin().lire(projet, boutique + "/ventes/v1"));
+    QCOMPARE(lire(boutique + "/stocks/a1"), stock());
+    QVERIFY(mouvements().isEmpty());
+}
+
+// The second sale of one commit sees what the first took.
+void TestSortiesStockVentes::deuxVentesDUnCommit()
+{
+    const Carte cinq = venteDUneLigne(ligne("a1", 5, Liste{}));
+    QCOMPARE(refus({definir(boutique + "/ventes/v1", cinq), definir(boutique + "/ventes/v2", cinq)}),
+             QStringLiteral("Stock insuffisant pour 5 unité(s) de \"Savon\"."));
+    QCOMPARE(lire(boutique + "/stocks/a1"), stock());
+    QCOMPARE(refus({definir(boutique + "/ventes/v1", cinq)}), QString());
+    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_disponible"), Valeur(3));
 }
 
 void TestSortiesStockVentes::alerteAuSeuil()
@@ -204,28 +272,13 @@ void TestSortiesStockVentes::conflitPuisRevalidation()
 {
     ecrire(boutique + "/ventes/v1", vente("livre", "conflit_stock"));
     QCOMPARE(lire(boutique + "/stocks/a1"), stock());
+    // Revalidated while the stock still falls short: refused, the sale stays in conflict.
+    ecrire(boutique + "/stocks/a1",
+           Carte{{"qte_totale", 1}, {"qte_disponible", 1}, {"par_emplacement", Carte{{"E3", 1}}}});
+    QVERIFY(!refus({definir(boutique + "/ventes/v1", vente())}).isEmpty());
+    QCOMPARE(lire(boutique + "/ventes/v1").valeur("statut"), Valeur("conflit_stock"));
+    ecrire(boutique + "/stocks/a1", stock());
     ecrire(boutique + "/ventes/v1", vente());
-    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(6));
-    QCOMPARE(mouvements().size(), 2);
-}
-
-void TestSortiesStockVentes::travailReprisApresArret()
-{
-    m_serveur.reset();
-    {
-        // Stopped after the sale's commit, before its posting.
-        MagasinDocuments::Options o;
-        o.fichier = ServeurBackend::fichierDocuments(m_dossier->path());
-        MagasinDocuments magasin(o);
-        magasin.definirSelecteurDeclencheurs(declencheurSortiesStockVentes().concerne);
-        magasin.valider(projet, {definir(boutique + "/ventes/v1", vente())});
-        QVERIFY(magasin.premierDeclencheur());
-    }
-    demarrer();
-    QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(6));
-    QCOMPARE(mouvements().size(), 2);
-    m_serveur.reset();
-    demarrer();
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(6));
     QCOMPARE(mouvements().size(), 2);
 }

@@ -71,6 +71,7 @@ private slots:
     void sessionDeCaisse();
     void venteDepuisDevis();
     void refusPuisNouvelEssai();
+    void stockPrisParUneAutreCaisse();
     void horsLigne();
     void impressionALaValidation_data();
     void impressionALaValidation();
@@ -508,6 +509,25 @@ void TestValidationVente::refusPuisNouvelEssai()
     mode(0, "especes");
     valider();
     QCOMPARE(ventes().size(), 1);
+}
+
+// The last unit sold by another till between the cart and the validation: the backend refuses the sale
+// in the till's words, the cart stays for the cashier.
+void TestValidationVente::stockPrisParUneAutreCaisse()
+{
+    base();
+    ajouter("riz");
+    QCOMPARE(ecran()->nombreLignes(), 1);
+    m_caisse->stock("riz",
+                    Carte{{"lots", Liste{Carte{{"num_lot", "L1"}, {"emplacement_id", "E1"}, {"qte", 0}}}},
+                          {"par_emplacement", Carte{{"E1", 0}}},
+                          {"qte_disponible", 0}});
+    montant(0, "1000");
+    valider();
+    QCOMPARE(erreur(), QStringLiteral("Erreur : Stock insuffisant pour 1 unité(s) de \"Riz\"."));
+    QVERIFY(ventes().isEmpty());
+    QVERIFY(!ecran()->validation());
+    QCOMPARE(ecran()->nombreLignes(), 1);
 }
 
 void TestValidationVente::horsLigne()

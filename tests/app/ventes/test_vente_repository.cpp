@@ -15,6 +15,8 @@
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "backend/serveur_embarque.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -105,6 +107,7 @@ private slots:
 
     void rejeuValide();
     void rejeuEnConflit();
+    void rejeuRefuseAuCommit();
     void rejeuRelanceApresCoupure();
     void gestionnaireDeRejeu();
     void revalidation();
@@ -199,6 +202,8 @@ void TestVenteRepository::init()
 {
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
+    // The backend refuses a sale beyond the stock: a1, sold by most cases, has plenty.
+    stock("a1", Carte{{"qte_totale", 1000}, {"qte_disponible", 1000}});
 }
 
 void TestVenteRepository::cleanup()
@@ -302,6 +307,7 @@ void TestVenteRepository::creanceEtNumeros()
     QVERIFY(!credit.vente.enAttente);
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(4000));
 
+    stock("absent", Carte{{"qte_totale", 1}, {"qte_disponible", 1}});
     const AppResultatCreationVente comptant = attendre(
         depot().creerVente(vente(QStringLiteral("c1"), {ligne("absent", 3000, 1)}, {paiement("cb", 3000)})));
     QCOMPARE(document("ventes/" + comptant.venteId)->valeur("solde_restant"), Valeur(0));
@@ -761,6 +767,41 @@ void TestVenteRepository::rejeuEnConflit()
     QCOMPARE(manques[1].carte().valeur("quantite_disponible"), Valeur(0));
     alertes = notifications();
     QCOMPARE(alertes.size(), 2);
+}
+
+// The stock checked by the replay is taken before its commit (here the location its share names is
+// empty): the backend refuses the sale, which lands in conflict with its articles, its number void.
+void TestVenteRepository::rejeuRefuseAuCommit()
+{
+    stock("a1",
+          Carte{{"qte_totale", 5}, {"qte_disponible", 5}, {"par_emplacement", Carte{{"E1", 1}, {"E2", 4}}}});
+    AppLigneVente deux = ligne("a1", 1000, 2);
+    AppRepartitionLot part;
+    part.emplacementId = QStringLiteral("E1");
+    part.quantite = Nombre(2);
+    deux.repartition = {part};
+    const OperationRejouee operation =
+        enAttente(vente(std::nullopt, {deux}, {paiement("especes", 2000)}), QStringLiteral("op-course"));
+    attendre(depot().rejouerCreationVente(operation));
+
+    const QList<InstantaneDocument> ventes = collection("ventes");
+    QCOMPARE(ventes.size(), 1);
+    const Carte v = ventes.front().donnees();
+    QCOMPARE(v.valeur("statut"), Valeur("conflit_stock"));
+    QCOMPARE(v.valeur("motif_conflit"), Valeur("stock"));
+    const Liste manques = v.valeur("lignes_en_conflit").liste();
+    QCOMPARE(manques.size(), std::size_t(1));
+    QCOMPARE(manques[0].carte().valeur("article_id"), Valeur("a1"));
+    QCOMPARE(manques[0].carte().valeur("quantite_demandee"), Valeur(2));
+    QCOMPARE(notifications().size(), 1);
+    QCOMPARE(document("stocks/a1")->valeur("qte_disponible"), Valeur(5));
+    std::size_t annules = 0;
+    const QString projet = m_env->backend().options().projet;
+    const QString compteur = QStringLiteral("boutiques/%1/compteurs/factures").arg(m_boutique);
+    m_env->backend().serveur().executer([&](ServeurBackend& serveur) {
+        annules = serveur.magasin().lire(projet, compteur)->champs.valeur("numeros_annules").liste().size();
+    });
+    QCOMPARE(annules, std::size_t(1));
 }
 
 // The replay's commit landed but its answer was lost: the row fails, and its relaunch stores nothing

@@ -161,8 +161,8 @@ private:
         QString nom;
         Nombre quantite;
     };
-    // The requested quantities against qte_disponible: the conflict lines.
-    QCoro::Task<Liste> manquesDeStock(QString boutiqueId, QList<Demande> demandes) const;
+    // The requested quantities against qte_disponible: the conflict lines (with tous, one per article).
+    QCoro::Task<Liste> manquesDeStock(QString boutiqueId, QList<Demande> demandes, bool tous = false) const;
     Flux<QList<AppAvoir>>
     avoirsOu(const QString& boutiqueId, const QString& champ, const QString& valeur) const;
     QCoro::Task<AppResultatCreationVente> creerVenteHorsLigne(NouvelleVente vente, Carte payload) const;

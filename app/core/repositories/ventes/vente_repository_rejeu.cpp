@@ -7,6 +7,7 @@
 #include "app/data/repositories/stock/repartition_stock.h"
 #include "app/data/sources/contexte_application.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
 #include "platform/values/erreur.h"
@@ -120,6 +121,13 @@ void signalerAuxListes(const QString& boutiqueId, const QString& venteId)
                                                 venteId);
 }
 
+// The backend refuses a validated sale that the stock no longer covers when it is committed.
+bool estRefusDeStock(const ErreurCloud& e)
+{
+    return e.code() == QLatin1String("failed-precondition") &&
+           e.message().startsWith(QLatin1String("Stock insuffisant"));
+}
+
 QString idVenteRejouee(const QString& idOperation)
 {
     return IdentifiantsRejeu::idDocumentDerive(idOperation + QStringLiteral("/vente"));
@@ -127,7 +135,8 @@ QString idVenteRejouee(const QString& idOperation)
 
 } // namespace
 
-QCoro::Task<Liste> VenteRepository::manquesDeStock(QString boutiqueId, QList<Demande> demandes) const
+QCoro::Task<Liste>
+VenteRepository::manquesDeStock(QString boutiqueId, QList<Demande> demandes, bool tous) const
 {
     Liste manques;
     for (const Demande& d : demandes) {
@@ -138,7 +147,7 @@ QCoro::Task<Liste> VenteRepository::manquesDeStock(QString boutiqueId, QList<Dem
         const Nombre disponible = stock.existe()
                                       ? nombreOuZero(stock.donnees().valeur(QStringLiteral("qte_disponible")))
                                       : Nombre(0);
-        if (disponible < d.quantite)
+        if (tous || disponible < d.quantite)
             manques.push_back(
                 Valeur(Carte{{QStringLiteral("article_id"), d.articleId},
                              {QStringLiteral("nom_article"), d.nom},
@@ -214,7 +223,30 @@ QCoro::Task<> VenteRepository::rejouerCreationVente(OperationRejouee operation) 
     ecriture.auteurId = texteOuVide(payload, QStringLiteral("auteur_id"));
     const QString venteId = ecriture.venteId;
     QCoro::Task<bool> stockage = ecrireVente(std::move(ecriture));
-    co_await std::move(stockage);
+    bool refusee = false;
+    try {
+        co_await std::move(stockage);
+    } catch (const ErreurCloud& e) {
+        if (!estRefusDeStock(e))
+            throw;
+        refusee = true;
+    }
+    if (refusee) {
+        // Another till took the stock between the check and the commit: the sale waits in conflict. A
+        // shortfall of a lot or a location only lists every article of the sale.
+        const QList<Demande> demandes = quantitesDemandees<Demande>(lignes);
+        QCoro::Task<Liste> reverification = manquesDeStock(boutiqueId, demandes);
+        Liste manquesVus = co_await std::move(reverification);
+        if (manquesVus.empty()) {
+            QCoro::Task<Liste> toutes = manquesDeStock(boutiqueId, demandes, true);
+            manquesVus = co_await std::move(toutes);
+        }
+        const Carte details{{QStringLiteral("lignes_en_conflit"), Valeur(manquesVus)}};
+        QCoro::Task<> conflit =
+            creerVenteEnConflit(boutiqueId, details, QStringLiteral("stock"), payload, operation.idOperation);
+        co_await std::move(conflit);
+        co_return;
+    }
     signalerAuxListes(boutiqueId, venteId);
 }
 
