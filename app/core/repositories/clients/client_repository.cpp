@@ -1,6 +1,7 @@
 #include "app/core/repositories/clients/client_repository.h"
 
 #include "app/core/services/remboursement_rest_service.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -215,10 +216,14 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
                                                          QString boutiqueId,
                                                          QString clientId,
                                                          QString mode,
-                                                         double montant,
+                                                         Nombre montant,
                                                          std::optional<QString> notes) const
 {
+    DeviseRepository devises(m_documents);
+    QCoro::Task<AppDevise> resolution = devises.resoudreDeviseBoutique(boutiqueId);
+    const AppDevise devise = co_await std::move(resolution);
     RemboursementRestService::Remboursement remboursement;
+    remboursement.decimales = devise.decimales;
     remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
     remboursement.auteurUid = auteurUid;
     remboursement.champSolde = QStringLiteral("solde_creance_enc");

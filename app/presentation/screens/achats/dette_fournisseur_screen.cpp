@@ -17,6 +17,7 @@
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -265,7 +266,16 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
 QCoro::Task<> DetteFournisseurScreen::rembourser(double solde)
 {
     QPointer<DetteFournisseurScreen> moi(this);
-    auto* dialogue = new DialogueRemboursementDette(solde, this);
+    int decimales = 0;
+    try {
+        QCoro::Task<int> lectureDecimales = conteneur().attendre(decimalesDeviseBoutiqueProvider);
+        decimales = co_await std::move(lectureDecimales);
+    } catch (...) {
+        decimales = 0;
+    }
+    if (!moi)
+        co_return;
+    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this);
     QPointer<DialogueRemboursementDette> garde(dialogue);
     const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !garde)

@@ -23,6 +23,7 @@
 #include "app/presentation/providers/clients/creances_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -353,13 +354,22 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
 QCoro::Task<> CreanceDetailScreen::rembourser(double solde)
 {
     QPointer<CreanceDetailScreen> moi(this);
-    auto* dialogue = new DialogueRemboursementDette(solde, this, false);
+    int decimales = 0;
+    try {
+        QCoro::Task<int> lectureDecimales = conteneur().attendre(decimalesDeviseBoutiqueProvider);
+        decimales = co_await std::move(lectureDecimales);
+    } catch (...) {
+        decimales = 0;
+    }
+    if (!moi)
+        co_return;
+    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this, false);
     QPointer<DialogueRemboursementDette> garde(dialogue);
     const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !garde)
         co_return;
     const QString mode = dialogue->mode();
-    const double montant = dialogue->montant().versReel();
+    const Nombre montant = dialogue->montant();
     const std::optional<QString> notes = dialogue->notes();
     dialogue->deleteLater();
     Conteneur& c = conteneur();
