@@ -157,9 +157,8 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
                                                                    Nombre montant,
                                                                    std::optional<QString> notes)
 {
-    DeviseRepository devises(m_documents);
-    QCoro::Task<AppDevise> resolution = devises.resoudreDeviseBoutique(boutiqueId);
-    const int decimales = (co_await std::move(resolution)).decimales;
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
     if (!MontantMineur(montant, decimales).estPositif())
         throw ErreurRemboursementDette(QStringLiteral("Le montant doit être positif."));
     RefDocument document = m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);

@@ -219,11 +219,10 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
                                                          Nombre montant,
                                                          std::optional<QString> notes) const
 {
-    DeviseRepository devises(m_documents);
-    QCoro::Task<AppDevise> resolution = devises.resoudreDeviseBoutique(boutiqueId);
-    const AppDevise devise = co_await std::move(resolution);
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
     RemboursementRestService::Remboursement remboursement;
-    remboursement.decimales = devise.decimales;
+    remboursement.decimales = decimales;
     remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
     remboursement.auteurUid = auteurUid;
     remboursement.champSolde = QStringLiteral("solde_creance_enc");

@@ -155,8 +155,6 @@ private:
         QString auteurId;
     };
     QCoro::Task<bool> ecrireVente(EcritureVente ecriture) const;
-    // The number of decimals of the shop's currency.
-    QCoro::Task<int> decimalesBoutique(QString boutiqueId) const;
     QCoro::Task<> verifierSoldeAvoir(QString boutiqueId, QString clientId, MontantMineur montantAvoir) const;
     QCoro::Task<AppResultatCreationVente>
     creerVenteEnLigne(NouvelleVente vente, Carte document, Nombre reste, Nombre montantAvoir) const;

@@ -38,7 +38,7 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
         m_documents.collection(boutique + QStringLiteral("/avoirs")).nouveauDocument();
     const QString appareil = AppareilIdService::identifiantOuInconnu();
     BaseDocuments* documents = &m_documents;
-    QCoro::Task<int> lectureDecimales = decimalesBoutique(boutiqueId);
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
     const int decimales = co_await std::move(lectureDecimales);
     QCoro::Task<> transaction = m_documents.executerTransaction([=](TransactionCloud& t) -> QCoro::Task<> {
         QCoro::Task<InstantaneDocument> lecture = t.lire(refVente);
@@ -92,13 +92,6 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
                   {QStringLiteral("type_remboursement"), type}});
     });
     co_await std::move(transaction);
-}
-
-QCoro::Task<int> VenteRepository::decimalesBoutique(QString boutiqueId) const
-{
-    DeviseRepository devises(m_documents);
-    QCoro::Task<AppDevise> resolution = devises.resoudreDeviseBoutique(boutiqueId);
-    co_return (co_await std::move(resolution)).decimales;
 }
 
 QCoro::Task<> VenteRepository::confirmerLivraison(QString auteurId, QString boutiqueId, QString venteId) const

@@ -3,6 +3,7 @@
 #include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/utils/calcul_totaux.h"
@@ -158,7 +159,7 @@ QCoro::Task<> VenteRepository::rejouerCreationVente(OperationRejouee operation) 
     const std::optional<QString> clientId = texteOptionnel(payload, QStringLiteral("client_id"));
     const QString boutiqueId = operation.boutiqueId;
 
-    QCoro::Task<int> lectureDecimales = decimalesBoutique(boutiqueId);
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
     const int decimales = co_await std::move(lectureDecimales);
     const MontantMineur avoir = montantAvoir(paiements, decimales);
     if (avoir.estPositif()) {
