@@ -5,8 +5,8 @@
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/cout_entree_stock.h"
-#include "backend/functions/depenses_liees.h"
 #include "backend/functions/decimales_devise.h"
+#include "backend/functions/depenses_liees.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
@@ -210,8 +210,9 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
             return d ? std::optional<Carte>(d->champs) : std::nullopt;
         },
         boutiqueId);
-    if (auto dette = hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement,
-                                            MontantMineur(Nombre::depuisValeur(quantite) * Nombre(prix), decimales)))
+    if (auto dette =
+            hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement,
+                                   MontantMineur(Nombre::depuisValeur(quantite) * Nombre(prix), decimales)))
         if (contexte.lire(dette->chemin))
             contexte.ecrire(std::move(*dette));
     return Carte();

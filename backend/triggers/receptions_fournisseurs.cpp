@@ -82,8 +82,8 @@ public:
                 journaliser(ligne, QStringLiteral("quantité reçue nulle ou négative"));
                 continue;
             }
-            du += MontantMineur(q * Nombre::depuisValeur(nombre(ligne, QStringLiteral("prix_achat_reel_enc"))),
-                                decimales);
+            du += MontantMineur(
+                q * Nombre::depuisValeur(nombre(ligne, QStringLiteral("prix_achat_reel_enc"))), decimales);
             posterLigne(ligne, charges[i]);
         }
         QList<Ecriture> ecritures = ecrituresArticles();

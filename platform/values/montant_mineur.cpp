@@ -133,8 +133,9 @@ Nombre arrondirMontant(Nombre montant, int decimales)
 
 Nombre arrondirQuantite(Nombre quantite)
 {
-    if (quantite.estEntier())
+    const double x = quantite.versReel();
+    if (quantite.estEntier() || !std::isfinite(x) || std::fabs(x) >= 1e9)
         return quantite;
     const MontantMineur q(quantite, decimalesQuantite);
-    return Nombre(static_cast<double>(q.unites()) / 1e6);
+    return Nombre(static_cast<double>(q.unites()) / static_cast<double>(facteur(decimalesQuantite)));
 }

@@ -50,5 +50,6 @@ Nombre arrondirMontant(Nombre montant, int decimales);
 
 // Decimal quantities (weights, volumes) are entered and compared to the millionth.
 inline constexpr int decimalesQuantite = 6;
-// The quantity rounded to decimalesQuantite; an integer stays an integer, a real stays a real.
+// The quantity rounded to decimalesQuantite; an integer stays an integer, a real stays a real (one beyond
+// 10^9 is left as it is).
 Nombre arrondirQuantite(Nombre quantite);

@@ -78,7 +78,8 @@ QCoro::Task<void> boucle(const RemboursementRestService::Remboursement& r)
             throw ErreurFonctionServeur(QStringLiteral("not-found"),
                                         r.libelleParent + QStringLiteral(" introuvable."), false,
                                         ErreurFonctionServeur::avertissementStock);
-        const MontantMineur solde = MontantMineur::depuisValeur(parent.champs.valeur(r.champSolde), r.decimales);
+        const MontantMineur solde =
+            MontantMineur::depuisValeur(parent.champs.valeur(r.champSolde), r.decimales);
         if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde,
                                                             MontantMineur(r.montant, r.decimales), solde))
             throw ErreurFonctionServeur(QStringLiteral("failed-precondition"), *refus, false,

@@ -389,12 +389,15 @@ void TestParametresCaisse::journalDesModifications()
     m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, doc);
     m_ecran.reset();
     ecran = ouvrir();
-    QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champFondDefaut"))->texte(), QStringLiteral("150"));
+    QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champFondDefaut"))->texte(),
+             QStringLiteral("150"));
     enregistrer();
     QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_caisse")), 1);
     QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_rdv_en_ligne")), 1);
-    QCOMPARE(reglage(QStringLiteral("config_caisse")).valeur(QStringLiteral("fond_defaut_enc")), Valeur(150.0));
-    QCOMPARE(reglage(QStringLiteral("config_rdv_en_ligne")).valeur(QStringLiteral("delai_annulation_client_heures")),
+    QCOMPARE(reglage(QStringLiteral("config_caisse")).valeur(QStringLiteral("fond_defaut_enc")),
+             Valeur(150.0));
+    QCOMPARE(reglage(QStringLiteral("config_rdv_en_ligne"))
+                 .valeur(QStringLiteral("delai_annulation_client_heures")),
              Valeur(24.0));
 }
 

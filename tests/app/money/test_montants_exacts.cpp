@@ -18,31 +18,6 @@
 #include "platform/values/montant_mineur.h"
 #include "tests/app/sync/environnement_sync.h"
 
-namespace
-{
-
-Carte ligneRecue(const Valeur& quantite, const Valeur& prix)
-{
-    return Carte{{"article_id", "a1"},          {"quantite_recue", quantite},
-                 {"prix_achat_reel_enc", prix}, {"charges_liees", Liste{}},
-                 {"num_lot", nullptr},          {"emplacement_id", "E1"}};
-}
-
-Carte reception(const char* mode, const Valeur& quantite, const Valeur& prix, const QString& bcId = {})
-{
-    Carte r{{"fournisseur_id", "f1"},
-            {"mode_paiement", mode},
-            {"date_reception", Horodatage::depuisQDateTime(QDateTime::currentDateTimeUtc())},
-            {"statut", "partielle"},
-            {"lignes", Liste{Valeur(ligneRecue(quantite, prix))}},
-            {"auteur_id", "u1"}};
-    if (!bcId.isEmpty())
-        r.inserer("bc_id", bcId);
-    return r;
-}
-
-} // namespace
-
 // Amounts summed, compared and stored in the currency's minor units, in a 2-decimal currency and in XAF.
 class TestMontantsExacts : public QObject
 {
@@ -57,6 +32,24 @@ private slots:
     void montants();
 
 private:
+    static Carte ligneRecue(const Valeur& quantite, const Valeur& prix)
+    {
+        return Carte{{"article_id", "a1"},       {"quantite_recue", quantite}, {"prix_achat_reel_enc", prix},
+                     {"charges_liees", Liste{}}, {"num_lot", nullptr},         {"emplacement_id", "E1"}};
+    }
+    static Carte
+    reception(const char* mode, const Valeur& quantite, const Valeur& prix, const QString& bcId = {})
+    {
+        Carte r{{"fournisseur_id", "f1"},
+                {"mode_paiement", mode},
+                {"date_reception", Horodatage::depuisQDateTime(QDateTime::currentDateTimeUtc())},
+                {"statut", "partielle"},
+                {"lignes", Liste{Valeur(ligneRecue(quantite, prix))}},
+                {"auteur_id", "u1"}};
+        if (!bcId.isEmpty())
+            r.inserer("bc_id", bcId);
+        return r;
+    }
     QString chemin(const QString& relatif) const
     {
         return QStringLiteral("boutiques/%1/%2").arg(m_boutique, relatif);
@@ -87,10 +80,10 @@ private:
     QString clientDivers()
     {
         BaseDocuments& d = m_env->kit().documents();
-        const InstantaneRequete r = attendre(d.lire(
-            RequeteCloud(d.collection(chemin(QStringLiteral("clients"))))
-                .filtrer(QStringLiteral("est_client_divers"), OperateurFiltre::Egal, Valeur(true)),
-            SourceLecture::Serveur));
+        const InstantaneRequete r = attendre(
+            d.lire(RequeteCloud(d.collection(chemin(QStringLiteral("clients"))))
+                       .filtrer(QStringLiteral("est_client_divers"), OperateurFiltre::Egal, Valeur(true)),
+                   SourceLecture::Serveur));
         return r.documents.empty() ? QString() : r.documents.front().id();
     }
 
@@ -128,14 +121,22 @@ void TestMontantsExacts::montants_data()
     QTest::addColumn<Valeur>("a");
     QTest::addColumn<Valeur>("b");
     QTest::addColumn<Valeur>("c");
-    QTest::newRow("EUR vente") << "EUR" << "vente" << Valeur(10.30) << Valeur(10.10) << Valeur(0.20);
-    QTest::newRow("EUR créance") << "EUR" << "creance" << Valeur(0.1) << Valeur(0.2) << Valeur(0.3);
-    QTest::newRow("EUR dette") << "EUR" << "dette" << Valeur(0.1) << Valeur() << Valeur(0.3);
-    QTest::newRow("EUR réception") << "EUR" << "reception" << Valeur(0.7) << Valeur(0.1) << Valeur(0.8);
-    QTest::newRow("XAF vente") << "XAF" << "vente" << Valeur(1030) << Valeur(1010) << Valeur(20);
-    QTest::newRow("XAF créance") << "XAF" << "creance" << Valeur(100) << Valeur(200) << Valeur(300);
-    QTest::newRow("XAF dette") << "XAF" << "dette" << Valeur(100) << Valeur() << Valeur(300);
-    QTest::newRow("XAF réception") << "XAF" << "reception" << Valeur(0.7) << Valeur(0.1) << Valeur(0.8);
+    QTest::newRow("EUR vente") << "EUR"
+                               << "vente" << Valeur(10.30) << Valeur(10.10) << Valeur(0.20);
+    QTest::newRow("EUR créance") << "EUR"
+                                 << "creance" << Valeur(0.1) << Valeur(0.2) << Valeur(0.3);
+    QTest::newRow("EUR dette") << "EUR"
+                               << "dette" << Valeur(0.1) << Valeur() << Valeur(0.3);
+    QTest::newRow("EUR réception") << "EUR"
+                                   << "reception" << Valeur(0.7) << Valeur(0.1) << Valeur(0.8);
+    QTest::newRow("XAF vente") << "XAF"
+                               << "vente" << Valeur(1030) << Valeur(1010) << Valeur(20);
+    QTest::newRow("XAF créance") << "XAF"
+                                 << "creance" << Valeur(100) << Valeur(200) << Valeur(300);
+    QTest::newRow("XAF dette") << "XAF"
+                               << "dette" << Valeur(100) << Valeur() << Valeur(300);
+    QTest::newRow("XAF réception") << "XAF"
+                                   << "reception" << Valeur(0.7) << Valeur(0.1) << Valeur(0.8);
 }
 
 void TestMontantsExacts::montants()
@@ -149,8 +150,9 @@ void TestMontantsExacts::montants()
     attendre(d.mettreAJour(d.document(QStringLiteral("boutiques/") + m_boutique),
                            Carte{{QStringLiteral("devise_code"), devise}}));
     const int decimales = devise == QLatin1String("EUR") ? 2 : 0;
-    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")),
-                            Carte{{"raison_sociale", "Éts Kamga"}, {"statut", "actif"}, {"solde_dette_enc", 0}});
+    m_env->ecrireSurServeur(
+        chemin(QStringLiteral("fournisseurs/f1")),
+        Carte{{"raison_sociale", "Éts Kamga"}, {"statut", "actif"}, {"solde_dette_enc", 0}});
 
     if (cas == QLatin1String("vente")) {
         QTRY_VERIFY(!clientDivers().isEmpty());
@@ -175,20 +177,23 @@ void TestMontantsExacts::montants()
         QCOMPARE(document(QStringLiteral("ventes/") + r.venteId).valeur("solde_restant"), Valeur(0));
         QCOMPARE(document(QStringLiteral("clients/") + divers).valeur("solde_creance_enc"), avant);
     } else if (cas == QLatin1String("creance")) {
-        m_env->ecrireSurServeur(chemin(QStringLiteral("clients/k1")), Carte{{"nom", "Awa"}, {"statut", "actif"}});
+        m_env->ecrireSurServeur(chemin(QStringLiteral("clients/k1")),
+                                Carte{{"nom", "Awa"}, {"statut", "actif"}});
         incrementer(QStringLiteral("clients/k1"), QStringLiteral("solde_creance_enc"), a);
         incrementer(QStringLiteral("clients/k1"), QStringLiteral("solde_creance_enc"), b);
         attendre(m_conteneur->lire(clientRepositoryProvider)
                      ->enregistrerRemboursement(m_env->uid(), m_boutique, QStringLiteral("k1"),
-                                                QStringLiteral("especes"), Nombre::depuisValeur(c), std::nullopt));
+                                                QStringLiteral("especes"), Nombre::depuisValeur(c),
+                                                std::nullopt));
         QCOMPARE(document(QStringLiteral("clients/k1")).valeur("solde_creance_enc"), Valeur(0));
     } else if (cas == QLatin1String("dette")) {
         for (int i = 1; i <= 3; ++i)
             m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r%1").arg(i)),
                                     reception("credit_fournisseur", Valeur(1), a));
         const MontantMineur attendu(Nombre::depuisValeur(c), decimales);
-        QTRY_VERIFY(MontantMineur::depuisValeur(document(QStringLiteral("fournisseurs/f1")).valeur("solde_dette_enc"),
-                                                decimales) == attendu);
+        QTRY_VERIFY(
+            MontantMineur::depuisValeur(document(QStringLiteral("fournisseurs/f1")).valeur("solde_dette_enc"),
+                                        decimales) == attendu);
         attendre(m_conteneur->lire(fournisseurRepositoryProvider)
                      ->enregistrerRemboursementDette(m_env->uid(), m_boutique, QStringLiteral("f1"),
                                                      QStringLiteral("virement"), Nombre::depuisValeur(c),
@@ -200,10 +205,14 @@ void TestMontantsExacts::montants()
             chemin(QStringLiteral("bons_commande/bc1")),
             Carte{{"statut", "confirme"},
                   {"fournisseur_id", "f1"},
-                  {"lignes", Liste{Valeur(Carte{{"article_id", "a1"}, {"quantite", c}, {"prix_achat_unitaire_enc", 1}})}}});
-        m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r1")), reception("especes", a, Valeur(1), "bc1"));
-        QTRY_COMPARE(document(QStringLiteral("bons_commande/bc1")).valeur("statut"), Valeur("en_cours_reception"));
-        m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r2")), reception("especes", b, Valeur(1), "bc1"));
+                  {"lignes", Liste{Valeur(Carte{
+                                 {"article_id", "a1"}, {"quantite", c}, {"prix_achat_unitaire_enc", 1}})}}});
+        m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r1")),
+                                reception("especes", a, Valeur(1), "bc1"));
+        QTRY_COMPARE(document(QStringLiteral("bons_commande/bc1")).valeur("statut"),
+                     Valeur("en_cours_reception"));
+        m_env->ecrireSurServeur(chemin(QStringLiteral("receptions/r2")),
+                                reception("especes", b, Valeur(1), "bc1"));
         QTRY_COMPARE(document(QStringLiteral("bons_commande/bc1")).valeur("statut"),
                      Valeur("receptionne_totalement"));
     }

@@ -11,8 +11,8 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/services/rest/firestore_rest_write_service.h"
-#include "platform/values/montant_mineur.h"
 #include "platform/system/horloge.h"
+#include "platform/values/montant_mineur.h"
 #include "tests/backend/client_services.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/proxy_coupure.h"
@@ -182,11 +182,10 @@ void TestRestCommits::montants()
     QFETCH(double, montant);
     QFETCH(double, solde);
     QFETCH(QString, message);
-    QCOMPARE(
-        verifierMontantRemboursement(change, QStringLiteral("créance"), MontantMineur(Nombre(montant), 2),
-                                     MontantMineur(Nombre(solde), 2))
-            .value_or(QString()),
-        message);
+    QCOMPARE(verifierMontantRemboursement(change, QStringLiteral("créance"),
+                                          MontantMineur(Nombre(montant), 2), MontantMineur(Nombre(solde), 2))
+                 .value_or(QString()),
+             message);
 }
 
 RemboursementRestService::Remboursement TestRestCommits::remboursement(double montant)

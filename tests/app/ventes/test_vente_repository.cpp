@@ -849,8 +849,9 @@ void TestVenteRepository::revalidation()
     } catch (const Erreur& e) {
         deuxieme = e.message();
     }
-    QCOMPARE(deuxieme, QStringLiteral(
-                           "Cette vente n'est plus en conflit de stock : actualisez-la avant de la revalider."));
+    QCOMPARE(
+        deuxieme,
+        QStringLiteral("Cette vente n'est plus en conflit de stock : actualisez-la avant de la revalider."));
     QCOMPARE(lue().numFacture, r.vente.numFacture);
     const AppVenteResume v = lue();
     QCOMPARE(v.statut, QStringLiteral("validee"));

@@ -62,7 +62,8 @@ private slots:
     void horsLimites()
     {
         QVERIFY_THROWS_EXCEPTION(ErreurValeur, MontantMineur(Nombre(1e300), 2));
-        QVERIFY_THROWS_EXCEPTION(ErreurValeur, MontantMineur(Nombre(std::numeric_limits<double>::infinity()), 0));
+        QVERIFY_THROWS_EXCEPTION(ErreurValeur,
+                                 MontantMineur(Nombre(std::numeric_limits<double>::infinity()), 0));
         QVERIFY_THROWS_EXCEPTION(ErreurValeur, MontantMineur(Nombre(1), 7));
     }
 };

@@ -1,7 +1,6 @@
 #include "app/core/repositories/clients/client_repository.h"
 
 #include "app/core/services/remboursement_rest_service.h"
-#include "app/data/repositories/reference/devise_repository.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
@@ -10,6 +9,7 @@
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"

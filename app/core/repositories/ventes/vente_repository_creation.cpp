@@ -192,8 +192,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
         document.inserer(QStringLiteral("imprime"), false);
         document.inserer(QStringLiteral("date"), horloge);
         document.inserer(QStringLiteral("modif_timestamp"), horloge);
-        QCoro::Task<AppResultatCreationVente> creation =
-            creerVenteEnLigne(std::move(v), std::move(document), reste.versNombre(), montantAvoir.versNombre());
+        QCoro::Task<AppResultatCreationVente> creation = creerVenteEnLigne(
+            std::move(v), std::move(document), reste.versNombre(), montantAvoir.versNombre());
         co_return co_await std::move(creation);
     }
 
@@ -217,9 +217,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     co_return co_await std::move(creation);
 }
 
-QCoro::Task<> VenteRepository::verifierSoldeAvoir(QString boutiqueId,
-                                                  QString clientId,
-                                                  MontantMineur montantAvoir) const
+QCoro::Task<>
+VenteRepository::verifierSoldeAvoir(QString boutiqueId, QString clientId, MontantMineur montantAvoir) const
 {
     QCoro::Task<InstantaneDocument> lecture = m_documents.lire(
         m_documents.document(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, clientId)),
@@ -248,7 +247,7 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
                          m_documents.document(boutique + QStringLiteral("/clients/") + *e.clientId))
                    : std::nullopt;
     const MontantMineur zero(Nombre(0), e.decimales);
-    const MontantMineur surplus = client ? MontantMineur(e.surplus, e.decimales) : zero;
+    const MontantMineur surplus = client ? std::max(MontantMineur(e.surplus, e.decimales), zero) : zero;
     const MontantMineur montantAvoir(e.montantAvoir, e.decimales);
     const MontantMineur reste = client ? MontantMineur(e.reste, e.decimales) : zero;
 

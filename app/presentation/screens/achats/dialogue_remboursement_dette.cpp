@@ -22,7 +22,8 @@ DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
     setWindowTitle(QStringLiteral("Enregistrer un remboursement"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
-    auto* soldeActuel = new QLabel(QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde.versNombre().versReel()), this);
+    auto* soldeActuel = new QLabel(
+        QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde.versNombre().versReel()), this);
     soldeActuel->setObjectName(QStringLiteral("soldeActuel"));
     appliquerStyleTexte(soldeActuel, AppTextStyles::texteCourant());
     disposition->addWidget(soldeActuel);

@@ -82,7 +82,8 @@ Nombre CreateVenteScreen::montantDe(const _PaiementSaisi& paiement)
 namespace
 {
 
-// An amount of the screen in minor units; one beyond what an amount can hold counts as 0, as an unreadable text.
+// An amount of the screen in minor units; one beyond what an amount can hold counts as 0, as an unreadable
+// text.
 MontantMineur enMineur(Nombre montant, int decimales)
 {
     try {
@@ -150,8 +151,8 @@ std::optional<QString> CreateVenteScreen::_erreurDepassement(int index) const
             du -= enMineur(montantDe(m_etat.paiements.at(i)), d);
     const MontantMineur montant = enMineur(montantDe(p), d);
     if (montant.estPositif() && montant > du)
-        return QStringLiteral("Le montant dépasse le solde restant à payer (") + texteFixe(du.versNombre(), 0) +
-               QStringLiteral(").");
+        return QStringLiteral("Le montant dépasse le solde restant à payer (") +
+               texteFixe(du.versNombre(), 0) + QStringLiteral(").");
     return std::nullopt;
 }
 
