@@ -16,7 +16,6 @@
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
-#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -266,13 +265,8 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
 QCoro::Task<> DetteFournisseurScreen::rembourser(double solde)
 {
     QPointer<DetteFournisseurScreen> moi(this);
-    int decimales = 0;
-    try {
-        QCoro::Task<int> lectureDecimales = conteneur().attendre(decimalesDeviseBoutiqueProvider);
-        decimales = co_await std::move(lectureDecimales);
-    } catch (...) {
-        decimales = 0;
-    }
+    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
+    const int decimales = co_await std::move(lectureDecimales);
     if (!moi)
         co_return;
     auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this);

@@ -7,9 +7,11 @@
 #include "app/data/models/app_remboursement_dette.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "platform/state/conteneur.h"
 #include "platform/values/erreur.h"
 
 DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
@@ -58,6 +60,16 @@ DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
 QString DialogueRemboursementDette::mode() const
 {
     return m_mode->currentData().toString();
+}
+
+QCoro::Task<int> DialogueRemboursementDette::decimalesBoutique(Conteneur* conteneur)
+{
+    try {
+        QCoro::Task<int> lecture = conteneur->attendre(decimalesDeviseBoutiqueProvider);
+        co_return co_await std::move(lecture);
+    } catch (...) {
+        co_return 0;
+    }
 }
 
 std::optional<QString> DialogueRemboursementDette::notes() const

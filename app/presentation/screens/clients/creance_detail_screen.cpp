@@ -21,7 +21,6 @@
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/clients/creances_providers.h"
-#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -354,13 +353,8 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
 QCoro::Task<> CreanceDetailScreen::rembourser(double solde)
 {
     QPointer<CreanceDetailScreen> moi(this);
-    int decimales = 0;
-    try {
-        QCoro::Task<int> lectureDecimales = conteneur().attendre(decimalesDeviseBoutiqueProvider);
-        decimales = co_await std::move(lectureDecimales);
-    } catch (...) {
-        decimales = 0;
-    }
+    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
+    const int decimales = co_await std::move(lectureDecimales);
     if (!moi)
         co_return;
     auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this, false);
