@@ -1,13 +1,13 @@
 #include "backend/functions/dette_fournisseur.h"
 
-#include "backend/functions/prix_revient.h"
+#include "platform/values/montant_mineur.h"
 
 std::optional<Ecriture> hausseDetteFournisseur(const QString& boutiqueId,
                                                const QString& fournisseurId,
                                                const QString& modePaiement,
-                                               double montant)
+                                               MontantMineur montant)
 {
-    if (modePaiement != QLatin1String("credit_fournisseur") || fournisseurId.isEmpty() || montant == 0)
+    if (modePaiement != QLatin1String("credit_fournisseur") || fournisseurId.isEmpty() || montant.estNul())
         return std::nullopt;
     Ecriture e;
     e.chemin = QStringLiteral("boutiques/%1/fournisseurs/%2").arg(boutiqueId, fournisseurId);
@@ -15,7 +15,7 @@ std::optional<Ecriture> hausseDetteFournisseur(const QString& boutiqueId,
     e.transformations.append(
         {CheminChamp{{QStringLiteral("solde_dette_enc")}, QStringLiteral("solde_dette_enc")},
          Transformation::Genre::Increment,
-         montantStocke(montant),
+         montant.versValeur(),
          {}});
     e.precondition.genre = Precondition::Genre::Existe;
     return e;

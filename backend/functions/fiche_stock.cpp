@@ -6,6 +6,7 @@
 
 #include "backend/functions/erreur_fonction.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/texte_nombre.h"
 
 namespace
@@ -58,7 +59,7 @@ Valeur sommeQuantites(const Valeur& a, const Valeur& b)
     qint64 resultat = 0;
     if (x.estEntier() && y.estEntier() && !__builtin_add_overflow(x.versEntier(), y.versEntier(), &resultat))
         return resultat;
-    return x.versReel() + y.versReel();
+    return arrondirQuantite(Nombre(x.versReel() + y.versReel())).versValeur();
 }
 
 Valeur opposeQuantite(const Valeur& v)

@@ -5,6 +5,7 @@
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/cout_entree_stock.h"
+#include "backend/functions/decimales_devise.h"
 #include "backend/functions/depenses_liees.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/droits_boutique.h"
@@ -13,6 +14,7 @@
 #include "backend/functions/mouvement_stock.h"
 #include "backend/functions/prix_revient.h"
 #include "backend/functions/registre_fonctions.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -202,8 +204,15 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.fournisseurId = fournisseurId ? fournisseurId : fournisseurPrincipal(article->champs);
     lierCharges(contexte, charges, journaliserMouvement(contexte, boutiqueId, mouvement));
     const QString fournisseurDette = mouvement.fournisseurId.value_or(QString());
+    const int decimales = decimalesDevise(
+        [&](const QString& chemin) {
+            const auto d = contexte.lire(chemin);
+            return d ? std::optional<Carte>(d->champs) : std::nullopt;
+        },
+        boutiqueId);
     if (auto dette =
-            hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement, quantite.versReel() * prix))
+            hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement,
+                                   MontantMineur(Nombre::depuisValeur(quantite) * Nombre(prix), decimales)))
         if (contexte.lire(dette->chemin))
             contexte.ecrire(std::move(*dette));
     return Carte();

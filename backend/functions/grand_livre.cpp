@@ -1,60 +1,34 @@
 #include "backend/functions/grand_livre.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
-
 #include "backend/functions/contexte_fonction.h"
 #include "backend/functions/erreur_fonction.h"
 #include "platform/economie/app_config_frais.h"
+#include "platform/values/erreur.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 namespace
 {
 
-// Beyond this (10^15 units) an amount is refused: hundredths stay far inside 64 bits.
-constexpr double limiteUnites = 1e15;
+// The platform's wallets and credits are counted in hundredths.
+constexpr int decimalesGrandLivre = 2;
 
 [[noreturn]] void montantInvalide()
 {
     throw ErreurFonction(CodeStatut::ArgumentInvalide, QStringLiteral("Montant invalide."));
 }
 
-// The shortest fixed-notation text of x that reads back as x, rounded at the second decimal.
-Centimes arrondirReel(double x)
-{
-    if (!std::isfinite(x) || std::fabs(x) >= limiteUnites)
-        montantInvalide();
-    char tampon[64];
-    const auto [fin, ec] =
-        std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
-    if (ec != std::errc())
-        montantInvalide();
-    const std::string texte(tampon, fin);
-    const size_t point = texte.find('.');
-    const std::string entiere = texte.substr(0, point);
-    const std::string decimales = point == std::string::npos ? std::string() : texte.substr(point + 1);
-    Centimes c = std::stoll(entiere) * 100;
-    const auto chiffre = [&](size_t i) { return i < decimales.size() ? decimales[i] - '0' : 0; };
-    c += chiffre(0) * 10 + chiffre(1);
-    if (chiffre(2) >= 5)
-        ++c;
-    return x < 0 ? -c : c;
-}
-
 } // namespace
 
 Centimes versCentimes(const Valeur& nombre)
 {
-    if (nombre.estEntier()) {
-        const qint64 n = nombre.versEntier();
-        if (n >= qint64(limiteUnites) || n <= -qint64(limiteUnites))
-            montantInvalide();
-        return n * 100;
-    }
-    if (!nombre.estReel())
+    if (!nombre.estNombre())
         montantInvalide();
-    return arrondirReel(nombre.versReel());
+    try {
+        return MontantMineur(Nombre::depuisValeur(nombre), decimalesGrandLivre).unites();
+    } catch (const ErreurValeur&) {
+        montantInvalide();
+    }
 }
 
 Centimes montantArgument(const Valeur& nombre)
@@ -67,9 +41,7 @@ Centimes montantArgument(const Valeur& nombre)
 
 Valeur valeurMontant(Centimes c)
 {
-    if (c % 100 == 0)
-        return Valeur(c / 100);
-    return Valeur(static_cast<double>(c) / 100.0);
+    return MontantMineur::depuisUnites(c, decimalesGrandLivre).versValeur();
 }
 
 Centimes montantParametre(const Valeur& v)

@@ -8,6 +8,7 @@
 
 #include "backend/functions/agregats_journaliers.h"
 #include "backend/functions/cout_entree_stock.h"
+#include "backend/functions/decimales_devise.h"
 #include "backend/functions/dette_fournisseur.h"
 #include "backend/functions/fiche_stock.h"
 #include "backend/functions/mouvement_stock.h"
@@ -15,6 +16,7 @@
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -71,15 +73,17 @@ public:
             if (l.estCarte())
                 m_lignes.append(l.carte());
         const QList<double> charges = chargesDesLignes();
-        double du = 0;
+        const int decimales = decimalesDevise([this](const QString& c) { return lire(c); }, m_boutiqueId);
+        MontantMineur du(Nombre(0), decimales);
         for (int i = 0; i < m_lignes.size(); ++i) {
             const Carte& ligne = m_lignes[i];
-            const double q = nombre(ligne, QStringLiteral("quantite_recue")).versReel();
-            if (q <= 0) {
+            const Nombre q = Nombre::depuisValeur(nombre(ligne, QStringLiteral("quantite_recue")));
+            if (!MontantMineur(q, decimalesQuantite).estPositif()) {
                 journaliser(ligne, QStringLiteral("quantité reçue nulle ou négative"));
                 continue;
             }
-            du += q * nombre(ligne, QStringLiteral("prix_achat_reel_enc")).versReel();
+            du += MontantMineur(
+                q * Nombre::depuisValeur(nombre(ligne, QStringLiteral("prix_achat_reel_enc"))), decimales);
             posterLigne(ligne, charges[i]);
         }
         QList<Ecriture> ecritures = ecrituresArticles();
@@ -233,7 +237,7 @@ private:
         return ecritures;
     }
 
-    std::optional<Ecriture> detteFournisseur(double du) const
+    std::optional<Ecriture> detteFournisseur(MontantMineur du) const
     {
         const QString fournisseurId = texte(m_reception, QStringLiteral("fournisseur_id"));
         auto hausse = hausseDetteFournisseur(m_boutiqueId, fournisseurId,
@@ -248,13 +252,13 @@ private:
     }
 
     // The goods' cost, paid or on credit, in the purchases of the reception's day.
-    std::optional<Ecriture> achatsDuJour(double du) const
+    std::optional<Ecriture> achatsDuJour(MontantMineur du) const
     {
         const Valeur date = m_reception.valeur(QStringLiteral("date_reception"));
-        if (du == 0 || !date.estHorodatage())
+        if (du.estNul() || !date.estHorodatage())
             return std::nullopt;
         return ajouterAuxAgregats(m_boutiqueId, date.versHorodatage().versQDateTimeLocale().date(),
-                                  {{QStringLiteral("achats_enc"), montantStocke(du)}});
+                                  {{QStringLiteral("achats_enc"), du.versValeur()}});
     }
 
     // Quantities per article: received over all of the order's receptions, and ordered.
@@ -275,17 +279,20 @@ private:
         filtre.champ = champ({QStringLiteral("bc_id")});
         filtre.valeur = bcId;
         requete.filtre = filtre;
-        QMap<QString, double> recu;
+        // Quantities in millionths, so that 0.7 + 0.1 received covers 0.8 ordered.
+        const auto ajouter = [](QMap<QString, qint64>& totaux, const Carte& ligne, const QString& champ) {
+            totaux[texte(ligne, QStringLiteral("article_id"))] +=
+                MontantMineur(Nombre::depuisValeur(nombre(ligne, champ)), decimalesQuantite).unites();
+        };
+        QMap<QString, qint64> recu;
         for (const DocumentStocke& d : m_magasin.executer(m_projet, requete).documents)
             for (const Valeur& l : d.champs.valeur(QStringLiteral("lignes")).liste())
                 if (l.estCarte())
-                    recu[texte(l.carte(), QStringLiteral("article_id"))] +=
-                        nombre(l.carte(), QStringLiteral("quantite_recue")).versReel();
-        QMap<QString, double> commande;
+                    ajouter(recu, l.carte(), QStringLiteral("quantite_recue"));
+        QMap<QString, qint64> commande;
         for (const Valeur& l : bc->valeur(QStringLiteral("lignes")).liste())
             if (l.estCarte())
-                commande[texte(l.carte(), QStringLiteral("article_id"))] +=
-                    nombre(l.carte(), QStringLiteral("quantite")).versReel();
+                ajouter(commande, l.carte(), QStringLiteral("quantite"));
         bool complet = true;
         for (auto it = commande.cbegin(); it != commande.cend(); ++it)
             complet = complet && recu.value(it.key(), 0) >= it.value();

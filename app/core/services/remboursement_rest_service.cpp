@@ -1,6 +1,5 @@
 #include "app/core/services/remboursement_rest_service.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include <QTimer>
@@ -10,21 +9,27 @@
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/traduction_erreur_commit.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/valeur.h"
 
 using Json = nlohmann::ordered_json;
 using namespace FirestoreRestCommitService;
 
-std::optional<QString>
-verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde)
+std::optional<QString> verifierMontantRemboursement(bool soldeChange,
+                                                    const QString& libelleSolde,
+                                                    MontantMineur montant,
+                                                    MontantMineur solde)
 {
-    if (montant <= 0)
+    const auto arrondi = [](MontantMineur m) {
+        return QString::number(MontantMineur(m.versNombre(), 0).unites());
+    };
+    if (!montant.estPositif())
         return QStringLiteral("Le montant doit être positif.");
     if (montant > solde)
-        return QStringLiteral("Le montant du remboursement (") + QString::number(std::llround(montant)) +
+        return QStringLiteral("Le montant du remboursement (") + arrondi(montant) +
                QStringLiteral(") dépasse le solde de ") + libelleSolde + QStringLiteral(" actuel") +
                (soldeChange ? QStringLiteral(", qui a changé entretemps") : QString()) +
-               QStringLiteral(" (") + QString::number(std::llround(solde)) + QStringLiteral(").");
+               QStringLiteral(" (") + arrondi(solde) + QStringLiteral(").");
     return std::nullopt;
 }
 
@@ -48,12 +53,13 @@ QString cheminRemboursement(const RemboursementRestService::Remboursement& r)
 // The parent's update then the repayment's creation, for one commit.
 Json ecrituresRemboursement(const RemboursementRestService::Remboursement& r,
                             const DocumentRestLu& parent,
-                            double solde)
+                            MontantMineur solde)
 {
-    const Carte champsParent{{r.champSolde, Valeur(solde - r.montant)},
+    const MontantMineur montant(r.montant, r.decimales);
+    const Carte champsParent{{r.champSolde, (solde - montant).versValeur()},
                              {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
                              {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
-    const Carte champsRemboursement{{QStringLiteral("montant_enc"), Valeur(r.montant)},
+    const Carte champsRemboursement{{QStringLiteral("montant_enc"), montant.versValeur()},
                                     {QStringLiteral("mode"), Valeur(r.mode)},
                                     {QStringLiteral("notes"), r.notes ? Valeur(*r.notes) : Valeur()},
                                     {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
@@ -72,9 +78,10 @@ QCoro::Task<void> boucle(const RemboursementRestService::Remboursement& r)
             throw ErreurFonctionServeur(QStringLiteral("not-found"),
                                         r.libelleParent + QStringLiteral(" introuvable."), false,
                                         ErreurFonctionServeur::avertissementStock);
-        const Valeur valeurSolde = parent.champs.valeur(r.champSolde);
-        const double solde = valeurSolde.estNombre() ? valeurSolde.versReel() : 0;
-        if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde, r.montant, solde))
+        const MontantMineur solde =
+            MontantMineur::depuisValeur(parent.champs.valeur(r.champSolde), r.decimales);
+        if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde,
+                                                            MontantMineur(r.montant, r.decimales), solde))
             throw ErreurFonctionServeur(QStringLiteral("failed-precondition"), *refus, false,
                                         ErreurFonctionServeur::avertissementStock);
         const Json ecritures = ecrituresRemboursement(r, parent, solde);

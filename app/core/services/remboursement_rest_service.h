@@ -6,12 +6,17 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include "platform/values/nombre.h"
+
 class ErreurCommitRest;
+class MontantMineur;
 class ErreurFonctionServeur;
 
 // The refusal message of a repayment amount against the balance, or none when it is acceptable.
-std::optional<QString>
-verifierMontantRemboursement(bool soldeChange, const QString& libelleSolde, double montant, double solde);
+std::optional<QString> verifierMontantRemboursement(bool soldeChange,
+                                                    const QString& libelleSolde,
+                                                    MontantMineur montant,
+                                                    MontantMineur solde);
 
 // Lowers a balance and records its repayment document in one guarded commit.
 namespace RemboursementRestService
@@ -26,10 +31,11 @@ struct Remboursement {
     QString libelleParent;
     QString libelleSolde;
     QString mode;
-    double montant = 0;
+    Nombre montant;
     std::optional<QString> notes;
     QString remboursementId;
     QString sousCollection;
+    int decimales = 0; // of the shop's currency
 };
 
 // Fails with ErreurFonctionServeur.

@@ -106,6 +106,9 @@ void TestDettesFournisseurs::init()
     BaseDocuments& d = m_env->kit().documents();
     attendre(d.definir(d.document(QStringLiteral("utilisateurs/") + m_env->uid()),
                        Carte{{QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}}}));
+    // Amounts with cents (250.5) need a currency that has them.
+    attendre(d.mettreAJour(d.document(QStringLiteral("boutiques/") + m_boutique),
+                           Carte{{QStringLiteral("devise_code"), QStringLiteral("EUR")}}));
     m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", 1000));
 }
 

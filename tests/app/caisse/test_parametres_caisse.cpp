@@ -375,6 +375,30 @@ void TestParametresCaisse::journalDesModifications()
              7);
     QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_rdv_en_ligne")), 1);
     QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_caisse")), 1);
+
+    // Numbers stored as reals, shown as "150": an unchanged save keeps them reals and writes no entry.
+    doc = boutique();
+    Carte caisse = doc.valeur(QStringLiteral("config_caisse")).carte();
+    caisse[QStringLiteral("mode")] = Valeur(QStringLiteral("session_fond"));
+    caisse[QStringLiteral("fond_defaut_enc")] = Valeur(150.0);
+    caisse[QStringLiteral("seuil_ecart_commentaire")] = Valeur(500.0);
+    doc[QStringLiteral("config_caisse")] = Valeur(caisse);
+    Carte rdv = doc.valeur(QStringLiteral("config_rdv_en_ligne")).carte();
+    rdv[QStringLiteral("delai_annulation_client_heures")] = Valeur(24.0);
+    doc[QStringLiteral("config_rdv_en_ligne")] = Valeur(rdv);
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, doc);
+    m_ecran.reset();
+    ecran = ouvrir();
+    QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champFondDefaut"))->texte(),
+             QStringLiteral("150"));
+    enregistrer();
+    QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_caisse")), 1);
+    QCOMPARE(entreesJournal(QStringLiteral("modification_parametres_rdv_en_ligne")), 1);
+    QCOMPARE(reglage(QStringLiteral("config_caisse")).valeur(QStringLiteral("fond_defaut_enc")),
+             Valeur(150.0));
+    QCOMPARE(reglage(QStringLiteral("config_rdv_en_ligne"))
+                 .valeur(QStringLiteral("delai_annulation_client_heures")),
+             Valeur(24.0));
 }
 
 void TestParametresCaisse::droitsDesEmployes()

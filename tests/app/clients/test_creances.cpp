@@ -164,7 +164,7 @@ void TestCreances::saisieMontant()
 {
     QFETCH(QString, saisie);
     QFETCH(QString, erreur);
-    DialogueRemboursementDette dialogue(2000, nullptr, false);
+    DialogueRemboursementDette dialogue(MontantMineur(Nombre(2000), 0), nullptr, false);
     dialogue.show();
     QVERIFY(!dialogue.findChild<QLabel*>(QStringLiteral("avertissementCaisse")));
     QCOMPARE(dialogue.mode(), QStringLiteral("especes"));

@@ -12,6 +12,7 @@
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/services/rest/firestore_rest_write_service.h"
 #include "platform/system/horloge.h"
+#include "platform/values/montant_mineur.h"
 #include "tests/backend/client_services.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/proxy_coupure.h"
@@ -181,9 +182,10 @@ void TestRestCommits::montants()
     QFETCH(double, montant);
     QFETCH(double, solde);
     QFETCH(QString, message);
-    QCOMPARE(
-        verifierMontantRemboursement(change, QStringLiteral("créance"), montant, solde).value_or(QString()),
-        message);
+    QCOMPARE(verifierMontantRemboursement(change, QStringLiteral("créance"),
+                                          MontantMineur(Nombre(montant), 2), MontantMineur(Nombre(solde), 2))
+                 .value_or(QString()),
+             message);
 }
 
 RemboursementRestService::Remboursement TestRestCommits::remboursement(double montant)
@@ -227,11 +229,12 @@ void TestRestCommits::remboursements()
     const RemboursementRestService::Remboursement total = remboursement(100);
     attendre(RemboursementRestService::appliquer(total));
     const DocumentRestLu parent = attendre(lire(client));
-    QCOMPARE(parent.champs.valeur("solde_creance_enc"), Valeur(0.0));
+    // Whole results are stored as integers.
+    QCOMPARE(parent.champs.valeur("solde_creance_enc"), Valeur(0));
     QCOMPARE(parent.champs.valeur("auteur_id"), Valeur(m_session.uid));
     const DocumentRestLu enregistre =
         attendre(lire(client + QStringLiteral("/remboursements_creance/") + total.remboursementId));
-    QCOMPARE(enregistre.champs.valeur("montant_enc"), Valeur(100.0));
+    QCOMPARE(enregistre.champs.valeur("montant_enc"), Valeur(100));
     QCOMPARE(enregistre.champs.valeur("mode"), Valeur("especes"));
     QVERIFY(enregistre.champs.valeur("date").estTexte());
 }
@@ -248,7 +251,7 @@ void TestRestCommits::reponsesPerdues()
     attendre(RemboursementRestService::appliquer(remboursement(60)));
     QVERIFY(proxy.commitsRelayes() >= 1);
     ConfigurationRest::definirRacine(QUrl(m_client->racine()));
-    QCOMPARE(attendre(lire(client)).champs.valeur("solde_creance_enc"), Valeur(40.0));
+    QCOMPARE(attendre(lire(client)).champs.valeur("solde_creance_enc"), Valeur(40));
     QCOMPARE(attendre(FirestoreRestLectureService::lireCollection(QStringLiteral("remboursements_creance"),
                                                                   client))
                  .documents.size(),

@@ -346,6 +346,10 @@ void TestVenteRepository::refusSansRienEcrire()
             "Le montant d'avoir utilisé (3000.00) dépasse le solde d'avoir disponible du client (2500.00)."));
     QVERIFY(collection("ventes").isEmpty());
     QCOMPARE(document("clients/c1")->valeur("solde_avoir"), Valeur(2500));
+    // The refusals drew no invoice number: the next sale is the first of the year.
+    const AppResultatCreationVente suivante = attendre(
+        depot().creerVente(vente(QStringLiteral("c1"), {ligne("a1", 1000, 1)}, {paiement("especes", 1000)})));
+    QCOMPARE(suivante.vente.numFacture, "FAC-" + QString::number(QDate::currentDate().year()) + "-000001");
 }
 
 // Credit notes of 2 000 (older) and 5 000 pay 3 000; a surplus of 500 becomes a new note.
@@ -875,9 +879,21 @@ void TestVenteRepository::revalidation()
     QCOMPARE(r.vente.statut, QStringLiteral("conflit_stock"));
     QCOMPARE(lue().lignesEnConflit.size(), 2);
 
-    r = attendre(depot().revaliderVenteConflitStock(m_env->uid(), m_boutique, 0,
-                                                    {{"a1", Nombre(2)}, {"a2", Nombre(0)}}, "fifo", lue()));
+    const AppVenteResume perimee = lue();
+    const QHash<QString, Nombre> quantites{{"a1", Nombre(2)}, {"a2", Nombre(0)}};
+    r = attendre(depot().revaliderVenteConflitStock(m_env->uid(), m_boutique, 0, quantites, "fifo", perimee));
     QCOMPARE(r.vente.statut, QStringLiteral("validee"));
+    // The same stale copy again: refused, neither renumbered nor raised twice.
+    QString deuxieme;
+    try {
+        attendre(depot().revaliderVenteConflitStock(m_env->uid(), m_boutique, 0, quantites, "fifo", perimee));
+    } catch (const Erreur& e) {
+        deuxieme = e.message();
+    }
+    QCOMPARE(
+        deuxieme,
+        QStringLiteral("Cette vente n'est plus en conflit de stock : actualisez-la avant de la revalider."));
+    QCOMPARE(lue().numFacture, r.vente.numFacture);
     const AppVenteResume v = lue();
     QCOMPARE(v.statut, QStringLiteral("validee"));
     QVERIFY(v.numFacture.startsWith("FAC-"));

@@ -14,10 +14,12 @@
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/system/horloge.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -155,16 +157,19 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
                                                                    Nombre montant,
                                                                    std::optional<QString> notes)
 {
-    if (montant.versReel() <= 0)
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
+    if (!MontantMineur(montant, decimales).estPositif())
         throw ErreurRemboursementDette(QStringLiteral("Le montant doit être positif."));
     RefDocument document = m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
     QCoro::Task<InstantaneDocument> lecture = m_documents.lire(std::move(document));
     const InstantaneDocument fournisseur = co_await std::move(lecture);
     if (!fournisseur.existe())
         throw ErreurRemboursementDette(QStringLiteral("Fournisseur introuvable."));
-    const Valeur solde = fournisseur.champ(QStringLiteral("solde_dette_enc"));
-    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"), montant.versReel(),
-                                                        solde.estNombre() ? solde.versReel() : 0))
+    const MontantMineur solde =
+        MontantMineur::depuisValeur(fournisseur.champ(QStringLiteral("solde_dette_enc")), decimales);
+    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"),
+                                                        MontantMineur(montant, decimales), solde))
         throw ErreurRemboursementDette(*refus);
 
     const QString motifNotes = QStringLiteral("Remboursement dette fournisseur");
@@ -185,7 +190,7 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
     std::optional<ErreurFonctionServeur> echec;
     try {
         QCoro::Task<> dette =
-            appliquerDetteParRest(auteurUid, boutiqueId, fournisseurId, mode, montant, notes);
+            appliquerDetteParRest(auteurUid, boutiqueId, fournisseurId, mode, montant, decimales, notes);
         co_await std::move(dette);
     } catch (const ErreurFonctionServeur& e) {
         echec = e;
@@ -224,9 +229,11 @@ QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
                                                            QString fournisseurId,
                                                            QString mode,
                                                            Nombre montant,
+                                                           int decimales,
                                                            std::optional<QString> notes)
 {
     RemboursementRestService::Remboursement r;
+    r.decimales = decimales;
     r.appareilId = AppareilIdService::identifiantOuInconnu();
     r.auteurUid = auteurUid;
     r.champSolde = QStringLiteral("solde_dette_enc");
@@ -234,7 +241,7 @@ QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
     r.libelleParent = QStringLiteral("Fournisseur");
     r.libelleSolde = QStringLiteral("dette");
     r.mode = mode;
-    r.montant = montant.versReel();
+    r.montant = montant;
     r.notes = notes;
     r.remboursementId = FirestoreRestCommitService::genererId();
     r.sousCollection = QStringLiteral("remboursements_dette");

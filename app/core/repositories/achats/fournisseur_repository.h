@@ -90,6 +90,7 @@ public:
                                         QString fournisseurId,
                                         QString mode,
                                         Nombre montant,
+                                        int decimales,
                                         std::optional<QString> notes);
 
 private:

@@ -1,12 +1,13 @@
 // The cash-session operations of SessionCaisseRepository.
-#include <cmath>
 
 #include "app/core/repositories/caisse/session_caisse_repository.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/repositories/champs_audit.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -96,18 +97,19 @@ QCoro::Task<std::optional<Nombre>> SessionCaisseRepository::calculerMontantAtten
                                                   .collection(QStringLiteral("mouvements_financiers")))
                                      .filtrer(QStringLiteral("mode"), OperateurFiltre::Egal, "especes");
     const InstantaneRequete mouvements = co_await m_documents.lire(especes);
-    Nombre entrees;
-    Nombre sorties;
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
+    MontantMineur attendu(*session.fondOuvertureEnc, decimales);
     for (const InstantaneDocument& document : mouvements.documents) {
         const AppMouvementFinancierSession m =
             AppMouvementFinancierSession::depuisFirestore(document.id(), document.donnees());
         if (m.type == QLatin1String("encaissement_vente") || m.type == QLatin1String("entree_tresorerie"))
-            entrees += m.montantEnc;
+            attendu += MontantMineur(m.montantEnc, decimales);
         else if (m.type == QLatin1String("remboursement_direct") ||
                  m.type == QLatin1String("sortie_tresorerie"))
-            sorties += m.montantEnc;
+            attendu -= MontantMineur(m.montantEnc, decimales);
     }
-    co_return *session.fondOuvertureEnc + entrees - sorties;
+    co_return attendu.versNombre();
 }
 
 QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,
@@ -122,20 +124,23 @@ QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,
         throw SessionDejaClotureeException();
 
     std::optional<Nombre> attendu;
-    std::optional<Nombre> ecart;
+    std::optional<MontantMineur> ecart;
     if (montantCompte && session.fondOuvertureEnc) {
         attendu = co_await calculerMontantAttendu(boutiqueId, session);
-        if (attendu)
-            ecart = *montantCompte - *attendu;
+        if (attendu) {
+            QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+            const int decimales = co_await std::move(lectureDecimales);
+            ecart = MontantMineur(*montantCompte, decimales) - MontantMineur(*attendu, decimales);
+        }
     }
     const QString commentaireNettoye = commentaire.trimmed();
 
     if (ecart) {
         const Flux<AppConfigCaisse> configs = ecouterConfigCaisse(boutiqueId);
         const AppConfigCaisse config = co_await configs.premier();
-        const Nombre seuil = config.seuilEcartCommentaire;
-        if (seuil > Nombre(0) && std::abs(ecart->versReel()) > seuil.versReel() &&
-            commentaireNettoye.isEmpty())
+        const MontantMineur seuil(config.seuilEcartCommentaire, ecart->decimales());
+        const MontantMineur ecartAbsolu = ecart->estNegatif() ? -*ecart : *ecart;
+        if (seuil.estPositif() && ecartAbsolu > seuil && commentaireNettoye.isEmpty())
             throw CommentaireEcartRequisException();
     }
 

@@ -9,6 +9,7 @@
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
@@ -215,10 +216,13 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
                                                          QString boutiqueId,
                                                          QString clientId,
                                                          QString mode,
-                                                         double montant,
+                                                         Nombre montant,
                                                          std::optional<QString> notes) const
 {
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
     RemboursementRestService::Remboursement remboursement;
+    remboursement.decimales = decimales;
     remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
     remboursement.auteurUid = auteurUid;
     remboursement.champSolde = QStringLiteral("solde_creance_enc");

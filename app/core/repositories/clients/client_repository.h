@@ -81,7 +81,7 @@ public:
                                            QString boutiqueId,
                                            QString clientId,
                                            QString mode,
-                                           double montant,
+                                           Nombre montant,
                                            std::optional<QString> notes) const;
 
 private:

@@ -18,6 +18,7 @@
 
 class AppDatabase;
 class BaseDocuments;
+class MontantMineur;
 struct AppAvoir;
 struct AppConsommationAvoir;
 template <typename T> struct PageRest;
@@ -146,12 +147,15 @@ private:
         Carte champs;
         bool miseAJour = false;
         bool siAbsente = false;
+        bool siEnConflit = false; // refused unless the stored sale is still in stock conflict
         Nombre reste;
         Nombre montantAvoir;
-        Nombre surplus;
+        Nombre surplus; // kept as a credit note when above 0
+        int decimales = 0;
         QString auteurId;
     };
     QCoro::Task<bool> ecrireVente(EcritureVente ecriture) const;
+    QCoro::Task<> verifierSoldeAvoir(QString boutiqueId, QString clientId, MontantMineur montantAvoir) const;
     QCoro::Task<AppResultatCreationVente>
     creerVenteEnLigne(NouvelleVente vente, Carte document, Nombre reste, Nombre montantAvoir) const;
     QCoro::Task<> creerVenteEnConflit(

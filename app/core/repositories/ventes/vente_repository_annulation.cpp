@@ -4,6 +4,7 @@
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/boutique/journal_activite.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/transaction_cloud.h"
 #include "platform/values/erreur.h"
@@ -37,6 +38,8 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
         m_documents.collection(boutique + QStringLiteral("/avoirs")).nouveauDocument();
     const QString appareil = AppareilIdService::identifiantOuInconnu();
     BaseDocuments* documents = &m_documents;
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
     QCoro::Task<> transaction = m_documents.executerTransaction([=](TransactionCloud& t) -> QCoro::Task<> {
         QCoro::Task<InstantaneDocument> lecture = t.lire(refVente);
         const InstantaneDocument lue = co_await std::move(lecture);
@@ -45,7 +48,7 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
             lue.existe() ? AppVenteResume::depuisFirestore(donnee.id, lue.donnees()) : donnee;
         if (vente.statut == QLatin1String("annulee"))
             throw Erreur(dejaAnnulee);
-        const Nombre rembourse = vente.montantReellementPaye();
+        const MontantMineur rembourse = montantPaye(vente, decimales);
         const QString type = enAvoir ? QStringLiteral("avoir") : QStringLiteral("direct");
 
         QHash<QString, Carte> soldes;
@@ -59,12 +62,12 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
                                       {QStringLiteral("appareil_id"), appareil},
                                       {QStringLiteral("auteur_id"), auteurId},
                                       {QStringLiteral("modif_timestamp"), heureServeur()}});
-            soldes[*clientAvoirId].inserer(QStringLiteral("solde_avoir"), increment(rembourse));
+            soldes[*clientAvoirId].inserer(QStringLiteral("solde_avoir"), increment(rembourse.versNombre()));
         }
-        const Nombre impaye = vente.totalTtc - rembourse;
-        if (impaye > Nombre(0) && vente.clientId)
+        const MontantMineur impaye = MontantMineur(vente.totalTtc, decimales) - rembourse;
+        if (impaye.estPositif() && vente.clientId)
             soldes[*vente.clientId].inserer(QStringLiteral("solde_creance_enc"),
-                                            increment(Nombre(0) - impaye));
+                                            increment((-impaye).versNombre()));
         for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
             t.mettreAJour(documents->document(boutique + QStringLiteral("/clients/") + it.key()), it.value());
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_texte.h"
+#include "platform/values/montant_mineur.h"
 
 using namespace vente_champs;
 
@@ -37,11 +39,23 @@ QString deuxDecimales(Nombre n)
     return QString::number(n.versReel(), 'f', 2);
 }
 
+// The credit-note balance check: the amount used against the client's solde_avoir, as read.
+void verifierAvoirDisponible(const InstantaneDocument& client, MontantMineur montantAvoir)
+{
+    const MontantMineur solde = MontantMineur::depuisValeur(
+        client.existe() ? client.donnees().valeur(QStringLiteral("solde_avoir")) : Valeur(),
+        montantAvoir.decimales());
+    if (montantAvoir > solde)
+        throw Erreur(QStringLiteral("Le montant d'avoir utilisé (%1) dépasse le solde d'avoir disponible "
+                                    "du client (%2).")
+                         .arg(deuxDecimales(montantAvoir.versNombre()), deuxDecimales(solde.versNombre())));
+}
+
 // The sale's fields shared by the stored document and the queued payload, in the payload's order.
 Carte corpsVente(const NouvelleVente& v,
                  const ResultatTotaux& totaux,
                  bool clientEstDivers,
-                 Nombre reste,
+                 MontantMineur reste,
                  Liste lignes,
                  Liste paiements,
                  bool contientForfait)
@@ -120,21 +134,22 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     const ResultatTotaux totaux =
         calculerTotaux(v.avecTva, v.decimales, lignesTotaux, v.modePrix, v.remiseGlobale);
 
-    Nombre paye;
-    Nombre montantAvoir;
+    const MontantMineur zero(Nombre(0), v.decimales);
+    MontantMineur paye = zero;
+    MontantMineur montantAvoir = zero;
     for (const AppPaiement& p : v.paiements) {
-        paye += p.montant;
+        const MontantMineur montant(p.montant, v.decimales);
+        paye += montant;
         if (p.mode == QLatin1String("avoir"))
-            montantAvoir += p.montant;
+            montantAvoir += montant;
     }
-    const Nombre ecart = totaux.totalTtc - paye;
-    const Nombre reste = ecart > Nombre(0) ? ecart : Nombre(0);
-    if (reste > Nombre(0) && !v.clientId)
+    const MontantMineur reste = std::max(MontantMineur(totaux.totalTtc, v.decimales) - paye, zero);
+    if (reste.estPositif() && !v.clientId)
         throw Erreur(QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde "
                                     "restant (crédit ou acompte)."));
-    if (montantAvoir > Nombre(0) && !v.clientId)
+    if (montantAvoir.estPositif() && !v.clientId)
         throw Erreur(QStringLiteral("Un client doit être rattaché pour utiliser un avoir."));
-    if (!v.enLigne && v.surplus && *v.surplus > Nombre(0))
+    if (!v.enLigne && v.surplus && MontantMineur(*v.surplus, v.decimales).estPositif())
         throw Erreur(
             QStringLiteral("Hors ligne, le surplus ne peut pas être porté à l'avoir du client : rendez la "
                            "monnaie ou validez une fois la connexion revenue."));
@@ -156,6 +171,11 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     const QDateTime maintenant = QDateTime::currentDateTime();
     const Horodatage horloge = Horodatage::depuisQDateTime(maintenant);
     if (v.enLigne) {
+        // Checked before the number is drawn, so that a refusal leaves the sequence as it is.
+        if (montantAvoir.estPositif()) {
+            QCoro::Task<> verification = verifierSoldeAvoir(v.boutiqueId, *v.clientId, montantAvoir);
+            co_await std::move(verification);
+        }
         QCoro::Task<Carte> appel = CloudFunctionsRestService::call(
             QStringLiteral("genererNumeroFacture"), Carte{{QStringLiteral("boutiqueId"), v.boutiqueId}});
         const Carte numero = co_await std::move(appel);
@@ -172,8 +192,8 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
         document.inserer(QStringLiteral("imprime"), false);
         document.inserer(QStringLiteral("date"), horloge);
         document.inserer(QStringLiteral("modif_timestamp"), horloge);
-        QCoro::Task<AppResultatCreationVente> creation =
-            creerVenteEnLigne(std::move(v), std::move(document), reste, montantAvoir);
+        QCoro::Task<AppResultatCreationVente> creation = creerVenteEnLigne(
+            std::move(v), std::move(document), reste.versNombre(), montantAvoir.versNombre());
         co_return co_await std::move(creation);
     }
 
@@ -197,6 +217,15 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     co_return co_await std::move(creation);
 }
 
+QCoro::Task<>
+VenteRepository::verifierSoldeAvoir(QString boutiqueId, QString clientId, MontantMineur montantAvoir) const
+{
+    QCoro::Task<InstantaneDocument> lecture = m_documents.lire(
+        m_documents.document(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, clientId)),
+        SourceLecture::Serveur);
+    verifierAvoirDisponible(co_await std::move(lecture), montantAvoir);
+}
+
 QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteHorsLigne(NouvelleVente v,
                                                                            Carte payload) const
 {
@@ -217,16 +246,17 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
         e.clientId ? std::optional<RefDocument>(
                          m_documents.document(boutique + QStringLiteral("/clients/") + *e.clientId))
                    : std::nullopt;
-    const Nombre surplus = client ? e.surplus : Nombre(0);
-    const Nombre montantAvoir = e.montantAvoir;
-    const Nombre reste = client ? e.reste : Nombre(0);
+    const MontantMineur zero(Nombre(0), e.decimales);
+    const MontantMineur surplus = client ? std::max(MontantMineur(e.surplus, e.decimales), zero) : zero;
+    const MontantMineur montantAvoir(e.montantAvoir, e.decimales);
+    const MontantMineur reste = client ? MontantMineur(e.reste, e.decimales) : zero;
     // The sale states the surplus put to the client's credit notes: the backend binds the credit note to it.
     Carte champsVente = e.champs;
-    if (surplus > Nombre(0))
+    if (surplus.estPositif())
         champsVente.inserer(QStringLiteral("surplus_avoir_enc"), surplus.versValeur());
 
     std::vector<RefDocument> avoirs;
-    if (montantAvoir > Nombre(0) && client) {
+    if (montantAvoir.estPositif() && client) {
         const RequeteCloud requete =
             RequeteCloud(m_documents.collection(boutique + QStringLiteral("/avoirs")))
                 .filtrer(QStringLiteral("client_id"), OperateurFiltre::Egal, Valeur(*e.clientId))
@@ -244,24 +274,19 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
     auto ecrite = std::make_shared<bool>(true);
     QCoro::Task<> transaction = m_documents.executerTransaction([=](TransactionCloud& t) -> QCoro::Task<> {
         *ecrite = true;
-        if (e.siAbsente) {
+        if (e.siAbsente || e.siEnConflit) {
             QCoro::Task<InstantaneDocument> lecture = t.lire(vente);
             const InstantaneDocument existante = co_await std::move(lecture);
-            if (existante.existe()) {
+            if (e.siEnConflit)
+                exigerConflitStock(existante);
+            if (e.siAbsente && existante.existe()) {
                 *ecrite = false;
                 co_return;
             }
         }
-        if (client && montantAvoir > Nombre(0)) {
+        if (client && montantAvoir.estPositif()) {
             QCoro::Task<InstantaneDocument> lecture = t.lire(*client);
-            const InstantaneDocument lu = co_await std::move(lecture);
-            const Nombre solde =
-                lu.existe() ? nombreOuZero(lu.donnees().valeur(QStringLiteral("solde_avoir"))) : Nombre(0);
-            if (montantAvoir > solde)
-                throw Erreur(
-                    QStringLiteral("Le montant d'avoir utilisé (%1) dépasse le solde d'avoir disponible "
-                                   "du client (%2).")
-                        .arg(deuxDecimales(montantAvoir), deuxDecimales(solde)));
+            verifierAvoirDisponible(co_await std::move(lecture), montantAvoir);
         }
         std::vector<InstantaneDocument> lus;
         for (const RefDocument& avoir : avoirs) {
@@ -274,21 +299,22 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
         else
             t.definir(vente, champsVente);
         Carte soldes;
-        if (reste > Nombre(0))
-            soldes.inserer(QStringLiteral("solde_creance_enc"), increment(reste));
-        if (client && (montantAvoir > Nombre(0) || surplus > Nombre(0)))
-            soldes.inserer(QStringLiteral("solde_avoir"), increment(surplus - montantAvoir));
+        if (reste.estPositif())
+            soldes.inserer(QStringLiteral("solde_creance_enc"), increment(reste.versNombre()));
+        if (client && (montantAvoir.estPositif() || surplus.estPositif()))
+            soldes.inserer(QStringLiteral("solde_avoir"), increment((surplus - montantAvoir).versNombre()));
         if (!soldes.estVide())
             t.mettreAJour(*client, soldes);
 
-        Nombre aPrendre = montantAvoir;
-        for (size_t i = 0; i < lus.size() && aPrendre > Nombre(0); ++i) {
+        MontantMineur aPrendre = montantAvoir;
+        for (size_t i = 0; i < lus.size() && aPrendre.estPositif(); ++i) {
             const InstantaneDocument& lu = lus[i];
             if (!lu.existe() ||
                 lu.donnees().valeur(QStringLiteral("statut")).versTexte() != QLatin1String("disponible"))
                 continue;
-            const Nombre montant = nombreOuZero(lu.donnees().valeur(QStringLiteral("montant_enc")));
-            Nombre utilise;
+            const MontantMineur montant =
+                MontantMineur::depuisValeur(lu.donnees().valeur(QStringLiteral("montant_enc")), e.decimales);
+            MontantMineur utilise = zero;
             if (montant <= aPrendre) {
                 t.mettreAJour(avoirs[i], Carte{{QStringLiteral("statut"), QStringLiteral("utilise")},
                                                {QStringLiteral("utilise_sur_vente_id"), e.venteId},
@@ -300,7 +326,7 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
                               Carte{{QStringLiteral("montant_enc"), (montant - aPrendre).versValeur()},
                                     {QStringLiteral("modif_timestamp"), heureServeur()}});
                 utilise = aPrendre;
-                aPrendre = Nombre(0);
+                aPrendre = zero;
             }
             t.definir(avoirs[i].collection(QStringLiteral("consommations")).nouveauDocument(),
                       Carte{{QStringLiteral("vente_id"), e.venteId},
@@ -311,7 +337,7 @@ QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const
                             {QStringLiteral("modif_timestamp"), heureServeur()}});
         }
 
-        if (surplus > Nombre(0))
+        if (surplus.estPositif())
             t.definir(collectionAvoirs.nouveauDocument(),
                       Carte{{QStringLiteral("vente_id_origine"), e.venteId},
                             {QStringLiteral("client_id"), *e.clientId},
@@ -342,7 +368,8 @@ VenteRepository::creerVenteEnLigne(NouvelleVente v, Carte document, Nombre reste
     ecriture.champs = document;
     ecriture.reste = reste;
     ecriture.montantAvoir = montantAvoir;
-    ecriture.surplus = v.surplus && *v.surplus > Nombre(0) ? *v.surplus : Nombre(0);
+    ecriture.surplus = v.surplus.value_or(Nombre(0));
+    ecriture.decimales = v.decimales;
     ecriture.auteurId = auteur;
     QCoro::Task<bool> transaction = ecrireVente(std::move(ecriture));
     std::exception_ptr echec;

@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/utils/calcul_totaux.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/stock/repartition_stock.h"
 #include "app/data/sources/contexte_application.h"
 #include "platform/cloud/base_documents.h"
@@ -36,12 +39,12 @@ std::optional<QString> texteOptionnel(const Carte& c, const QString& cle)
     return v.estTexte() ? std::optional<QString>(v.versTexte()) : std::nullopt;
 }
 
-Nombre montantAvoir(const Liste& paiements)
+MontantMineur montantAvoir(const Liste& paiements, int decimales)
 {
-    Nombre total;
+    MontantMineur total(Nombre(0), decimales);
     for (const Valeur& p : paiements)
         if (p.estCarte() && texteOuVide(p.carte(), QStringLiteral("mode")) == QLatin1String("avoir"))
-            total += nombreOuZero(p.carte().valeur(QStringLiteral("montant")));
+            total += MontantMineur::depuisValeur(p.carte().valeur(QStringLiteral("montant")), decimales);
     return total;
 }
 
@@ -165,16 +168,19 @@ QCoro::Task<> VenteRepository::rejouerCreationVente(OperationRejouee operation) 
     const std::optional<QString> clientId = texteOptionnel(payload, QStringLiteral("client_id"));
     const QString boutiqueId = operation.boutiqueId;
 
-    const Nombre avoir = montantAvoir(paiements);
-    if (avoir > Nombre(0)) {
-        Nombre solde;
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
+    const MontantMineur avoir = montantAvoir(paiements, decimales);
+    if (avoir.estPositif()) {
+        MontantMineur solde(Nombre(0), decimales);
         if (clientId) {
             QCoro::Task<InstantaneDocument> lecture = m_documents.lire(
                 m_documents.document(QStringLiteral("boutiques/%1/clients/%2").arg(boutiqueId, *clientId)),
                 SourceLecture::Serveur);
             const InstantaneDocument client = co_await std::move(lecture);
-            solde = client.existe() ? nombreOuZero(client.donnees().valeur(QStringLiteral("solde_avoir")))
-                                    : Nombre(0);
+            if (client.existe())
+                solde = MontantMineur::depuisValeur(client.donnees().valeur(QStringLiteral("solde_avoir")),
+                                                    decimales);
         }
         if (avoir > solde) {
             const Carte details{{QStringLiteral("montant_avoir_demande"), avoir.versValeur()},
@@ -219,7 +225,8 @@ QCoro::Task<> VenteRepository::rejouerCreationVente(OperationRejouee operation) 
     ecriture.champs = std::move(document);
     ecriture.siAbsente = true;
     ecriture.reste = nombreOuZero(payload.valeur(QStringLiteral("solde_restant")));
-    ecriture.montantAvoir = avoir;
+    ecriture.montantAvoir = avoir.versNombre();
+    ecriture.decimales = decimales;
     ecriture.auteurId = texteOuVide(payload, QStringLiteral("auteur_id"));
     const QString venteId = ecriture.venteId;
     QCoro::Task<bool> stockage = ecrireVente(std::move(ecriture));
@@ -306,6 +313,12 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
                                             QString strategie,
                                             AppVenteResume vente) const
 {
+    const RefDocument refVente =
+        m_documents.document(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, vente.id));
+    // The screen's copy may be stale: another revalidation may have numbered it since.
+    QCoro::Task<InstantaneDocument> relecture = m_documents.lire(refVente, SourceLecture::Serveur);
+    exigerConflitStock(co_await std::move(relecture));
+
     Liste lignes;
     QList<LigneTotaux> lignesTotaux;
     for (const Carte& ligne : vente.lignes) {
@@ -352,8 +365,6 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
     for (const Valeur& g : totaux.parTauxMaps())
         resultat.tvaParTaux.append(g.carte());
 
-    const RefDocument refVente =
-        m_documents.document(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, vente.id));
     if (!manques.empty()) {
         champs.inserer(QStringLiteral("lignes_en_conflit"), Valeur(manques));
         champs.inserer(QStringLiteral("motif_conflit"), QStringLiteral("stock"));
@@ -375,8 +386,9 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
     const Carte numero = co_await std::move(appel);
     const QString numFacture = numero.valeur(QStringLiteral("numero")).versTexte();
     // The remaining balance of the new total, raised and drawn as the replay does.
-    const Nombre paye = vente.montantReellementPaye();
-    const Nombre reste = totaux.totalTtc > paye ? totaux.totalTtc - paye : Nombre(0);
+    const MontantMineur reste =
+        std::max(MontantMineur(totaux.totalTtc, decimales) - montantPaye(vente, decimales),
+                 MontantMineur(Nombre(0), decimales));
     Liste paiements;
     for (const Carte& p : vente.paiements)
         paiements.push_back(Valeur(p));
@@ -394,8 +406,10 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
     ecriture.clientId = vente.clientId;
     ecriture.champs = std::move(champs);
     ecriture.miseAJour = true;
-    ecriture.reste = reste;
-    ecriture.montantAvoir = montantAvoir(paiements);
+    ecriture.siEnConflit = true;
+    ecriture.reste = reste.versNombre();
+    ecriture.montantAvoir = montantAvoir(paiements, decimales).versNombre();
+    ecriture.decimales = decimales;
     ecriture.auteurId = auteurId;
     QCoro::Task<bool> stockage = ecrireVente(std::move(ecriture));
     co_await std::move(stockage);

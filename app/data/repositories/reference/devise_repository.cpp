@@ -126,3 +126,10 @@ QCoro::Task<> DeviseRepository::definirDeviseBoutique(QString auteurUid, QString
     ajouterChampsAudit(champs, auteurUid);
     co_await m_documents.mettreAJour(boutique, std::move(champs));
 }
+
+QCoro::Task<int> decimalesDeviseBoutique(BaseDocuments& documents, QString boutiqueId)
+{
+    DeviseRepository devises(documents);
+    QCoro::Task<AppDevise> resolution = devises.resoudreDeviseBoutique(boutiqueId);
+    co_return (co_await std::move(resolution)).decimales;
+}

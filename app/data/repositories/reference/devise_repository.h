@@ -53,3 +53,6 @@ public:
 private:
     BaseDocuments& m_documents;
 };
+
+// The number of decimals of the shop's currency (resoudreDeviseBoutique's), for amounts in minor units.
+QCoro::Task<int> decimalesDeviseBoutique(BaseDocuments& documents, QString boutiqueId);

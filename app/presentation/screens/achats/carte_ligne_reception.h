@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "app/presentation/widgets/search_select_item.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 class AppTextField;
@@ -27,7 +28,7 @@ struct EtatLigneReception {
     std::optional<QString> emplacementId; // the article's preferred location at start
 
     // Zero or negative once the order line is fully or over received.
-    Nombre resteARecevoir() const { return quantiteCommandee - dejaRecu; }
+    Nombre resteARecevoir() const { return arrondirQuantite(quantiteCommandee - dejaRecu); }
 };
 
 // The card of one line of the reception entry: the article, "Commandé : … • Déjà reçu : … • Reste : …"

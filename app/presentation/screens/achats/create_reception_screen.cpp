@@ -161,7 +161,7 @@ QCoro::Task<> CreateReceptionScreen::_initialiser()
         EtatLigneReception etat{ligne.articleId,
                                 ligne.nomArticle,
                                 ligne.quantite,
-                                dejaRecu.value(ligne.articleId, Nombre(0)),
+                                arrondirQuantite(dejaRecu.value(ligne.articleId, Nombre(0))),
                                 ligne.prixAchatUnitaireEnc,
                                 {}};
         for (const ArticlesTableData& a : listes.articles) {

@@ -265,7 +265,11 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
 QCoro::Task<> DetteFournisseurScreen::rembourser(double solde)
 {
     QPointer<DetteFournisseurScreen> moi(this);
-    auto* dialogue = new DialogueRemboursementDette(solde, this);
+    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
+    const int decimales = co_await std::move(lectureDecimales);
+    if (!moi)
+        co_return;
+    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this);
     QPointer<DialogueRemboursementDette> garde(dialogue);
     const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !garde)

@@ -7,11 +7,14 @@
 #include "app/data/models/app_remboursement_dette.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "platform/state/conteneur.h"
+#include "platform/values/erreur.h"
 
-DialogueRemboursementDette::DialogueRemboursementDette(double solde,
+DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
                                                        QWidget* parent,
                                                        bool avertissementCaisse)
     : QDialog(parent)
@@ -21,7 +24,8 @@ DialogueRemboursementDette::DialogueRemboursementDette(double solde,
     setWindowTitle(QStringLiteral("Enregistrer un remboursement"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
-    auto* soldeActuel = new QLabel(QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde), this);
+    auto* soldeActuel = new QLabel(
+        QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde.versNombre().versReel()), this);
     soldeActuel->setObjectName(QStringLiteral("soldeActuel"));
     appliquerStyleTexte(soldeActuel, AppTextStyles::texteCourant());
     disposition->addWidget(soldeActuel);
@@ -58,6 +62,16 @@ QString DialogueRemboursementDette::mode() const
     return m_mode->currentData().toString();
 }
 
+QCoro::Task<int> DialogueRemboursementDette::decimalesBoutique(Conteneur* conteneur)
+{
+    try {
+        QCoro::Task<int> lecture = conteneur->attendre(decimalesDeviseBoutiqueProvider);
+        co_return co_await std::move(lecture);
+    } catch (...) {
+        co_return 0;
+    }
+}
+
 std::optional<QString> DialogueRemboursementDette::notes() const
 {
     const QString texte = m_champNotes->texte().trimmed();
@@ -68,16 +82,22 @@ void DialogueRemboursementDette::valider()
 {
     const std::optional<Nombre> montant = lireNombrePoint(m_champMontant->texte());
     QString erreur;
-    if (!montant || !montant->estFini() || montant->versReel() <= 0)
+    std::optional<MontantMineur> saisi;
+    try {
+        if (montant)
+            saisi = MontantMineur(*montant, m_solde.decimales());
+    } catch (const ErreurValeur&) {
+    }
+    if (!saisi || !saisi->estPositif())
         erreur = QStringLiteral("Saisissez un montant valide.");
-    else if (montant->versReel() > m_solde)
-        erreur = QStringLiteral("Le montant dépasse le solde actuel (") + texteMontantArrondi(m_solde) +
-                 QStringLiteral(").");
+    else if (*saisi > m_solde)
+        erreur = QStringLiteral("Le montant dépasse le solde actuel (") +
+                 texteMontantArrondi(m_solde.versNombre().versReel()) + QStringLiteral(").");
     if (!erreur.isEmpty()) {
         m_erreur->setText(erreur);
         m_erreur->show();
         return;
     }
-    m_montant = *montant;
+    m_montant = saisi->versNombre();
     accept();
 }

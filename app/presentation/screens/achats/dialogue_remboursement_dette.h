@@ -4,24 +4,33 @@
 
 #include <QDialog>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
+#include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 class AppTextField;
+class Conteneur;
 class QComboBox;
 class QLabel;
 
 // "Enregistrer un remboursement": "Solde actuel : " and the balance shown, "Montant" ("champMontant"),
 // "Mode" ("choixMode", "Espèces" first), "Notes" ("champNotes"), the till warning while "especes" is chosen
 // ("avertissementCaisse", left out for a repayment that does not touch the till), the error line
-// ("erreurDialogue"). "Valider" accepts only an amount above 0 and at most the balance.
+// ("erreurDialogue"). "Valider" accepts only an amount above 0 and at most the balance, in the balance's
+// minor units.
 class DialogueRemboursementDette final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DialogueRemboursementDette)
 
 public:
-    DialogueRemboursementDette(double solde, QWidget* parent = nullptr, bool avertissementCaisse = true);
+    DialogueRemboursementDette(MontantMineur solde,
+                               QWidget* parent = nullptr,
+                               bool avertissementCaisse = true);
+
+    // The decimals of the active shop's currency that the balance is counted in; 0 when unreadable.
+    static QCoro::Task<int> decimalesBoutique(Conteneur* conteneur);
 
     Nombre montant() const { return m_montant; }
     QString mode() const;
@@ -31,7 +40,7 @@ public:
 private:
     void valider();
 
-    double m_solde;
+    MontantMineur m_solde;
     Nombre m_montant;
     AppTextField* m_champMontant = nullptr;
     AppTextField* m_champNotes = nullptr;

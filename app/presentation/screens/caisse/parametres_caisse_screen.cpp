@@ -34,6 +34,20 @@ std::optional<Nombre> nombreAvecPoint(const QString& texte)
     return lireNombreSaisi(texte);
 }
 
+// The stored number when the typed one has its value: an unchanged field keeps its kind (150.0 stays a real).
+Nombre genreStocke(Nombre saisi, const Carte& avant, const QString& champ)
+{
+    const Valeur stocke = avant.valeur(champ);
+    if (stocke.estNombre() && Nombre::depuisValeur(stocke) == saisi)
+        return Nombre::depuisValeur(stocke);
+    return saisi;
+}
+
+std::optional<Nombre> genreStocke(std::optional<Nombre> saisi, const Carte& avant, const QString& champ)
+{
+    return saisi ? std::optional<Nombre>(genreStocke(*saisi, avant, champ)) : std::nullopt;
+}
+
 } // namespace
 
 ParametresCaisseScreen::ParametresCaisseScreen(Conteneur& conteneur, QWidget* parent)
@@ -213,14 +227,15 @@ QCoro::Task<> ParametresCaisseScreen::_enregistrer()
     const QString uid = utilisateur->uid;
     AppConfigCaisse caisse;
     caisse.mode = m_etat.mode;
-    caisse.fondDefautEnc = fond;
+    caisse.fondDefautEnc = genreStocke(fond, m_etat.avantCaisse, QStringLiteral("fond_defaut_enc"));
     caisse.modeAnnulationClientDivers = m_etat.modeAnnulation;
     caisse.autoriserModificationPrixVente = m_etat.modificationPrix;
     caisse.afficherRemises = m_etat.remises;
     caisse.afficherCaseNonLivre = m_etat.caseNonLivre;
     caisse.bloquerDepassementPaiement = m_etat.bloquerDepassement;
     caisse.autoriserSurplusVersAvoir = m_etat.surplusVersAvoir;
-    caisse.seuilEcartCommentaire = *seuil;
+    caisse.seuilEcartCommentaire =
+        genreStocke(*seuil, m_etat.avantCaisse, QStringLiteral("seuil_ecart_commentaire"));
     caisse.afficherChoixClient = m_etat.choixClient;
     caisse.afficherOptionImpression = m_etat.optionImpression;
 
@@ -239,7 +254,9 @@ QCoro::Task<> ParametresCaisseScreen::_enregistrer()
                 jours.at(i), AppHoraireJour{j.ouverture.trimmed(), j.fermeture.trimmed(), j.ferme});
         }
     }
-    rdv.delaiAnnulationClientHeures = nombreAvecPoint(m_etat.texteDelai.trimmed()).value_or(Nombre(24));
+    rdv.delaiAnnulationClientHeures =
+        genreStocke(nombreAvecPoint(m_etat.texteDelai.trimmed()).value_or(Nombre(24)), m_etat.avantRdv,
+                    QStringLiteral("delai_annulation_client_heures"));
 
     QPointer<ParametresCaisseScreen> moi(this);
     const std::shared_ptr<SessionCaisseRepository> repo = conteneur().lire(sessionCaisseRepositoryProvider);

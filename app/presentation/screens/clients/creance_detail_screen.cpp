@@ -353,13 +353,17 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
 QCoro::Task<> CreanceDetailScreen::rembourser(double solde)
 {
     QPointer<CreanceDetailScreen> moi(this);
-    auto* dialogue = new DialogueRemboursementDette(solde, this, false);
+    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
+    const int decimales = co_await std::move(lectureDecimales);
+    if (!moi)
+        co_return;
+    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this, false);
     QPointer<DialogueRemboursementDette> garde(dialogue);
     const int resultat = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !garde)
         co_return;
     const QString mode = dialogue->mode();
-    const double montant = dialogue->montant().versReel();
+    const Nombre montant = dialogue->montant();
     const std::optional<QString> notes = dialogue->notes();
     dialogue->deleteLater();
     Conteneur& c = conteneur();

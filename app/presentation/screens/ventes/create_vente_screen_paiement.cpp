@@ -24,6 +24,8 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/values/erreur.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -77,43 +79,62 @@ Nombre CreateVenteScreen::montantDe(const _PaiementSaisi& paiement)
     return lireNombrePoint(paiement.montantTexte.trimmed()).value_or(Nombre(0));
 }
 
+namespace
+{
+
+// An amount of the screen in minor units; one beyond what an amount can hold counts as 0, as an unreadable
+// text.
+MontantMineur enMineur(Nombre montant, int decimales)
+{
+    try {
+        return MontantMineur(montant, decimales);
+    } catch (const ErreurValeur&) {
+        return MontantMineur(Nombre(0), decimales);
+    }
+}
+
+} // namespace
+
 Nombre CreateVenteScreen::_totalPaye() const
 {
-    Nombre somme;
+    MontantMineur somme = enMineur(Nombre(0), m_etat.decimales);
     for (const _PaiementSaisi& p : m_etat.paiements)
-        somme += montantDe(p);
-    return somme;
+        somme += enMineur(montantDe(p), m_etat.decimales);
+    return somme.versNombre();
 }
 
 Nombre CreateVenteScreen::_soldeRestant() const
 {
     const std::optional<ResultatTotaux> t = totaux();
-    const Nombre reste = (t ? t->totalTtc : Nombre(0)) - _totalPaye();
-    return reste > Nombre(0) ? reste : Nombre(0);
+    const int d = m_etat.decimales;
+    const MontantMineur reste = enMineur(t ? t->totalTtc : Nombre(0), d) - enMineur(_totalPaye(), d);
+    return reste.estPositif() ? reste.versNombre() : Nombre(0);
 }
 
 Nombre CreateVenteScreen::_renduEspeces() const
 {
     const std::optional<ResultatTotaux> t = totaux();
-    Nombre caisse;
-    Nombre autres;
+    const int d = m_etat.decimales;
+    MontantMineur caisse = enMineur(Nombre(0), d);
+    MontantMineur autres = caisse;
     for (const _PaiementSaisi& p : m_etat.paiements)
-        (p.mode == especes ? caisse : autres) += montantDe(p);
-    const Nombre dueEnEspeces = (t ? t->totalTtc : Nombre(0)) - autres;
-    return caisse > dueEnEspeces ? caisse - dueEnEspeces : Nombre(0);
+        (p.mode == especes ? caisse : autres) += enMineur(montantDe(p), d);
+    const MontantMineur dueEnEspeces = enMineur(t ? t->totalTtc : Nombre(0), d) - autres;
+    return caisse > dueEnEspeces ? (caisse - dueEnEspeces).versNombre() : Nombre(0);
 }
 
 Nombre CreateVenteScreen::_montantEncaisseEspeces(int index) const
 {
     const std::optional<ResultatTotaux> t = totaux();
-    Nombre du = t ? t->totalTtc : Nombre(0);
+    const int d = m_etat.decimales;
+    MontantMineur du = enMineur(t ? t->totalTtc : Nombre(0), d);
     for (int i = 0; i < m_etat.paiements.size(); ++i)
         if (i != index)
-            du -= montantDe(m_etat.paiements.at(i));
-    if (du <= Nombre(0))
+            du -= enMineur(montantDe(m_etat.paiements.at(i)), d);
+    if (!du.estPositif())
         return Nombre(0);
-    const Nombre montant = montantDe(m_etat.paiements.at(index));
-    return montant < du ? montant : du;
+    const MontantMineur montant = enMineur(montantDe(m_etat.paiements.at(index)), d);
+    return (montant < du ? montant : du).versNombre();
 }
 
 std::optional<QString> CreateVenteScreen::_erreurDepassement(int index) const
@@ -123,14 +144,15 @@ std::optional<QString> CreateVenteScreen::_erreurDepassement(int index) const
         return std::nullopt;
     // Cash can always give change: only the other non-cash rows count against this one.
     const std::optional<ResultatTotaux> t = totaux();
-    Nombre du = t ? t->totalTtc : Nombre(0);
+    const int d = m_etat.decimales;
+    MontantMineur du = enMineur(t ? t->totalTtc : Nombre(0), d);
     for (int i = 0; i < m_etat.paiements.size(); ++i)
         if (i != index && m_etat.paiements.at(i).mode != especes)
-            du -= montantDe(m_etat.paiements.at(i));
-    const Nombre montant = montantDe(p);
-    if (montant > Nombre(0) && montant > du)
-        return QStringLiteral("Le montant dépasse le solde restant à payer (") + texteFixe(du, 0) +
-               QStringLiteral(").");
+            du -= enMineur(montantDe(m_etat.paiements.at(i)), d);
+    const MontantMineur montant = enMineur(montantDe(p), d);
+    if (montant.estPositif() && montant > du)
+        return QStringLiteral("Le montant dépasse le solde restant à payer (") +
+               texteFixe(du.versNombre(), 0) + QStringLiteral(").");
     return std::nullopt;
 }
 

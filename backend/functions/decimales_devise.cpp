@@ -1,0 +1,15 @@
+#include "backend/functions/decimales_devise.h"
+
+int decimalesDevise(const std::function<std::optional<Carte>(const QString& chemin)>& lire,
+                    const QString& boutiqueId)
+{
+    const std::optional<Carte> boutique = lire(QStringLiteral("boutiques/") + boutiqueId);
+    const Valeur code = boutique ? boutique->valeur(QStringLiteral("devise_code")) : Valeur();
+    if (!code.estTexte() || code.versTexte().isEmpty() || code.versTexte().contains(QLatin1Char('/')))
+        return 0;
+    const std::optional<Carte> devise = lire(QStringLiteral("devises/") + code.versTexte());
+    const Valeur decimales = devise ? devise->valeur(QStringLiteral("decimales")) : Valeur();
+    if (!decimales.estEntier() || decimales.versEntier() < 0 || decimales.versEntier() > 6)
+        return 0;
+    return static_cast<int>(decimales.versEntier());
+}
