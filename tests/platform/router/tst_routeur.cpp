@@ -215,6 +215,35 @@ private slots:
         QCOMPARE(r.emplacement(), QStringLiteral("/vente/V2"));
     }
 
+    void remplacerGardeLesEcransDessous()
+    {
+        Routeur r(table(), QStringLiteral("/login"));
+        r.remplacer(QStringLiteral("/dashboard")); // an empty stack: the location alone
+        QCOMPARE(r.profondeur(), 1);
+        QPointer<QWidget> dashboard = r.ecranCourant();
+        r.push(QStringLiteral("/vente/nouvelle"), AppDevis{QStringLiteral("D1")});
+        QPointer<QWidget> saisie = r.ecranCourant();
+        std::vector<QString> emplacements;
+        auto a = r.fluxEmplacement().ecouter([&](const QString& e) { emplacements.push_back(e); });
+        r.remplacer(QStringLiteral("/vente/V1"));
+        QCOMPARE(r.profondeur(), 2);
+        QCOMPARE(r.emplacement(), QStringLiteral("/vente/V1"));
+        QCOMPARE(texte(r.ecranCourant()), QStringLiteral("V1"));
+        QCOMPARE(r.hote()->count(), 2);
+        QTRY_VERIFY(saisie.isNull()); // the replaced screen is deleted
+        QVERIFY(r.peutRevenir());
+        r.pop(); // back to the screen under the replaced one, not to the replaced one
+        QCOMPARE(r.ecranCourant(), dashboard.data());
+        QCOMPARE(r.emplacement(), QStringLiteral("/dashboard"));
+        QCOMPARE(emplacements, (std::vector<QString>{QStringLiteral("/vente/nouvelle"), QStringLiteral("/vente/V1"),
+                                                     QStringLiteral("/dashboard")}));
+        // A page without a route gives way too.
+        r.pushPage(ecran(QStringLiteral("operationsEnAttente")));
+        r.remplacer(QStringLiteral("/clients/C1"));
+        QCOMPARE(r.profondeur(), 2);
+        QCOMPARE(r.ecranCourant()->objectName(), QStringLiteral("client"));
+    }
+
     void pageSansRoute()
     {
         Routeur r(table(), QStringLiteral("/login"));
