@@ -104,20 +104,14 @@ void Routeur::empiler(std::optional<EtatNavigation> etat, QWidget* ecran)
 
 void Routeur::viderPile()
 {
-    while (!m_pile.empty()) {
-        retirerSommet();
+    for (auto& e : m_pile) {
+        if (e.ecran) {
+            m_hote->removeWidget(e.ecran);
+            e.ecran->hide();
+            e.ecran->deleteLater(); // a screen may be navigating from its own slot
+        }
     }
-}
-
-void Routeur::retirerSommet()
-{
-    Entree haut = m_pile.back();
-    m_pile.pop_back();
-    if (haut.ecran) {
-        m_hote->removeWidget(haut.ecran);
-        haut.ecran->hide();
-        haut.ecran->deleteLater(); // a screen may be navigating from its own slot
-    }
+    m_pile.clear();
 }
 
 void Routeur::executer(std::function<void()> operation)
@@ -170,21 +164,6 @@ void Routeur::push(const QString& emplacement, std::any extra)
     });
 }
 
-void Routeur::remplacer(const QString& emplacement, std::any extra)
-{
-    m_demarre = true;
-    executer([this, emplacement, extra = std::move(extra)]() mutable {
-        const QString avant = this->emplacement();
-        EtatNavigation etat = resoudre(emplacement, std::move(extra));
-        QWidget* ecran = construire(etat);
-        if (!m_pile.empty()) {
-            retirerSommet();
-        }
-        empiler(std::move(etat), ecran);
-        signalerSiChange(avant);
-    });
-}
-
 void Routeur::pushPage(QWidget* page)
 {
     executer([this, page]() { empiler(std::nullopt, page); });
@@ -197,7 +176,13 @@ void Routeur::pop()
             return;
         }
         const QString avant = emplacement();
-        retirerSommet();
+        Entree haut = m_pile.back();
+        m_pile.pop_back();
+        if (haut.ecran) {
+            m_hote->removeWidget(haut.ecran);
+            haut.ecran->hide();
+            haut.ecran->deleteLater();
+        }
         if (m_pile.back().ecran) {
             m_hote->setCurrentWidget(m_pile.back().ecran);
         }

@@ -12,7 +12,6 @@
 //     layout->addWidget(r.hote());
 //     r.demarrer();
 //     r.go("/dashboard");                    // replaces the stack
-//     r.remplacer("/vente/V1");              // replaces the top screen, keeps those below
 //     r.push("/vente/nouvelle", AppDevis{}); // on top, with an extra object
 //     r.pushPage(new PendingOpsScreen);      // a page without a route; pop() returns
 //
@@ -63,8 +62,6 @@ public:
 
     void go(const QString& emplacement, std::any extra = {});
     void push(const QString& emplacement, std::any extra = {});
-    // The top screen (routed or not) gives way to the location; the screens below stay.
-    void remplacer(const QString& emplacement, std::any extra = {});
     // A page without a route, on top of the current screen; takes it over.
     void pushPage(QWidget* page);
     void pop();
@@ -114,7 +111,6 @@ private:
     QWidget* construire(const EtatNavigation& etat);
     void empiler(std::optional<EtatNavigation> etat, QWidget* ecran);
     void viderPile();
-    void retirerSommet();
     void executer(std::function<void()> operation);
     void signalerSiChange(const QString& avant);
 
