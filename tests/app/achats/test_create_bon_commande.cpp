@@ -313,6 +313,13 @@ void TestCreateBonCommande::dialogueDeLigne()
     emit dialogue->findChild<SearchSelectField*>(QStringLiteral("champArticle"))
         ->idChoisi(QStringLiteral("a1"));
     QCOMPARE(dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->texte(), QStringLiteral("750"));
+    // Clicked, the prefilled price is selected: what is typed replaces it.
+    QLineEdit* prix = dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->saisie();
+    dialogue->activateWindow();
+    prix->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(prix->selectedText(), QStringLiteral("750"));
+    QTest::keyClicks(prix, QStringLiteral("300"));
+    QCOMPARE(prix->text(), QStringLiteral("300"));
     dialogue->reject();
 }
 
