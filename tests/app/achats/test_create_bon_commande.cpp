@@ -314,12 +314,12 @@ void TestCreateBonCommande::dialogueDeLigne()
         ->idChoisi(QStringLiteral("a1"));
     QCOMPARE(dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->texte(), QStringLiteral("750"));
     // Clicked, the prefilled price is selected: what is typed replaces it.
-    QLineEdit* prix = dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->saisie();
+    QLineEdit* prixPrerempli = dialogue->findChild<AppTextField*>(QStringLiteral("prixPrerempli"))->saisie();
     dialogue->activateWindow();
-    prix->setFocus(Qt::MouseFocusReason);
-    QTRY_COMPARE(prix->selectedText(), QStringLiteral("750"));
-    QTest::keyClicks(prix, QStringLiteral("300"));
-    QCOMPARE(prix->text(), QStringLiteral("300"));
+    prixPrerempli->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(prixPrerempli->selectedText(), QStringLiteral("750"));
+    QTest::keyClicks(prixPrerempli, QStringLiteral("300"));
+    QCOMPARE(prixPrerempli->text(), QStringLiteral("300"));
     dialogue->reject();
 }
 
