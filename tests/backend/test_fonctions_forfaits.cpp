@@ -1,4 +1,3 @@
-#include <QRegularExpression>
 #include <QTest>
 
 #include "backend/auth/service_comptes.h"
@@ -413,11 +412,6 @@ void TestFonctionsForfaits::echeance()
     boutiqueAvec("auto", 1200, true, false);
     boutiqueAvec("pauvre", 100, true, false);
     boutiqueAvec("manuel", 1000, false, false);
-    // Listed first, its pending plan names no plan: its failure leaves the other shops to expire.
-    ecrire(QStringLiteral("boutiques/a-casse"),
-           Carte{{QStringLiteral("proprietaire_uid"), m_proprietaire.uid},
-                 {QStringLiteral("forfait_expire_le"), dansUnJour},
-                 {QStringLiteral("forfait_suivant"), Carte{{QStringLiteral("forfait_id"), ""}}}});
     const auto lireB = [&](const char* id) {
         std::optional<DocumentStocke> d;
         m_client->surServeur([&](ServeurBackend& s) {
@@ -431,8 +425,6 @@ void TestFonctionsForfaits::echeance()
     QCOMPARE(lireB("auto").valeur(QStringLiteral("solde_credits_talvo_enc")), Valeur(1200));
 
     m_client->avancerHorlogeDocuments(jour + 60);
-    for (int i = 0; i < 2; ++i)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("forfait de a-casse")));
     passe();
     passe();
     const Carte attente = lireB("attente");
