@@ -62,8 +62,8 @@ bool installerTraductionsQt()
     const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* traducteur = new QTranslator(QCoreApplication::instance());
     // "qt" names the catalogue that pulls in those of each Qt module.
-    if (!traducteur->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qt"), QStringLiteral("_"),
-                          dossier)) {
+    if (!traducteur->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qt"),
+                          QStringLiteral("_"), dossier)) {
         qWarning().noquote() << "Traductions de Qt introuvables dans" << dossier;
         delete traducteur;
         return false;

@@ -164,7 +164,8 @@ Valeur listerJetonsSurPlace(ContexteFonction& contexte, const Valeur& donnees)
     return Carte{{QStringLiteral("jetons"), Valeur(std::move(jetons))}};
 }
 
-Valeur creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees, const QString& baseCataloguePublic)
+Valeur
+creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees, const QString& baseCataloguePublic)
 {
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId = boutiqueDemandee(arguments);
@@ -245,10 +246,10 @@ void enregistrerFonctionsSurPlace(RegistreFonctions& registre)
 {
     // The public catalogue's address is the application's setting (the same settings when the backend
     // runs inside the application), read once here.
-    const QString baseCataloguePublic =
-        QSettings()
-            .value(QStringLiteral("liens/base_catalogue_public"), QStringLiteral("https://catalogue.talvo.app"))
-            .toString();
+    const QString baseCataloguePublic = QSettings()
+                                            .value(QStringLiteral("liens/base_catalogue_public"),
+                                                   QStringLiteral("https://catalogue.talvo.app"))
+                                            .toString();
     registre.enregistrer(QStringLiteral("lireSurPlaceBoutique"), lireSurPlaceBoutique);
     registre.enregistrer(QStringLiteral("definirSurPlaceBoutique"), definirSurPlaceBoutique);
     registre.enregistrer(QStringLiteral("listerJetonsSurPlace"), listerJetonsSurPlace);

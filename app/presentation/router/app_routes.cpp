@@ -285,8 +285,8 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
         routeExtraOuAucun<AppBonCommande>(u"/bons-commande/:bcId"_s, Portail::sans,
                                           [](Conteneur& c, const AppBonCommande* bc) {
-                                              return new CreateBonCommandeScreen(
-                                                  c, bc ? std::optional(*bc) : std::nullopt);
+                                              return new CreateBonCommandeScreen(c, bc ? std::optional(*bc)
+                                                                                       : std::nullopt);
                                           }),
         routeExtra<AppBonCommande>(
             u"/bons-commande/:bcId/reception"_s, Portail::sans,

@@ -179,9 +179,10 @@ QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
             payloadSignature(m_collectionCible, m_documentId, png, maintenant.millisecondes(), appareil),
             QStringLiteral("ajout_signature"));
         if (moi)
-            afficherMessage(ecranQuiReste(),
-                            QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
-                            BarreMessage::Genre::Succes, 4000);
+            afficherMessage(
+                ecranQuiReste(),
+                QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
+                BarreMessage::Genre::Succes, 4000);
     }
     if (apres)
         apres();

@@ -203,8 +203,9 @@ void TestCreationCompteClient::creationComplete()
     QVERIFY(compte.donnees().valeur(QStringLiteral("email")).estNul());
     QCOMPARE(compte.donnees().valeur(QStringLiteral("fiches_liees")).liste().size(), std::size_t(2));
     attendre(m_env->kit().auth().connecter(utilisateur.email, QStringLiteral("autre77")));
-    QVERIFY(QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(utilisateur.email, QStringLiteral("secret9"))))
-                .exception);
+    QVERIFY(
+        QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(utilisateur.email, QStringLiteral("secret9"))))
+            .exception);
 
     valider();
     QCOMPARE(m_routeur->emplacement(), QStringLiteral("/login"));

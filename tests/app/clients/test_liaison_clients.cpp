@@ -129,7 +129,8 @@ void TestLiaisonClients::rechercheLiaisonEtDeliaison()
     rechercher(QStringLiteral("699112233"));
     QTRY_COMPARE(textes(QStringLiteral("etatFiche")), QStringList{QStringLiteral("Non lié")});
     QCOMPARE(textes(QStringLiteral("uidCompte")), QStringList{QStringLiteral("c1")});
-    QCOMPARE(textes(QStringLiteral("detailCompte")), QStringList{QStringLiteral("237699112233 — 0 fiche(s) liée(s)")});
+    QCOMPARE(textes(QStringLiteral("detailCompte")),
+             QStringList{QStringLiteral("237699112233 — 0 fiche(s) liée(s)")});
     // The accounts come before the files.
     QVERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("titreComptes"))->y() <
             m_ecran->findChild<QLabel*>(QStringLiteral("titreFiches"))->y());

@@ -1,8 +1,8 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -20,8 +20,8 @@
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/session/user_repository.h"
 #include "app/data/sources/contexte_application.h"
-#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/main.h"
+#include "app/presentation/demarrage/demarrage_application.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/providers/boutique/boutique_repository_provider.h"
 #include "app/presentation/providers/session/user_providers.h"

@@ -53,7 +53,8 @@ private slots:
 
 private:
     // In a dialog over the window, closed by the pad's action, when dansUnDialogue.
-    void ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image = {}, bool dansUnDialogue = false);
+    void
+    ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image = {}, bool dansUnDialogue = false);
     void signer();
     QString erreur() const;
     QList<OperationsEnAttenteTableData> file();
@@ -81,7 +82,9 @@ void TestSignaturePad::cleanup()
     m_f.reset();
 }
 
-void TestSignaturePad::ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image, bool dansUnDialogue)
+void TestSignaturePad::ouvrir(bool enLigne,
+                              std::function<QCoro::Task<>(QByteArray)> image,
+                              bool dansUnDialogue)
 {
     m_fenetre.reset();
     const std::shared_ptr<AppDatabase> base = m_f->database();
@@ -250,7 +253,8 @@ void TestSignaturePad::messageSurLEcranQuiReste()
     QVERIFY(!m_pad->window()->isVisible());
     auto* barre = m_fenetre->findChild<BarreMessage*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(barre && barre->isVisible());
-    QCOMPARE(barre->texte(), QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."));
+    QCOMPARE(barre->texte(),
+             QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."));
 }
 
 void TestSignaturePad::connexionPerdueApresLecture()

@@ -506,7 +506,8 @@ void TestValidationVente::refusPuisNouvelEssai()
     montant(0, "75");
     valider();
     // The repository's refusal as it renders itself.
-    QCOMPARE(erreur(), QStringLiteral("Erreur : Exception: Un client doit être rattaché pour utiliser un avoir."));
+    QCOMPARE(erreur(),
+             QStringLiteral("Erreur : Exception: Un client doit être rattaché pour utiliser un avoir."));
     QVERIFY(ventes().isEmpty());
     QVERIFY(!ecran()->validation());
     mode(0, "especes");
@@ -686,17 +687,24 @@ void TestValidationVente::quantiteSaisieJamaisPerdue()
 void TestValidationVente::devisAvecLocationEtForfait()
 {
     base();
-    m_caisse->article("velo", "Vélo", "combinaison", 500, QStringLiteral(R"([{"article_id":"riz","quantite":1}])"));
+    m_caisse->article("velo", "Vélo", "combinaison", 500,
+                      QStringLiteral(R"([{"article_id":"riz","quantite":1}])"));
     m_caisse->documentServeur("articles/velo", Carte{{"est_location", true}});
-    m_caisse->article("abo", "Abonnement", "combinaison", 75, QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
+    m_caisse->article("abo", "Abonnement", "combinaison", 75,
+                      QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
     m_caisse->documentServeur("articles/abo", Carte{{"est_forfait", true}});
-    const Carte donnees{
-        {"client_id", "awa"},
-        {"statut", "accepte"},
-        {"lignes", Liste{Carte{{"article_id", "velo"}, {"nom_article", "Vélo"}, {"qte", 1}, {"prix_unitaire", 500},
-                               {"type", "combinaison"}},
-                         Carte{{"article_id", "abo"}, {"nom_article", "Abonnement"}, {"qte", 1},
-                               {"prix_unitaire", 75}, {"type", "combinaison"}}}}};
+    const Carte donnees{{"client_id", "awa"},
+                        {"statut", "accepte"},
+                        {"lignes", Liste{Carte{{"article_id", "velo"},
+                                               {"nom_article", "Vélo"},
+                                               {"qte", 1},
+                                               {"prix_unitaire", 500},
+                                               {"type", "combinaison"}},
+                                         Carte{{"article_id", "abo"},
+                                               {"nom_article", "Abonnement"},
+                                               {"qte", 1},
+                                               {"prix_unitaire", 75},
+                                               {"type", "combinaison"}}}}};
     m_caisse->documentServeur("devis/d1", donnees);
     QVERIFY(m_caisse->ouvrir(AppDevis::depuisFirestore("d1", donnees)));
     QCOMPARE(ecran()->nombreLignes(), 2);

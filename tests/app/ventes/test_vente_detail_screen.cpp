@@ -20,6 +20,7 @@
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/models/app_ligne_forfait_disponible.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/ventes/vente_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
@@ -37,7 +38,6 @@
 #include "platform/ui/surface_signature.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_texte.h"
-#include "app/data/models/app_ligne_forfait_disponible.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/platform/attente_erreur.h"
@@ -429,7 +429,8 @@ void TestVenteDetailScreen::reserverUneSeance()
                       {"total_ttc", 400},
                       {"lignes", Liste{ligne("Riz", 1, 100, 0), ligne("Cure", 1, 300, 0, forfait)}}});
     ouvrir(QStringLiteral("v1"));
-    QTRY_COMPARE(textes(QStringLiteral("seancesLigne")), QStringList{QStringLiteral("1/4 séances utilisées")});
+    QTRY_COMPARE(textes(QStringLiteral("seancesLigne")),
+                 QStringList{QStringLiteral("1/4 séances utilisées")});
     cliquer(QStringLiteral("boutonReserverSeance"));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/rdv/nouveau"));
     const auto* ligneForfait = m_routeur->etatCourant()->extraDe<AppLigneForfaitDisponible>();

@@ -130,7 +130,8 @@ void AdminLiaisonClientsScreen::afficherResultats()
             auto* textes = new QVBoxLayout(ligne);
             textes->setContentsMargins(0, 0, 0, 0);
             textes->setSpacing(0);
-            textes->addWidget(libelle(texteDe(compte, QStringLiteral("compte_uid")), QStringLiteral("uidCompte"),
+            textes->addWidget(libelle(texteDe(compte, QStringLiteral("compte_uid")),
+                                      QStringLiteral("uidCompte"),
                                       AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
             textes->addWidget(
                 libelle(texteDe(compte, QStringLiteral("telephone")) + QStringLiteral(" — ") +
@@ -155,7 +156,8 @@ void AdminLiaisonClientsScreen::afficherResultats()
                                   AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
         const QString telephone = texteDe(fiche, QStringLiteral("telephone"));
         textes->addWidget(libelle((telephone.isEmpty() ? QStringLiteral("—") : telephone) +
-                                      QStringLiteral(" — boutique ") + texteDe(fiche, QStringLiteral("boutique_id")),
+                                      QStringLiteral(" — boutique ") +
+                                      texteDe(fiche, QStringLiteral("boutique_id")),
                                   QStringLiteral("telephoneFiche"), AppTextStyles::texteLeger(), ligne));
         const QString compte = texteDe(fiche, QStringLiteral("compte_uid"));
         textes->addWidget(

@@ -335,13 +335,8 @@ CreateVenteScreen::_LignePanier CreateVenteScreen::ligneService(
     return ligne;
 }
 
-QCoro::Task<CreateVenteScreen::_LignePanier>
-CreateVenteScreen::ligneCombinaison(QString boutiqueId,
-                                    ArticlesTableData article,
-                                    Nombre qte,
-                                    Nombre prix,
-                                    Nombre remise,
-                                    Nombre taux) const
+QCoro::Task<CreateVenteScreen::_LignePanier> CreateVenteScreen::ligneCombinaison(
+    QString boutiqueId, ArticlesTableData article, Nombre qte, Nombre prix, Nombre remise, Nombre taux) const
 {
     // The rental and package flags are only in the article's document.
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
@@ -355,9 +350,9 @@ CreateVenteScreen::ligneCombinaison(QString boutiqueId,
     if (estForfait && !composants.isEmpty())
         nombreSeances = Nombre::depuisValeur(composants.first().valeur(QStringLiteral("quantite")));
     std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
-    QCoro::Task<AppLigneVente> preparation =
-        ventes->preparerLigneCombinaison(article.id, boutiqueId, composants, estLocation, article.nom, prix, qte,
-                                         article.ref, remise, m_etat.strategie, estForfait, nombreSeances);
+    QCoro::Task<AppLigneVente> preparation = ventes->preparerLigneCombinaison(
+        article.id, boutiqueId, composants, estLocation, article.nom, prix, qte, article.ref, remise,
+        m_etat.strategie, estForfait, nombreSeances);
     const AppLigneVente preparee = co_await std::move(preparation);
     _LignePanier ligne;
     ligne.articleId = preparee.articleId;
@@ -485,7 +480,7 @@ QCoro::Task<bool> CreateVenteScreen::_appliquerQuantitesSaisies()
         if (i >= m_etat.lignes.size() || !m_etat.lignes.at(i).qteSaisie)
             continue;
         if (m_etat.erreur)
-            co_return false; // refused: the typed text stays, with the refusal
+            co_return false;                // refused: the typed text stays, with the refusal
         m_etat.lignes[i].qteSaisie.reset(); // a change that does nothing (the article is gone)
     }
     co_return true;

@@ -508,11 +508,11 @@ QWidget* VenteDetailScreen::carteLigne(const AppVenteResume& v, int rang)
                                           commeStocke(ligne.valeur(QStringLiteral("nombre_seances")))),
                                  QStringLiteral("seancesLigne"), carte, AppTextStyles::sousTitre()));
     const bool validee = v.statut == QLatin1String("validee") && !m_occupe;
-    const auto ouvrir = [this, carte, colonne](const QString& libelle, const QString& nom, const QString& chemin,
-                                               std::any extra = {}) {
+    const auto ouvrir = [this, carte, colonne](const QString& libelle, const QString& nom,
+                                               const QString& chemin, std::any extra = {}) {
         auto* bouton = new SecondaryButton(
-            libelle,
-            [this, chemin, extra] { conteneur().lire(appRouterProvider)->push(chemin, extra); }, carte);
+            libelle, [this, chemin, extra] { conteneur().lire(appRouterProvider)->push(chemin, extra); },
+            carte);
         bouton->setObjectName(nom);
         colonne->addWidget(bouton);
     };
@@ -524,16 +524,18 @@ QWidget* VenteDetailScreen::carteLigne(const AppVenteResume& v, int rang)
         forfait.articleId = formeTexte(ligne.valeur(QStringLiteral("article_id")));
         forfait.clientId = v.clientId;
         forfait.nombreSeances = nombreDe(ligne, QStringLiteral("nombre_seances"));
-        forfait.seancesRestantes = forfait.nombreSeances - nombreDe(ligne, QStringLiteral("quantite_consommee"));
+        forfait.seancesRestantes =
+            forfait.nombreSeances - nombreDe(ligne, QStringLiteral("quantite_consommee"));
         ouvrir(QStringLiteral("Réserver une séance"), QStringLiteral("boutonReserverSeance"),
                QStringLiteral("/rdv/nouveau"), forfait);
     }
     if (ligne.valeur(QStringLiteral("type")) == Valeur(QStringLiteral("service")) && validee) {
         suivrePrestations(*m_boutique);
         const QList<AppPrestation> prestations = m_prestations.value_or(QList<AppPrestation>());
-        const auto prestation = std::find_if(prestations.begin(), prestations.end(), [&v, rang](const AppPrestation& p) {
-            return p.venteId == v.id && p.ligneVenteId == rang;
-        });
+        const auto prestation =
+            std::find_if(prestations.begin(), prestations.end(), [&v, rang](const AppPrestation& p) {
+                return p.venteId == v.id && p.ligneVenteId == rang;
+            });
         const bool avecPrestation = prestation != prestations.end();
         if (avecPrestation && prestation->statut == QLatin1String("terminee"))
             ouvrir(QStringLiteral("Voir l'analyse"), QStringLiteral("boutonVoirAnalyse"),
