@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "app/presentation/demarrage/demarrage_application.h"
@@ -54,6 +57,21 @@ private:
 
 } // namespace
 
+bool installerTraductionsQt()
+{
+    const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* traducteur = new QTranslator(QCoreApplication::instance());
+    // "qt" names the catalogue that pulls in those of each Qt module.
+    if (!traducteur->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qt"),
+                          QStringLiteral("_"), dossier)) {
+        qWarning().noquote() << "Traductions de Qt introuvables dans" << dossier;
+        delete traducteur;
+        return false;
+    }
+    QCoreApplication::installTranslator(traducteur);
+    return true;
+}
+
 int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree)
 {
     return lancerTalvo(fenetre, argumentsEntree, OptionsDemarrage::depuisEnvironnement());
@@ -63,6 +81,7 @@ int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDem
 {
     Q_UNUSED(argumentsEntree);
     options.fenetreHote = &fenetre;
+    installerTraductionsQt();
     DemarrageApplication demarrage(std::move(options));
     try {
         demarrage.ouvrir();

@@ -13,3 +13,7 @@ struct OptionsDemarrage;
 // view cannot be made. A QApplication must exist.
 int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree);
 int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDemarrage options);
+
+// Qt's own texts (standard dialogs and buttons) in French, from the Qt translations installed with Qt;
+// false, with a warning in the log, when they are not installed. lancerTalvo loads them first.
+bool installerTraductionsQt();

@@ -58,13 +58,22 @@ void EcheanceForfaits::demarrer()
 void EcheanceForfaits::appliquer()
 {
     for (const QString& projet : m_magasin.projets()) {
+        Valeur ids;
         try {
-            const Valeur ids = m_etapes.appeler(etapeListe, nullptr, Carte(), projet, m_magasin, m_comptes);
-            for (const Valeur& id : ids.liste())
-                m_etapes.appeler(etapeBoutique, nullptr, id, projet, m_magasin, m_comptes);
+            ids = m_etapes.appeler(etapeListe, nullptr, Carte(), projet, m_magasin, m_comptes);
         } catch (const ErreurBackend& e) {
             qCWarning(lcEcheance).noquote()
                 << QStringLiteral("Échéance des forfaits (%1) : %2").arg(projet, e.message());
+            continue;
+        }
+        // Each shop on its own: a failing shop leaves the others to expire.
+        for (const Valeur& id : ids.liste()) {
+            try {
+                m_etapes.appeler(etapeBoutique, nullptr, id, projet, m_magasin, m_comptes);
+            } catch (const ErreurBackend& e) {
+                qCWarning(lcEcheance).noquote() << QStringLiteral("Échéance du forfait de %1 (%2) : %3")
+                                                       .arg(id.versTexte(), projet, e.message());
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sodium.h>
 
+#include <QSettings>
+
 #include "backend/auth/identite.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
@@ -162,7 +164,8 @@ Valeur listerJetonsSurPlace(ContexteFonction& contexte, const Valeur& donnees)
     return Carte{{QStringLiteral("jetons"), Valeur(std::move(jetons))}};
 }
 
-Valeur creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees)
+Valeur
+creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees, const QString& baseCataloguePublic)
 {
     const ArgumentsFonction arguments(donnees);
     const QString boutiqueId = boutiqueDemandee(arguments);
@@ -207,8 +210,8 @@ Valeur creerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees)
         contexte.lire(QStringLiteral("boutiques/%1/catalogue_public/reglages").arg(boutiqueId));
     const QString lien = reglages ? texteDe(reglages->champs, QStringLiteral("lien_lisible")) : QString();
     if (!lien.isEmpty()) {
-        const QString complet = QStringLiteral("https://catalogue.talvo.app/b/") + lien +
-                                QStringLiteral("/sur-place#jeton=") + jeton;
+        const QString complet =
+            baseCataloguePublic + QStringLiteral("/b/") + lien + QStringLiteral("/sur-place#jeton=") + jeton;
         reponse.inserer(QStringLiteral("lienComplet"), complet);
     }
     return reponse;
@@ -241,10 +244,19 @@ Valeur revoquerJetonSurPlace(ContexteFonction& contexte, const Valeur& donnees)
 
 void enregistrerFonctionsSurPlace(RegistreFonctions& registre)
 {
+    // The public catalogue's address is the application's setting (the same settings when the backend
+    // runs inside the application), read once here.
+    const QString baseCataloguePublic = QSettings()
+                                            .value(QStringLiteral("liens/base_catalogue_public"),
+                                                   QStringLiteral("https://catalogue.talvo.app"))
+                                            .toString();
     registre.enregistrer(QStringLiteral("lireSurPlaceBoutique"), lireSurPlaceBoutique);
     registre.enregistrer(QStringLiteral("definirSurPlaceBoutique"), definirSurPlaceBoutique);
     registre.enregistrer(QStringLiteral("listerJetonsSurPlace"), listerJetonsSurPlace);
-    registre.enregistrer(QStringLiteral("creerJetonSurPlace"), creerJetonSurPlace);
+    registre.enregistrer(QStringLiteral("creerJetonSurPlace"),
+                         [baseCataloguePublic](ContexteFonction& contexte, const Valeur& donnees) {
+                             return creerJetonSurPlace(contexte, donnees, baseCataloguePublic);
+                         });
     registre.enregistrer(QStringLiteral("revoquerJetonSurPlace"), revoquerJetonSurPlace);
 }
 

@@ -283,9 +283,11 @@ const std::vector<RouteApplication>& tableRoutes()
                     [](Conteneur& c) { return new BonsCommandeListScreen(c); }),
         routeSimple(u"/bons-commande/nouveau"_s, Portail::sans,
                     [](Conteneur& c) { return new CreateBonCommandeScreen(c); }),
-        routeExtra<AppBonCommande>(
-            u"/bons-commande/:bcId"_s, Portail::sans,
-            [](Conteneur& c, const AppBonCommande& bc) { return new CreateBonCommandeScreen(c, bc); }),
+        routeExtraOuAucun<AppBonCommande>(u"/bons-commande/:bcId"_s, Portail::sans,
+                                          [](Conteneur& c, const AppBonCommande* bc) {
+                                              return new CreateBonCommandeScreen(c, bc ? std::optional(*bc)
+                                                                                       : std::nullopt);
+                                          }),
         routeExtra<AppBonCommande>(
             u"/bons-commande/:bcId/reception"_s, Portail::sans,
             [](Conteneur& c, const AppBonCommande& bc) { return new CreateReceptionScreen(c, bc); }),

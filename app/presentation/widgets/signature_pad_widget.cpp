@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -147,6 +148,15 @@ QCoro::Task<> SignaturePadWidget::valider()
     afficher();
 }
 
+QWidget* SignaturePadWidget::ecranQuiReste()
+{
+    // A pad in a dialog: the dialog closes once the signature is stored, its opener stays.
+    QWidget* fenetre = window();
+    if (qobject_cast<QDialog*>(fenetre) && fenetre->parentWidget())
+        return fenetre->parentWidget();
+    return this;
+}
+
 QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
 {
     QPointer<SignaturePadWidget> moi(this);
@@ -159,8 +169,8 @@ QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
             QStringLiteral("boutiques/%1/%2/%3").arg(m_boutiqueId, m_collectionCible, m_documentId), png,
             maintenant);
         if (moi)
-            afficherMessage(this, QStringLiteral("Signature enregistrée."), BarreMessage::Genre::Succes,
-                            4000);
+            afficherMessage(ecranQuiReste(), QStringLiteral("Signature enregistrée."),
+                            BarreMessage::Genre::Succes, 4000);
     } else {
         const QString appareil = AppareilIdService::identifiantOuInconnu();
         const std::shared_ptr<AppDatabase> base = m_conteneur.lire(appDatabaseProvider);
@@ -170,7 +180,8 @@ QCoro::Task<> SignaturePadWidget::enregistrer(QByteArray png)
             QStringLiteral("ajout_signature"));
         if (moi)
             afficherMessage(
-                this, QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
+                ecranQuiReste(),
+                QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."),
                 BarreMessage::Genre::Succes, 4000);
     }
     if (apres)

@@ -41,6 +41,8 @@ public:
 private:
     QCoro::Task<> enregistrer(QByteArray png);
     void afficher();
+    // Where the stored signature's message is shown.
+    QWidget* ecranQuiReste();
 
     Conteneur& m_conteneur;
     QString m_boutiqueId;

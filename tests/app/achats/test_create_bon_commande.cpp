@@ -313,6 +313,13 @@ void TestCreateBonCommande::dialogueDeLigne()
     emit dialogue->findChild<SearchSelectField*>(QStringLiteral("champArticle"))
         ->idChoisi(QStringLiteral("a1"));
     QCOMPARE(dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->texte(), QStringLiteral("750"));
+    // Clicked, the prefilled price is selected: what is typed replaces it.
+    QLineEdit* prixPrerempli = dialogue->findChild<AppTextField*>(QStringLiteral("prixPrerempli"))->saisie();
+    dialogue->activateWindow();
+    prixPrerempli->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(prixPrerempli->selectedText(), QStringLiteral("750"));
+    QTest::keyClicks(prixPrerempli, QStringLiteral("300"));
+    QCOMPARE(prixPrerempli->text(), QStringLiteral("300"));
     dialogue->reject();
 }
 

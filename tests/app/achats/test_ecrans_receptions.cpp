@@ -280,8 +280,8 @@ void TestEcransReceptions::liaisonReponsePerdue()
     QTRY_VERIFY_WITH_TIMEOUT(!textes(QStringLiteral("erreur")).isEmpty(), 20000);
     QCOMPARE(
         textes(QStringLiteral("erreur")),
-        QStringList{"Connexion impossible. Vérifiez votre réseau et réessayez. Vérifiez les paiements et la "
-                    "trésorerie avant de réessayer : l'opération a peut-être déjà été enregistrée."});
+        QStringList{"Connexion impossible. Vérifiez votre réseau et réessayez. Vérifiez le stock avant de "
+                    "relancer : l'opération a peut-être déjà été appliquée."});
     // The lost answer came after the link was stored.
     QCOMPARE(m_f->lireServeur(QStringLiteral("mouvements_tresorerie/m1"))
                  .valeur(QStringLiteral("reception_liee_id")),

@@ -129,7 +129,8 @@ void TestCreationCompteClient::pagesLegales()
 
 // From the number typed with spaces to the client account holding the two files of two shops stored
 // under that number in two written forms (not the walk-in client); the function's answer lost once,
-// "Terminer" again does not link the credential a second time.
+// "Terminer" again with another password does not link the credential a second time but sets that
+// password.
 void TestCreationCompteClient::creationComplete()
 {
     const QString a = m_env->nouvelleBoutique();
@@ -188,6 +189,7 @@ void TestCreationCompteClient::creationComplete()
     QVERIFY2(erreur().startsWith(QStringLiteral("Erreur : ")), qPrintable(erreur()));
     QCOMPARE(m_ecran->etape(), Etape::motDePasse);
     proxy.perdreReponses("/lierCompteClientAuxFiches ", 0);
+    remplir(QStringLiteral("champMotDePasse"), QStringLiteral("autre77"));
     valider();
     QCOMPARE(erreur(), QString());
     QCOMPARE(m_ecran->etape(), Etape::termine);
@@ -200,6 +202,10 @@ void TestCreationCompteClient::creationComplete()
     QVERIFY(compte.existe());
     QVERIFY(compte.donnees().valeur(QStringLiteral("email")).estNul());
     QCOMPARE(compte.donnees().valeur(QStringLiteral("fiches_liees")).liste().size(), std::size_t(2));
+    attendre(m_env->kit().auth().connecter(utilisateur.email, QStringLiteral("autre77")));
+    QVERIFY(
+        QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(utilisateur.email, QStringLiteral("secret9"))))
+            .exception);
 
     valider();
     QCOMPARE(m_routeur->emplacement(), QStringLiteral("/login"));

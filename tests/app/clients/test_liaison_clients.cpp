@@ -83,8 +83,16 @@ void TestLiaisonClients::rechercher(const QString& terme)
     QLineEdit* saisie = m_ecran->findChild<AppTextField*>(QStringLiteral("champRecherche"))->saisie();
     saisie->clear();
     saisirTexte(saisie, terme);
-    m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonRechercher"))->click();
+    auto* bouton = m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonRechercher"));
+    bouton->click();
+    // While it runs, no second search and no row action can start.
+    if (m_ecran->occupe()) {
+        QVERIFY(!saisie->isEnabled() && !bouton->isEnabled());
+        for (QPushButton* action : m_ecran->findChildren<QPushButton*>())
+            QVERIFY(!action->isVisibleTo(m_ecran.get()) || !action->isEnabled());
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!m_ecran->occupe(), 15000);
+    QVERIFY(saisie->isEnabled() && bouton->isEnabled());
 }
 
 QStringList TestLiaisonClients::textes(const QString& nom) const
@@ -107,7 +115,10 @@ void TestLiaisonClients::rechercheLiaisonEtDeliaison()
     QTRY_COMPARE(textes(QStringLiteral("etatFiche")),
                  (QStringList{QStringLiteral("Non lié"), QStringLiteral("Non lié")}));
     QVERIFY(textes(QStringLiteral("titreComptes")).isEmpty());
-    QVERIFY(textes(QStringLiteral("telephoneFiche")).contains(QStringLiteral("—")));
+    QStringList telephones = textes(QStringLiteral("telephoneFiche"));
+    telephones.sort();
+    QCOMPARE(telephones,
+             (QStringList{QStringLiteral("+237699112233 — boutique b1"), QStringLiteral("— — boutique b1")}));
     m_ecran->findChild<QPushButton*>(QStringLiteral("boutonLier"))->click();
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("erreur"))->text(),
              QStringLiteral(
@@ -117,7 +128,12 @@ void TestLiaisonClients::rechercheLiaisonEtDeliaison()
     // By phone: the file and the account; "Lier" forces the link, a new search shows it.
     rechercher(QStringLiteral("699112233"));
     QTRY_COMPARE(textes(QStringLiteral("etatFiche")), QStringList{QStringLiteral("Non lié")});
-    QCOMPARE(textes(QStringLiteral("ligneCompte")).size(), 1);
+    QCOMPARE(textes(QStringLiteral("uidCompte")), QStringList{QStringLiteral("c1")});
+    QCOMPARE(textes(QStringLiteral("detailCompte")),
+             QStringList{QStringLiteral("237699112233 — 0 fiche(s) liée(s)")});
+    // The accounts come before the files.
+    QVERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("titreComptes"))->y() <
+            m_ecran->findChild<QLabel*>(QStringLiteral("titreFiches"))->y());
     capturerEcran(m_ecran.get(), QStringLiteral("liaison_clients"));
     m_ecran->findChild<QPushButton*>(QStringLiteral("boutonLier"))->click();
     QDialog* dialogue = nullptr;

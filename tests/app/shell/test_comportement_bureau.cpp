@@ -1,6 +1,8 @@
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -18,6 +20,7 @@
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/session/user_repository.h"
 #include "app/data/sources/contexte_application.h"
+#include "app/main.h"
 #include "app/presentation/demarrage/demarrage_application.h"
 #include "app/presentation/fenetre/geometrie_fenetre.h"
 #include "app/presentation/providers/boutique/boutique_repository_provider.h"
@@ -60,6 +63,7 @@ private slots:
     void geometrieOuverture();
     void fenetreRestaureeBornee();
     void capturesAuxDeuxTailles();
+    void dialoguesQtEnFrancais(); // last: the translations stay installed
 
 private:
     Routeur& routeur() { return *m_demarrage->conteneur()->lire(appRouterProvider); }
@@ -377,6 +381,15 @@ void TestComportementBureau::capturesAuxDeuxTailles()
     capturer(u"creation_boutique"_s);
     routeur().pop();
     attendre(kit->auth().deconnecter());
+}
+
+// Qt's own buttons and dialogs speak French once the installed Qt translations are loaded.
+void TestComportementBureau::dialoguesQtEnFrancais()
+{
+    QVERIFY(installerTraductionsQt());
+    QDialogButtonBox boutons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    QCOMPARE(boutons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Annuler"_s);
+    QCOMPARE(boutons.button(QDialogButtonBox::Save)->text().remove(u'&'), u"Enregistrer"_s);
 }
 
 QTEST_MAIN(TestComportementBureau)

@@ -135,7 +135,7 @@ const std::vector<RouteAttendue>& routesAttendues()
         {u"/bons-commande/nouveau"_s, Portail::sans, A::aucun, {}, false, u"CreateBonCommandeScreen"_s},
         {u"/bons-commande/:bcId"_s,
          Portail::sans,
-         A::extra,
+         A::extraOuAucun,
          {u"AppBonCommande"_s},
          false,
          u"CreateBonCommandeScreen"_s},

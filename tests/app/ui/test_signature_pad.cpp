@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -46,11 +47,14 @@ private slots:
     void signatureEnLigne();
     void documentAbsent();
     void horsLigneEnFilepuisRejouee();
+    void messageSurLEcranQuiReste();
     void connexionPerdueApresLecture();
     void modeImage();
 
 private:
-    void ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image = {});
+    // In a dialog over the window, closed by the pad's action, when dansUnDialogue.
+    void
+    ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image = {}, bool dansUnDialogue = false);
     void signer();
     QString erreur() const;
     QList<OperationsEnAttenteTableData> file();
@@ -78,7 +82,9 @@ void TestSignaturePad::cleanup()
     m_f.reset();
 }
 
-void TestSignaturePad::ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArray)> image)
+void TestSignaturePad::ouvrir(bool enLigne,
+                              std::function<QCoro::Task<>(QByteArray)> image,
+                              bool dansUnDialogue)
 {
     m_fenetre.reset();
     const std::shared_ptr<AppDatabase> base = m_f->database();
@@ -89,11 +95,19 @@ void TestSignaturePad::ouvrir(bool enLigne, std::function<QCoro::Task<>(QByteArr
     });
     m_fenetre = std::make_unique<QWidget>();
     m_fenetre->resize(600, 420);
+    QDialog* dialogue = dansUnDialogue ? new QDialog(m_fenetre.get()) : nullptr;
     m_pad = new SignaturePadWidget(
         *m_conteneur, m_f->boutique(), QStringLiteral("ventes"), QStringLiteral("v1"),
-        [this] { ++m_actions; }, std::move(image), m_fenetre.get());
+        [this, dialogue] {
+            ++m_actions;
+            if (dialogue)
+                dialogue->accept();
+        },
+        std::move(image), dialogue ? static_cast<QWidget*>(dialogue) : m_fenetre.get());
     m_pad->resize(600, 400);
     m_fenetre->show();
+    if (dialogue)
+        dialogue->show();
 }
 
 void TestSignaturePad::signer()
@@ -226,6 +240,21 @@ void TestSignaturePad::horsLigneEnFilepuisRejouee()
              Valeur(Horodatage::depuisMillisecondes(1700000000250)));
     QVERIFY(
         vente.valeur(QStringLiteral("signature_url")).versTexte().contains(QStringLiteral("signature.png")));
+}
+
+// A pad in a dialog that its action closes: the confirmation goes to the window that stays.
+void TestSignaturePad::messageSurLEcranQuiReste()
+{
+    m_f->ecrireDirectement(QStringLiteral("ventes/v1"), {{QStringLiteral("total"), 10}});
+    ouvrir(false, {}, true);
+    signer();
+    attendre(m_pad->valider());
+    QCOMPARE(m_actions, 1);
+    QVERIFY(!m_pad->window()->isVisible());
+    auto* barre = m_fenetre->findChild<BarreMessage*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(barre && barre->isVisible());
+    QCOMPARE(barre->texte(),
+             QStringLiteral("Signature enregistrée, sera synchronisée dès le retour de connexion."));
 }
 
 void TestSignaturePad::connexionPerdueApresLecture()

@@ -13,6 +13,7 @@
 
 #include "app/core/providers/impression_providers.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
+#include "app/core/utils/calcul_totaux.h"
 #include "app/core/utils/regles_client_vente.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -76,6 +77,8 @@ private slots:
     void impressionALaValidation_data();
     void impressionALaValidation();
     void forfaitGardeSesSeances();
+    void quantiteSaisieJamaisPerdue();
+    void devisAvecLocationEtForfait();
     void clientRapide_data();
     void clientRapide();
 
@@ -503,7 +506,9 @@ void TestValidationVente::refusPuisNouvelEssai()
     mode(0, "avoir");
     montant(0, "75");
     valider();
-    QVERIFY2(erreur().startsWith(QStringLiteral("Erreur : ")), qPrintable(erreur()));
+    // The repository's refusal as it renders itself.
+    QCOMPARE(erreur(),
+             QStringLiteral("Erreur : Exception: Un client doit être rattaché pour utiliser un avoir."));
     QVERIFY(ventes().isEmpty());
     QVERIFY(!ecran()->validation());
     mode(0, "especes");
@@ -646,6 +651,93 @@ void TestValidationVente::forfaitGardeSesSeances()
     QCOMPARE(ligne.valeur("qte"), Valeur(2));
     QCOMPARE(ligne.valeur("quantite_consommee"), Valeur(0));
     QCOMPARE(ligne.valeur("nombre_seances"), Valeur(4));
+}
+
+// A quantity typed in "Qté" is never dropped: Enter applies it, adding a line or validating first
+// applies what is still typed (refused by the stock check, it stays typed and nothing is sold); the sale
+// detail replaces the till, so going back returns to the till's caller.
+void TestValidationVente::quantiteSaisieJamaisPerdue()
+{
+    base();
+    const auto taper = [this](int rang, const QString& t, bool entree) {
+        QLineEdit* saisie = visibles("champQte").at(rang)->findChild<QLineEdit*>();
+        saisie->selectAll();
+        QTest::keyClicks(saisie, t);
+        if (entree)
+            QTest::keyClick(saisie, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 10000);
+        QCoreApplication::processEvents();
+    };
+    const auto qteAffichee = [this](int rang) {
+        return visibles("champQte").at(rang)->findChild<QLineEdit*>()->text();
+    };
+    ajouter("riz");
+    taper(0, "2", true);
+    QCOMPARE(qteAffichee(0), QStringLiteral("2"));
+    QCOMPARE(ecran()->totaux()->totalTtc, Nombre(2000));
+    taper(0, "3", false);
+    ajouter("p75");
+    QCOMPARE(ecran()->nombreLignes(), 2);
+    QCOMPARE(qteAffichee(0), QStringLiteral("3"));
+    QCOMPARE(ecran()->totaux()->totalTtc, Nombre(3075));
+
+    taper(0, "9", false);
+    montant(0, "9075");
+    valider();
+    QCOMPARE(erreur(), QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Riz\"."));
+    QCOMPARE(qteAffichee(0), QStringLiteral("9"));
+    QVERIFY(ventes().isEmpty());
+    capturerEcran(ecran(), QStringLiteral("caisse_quantite_refusee"));
+
+    taper(0, "2", false);
+    montant(0, "2075");
+    valider();
+    QCOMPARE(ventes().size(), 1);
+    const Carte vente = ventes().front().donnees();
+    QCOMPARE(vente.valeur("lignes").liste().front().carte().valeur("qte"), Valeur(2));
+    QCOMPARE(Nombre::depuisValeur(vente.valeur("total_ttc")), Nombre(2075));
+    QCOMPARE(m_caisse->routeur().emplacement(), QStringLiteral("/vente/") + ventes().front().id());
+    QVERIFY(m_caisse->routeur().peutRevenir());
+    m_caisse->routeur().pop();
+    QCOMPARE(m_caisse->routeur().emplacement(), QStringLiteral("/dashboard"));
+}
+
+// A quote's rental and package lines are made as at the till: the rental carries its status, the
+// package its sessions and the sale its package flag.
+void TestValidationVente::devisAvecLocationEtForfait()
+{
+    base();
+    m_caisse->article("velo", "Vélo", "combinaison", 500,
+                      QStringLiteral(R"([{"article_id":"riz","quantite":1}])"));
+    m_caisse->documentServeur("articles/velo", Carte{{"est_location", true}});
+    m_caisse->article("abo", "Abonnement", "combinaison", 75,
+                      QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
+    m_caisse->documentServeur("articles/abo", Carte{{"est_forfait", true}});
+    const Carte donnees{{"client_id", "awa"},
+                        {"statut", "accepte"},
+                        {"lignes", Liste{Carte{{"article_id", "velo"},
+                                               {"nom_article", "Vélo"},
+                                               {"qte", 1},
+                                               {"prix_unitaire", 500},
+                                               {"type", "combinaison"}},
+                                         Carte{{"article_id", "abo"},
+                                               {"nom_article", "Abonnement"},
+                                               {"qte", 1},
+                                               {"prix_unitaire", 75},
+                                               {"type", "combinaison"}}}}};
+    m_caisse->documentServeur("devis/d1", donnees);
+    QVERIFY(m_caisse->ouvrir(AppDevis::depuisFirestore("d1", donnees)));
+    QCOMPARE(ecran()->nombreLignes(), 2);
+    QCOMPARE(texte("badgeLigne", 0), QStringLiteral("Location"));
+    montant(0, "575");
+    valider();
+    QCOMPARE(ventes().size(), 1);
+    const Carte vente = ventes().front().donnees();
+    QCOMPARE(vente.valeur("contient_forfait"), Valeur(true));
+    const Liste lignes = vente.valeur("lignes").liste();
+    QCOMPARE(lignes.at(0).carte().valeur("statut_location"), Valeur("en_cours"));
+    QVERIFY(!lignes.at(1).carte().contient("statut_location"));
+    QCOMPARE(lignes.at(1).carte().valeur("nombre_seances"), Valeur(4));
 }
 
 void TestValidationVente::clientRapide_data()

@@ -20,6 +20,7 @@
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/models/app_ligne_forfait_disponible.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/ventes/vente_detail_screen.h"
 #include "app/presentation/theme/app_theme.h"
@@ -73,6 +74,7 @@ private slots:
     void conflits();
     void annulationDirecteEtRefus();
     void livraisonLocationEtPrestation();
+    void reserverUneSeance();
     void ajustementDesQuantites_data();
     void ajustementDesQuantites();
     void choixDuCaissier();
@@ -115,7 +117,9 @@ void TestVenteDetailScreen::init()
     m_routeur = std::make_shared<Routeur>(
         std::vector<Route>{
             {QStringLiteral("/ventes"), [](const EtatNavigation&) { return new QWidget; }},
-            {QStringLiteral("/prestations/:id"), [](const EtatNavigation&) { return new QWidget; }}},
+            {QStringLiteral("/prestations/:id"), [](const EtatNavigation&) { return new QWidget; }},
+            {QStringLiteral("/prestations/:id/analyse"), [](const EtatNavigation&) { return new QWidget; }},
+            {QStringLiteral("/rdv/nouveau"), [](const EtatNavigation&) { return new QWidget; }}},
         QStringLiteral("/ventes"));
     m_routeur->demarrer();
     m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(m_routeur)});
@@ -402,6 +406,42 @@ void TestVenteDetailScreen::livraisonLocationEtPrestation()
     QCOMPARE(prestation.valeur("ligne_vente_id"), Valeur(2));
     QCOMPARE(prestation.valeur("statut"), Valeur("en_cours"));
     QVERIFY(prestation.valeur("date_fin").estNul());
+
+    // The line's job opens from the line, its analysis once it is finished.
+    m_routeur->pop();
+    cliquer(QStringLiteral("boutonVoirPrestation"));
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/prestations/") + id);
+    Carte terminee = prestation;
+    terminee["statut"] = "terminee";
+    m_env->session().semer(QStringLiteral("boutiques/%1/prestations/%2").arg(m_boutique, id), terminee);
+    cliquer(QStringLiteral("boutonVoirAnalyse"));
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/prestations/") + id + QStringLiteral("/analyse"));
+    QVERIFY(!m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonVoirPrestation")));
+}
+
+// A package line books its next session through the appointment form, handed the line.
+void TestVenteDetailScreen::reserverUneSeance()
+{
+    const Carte forfait{{"type", "combinaison"}, {"nombre_seances", 4}, {"quantite_consommee", 1}};
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"client_id", "c1"},
+                      {"total_ttc", 400},
+                      {"lignes", Liste{ligne("Riz", 1, 100, 0), ligne("Cure", 1, 300, 0, forfait)}}});
+    ouvrir(QStringLiteral("v1"));
+    QTRY_COMPARE(textes(QStringLiteral("seancesLigne")),
+                 QStringList{QStringLiteral("1/4 séances utilisées")});
+    cliquer(QStringLiteral("boutonReserverSeance"));
+    QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/rdv/nouveau"));
+    const auto* ligneForfait = m_routeur->etatCourant()->extraDe<AppLigneForfaitDisponible>();
+    QVERIFY(ligneForfait);
+    QCOMPARE(ligneForfait->venteId, QStringLiteral("v1"));
+    QCOMPARE(ligneForfait->ligneIndex, qint64(1));
+    QCOMPARE(ligneForfait->nomArticle, QStringLiteral("Cure"));
+    QCOMPARE(ligneForfait->articleId, QStringLiteral("Cure"));
+    QCOMPARE(ligneForfait->clientId, std::optional<QString>(QStringLiteral("c1")));
+    QCOMPARE(ligneForfait->nombreSeances, Nombre(4));
+    QCOMPARE(ligneForfait->seancesRestantes, Nombre(3));
 }
 
 void TestVenteDetailScreen::ajustementDesQuantites_data()

@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 
 namespace
@@ -213,6 +216,37 @@ private slots:
         QTRY_VERIFY(dashboard.isNull()); // the replaced screens are deleted
         r.pop();                         // nothing under the last screen
         QCOMPARE(r.emplacement(), QStringLiteral("/vente/V2"));
+    }
+
+    void remplacerGardeLesEcransDessous()
+    {
+        Routeur r(table(), QStringLiteral("/login"));
+        remplacer(r, QStringLiteral("/dashboard")); // an empty stack: the location alone
+        QCOMPARE(r.profondeur(), 1);
+        QPointer<QWidget> dashboard = r.ecranCourant();
+        r.push(QStringLiteral("/vente/nouvelle"), AppDevis{QStringLiteral("D1")});
+        QPointer<QWidget> saisie = r.ecranCourant();
+        std::vector<QString> emplacements;
+        auto a = r.fluxEmplacement().ecouter([&](const QString& e) { emplacements.push_back(e); });
+        remplacer(r, QStringLiteral("/vente/V1"));
+        QCOMPARE(r.profondeur(), 2);
+        QCOMPARE(r.emplacement(), QStringLiteral("/vente/V1"));
+        QCOMPARE(texte(r.ecranCourant()), QStringLiteral("V1"));
+        QCOMPARE(r.hote()->count(), 2);
+        QTRY_VERIFY(saisie.isNull()); // the replaced screen is deleted
+        QVERIFY(r.peutRevenir());
+        r.pop(); // back to the screen under the replaced one, not to the replaced one
+        QCOMPARE(r.ecranCourant(), dashboard.data());
+        QCOMPARE(r.emplacement(), QStringLiteral("/dashboard"));
+        QCOMPARE(emplacements.front(), QStringLiteral("/vente/nouvelle"));
+        QCOMPARE(emplacements.back(), QStringLiteral("/dashboard"));
+        QVERIFY(std::find(emplacements.begin(), emplacements.end(), QStringLiteral("/vente/V1")) !=
+                emplacements.end());
+        // A page without a route gives way too.
+        r.pushPage(ecran(QStringLiteral("operationsEnAttente")));
+        remplacer(r, QStringLiteral("/clients/C1"));
+        QCOMPARE(r.profondeur(), 2);
+        QCOMPARE(r.ecranCourant()->objectName(), QStringLiteral("client"));
     }
 
     void pageSansRoute()

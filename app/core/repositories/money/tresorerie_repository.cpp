@@ -45,8 +45,7 @@ TresorerieRepository::lierSortieAReception(QString boutiqueId, QString mouvement
                     {QStringLiteral("mouvementId"), mouvementId},
                     {QStringLiteral("receptionId"), receptionId}};
     QCoro::Task<Carte> appel =
-        AppelFonctionServeur::appeler(QStringLiteral("lierSortieTresorerieAReception"), std::move(arguments),
-                                      ErreurFonctionServeur::avertissementPaiements);
+        AppelFonctionServeur::appeler(QStringLiteral("lierSortieTresorerieAReception"), std::move(arguments));
     co_await std::move(appel);
 }
 

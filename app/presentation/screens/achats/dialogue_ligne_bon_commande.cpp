@@ -1,6 +1,9 @@
 #include "app/presentation/screens/achats/dialogue_ligne_bon_commande.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/domain/finance/calcul_tva.h"
@@ -9,6 +12,27 @@
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
+
+namespace
+{
+
+// A prefilled number is selected when its field takes the focus, so that typing replaces it.
+class SelectionAuFocus final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::FocusIn)
+            if (auto* saisie = qobject_cast<QLineEdit*>(objet))
+                QTimer::singleShot(0, saisie, &QLineEdit::selectAll); // after the click placed the cursor
+        return false;
+    }
+};
+
+} // namespace
 
 DialogueLigneBonCommande::DialogueLigneBonCommande(QList<ArticlesTableData> articles,
                                                    std::optional<AppLigneBonCommande> ligne,
@@ -39,6 +63,9 @@ DialogueLigneBonCommande::DialogueLigneBonCommande(QList<ArticlesTableData> arti
         champTexte(QStringLiteral("champPrix"), QStringLiteral("Prix d'achat unitaire"),
                    QStringLiteral("Ex : 500"), ligne ? ligne->prixAchatUnitaireEnc.texte() : QString(), this);
     disposition->addWidget(m_prix);
+    auto* selection = new SelectionAuFocus(this);
+    m_quantite->saisie()->installEventFilter(selection);
+    m_prix->saisie()->installEventFilter(selection);
     if (ligne) {
         m_articleId = ligne->articleId;
         m_article->definirIdSelectionne(m_articleId);

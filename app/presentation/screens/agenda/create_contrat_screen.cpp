@@ -31,6 +31,7 @@
 #include "app/presentation/widgets/vider_disposition.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/utilisateur_cloud.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -337,12 +338,5 @@ CreateContratScreen::creer(QString uid, QString boutiqueId, QList<SignataireEnCo
     if (!id)
         co_return;
     afficherMessage(this, QStringLiteral("Contrat créé."));
-    Routeur* routeur = conteneur().lire(appRouterProvider).get();
-    const QString detail = QStringLiteral("/contrats/") + *id;
-    if (routeur->peutRevenir()) {
-        routeur->pop();
-        routeur->push(detail);
-    } else {
-        routeur->go(detail);
-    }
+    remplacer(*conteneur().lire(appRouterProvider), QStringLiteral("/contrats/") + *id);
 }

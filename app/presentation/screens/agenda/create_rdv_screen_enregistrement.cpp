@@ -17,6 +17,7 @@
 #include "app/presentation/widgets/dialogue_date.h"
 #include "app/presentation/widgets/dialogue_heure.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -245,6 +246,6 @@ QCoro::Task<> CreateRdvScreen::creer(QString uid, QString boutiqueId)
     } else if (horsLigne) {
         routeur->pop();
     } else {
-        routeur->go(QStringLiteral("/rdv/") + *id);
+        remplacer(*routeur, QStringLiteral("/rdv/") + *id);
     }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/services/appel_fonction_client.h"
@@ -20,6 +21,7 @@
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/icones_app.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
@@ -69,14 +71,19 @@ AdminLiaisonClientsScreen::AdminLiaisonClientsScreen(Conteneur& conteneur, QWidg
     AppTheme::fondEcran(*this);
     const ColonneDefilante c = ecranAvecBarre(this, QStringLiteral("Liaison comptes clients"));
     auto* ligne = new QHBoxLayout;
-    m_recherche = new AppTextField(QString(), c.contenu);
+    m_recherche = new AppTextField(QStringLiteral("Rechercher"), c.contenu);
     m_recherche->setObjectName(QStringLiteral("champRecherche"));
     m_recherche->definirIndication(QStringLiteral("Nom ou téléphone..."));
     ligne->addWidget(m_recherche, 1);
-    auto* bouton = new PrimaryButton(
-        QStringLiteral("Rechercher"), [this] { lancerDetache(_rechercher(), this); }, c.contenu);
-    bouton->setObjectName(QStringLiteral("boutonRechercher"));
-    ligne->addWidget(bouton, 0, Qt::AlignBottom);
+    m_boutonRechercher = new QToolButton(c.contenu);
+    m_boutonRechercher->setObjectName(QStringLiteral("boutonRechercher"));
+    m_boutonRechercher->setIcon(iconeApp(QStringLiteral("recherche"), QColor(CouleursApp::primaire)));
+    m_boutonRechercher->setIconSize(QSize(24, 24));
+    m_boutonRechercher->setAccessibleName(QStringLiteral("Rechercher"));
+    m_boutonRechercher->setToolTip(QStringLiteral("Rechercher"));
+    m_boutonRechercher->setAutoRaise(true);
+    connect(m_boutonRechercher, &QToolButton::clicked, this, [this] { lancerDetache(_rechercher(), this); });
+    ligne->addWidget(m_boutonRechercher, 0, Qt::AlignBottom);
     connect(m_recherche->saisie(), &QLineEdit::returnPressed, this,
             [this] { lancerDetache(_rechercher(), this); });
     c.colonne->addLayout(ligne);
@@ -99,6 +106,11 @@ void AdminLiaisonClientsScreen::definirOccupe(bool occupe)
 {
     m_occupe = occupe;
     m_progression->setVisible(occupe);
+    m_recherche->setEnabled(!occupe);
+    m_boutonRechercher->setEnabled(!occupe);
+    if (m_liste)
+        for (QPushButton* action : m_liste->findChildren<QPushButton*>())
+            action->setEnabled(!occupe);
 }
 
 void AdminLiaisonClientsScreen::afficherResultats()
@@ -109,6 +121,26 @@ void AdminLiaisonClientsScreen::afficherResultats()
     auto* colonne = new QVBoxLayout(liste);
     colonne->setContentsMargins(0, 0, 0, 0);
     const StyleTexte titre = AppTextStyles::texteCourant().avecGraisse(QFont::Bold);
+    if (!m_comptes.isEmpty()) {
+        colonne->addWidget(
+            libelle(QStringLiteral("Comptes trouvés"), QStringLiteral("titreComptes"), titre, liste));
+        for (const Carte& compte : m_comptes) {
+            auto* ligne = new QWidget(liste);
+            ligne->setObjectName(QStringLiteral("ligneCompte"));
+            auto* textes = new QVBoxLayout(ligne);
+            textes->setContentsMargins(0, 0, 0, 0);
+            textes->setSpacing(0);
+            textes->addWidget(libelle(texteDe(compte, QStringLiteral("compte_uid")),
+                                      QStringLiteral("uidCompte"),
+                                      AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
+            textes->addWidget(
+                libelle(texteDe(compte, QStringLiteral("telephone")) + QStringLiteral(" — ") +
+                            QString::number(compte.valeur(QStringLiteral("nb_fiches_liees")).versReel()) +
+                            QStringLiteral(" fiche(s) liée(s)"),
+                        QStringLiteral("detailCompte"), AppTextStyles::texteLeger(), ligne));
+            colonne->addWidget(ligne);
+        }
+    }
     colonne->addWidget(
         libelle(QStringLiteral("Fiches trouvées"), QStringLiteral("titreFiches"), titre, liste));
     if (m_fiches.isEmpty())
@@ -123,7 +155,9 @@ void AdminLiaisonClientsScreen::afficherResultats()
         textes->addWidget(libelle(texteDe(fiche, QStringLiteral("nom")), QStringLiteral("nomFiche"),
                                   AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
         const QString telephone = texteDe(fiche, QStringLiteral("telephone"));
-        textes->addWidget(libelle(telephone.isEmpty() ? QStringLiteral("—") : telephone,
+        textes->addWidget(libelle((telephone.isEmpty() ? QStringLiteral("—") : telephone) +
+                                      QStringLiteral(" — boutique ") +
+                                      texteDe(fiche, QStringLiteral("boutique_id")),
                                   QStringLiteral("telephoneFiche"), AppTextStyles::texteLeger(), ligne));
         const QString compte = texteDe(fiche, QStringLiteral("compte_uid"));
         textes->addWidget(
@@ -134,6 +168,7 @@ void AdminLiaisonClientsScreen::afficherResultats()
             new QPushButton(compte.isEmpty() ? QStringLiteral("Lier") : QStringLiteral("Délier"), ligne);
         action->setObjectName(compte.isEmpty() ? QStringLiteral("boutonLier")
                                                : QStringLiteral("boutonDelier"));
+        action->setEnabled(!m_occupe);
         connect(action, &QPushButton::clicked, this, [this, fiche, lie = !compte.isEmpty()] {
             if (m_occupe)
                 return;
@@ -141,19 +176,6 @@ void AdminLiaisonClientsScreen::afficherResultats()
         });
         disposition->addWidget(action);
         colonne->addWidget(ligne);
-    }
-    if (!m_comptes.isEmpty()) {
-        colonne->addWidget(
-            libelle(QStringLiteral("Comptes trouvés"), QStringLiteral("titreComptes"), titre, liste));
-        for (const Carte& compte : m_comptes) {
-            QLabel* ligne =
-                libelle(texteDe(compte, QStringLiteral("compte_uid")) + QStringLiteral(" — ") +
-                            texteDe(compte, QStringLiteral("telephone")) + QStringLiteral(" — ") +
-                            QString::number(compte.valeur(QStringLiteral("nb_fiches_liees")).versReel()) +
-                            QStringLiteral(" fiche(s) liée(s)"),
-                        QStringLiteral("ligneCompte"), AppTextStyles::texteCourant(), liste);
-            colonne->addWidget(ligne);
-        }
     }
     m_resultats->addWidget(liste);
     m_liste = liste;

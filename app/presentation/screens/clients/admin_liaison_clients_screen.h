@@ -11,6 +11,7 @@ class AppTextField;
 class Conteneur;
 class QLabel;
 class QProgressBar;
+class QToolButton;
 class QVBoxLayout;
 
 // "Liaison comptes clients", for the platform's administrators: the search ("champRecherche", "Nom ou
@@ -38,6 +39,7 @@ private:
 
     Conteneur& m_conteneur;
     AppTextField* m_recherche = nullptr;
+    QToolButton* m_boutonRechercher = nullptr;
     QProgressBar* m_progression = nullptr;
     QLabel* m_erreur = nullptr;
     QVBoxLayout* m_resultats = nullptr;

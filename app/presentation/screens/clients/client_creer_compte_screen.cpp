@@ -279,13 +279,17 @@ QCoro::Task<> ClientCreerCompteScreen::_definirMotDePasseEtTerminer()
     const QString emailSaisi = m_email->texte().trimmed();
     std::optional<QString> erreur;
     try {
-        // A credential linked by an earlier attempt stays: linking it again would fail.
+        // A credential linked by an earlier attempt, or by a returning client, cannot be linked again:
+        // it takes the typed password instead (the fresh phone sign-in allows the change).
         if (utilisateur->email.isEmpty()) {
             const QString email = emailSaisi.isEmpty() ? utilisateur->uid + QLatin1Char('@') +
                                                              lireReglage(Reglages::domaineComptesClients)
                                                        : emailSaisi;
             QCoro::Task<> liaison = auth->lierEmail(email, motDePasse);
             co_await std::move(liaison);
+        } else {
+            QCoro::Task<> changement = auth->changerMotDePasse(motDePasse);
+            co_await std::move(changement);
         }
         const Carte arguments{{QStringLiteral("email"), emailSaisi.isEmpty() ? Valeur() : Valeur(emailSaisi)},
                               {QStringLiteral("consentementAccepte"), Valeur(true)}};

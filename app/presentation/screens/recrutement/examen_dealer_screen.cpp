@@ -21,6 +21,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/navigation_retour.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
@@ -317,10 +318,5 @@ QCoro::Task<> ExamenDealerScreen::_soumettre(QPointer<ExamenDealerScreen> ecran)
         co_return;
     }
     const QMap<QString, QVariant> extra = versVariantes(*resultat);
-    if (routeur->peutRevenir()) {
-        routeur->pop();
-        routeur->push(routeResultat, extra);
-    } else {
-        routeur->go(routeResultat, extra);
-    }
+    remplacer(*routeur, routeResultat, extra);
 }

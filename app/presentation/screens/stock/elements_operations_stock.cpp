@@ -139,8 +139,18 @@ QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
     } catch (...) {
         echec = std::current_exception();
     }
-    if (echec)
-        co_return IssueOperation{false, texteEchecOperation(echec)};
+    if (echec) {
+        // A stock operation shows a server function's message alone, without the uncertain-effect warning.
+        QString texte;
+        try {
+            std::rethrow_exception(echec);
+        } catch (const ErreurFonctionServeur& e) {
+            texte = QStringLiteral("Erreur : ") + e.message();
+        } catch (...) {
+            texte = texteEchecOperation(echec);
+        }
+        co_return IssueOperation{false, texte};
+    }
     co_return IssueOperation{true,
                              resultat == EnvoiOperationStock::Resultat::enFile
                                  ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QScrollArea>
+#include <QTimer>
+
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/barre_message.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/texte_erreur.h"
+#include "platform/values/texte_erreur_rendu.h"
 
 namespace
 {
@@ -60,10 +64,10 @@ QList<Carte> composantsDe(const ArticlesTableData& article)
     return composants;
 }
 
-// A failure's text without the "Exception: " some messages start with.
+// A failure's text without the "Exception: " a refusal renders with.
 QString sansPrefixeException(std::exception_ptr erreur)
 {
-    QString texte = texteErreur(erreur);
+    QString texte = texteErreurRendu(erreur);
     if (texte.startsWith(QLatin1String("Exception: ")))
         texte.remove(0, 11);
     return texte;
@@ -271,8 +275,7 @@ QCoro::Task<> CreateVenteScreen::_prefillerDepuisDocument(QString boutiqueId)
                 source.nom = l.nomArticle;
                 source.ref = l.refArticle;
                 QCoro::Task<_LignePanier> preparation =
-                    ligneCombinaison(boutiqueId, source, l.qte, l.prixUnitaire, l.remiseLigne, taux, false,
-                                     false, std::nullopt);
+                    ligneCombinaison(boutiqueId, source, l.qte, l.prixUnitaire, l.remiseLigne, taux);
                 _LignePanier ligne = co_await std::move(preparation);
                 if (!moi)
                     co_return;
@@ -332,21 +335,24 @@ CreateVenteScreen::_LignePanier CreateVenteScreen::ligneService(
     return ligne;
 }
 
-QCoro::Task<CreateVenteScreen::_LignePanier>
-CreateVenteScreen::ligneCombinaison(QString boutiqueId,
-                                    ArticlesTableData article,
-                                    Nombre qte,
-                                    Nombre prix,
-                                    Nombre remise,
-                                    Nombre taux,
-                                    bool estLocation,
-                                    bool estForfait,
-                                    std::optional<Nombre> nombreSeances) const
+QCoro::Task<CreateVenteScreen::_LignePanier> CreateVenteScreen::ligneCombinaison(
+    QString boutiqueId, ArticlesTableData article, Nombre qte, Nombre prix, Nombre remise, Nombre taux) const
 {
+    // The rental and package flags are only in the article's document.
+    BaseDocuments* documents = conteneur().lire(firestoreProvider);
+    QCoro::Task<InstantaneDocument> lecture = documents->lire(
+        documents->document(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, article.id)));
+    const InstantaneDocument document = co_await std::move(lecture);
+    const bool estLocation = document.donnees().valeur(QStringLiteral("est_location")).versBooleen(false);
+    const bool estForfait = document.donnees().valeur(QStringLiteral("est_forfait")).versBooleen(false);
+    const QList<Carte> composants = composantsDe(article);
+    std::optional<Nombre> nombreSeances;
+    if (estForfait && !composants.isEmpty())
+        nombreSeances = Nombre::depuisValeur(composants.first().valeur(QStringLiteral("quantite")));
     std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
     QCoro::Task<AppLigneVente> preparation = ventes->preparerLigneCombinaison(
-        article.id, boutiqueId, composantsDe(article), estLocation, article.nom, prix, qte, article.ref,
-        remise, m_etat.strategie, estForfait, nombreSeances);
+        article.id, boutiqueId, composants, estLocation, article.nom, prix, qte, article.ref, remise,
+        m_etat.strategie, estForfait, nombreSeances);
     const AppLigneVente preparee = co_await std::move(preparation);
     _LignePanier ligne;
     ligne.articleId = preparee.articleId;
@@ -406,28 +412,18 @@ QCoro::Task<> CreateVenteScreen::_ajouterArticleAuPanier(QString articleId)
         co_return;
     const QString boutiqueId = *m_boutiqueId;
     const ArticlesTableData article = *trouve;
+    QCoro::Task<bool> application = _appliquerQuantitesSaisies();
+    const bool appliquees = co_await std::move(application);
+    if (!moi || !appliquees)
+        co_return;
     definirErreur(std::nullopt);
     const auto [prix, taux] = _prixEtTaux(article);
     try {
         if (article.type == QLatin1String("service")) {
             m_etat.lignes.append(ligneService(article, Nombre(1), prix, Nombre(0), taux));
         } else if (article.type == QLatin1String("combinaison")) {
-            BaseDocuments* documents = conteneur().lire(firestoreProvider);
-            QCoro::Task<InstantaneDocument> lecture = documents->lire(
-                documents->document(QStringLiteral("boutiques/%1/articles/%2").arg(boutiqueId, article.id)));
-            const InstantaneDocument document = co_await std::move(lecture);
-            if (!moi)
-                co_return;
-            const bool estLocation =
-                document.donnees().valeur(QStringLiteral("est_location")).versBooleen(false);
-            const bool estForfait =
-                document.donnees().valeur(QStringLiteral("est_forfait")).versBooleen(false);
-            const QList<Carte> composants = composantsDe(article);
-            std::optional<Nombre> seances;
-            if (estForfait && !composants.isEmpty())
-                seances = Nombre::depuisValeur(composants.first().valeur(QStringLiteral("quantite")));
-            QCoro::Task<_LignePanier> preparation = ligneCombinaison(
-                boutiqueId, article, Nombre(1), prix, Nombre(0), taux, estLocation, estForfait, seances);
+            QCoro::Task<_LignePanier> preparation =
+                ligneCombinaison(boutiqueId, article, Nombre(1), prix, Nombre(0), taux);
             _LignePanier ligne;
             try {
                 ligne = co_await std::move(preparation);
@@ -465,6 +461,31 @@ QCoro::Task<> CreateVenteScreen::_ajouterArticleAuPanier(QString articleId)
     rafraichir();
 }
 
+QCoro::Task<bool> CreateVenteScreen::_appliquerQuantitesSaisies()
+{
+    QPointer<CreateVenteScreen> moi(this);
+    for (int i = 0; i < m_etat.lignes.size(); ++i) {
+        _LignePanier& ligne = m_etat.lignes[i];
+        if (!ligne.qteSaisie)
+            continue;
+        const std::optional<Nombre> quantite = lireNombrePoint(ligne.qteSaisie->trimmed());
+        if (!quantite || *quantite <= Nombre(0) || *quantite == ligne.qte) {
+            ligne.qteSaisie.reset(); // nothing a quantity change would apply
+            continue;
+        }
+        QCoro::Task<> ajustement = _ajusterQuantiteLigne(i, *quantite);
+        co_await std::move(ajustement);
+        if (!moi)
+            co_return false;
+        if (i >= m_etat.lignes.size() || !m_etat.lignes.at(i).qteSaisie)
+            continue;
+        if (m_etat.erreur)
+            co_return false;                // refused: the typed text stays, with the refusal
+        m_etat.lignes[i].qteSaisie.reset(); // a change that does nothing (the article is gone)
+    }
+    co_return true;
+}
+
 QCoro::Task<> CreateVenteScreen::_ajusterQuantiteLigne(int index, Nombre quantite)
 {
     QPointer<CreateVenteScreen> moi(this);
@@ -482,6 +503,7 @@ QCoro::Task<> CreateVenteScreen::_ajusterQuantiteLigne(int index, Nombre quantit
         if (avant.type == QLatin1String("service")) {
             m_etat.erreur.reset();
             m_etat.lignes[index].qte = quantite;
+            m_etat.lignes[index].qteSaisie.reset();
         } else if (avant.type == QLatin1String("combinaison")) {
             const ArticlesTableData* article = articleActif(avant.articleId);
             if (!article)
@@ -507,6 +529,7 @@ QCoro::Task<> CreateVenteScreen::_ajusterQuantiteLigne(int index, Nombre quantit
                 co_return;
             m_etat.erreur.reset();
             ligne->qte = quantite;
+            ligne->qteSaisie.reset();
             ligne->composantsRepartition = preparee.composantsRepartition;
             ligne->prfEnc = preparee.prfEnc;
         } else {
@@ -527,6 +550,7 @@ QCoro::Task<> CreateVenteScreen::_ajusterQuantiteLigne(int index, Nombre quantit
                 co_return;
             m_etat.erreur.reset();
             ligne->qte = quantite;
+            ligne->qteSaisie.reset();
             ligne->repartitionSuggeree = suggestion;
             if (m_etat.strategie != QLatin1String("manuel") && ligne->lignesEditables) {
                 ligne->disposeEditables();
@@ -614,4 +638,11 @@ void CreateVenteScreen::definirErreur(const std::optional<QString>& erreur)
     m_etat.erreur = erreur;
     dessinerPanier();
     rafraichir();
+    // A refusal at the top of a page scrolled down to its button comes into view, once laid out.
+    auto* zone = findChild<QScrollArea*>(QStringLiteral("colonneVente"));
+    if (erreur && zone && m_boiteErreur)
+        QTimer::singleShot(0, zone, [zone, boite = QPointer<QWidget>(m_boiteErreur)] {
+            if (boite)
+                zone->ensureWidgetVisible(boite);
+        });
 }

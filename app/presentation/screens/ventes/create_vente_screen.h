@@ -77,6 +77,7 @@ private:
         QString type = QStringLiteral("physique");
         Nombre prfEnc;
         Nombre qte = Nombre(1);
+        std::optional<QString> qteSaisie; // typed in "Qté" and not applied yet
         Nombre prixUnitaire;
         Nombre remiseLigne;
         QList<AppRepartitionLot> repartitionSuggeree;
@@ -139,6 +140,8 @@ private:
     std::pair<Nombre, Nombre> _prixEtTaux(const ArticlesTableData& article) const;
     QCoro::Task<> _ajouterArticleAuPanier(QString articleId);
     QCoro::Task<> _ajusterQuantiteLigne(int index, Nombre quantite);
+    // Applies the quantities typed and not applied yet; false when one is refused (its message shown).
+    QCoro::Task<bool> _appliquerQuantitesSaisies();
     void _supprimerLigne(int index);
     void _chargerLignesEditables(_LignePanier& ligne, bool prefill) const;
     static QString _cleLot(const AppRepartitionLot& lot);
@@ -153,10 +156,7 @@ private:
                                                Nombre qte,
                                                Nombre prix,
                                                Nombre remise,
-                                               Nombre taux,
-                                               bool estLocation,
-                                               bool estForfait,
-                                               std::optional<Nombre> nombreSeances) const;
+                                               Nombre taux) const;
     QCoro::Task<_LignePanier> lignePhysique(QString boutiqueId,
                                             ArticlesTableData article,
                                             Nombre qte,

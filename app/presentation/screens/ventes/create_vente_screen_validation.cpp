@@ -23,9 +23,11 @@
 #include "app/presentation/screens/ventes/saisie_vente.h"
 #include "app/presentation/widgets/ventes/dialogue_client_rapide.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/texte_erreur.h"
+#include "platform/values/texte_erreur_rendu.h"
 
 QCoro::Task<> CreateVenteScreen::_scannerEtSelectionnerClient(QString code)
 {
@@ -106,6 +108,10 @@ QCoro::Task<> CreateVenteScreen::_validerVente()
 {
     QPointer<CreateVenteScreen> moi(this);
     if (m_etat.validation)
+        co_return;
+    QCoro::Task<bool> application = _appliquerQuantitesSaisies();
+    const bool appliquees = co_await std::move(application);
+    if (!moi || !appliquees)
         co_return;
     if (m_etat.lignes.isEmpty()) {
         definirErreur(QStringLiteral("Ajoutez au moins un article au panier."));
@@ -225,10 +231,10 @@ QCoro::Task<> CreateVenteScreen::_validerVente()
         else
             message = QStringLiteral("Vente enregistrée avec succès.");
         afficherMessage(this, message);
-        conteneur().lire(appRouterProvider)->go(QStringLiteral("/vente/") + resultat.venteId);
+        remplacer(*conteneur().lire(appRouterProvider), QStringLiteral("/vente/") + resultat.venteId);
     } catch (...) {
         if (moi)
-            m_etat.erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
+            m_etat.erreur = QStringLiteral("Erreur : ") + texteErreurRendu(std::current_exception());
     }
     if (moi && m_etat.validation) {
         m_etat.validation = false;

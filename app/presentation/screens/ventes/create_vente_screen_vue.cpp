@@ -252,8 +252,12 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
     auto* champs = new QHBoxLayout;
     auto* qte = new AppTextField(QStringLiteral("Qté"), carte);
     qte->setObjectName(QStringLiteral("champQte"));
-    qte->definirTexte(texteNombreSimple(ligne.qte));
+    qte->definirTexte(ligne.qteSaisie.value_or(texteNombreSimple(ligne.qte)));
     qte->setEnabled(actif);
+    connect(qte->saisie(), &QLineEdit::textEdited, this, [this, index](const QString& t) {
+        if (index < m_etat.lignes.size())
+            m_etat.lignes[index].qteSaisie = t;
+    });
     auto* prix = new AppTextField(QStringLiteral("Prix unit."), carte);
     prix->setObjectName(QStringLiteral("champPrix"));
     prix->definirTexte(texteNombreSimple(ligne.prixUnitaire));
@@ -264,11 +268,14 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
 
     auto* majQuantite = new SecondaryButton(QStringLiteral("Mettre à jour la quantité"), {}, carte);
     majQuantite->setObjectName(QStringLiteral("majQuantite"));
-    if (actif)
-        majQuantite->definirAction([this, index, qte] {
+    if (actif) {
+        const auto appliquer = [this, index, qte] {
             if (const std::optional<Nombre> n = lireNombrePoint(qte->texte().trimmed()))
                 lancerDetache(_ajusterQuantiteLigne(index, *n), this);
-        });
+        };
+        majQuantite->definirAction(appliquer);
+        connect(qte->saisie(), &QLineEdit::returnPressed, this, appliquer);
+    }
     champs->addWidget(majQuantite, 0, Qt::AlignBottom);
 
     auto* remises = new QHBoxLayout;

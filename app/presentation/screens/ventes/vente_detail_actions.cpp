@@ -33,21 +33,11 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
+#include "platform/values/texte_erreur.h"
+#include "platform/values/texte_erreur_rendu.h"
 
 namespace
 {
-
-// "Exception: " and the message of a refusal, the error's own text otherwise.
-QString texteErreur(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const Erreur& e) {
-        return QStringLiteral("Exception: ") + e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
 
 // A quantity typed by hand: an integer, else a decimal with a point, else 0.
 Nombre quantiteSaisie(const QString& texte)
@@ -87,7 +77,7 @@ QCoro::Task<bool> VenteDetailScreen::executerAction(std::function<QCoro::Task<QS
         co_return !echec;
     m_occupe = false;
     if (echec)
-        m_erreurAction = QStringLiteral("Erreur : ") + texteErreur(echec);
+        m_erreurAction = QStringLiteral("Erreur : ") + texteErreurRendu(echec);
     else if (!message.isEmpty())
         afficherMessage(this, message);
     afficher();
@@ -280,7 +270,7 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::creerNouveauClient(QWidge
         co_return id;
     } catch (...) {
         if (moi)
-            afficherMessage(this, QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
+            afficherMessage(this, QStringLiteral("Erreur : ") + texteErreurRendu(std::current_exception()));
         co_return std::nullopt;
     }
 }

@@ -1,5 +1,8 @@
 #include "app/presentation/screens/ventes/vente_detail_screen.h"
 
+#include <algorithm>
+#include <any>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +25,7 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/models/app_ligne_forfait_disponible.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/repositories/segment_chemin.h"
 #include "app/data/sources/session_providers.h"
@@ -503,12 +507,42 @@ QWidget* VenteDetailScreen::carteLigne(const AppVenteResume& v, int rang)
                                      .arg(commeStocke(ligne.valeur(QStringLiteral("quantite_consommee"))),
                                           commeStocke(ligne.valeur(QStringLiteral("nombre_seances")))),
                                  QStringLiteral("seancesLigne"), carte, AppTextStyles::sousTitre()));
-    if (ligne.valeur(QStringLiteral("type")) == Valeur(QStringLiteral("service")) &&
-        v.statut == QLatin1String("validee") && !m_occupe) {
+    const bool validee = v.statut == QLatin1String("validee") && !m_occupe;
+    const auto ouvrir = [this, carte, colonne](const QString& libelle, const QString& nom,
+                                               const QString& chemin, std::any extra = {}) {
+        auto* bouton = new SecondaryButton(
+            libelle, [this, chemin, extra] { conteneur().lire(appRouterProvider)->push(chemin, extra); },
+            carte);
+        bouton->setObjectName(nom);
+        colonne->addWidget(bouton);
+    };
+    if (ligne.contient(QStringLiteral("nombre_seances")) && validee) {
+        AppLigneForfaitDisponible forfait;
+        forfait.venteId = v.id;
+        forfait.ligneIndex = rang;
+        forfait.nomArticle = formeTexte(ligne.valeur(QStringLiteral("nom_article")));
+        forfait.articleId = formeTexte(ligne.valeur(QStringLiteral("article_id")));
+        forfait.clientId = v.clientId;
+        forfait.nombreSeances = nombreDe(ligne, QStringLiteral("nombre_seances"));
+        forfait.seancesRestantes =
+            forfait.nombreSeances - nombreDe(ligne, QStringLiteral("quantite_consommee"));
+        ouvrir(QStringLiteral("Réserver une séance"), QStringLiteral("boutonReserverSeance"),
+               QStringLiteral("/rdv/nouveau"), forfait);
+    }
+    if (ligne.valeur(QStringLiteral("type")) == Valeur(QStringLiteral("service")) && validee) {
         suivrePrestations(*m_boutique);
-        bool avecPrestation = false;
-        for (const AppPrestation& p : m_prestations.value_or(QList<AppPrestation>()))
-            avecPrestation = avecPrestation || (p.venteId == v.id && p.ligneVenteId == rang);
+        const QList<AppPrestation> prestations = m_prestations.value_or(QList<AppPrestation>());
+        const auto prestation =
+            std::find_if(prestations.begin(), prestations.end(), [&v, rang](const AppPrestation& p) {
+                return p.venteId == v.id && p.ligneVenteId == rang;
+            });
+        const bool avecPrestation = prestation != prestations.end();
+        if (avecPrestation && prestation->statut == QLatin1String("terminee"))
+            ouvrir(QStringLiteral("Voir l'analyse"), QStringLiteral("boutonVoirAnalyse"),
+                   QStringLiteral("/prestations/") + prestation->id + QStringLiteral("/analyse"));
+        else if (avecPrestation)
+            ouvrir(QStringLiteral("Voir la prestation"), QStringLiteral("boutonVoirPrestation"),
+                   QStringLiteral("/prestations/") + prestation->id);
         if (m_prestations && !avecPrestation && m_droits.gererPrestations) {
             auto* bouton = new SecondaryButton(
                 QStringLiteral("Lancer une prestation"),
