@@ -58,7 +58,9 @@ bool ecritureVente(const std::optional<Carte>& avant,
 {
     if (!apres)
         return false;
-    if (avant && changementsParmi(*avant, *apres, {QStringLiteral("imprime"), QStringLiteral("pdf_url")}))
+    if (avant && changementsParmi(*avant, *apres,
+                                  {QStringLiteral("imprime"), QStringLiteral("pdf_url"),
+                                   QStringLiteral("signature_url"), QStringLiteral("signature_date")}))
         return true;
     const QString caisse = QStringLiteral("caisse");
     const bool vendeur = droits.a(caisse, QStringLiteral("creer_vente"));

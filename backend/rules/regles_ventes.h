@@ -10,7 +10,8 @@ class DroitsCollaborateur;
 
 // What a client may write of boutiques/{id}/ventes/{v}, by an account of the shop whose rights are
 // given; uid is the caller, whom every write names as its auteur_id.
-// - Never deleted. The print markers (imprime, pdf_url) are set on any sale by the shop's people.
+// - Never deleted. The print and signature markers (imprime, pdf_url,
+//   signature_url, signature_date) are set on any sale by the shop's people.
 // - Created "validee" or "conflit_stock" with caisse.creer_vente; validated (created so or revalidated)
 //   only with amounts that hold together (see ReglesSoldes::montantsVenteCoherents).
 // - A sale in conflict is adjusted, revalidated (its totals, lines and remaining balance set then) or
