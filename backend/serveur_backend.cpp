@@ -25,7 +25,7 @@ ServeurBackend::~ServeurBackend()
 
 QString ServeurBackend::fichierDocuments(const QString& dossierDonnees)
 {
-    return QDir(dossierDonnees).filePath(QStringLiteral("documents.sqlite"));
+    return QDir(dossierDonnees).filePath(baseDocuments);
 }
 
 quint16 ServeurBackend::demarrer()

@@ -46,6 +46,8 @@ public:
     // The plans' expiry task, started with the server.
     EcheanceForfaits& echeances() { return *m_echeances; }
 
+    // The documents database, baseDocuments in the data folder.
+    static constexpr QLatin1String baseDocuments{"documents.sqlite"};
     static QString fichierDocuments(const QString& dossierDonnees);
 
 private:
