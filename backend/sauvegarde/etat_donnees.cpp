@@ -76,14 +76,14 @@ QList<FichierObjet> lireObjets(ConnexionSqlite& base,
     return objets;
 }
 
-QString nomFichier(const FichierObjet& o)
+QString fichierDe(const FichierObjet& o)
 {
-    return StockageFichiers::nomFichier(o.bucket, o.nom, o.generation);
+    return StockageFichiers::nomFichierObjet(o.bucket, o.nom, o.generation);
 }
 
 bool fichierConforme(const QString& dossierObjets, const FichierObjet& o)
 {
-    QFile fichier(QDir(dossierObjets).filePath(nomFichier(o)));
+    QFile fichier(QDir(dossierObjets).filePath(fichierDe(o)));
     if (!fichier.open(QIODevice::ReadOnly) || fichier.size() != o.taille)
         return false;
     QCryptographicHash md5(QCryptographicHash::Md5);
@@ -151,7 +151,7 @@ QStringList fichiersObjets(const QString& dossier)
     ConnexionSqlite connexion = ouvrirEnLecture(base);
     QStringList noms;
     for (const FichierObjet& o : lireObjets(connexion))
-        noms << nomFichier(o);
+        noms << fichierDe(o);
     return noms;
 }
 

@@ -121,7 +121,7 @@ void StockageFichiers::validerNom(const QString& nom)
             refuser(QStringLiteral("segment « %1 »").arg(segment));
 }
 
-QString StockageFichiers::nomFichier(const QString& bucket, const QString& nom, qint64 generation)
+QString StockageFichiers::nomFichierObjet(const QString& bucket, const QString& nom, qint64 generation)
 {
     const QByteArray cle = bucket.toUtf8() + '\n' + nom.toUtf8();
     const QByteArray empreinte = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
@@ -130,7 +130,7 @@ QString StockageFichiers::nomFichier(const QString& bucket, const QString& nom, 
 
 QString StockageFichiers::cheminFichier(const ObjetStocke& o) const
 {
-    return QDir(m_dossierObjets).filePath(nomFichier(o.bucket, o.nom, o.generation));
+    return QDir(m_dossierObjets).filePath(nomFichierObjet(o.bucket, o.nom, o.generation));
 }
 
 ObjetStocke StockageFichiers::ecrire(const QString& bucket,

@@ -39,7 +39,7 @@ public:
     static constexpr QLatin1String dossierObjets{"stockage"};
     static constexpr QLatin1String baseObjets{"stockage.sqlite"};
     // The name on disk, in dossierObjets, of an object's generation.
-    static QString nomFichier(const QString& bucket, const QString& nom, qint64 generation);
+    static QString nomFichierObjet(const QString& bucket, const QString& nom, qint64 generation);
 
     // The token is one of the object's download tokens.
     static bool jetonValide(const ObjetStocke& objet, const QString& jeton);
