@@ -8,6 +8,7 @@
 
 #include "backend/auth/parametres_comptes.h"
 #include "backend/auth/service_comptes.h"
+#include "backend/commandes_sauvegarde.h"
 #include "backend/dossier_prive.h"
 #include "backend/semis_references.h"
 #include "backend/serveur_backend.h"
@@ -24,7 +25,8 @@ const QStringList commandes = {
     QStringLiteral("creer-compte"),       QStringLiteral("revendications"),
     QStringLiteral("desactiver-compte"),  QStringLiteral("lister-comptes"),
     QStringLiteral("boite-envoi"),        QStringLiteral("semer-references"),
-    QStringLiteral("donner-supra-admin"),
+    QStringLiteral("donner-supra-admin"), QStringLiteral("sauvegarder"),
+    QStringLiteral("restaurer"),          QStringLiteral("verifier"),
 };
 
 QString date(qint64 ms)
@@ -51,10 +53,12 @@ int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
     return 0;
 }
 
-int executer(const QString& commande, const QCommandLineParser& p, QTextStream& sortie)
+int executer(const QString& commande, const QCommandLineParser& p, QTextStream& sortie, QTextStream& erreurs)
 {
     if (commande == QLatin1String("semer-references"))
         return semerReferences(p, sortie);
+    if (estCommandeSauvegarde(commande))
+        return executerCommandeSauvegarde(commande, p, sortie, erreurs);
     ServiceComptes comptes(p.value(QStringLiteral("data")), ParametresComptes{});
     const QString uid = p.value(QStringLiteral("uid"));
     if (commande == QLatin1String("creer-compte")) {
@@ -138,6 +142,16 @@ QString texteAide()
         "      --data DOSSIER\n"
         "  boite-envoi        Liste les messages envoyés (e-mails, codes).\n"
         "      --data DOSSIER\n"
+        "  sauvegarder        Sauvegarde le dossier de données dans une archive, serveur en marche ou non :\n"
+        "                     copie en ligne de chaque base, fichiers stockés, manifeste (comptages,\n"
+        "                     sommes de contrôle).\n"
+        "      --data DOSSIER --vers FICHIER\n"
+        "  restaurer          Restaure une archive dans le dossier de données (serveur arrêté) : vérifie\n"
+        "                     l'archive, puis déplace les données présentes dans avant-restauration-DATE.\n"
+        "      --depuis FICHIER --data DOSSIER\n"
+        "  verifier           Vérifie l'intégrité des bases et des fichiers stockés et affiche les\n"
+        "                     comptages ; avec --depuis, les compare à ceux de l'archive.\n"
+        "      --data DOSSIER [--depuis FICHIER]\n"
         "\n"
         "  -h, --help         Affiche cette aide.\n");
 }
@@ -158,6 +172,10 @@ int executerCommandeAdmin(const QStringList& arguments)
         {QStringLiteral("reactiver"), QStringLiteral("Réactive le compte au lieu de le désactiver.")},
         {QStringLiteral("projet"), QStringLiteral("Projet des documents (talvo-dev par défaut)."),
          QStringLiteral("projet"), QStringLiteral("talvo-dev")},
+        {QStringLiteral("vers"), QStringLiteral("Archive de sauvegarde à écrire."),
+         QStringLiteral("fichier")},
+        {QStringLiteral("depuis"), QStringLiteral("Archive de sauvegarde à lire."),
+         QStringLiteral("fichier")},
     });
     p.process(arguments);
     QTextStream erreurs(stderr);
@@ -174,7 +192,7 @@ int executerCommandeAdmin(const QStringList& arguments)
     }
     QTextStream sortie(stdout);
     try {
-        return executer(positionnels.front(), p, sortie);
+        return executer(positionnels.front(), p, sortie, erreurs);
     } catch (const Erreur& e) {
         erreurs << "talvo-serveur : " << e.message() << Qt::endl;
         return 1;

@@ -11,6 +11,7 @@
 //   boite-envoi --data D
 //   semer-references --data D [--projet P]            (fills the empty reference collections; refused
 //                                                      while a server holds the data folder)
+//   sauvegarder, restaurer, verifier                  (commandes_sauvegarde.h)
 bool estCommandeAdmin(const QString& commande);
 // The help of the whole program (every command with its options), in French.
 QString texteAide();

@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QSocketNotifier>
 
 #include "backend/commandes_admin.h"
 #include "backend/index_composites_declares.h"
@@ -22,9 +25,28 @@
 namespace
 {
 
-void arreter(int)
+int extremitesSignal[2] = {-1, -1};
+
+void signalerArret(int)
 {
-    QCoreApplication::quit();
+    const char octet = 1;
+    [[maybe_unused]] const ssize_t ecrit = ::write(extremitesSignal[0], &octet, 1);
+}
+
+// SIGTERM (the service's stop) and SIGINT end the event loop, from the loop itself (a signal handler
+// may only write to a socket), so that the server closes in order: no new request, then the store,
+// its databases checkpointed and closed.
+bool arreterSurSignal(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, extremitesSignal) != 0)
+        return false;
+    auto* notificateur = new QSocketNotifier(extremitesSignal[1], QSocketNotifier::Read, &app);
+    QObject::connect(notificateur, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = signalerArret;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 
 } // namespace
@@ -91,6 +113,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talvo-serveur : un autre serveur utilise déjà ce dossier de données.\n");
         return 1;
     }
+    if (!arreterSurSignal(app)) {
+        std::fprintf(stderr, "talvo-serveur : impossible d'intercepter les signaux d'arrêt.\n");
+        return 1;
+    }
     ServeurBackend serveur(options);
     try {
         serveur.demarrer();
@@ -103,7 +129,5 @@ int main(int argc, char** argv)
     }
     std::printf("talvo-serveur : à l'écoute sur %s\n", serveur.url().toString().toUtf8().constData());
     std::fflush(stdout);
-    std::signal(SIGINT, arreter);
-    std::signal(SIGTERM, arreter);
     return app.exec();
 }

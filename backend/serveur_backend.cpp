@@ -27,7 +27,7 @@ ServeurBackend::~ServeurBackend()
 
 QString ServeurBackend::fichierDocuments(const QString& dossierDonnees)
 {
-    return QDir(dossierDonnees).filePath(QStringLiteral("documents.sqlite"));
+    return QDir(dossierDonnees).filePath(baseDocuments);
 }
 
 quint16 ServeurBackend::demarrer()

@@ -49,6 +49,8 @@ public:
     // The sponsored shops' commissions and the actors' counters, started with the server.
     VersementCommissions& commissions() { return *m_commissions; }
 
+    // The documents database, baseDocuments in the data folder.
+    static constexpr QLatin1String baseDocuments{"documents.sqlite"};
     static QString fichierDocuments(const QString& dossierDonnees);
 
 private:

@@ -13,6 +13,8 @@ int lancerHote(int argc, char** argv)
     // The name decides the data and settings folders: it stays "Talvo".
     QApplication::setApplicationName(QStringLiteral("Talvo"));
     QApplication::setApplicationVersion(MetadonneesTalvo::version);
+    // The installed menu entry (talvo.desktop), which gives its icon to the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("talvo"));
     FenetrePrincipale fenetre;
     return lancerTalvo(fenetre, argumentsEntree(QApplication::arguments()));
 }

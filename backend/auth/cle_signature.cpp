@@ -10,7 +10,7 @@
 
 QByteArray chargerOuCreerCleSignature(const QString& dossierDonnees)
 {
-    const QString chemin = QDir(dossierDonnees).filePath(QStringLiteral("cle_jetons"));
+    const QString chemin = QDir(dossierDonnees).filePath(fichierCleSignature);
     QFile existant(chemin);
     if (existant.exists()) {
         if (!existant.open(QIODevice::ReadOnly))

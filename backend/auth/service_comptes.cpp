@@ -152,7 +152,7 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes 
     if (sodium_init() < 0)
         throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
     creerDossierPrive(dossierDonnees);
-    const QString fichier = QDir(dossierDonnees).filePath(QStringLiteral("comptes.sqlite"));
+    const QString fichier = QDir(dossierDonnees).filePath(baseComptes);
     preparerBasePrivee(fichier);
     ConnexionSqlite::Options options;
     options.journalWal = true;

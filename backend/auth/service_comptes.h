@@ -32,6 +32,9 @@ public:
         std::optional<QString> nomAffiche; // an empty text removes the name
     };
 
+    // The accounts database, comptes.sqlite in the data folder.
+    static constexpr QLatin1String baseComptes{"comptes.sqlite"};
+
     ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres);
     ~ServiceComptes();
     ServiceComptes(const ServiceComptes&) = delete;

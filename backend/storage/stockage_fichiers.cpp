@@ -68,10 +68,10 @@ ObjetStocke lireObjet(const RequeteSqlite& r)
 } // namespace
 
 StockageFichiers::StockageFichiers(const QString& dossierDonnees)
-    : m_dossierObjets(QDir(dossierDonnees).filePath(QStringLiteral("stockage")))
+    : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
 {
     creerDossierPrive(m_dossierObjets);
-    const QString fichier = QDir(dossierDonnees).filePath(QStringLiteral("stockage.sqlite"));
+    const QString fichier = QDir(dossierDonnees).filePath(baseObjets);
     preparerBasePrivee(fichier);
     ConnexionSqlite::Options options;
     options.journalWal = true;
@@ -121,12 +121,16 @@ void StockageFichiers::validerNom(const QString& nom)
             refuser(QStringLiteral("segment « %1 »").arg(segment));
 }
 
+QString StockageFichiers::nomFichierObjet(const QString& bucket, const QString& nom, qint64 generation)
+{
+    const QByteArray cle = bucket.toUtf8() + '\n' + nom.toUtf8();
+    const QByteArray empreinte = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(empreinte) + QLatin1Char('-') + QString::number(generation);
+}
+
 QString StockageFichiers::cheminFichier(const ObjetStocke& o) const
 {
-    const QByteArray cle = o.bucket.toUtf8() + '\n' + o.nom.toUtf8();
-    const QByteArray empreinte = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
-    return QDir(m_dossierObjets)
-        .filePath(QString::fromLatin1(empreinte) + QLatin1Char('-') + QString::number(o.generation));
+    return QDir(m_dossierObjets).filePath(nomFichierObjet(o.bucket, o.nom, o.generation));
 }
 
 ObjetStocke StockageFichiers::ecrire(const QString& bucket,

@@ -35,6 +35,12 @@ public:
     QByteArray contenu(const ObjetStocke& objet);
     bool supprimer(const QString& bucket, const QString& nom);
 
+    // The folder of the files and the metadata database, in the data folder.
+    static constexpr QLatin1String dossierObjets{"stockage"};
+    static constexpr QLatin1String baseObjets{"stockage.sqlite"};
+    // The name on disk, in dossierObjets, of an object's generation.
+    static QString nomFichierObjet(const QString& bucket, const QString& nom, qint64 generation);
+
     // The token is one of the object's download tokens.
     static bool jetonValide(const ObjetStocke& objet, const QString& jeton);
 

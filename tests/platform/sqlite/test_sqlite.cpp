@@ -1,9 +1,11 @@
 #include <limits>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/sqlite/connexion_sqlite.h"
+#include "platform/sqlite/copie_en_ligne.h"
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
@@ -24,6 +26,7 @@ private slots:
     void transactionsImbriqueesParPointDeSauvegarde();
     void versionUtilisateurPersiste();
     void walEtDeplacement();
+    void copieEnLigneDUnEtatValide();
 
 private:
     QString fichier(const QString& nom) const { return m_dossier->filePath(nom); }
@@ -281,6 +284,37 @@ void TestSqlite::walEtDeplacement()
     QVERIFY(r.etape());
     QCOMPARE(r.entier(0), 42);
     QCOMPARE(deplacee.chemin(), fichier(QStringLiteral("w.db")));
+}
+
+// The copy holds what was committed when it was made, not a writer's open transaction, and stands alone
+// (rollback journal, no -wal), while the writer goes on and commits afterwards.
+void TestSqlite::copieEnLigneDUnEtatValide()
+{
+    ConnexionSqlite::Options o;
+    o.journalWal = true;
+    ConnexionSqlite ecrivain(fichier(QStringLiteral("source.db")), o);
+    ecrivain.executerScript(
+        QStringLiteral("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3);"));
+    ecrivain.executerScript(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO t VALUES (4);"));
+
+    ConnexionSqlite::Options lecture;
+    lecture.mode = ConnexionSqlite::Mode::LectureSeule;
+    ConnexionSqlite source(fichier(QStringLiteral("source.db")), lecture);
+    copierBaseEnLigne(source, fichier(QStringLiteral("copie.db")));
+    ecrivain.executerScript(QStringLiteral("COMMIT;"));
+
+    ConnexionSqlite copie(fichier(QStringLiteral("copie.db")));
+    RequeteSqlite r = copie.preparer(QStringLiteral("SELECT count(*), sum(n) FROM t"));
+    QVERIFY(r.etape());
+    QCOMPARE(r.entier(0), 3);
+    QCOMPARE(r.entier(1), 6);
+    r = copie.preparer(QStringLiteral("PRAGMA journal_mode"));
+    QVERIFY(r.etape());
+    QCOMPARE(r.texte(0), QStringLiteral("delete"));
+    QVERIFY(!QFile::exists(fichier(QStringLiteral("copie.db-wal"))));
+
+    QVERIFY_THROWS_EXCEPTION(ErreurSqlite,
+                             copierBaseEnLigne(source, fichier(QStringLiteral("absent/copie.db"))));
 }
 
 QTEST_APPLESS_MAIN(TestSqlite)
