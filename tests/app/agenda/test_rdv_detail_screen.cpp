@@ -18,6 +18,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -42,14 +43,6 @@ QAbstractButton* bouton(QWidget* ecran, const QString& nom)
         if (b->isVisible())
             return b;
     return nullptr;
-}
-
-QString texte(QWidget* ecran, const QString& nom)
-{
-    for (QLabel* l : ecran->findChildren<QLabel*>(nom))
-        if (l->isVisible())
-            return l->text();
-    return {};
 }
 
 Carte droits(std::initializer_list<const char*> actions)

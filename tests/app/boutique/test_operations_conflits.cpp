@@ -33,6 +33,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace Statut = StatutOperationEnAttente;
 namespace Type = TypeOperationEnAttente;
@@ -41,15 +42,6 @@ namespace
 {
 
 const Horodatage heureServeur(1700000000, 123456000); // 2023-11-14T22:13:20.123456Z
-
-bool visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom)) {
-        if (w->isVisible())
-            return true;
-    }
-    return false;
-}
 
 bool pret(QWidget* racine, const QString& nom)
 {
@@ -307,10 +299,11 @@ void TestOperationsConflits::carte()
                          : statut == Statut::conflit ? QStringLiteral("Conflit")
                                                      : QStringLiteral("En attente");
     QCOMPARE(texteDe(&ecran, QStringLiteral("puceStatut")), puce);
-    QTRY_COMPARE(visible(&ecran, QStringLiteral("noteAutreCompte")), auteur == QLatin1String("autre"));
-    QTRY_COMPARE(visible(&ecran, QStringLiteral("boutonSupprimer")), supprimer);
-    QCOMPARE(visible(&ecran, QStringLiteral("boutonRelancer")), relancer);
-    QCOMPARE(visible(&ecran, QStringLiteral("noteConflit")), statut == Statut::conflit);
+    QTRY_COMPARE(visible(&ecran, QStringLiteral("noteAutreCompte")) != nullptr,
+                 auteur == QLatin1String("autre"));
+    QTRY_COMPARE(visible(&ecran, QStringLiteral("boutonSupprimer")) != nullptr, supprimer);
+    QCOMPARE(visible(&ecran, QStringLiteral("boutonRelancer")) != nullptr, relancer);
+    QCOMPARE(visible(&ecran, QStringLiteral("noteConflit")) != nullptr, statut == Statut::conflit);
     QCOMPARE(texteDe(&ecran, QStringLiteral("messageErreur")),
              statut == Statut::echec ? QStringLiteral("Stock insuffisant") : QString());
     if (auteur == QLatin1String("autre")) {

@@ -22,6 +22,7 @@
 #include "platform/system/horloge_provider.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -35,12 +36,6 @@ std::shared_ptr<Routeur> routeurDeTest()
         QStringLiteral("/accueil"));
     routeur->demarrer();
     return routeur;
-}
-
-bool visible(QWidget* racine, const QString& nom)
-{
-    auto* w = racine->findChild<QWidget*>(nom);
-    return w && w->isVisible();
 }
 
 // Shown and laid out, so that a click lands on it.

@@ -228,7 +228,7 @@ void TestCreances::remboursementTotal()
     dialogue->findChild<PrimaryButton*>(QStringLiteral("valider"))->click();
 
     QTRY_COMPARE(textes(ecran.get(), QStringLiteral("soldeCreance")), QStringList{QStringLiteral("0")});
-    QTRY_VERIFY(!ecran->enregistrementEnCours());
+    QTRY_VERIFY(!ecran->occupe());
     QCOMPARE(messageBarre(ecran.get()), QStringLiteral("Remboursement enregistré."));
     QVERIFY(!ecran->findChild<PrimaryButton*>(QStringLiteral("boutonRembourser")));
     QTRY_COMPARE(textes(ecran.get(), QStringLiteral("montantRemboursement")),

@@ -33,6 +33,7 @@
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -88,7 +89,6 @@ private:
     std::optional<Carte> lire(const QString& chemin);
     // The message bar's text in the screen's window (the client space's by default).
     QString message(QWidget* ecran = nullptr) const;
-    QString texte(QWidget* ecran, const QString& nom) const;
     QDialog* dialogue(const QString& nom) const;
     // The shown button of that name (a rebuilt list hides the old ones before deleting them).
     QAbstractButton* bouton(QWidget* ecran, const QString& nom) const;
@@ -183,14 +183,6 @@ QString TestEspaceClient::message(QWidget* ecran) const
 {
     auto* barre = (ecran ? ecran : m_ecran.get())->window()->findChild<BarreMessage*>();
     return barre && barre->isVisible() ? barre->texte() : QString();
-}
-
-QString TestEspaceClient::texte(QWidget* ecran, const QString& nom) const
-{
-    for (QLabel* l : ecran->findChildren<QLabel*>(nom))
-        if (l->isVisible())
-            return l->text();
-    return QString();
 }
 
 QAbstractButton* TestEspaceClient::bouton(QWidget* ecran, const QString& nom) const

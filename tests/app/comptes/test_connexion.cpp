@@ -8,17 +8,12 @@
 #include "platform/state/tache_detachee.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
 
 const Horodatage ancienneConnexion(1700000000, 0);
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    auto* ligne = racine->findChild<QLabel*>(nom);
-    return ligne && ligne->isVisible() ? ligne->text() : QString();
-}
 
 } // namespace
 
@@ -111,7 +106,7 @@ void TestConnexion::codesDuServeur()
     ApplicationEssai app;
     LoginScreen* ecran = seConnecter(app, email, motDePasse);
     QVERIFY(ecran);
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreur")), attendu);
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     QCOMPARE(app.emplacement(), QStringLiteral("/login"));
 }
@@ -124,7 +119,7 @@ void TestConnexion::serveurInjoignable()
     LoginScreen* ecran = seConnecter(app, email, QStringLiteral("secret1"));
     QVERIFY(ecran);
     // The failure is shown (it used to leave the screen silent), and the form can be sent again.
-    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
+    QTRY_VERIFY(texte(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
     QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
     m_env->backend().redemarrer();
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
@@ -182,7 +177,7 @@ void TestConnexion::comptesRefuses()
     // while the profile was awaited: the message shows only on a screen that stayed.
     QTRY_VERIFY_WITH_TIMEOUT(!m_env->kit().auth().utilisateurActuel(), 12000);
     QTRY_COMPARE(app.emplacement(), QStringLiteral("/login"));
-    QTRY_VERIFY(!ecran || texteDe(ecran, QStringLiteral("erreur")) == attendu);
+    QTRY_VERIFY(!ecran || texte(ecran, QStringLiteral("erreur")) == attendu);
     QVERIFY(!ecran || ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
 }
 
@@ -212,7 +207,7 @@ void TestConnexion::motDePasseOublie()
     DialogueMotDePasseOublie* dialogue = nullptr;
     QTRY_VERIFY((dialogue = ecran->findChild<DialogueMotDePasseOublie*>()));
     cliquerSur(dialogue, QStringLiteral("boutonEnvoyer"));
-    QCOMPARE(texteDe(dialogue, QStringLiteral("erreur")), QStringLiteral("Email obligatoire."));
+    QCOMPARE(texte(dialogue, QStringLiteral("erreur")), QStringLiteral("Email obligatoire."));
     QVERIFY(dialogue->isVisible());
     capturerEcran(dialogue, QStringLiteral("comptes_mot_de_passe_oublie"));
 
@@ -220,7 +215,7 @@ void TestConnexion::motDePasseOublie()
     cliquerSur(dialogue, QStringLiteral("boutonEnvoyer"));
     QTRY_COMPARE(messageBarre(ecran),
                  QStringLiteral("Email de réinitialisation envoyé, vérifiez votre boîte de réception."));
-    QVERIFY(texteDe(ecran, QStringLiteral("erreur")).isEmpty());
+    QVERIFY(texte(ecran, QStringLiteral("erreur")).isEmpty());
 }
 
 // Last: the session signs a client out under the sign-in's profile wait, which then runs out after 10 s

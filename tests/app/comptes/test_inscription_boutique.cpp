@@ -16,17 +16,7 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
-
-namespace
-{
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    auto* ligne = racine->findChild<QLabel*>(nom);
-    return ligne && ligne->isVisible() ? ligne->text() : QString();
-}
-
-} // namespace
+#include "tests/support/lecture_widgets.h"
 
 class TestInscriptionBoutique final : public QObject
 {
@@ -125,8 +115,7 @@ void TestInscriptionBoutique::inscriptionPuisCreation()
     cliquerSur(inscription, QStringLiteral("boutonPrincipal"));
 
     QTRY_VERIFY2_WITH_TIMEOUT(app.emplacement() == QStringLiteral("/creation-boutique"),
-                              qPrintable(garde ? texteDe(garde, QStringLiteral("erreur")) : QString()),
-                              10000);
+                              qPrintable(garde ? texte(garde, QStringLiteral("erreur")) : QString()), 10000);
     const QString uid = m_env->kit().auth().utilisateurActuel()->uid;
     const Carte utilisateur = m_env->lireStocke(QStringLiteral("utilisateurs/") + uid).value();
     QCOMPARE(utilisateur.valeur(QStringLiteral("email")), Valeur(email));
@@ -211,7 +200,7 @@ void TestInscriptionBoutique::erreursInscription()
     saisirDans(ecran, QStringLiteral("champMotDePasse"), motDePasse);
     cliquerSur(ecran, QStringLiteral("caseAcceptation"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreur")), attendu);
     QCOMPARE(app.emplacement(), QStringLiteral("/register"));
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     // The fields keep what was typed.
@@ -230,7 +219,7 @@ void TestInscriptionBoutique::serveurInjoignable()
     m_env->backend().arreter();
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     // The failure is shown; it used to leave the screen silent.
-    QTRY_VERIFY(texteDe(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
+    QTRY_VERIFY(texte(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
     m_env->backend().redemarrer();
     QCOMPARE(app.emplacement(), QStringLiteral("/register"));
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
@@ -257,7 +246,7 @@ void TestInscriptionBoutique::ecritureProfilEchouee()
     cliquerSur(ecran, QStringLiteral("caseAcceptation"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        texteDe(ecran, QStringLiteral("erreur"))
+        texte(ecran, QStringLiteral("erreur"))
             .startsWith(QStringLiteral("Le compte a été créé, mais l'enregistrement du profil "
                                        "a échoué : ")),
         20000);
@@ -295,7 +284,7 @@ void TestInscriptionBoutique::champsObligatoires()
     if (avecSecteur)
         choisirSecteur(ecran, QStringLiteral("champSecteur"), QStringLiteral("Santé"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
-    QCOMPARE(texteDe(ecran, QStringLiteral("erreur")),
+    QCOMPARE(texte(ecran, QStringLiteral("erreur")),
              QStringLiteral("Le nom et le secteur sont obligatoires."));
     QTest::qWait(200);
     QVERIFY(boutiquesDe(uid).isEmpty());

@@ -10,23 +10,12 @@
 #include "platform/router/routeur.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
 
 const QString nomBoutique = QStringLiteral("Épicerie Étoile");
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    auto* ligne = racine->findChild<QLabel*>(nom);
-    return ligne && ligne->isVisible() ? ligne->text() : QString();
-}
-
-bool visible(QWidget* racine, const QString& nom)
-{
-    auto* w = racine->findChild<QWidget*>(nom);
-    return w && w->isVisible();
-}
 
 } // namespace
 
@@ -113,23 +102,23 @@ void TestReinitialisationProfil::reinitialisation()
     QTRY_COMPARE(ecran->etape(), 2);
 
     cliquerSur(ecran, QStringLiteral("boutonReauthentifier"));
-    QCOMPARE(texteDe(ecran, QStringLiteral("erreur")), QStringLiteral("Le mot de passe est requis."));
+    QCOMPARE(texte(ecran, QStringLiteral("erreur")), QStringLiteral("Le mot de passe est requis."));
     saisirDans(ecran, QStringLiteral("champMotDePasse"), QStringLiteral("mauvais1"));
     cliquerSur(ecran, QStringLiteral("boutonReauthentifier"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), QStringLiteral("Mot de passe incorrect."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreur")), QStringLiteral("Mot de passe incorrect."));
     QCOMPARE(ecran->etape(), 2);
     saisirDans(ecran, QStringLiteral("champMotDePasse"), QStringLiteral("secret1"));
     cliquerSur(ecran, QStringLiteral("boutonReauthentifier"));
     QTRY_COMPARE(ecran->etape(), 3);
-    QVERIFY(texteDe(ecran, QStringLiteral("erreur")).isEmpty());
-    QCOMPARE(texteDe(ecran, QStringLiteral("texteConfirmation")),
+    QVERIFY(texte(ecran, QStringLiteral("erreur")).isEmpty());
+    QCOMPARE(texte(ecran, QStringLiteral("texteConfirmation")),
              QStringLiteral("Pour confirmer, tapez le nom exact de votre boutique : \"") + nomBoutique +
                  QStringLiteral("\""));
 
     for (const QString& faux : {QStringLiteral("épicerie étoile"), QStringLiteral("Epicerie Etoile")}) {
         saisirDans(ecran, QStringLiteral("champNomBoutique"), faux);
         cliquerSur(ecran, QStringLiteral("boutonReinitialiser"));
-        QCOMPARE(texteDe(ecran, QStringLiteral("erreur")),
+        QCOMPARE(texte(ecran, QStringLiteral("erreur")),
                  QStringLiteral("Le nom saisi ne correspond pas exactement au nom de votre boutique."));
     }
     QVERIFY(m_env->lireStocke(QStringLiteral("boutiques/%1/articles/a1").arg(boutique)));
@@ -160,12 +149,12 @@ void TestReinitialisationProfil::boutiqueSansNom()
     saisirDans(ecran, QStringLiteral("champMotDePasse"), QStringLiteral("secret1"));
     cliquerSur(ecran, QStringLiteral("boutonReauthentifier"));
     QTRY_COMPARE(ecran->etape(), 3);
-    QCOMPARE(texteDe(ecran, QStringLiteral("texteConfirmation")),
+    QCOMPARE(texte(ecran, QStringLiteral("texteConfirmation")),
              QStringLiteral("Pour confirmer, tapez le nom exact de votre boutique : \"\""));
     for (const QString& saisie : {QString(), QStringLiteral("Boutique")}) {
         saisirDans(ecran, QStringLiteral("champNomBoutique"), saisie);
         cliquerSur(ecran, QStringLiteral("boutonReinitialiser"));
-        QCOMPARE(texteDe(ecran, QStringLiteral("erreur")),
+        QCOMPARE(texte(ecran, QStringLiteral("erreur")),
                  QStringLiteral("Le nom saisi ne correspond pas exactement au nom de votre boutique."));
     }
     QVERIFY(m_env->lireStocke(QStringLiteral("boutiques/%1/articles/a1").arg(boutique)));
@@ -186,7 +175,7 @@ void TestReinitialisationProfil::reserveAuProprietaire()
     ReinitialiserBoutiqueScreen* ecran = ouvrirReinitialisation(app, boutique);
     QVERIFY(ecran);
     QTRY_VERIFY(visible(ecran, QStringLiteral("reserveProprietaire")));
-    QCOMPARE(texteDe(ecran, QStringLiteral("reserveProprietaire")),
+    QCOMPARE(texte(ecran, QStringLiteral("reserveProprietaire")),
              QStringLiteral("— Réservé au propriétaire —"));
     QVERIFY(!visible(ecran, QStringLiteral("boutonComprendre")));
 }
@@ -255,7 +244,7 @@ void TestReinitialisationProfil::validationsProfil()
     saisirDans(ecran, QStringLiteral("champConfirmation"), confirmation);
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
     // Refused at once, on the screen: nothing was asked of the backend.
-    QCOMPARE(texteDe(ecran, QStringLiteral("erreur")), attendu);
+    QCOMPARE(texte(ecran, QStringLiteral("erreur")), attendu);
     QVERIFY(visible(ecran, QStringLiteral("boutonPrincipal")));
 }
 
@@ -270,7 +259,7 @@ void TestReinitialisationProfil::ancienMotDePasseIncorrect()
     saisirDans(ecran, QStringLiteral("champNouveau"), QStringLiteral("nouveau1"));
     saisirDans(ecran, QStringLiteral("champConfirmation"), QStringLiteral("nouveau1"));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreur")), QStringLiteral("Ancien mot de passe incorrect."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreur")), QStringLiteral("Ancien mot de passe incorrect."));
     QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champNouveau"))->texte(),
              QStringLiteral("nouveau1"));
     m_env->deconnecter();
@@ -284,14 +273,13 @@ void TestReinitialisationProfil::changementMotDePasse()
     ApplicationEssai app;
     MyProfileScreen* ecran = ouvrirProfil(app);
     QVERIFY(ecran);
-    QCOMPARE(texteDe(ecran, QStringLiteral("email")), email);
+    QCOMPARE(texte(ecran, QStringLiteral("email")), email);
     saisirDans(ecran, QStringLiteral("champAncien"), QStringLiteral("secret1"));
     saisirDans(ecran, QStringLiteral("champNouveau"), QStringLiteral(" nouveau1 "));
     saisirDans(ecran, QStringLiteral("champConfirmation"), QStringLiteral(" nouveau1 "));
     cliquerSur(ecran, QStringLiteral("boutonPrincipal"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("succes")),
-                 QStringLiteral("Mot de passe changé avec succès."));
-    QVERIFY(texteDe(ecran, QStringLiteral("erreur")).isEmpty());
+    QTRY_COMPARE(texte(ecran, QStringLiteral("succes")), QStringLiteral("Mot de passe changé avec succès."));
+    QVERIFY(texte(ecran, QStringLiteral("erreur")).isEmpty());
     for (const char* champ : {"champAncien", "champNouveau", "champConfirmation"})
         QVERIFY(ecran->findChild<AppTextField*>(QString::fromLatin1(champ))->texte().isEmpty());
     capturerEcran(&app.fenetre(), QStringLiteral("comptes_mon_profil"));
@@ -309,12 +297,12 @@ void TestReinitialisationProfil::profilSansUtilisateur()
     Conteneur conteneur;
     MyProfileScreen ecran(conteneur);
     ecran.show();
-    QVERIFY(texteDe(&ecran, QStringLiteral("email")).isEmpty());
+    QVERIFY(texte(&ecran, QStringLiteral("email")).isEmpty());
     saisirDans(&ecran, QStringLiteral("champAncien"), QStringLiteral("secret1"));
     saisirDans(&ecran, QStringLiteral("champNouveau"), QStringLiteral("nouveau1"));
     saisirDans(&ecran, QStringLiteral("champConfirmation"), QStringLiteral("nouveau1"));
     cliquerSur(&ecran, QStringLiteral("boutonPrincipal"));
-    QTRY_COMPARE(texteDe(&ecran, QStringLiteral("erreur")),
+    QTRY_COMPARE(texte(&ecran, QStringLiteral("erreur")),
                  QStringLiteral("Erreur : Exception: Aucun utilisateur connecté."));
 }
 

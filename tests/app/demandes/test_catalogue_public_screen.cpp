@@ -12,9 +12,9 @@
 #include "platform/ui/dialogues.h"
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
-#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -128,20 +128,18 @@ void TestCataloguePublicScreen::lienSuggereEtEnregistre()
     saisir(ecran, QStringLiteral("champLien"), QStringLiteral("  Ma-Boutique "));
     cliquerBouton(ecran, QStringLiteral("enregistrerLien"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("lien_lisible")), Valeur("ma-boutique"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Lien enregistré."));
-    QTRY_VERIFY(
-        texteDe(ecran, QStringLiteral("adresseCatalogue")).endsWith(QStringLiteral("/b/ma-boutique")));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Lien enregistré."));
+    QTRY_VERIFY(texte(ecran, QStringLiteral("adresseCatalogue")).endsWith(QStringLiteral("/b/ma-boutique")));
     QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champLien"))->texte(),
              QStringLiteral("ma-boutique"));
     QTRY_COMPARE(etatInterrupteur(ecran, QStringLiteral("interrupteurCatalogue")), QStringLiteral("on"));
 
     cliquerBouton(ecran, QStringLiteral("copierAdresse"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Adresse copiée."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Adresse copiée."));
     QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/b/ma-boutique")));
 
     cliquerBouton(ecran, QStringLiteral("enregistrerLien"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")),
-                 QStringLiteral("Ce lien est déjà le vôtre."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Ce lien est déjà le vôtre."));
 
     saisir(ecran, QStringLiteral("champLien"), QStringLiteral("nouveau-lien"));
     prevoirReponseConfirmation(false);
@@ -153,13 +151,13 @@ void TestCataloguePublicScreen::lienSuggereEtEnregistre()
     saisir(ecran, QStringLiteral("champLien"), QStringLiteral("pris"));
     prevoirReponseConfirmation(true);
     cliquerBouton(ecran, QStringLiteral("enregistrerLien"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreurCatalogue")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreurCatalogue")),
                  QStringLiteral("Ce lien est déjà utilisé par une autre boutique."));
 
     saisir(ecran, QStringLiteral("champLien"), QStringLiteral("ab--cd"));
     cliquerBouton(ecran, QStringLiteral("enregistrerLien"));
     QTRY_VERIFY(
-        texteDe(ecran, QStringLiteral("erreurCatalogue")).startsWith(QStringLiteral("Lien invalide : ")));
+        texte(ecran, QStringLiteral("erreurCatalogue")).startsWith(QStringLiteral("Lien invalide : ")));
 
     saisir(ecran, QStringLiteral("champLien"), QStringLiteral("nouveau-lien"));
     prevoirReponseConfirmation(true);
@@ -188,12 +186,12 @@ void TestCataloguePublicScreen::interrupteurs()
 
     cliquerBouton(ecran, QStringLiteral("interrupteurCatalogue"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("actif")), Valeur(true));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Catalogue activé."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Catalogue activé."));
     QTRY_VERIFY(visible(ecran, QStringLiteral("boutonSurPlace")));
     QTRY_COMPARE(etatInterrupteur(ecran, QStringLiteral("interrupteurDemandes")), QStringLiteral("on coché"));
     cliquerBouton(ecran, QStringLiteral("interrupteurDemandes"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("demandes_actives")), Valeur(false));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")),
                  QStringLiteral("Demandes des visiteurs désactivées."));
     capturerEcran(m_fenetre.get(), QStringLiteral("catalogue_public_actif"));
 
@@ -213,7 +211,7 @@ void TestCataloguePublicScreen::numeroWhatsapp()
     saisir(ecran, QStringLiteral("champWhatsapp"), QStringLiteral("699 11 22 33"));
     cliquerBouton(ecran, QStringLiteral("enregistrerNumero"));
     QTRY_COMPARE(
-        texteDe(ecran, QStringLiteral("erreurCatalogue")),
+        texte(ecran, QStringLiteral("erreurCatalogue")),
         QStringLiteral("Numéro invalide. Saisissez-le avec « + » et l'indicatif du pays, par exemple +237 "
                        "6XX XX XX XX."));
 
@@ -221,7 +219,7 @@ void TestCataloguePublicScreen::numeroWhatsapp()
     cliquerBouton(ecran, QStringLiteral("enregistrerNumero"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("whatsapp_numero")), Valeur("237699112233"));
     QCOMPARE(reglages().valeur(QStringLiteral("whatsapp_actif")), Valeur(true));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")),
                  QStringLiteral("Numéro WhatsApp enregistré."));
     QCOMPARE(ecran->findChild<AppTextField*>(QStringLiteral("champWhatsapp"))->texte(),
              QStringLiteral("+237699112233"));
@@ -231,14 +229,14 @@ void TestCataloguePublicScreen::numeroWhatsapp()
     cliquerBouton(ecran, QStringLiteral("interrupteurWhatsapp"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("whatsapp_actif")), Valeur(false));
     QCOMPARE(reglages().valeur(QStringLiteral("whatsapp_numero")), Valeur("237699112233"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")),
                  QStringLiteral("Bouton WhatsApp retiré de votre catalogue."));
 
     saisir(ecran, QStringLiteral("champWhatsapp"), QStringLiteral("   "));
     cliquerBouton(ecran, QStringLiteral("enregistrerNumero"));
     QTRY_COMPARE(reglages().valeur(QStringLiteral("whatsapp_numero")), Valeur(""));
     QCOMPARE(reglages().valeur(QStringLiteral("whatsapp_actif")), Valeur(false));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Numéro WhatsApp effacé."));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("infoCatalogue")), QStringLiteral("Numéro WhatsApp effacé."));
 }
 
 // An employee sees the notice only, and the backend refuses the employee's calls.
@@ -246,7 +244,7 @@ void TestCataloguePublicScreen::accesReserve()
 {
     m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}}});
     auto* ecran = ouvrir();
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("accesReserve")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("accesReserve")),
                  QStringLiteral("— Accès réservé au propriétaire —"));
     QVERIFY(!visible(ecran, QStringLiteral("champLien")));
 }

@@ -14,10 +14,10 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
-#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -160,7 +160,7 @@ void TestCommandeSurPlaceScreen::creationEtFenetre()
     QVERIFY(fenetre->isVisible());
     QVERIFY(visible(ecran, QStringLiteral("aucuneTablette")));
     cliquerBouton(fenetre, QStringLiteral("fermerJeton"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("libelleJeton")), QStringLiteral("Salle"));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("libelleJeton")), QStringLiteral("Salle"));
     QCOMPARE(jetonsStockes(), 1);
     // Only a hash of the secret is stored.
     const QString stocke =

@@ -22,9 +22,9 @@
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
-#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -40,7 +40,7 @@ QString etatBoutons(QWidget* racine)
 
 QString message(QWidget* racine)
 {
-    return texteDe(racine, QStringLiteral("messageDemande"));
+    return texte(racine, QStringLiteral("messageDemande"));
 }
 
 const QString messagePermission =
@@ -338,7 +338,7 @@ void TestDemandeCatalogueDetailScreen::panneauSectionClient()
     cliquer(ecran, QStringLiteral("convertirDemande"));
     QDialog* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m_fenetre->findChild<QDialog*>(QStringLiteral("dialoguePanneauTraitement"))));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("clientRattache")),
                  QStringLiteral("Client rattaché : Awa Ndiaye"));
     QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche créée à partir de cette demande")));
     cliquer(dialogue, QStringLiteral("fermerPanneau"));
@@ -377,21 +377,20 @@ void TestDemandeCatalogueDetailScreen::panneauRechercheEtLiaison()
     QDialog* dialogue = ouvrirPanneau(QStringLiteral("d2"));
     QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("creerFicheClient")), QStringLiteral("on"));
     QCOMPARE(etatBouton(dialogue, QStringLiteral("rechercherFiche")), QStringLiteral("absent"));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("visiteurPanneau")),
-                 QStringLiteral("Visiteur : Awa Ndiaye"));
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("visiteurPanneau")), QStringLiteral("Visiteur : Awa Ndiaye"));
     m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("creerFicheClient")), QStringLiteral("off"));
     m_env->session().connectivite().signaler({TypeConnexion::Wifi});
 
     dialogue = ouvrirPanneau(QStringLiteral("d1"));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("visiteurPanneau")),
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("visiteurPanneau")),
                  QStringLiteral("Visiteur : Awa Ndiaye · +237 690 00 00 01"));
     m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(visible(dialogue, QStringLiteral("horsLigneClient")));
     QTRY_COMPARE(etatBouton(dialogue, QStringLiteral("rechercherFiche")), QStringLiteral("on"));
     m_env->session().connectivite().signaler({TypeConnexion::Wifi});
     cliquer(dialogue, QStringLiteral("rechercherFiche"));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("fichesTrouvees")), QStringLiteral("2 fiches trouvées"));
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("fichesTrouvees")), QStringLiteral("2 fiches trouvées"));
     const QStringList textes = textesVisibles(dialogue);
     QVERIFY(textes.contains(QStringLiteral("Awa Ndiaye")));
     QVERIFY(textes.contains(QStringLiteral("Ndiaye")));
@@ -420,7 +419,7 @@ void TestDemandeCatalogueDetailScreen::panneauRechercheEtLiaison()
     const QString lie = conversion.valeur(QStringLiteral("client_id")).versTexte();
     QCOMPARE(premier, lie == QStringLiteral("c1") ? QStringLiteral("Awa Ndiaye") : QStringLiteral("Ndiaye"));
     QCOMPARE(conversion.valeur(QStringLiteral("fiche_creee")), Valeur(false));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("clientRattache")),
                  QStringLiteral("Client rattaché : ") + premier);
     QVERIFY(textesVisibles(dialogue).contains(QStringLiteral("Fiche déjà existante")));
 }
@@ -461,7 +460,7 @@ void TestDemandeCatalogueDetailScreen::panneauCreationFiche()
     prevoirReponseConfirmation(false);
     formulaire->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))->click();
     QTRY_VERIFY(visible(dialogue, QStringLiteral("ficheNonReliee")));
-    QCOMPARE(texteDe(dialogue, QStringLiteral("ficheNonReliee")),
+    QCOMPARE(texte(dialogue, QStringLiteral("ficheNonReliee")),
              QStringLiteral("La fiche est créée mais pas encore reliée à la demande."));
     QVERIFY(!stocke(QStringLiteral("d1")).contient(QStringLiteral("conversion")));
 
@@ -472,7 +471,7 @@ void TestDemandeCatalogueDetailScreen::panneauCreationFiche()
     QCOMPARE(conversion.valeur(QStringLiteral("fiche_creee")), Valeur(true));
     const QString id = conversion.valeur(QStringLiteral("client_id")).versTexte();
     QVERIFY(m_env->session().lireStocke(QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, id)));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("clientRattache")),
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("clientRattache")),
                  QStringLiteral("Client rattaché : Awa Ndiaye"));
 }
 
@@ -488,7 +487,7 @@ void TestDemandeCatalogueDetailScreen::panneauRefusServeur()
     prevoirReponseConfirmation(true);
     prevoirReponseConfirmation(true);
     cliquer(dialogue, QStringLiteral("marquerTraitee"));
-    QTRY_COMPARE(texteDe(dialogue, QStringLiteral("erreurPanneau")),
+    QTRY_COMPARE(texte(dialogue, QStringLiteral("erreurPanneau")),
                  QStringLiteral("Cette demande n'est plus acceptée : rechargez-la avant de la traiter."));
     QCOMPARE(etatBouton(dialogue, QStringLiteral("marquerTraitee")), QStringLiteral("on"));
     QCOMPARE(stocke(QStringLiteral("d1")).valeur(QStringLiteral("statut")), Valeur("refusee"));

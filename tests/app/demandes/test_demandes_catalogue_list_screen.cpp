@@ -21,6 +21,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -34,20 +35,6 @@ QStringList references(const QList<AppDemandeCatalogue>& demandes)
     return r;
 }
 
-template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
-{
-    for (W* w : racine->findChildren<W*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    QLabel* l = visible<QLabel>(racine, nom);
-    return l ? l->text() : QString();
-}
-
 // Replaces the text of the field as a user would, key by key.
 void saisir(QLineEdit* champ, const QString& texte)
 {
@@ -58,7 +45,7 @@ void saisir(QLineEdit* champ, const QString& texte)
         saisirTexte(champ, texte);
 }
 
-void cliquer(QWidget* racine, const QString& nom)
+void cliquerBouton(QWidget* racine, const QString& nom)
 {
     QAbstractButton* b = nullptr;
     QTRY_VERIFY2((b = visible<QAbstractButton>(racine, nom)), qPrintable(nom));
@@ -142,23 +129,23 @@ void TestDemandesCatalogueListScreen::pagesFiltreEtRechercheExacte()
     QCOMPARE(ecran->demandesAffichees().first().reference, QStringLiteral("XY12ZT"));
     QTRY_VERIFY(visible(ecran, QStringLiteral("chargerPlus")));
     capturerEcran(m_fenetre.get(), QStringLiteral("demandes_catalogue_liste"));
-    cliquer(ecran, QStringLiteral("chargerPlus"));
+    cliquerBouton(ecran, QStringLiteral("chargerPlus"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 40);
-    cliquer(ecran, QStringLiteral("chargerPlus"));
+    cliquerBouton(ecran, QStringLiteral("chargerPlus"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 46);
     QTRY_VERIFY(!visible(ecran, QStringLiteral("chargerPlus")));
 
     // A status chip loads from the start; the same chip again reads nothing.
-    cliquer(ecran, QStringLiteral("filtre_refusee"));
+    cliquerBouton(ecran, QStringLiteral("filtre_refusee"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 5);
-    cliquer(ecran, QStringLiteral("filtre_refusee"));
+    cliquerBouton(ecran, QStringLiteral("filtre_refusee"));
     QTest::qWait(100);
     QCOMPARE(ecran->demandesAffichees().size(), 5);
     QVERIFY(visible<QPushButton>(ecran, QStringLiteral("filtre_refusee"))->isChecked());
 
     // An exact reference typed in lower case: shown first when its status matches; one more character
     // forgets it; five characters ask nothing.
-    cliquer(ecran, QStringLiteral("filtre_toutes"));
+    cliquerBouton(ecran, QStringLiteral("filtre_toutes"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 20);
     semerDemande(0, StatutDemande::recue, Carte{{"reference", "OLD001"}, {"nom_visiteur", "Ancien"}});
     auto* recherche = visible<QLineEdit>(ecran, QStringLiteral("rechercheDemandes"));
@@ -176,7 +163,7 @@ void TestDemandesCatalogueListScreen::pagesFiltreEtRechercheExacte()
 
     // A change made elsewhere reloads from the start, with the filter.
     saisir(recherche, QString());
-    cliquer(ecran, QStringLiteral("filtre_acceptee"));
+    cliquerBouton(ecran, QStringLiteral("filtre_acceptee"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 1);
     semerDemande(1, StatutDemande::acceptee);
     m_c->modifier(demandesModifieesProvider, [](int n) { return n + 1; });
@@ -186,22 +173,22 @@ void TestDemandesCatalogueListScreen::pagesFiltreEtRechercheExacte()
 void TestDemandesCatalogueListScreen::listeVideEtErreurHorsLigne()
 {
     auto* ecran = ouvrirEcran();
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("aucuneDemande")),
                  QStringLiteral("Aucune demande pour l'instant."));
-    QCOMPARE(texteDe(ecran, QStringLiteral("explicationDemandes")),
+    QCOMPARE(texte(ecran, QStringLiteral("explicationDemandes")),
              QStringLiteral("Les demandes envoyées depuis votre catalogue public apparaîtront ici."));
-    cliquer(ecran, QStringLiteral("filtre_convertie"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucuneDemande")),
+    cliquerBouton(ecran, QStringLiteral("filtre_convertie"));
+    QTRY_COMPARE(texte(ecran, QStringLiteral("aucuneDemande")),
                  QStringLiteral("Aucune demande avec ce statut."));
 
     m_env->session().kit().definirEnLigne(false);
     QTest::keyClick(ecran, Qt::Key_F5);
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("erreurDemandes")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("erreurDemandes")),
                  QStringLiteral("Connexion requise : vérifiez votre connexion internet puis réessayez."));
     capturerEcran(m_fenetre.get(), QStringLiteral("demandes_catalogue_hors_ligne"));
     m_env->session().kit().definirEnLigne(true);
     semerDemande(1, StatutDemande::convertie);
-    cliquer(ecran, QStringLiteral("reessayer"));
+    cliquerBouton(ecran, QStringLiteral("reessayer"));
     QTRY_COMPARE(ecran->demandesAffichees().size(), 1);
 }
 
@@ -218,17 +205,16 @@ void TestDemandesCatalogueListScreen::rechercheSansResultatEtCartes()
     QTRY_COMPARE(ecran->demandesAffichees().size(), 20);
     QWidget* carte = nullptr;
     QTRY_VERIFY((carte = visible(ecran, QStringLiteral("demande_d30"))));
-    QCOMPARE(texteDe(carte, QStringLiteral("titreDemande")), QStringLiteral("REF030 · Demande anonymisée"));
-    QCOMPARE(texteDe(carte, QStringLiteral("articlesDemande")), QStringLiteral("3 articles · 1") +
-                                                                    QChar(0x00A0) + QStringLiteral("500") +
-                                                                    QChar(0x00A0) + QStringLiteral("XAF"));
-    QCOMPARE(texteDe(carte, QStringLiteral("dateSouhaitee")),
-             QStringLiteral("Date souhaitée : non précisée"));
-    QCOMPARE(texteDe(visible(ecran, QStringLiteral("demande_d25")), QStringLiteral("articlesDemande")),
+    QCOMPARE(texte(carte, QStringLiteral("titreDemande")), QStringLiteral("REF030 · Demande anonymisée"));
+    QCOMPARE(texte(carte, QStringLiteral("articlesDemande")), QStringLiteral("3 articles · 1") +
+                                                                  QChar(0x00A0) + QStringLiteral("500") +
+                                                                  QChar(0x00A0) + QStringLiteral("XAF"));
+    QCOMPARE(texte(carte, QStringLiteral("dateSouhaitee")), QStringLiteral("Date souhaitée : non précisée"));
+    QCOMPARE(texte(visible(ecran, QStringLiteral("demande_d25")), QStringLiteral("articlesDemande")),
              QStringLiteral("0 article · 0"));
 
     saisir(visible<QLineEdit>(ecran, QStringLiteral("rechercheDemandes")), QStringLiteral("personne"));
-    QTRY_COMPARE(texteDe(ecran, QStringLiteral("aucunResultat")),
+    QTRY_COMPARE(texte(ecran, QStringLiteral("aucunResultat")),
                  QStringLiteral("Aucun résultat dans les demandes affichées."));
     QVERIFY(visible(ecran, QStringLiteral("chargerPlusDemandes")));
 }

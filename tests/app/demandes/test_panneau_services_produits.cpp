@@ -17,9 +17,9 @@
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
-#include "tests/app/demandes/lecture_widgets.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -237,7 +237,7 @@ void TestPanneauServicesProduits::verificationDesProduits()
                  Liste{ligne("p2", "Brosse", "physique", 300, 1), ligne("", "Sans", "physique", 0, 1)},
                  Liste{});
     panneau = ouvrir(QStringLiteral("d2"));
-    QTRY_COMPARE(texteDe(panneau, QStringLiteral("blocageProduits")),
+    QTRY_COMPARE(texte(panneau, QStringLiteral("blocageProduits")),
                  QStringLiteral("Aucun produit disponible."));
     QCOMPARE(etatBouton(panneau, QStringLiteral("creerBc")), QStringLiteral("off"));
     QCOMPARE(panneau->findChildren<QLabel*>(QStringLiteral("produitIndisponible")).size(), 2);
@@ -253,11 +253,10 @@ void TestPanneauServicesProduits::planificationDesServices()
     semerDemande(QStringLiteral("d1"), Liste{ligne("s1", "Coupe", "service", 2000, 2)},
                  Liste{element("rdv", "r1", "s1"), element("rdv", "r2", "s1")});
     QDialog* panneau = ouvrir(QStringLiteral("d1"));
-    QTRY_COMPARE(texteDe(panneau, QStringLiteral("raisonPlanification")),
-                 QStringLiteral("Tout est planifié."));
+    QTRY_COMPARE(texte(panneau, QStringLiteral("raisonPlanification")), QStringLiteral("Tout est planifié."));
     QCOMPARE(etatBouton(panneau, QStringLiteral("planifierRdv")), QStringLiteral("off"));
     QCOMPARE(etatBouton(panneau, QStringLiteral("rattacherRdvExistant")), QStringLiteral("on"));
-    QCOMPARE(texteDe(panneau, QStringLiteral("comptePlanifies")), QStringLiteral("2/2 planifiés"));
+    QCOMPARE(texte(panneau, QStringLiteral("comptePlanifies")), QStringLiteral("2/2 planifiés"));
 
     semerDemande(QStringLiteral("d2"), Liste{ligne("s1", "Coupe", "service", 2000, 2)}, Liste{});
     panneau = ouvrir(QStringLiteral("d2"));
@@ -271,7 +270,7 @@ void TestPanneauServicesProduits::planificationDesServices()
     m_routeur->pop();
     QTRY_COMPARE(conversion(QStringLiteral("d2")).valeur(QStringLiteral("elements")).liste(),
                  Liste{element("rdv", "r3", "s1")});
-    QTRY_COMPARE(texteDe(panneau, QStringLiteral("comptePlanifies")), QStringLiteral("1/2 planifiés"));
+    QTRY_COMPARE(texte(panneau, QStringLiteral("comptePlanifies")), QStringLiteral("1/2 planifiés"));
     QVERIFY(panneau->isVisible());
 }
 
@@ -299,7 +298,7 @@ void TestPanneauServicesProduits::rattachementEnAttente()
     prevoirReponseConfirmation(true);
     cliquer(choix, QStringLiteral("entreeRattachable"));
     QTRY_COMPARE(
-        texteDe(panneau, QStringLiteral("rdvEnAttente")),
+        texte(panneau, QStringLiteral("rdvEnAttente")),
         QStringLiteral("Le RDV est créé mais pas encore rattaché à la demande.\nCette demande n'est plus "
                        "acceptée : rechargez-la avant de la traiter."));
     QCOMPARE(etatBouton(panneau, QStringLiteral("marquerTraitee")), QStringLiteral("off"));
@@ -334,8 +333,8 @@ void TestPanneauServicesProduits::horsLigne()
     QTRY_VERIFY(visible(panneau, QStringLiteral("echecServices")));
     QTRY_VERIFY(visible(panneau, QStringLiteral("echecProduits")));
     QCOMPARE(etatBouton(panneau, QStringLiteral("planifierRdv")), QStringLiteral("absent"));
-    QCOMPARE(texteDe(panneau, QStringLiteral("serviceNonVerifie")), QStringLiteral("Service non vérifié."));
-    QCOMPARE(texteDe(panneau, QStringLiteral("produitNonVerifie")), QStringLiteral("Produit non vérifié."));
+    QCOMPARE(texte(panneau, QStringLiteral("serviceNonVerifie")), QStringLiteral("Service non vérifié."));
+    QCOMPARE(texte(panneau, QStringLiteral("produitNonVerifie")), QStringLiteral("Produit non vérifié."));
 
     m_env->session().connectivite().signaler({TypeConnexion::Wifi});
     m_env->session().kit().definirEnLigne(true);
@@ -347,9 +346,9 @@ void TestPanneauServicesProduits::horsLigne()
     QTRY_COMPARE(etatBouton(panneau, QStringLiteral("creerBc")), QStringLiteral("on"));
     m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_COMPARE(etatBouton(panneau, QStringLiteral("planifierRdv")), QStringLiteral("off"));
-    QCOMPARE(texteDe(panneau, QStringLiteral("raisonPlanification")), QStringLiteral("Connexion requise."));
+    QCOMPARE(texte(panneau, QStringLiteral("raisonPlanification")), QStringLiteral("Connexion requise."));
     QCOMPARE(etatBouton(panneau, QStringLiteral("creerBc")), QStringLiteral("off"));
-    QCOMPARE(texteDe(panneau, QStringLiteral("blocageProduits")), QStringLiteral("Connexion requise."));
+    QCOMPARE(texte(panneau, QStringLiteral("blocageProduits")), QStringLiteral("Connexion requise."));
     QCOMPARE(etatBouton(panneau, QStringLiteral("rattacherRdvExistant")), QStringLiteral("absent"));
     QCOMPARE(etatBouton(panneau, QStringLiteral("rattacherBcExistant")), QStringLiteral("absent"));
 }

@@ -18,25 +18,12 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
 
 const QString detteAwa = QStringLiteral("3f2b8c1e-9a4d-4e7b-8c2a-1d5e6f7a8b9c");
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
 
 QStringList titresVisibles(QWidget* racine, const QString& nomCarte, const QString& nomTitre)
 {

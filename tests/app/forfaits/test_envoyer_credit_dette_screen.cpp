@@ -28,6 +28,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The arguments the debt function received (on the backend's thread), refusing the calls it is told to.
 class EspionDette
@@ -63,25 +64,6 @@ private:
     std::vector<Carte> m_appels;
     int m_refus = 0;
 };
-
-namespace
-{
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
-
-} // namespace
 
 // The send-as-debt view on the real backend: its checks, its confirmation dialog and its debt id.
 class TestEnvoyerCreditDetteScreen final : public QObject

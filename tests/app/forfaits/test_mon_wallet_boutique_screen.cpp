@@ -23,23 +23,10 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = racine ? qobject_cast<QLabel*>(visible(racine, nom)) : nullptr;
-    return l ? l->text() : QString();
-}
 
 QColor couleur(QWidget* racine, const QString& nom)
 {

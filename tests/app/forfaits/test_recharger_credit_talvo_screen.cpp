@@ -21,6 +21,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // What the backend received (on its own thread), and how many of the next calls it refuses.
 class Espion
@@ -57,25 +58,6 @@ private:
     std::vector<Carte> m_appels;
     int m_echecsAVenir = 0;
 };
-
-namespace
-{
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
-
-} // namespace
 
 // The administrators' recharge view on the real backend, its function watched.
 class TestRechargerCreditTalvoScreen final : public QObject

@@ -15,6 +15,7 @@
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -46,12 +47,6 @@ void semerTentative(SessionBackend& s, const QString& id, const QString& candida
                   {"date_fin_prevue", Horodatage::depuisMillisecondes(1'800'000'000'000)},
                   {"score_final", final},
                   {"score_max", max}});
-}
-
-QString texteDe(QWidget* racine, const QString& nom)
-{
-    auto* l = racine->findChild<QLabel*>(nom);
-    return l && l->isVisible() ? l->text() : QString();
 }
 
 QString messageBarre(QWidget* fenetre)
@@ -229,10 +224,10 @@ void TestValidationCandidats::validationSansParent()
     semerTentative(s, "t2", uid, 8, 10);
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
-    QTRY_COMPARE(carteVisible(e.ecran, uid) ? texteDe(carteVisible(e.ecran, uid), "texteScore") : QString(),
+    QTRY_COMPARE(carteVisible(e.ecran, uid) ? texte(carteVisible(e.ecran, uid), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
     QWidget* carte = carteVisible(e.ecran, uid);
-    QCOMPARE(texteDe(carte, "coordonnees"), QStringLiteral("+237 699 00 11 22 — Douala"));
+    QCOMPARE(texte(carte, "coordonnees"), QStringLiteral("+237 699 00 11 22 — Douala"));
     QVERIFY(carte->findChild<PrimaryButton*>("valider_" + uid)->aUneAction());
     QVERIFY(carte->findChild<BoutonApp*>("rejeter_" + uid)->aUneAction());
     QVERIFY(!capturerEcran(e.fenetre.get(), QStringLiteral("validation_candidats")).isEmpty());
@@ -248,7 +243,7 @@ void TestValidationCandidats::validationSansParent()
 
     QTRY_VERIFY(
         messageBarre(e.fenetre.get()).startsWith(QStringLiteral("Awa Diallo validé en Dealer (code : ")));
-    QTRY_COMPARE(texteDe(e.ecran, "etatListe"), QStringLiteral("Aucun candidat présélectionné."));
+    QTRY_COMPARE(texte(e.ecran, "etatListe"), QStringLiteral("Aucun candidat présélectionné."));
     const Carte dealer = *s.lireStocke("reseau/" + uid);
     QCOMPARE(messageBarre(e.fenetre.get()), QStringLiteral("Awa Diallo validé en Dealer (code : ") +
                                                 dealer.valeur("code_parrain").versTexte() +
@@ -275,11 +270,11 @@ void TestValidationCandidats::validationSousParentSuggere()
     s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
     Ecran e = ouvrir(env);
     QTRY_VERIFY(carteVisible(e.ecran, uid));
-    QTRY_COMPARE(texteDe(carteVisible(e.ecran, uid), "texteScore"), QStringLiteral("Aucun examen soumis."));
+    QTRY_COMPARE(texte(carteVisible(e.ecran, uid), "texteScore"), QStringLiteral("Aucun examen soumis."));
     DialogueValidationDealer* dialogue = ouvrirValidation(e.ecran, uid);
     QVERIFY(dialogue);
     QCOMPARE(
-        texteDe(dialogue, "ligneCodeSaisi"),
+        texte(dialogue, "ligneCodeSaisi"),
         QStringLiteral("Code saisi à la candidature : abc12 — Parent suggéré automatiquement : Moussa."));
     auto* choix = dialogue->findChild<QComboBox*>("choixParent");
     QCOMPARE(choix->currentText(), QStringLiteral("Moussa (superdealer)"));
@@ -305,7 +300,7 @@ void TestValidationCandidats::parentRefuse()
     QTRY_VERIFY(carteVisible(e.ecran, uid));
     DialogueValidationDealer* dialogue = ouvrirValidation(e.ecran, uid);
     QVERIFY(dialogue);
-    QCOMPARE(texteDe(dialogue, "ligneCodeSaisi"),
+    QCOMPARE(texte(dialogue, "ligneCodeSaisi"),
              QStringLiteral("Code saisi à la candidature : ABC12  — Aucun acteur ne correspond à ce code — "
                             "sélectionnez le parent manuellement."));
     QCOMPARE(dialogue->findChild<QComboBox*>("choixParent")->currentIndex(), 0);
@@ -348,7 +343,7 @@ void TestValidationCandidats::rejet()
     carteVisible(e.ecran, uid)->findChild<BoutonApp*>("rejeter_" + uid)->click();
     QTRY_COMPARE(messageBarre(e.fenetre.get()), QStringLiteral("Awa rejeté."));
     QCOMPARE(s.lireStocke("reseau/" + uid)->valeur("statut_cycle_vie"), Valeur("rejete"));
-    QTRY_COMPARE(texteDe(e.ecran, "etatListe"), QStringLiteral("Aucun candidat présélectionné."));
+    QTRY_COMPARE(texte(e.ecran, "etatListe"), QStringLiteral("Aucun candidat présélectionné."));
 }
 
 // The stored threshold colours the same result red.
@@ -361,7 +356,7 @@ void TestValidationCandidats::seuilLu()
     s.semer("config/parcours_dealer", Carte{{"seuil_reussite", 85}});
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
-    QTRY_COMPARE(carteVisible(e.ecran, uid) ? texteDe(carteVisible(e.ecran, uid), "texteScore") : QString(),
+    QTRY_COMPARE(carteVisible(e.ecran, uid) ? texte(carteVisible(e.ecran, uid), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 85 %"));
 }
 
@@ -374,17 +369,17 @@ void TestValidationCandidats::listeReconstruite()
     semerTentative(s, "ta", a, 8, 10);
     s.connecterNouveauCompte(Carte{{"supra_admin", true}});
     Ecran e = ouvrir(env);
-    QTRY_COMPARE(carteVisible(e.ecran, a) ? texteDe(carteVisible(e.ecran, a), "texteScore") : QString(),
+    QTRY_COMPARE(carteVisible(e.ecran, a) ? texte(carteVisible(e.ecran, a), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
     const QPointer<QWidget> ancienne = carteVisible(e.ecran, a);
     const QString b = QStringLiteral("binta");
     semerTentative(s, "tb", b, 3, 10);
     s.semer("reseau/" + b,
             Carte{{"uid", b}, {"nom", "Binta"}, {"statut", "actif"}, {"statut_cycle_vie", "preselectionne"}});
-    QTRY_COMPARE(carteVisible(e.ecran, b) ? texteDe(carteVisible(e.ecran, b), "texteScore") : QString(),
+    QTRY_COMPARE(carteVisible(e.ecran, b) ? texte(carteVisible(e.ecran, b), "texteScore") : QString(),
                  QStringLiteral("Score : 3/10 (30 %) — seuil indicatif : 70 %"));
     QTRY_VERIFY(!ancienne);
-    QTRY_COMPARE(carteVisible(e.ecran, a) ? texteDe(carteVisible(e.ecran, a), "texteScore") : QString(),
+    QTRY_COMPARE(carteVisible(e.ecran, a) ? texte(carteVisible(e.ecran, a), "texteScore") : QString(),
                  QStringLiteral("Score : 8/10 (80 %) — seuil indicatif : 70 %"));
 }
 
@@ -394,7 +389,7 @@ void TestValidationCandidats::listeRefusee()
     EnvironnementBoutique env;
     env.session().connecterNouveauCompte();
     Ecran e = ouvrir(env);
-    QTRY_VERIFY(texteDe(e.ecran, "etatListe").startsWith(QStringLiteral("Erreur : ")));
+    QTRY_VERIFY(texte(e.ecran, "etatListe").startsWith(QStringLiteral("Erreur : ")));
 }
 
 QTEST_MAIN(TestValidationCandidats)

@@ -31,6 +31,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // What the stand-in withdrawal functions answer and receive (on the backend's thread).
 class ScenarioRetraits
@@ -72,20 +73,6 @@ private:
 
 namespace
 {
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
 
 QString texteBouton(QWidget* racine, const QString& nom)
 {

@@ -15,25 +15,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
-
-namespace
-{
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
-
-} // namespace
+#include "tests/support/lecture_widgets.h"
 
 // The delegated administrators on the real backend: the super-administrator's list, the look-up by
 // e-mail and the grant or withdrawal, followed by a reload before its message.

@@ -26,25 +26,12 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
 
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
-
-void cliquer(QWidget* racine, const QString& nom)
+void cliquerWidget(QWidget* racine, const QString& nom)
 {
     QWidget* w = visible(racine, nom);
     QVERIFY2(w, qPrintable(nom));
@@ -294,13 +281,13 @@ void TestCollaborateursDealerScreens::creationPuisRetour()
                                  visible(ecran(), QStringLiteral("nouveauCollaborateur"))->isEnabled(),
                              15000);
     QWidget* liste = ecran();
-    cliquer(liste, QStringLiteral("nouveauCollaborateur"));
+    cliquerWidget(liste, QStringLiteral("nouveauCollaborateur"));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs/nouveau"));
     m_routeur->pop();
     QTRY_VERIFY(visible(liste, QStringLiteral("nouveauCollaborateur")));
     QVERIFY(!visible(liste, QStringLiteral("chargementCollaborateurs")));
 
-    cliquer(liste, QStringLiteral("nouveauCollaborateur"));
+    cliquerWidget(liste, QStringLiteral("nouveauCollaborateur"));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs/nouveau"));
     QWidget* form = ecran();
     saisir(form, QStringLiteral("champNom"), QStringLiteral(" Awa Kamga "));
@@ -310,14 +297,14 @@ void TestCollaborateursDealerScreens::creationPuisRetour()
     QVERIFY(!visible(form, QStringLiteral("creerCollaborateur"))->isEnabled());
     form->findChild<QCheckBox*>(QStringLiteral("caseRgpd"))->setChecked(true);
     capturerEcran(m_fenetre.get(), QStringLiteral("collaborateur_dealer_creer"));
-    cliquer(form, QStringLiteral("creerCollaborateur"));
+    cliquerWidget(form, QStringLiteral("creerCollaborateur"));
     QTRY_COMPARE_WITH_TIMEOUT(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs"), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(texte(liste, QStringLiteral("totalCollaborateurs")), QStringLiteral("1"),
                               15000);
     QCOMPARE(texte(liste, QStringLiteral("nomCollaborateur")), QStringLiteral("Awa Kamga"));
     QVERIFY(!m_conteneur->lire(collaborateursDealerAActualiserProvider));
 
-    cliquer(liste, QStringLiteral("nouveauCollaborateur"));
+    cliquerWidget(liste, QStringLiteral("nouveauCollaborateur"));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs/nouveau"));
     form = ecran();
     saisir(form, QStringLiteral("champNom"), QStringLiteral("Deux"));
@@ -325,7 +312,7 @@ void TestCollaborateursDealerScreens::creationPuisRetour()
     saisir(form, QStringLiteral("champMotDePasse"), QStringLiteral("secret9"));
     saisir(form, QStringLiteral("champEnveloppe"), QStringLiteral("10"));
     form->findChild<QCheckBox*>(QStringLiteral("caseRgpd"))->setChecked(true);
-    cliquer(form, QStringLiteral("creerCollaborateur"));
+    cliquerWidget(form, QStringLiteral("creerCollaborateur"));
     QTRY_VERIFY_WITH_TIMEOUT(!texte(form, QStringLiteral("erreurCreation")).isEmpty(), 15000);
     QCOMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs/nouveau"));
     QVERIFY(visible(form, QStringLiteral("creerCollaborateur"))->isEnabled());
@@ -357,7 +344,7 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
     QTRY_COMPARE(texte(detail, QStringLiteral("enveloppe")), QStringLiteral("1 000"));
     QCOMPARE(texte(detail, QStringLiteral("telephone")), QStringLiteral("—"));
 
-    cliquer(detail, QStringLiteral("ajouterEnveloppe"));
+    cliquerWidget(detail, QStringLiteral("ajouterEnveloppe"));
     DialogueMontant* d = nullptr;
     QTRY_VERIFY((d = detail->findChild<DialogueMontant*>()) && d->isVisible());
     QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie(),
@@ -368,7 +355,7 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
     QCOMPARE(texte(detail, QStringLiteral("enveloppe")), QStringLiteral("1 500"));
 
     prevoirReponseConfirmation(true);
-    cliquer(detail, QStringLiteral("fixerEnveloppe"));
+    cliquerWidget(detail, QStringLiteral("fixerEnveloppe"));
     QTRY_VERIFY((d = detail->findChild<DialogueMontant*>()) && d->isVisible());
     QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie(),
                      QStringLiteral("0"));
@@ -377,7 +364,7 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
                               QStringLiteral("Enveloppe restante : 0."), 15000);
 
     prevoirReponseConfirmation(true);
-    cliquer(detail, QStringLiteral("changerStatut"));
+    cliquerWidget(detail, QStringLiteral("changerStatut"));
     QTRY_COMPARE_WITH_TIMEOUT(texte(detail, QStringLiteral("messageInfo")),
                               QStringLiteral("Collaborateur désactivé."), 15000);
     QCOMPARE(texte(detail, QStringLiteral("pastilleStatut")), QStringLiteral("Inactif"));
@@ -385,10 +372,10 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
              QStringLiteral("Réactiver"));
 
     prevoirReponseConfirmation(false);
-    cliquer(detail, QStringLiteral("changerStatut"));
+    cliquerWidget(detail, QStringLiteral("changerStatut"));
     QCOMPARE(texte(detail, QStringLiteral("pastilleStatut")), QStringLiteral("Inactif"));
 
-    cliquer(detail, QStringLiteral("voirHistorique"));
+    cliquerWidget(detail, QStringLiteral("voirHistorique"));
     QTRY_COMPARE_WITH_TIMEOUT(texte(detail, QStringLiteral("titreHistorique")),
                               QStringLiteral("Historique de l'enveloppe (20 dernières lignes)"), 15000);
     QStringList types;
@@ -416,7 +403,7 @@ void TestCollaborateursDealerScreens::detailSansCollaborateur()
     ouvrir(QStringLiteral("/reseau/collaborateurs/c1"));
     QTRY_COMPARE(texte(ecran(), QStringLiteral("collaborateurAbsent")),
                  QStringLiteral("Ce collaborateur n'est plus affiché. Revenez à la liste."));
-    cliquer(ecran(), QStringLiteral("retourListe"));
+    cliquerWidget(ecran(), QStringLiteral("retourListe"));
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs"));
     QCOMPARE(m_routeur->profondeur(), 1);
 }

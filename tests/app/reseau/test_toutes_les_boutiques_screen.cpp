@@ -16,25 +16,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
-
-namespace
-{
-
-QWidget* visible(QWidget* racine, const QString& nom)
-{
-    for (QWidget* w : racine->findChildren<QWidget*>(nom))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-QString texte(QWidget* racine, const QString& nom)
-{
-    auto* l = qobject_cast<QLabel*>(visible(racine, nom));
-    return l ? l->text() : QString();
-}
-
-} // namespace
+#include "tests/support/lecture_widgets.h"
 
 // The operators' list of all shops on the real backend: pages of 25 in name order, the filters over what is
 // loaded, and the shop's sheet with its on-site switch for the super-administrator only.

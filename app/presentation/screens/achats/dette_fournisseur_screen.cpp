@@ -4,32 +4,21 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/achats/fournisseur_repository.h"
-#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
-#include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
-#include "platform/state/observation.h"
-#include "platform/state/tache_detachee.h"
-#include "platform/ui/barre_message.h"
-#include "platform/ui/dialogues.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -99,18 +88,14 @@ VueListeCartes* liste(const QString& nom,
 } // namespace
 
 DetteFournisseurScreen::DetteFournisseurScreen(Conteneur& conteneur, QString fournisseurId, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranSoldeDette(conteneur,
+                      QStringLiteral("detteFournisseurScreen"),
+                      QStringLiteral("Dette fournisseur"),
+                      true,
+                      parent)
     , m_fournisseurId(std::move(fournisseurId))
 {
-    setObjectName(QStringLiteral("detteFournisseurScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Dette fournisseur"), this));
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 DetteFournisseurScreen::~DetteFournisseurScreen() = default;
@@ -119,7 +104,7 @@ void DetteFournisseurScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     if (!boutique) {
-        remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
+        remplacerCorps(pageChargement(this));
         return;
     }
     const QList<AppFournisseur> fournisseurs =
@@ -131,7 +116,7 @@ void DetteFournisseurScreen::construire(Lecteur& l)
             texte(QStringLiteral("Fournisseur introuvable."), QStringLiteral("fournisseurIntrouvable"),
                   AppTextStyles::texteCourant(), this);
         introuvable->setAlignment(Qt::AlignCenter);
-        remplacerCorpsEcran(m_corps, introuvable, m_zoneCorps);
+        remplacerCorps(introuvable);
         return;
     }
     const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
@@ -145,13 +130,11 @@ void DetteFournisseurScreen::construire(Lecteur& l)
         auto* restreint = texte(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"),
                                 AppTextStyles::texteCourant(), this);
         restreint->setAlignment(Qt::AlignCenter);
-        remplacerCorpsEcran(m_corps, restreint, m_zoneCorps);
+        remplacerCorps(restreint);
         return;
     }
-    remplacerCorpsEcran(
-        m_corps,
-        corpsDette(l, *boutique, *trouve, permis(QStringLiteral("enregistrer_paiement_fournisseur"))),
-        m_zoneCorps);
+    remplacerCorps(
+        corpsDette(l, *boutique, *trouve, permis(QStringLiteral("enregistrer_paiement_fournisseur"))));
 }
 
 QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
@@ -167,20 +150,8 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
         texte(fournisseur.raisonSociale, QStringLiteral("nomFournisseur"), AppTextStyles::titre(), corps));
 
     const double solde = fournisseur.soldeDetteEnc.versReel();
-    auto* boite = new QWidget(corps);
-    boite->setObjectName(QStringLiteral("boiteSolde"));
-    boite->setAttribute(Qt::WA_StyledBackground);
-    boite->setStyleSheet(
-        QStringLiteral("#boiteSolde { background: rgba(220, 38, 38, 0.08); border-radius: 12px; }"));
-    auto* dansBoite = new QVBoxLayout(boite);
-    dansBoite->addWidget(texte(QStringLiteral("Solde de dette"), QStringLiteral("libelleSolde"),
-                               AppTextStyles::texteCourant(), boite));
-    QLabel* montant =
-        texte(texteMontantArrondi(solde), QStringLiteral("soldeDette"), AppTextStyles::titre(), boite);
-    montant->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: 700;")
-                               .arg(CouleursApp::nomCss(CouleursApp::erreur)));
-    dansBoite->addWidget(montant);
-    colonne->addWidget(boite);
+    colonne->addWidget(
+        boiteSolde(QStringLiteral("Solde de dette"), QStringLiteral("soldeDette"), solde, corps));
 
     QList<AppReception> receptions;
     for (const AppReception& r :
@@ -240,69 +211,22 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
                                corps),
                            1);
 
-    if (!m_erreur.isEmpty()) {
-        QLabel* erreur = texte(m_erreur, QStringLiteral("erreurEcran"), AppTextStyles::texteCourant(), corps);
-        erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
-        colonne->addWidget(erreur);
-    }
-    if (peutRembourser && solde > 0) {
-        if (m_occupe) {
-            colonne->addWidget(indicateurProgression(corps, QStringLiteral("indicateurRemboursement")), 0,
-                               Qt::AlignHCenter);
-        } else {
-            auto* bouton = new PrimaryButton(
-                QStringLiteral("Enregistrer un remboursement"),
-                [this, solde] { lancerDetache(rembourser(solde), this); }, corps);
-            bouton->setObjectName(QStringLiteral("boutonRembourser"));
-            colonne->addWidget(bouton);
-        }
-    }
+    ajouterRemboursement(colonne, peutRembourser, solde, corps);
     if (receptions.isEmpty() && remboursements.isEmpty())
         colonne->addStretch(1);
     return corps;
 }
 
-QCoro::Task<> DetteFournisseurScreen::rembourser(double solde)
+std::optional<EcranSoldeDette::Ecriture> DetteFournisseurScreen::ecritureRemboursement()
 {
-    QPointer<DetteFournisseurScreen> moi(this);
-    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
-    const int decimales = co_await std::move(lectureDecimales);
-    if (!moi)
-        co_return;
-    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this);
-    QPointer<DialogueRemboursementDette> garde(dialogue);
-    const int resultat = co_await ouvrirEtAttendre(dialogue);
-    if (!moi || !garde)
-        co_return;
-    const QString mode = dialogue->mode();
-    const Nombre montant = dialogue->montant();
-    const std::optional<QString> notes = dialogue->notes();
-    dialogue->deleteLater();
     const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    if (resultat != QDialog::Accepted || m_occupe || !boutique)
-        co_return;
+    if (!boutique)
+        return std::nullopt;
     const std::optional<AppUserProfile> profil = profilCourant(conteneur().lire(currentUserProfileProvider));
     const QString auteur = profil ? profil->uid : QString();
-    m_occupe = true;
-    m_erreur.clear();
-    m_partie->reconstruire();
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<FournisseurRepository> depot = conteneur().lire(fournisseurRepositoryProvider);
-        co_await depot->enregistrerRemboursementDette(auteur, *boutique, m_fournisseurId, mode, montant,
-                                                      notes);
-    } catch (const ErreurFonctionServeur& e) {
-        erreur = e.texte();
-    } catch (const ErreurRemboursementDette& e) {
-        erreur = QStringLiteral("Erreur : ") + e.texte();
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
-    }
-    if (!moi)
-        co_return;
-    if (!erreur)
-        afficherMessage(this, QStringLiteral("Remboursement enregistré."), BarreMessage::Genre::Succes, 4000);
-    m_erreur = erreur.value_or(QString());
-    m_occupe = false;
-    m_partie->reconstruire();
+    const std::shared_ptr<FournisseurRepository> depot = conteneur().lire(fournisseurRepositoryProvider);
+    return [depot, auteur, boutiqueId = *boutique,
+            fournisseurId = m_fournisseurId](QString mode, Nombre montant, std::optional<QString> notes) {
+        return depot->enregistrerRemboursementDette(auteur, boutiqueId, fournisseurId, mode, montant, notes);
+    };
 }

@@ -1,20 +1,12 @@
 #pragma once
 
-#include <optional>
-
-#include <QPointer>
-#include <QString>
-
-#include "platform/state/vue_observatrice.h"
-
-class ListSearchField;
-class QVBoxLayout;
+#include "app/presentation/widgets/ecran_liste_boutique.h"
 
 // "Dettes fournisseurs": the suppliers the shop owes, largest balance first, from the backend, with a
 // search by name ("Rechercher un fournisseur...") and one row per supplier ("listeDettes": the name and
 // the balance in red); a row opens the supplier's debt screen. "Aucune dette fournisseur en cours."
 // ("aucuneDette") when none; needs voir_fournisseurs ("— Accès restreint —" without it).
-class DettesFournisseursListScreen final : public VueObservatrice
+class DettesFournisseursListScreen final : public EcranListeBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DettesFournisseursListScreen)
@@ -25,10 +17,4 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void remplacerCorps(QWidget* corps);
-
-    QPointer<QWidget> m_corps;
-    QPointer<ListSearchField> m_recherche;
-    std::optional<QString> m_boutiqueListe;
-    QVBoxLayout* m_zoneCorps = nullptr;
 };

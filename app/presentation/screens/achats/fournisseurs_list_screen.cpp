@@ -1,34 +1,17 @@
 #include "app/presentation/screens/achats/fournisseurs_list_screen.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/achats/fournisseur_repository.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
-#include "app/data/models/app_user_profile.h"
-#include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
-#include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/achats/carte_fournisseur.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/bouton_ajout_flottant.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/list_search_field.h"
-#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/ui/barre_message.h"
 
 namespace
 {
@@ -41,29 +24,20 @@ const auto fournisseursCachesProvider = familleFlux<QString>(
 } // namespace
 
 FournisseursListScreen::FournisseursListScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranListeBoutique(conteneur,
+                         {.nomEcran = QStringLiteral("fournisseursListScreen"),
+                          .titre = QStringLiteral("Fournisseurs"),
+                          .nomAjout = QStringLiteral("boutonAjouterFournisseur"),
+                          .bulleAjout = QStringLiteral("Nouveau fournisseur"),
+                          .routeAjout = QStringLiteral("/fournisseurs/nouveau"),
+                          .module = QStringLiteral("achats_fournisseurs"),
+                          .permissionVoir = QStringLiteral("voir_fournisseurs"),
+                          .vide = QStringLiteral("Aucun fournisseur."),
+                          .nomVide = QStringLiteral("aucunFournisseur"),
+                          .invite = QStringLiteral("Rechercher un fournisseur..."),
+                          .nomRecherche = QStringLiteral("rechercheFournisseurs")},
+                         parent)
 {
-    setObjectName(QStringLiteral("fournisseursListScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Fournisseurs"), this));
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
-
-    m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonAjouterFournisseur"),
-                                    QStringLiteral("Nouveau fournisseur"), this);
-    m_ajouter->hide();
-    connect(m_ajouter, &QPushButton::clicked, this, [this] {
-        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/fournisseurs/nouveau"));
-    });
-    auto* ligneAjout = new QHBoxLayout;
-    ligneAjout->setContentsMargins(16, 8, 16, 16);
-    ligneAjout->addStretch(1);
-    ligneAjout->addWidget(m_ajouter);
-    colonne->addLayout(ligneAjout);
-
     partie([this](Lecteur& l) { construire(l); });
 }
 
@@ -71,48 +45,19 @@ FournisseursListScreen::~FournisseursListScreen() = default;
 
 void FournisseursListScreen::construire(Lecteur& l)
 {
-    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (!boutique || !permissions.aDonnee()) {
-        m_ajouter->hide();
-        remplacerCorps(pageChargement(this));
+    const std::optional<Acces> acces = lireAcces(l);
+    if (!acces)
         return;
-    }
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    const auto permis = [&](const QString& action) {
-        return aLaPermission(action, QStringLiteral("achats_fournisseurs"), *permissions.valeur(), type);
-    };
-    if (!permis(QStringLiteral("voir_fournisseurs"))) {
-        m_ajouter->hide();
-        remplacerCorps(
-            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
-        return;
-    }
-    const bool modifiable = permis(QStringLiteral("creer_modifier_fournisseur"));
-    m_ajouter->setVisible(modifiable);
+    const bool modifiable = acces->permis(QStringLiteral("creer_modifier_fournisseur"));
+    boutonAjout()->setVisible(modifiable);
     const std::optional<QList<FournisseursTableData>> lignes =
-        l.watch(fournisseursCachesProvider(*boutique)).valeur();
-    if (!lignes) {
-        remplacerCorps(pageChargement(this));
+        l.watch(fournisseursCachesProvider(acces->boutique)).valeur();
+    ListSearchField* recherche = recherchePour(lignes, acces->boutique);
+    if (!recherche)
         return;
-    }
-    if (lignes->isEmpty()) {
-        remplacerCorps(
-            texteCentreEcran(QStringLiteral("Aucun fournisseur."), QStringLiteral("aucunFournisseur"), this));
-        return;
-    }
-    if (!m_recherche || m_boutiqueListe != boutique) {
-        auto* recherche = new ListSearchField(QStringLiteral("Rechercher un fournisseur..."), this);
-        recherche->setObjectName(QStringLiteral("rechercheFournisseurs"));
-        remplacerCorps(recherche);
-        m_recherche = recherche;
-        m_boutiqueListe = boutique;
-    }
-    const QString boutiqueId = *boutique;
-    const QString auteur = profil ? profil->uid : QString();
-    m_recherche->definirElements<FournisseursTableData>(
+    const QString boutiqueId = acces->boutique;
+    const QString auteur = acces->profil ? acces->profil->uid : QString();
+    recherche->definirElements<FournisseursTableData>(
         *lignes,
         [](const FournisseursTableData& f) {
             return QStringList{f.raisonSociale, f.telephone.value_or(QString()), f.email.value_or(QString())}
@@ -158,47 +103,13 @@ void FournisseursListScreen::construire(Lecteur& l)
         });
 }
 
-void FournisseursListScreen::remplacerCorps(QWidget* corps)
-{
-    if (corps != m_recherche.data())
-        m_recherche.clear();
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
-}
-
 QCoro::Task<> FournisseursListScreen::ouvrirEdition(QString boutiqueId, QString fournisseurId)
 {
-    if (m_ouvertureEnCours)
-        co_return;
-    QPointer<FournisseursListScreen> moi(this);
-    m_ouvertureEnCours = true;
-    std::optional<AppFournisseur> trouve;
-    bool lu = true;
-    try {
-        const QList<AppFournisseur> fournisseurs = co_await conteneur()
-                                                       .lire(fournisseurRepositoryProvider)
-                                                       ->ecouterFournisseurs(boutiqueId)
-                                                       .premier();
-        for (const AppFournisseur& fournisseur : fournisseurs) {
-            if (fournisseur.id == fournisseurId) {
-                trouve = fournisseur;
-                break;
-            }
-        }
-    } catch (...) {
-        lu = false; // a failed read shows nothing
-    }
-    if (!moi)
-        co_return;
-    m_ouvertureEnCours = false;
-    if (!lu)
-        co_return;
-    if (!trouve) {
-        afficherMessage(this, QStringLiteral("Fournisseur introuvable."), BarreMessage::Genre::Info, 4000);
-        co_return;
-    }
-    conteneur()
-        .lire(appRouterProvider)
-        ->push(QStringLiteral("/fournisseurs/%1/edition").arg(fournisseurId), *trouve);
+    const std::shared_ptr<FournisseurRepository> depot = conteneur().lire(fournisseurRepositoryProvider);
+    return ouvrirTrouve<AppFournisseur>(
+        [depot, boutiqueId] { return depot->ecouterFournisseurs(boutiqueId).premier(); }, fournisseurId,
+        QStringLiteral("/fournisseurs/%1/edition").arg(fournisseurId),
+        QStringLiteral("Fournisseur introuvable."), false);
 }
 
 // A failure shows nothing: the row keeps the status the cache holds.

@@ -51,7 +51,7 @@ QCoro::Task<> CreanceDetailScreen::genererRecu(AppRemboursementDette rembourseme
     QPointer<CreanceDetailScreen> moi(this);
     m_recuEnCours = remboursement.id;
     m_erreur.clear();
-    m_partie->reconstruire();
+    reconstruire();
     const std::shared_ptr<SessionCaisseRepository> caisse = c.lire(sessionCaisseRepositoryProvider);
     const std::shared_ptr<DeviseRepository> devises = c.lire(deviseRepositoryProvider);
     BaseDocuments* documents = c.lire(firestoreProvider);
@@ -101,5 +101,5 @@ QCoro::Task<> CreanceDetailScreen::genererRecu(AppRemboursementDette rembourseme
         m_recuEnCours.reset();
     if (erreur)
         m_erreur = *erreur;
-    m_partie->reconstruire();
+    reconstruire();
 }

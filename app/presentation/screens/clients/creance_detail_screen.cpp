@@ -13,7 +13,6 @@
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/clients/client_repository.h"
 #include "app/core/repositories/ventes/vente_repository.h"
-#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/data/sources/session_providers.h"
@@ -22,12 +21,8 @@
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/clients/creances_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
-#include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/carte_cliquable.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
@@ -36,11 +31,7 @@
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
-#include "platform/state/observation.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/ui/barre_message.h"
-#include "platform/ui/dialogues.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -105,18 +96,11 @@ sectionPliable(const QString& nom, const QString& titre, bool& ouvert, QWidget* 
 } // namespace
 
 CreanceDetailScreen::CreanceDetailScreen(Conteneur& conteneur, QString clientId, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranSoldeDette(
+          conteneur, QStringLiteral("creanceDetailScreen"), QStringLiteral("Créance client"), false, parent)
     , m_clientId(std::move(clientId))
 {
-    setObjectName(QStringLiteral("creanceDetailScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Créance client"), this));
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 CreanceDetailScreen::~CreanceDetailScreen() = default;
@@ -125,7 +109,7 @@ void CreanceDetailScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     if (!boutique) {
-        remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
+        remplacerCorps(pageChargement(this));
         return;
     }
     const std::optional<AppClient> client =
@@ -134,7 +118,7 @@ void CreanceDetailScreen::construire(Lecteur& l)
             .value_or(std::nullopt);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
     if (!client || !permissions.aDonnee()) {
-        remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);
+        remplacerCorps(pageChargement(this));
         return;
     }
     const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
@@ -144,19 +128,15 @@ void CreanceDetailScreen::construire(Lecteur& l)
         return aLaPermission(action, QStringLiteral("clients"), *permissions.valeur(), type);
     };
     if (!permis(QStringLiteral("voir_solde_creance"))) {
-        remplacerCorpsEcran(
-            m_corps,
-            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this),
-            m_zoneCorps);
+        remplacerCorps(
+            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
     if (m_etatVentes == EtatVentes::aLire) {
         m_etatVentes = EtatVentes::enCours;
         lancerDetache(lireVentes(*boutique), this);
     }
-    remplacerCorpsEcran(
-        m_corps, corps(l, *boutique, *client, permis(QStringLiteral("enregistrer_remboursement_creance"))),
-        m_zoneCorps);
+    remplacerCorps(corps(l, *boutique, *client, permis(QStringLiteral("enregistrer_remboursement_creance"))));
 }
 
 QWidget* CreanceDetailScreen::corps(Lecteur& l,
@@ -170,20 +150,8 @@ QWidget* CreanceDetailScreen::corps(Lecteur& l,
     colonne->addWidget(texte(client.nom, QStringLiteral("nomClient"), AppTextStyles::titre(), contenu));
 
     const double solde = client.soldeCreanceEnc.versReel();
-    auto* boite = new QWidget(contenu);
-    boite->setObjectName(QStringLiteral("boiteSolde"));
-    boite->setAttribute(Qt::WA_StyledBackground);
-    boite->setStyleSheet(
-        QStringLiteral("#boiteSolde { background: rgba(220, 38, 38, 0.08); border-radius: 12px; }"));
-    auto* dansBoite = new QVBoxLayout(boite);
-    dansBoite->addWidget(texte(QStringLiteral("Solde de créance"), QStringLiteral("libelleSolde"),
-                               AppTextStyles::texteCourant(), boite));
-    QLabel* montant =
-        texte(texteMontantArrondi(solde), QStringLiteral("soldeCreance"), AppTextStyles::titre(), boite);
-    montant->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: 700;")
-                               .arg(CouleursApp::nomCss(CouleursApp::erreur)));
-    dansBoite->addWidget(montant);
-    colonne->addWidget(boite);
+    colonne->addWidget(
+        boiteSolde(QStringLiteral("Solde de créance"), QStringLiteral("soldeCreance"), solde, contenu));
 
     colonne->addWidget(sectionPliable(QStringLiteral("sectionVentes"),
                                       QStringLiteral("Voir les ventes non totalement soldées"),
@@ -191,21 +159,7 @@ QWidget* CreanceDetailScreen::corps(Lecteur& l,
     colonne->addWidget(sectionPliable(
         QStringLiteral("sectionHistorique"), QStringLiteral("Voir l'historique des remboursements"),
         m_historiqueOuvert, sectionHistorique(l, boutiqueId, client, contenu), contenu));
-    if (!m_erreur.isEmpty())
-        colonne->addWidget(
-            texteColore(m_erreur, QStringLiteral("erreurEcran"), CouleursApp::erreur, contenu));
-    if (peutRembourser && solde > 0) {
-        if (m_enregistrement) {
-            colonne->addWidget(indicateurProgression(contenu, QStringLiteral("indicateurRemboursement")), 0,
-                               Qt::AlignHCenter);
-        } else {
-            auto* bouton = new PrimaryButton(
-                QStringLiteral("Enregistrer un remboursement"),
-                [this, solde] { lancerDetache(rembourser(solde), this); }, contenu);
-            bouton->setObjectName(QStringLiteral("boutonRembourser"));
-            colonne->addWidget(bouton);
-        }
-    }
+    ajouterRemboursement(colonne, peutRembourser, solde, contenu);
     colonne->addStretch(1);
     return c.zone;
 }
@@ -335,7 +289,7 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
     if (echec) {
         m_erreurVentes = FirestoreRestLectureService::messageErreur(echec);
         m_etatVentes = EtatVentes::echec;
-        m_partie->reconstruire();
+        reconstruire();
         co_return;
     }
     m_ventesLues = int(lues.size());
@@ -347,49 +301,19 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
         return dateOuOrigine(a.date) > dateOuOrigine(b.date);
     });
     m_etatVentes = EtatVentes::lues;
-    m_partie->reconstruire();
+    reconstruire();
 }
 
-QCoro::Task<> CreanceDetailScreen::rembourser(double solde)
+std::optional<EcranSoldeDette::Ecriture> CreanceDetailScreen::ecritureRemboursement()
 {
-    QPointer<CreanceDetailScreen> moi(this);
-    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
-    const int decimales = co_await std::move(lectureDecimales);
-    if (!moi)
-        co_return;
-    auto* dialogue = new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this, false);
-    QPointer<DialogueRemboursementDette> garde(dialogue);
-    const int resultat = co_await ouvrirEtAttendre(dialogue);
-    if (!moi || !garde)
-        co_return;
-    const QString mode = dialogue->mode();
-    const Nombre montant = dialogue->montant();
-    const std::optional<QString> notes = dialogue->notes();
-    dialogue->deleteLater();
     Conteneur& c = conteneur();
     const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
     const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
-    if (resultat != QDialog::Accepted || m_enregistrement || !boutique || !utilisateur)
-        co_return;
-    m_enregistrement = true;
-    m_erreur.clear();
-    m_partie->reconstruire();
-    std::optional<QString> erreur;
-    try {
-        QCoro::Task<> enregistrement =
-            c.lire(clientRepositoryProvider)
-                ->enregistrerRemboursement(utilisateur->uid, *boutique, m_clientId, mode, montant, notes);
-        co_await std::move(enregistrement);
-    } catch (const ErreurFonctionServeur& e) {
-        erreur = e.texte();
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
-    }
-    if (!moi)
-        co_return;
-    if (!erreur)
-        afficherMessage(this, QStringLiteral("Remboursement enregistré."), BarreMessage::Genre::Succes, 4000);
-    m_erreur = erreur.value_or(QString());
-    m_enregistrement = false;
-    m_partie->reconstruire();
+    if (!boutique || !utilisateur)
+        return std::nullopt;
+    const std::shared_ptr<ClientRepository> depot = c.lire(clientRepositoryProvider);
+    return [depot, auteur = utilisateur->uid, boutiqueId = *boutique,
+            clientId = m_clientId](QString mode, Nombre montant, std::optional<QString> notes) {
+        return depot->enregistrerRemboursement(auteur, boutiqueId, clientId, mode, montant.versReel(), notes);
+    };
 }

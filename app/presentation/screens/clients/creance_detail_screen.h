@@ -7,10 +7,8 @@
 #include <QString>
 
 #include "app/data/models/app_vente_resume.h"
-#include "platform/state/vue_observatrice.h"
+#include "app/presentation/widgets/ecran_solde_dette.h"
 
-class Observation;
-class QVBoxLayout;
 struct AppClient;
 struct AppRemboursementDette;
 
@@ -21,7 +19,7 @@ struct AppRemboursementDette;
 // "aucunRemboursement"), the error text ("erreurEcran") and, with enregistrer_remboursement_creance and a
 // receivable above 0, "Enregistrer un remboursement" ("boutonRembourser"). A progress indicator while no
 // file is received; needs voir_solde_creance.
-class CreanceDetailScreen final : public VueObservatrice
+class CreanceDetailScreen final : public EcranSoldeDette
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreanceDetailScreen)
@@ -30,32 +28,26 @@ public:
     CreanceDetailScreen(Conteneur& conteneur, QString clientId, QWidget* parent = nullptr);
     ~CreanceDetailScreen() override;
 
-    bool enregistrementEnCours() const { return m_enregistrement; }
     const std::optional<QString>& recuEnCours() const { return m_recuEnCours; }
 
 private:
     enum class EtatVentes { aLire, enCours, lues, echec };
 
-    void construire(Lecteur& l);
+    void construire(Lecteur& l) override;
     QWidget* corps(Lecteur& l, const QString& boutiqueId, const AppClient& client, bool peutRembourser);
     QWidget* sectionVentes(QWidget* parent);
     QWidget*
     sectionHistorique(Lecteur& l, const QString& boutiqueId, const AppClient& client, QWidget* parent);
     QCoro::Task<> lireVentes(QString boutiqueId);
-    QCoro::Task<> rembourser(double solde);
+    std::optional<Ecriture> ecritureRemboursement() override;
     QCoro::Task<> genererRecu(AppRemboursementDette remboursement, AppClient client);
 
     QString m_clientId;
-    QPointer<QWidget> m_corps;
-    QVBoxLayout* m_zoneCorps = nullptr;
-    Observation* m_partie = nullptr;
     EtatVentes m_etatVentes = EtatVentes::aLire;
     QList<AppVenteResume> m_ventes;
     int m_ventesLues = 0;
     QString m_erreurVentes;
     bool m_ventesOuvertes = false;
     bool m_historiqueOuvert = false;
-    bool m_enregistrement = false;
     std::optional<QString> m_recuEnCours;
-    QString m_erreur;
 };

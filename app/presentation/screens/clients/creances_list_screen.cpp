@@ -6,23 +6,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
-#include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/clients/creances_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/list_search_field.h"
-#include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
@@ -73,16 +63,17 @@ QPushButton* ligneCreance(const AppClient& c, QWidget* parent)
 } // namespace
 
 CreancesListScreen::CreancesListScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranListeBoutique(conteneur,
+                         {.nomEcran = QStringLiteral("creancesListScreen"),
+                          .titre = QStringLiteral("Créances en cours"),
+                          .module = QStringLiteral("clients"),
+                          .permissionVoir = QStringLiteral("voir_solde_creance"),
+                          .vide = QStringLiteral("Aucune créance en cours."),
+                          .nomVide = QStringLiteral("aucuneCreance"),
+                          .invite = QStringLiteral("Rechercher un client..."),
+                          .nomRecherche = QStringLiteral("rechercheCreances")},
+                         parent)
 {
-    setObjectName(QStringLiteral("creancesListScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Créances en cours"), this));
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
     partie([this](Lecteur& l) { construire(l); });
 }
 
@@ -90,39 +81,18 @@ CreancesListScreen::~CreancesListScreen() = default;
 
 void CreancesListScreen::construire(Lecteur& l)
 {
-    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (!boutique || !permissions.aDonnee()) {
-        remplacerCorps(pageChargement(this));
+    const std::optional<Acces> acces = lireAcces(l);
+    if (!acces)
         return;
-    }
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    if (!aLaPermission(QStringLiteral("voir_solde_creance"), QStringLiteral("clients"), *permissions.valeur(),
-                       type)) {
-        remplacerCorps(
-            texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
-        return;
-    }
     QList<AppClient> clients =
-        l.watch(clientsAvecCreanceProvider(*boutique)).valeur().value_or(QList<AppClient>{});
-    if (clients.isEmpty()) {
-        remplacerCorps(texteCentreEcran(QStringLiteral("Aucune créance en cours."),
-                                        QStringLiteral("aucuneCreance"), this));
-        return;
-    }
+        l.watch(clientsAvecCreanceProvider(acces->boutique)).valeur().value_or(QList<AppClient>{});
     std::stable_sort(clients.begin(), clients.end(), [](const AppClient& a, const AppClient& b) {
         return a.soldeCreanceEnc.versReel() > b.soldeCreanceEnc.versReel();
     });
-    if (!m_recherche || m_boutiqueListe != boutique) {
-        auto* recherche = new ListSearchField(QStringLiteral("Rechercher un client..."), this);
-        recherche->setObjectName(QStringLiteral("rechercheCreances"));
-        remplacerCorps(recherche);
-        m_recherche = recherche;
-        m_boutiqueListe = boutique;
-    }
-    m_recherche->definirElements<AppClient>(
+    ListSearchField* recherche = recherchePour(std::optional(clients), acces->boutique);
+    if (!recherche)
+        return;
+    recherche->definirElements<AppClient>(
         clients,
         [](const AppClient& c) {
             return QStringList{c.nom, c.prenom.value_or(QString()), c.telephone.value_or(QString())}.join(
@@ -150,11 +120,4 @@ void CreancesListScreen::construire(Lecteur& l)
             liste->setModel(modele);
             return liste;
         });
-}
-
-void CreancesListScreen::remplacerCorps(QWidget* corps)
-{
-    if (corps != m_recherche.data())
-        m_recherche.clear();
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
 }

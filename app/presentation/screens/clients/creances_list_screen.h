@@ -1,20 +1,12 @@
 #pragma once
 
-#include <optional>
-
-#include <QPointer>
-#include <QString>
-
-#include "platform/state/vue_observatrice.h"
-
-class ListSearchField;
-class QVBoxLayout;
+#include "app/presentation/widgets/ecran_liste_boutique.h"
 
 // "Créances en cours": the clients who owe money, from the backend, largest receivable first, in a
 // search by name, first name and phone ("Rechercher un client..."), one row per client ("ligneCreance":
 // wallet icon, name, phone, receivable in red) that opens /creances/:clientId; "Aucune créance en cours."
 // ("aucuneCreance") for none, also before the first list. Needs clients.voir_solde_creance.
-class CreancesListScreen final : public VueObservatrice
+class CreancesListScreen final : public EcranListeBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreancesListScreen)
@@ -25,10 +17,4 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void remplacerCorps(QWidget* corps);
-
-    QPointer<QWidget> m_corps;
-    QPointer<ListSearchField> m_recherche;
-    std::optional<QString> m_boutiqueListe;
-    QVBoxLayout* m_zoneCorps = nullptr;
 };

@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -18,9 +15,7 @@
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
@@ -87,14 +82,12 @@ QWidget* ligneOffre(const QString& nom,
 } // namespace
 
 MonForfaitScreen::MonForfaitScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranCreditBoutique(conteneur,
+                          QStringLiteral("monForfaitScreen"),
+                          QStringLiteral("Mon forfait"),
+                          QStringLiteral("defilementForfait"),
+                          parent)
 {
-    setObjectName(QStringLiteral("monForfaitScreen"));
-    AppTheme::fondEcran(*this);
-    m_colonne = new QVBoxLayout(this);
-    m_colonne->setContentsMargins(0, 0, 0, 0);
-    m_colonne->addWidget(new BarreApplication(QStringLiteral("Mon forfait"), this));
-
     partie([this](Lecteur& l) {
         Etat etat;
         etat.boutiqueId = l.watch(activeBoutiqueIdProvider);
@@ -116,27 +109,9 @@ MonForfaitScreen::MonForfaitScreen(Conteneur& conteneur, QWidget* parent)
     });
 }
 
-void MonForfaitScreen::afficher()
+bool MonForfaitScreen::pret() const
 {
-    QWidget* nouveau = nullptr;
-    if (!m_etat.boutiqueId || !m_etat.boutique) {
-        nouveau = pageChargement(this);
-    } else {
-        auto* zone = new QScrollArea(this);
-        zone->setObjectName(QStringLiteral("defilementForfait"));
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidget(contenu(zone));
-        nouveau = zone;
-        garderDefilement(m_corps.data(), zone);
-    }
-    if (m_corps) {
-        m_corps->hide();
-        m_corps->deleteLater();
-    }
-    m_corps = nouveau;
-    m_colonne->addWidget(nouveau, 1);
-    nouveau->show();
+    return m_etat.boutiqueId && m_etat.boutique;
 }
 
 QWidget* MonForfaitScreen::contenu(QWidget* parent)
@@ -301,82 +276,49 @@ QCoro::Task<> MonForfaitScreen::choisirForfait(QString forfaitId)
 {
     if (!m_etat.boutiqueId || m_occupe)
         co_return;
-    QPointer<MonForfaitScreen> moi(this);
     const QString boutiqueId = *m_etat.boutiqueId;
-    m_occupe = true;
     m_erreur.reset();
     m_succes.reset();
-    afficher();
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
-        co_await depot->choisirForfaitBoutique(boutiqueId, forfaitId);
-    } catch (...) {
-        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
-                                                    QStringLiteral("Erreur lors du choix du forfait."));
-    }
-    if (!moi)
-        co_return;
-    m_occupe = false;
-    if (erreur)
-        m_erreur = erreur;
-    else
-        m_succes = QStringLiteral("Forfait appliqué avec succès.");
-    afficher();
+    QCoro::Task<> ecriture = executer<void>(
+        [boutiqueId, forfaitId](std::shared_ptr<ForfaitRepository> depot) {
+            return depot->choisirForfaitBoutique(boutiqueId, forfaitId);
+        },
+        QStringLiteral("Erreur lors du choix du forfait."),
+        [this] { m_succes = QStringLiteral("Forfait appliqué avec succès."); });
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> MonForfaitScreen::choisirAddon(QString addonId)
 {
     if (!m_etat.boutiqueId || m_occupe)
         co_return;
-    QPointer<MonForfaitScreen> moi(this);
     const QString boutiqueId = *m_etat.boutiqueId;
-    m_occupe = true;
     m_erreur.reset();
     m_succes.reset();
-    afficher();
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
-        co_await depot->choisirAddonBoutique(addonId, boutiqueId);
-    } catch (...) {
-        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
-                                                    QStringLiteral("Erreur lors de l'ajout du complément."));
-    }
-    if (!moi)
-        co_return;
-    m_occupe = false;
-    if (erreur)
-        m_erreur = erreur;
-    else
-        m_succes = QStringLiteral("Complément ajouté avec succès.");
-    afficher();
+    QCoro::Task<> ecriture = executer<void>(
+        [boutiqueId, addonId](std::shared_ptr<ForfaitRepository> depot) {
+            return depot->choisirAddonBoutique(addonId, boutiqueId);
+        },
+        QStringLiteral("Erreur lors de l'ajout du complément."),
+        [this] { m_succes = QStringLiteral("Complément ajouté avec succès."); });
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> MonForfaitScreen::renouveler()
 {
     if (!m_etat.boutiqueId || m_occupe)
         co_return;
-    QPointer<MonForfaitScreen> moi(this);
     const QString boutiqueId = *m_etat.boutiqueId;
-    m_occupe = true;
     m_erreur.reset();
-    afficher();
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
-        co_await depot->renouvelerMaintenant(boutiqueId);
-    } catch (...) {
-        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
-                                                    QStringLiteral("Erreur lors du renouvellement."));
-    }
-    if (!moi)
-        co_return;
-    m_occupe = false;
-    m_erreur = erreur;
-    if (!erreur)
-        afficherMessage(this, QStringLiteral("Vérification effectuée."), BarreMessage::Genre::Info, 4000);
-    afficher();
+    QCoro::Task<> ecriture = executer<void>(
+        [boutiqueId](std::shared_ptr<ForfaitRepository> depot) {
+            return depot->renouvelerMaintenant(boutiqueId);
+        },
+        QStringLiteral("Erreur lors du renouvellement."),
+        [this] {
+            afficherMessage(this, QStringLiteral("Vérification effectuée."), BarreMessage::Genre::Info, 4000);
+        });
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> MonForfaitScreen::definirRenouvellementAuto(bool valeur)

@@ -9,10 +9,9 @@
 
 #include "app/data/models/app_forfait.h"
 #include "app/data/models/app_forfait_boutique.h"
+#include "app/presentation/screens/forfaits/ecran_credit_boutique.h"
 #include "platform/state/etat_async.h"
-#include "platform/state/vue_observatrice.h"
 
-class QScrollArea;
 class QVBoxLayout;
 
 // The active shop's own plan, live: the credit ("soldeCredit"), the current plan ("carteForfaitActuel"
@@ -21,7 +20,7 @@ class QVBoxLayout;
 // or the busy indicator ("indicateurOccupe"), the offered plans ("forfait_<id>", "choisir_<id>"), the
 // add-ons ("addon_<id>", "ajouter_<id>") and the success ("succesForfait"). It checks no right: the
 // router and the entry points decide who reaches it.
-class MonForfaitScreen final : public VueObservatrice
+class MonForfaitScreen final : public EcranCreditBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MonForfaitScreen)
@@ -40,8 +39,8 @@ private:
         bool expire = false;
     };
 
-    void afficher();
-    QWidget* contenu(QWidget* parent);
+    bool pret() const override;
+    QWidget* contenu(QWidget* parent) override;
     void ajouterForfaitActuel(QVBoxLayout* colonne, QWidget* parent);
     void ajouterRenouvellement(QVBoxLayout* colonne, QWidget* parent);
     void ajouterProposes(QVBoxLayout* colonne, QWidget* parent);
@@ -54,10 +53,5 @@ private:
     QCoro::Task<> definirRenouvellementAuto(bool valeur);
 
     Etat m_etat;
-    bool m_occupe = false;
-    std::optional<QString> m_erreur;
     std::optional<QString> m_succes;
-
-    QVBoxLayout* m_colonne = nullptr;
-    QPointer<QWidget> m_corps;
 };

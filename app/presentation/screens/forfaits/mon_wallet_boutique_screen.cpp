@@ -4,9 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -20,12 +17,9 @@
 #include "app/presentation/screens/reseau/dialogue_ventilation_frais.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/colonne_defilante.h"
 #include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -45,14 +39,12 @@ QWidget* ligneWallet(const AppMouvementWalletBoutique& m, QWidget* parent)
 } // namespace
 
 MonWalletBoutiqueScreen::MonWalletBoutiqueScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranCreditBoutique(conteneur,
+                          QStringLiteral("monWalletBoutiqueScreen"),
+                          QStringLiteral("Mon Ovami boutique"),
+                          QStringLiteral("defilementWallet"),
+                          parent)
 {
-    setObjectName(QStringLiteral("monWalletBoutiqueScreen"));
-    AppTheme::fondEcran(*this);
-    m_colonne = new QVBoxLayout(this);
-    m_colonne->setContentsMargins(0, 0, 0, 0);
-    m_colonne->addWidget(new BarreApplication(QStringLiteral("Mon Ovami boutique"), this));
-
     partie([this](Lecteur& l) {
         Etat etat;
         etat.boutiqueId = l.watch(activeBoutiqueIdProvider);
@@ -73,27 +65,9 @@ MonWalletBoutiqueScreen::MonWalletBoutiqueScreen(Conteneur& conteneur, QWidget* 
     });
 }
 
-void MonWalletBoutiqueScreen::afficher()
+bool MonWalletBoutiqueScreen::pret() const
 {
-    QWidget* nouveau = nullptr;
-    if (!m_etat.boutiqueId) {
-        nouveau = pageChargement(this);
-    } else {
-        auto* zone = new QScrollArea(this);
-        zone->setObjectName(QStringLiteral("defilementWallet"));
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidget(contenu(zone));
-        nouveau = zone;
-        garderDefilement(m_corps.data(), zone);
-    }
-    if (m_corps) {
-        m_corps->hide();
-        m_corps->deleteLater();
-    }
-    m_corps = nouveau;
-    m_colonne->addWidget(nouveau, 1);
-    nouveau->show();
+    return m_etat.boutiqueId.has_value();
 }
 
 QWidget* MonWalletBoutiqueScreen::contenu(QWidget* parent)
@@ -161,37 +135,28 @@ QCoro::Task<> MonWalletBoutiqueScreen::convertir()
     const QString boutiqueId = *m_etat.boutiqueId;
     QPointer<DialogueConversionWallet> dialogue(
         new DialogueConversionWallet(m_etat.solde, m_etat.bonusConversion, this));
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    QCoro::Task<int> attente = ouvrirEtAttendre(dialogue);
+    const int reponse = co_await std::move(attente);
     if (!moi || !dialogue)
         co_return;
     const Nombre montant = dialogue->montant();
     dialogue->deleteLater();
     if (reponse != QDialog::Accepted)
         co_return;
-    m_occupe = true;
-    afficher();
-    std::optional<ResultatConversion> resultat;
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
-        resultat = co_await depot->convertirWalletBoutiqueEnCreditTalvo(boutiqueId, montant);
-    } catch (...) {
-        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
-                                                    QStringLiteral("Erreur lors de la conversion."));
-    }
-    if (!moi)
-        co_return;
-    m_occupe = false;
-    if (erreur)
-        m_erreur = erreur;
-    else
-        afficherMessage(this,
-                        QStringLiteral("Conversion réussie : ") +
-                            TextesCreditBoutique::entier(resultat->totalCredite) +
-                            QStringLiteral(" Talvo crédités (dont ") +
-                            TextesCreditBoutique::entier(resultat->bonus) + QStringLiteral(" de bonus)."),
-                        BarreMessage::Genre::Succes);
-    afficher();
+    QCoro::Task<> conversion = executer<ResultatConversion>(
+        [boutiqueId, montant](std::shared_ptr<ForfaitRepository> depot) {
+            return depot->convertirWalletBoutiqueEnCreditTalvo(boutiqueId, montant);
+        },
+        QStringLiteral("Erreur lors de la conversion."),
+        [this](const ResultatConversion& resultat) {
+            afficherMessage(this,
+                            QStringLiteral("Conversion réussie : ") +
+                                TextesCreditBoutique::entier(resultat.totalCredite) +
+                                QStringLiteral(" Talvo crédités (dont ") +
+                                TextesCreditBoutique::entier(resultat.bonus) + QStringLiteral(" de bonus)."),
+                            BarreMessage::Genre::Succes);
+        });
+    co_await std::move(conversion);
 }
 
 QCoro::Task<> MonWalletBoutiqueScreen::retirer()
@@ -202,34 +167,25 @@ QCoro::Task<> MonWalletBoutiqueScreen::retirer()
     const QString boutiqueId = *m_etat.boutiqueId;
     QPointer<DialogueVentilationFrais> dialogue(
         new DialogueVentilationFrais(textesRetrait(), m_etat.solde, m_etat.fraisRetrait, this));
-    const int reponse = co_await ouvrirEtAttendre(dialogue);
+    QCoro::Task<int> attente = ouvrirEtAttendre(dialogue);
+    const int reponse = co_await std::move(attente);
     if (!moi || !dialogue)
         co_return;
     const Nombre montant = dialogue->montant();
     dialogue->deleteLater();
     if (reponse != QDialog::Accepted)
         co_return;
-    m_occupe = true;
-    afficher();
-    QString statut;
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
-        statut = co_await depot->demanderRetraitBoutique(boutiqueId, montant);
-    } catch (...) {
-        erreur = TextesCreditBoutique::messageEchec(std::current_exception(),
-                                                    QStringLiteral("Erreur lors de la demande."));
-    }
-    if (!moi)
-        co_return;
-    m_occupe = false;
-    if (erreur)
-        m_erreur = erreur;
-    else
-        afficherMessage(this,
-                        statut == QLatin1String("valide")
-                            ? QStringLiteral("Retrait validé immédiatement.")
-                            : QStringLiteral("Retrait enregistré, en attente de validation."),
-                        BarreMessage::Genre::Succes);
-    afficher();
+    QCoro::Task<> retrait = executer<QString>(
+        [boutiqueId, montant](std::shared_ptr<ForfaitRepository> depot) {
+            return depot->demanderRetraitBoutique(boutiqueId, montant);
+        },
+        QStringLiteral("Erreur lors de la demande."),
+        [this](const QString& statut) {
+            afficherMessage(this,
+                            statut == QLatin1String("valide")
+                                ? QStringLiteral("Retrait validé immédiatement.")
+                                : QStringLiteral("Retrait enregistré, en attente de validation."),
+                            BarreMessage::Genre::Succes);
+        });
+    co_await std::move(retrait);
 }

@@ -8,17 +8,15 @@
 #include <QString>
 
 #include "app/data/models/app_mouvements_boutique.h"
+#include "app/presentation/screens/forfaits/ecran_credit_boutique.h"
 #include "platform/economie/app_config_frais.h"
-#include "platform/state/vue_observatrice.h"
-
-class QVBoxLayout;
 
 // The active shop's wallet, live: "Solde Ovami" ("soldeOvami") with "Demander un retrait"
 // ("demanderRetrait") and "Convertir en crédit Talvo" ("convertirCredit"), the error ("erreurWallet"),
 // then the two closed histories ("historiqueOvami", "historiqueCredit") of rows "mouvement_<id>"
 // ("titre", "sousTitre", "montant"). It checks no right: the router and the entry points decide who
 // reaches it.
-class MonWalletBoutiqueScreen final : public VueObservatrice
+class MonWalletBoutiqueScreen final : public EcranCreditBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MonWalletBoutiqueScreen)
@@ -36,18 +34,13 @@ private:
         QList<AppMouvementCreditTalvo> mouvementsCredit;
     };
 
-    void afficher();
-    QWidget* contenu(QWidget* parent);
+    bool pret() const override;
+    QWidget* contenu(QWidget* parent) override;
     QCoro::Task<> convertir();
     QCoro::Task<> retirer();
 
     Etat m_etat;
-    bool m_occupe = false;
-    std::optional<QString> m_erreur;
     // The histories opened by the user, kept across rebuilds.
     bool m_historiqueOvamiOuvert = false;
     bool m_historiqueCreditOuvert = false;
-
-    QVBoxLayout* m_colonne = nullptr;
-    QPointer<QWidget> m_corps;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Readers of the shown widgets shared by the catalogue request screen tests.
+// Readers of the shown widgets, for the screen tests.
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +31,7 @@ inline QString etatBouton(QWidget* racine, const QString& nom)
     return !b ? QStringLiteral("absent") : b->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-inline QString texteDe(QWidget* racine, const QString& nom)
+inline QString texte(QWidget* racine, const QString& nom)
 {
     QLabel* l = visible<QLabel>(racine, nom);
     return l ? l->text() : QString();
