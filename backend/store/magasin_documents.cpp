@@ -362,7 +362,8 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                 continue;
             const ChangementValidation changement{projet, chemin,
                                                   origine ? std::optional(origine->champs) : std::nullopt,
-                                                  final ? std::optional(final->champs) : std::nullopt, date};
+                                                  final ? std::optional(final->champs) : std::nullopt, date,
+                                                  static_cast<bool>(verificateur)};
             for (const Ecriture& e : m_etapeValidation(changement, lecteur)) {
                 if (e.genre == Ecriture::Genre::MiseAJour)
                     validerChamps(e.champs);

@@ -71,6 +71,7 @@ public:
         std::optional<Carte> avant;
         std::optional<Carte> apres;
         Horodatage date;
+        bool ecritureCliente = false; // a client's commit, judged by the access rules
     };
     // A document as the commit leaves it so far (the stored one when the commit does not write it).
     using LecteurValidation = std::function<std::optional<Carte>(const QString& chemin)>;

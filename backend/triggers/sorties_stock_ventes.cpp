@@ -105,7 +105,8 @@ QList<Ecriture> postingsStock(const MagasinDocuments::LecteurValidation& lire,
                               const QString& boutiqueId,
                               const QString& venteId,
                               const Carte& vente,
-                              ChangementVente posting)
+                              ChangementVente posting,
+                              bool controler)
 {
     const bool livre = texte(vente, QStringLiteral("statut_livraison")) != QLatin1String("reserve_paye");
     const bool mouvementsEcrits = posting == ChangementVente::Livraison || livre;
@@ -119,11 +120,11 @@ QList<Ecriture> postingsStock(const MagasinDocuments::LecteurValidation& lire,
         auto fiche = fiches.find(sortie.articleId);
         if (fiche == fiches.end())
             fiche = fiches.emplace(sortie.articleId, FicheStock(lire(chemin).value_or(Carte()))).first;
-        const bool verifier = posting == ChangementVente::Validation;
+        const bool verifier = controler && posting == ChangementVente::Validation;
         const auto totaux = [&](const Valeur& q) {
             switch (posting) {
             case ChangementVente::Validation:
-                if (moinsQue(fiche->second.quantiteDisponible(), q))
+                if (verifier && moinsQue(fiche->second.quantiteDisponible(), q))
                     refuserSortie(sortie, numeroAnnule(boutiqueId, vente));
                 if (livre)
                     fiche->second.retirerVenduDesTotaux(q);
@@ -208,5 +209,6 @@ QList<Ecriture> sortiesStockDeLaVente(const MagasinDocuments::ChangementValidati
         return {};
     // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
     const Carte& vente = *posting == ChangementVente::Annulation ? *changement.avant : *changement.apres;
-    return postingsStock(lire, s[1], s[3], vente, *posting);
+    // A till's sale is checked against the stock; trusted writes (server functions, administration) are posted as they come.
+    return postingsStock(lire, s[1], s[3], vente, *posting, changement.ecritureCliente);
 }

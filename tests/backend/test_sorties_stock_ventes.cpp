@@ -188,7 +188,8 @@ void TestSortiesStockVentes::venteReservee()
 QString TestSortiesStockVentes::refus(const QList<Ecriture>& ecritures)
 {
     try {
-        m_serveur->magasin().valider(projet, ecritures);
+        // Sent as a till's commit: judged by the rules (here admitting all), so checked against the stock.
+        m_serveur->magasin().valider(projet, ecritures, {}, [](const QString&, const auto&, const auto&) {});
     } catch (const ErreurBackend& e) {
         if (e.statut() == CodeStatut::PreconditionEchouee)
             return e.message();

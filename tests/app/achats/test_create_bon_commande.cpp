@@ -314,7 +314,7 @@ void TestCreateBonCommande::dialogueDeLigne()
         ->idChoisi(QStringLiteral("a1"));
     QCOMPARE(dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->texte(), QStringLiteral("750"));
     // Clicked, the prefilled price is selected: what is typed replaces it.
-    QLineEdit* prixPrerempli = dialogue->findChild<AppTextField*>(QStringLiteral("prixPrerempli"))->saisie();
+    QLineEdit* prixPrerempli = dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->saisie();
     dialogue->activateWindow();
     prixPrerempli->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(prixPrerempli->selectedText(), QStringLiteral("750"));

@@ -107,6 +107,9 @@ void TestDettesFournisseurs::init()
     attendre(d.definir(d.document(QStringLiteral("utilisateurs/") + m_env->uid()),
                        Carte{{QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}}}));
     // Amounts with cents (250.5) need a currency that has them.
+    m_env->ecrireSurServeur(
+        QStringLiteral("devises/EUR"),
+        Carte{{QStringLiteral("nom"), QStringLiteral("Euro")}, {QStringLiteral("decimales"), 2}});
     attendre(d.mettreAJour(d.document(QStringLiteral("boutiques/") + m_boutique),
                            Carte{{QStringLiteral("devise_code"), QStringLiteral("EUR")}}));
     m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", 1000));

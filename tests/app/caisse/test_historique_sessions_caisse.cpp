@@ -334,14 +334,6 @@ void TestHistoriqueSessionsCaisse::detailDeSession()
 {
     const QDateTime ouverture(QDate(2026, 3, 10), QTime(8, 0));
     const QString chemin = QStringLiteral("boutiques/%1/sessions_caisse/s1").arg(m_boutique);
-    semerSession(QStringLiteral("s1"), m_proprietaire, ouverture.addSecs(3600 * 10),
-                 Carte{{"fond_ouverture_enc", 10000},
-                       {"total_ventes_enc", 8000},
-                       {"nb_ventes", 1},
-                       {"montant_attendu_enc", 15500},
-                       {"fond_cloture_compte_enc", 14999},
-                       {"ecart_caisse_enc", -501},
-                       {"commentaire_ecart", "Billet manquant"}});
     m_env->session().semer(chemin + QStringLiteral("/mouvements_financiers/m1"),
                            Carte{{"type", "encaissement_vente"},
                                  {"montant_enc", 8000},
@@ -352,6 +344,15 @@ void TestHistoriqueSessionsCaisse::detailDeSession()
                                  {"montant_enc", 2000},
                                  {"mode", "especes"},
                                  {"date", moment(ouverture.addSecs(7200))}});
+    // Movements first: a closed session takes no more writes.
+    semerSession(QStringLiteral("s1"), m_proprietaire, ouverture.addSecs(3600 * 10),
+                 Carte{{"fond_ouverture_enc", 10000},
+                       {"total_ventes_enc", 8000},
+                       {"nb_ventes", 1},
+                       {"montant_attendu_enc", 15500},
+                       {"fond_cloture_compte_enc", 14999},
+                       {"ecart_caisse_enc", -501},
+                       {"commentaire_ecart", "Billet manquant"}});
     const AppSessionCaisse session =
         AppSessionCaisse::depuisFirestore(QStringLiteral("s1"), *m_env->session().lireStocke(chemin));
     auto* ecran = new DetailSessionCaisseScreen(*m_c, session);

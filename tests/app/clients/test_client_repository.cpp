@@ -263,9 +263,11 @@ void TestClientRepository::modificationEfface()
 {
     const QString id = attendre(depot().creerClient(m_env->uid(), m_boutique, QStringLiteral("Ndiaye"), true,
                                                     QStringLiteral("+237699112233"), QStringLiteral("Awa")));
-    BaseDocuments& d = m_env->kit().documents();
-    attendre(d.mettreAJour(d.document(QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, id)),
-                           Carte{{QStringLiteral("solde_creance_enc"), 700}}));
+    // Balances move only with the documents behind them: set here as the backend would.
+    std::optional<Carte> fiche = document(id);
+    QVERIFY(fiche);
+    fiche->inserer(QStringLiteral("solde_creance_enc"), Valeur(700));
+    ecrire(id, *fiche);
     const AppClient lu = *attendre(depot().ecouterClientUnique(m_boutique, id).premier());
     attendre(depot().modifierClient(m_env->uid(), m_boutique, id, QStringLiteral("Ndiaye"), std::nullopt,
                                     QStringLiteral("awa@exemple.cm"), QStringLiteral("+237699112233"),

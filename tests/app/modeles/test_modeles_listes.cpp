@@ -38,7 +38,7 @@ constexpr qint64 origine = 1'700'000'000;
 QCoro::Task<PageRest<Vente>> pageVentes(QString parent, std::optional<Valeur> curseur, int taille)
 {
     const ResultatListeRest lu = co_await FirestoreRestLectureService::lireCollection(
-        QStringLiteral("ventes"), parent,
+        QStringLiteral("articles"), parent,
         {.apres = curseur, .limite = taille, .triChamp = QStringLiteral("date")});
     PageRest<Vente> page;
     for (const DocumentRestListe& d : lu.documents)
@@ -222,10 +222,10 @@ void TestModelesListes::listeRestPaginee()
     ConfigurationRest::definirSourceJeton([jeton]() -> QCoro::Task<QString> { co_return jeton; });
     QVERIFY(m_client->creerBoutique(m_session, QStringLiteral("paginee")));
     const QString parent = QStringLiteral("boutiques/paginee");
-    const QString ventes = parent + QStringLiteral("/ventes/");
+    const QString articles = parent + QStringLiteral("/articles/");
     nlohmann::ordered_json ecritures = nlohmann::ordered_json::array();
     for (int n = 1; n <= 60; ++n)
-        ecritures.push_back(ecritureCreation({}, ventes + QStringLiteral("v%1").arg(n), vente(n, n)));
+        ecritures.push_back(ecritureCreation({}, articles + QStringLiteral("v%1").arg(n), vente(n, n)));
     attendre(valider(ecritures));
 
     auto liste = std::make_shared<ListeRestPaginee<Vente>>(
@@ -254,16 +254,16 @@ void TestModelesListes::listeRestPaginee()
     QCOMPARE(cles(modele).last(), QStringLiteral("v1"));
     QTRY_VERIFY(!modele.canFetchMore(QModelIndex()));
 
-    // Changed, removed and new sales on the backend, then a refresh: one signal each, rows in place.
-    const DocumentRestLu lu = attendre(lire(ventes + QStringLiteral("v55")));
+    // Changed, removed and new documents on the backend, then a refresh: one signal each, rows in place.
+    const DocumentRestLu lu = attendre(lire(articles + QStringLiteral("v55")));
     QVERIFY(lu.dateMiseAJour);
     attendre(valider(nlohmann::ordered_json::array(
-        {ecritureMiseAJour(ventes + QStringLiteral("v55"), Carte{{QStringLiteral("total"), Valeur(999)}},
+        {ecritureMiseAJour(articles + QStringLiteral("v55"), Carte{{QStringLiteral("total"), Valeur(999)}},
                            *lu.dateMiseAJour),
          nlohmann::ordered_json{{"delete", (ConfigurationRest::racineRessources() + QLatin1Char('/') +
-                                            ventes + QStringLiteral("v58"))
+                                            articles + QStringLiteral("v58"))
                                                .toStdString()}},
-         ecritureCreation({}, ventes + QStringLiteral("v61"), vente(61, 61))})));
+         ecritureCreation({}, articles + QStringLiteral("v61"), vente(61, 61))})));
     annonces.vider();
     attendre(liste->actualiser());
     QTRY_COMPARE(modele.rowCount(), 60);

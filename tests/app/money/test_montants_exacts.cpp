@@ -103,6 +103,8 @@ void TestMontantsExacts::init()
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
     m_conteneur = m_env->nouveauConteneur();
     m_boutique = m_env->nouvelleBoutique();
+    m_env->ecrireSurServeur(QStringLiteral("devises/EUR"), Carte{{"nom", "Euro"}, {"decimales", 2}});
+    m_env->ecrireSurServeur(QStringLiteral("devises/XAF"), Carte{{"nom", "Franc CFA"}, {"decimales", 0}});
 }
 
 void TestMontantsExacts::cleanup()
@@ -155,6 +157,7 @@ void TestMontantsExacts::montants()
         Carte{{"raison_sociale", "Éts Kamga"}, {"statut", "actif"}, {"solde_dette_enc", 0}});
 
     if (cas == QLatin1String("vente")) {
+        m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")), Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
         QTRY_VERIFY(!clientDivers().isEmpty());
         const QString divers = clientDivers();
         NouvelleVente v;

@@ -11,6 +11,7 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/services/rest/firestore_rest_write_service.h"
+#include "backend/serveur_backend.h"
 #include "platform/system/horloge.h"
 #include "platform/values/montant_mineur.h"
 #include "tests/backend/client_services.h"
@@ -41,6 +42,7 @@ private:
     QCoro::Task<QString> creer(const QString& id, Carte donnees = {});
     ErreurFonctionServeur echecRemboursement(RemboursementRestService::Remboursement r);
     RemboursementRestService::Remboursement remboursement(double montant);
+    void creerClientDebiteur(const QString& chemin);
 
     std::unique_ptr<ClientServices> m_client;
     SessionTest m_session;
@@ -87,16 +89,16 @@ void TestRestCommits::identifiants()
 void TestRestCommits::creationSimple()
 {
     const QString id = attendre(FirestoreRestWriteService::creerDocument(
-        m_boutique + QStringLiteral("/ventes"),
+        m_boutique + QStringLiteral("/articles"),
         Carte{{"total", Valeur(12.5)}, {"date", Valeur(Horodatage(1709287200, 0))}}));
     QCOMPARE(id.size(), 20);
-    const DocumentRestLu lu = attendre(lire(m_boutique + QStringLiteral("/ventes/") + id));
+    const DocumentRestLu lu = attendre(lire(m_boutique + QStringLiteral("/articles/") + id));
     QCOMPARE(lu.champs.valeur("total"), Valeur(12.5));
     QCOMPARE(lu.champs.valeur("date"), Valeur("2024-03-01T10:00:00Z"));
 
     ConfigurationRest::definirSourceJeton({});
     try {
-        attendre(FirestoreRestWriteService::creerDocument(m_boutique + QStringLiteral("/ventes"), {}));
+        attendre(FirestoreRestWriteService::creerDocument(m_boutique + QStringLiteral("/articles"), {}));
         QFAIL("création sans utilisateur");
     } catch (const Erreur& e) {
         QCOMPARE(e.message(), QStringLiteral("Utilisateur non authentifié."));
@@ -203,6 +205,17 @@ RemboursementRestService::Remboursement TestRestCommits::remboursement(double mo
             QStringLiteral("remboursements_creance")};
 }
 
+// A client owing 100, written as the backend does: a client creates its files with no balance.
+void TestRestCommits::creerClientDebiteur(const QString& chemin)
+{
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.chemin = chemin;
+        e.champs = Carte{{"solde_creance_enc", Valeur(100)}};
+        s.magasin().valider(QStringLiteral("talvo-dev"), {e});
+    });
+}
+
 ErreurFonctionServeur TestRestCommits::echecRemboursement(RemboursementRestService::Remboursement r)
 {
     try {
@@ -220,7 +233,7 @@ void TestRestCommits::remboursements()
     QCOMPARE(absent.texte(), QStringLiteral("Client introuvable."));
 
     const QString client = m_boutique + QStringLiteral("/clients/k1");
-    attendre(valider(Json::array({ecritureCreation({}, client, Carte{{"solde_creance_enc", Valeur(100)}})})));
+    creerClientDebiteur(client);
     const ErreurFonctionServeur trop = echecRemboursement(remboursement(150.6));
     QCOMPARE(trop.code(), QStringLiteral("failed-precondition"));
     QCOMPARE(trop.texte(),
@@ -242,7 +255,7 @@ void TestRestCommits::remboursements()
 void TestRestCommits::reponsesPerdues()
 {
     const QString client = m_boutique + QStringLiteral("/clients/k1");
-    attendre(valider(Json::array({ecritureCreation({}, client, Carte{{"solde_creance_enc", Valeur(100)}})})));
+    creerClientDebiteur(client);
     ProxyCoupure proxy(QUrl(m_client->racine()));
     ConfigurationRest::definirRacine(QUrl(proxy.racine()));
     proxy.perdreReponsesCommit(2);

@@ -342,25 +342,26 @@ void TestRestDocuments::requeteContreLeBackend()
     Json ecritures = Json::array();
     for (int i = 1; i <= 5; ++i)
         ecritures.push_back(
-            ecritureCreation({}, parent + QStringLiteral("/ventes/v%1").arg(i),
+            ecritureCreation({}, parent + QStringLiteral("/articles/v%1").arg(i),
                              Carte{{"rang", Valeur(i <= 2 ? 1 : i)}, {"type", Valeur(i % 2 ? "a" : "b")}}));
     attendre(valider(ecritures));
 
-    const ResultatListeRest exact = attendre(lireCollection(QStringLiteral("ventes"), parent, {.limite = 5}));
+    const ResultatListeRest exact =
+        attendre(lireCollection(QStringLiteral("articles"), parent, {.limite = 5}));
     QCOMPARE(exact.documents.size(), 5);
     QVERIFY(!exact.aSuite);
-    const ResultatListeRest coupe = attendre(
-        lireCollection(QStringLiteral("ventes"), parent, {.limite = 2, .triChamp = QStringLiteral("rang")}));
+    const ResultatListeRest coupe = attendre(lireCollection(
+        QStringLiteral("articles"), parent, {.limite = 2, .triChamp = QStringLiteral("rang")}));
     QCOMPARE(coupe.documents.size(), 2);
     QVERIFY(coupe.aSuite);
     QCOMPARE(coupe.documents[0].id, QStringLiteral("v5"));
     QCOMPARE(coupe.documents[0].champs.valeur("rang"), Valeur(5));
 
     const ResultatListeRest apres = attendre(lireCollection(
-        QStringLiteral("ventes"), parent, {.apres = Valeur(1), .triChamp = QStringLiteral("rang")}));
+        QStringLiteral("articles"), parent, {.apres = Valeur(1), .triChamp = QStringLiteral("rang")}));
     QCOMPARE(apres.documents.size(), 0);
     const ResultatListeRest filtre = attendre(
-        lireCollection(QStringLiteral("ventes"), parent,
+        lireCollection(QStringLiteral("articles"), parent,
                        {.filtres = {{QStringLiteral("type"), QStringLiteral("EQUAL"), Valeur("a")},
                                     {QStringLiteral("rang"), QStringLiteral("GREATER_THAN"), Valeur(1)}}}));
     QCOMPARE(filtre.documents.size(), 2);

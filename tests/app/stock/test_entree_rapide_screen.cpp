@@ -594,8 +594,8 @@ void TestEntreeRapideScreen::effetsSurLeStock()
     liste->reject();
 }
 
-// The backend applies the entry and its answer is lost: the message is shown alone, without the
-// uncertain-effect warning, and pressing again applies nothing more.
+// The backend applies the entry and its answer is lost: the warning is shown, and pressing again applies
+// nothing more.
 void TestEntreeRapideScreen::reponsePerdue()
 {
     ProxyCoupure proxy(m_f->env().backend().options().urlBackend);
@@ -608,7 +608,7 @@ void TestEntreeRapideScreen::reponsePerdue()
     QTRY_VERIFY_WITH_TIMEOUT(!texte(QStringLiteral("erreur")).isEmpty(), 20000);
     QVERIFY2(texte(QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : ")),
              qPrintable(texte(QStringLiteral("erreur"))));
-    QVERIFY2(!texte(QStringLiteral("erreur")).contains(avertissement.trimmed()),
+    QVERIFY2(texte(QStringLiteral("erreur")).endsWith(avertissement),
              qPrintable(texte(QStringLiteral("erreur"))));
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->texte(),
              QStringLiteral("10"));

@@ -76,6 +76,17 @@ void EnvironnementSync::ecrireSurServeur(const QString& chemin, const Carte& cha
     });
 }
 
+void EnvironnementSync::supprimerSurServeur(const QString& chemin)
+{
+    const QString projet = m_backend->options().projet;
+    m_backend->serveur().executer([&](ServeurBackend& serveur) {
+        Ecriture ecriture;
+        ecriture.genre = Ecriture::Genre::Suppression;
+        ecriture.chemin = chemin;
+        serveur.magasin().valider(projet, {ecriture});
+    });
+}
+
 void EnvironnementSync::activerRest()
 {
     QSettings().setValue(QStringLiteral("rest/projet"), m_backend->options().projet);

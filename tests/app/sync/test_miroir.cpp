@@ -135,6 +135,11 @@ void TestMiroir::ecrire(const QString& chemin, Carte champs)
 
 void TestMiroir::supprimer(const QString& chemin)
 {
+    // Clients and suppliers are never deleted by a client.
+    if (chemin.startsWith(QLatin1String("clients/")) || chemin.startsWith(QLatin1String("fournisseurs/"))) {
+        m_env->supprimerSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin));
+        return;
+    }
     BaseDocuments& d = m_env->autreClient().documents();
     attendre(d.supprimer(d.document(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin))));
 }

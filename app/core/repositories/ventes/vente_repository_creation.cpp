@@ -147,7 +147,10 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     if (reste.estPositif() && !v.clientId)
         throw Erreur(QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde "
                                     "restant (crédit ou acompte)."));
-    if (montantAvoir.estPositif() && !v.clientId)
+    QCoro::Task<bool> divers = resoudreEstClientDivers(v.boutiqueId, v.clientId);
+    const bool estDivers = co_await std::move(divers);
+    // The walk-in client holds no credit notes.
+    if (montantAvoir.estPositif() && (!v.clientId || estDivers))
         throw Erreur(QStringLiteral("Un client doit être rattaché pour utiliser un avoir."));
     if (!v.enLigne && v.surplus && MontantMineur(*v.surplus, v.decimales).estPositif())
         throw Erreur(
@@ -179,8 +182,6 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
         QCoro::Task<Carte> appel = CloudFunctionsRestService::call(
             QStringLiteral("genererNumeroFacture"), Carte{{QStringLiteral("boutiqueId"), v.boutiqueId}});
         const Carte numero = co_await std::move(appel);
-        QCoro::Task<bool> divers = resoudreEstClientDivers(v.boutiqueId, v.clientId);
-        const bool estDivers = co_await std::move(divers);
         Liste paiements;
         for (const AppPaiement& p : v.paiements)
             paiements.push_back(Valeur(p.versFirestore(horloge)));
@@ -201,8 +202,6 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     const QString provisoire = QStringLiteral("PROV-%1-%2")
                                    .arg(appareil.remove(QLatin1Char('-')).left(8))
                                    .arg(maintenant.toMSecsSinceEpoch());
-    QCoro::Task<bool> divers = resoudreEstClientDivers(v.boutiqueId, v.clientId);
-    const bool estDivers = co_await std::move(divers);
     Liste paiements;
     for (const AppPaiement& p : v.paiements) {
         Carte paiement = p.versFirestore(horloge);

@@ -139,18 +139,8 @@ QCoro::Task<IssueOperation> envoyerOperation(EnvoiOperationStock envoi,
     } catch (...) {
         echec = std::current_exception();
     }
-    if (echec) {
-        // A stock operation shows a server function's message alone, without the uncertain-effect warning.
-        QString texte;
-        try {
-            std::rethrow_exception(echec);
-        } catch (const ErreurFonctionServeur& e) {
-            texte = QStringLiteral("Erreur : ") + e.message();
-        } catch (...) {
-            texte = texteEchecOperation(echec);
-        }
-        co_return IssueOperation{false, texte};
-    }
+    if (echec)
+        co_return IssueOperation{false, texteEchecOperation(echec)};
     co_return IssueOperation{true,
                              resultat == EnvoiOperationStock::Resultat::enFile
                                  ? QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion.")
