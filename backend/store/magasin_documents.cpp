@@ -360,9 +360,11 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
             const std::optional<DocumentStocke> final = etat.value(chemin);
             if (!origine && !final)
                 continue;
-            const ChangementValidation changement{projet, chemin,
+            const ChangementValidation changement{projet,
+                                                  chemin,
                                                   origine ? std::optional(origine->champs) : std::nullopt,
-                                                  final ? std::optional(final->champs) : std::nullopt, date,
+                                                  final ? std::optional(final->champs) : std::nullopt,
+                                                  date,
                                                   static_cast<bool>(verificateur)};
             for (const Ecriture& e : m_etapeValidation(changement, lecteur)) {
                 if (e.genre == Ecriture::Genre::MiseAJour)

@@ -209,6 +209,7 @@ QList<Ecriture> sortiesStockDeLaVente(const MagasinDocuments::ChangementValidati
         return {};
     // A cancellation gives back what was taken, by the shares and delivery of the sale as it stood.
     const Carte& vente = *posting == ChangementVente::Annulation ? *changement.avant : *changement.apres;
-    // A till's sale is checked against the stock; trusted writes (server functions, administration) are posted as they come.
+    // A till's sale is checked against the stock; trusted writes (server functions, administration) are
+    // posted as they come.
     return postingsStock(lire, s[1], s[3], vente, *posting, changement.ecritureCliente);
 }

@@ -157,7 +157,8 @@ void TestMontantsExacts::montants()
         Carte{{"raison_sociale", "Éts Kamga"}, {"statut", "actif"}, {"solde_dette_enc", 0}});
 
     if (cas == QLatin1String("vente")) {
-        m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")), Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
+        m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")),
+                                Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
         QTRY_VERIFY(!clientDivers().isEmpty());
         const QString divers = clientDivers();
         NouvelleVente v;
