@@ -104,11 +104,13 @@ private:
     std::unique_ptr<Conteneur> m_c;
     std::shared_ptr<Routeur> m_routeur;
     std::unique_ptr<VenteDetailScreen> m_ecran;
+    int m_tachesAuDebut = 0; // detached tasks already running when the case starts
     QString m_boutique;
 };
 
 void TestVenteDetailScreen::init()
 {
+    m_tachesAuDebut = tachesDetacheesEnCours();
     AppTheme::appliquer();
     RegistreListesRest::reinitialiserTout();
     oublierReponsesPrevues();
@@ -187,7 +189,8 @@ void TestVenteDetailScreen::clientEnCache(const QString& id,
 
 void TestVenteDetailScreen::attendreFin()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), 0, 20000);
+    // The tasks of this case, not those an earlier case left waiting.
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), m_tachesAuDebut, 20000);
     QCoreApplication::processEvents();
 }
 
