@@ -602,7 +602,8 @@ void TestVenteDetailScreen::documentsStockes()
     cliquer(QStringLiteral("boutonVoirDocument"));
     attendreFin();
     QVERIFY2(textes(QStringLiteral("erreurAction")).isEmpty(), qPrintable(textes("erreurAction").join(' ')));
-    QVERIFY(QFile::exists(imprime));
+    QTRY_VERIFY(QFile::exists(imprime));
+    QTRY_VERIFY(fichierStocke(QStringLiteral("ventes/v1/ticket.pdf")));
     const std::optional<QByteArray> recu = fichierStocke(QStringLiteral("ventes/v1/ticket.pdf"));
     QVERIFY(recu);
     QCOMPARE(pagesFichierPdf(*recu), 1);
@@ -616,6 +617,7 @@ void TestVenteDetailScreen::documentsStockes()
     prevoirImprimanteFichier(imprime);
     cliquer(QStringLiteral("boutonVoirFacture"));
     attendreFin();
+    QTRY_VERIFY(fichierStocke(QStringLiteral("ventes/v1/facture.pdf")));
     const std::optional<QByteArray> facture = fichierStocke(QStringLiteral("ventes/v1/facture.pdf"));
     QVERIFY(facture);
     const QString texteFacture = texteFichierPdf(*facture);
@@ -682,6 +684,7 @@ void TestVenteDetailScreen::partageSansSignature()
     prevoirImprimanteFichier(dossier.filePath(QStringLiteral("imprime.pdf")));
     cliquer(QStringLiteral("boutonVoirDocument"));
     attendreFin();
+    QTRY_VERIFY(fichierStocke(QStringLiteral("ventes/v1/facture.pdf")));
     const std::optional<QByteArray> facture = fichierStocke(QStringLiteral("ventes/v1/facture.pdf"));
     QVERIFY(facture);
     QVERIFY(texteFichierPdf(*facture).contains(QStringLiteral("Signé le 05/03/2024")));
