@@ -314,6 +314,6 @@ std::optional<EcranSoldeDette::Ecriture> CreanceDetailScreen::ecritureRemboursem
     const std::shared_ptr<ClientRepository> depot = c.lire(clientRepositoryProvider);
     return [depot, auteur = utilisateur->uid, boutiqueId = *boutique,
             clientId = m_clientId](QString mode, Nombre montant, std::optional<QString> notes) {
-        return depot->enregistrerRemboursement(auteur, boutiqueId, clientId, mode, montant.versReel(), notes);
+        return depot->enregistrerRemboursement(auteur, boutiqueId, clientId, mode, montant, notes);
     };
 }
