@@ -611,8 +611,9 @@ void TestVenteDetailScreen::documentsStockes()
     QVERIFY2(texteRecu.contains(QStringLiteral("Client Divers")), qPrintable(texteRecu));
     QVERIFY(texteRecu.contains(QStringLiteral("Boutique")));
     const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
-    const QString urlTicket = m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte();
-    QVERIFY2(urlTicket.contains(QStringLiteral("ticket.pdf")), qPrintable(urlTicket));
+    // The address is written after the upload ends.
+    const auto urlStockee = [&] { return m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte(); };
+    QTRY_VERIFY2(urlStockee().contains(QStringLiteral("ticket.pdf")), qPrintable(urlStockee()));
 
     prevoirImprimanteFichier(imprime);
     cliquer(QStringLiteral("boutonVoirFacture"));
@@ -624,8 +625,7 @@ void TestVenteDetailScreen::documentsStockes()
     QVERIFY2(texteFacture.contains(QStringLiteral("Client de passage")), qPrintable(texteFacture));
     QVERIFY(!texteFacture.contains(QStringLiteral("divers@essai.fr")));
     QVERIFY(texteFacture.contains(QStringLiteral("FAC-2026-000007")));
-    QVERIFY(m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte().contains(
-        QStringLiteral("facture.pdf")));
+    QTRY_VERIFY2(urlStockee().contains(QStringLiteral("facture.pdf")), qPrintable(urlStockee()));
     QVERIFY(fichierStocke(QStringLiteral("ventes/v1/ticket.pdf")));
     QVERIFY(!m_env->session().lireStocke(chemin)->contient("imprime"));
 }
