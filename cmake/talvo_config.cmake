@@ -38,10 +38,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_link_options(talvo_config INTERFACE -fuse-ld=lld)
     endif()
 endif()
-# A test program's own code needs no more than -O1 (the code it tests keeps the configuration's level):
-# two fifths less compile time. -O1, not -O0, which would refuse the precompiled header (__OPTIMIZE__).
+# A test program's own code (TALVO_TEST_O1; not the benchmarks) needs no more than -O1, the code it
+# tests keeping the configuration's level: two fifths less compile time. -O1, not -O0, which would
+# refuse the precompiled header (__OPTIMIZE__ differs).
 target_compile_options(talvo_config INTERFACE
-    "$<$<AND:$<BOOL:$<TARGET_PROPERTY:TALVO_PROGRAMME_TEST>>,$<NOT:$<CONFIG:Debug>>>:-O1>")
+    "$<$<AND:$<BOOL:$<TARGET_PROPERTY:TALVO_TEST_O1>>,$<NOT:$<CONFIG:Debug>>>:-O1>")
 if(NOT TALVO_DEBUG_INFO)
     target_compile_options(talvo_config INTERFACE -g0)
 endif()

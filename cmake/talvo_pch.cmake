@@ -28,7 +28,7 @@ target_link_libraries(talvo_tests_qt INTERFACE Qt6::Widgets Qt6::Network Qt6::Te
 target_compile_options(talvo_tests_qt INTERFACE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 add_library(talvo_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/entetes_precompilees.cpp)
-set_target_properties(talvo_pch_tests PROPERTIES TALVO_PROGRAMME_TEST ON)
+set_target_properties(talvo_pch_tests PROPERTIES TALVO_PROGRAMME_TEST ON TALVO_TEST_O1 ON)
 target_link_libraries(talvo_pch_tests PRIVATE talvo_config talvo_tests_qt QCoro6::Core)
 target_precompile_headers(talvo_pch_tests PRIVATE ${TALVO_PCH_ENTETES} <QtTest/QTest> <QtTest/QSignalSpy>
     <QtCore/QTemporaryDir>)

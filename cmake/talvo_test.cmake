@@ -40,7 +40,7 @@ endfunction()
 # regroupe, its classes register with the shared main instead of each defining main().
 function(talvo_programme_test programme sources libs regroupe)
     add_executable(${programme} ${sources})
-    set_target_properties(${programme} PROPERTIES TALVO_PROGRAMME_TEST ON UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    set_target_properties(${programme} PROPERTIES TALVO_PROGRAMME_TEST ON TALVO_TEST_O1 ON UNITY_BUILD ON UNITY_BUILD_MODE BATCH
         UNITY_BUILD_BATCH_SIZE 0)
     target_link_libraries(${programme} PRIVATE talvo_config talvo_tests_qt ${libs})
     target_precompile_headers(${programme} REUSE_FROM talvo_pch_tests)
@@ -58,10 +58,13 @@ function(talvo_programme_test programme sources libs regroupe)
         TALVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# The CTest test NAME: the program, then its arguments.
+# The CTest test NAME: the program, then its arguments. Its label is its folder under tests/
+# ("backend", "app/sync", ...), for `ctest -L`.
 function(talvo_enregistrer_ctest name timeout env)
     add_test(NAME ${name} COMMAND ${ARGN})
+    cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/tests OUTPUT_VARIABLE dossier)
     set_tests_properties(${name} PROPERTIES
+        LABELS "${dossier}"
         TIMEOUT ${timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Africa/Douala;LANG=C.UTF-8;LC_ALL=C.UTF-8;${env}")
 endfunction()
