@@ -165,7 +165,7 @@ void TestAgendaBoutique::proprietaire()
     routeur->pop();
     choisirJour(lundi);
     QTRY_COMPARE(textes(ecran, "periodeAgenda"), QStringList{"Nom1 indisponible (Congé) — 14:00 à 10:00"});
-    QVERIFY(textes(ecran, "aucunRdvJour").size() == 1);
+    QTRY_VERIFY(textes(ecran, "aucunRdvJour").size() == 1);
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("ajouterRdv"), Qt::LeftButton);
     QTRY_COMPARE(routeur->emplacement(), QStringLiteral("/rdv/nouveau"));
     QCOMPARE(std::any_cast<QDateTime>(routeur->etatCourant()->extra), QDateTime(lundi, QTime(0, 0)));

@@ -158,7 +158,7 @@ void TestIndisponibilitesScreen::listeEtSuppression()
     QTest::mouseClick(ecran->findChildren<QAbstractButton*>("supprimerIndisponibilite").first(),
                       Qt::LeftButton);
     QTRY_COMPARE(textes(ecran, "titreIndisponibilite"), QStringList{"Congé"});
-    QCOMPARE(stockees().size(), 1);
+    QTRY_COMPARE(stockees().size(), 1);
 }
 
 void TestIndisponibilitesScreen::declaration()

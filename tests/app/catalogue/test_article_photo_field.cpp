@@ -152,7 +152,7 @@ void TestArticlePhotoField::cameraIndisponible()
 {
     QTest::mouseClick(bouton(QStringLiteral("boutonCamera")), Qt::LeftButton);
     QTRY_VERIFY(texteErreur().startsWith(QStringLiteral("Impossible d'accéder à l'image : ")));
-    QVERIFY(texteErreur().size() > QStringLiteral("Impossible d'accéder à l'image : ").size());
+    QTRY_VERIFY(texteErreur().size() > QStringLiteral("Impossible d'accéder à l'image : ").size());
     QCOMPARE(m_changements->count(), 0);
 }
 

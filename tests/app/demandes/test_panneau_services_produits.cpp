@@ -203,7 +203,7 @@ void TestPanneauServicesProduits::verificationDesProduits()
                  Liste{});
     QDialog* panneau = ouvrir(QStringLiteral("d1"));
     QTRY_COMPARE(panneau->findChildren<QLabel*>(QStringLiteral("produitIndisponible")).size(), 3);
-    QCOMPARE(panneau->findChildren<QLabel*>(QStringLiteral("prixChange")).size(), 1);
+    QTRY_COMPARE(panneau->findChildren<QLabel*>(QStringLiteral("prixChange")).size(), 1);
     QTRY_VERIFY(textesVisibles(panneau).contains(QStringLiteral("Prix actuel : ") +
                                                  DemandeFormats::montant(QStringLiteral("XAF"), 0)));
     const QStringList textes = textesVisibles(panneau);
@@ -289,7 +289,7 @@ void TestPanneauServicesProduits::rattachementEnAttente()
     QDialog* choix = nullptr;
     QTRY_VERIFY((choix = panneau->findChild<QDialog*>(QStringLiteral("dialogueRattachable"))));
     QTRY_VERIFY(visible(choix, QStringLiteral("entreeRattachable")));
-    QCOMPARE(choix->findChildren<QPushButton*>(QStringLiteral("entreeRattachable")).size(), 1);
+    QTRY_COMPARE(choix->findChildren<QPushButton*>(QStringLiteral("entreeRattachable")).size(), 1);
 
     Carte refusee =
         *m_env->session().lireStocke(QStringLiteral("boutiques/%1/demandes_catalogue/d1").arg(m_boutique));

@@ -226,7 +226,7 @@ void TestEcransObjectifs::creationRefusee()
     saisir(QStringLiteral("champObjectifCa"), QStringLiteral("500000"));
     creer();
     QTRY_VERIFY(texte(QStringLiteral("erreur")).startsWith(QStringLiteral("Erreur : ")));
-    QVERIFY(texte(QStringLiteral("erreur")).size() > QStringLiteral("Erreur : ").size());
+    QTRY_VERIFY(texte(QStringLiteral("erreur")).size() > QStringLiteral("Erreur : ").size());
     QVERIFY(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"))->isEnabled());
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champObjectifCa"))->texte(),
              QStringLiteral("500000"));

@@ -105,7 +105,7 @@ void TestToutesLesBoutiquesScreen::pages()
     semerBoutiques(nombre);
     ouvrir(Carte{{"admin_delegue", true}});
     QTRY_VERIFY_WITH_TIMEOUT(visible(m_ecran, QStringLiteral("boutique_s00")), 15000);
-    QCOMPARE(lignes().size(), nombre);
+    QTRY_COMPARE(lignes().size(), nombre);
     if (nombre < 25) {
         QVERIFY(!visible(m_ecran, QStringLiteral("chargerPlus")));
         return;

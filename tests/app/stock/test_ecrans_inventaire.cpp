@@ -282,7 +282,7 @@ void TestEcransInventaire::conflit()
             .startsWith(QStringLiteral("Un inventaire en cours existe déjà sur 2 article(s) commun(s). ")));
     QTest::mouseClick(dialogue->findChild<QPushButton*>(QStringLiteral("boutonAnnuler")), Qt::LeftButton);
     QTRY_VERIFY(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"))->isVisible());
-    QCOMPARE(inventaires().size(), 1);
+    QTRY_COMPARE(inventaires().size(), 1);
 }
 
 void TestEcransInventaire::comptage()

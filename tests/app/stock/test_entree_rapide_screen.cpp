@@ -528,7 +528,7 @@ void TestEntreeRapideScreen::depenses()
     associer(QStringLiteral("choixExistante"));
     DialogueLierDepense* liste = nullptr;
     QTRY_VERIFY((liste = m_ecran->findChild<DialogueLierDepense*>()) && liste->isVisible());
-    QCOMPARE(liste->liste()->count(), 1);
+    QTRY_COMPARE(liste->liste()->count(), 1);
     QCOMPARE(liste->liste()->item(0)->text(), QStringLiteral("Douane\n250"));
     QTest::mouseClick(liste->liste()->viewport(), Qt::LeftButton, {},
                       liste->liste()->visualItemRect(liste->liste()->item(0)).center());
@@ -589,7 +589,7 @@ void TestEntreeRapideScreen::effetsSurLeStock()
     associer(QStringLiteral("choixExistante"));
     DialogueLierDepense* liste = nullptr;
     QTRY_VERIFY((liste = m_ecran->findChild<DialogueLierDepense*>()) && liste->isVisible());
-    QCOMPARE(liste->liste()->count(), 1);
+    QTRY_COMPARE(liste->liste()->count(), 1);
     QCOMPARE(liste->liste()->item(0)->text(), QStringLiteral("Transport bis\n1"));
     liste->reject();
 }

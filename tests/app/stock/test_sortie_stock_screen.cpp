@@ -263,7 +263,7 @@ void TestSortieStockScreen::unSeulLot()
         return;
     }
     QTRY_COMPARE(texte(QStringLiteral("succes")), QStringLiteral("Sortie de stock enregistrée avec succès."));
-    QCOMPARE(recus->size(), 1);
+    QTRY_COMPARE(recus->size(), 1);
     const Liste& repartition = recus->front().carte().valeur(QStringLiteral("repartition")).liste();
     QCOMPARE(repartition.size(), size_t(1));
     QCOMPARE(repartition[0][QStringLiteral("quantite")], lireNombrePoint(quantite)->versValeur());
