@@ -3,7 +3,7 @@
 # A Qt Test class (in the first source), registered with CTest as NAME, with a fixed environment. The
 # tests of a folder share programs (see talvo_regrouper_tests); SEUL gives the test a program of its
 # own named NAME, for a test whose target is changed afterwards.
-set(TALVO_TESTS_PAR_PROGRAMME 24)
+set(TALVO_TESTS_PAR_PROGRAMME 12)
 
 function(talvo_add_test name)
     cmake_parse_arguments(T "SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})

@@ -1,7 +1,7 @@
 # Targets compile their files in batches (unity builds): the headers and templates the files of a batch
 # share are parsed and instantiated once a batch instead of once a file.
 set(CMAKE_UNITY_BUILD ON)
-set(TALVO_FICHIERS_PAR_LOT 24)
+set(TALVO_FICHIERS_PAR_LOT 12)
 
 # The name a line that starts in the first column defines at file scope (the tree's format writes
 # such declarations there): a function, variable, type or macro declaration, or an alias or
