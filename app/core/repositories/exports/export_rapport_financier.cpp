@@ -1,10 +1,10 @@
 // The periodic financial report of the export centre, from the backend's daily aggregates.
 #include <array>
-#include <exception>
 
 #include <QHash>
 
 #include "app/core/repositories/exports/export_repository.h"
+#include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/utils/devise_utils.h"
 #include "app/data/models/app_charge.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -46,40 +46,19 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
 {
     const QList<PeriodeRapport> periodes = periodesRapport(debut, fin);
 
-    // Every day's aggregate read at once, then awaited as a whole: the first failure fails the report.
-    std::vector<QDate> jours;
-    for (const PeriodeRapport& p : periodes)
-        for (QDate j = p.premierJour; j <= p.dernierJour; j = j.addDays(1))
-            jours.push_back(j);
-    std::vector<QCoro::Task<InstantaneDocument>> lectures;
-    lectures.reserve(jours.size());
-    for (const QDate& jour : jours)
-        lectures.push_back(m_documents.lire(
-            m_documents.document(_chemin(boutiqueId, QStringLiteral("agregats_journaliers/")) +
-                                 jour.toString(QStringLiteral("yyyy-MM-dd"))),
-            SourceLecture::Serveur));
-    std::vector<Carte> agregats;
-    agregats.reserve(jours.size());
-    std::exception_ptr echec;
-    for (QCoro::Task<InstantaneDocument>& lecture : lectures) {
-        try {
-            const InstantaneDocument document = co_await std::move(lecture);
-            agregats.push_back(document.existe() ? document.donnees() : Carte());
-        } catch (...) {
-            if (!echec)
-                echec = std::current_exception();
-        }
+    // Every day's aggregate by one query; each period adds up its slice of days.
+    AgregatsJournaliers agregats;
+    if (!periodes.isEmpty()) {
+        QCoro::Task<AgregatsJournaliers> lecture =
+            lireAgregatsJournaliers(&m_documents, boutiqueId, periodes.front().premierJour,
+                                    periodes.back().dernierJour, SourceLecture::Serveur);
+        agregats = co_await std::move(lecture);
     }
-    if (echec)
-        std::rethrow_exception(echec);
-
     std::vector<Totaux> totaux(periodes.size());
     bool colonnesTva = false;
-    std::size_t indexJour = 0;
     for (qsizetype i = 0; i < periodes.size(); ++i) {
-        const qint64 nbJours = periodes.at(i).premierJour.daysTo(periodes.at(i).dernierJour) + 1;
-        for (qint64 k = 0; k < nbJours; ++k, ++indexJour) {
-            const Carte& agregat = agregats.at(indexJour);
+        for (QDate j = periodes.at(i).premierJour; j <= periodes.at(i).dernierJour; j = j.addDays(1)) {
+            const Carte& agregat = agregats.du(j);
             for (int f = 0; f < nbFigures; ++f)
                 totaux[i].figures[f] += lireNombre(agregat, champsFigures[f], Nombre(0), kAgregat);
         }

@@ -60,18 +60,16 @@ AppKpisFinanciers FinanceRepository::kpisVides()
 QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const
 {
-    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
-    std::vector<QCoro::Task<InstantaneDocument>> jours;
-    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1))
-        jours.push_back(contexte->agregatJour(_formatDate(jour)));
+    QCoro::Task<AgregatsJournaliers> lectureAgregats = contexte->agregats(debut.date(), fin.date());
+    const AgregatsJournaliers agregats = co_await std::move(lectureAgregats);
 
     AppKpisFinanciers k;
     const QString quoiAgregat = QStringLiteral("Agrégat journalier");
-    for (QCoro::Task<InstantaneDocument>& lecture : jours) {
-        const InstantaneDocument jour = co_await std::move(lecture);
-        if (!jour.existe())
+    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
+    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1)) {
+        const Carte& d = agregats.du(jour);
+        if (d.estVide())
             continue;
-        const Carte& d = jour.donnees();
         k.caEnc += champNombre(d, QStringLiteral("ca_enc"), quoiAgregat);
         k.cogsEnc += champNombre(d, QStringLiteral("cogs_enc"), quoiAgregat);
         k.nbVentes += tronque(champNombre(d, QStringLiteral("nb_ventes"), quoiAgregat));
