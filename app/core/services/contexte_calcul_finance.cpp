@@ -40,10 +40,11 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
     if (nbJours <= 0)
         co_return AgregatsJournaliers(premier, std::make_shared<const std::vector<Carte>>());
     const QString format = QStringLiteral("yyyy-MM-dd");
-    const RequeteCloud requete =
-        RequeteCloud(documents->collection(QStringLiteral("boutiques/%1/agregats_journaliers").arg(boutiqueId)))
-            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, Valeur(premier.toString(format)))
-            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, Valeur(dernier.toString(format)));
+    const QString collection = QStringLiteral("boutiques/%1/agregats_journaliers").arg(boutiqueId);
+    const auto nom = [&](const QDate& jour) { return Valeur(collection + QLatin1Char('/') + jour.toString(format)); };
+    const RequeteCloud requete = RequeteCloud(documents->collection(collection))
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, nom(premier))
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, nom(dernier));
     QCoro::Task<InstantaneRequete> lecture = documents->lire(requete, source);
     const InstantaneRequete resultat = co_await std::move(lecture);
     auto jours = std::make_shared<std::vector<Carte>>(std::size_t(nbJours));
