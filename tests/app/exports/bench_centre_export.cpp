@@ -123,13 +123,13 @@ void rapportPeriodique(FixtureOperationsStock& f,
     });
     // The period's aggregates by their names (all of them for the longest period).
     BaseDocuments& documents = f.env().kit().documents();
-    const QString nom = f.chemin(QStringLiteral("agregats_journaliers/"));
+    const QString prefixe = f.chemin(QStringLiteral("agregats_journaliers/"));
     const RequeteCloud agregats =
         RequeteCloud(documents.collection(f.chemin(QStringLiteral("agregats_journaliers"))))
             .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
-                     Valeur(nom + debut.date().toString(Qt::ISODate)))
+                     Valeur(prefixe + debut.date().toString(Qt::ISODate)))
             .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
-                     Valeur(nom + fin.date().toString(Qt::ISODate)));
+                     Valeur(prefixe + fin.date().toString(Qt::ISODate)));
     const MesureBench requete =
         mesurerBench(repetitions, [&] { attendre(documents.lire(agregats, SourceLecture::Serveur)); });
     std::printf("%s : %lld lignes, %lld jours\n", nom, static_cast<long long>(rangees),

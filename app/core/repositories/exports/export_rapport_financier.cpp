@@ -1,5 +1,7 @@
 // The periodic financial report of the export centre, from the backend's daily aggregates.
 #include <array>
+#include <exception>
+#include <optional>
 
 #include <QHash>
 
@@ -46,14 +48,54 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
 {
     const QList<PeriodeRapport> periodes = periodesRapport(debut, fin);
 
+    // Every read but the stocks' asked at once, then all awaited: the first failure fails the report.
     // Every day's aggregate by one query; each period adds up its slice of days.
+    std::optional<QCoro::Task<AgregatsJournaliers>> lectureAgregats;
+    if (!periodes.isEmpty())
+        lectureAgregats.emplace(lireAgregatsJournaliers(&m_documents, boutiqueId, periodes.front().premierJour,
+                                                        periodes.back().dernierJour, SourceLecture::Serveur));
+    QCoro::Task<std::vector<InstantaneDocument>> lectureCharges =
+        _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));
+    const RequeteCloud physiques =
+        RequeteCloud(m_documents.collection(_chemin(boutiqueId, QStringLiteral("articles"))))
+            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
+    QCoro::Task<InstantaneRequete> lectureArticles = m_documents.lire(physiques, SourceLecture::Serveur);
+    QCoro::Task<std::vector<InstantaneDocument>> lectureClients =
+        _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
+
     AgregatsJournaliers agregats;
-    if (!periodes.isEmpty()) {
-        QCoro::Task<AgregatsJournaliers> lecture =
-            lireAgregatsJournaliers(&m_documents, boutiqueId, periodes.front().premierJour,
-                                    periodes.back().dernierJour, SourceLecture::Serveur);
-        agregats = co_await std::move(lecture);
+    std::vector<InstantaneDocument> documentsCharges;
+    InstantaneRequete articles;
+    std::vector<InstantaneDocument> clients;
+    std::exception_ptr echec;
+    const auto retenir = [&echec] {
+        if (!echec)
+            echec = std::current_exception();
+    };
+    try {
+        if (lectureAgregats)
+            agregats = co_await std::move(*lectureAgregats);
+    } catch (...) {
+        retenir();
     }
+    try {
+        documentsCharges = co_await std::move(lectureCharges);
+    } catch (...) {
+        retenir();
+    }
+    try {
+        articles = co_await std::move(lectureArticles);
+    } catch (...) {
+        retenir();
+    }
+    try {
+        clients = co_await std::move(lectureClients);
+    } catch (...) {
+        retenir();
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+
     std::vector<Totaux> totaux(periodes.size());
     bool colonnesTva = false;
     for (qsizetype i = 0; i < periodes.size(); ++i) {
@@ -66,8 +108,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
                       totaux[i].figures[tvaReversee] != Nombre(0);
     }
 
-    const std::vector<InstantaneDocument> documentsCharges =
-        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));
     std::vector<AppCharge> charges;
     for (const InstantaneDocument& d : documentsCharges) {
         AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
@@ -87,10 +127,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     }
 
     // Today's stock value: physical active articles at their cost price.
-    const RequeteCloud physiques =
-        RequeteCloud(m_documents.collection(_chemin(boutiqueId, QStringLiteral("articles"))))
-            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
-    const InstantaneRequete articles = co_await m_documents.lire(physiques, SourceLecture::Serveur);
     QHash<QString, Nombre> prixRevient;
     for (const InstantaneDocument& a : articles.documents) {
         const Carte infos = lireCarte(a.donnees(), QStringLiteral("infos_generales"), kArticle);
@@ -112,8 +148,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
         }
     }
 
-    const std::vector<InstantaneDocument> clients =
-        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
     Nombre creances(0);
     for (const InstantaneDocument& c : clients)
         creances +=
