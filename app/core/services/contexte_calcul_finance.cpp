@@ -41,10 +41,13 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
         co_return AgregatsJournaliers(premier, std::make_shared<const std::vector<Carte>>());
     const QString format = QStringLiteral("yyyy-MM-dd");
     const QString collection = QStringLiteral("boutiques/%1/agregats_journaliers").arg(boutiqueId);
-    const auto nom = [&](const QDate& jour) { return Valeur(collection + QLatin1Char('/') + jour.toString(format)); };
-    const RequeteCloud requete = RequeteCloud(documents->collection(collection))
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, nom(premier))
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, nom(dernier));
+    const auto nom = [&](const QDate& jour) {
+        return Valeur(collection + QLatin1Char('/') + jour.toString(format));
+    };
+    const RequeteCloud requete =
+        RequeteCloud(documents->collection(collection))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, nom(premier))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, nom(dernier));
     QCoro::Task<InstantaneRequete> lecture = documents->lire(requete, source);
     const InstantaneRequete resultat = co_await std::move(lecture);
     auto jours = std::make_shared<std::vector<Carte>>(std::size_t(nbJours));
@@ -67,10 +70,10 @@ QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, 
     for (const _FenetreAgregats& fenetre : m_agregats)
         if (fenetre.premier <= premier && dernier <= fenetre.dernier)
             return fenetre.agregats.attendre();
-    m_agregats.append(_FenetreAgregats{
-        premier, dernier,
-        ResultatPartage<AgregatsJournaliers>(
-            lireAgregatsJournaliers(m_documents, m_boutiqueId, premier, dernier, SourceLecture::Defaut))});
+    m_agregats.append(
+        _FenetreAgregats{premier, dernier,
+                         ResultatPartage<AgregatsJournaliers>(lireAgregatsJournaliers(
+                             m_documents, m_boutiqueId, premier, dernier, SourceLecture::Defaut))});
     return m_agregats.back().agregats.attendre();
 }
 

@@ -157,14 +157,19 @@ private slots:
         QFETCH(QDate, debut);
         QFETCH(QDate, fin);
         int n = 0;
-        for (const QDate& j : {QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2024, 11, 1), QDate(2024, 12, 29),
-                               QDate(2024, 12, 31), QDate(2025, 1, 1), QDate(2025, 1, 2), QDate(2025, 1, 31),
-                               QDate(2025, 2, 1), QDate(2025, 2, 10), QDate(2025, 2, 11), QDate(2025, 5, 10)}) {
+        for (const QDate& j :
+             {QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2024, 11, 1), QDate(2024, 12, 29),
+              QDate(2024, 12, 31), QDate(2025, 1, 1), QDate(2025, 1, 2), QDate(2025, 1, 31),
+              QDate(2025, 2, 1), QDate(2025, 2, 10), QDate(2025, 2, 11), QDate(2025, 5, 10)}) {
             ++n;
             m_session->semer("boutiques/b1/agregats_journaliers/" + j.toString(Qt::ISODate),
-                             Carte{{"ca_enc", 1000 * n}, {"cogs_enc", 300 * n}, {"achats_enc", 7 * n},
-                                   {"avoirs_emis_enc", n}, {"remboursements_creance_enc", 2 * n},
-                                   {"commissions_wallet_enc", 3 * n}, {"tva_collectee_enc", 5 * n},
+                             Carte{{"ca_enc", 1000 * n},
+                                   {"cogs_enc", 300 * n},
+                                   {"achats_enc", 7 * n},
+                                   {"avoirs_emis_enc", n},
+                                   {"remboursements_creance_enc", 2 * n},
+                                   {"commissions_wallet_enc", 3 * n},
+                                   {"tva_collectee_enc", 5 * n},
                                    {"tva_reversee_enc", n % 3}});
         }
         const auto finDeJour = [](int a, int m, int j) {
@@ -183,9 +188,9 @@ private slots:
                                                                {"frequence", "journaliere"},
                                                                {"date_debut", finDeJour(2024, 12, 30)},
                                                                {"date_fin", minuitDu(2025, 2, 1)}});
-        m_session->semer("boutiques/b1/charges/loyer", Carte{{"montant_enc", 50000},
-                                                             {"frequence", "mensuelle"},
-                                                             {"date_debut", minuitDu(2024, 11, 1)}});
+        m_session->semer(
+            "boutiques/b1/charges/loyer",
+            Carte{{"montant_enc", 50000}, {"frequence", "mensuelle"}, {"date_debut", minuitDu(2024, 11, 1)}});
 
         const QDateTime de(debut, QTime(0, 0));
         const QDateTime a(fin, QTime(0, 0));
@@ -197,14 +202,14 @@ private slots:
         const FinanceRepository finance(m_session->kit().documents(), Horloge::systeme());
         const auto m = [](const Nombre& montant) { return formaterMontant(montant, xaf()); };
         for (qsizetype i = 0; i < periodes.size(); ++i) {
-            const AppKpisFinanciers k = attendre(
-                finance.calculerKpis(finance.nouveauContexte(boutique), QDateTime(periodes[i].premierJour, QTime(0, 0)),
-                                     QDateTime(periodes[i].dernierJour, QTime(23, 59, 59, 999))));
+            const AppKpisFinanciers k = attendre(finance.calculerKpis(
+                finance.nouveauContexte(boutique), QDateTime(periodes[i].premierJour, QTime(0, 0)),
+                QDateTime(periodes[i].dernierJour, QTime(23, 59, 59, 999))));
             QCOMPARE(t[i].mid(0, 13),
-                     (QStringList{periodes[i].cle, m(k.caEnc), m(k.cogsEnc), m(k.margeBruteEnc), m(k.chargesEnc),
-                                  m(k.resultatNetEnc), m(k.achatsEnc), m(k.avoirsEmisEnc),
-                                  m(k.remboursementsCreanceEnc), m(k.commissionsWalletEnc), m(k.tvaCollecteeEnc),
-                                  m(k.tvaReverseeEnc), m(k.tvaAReverserEnc())}));
+                     (QStringList{periodes[i].cle, m(k.caEnc), m(k.cogsEnc), m(k.margeBruteEnc),
+                                  m(k.chargesEnc), m(k.resultatNetEnc), m(k.achatsEnc), m(k.avoirsEmisEnc),
+                                  m(k.remboursementsCreanceEnc), m(k.commissionsWalletEnc),
+                                  m(k.tvaCollecteeEnc), m(k.tvaReverseeEnc), m(k.tvaAReverserEnc())}));
         }
     }
 

@@ -1,7 +1,7 @@
-// Run by hand: the financial dashboard's "Cette semaine" and "Cette année" loads and the yearly PDF report of a shop with
-// 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen offscreen,
-// the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is printed
-// beside its reference measured in the same run: one query of the same documents.
+// Run by hand: the financial dashboard's "Cette semaine" and "Cette année" loads and the yearly PDF report of
+// a shop with 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen
+// offscreen, the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is
+// printed beside its reference measured in the same run: one query of the same documents.
 
 #include <cstdio>
 
@@ -111,9 +111,11 @@ int main(int argc, char** argv)
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
     // The seven aggregates of a week, by their names.
     const QString nom = racine + QStringLiteral("/agregats_journaliers/");
-    const RequeteCloud semaine =
-        agregats.filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, Valeur(nom + QStringLiteral("2024-12-25")))
-            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, Valeur(nom + QStringLiteral("2024-12-31")));
+    const RequeteCloud semaine = agregats
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
+                                              Valeur(nom + QStringLiteral("2024-12-25")))
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
+                                              Valeur(nom + QStringLiteral("2024-12-31")));
     const MesureBench requeteSemaine =
         mesurerBench(repetitions, [&] { attendre(base.lire(semaine, SourceLecture::Serveur)); });
     const RequeteCloud ventes =

@@ -52,7 +52,8 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     // Every day's aggregate by one query; each period adds up its slice of days.
     std::optional<QCoro::Task<AgregatsJournaliers>> lectureAgregats;
     if (!periodes.isEmpty())
-        lectureAgregats.emplace(lireAgregatsJournaliers(&m_documents, boutiqueId, periodes.front().premierJour,
+        lectureAgregats.emplace(lireAgregatsJournaliers(&m_documents, boutiqueId,
+                                                        periodes.front().premierJour,
                                                         periodes.back().dernierJour, SourceLecture::Serveur));
     QCoro::Task<std::vector<InstantaneDocument>> lectureCharges =
         _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));

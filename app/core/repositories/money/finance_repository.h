@@ -31,9 +31,10 @@ public:
     FinanceRepository(BaseDocuments& documents, const Horloge& horloge);
 
     // The aggregate days are the calendar dates of debut to fin (none when fin's is earlier), read through
-    // the context by one query; then the expenses (counted with debut and fin as given), the physical articles,
-    // the stocks (only with an active physical article), the clients, the shop and the suppliers, each
-    // awaited before the next, all but the stocks asked with the aggregates. Missing documents and fields count 0; a field that is not a number fails.
+    // the context by one query; then the expenses (counted with debut and fin as given), the physical
+    // articles, the stocks (only with an active physical article), the clients, the shop and the suppliers,
+    // each awaited before the next, all but the stocks asked with the aggregates. Missing documents and
+    // fields count 0; a field that is not a number fails.
     QCoro::Task<AppKpisFinanciers>
     calculerKpis(std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const;
 
