@@ -20,21 +20,61 @@ QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString c
 
 } // namespace
 
+AgregatsJournaliers::AgregatsJournaliers(QDate premier, std::shared_ptr<const std::vector<Carte>> jours)
+    : m_premier(premier)
+    , m_jours(std::move(jours))
+{
+}
+
+const Carte& AgregatsJournaliers::du(const QDate& jour) const
+{
+    static const Carte vide;
+    const qint64 i = m_premier.isValid() && jour.isValid() ? m_premier.daysTo(jour) : -1;
+    return m_jours && i >= 0 && i < qint64(m_jours->size()) ? (*m_jours)[std::size_t(i)] : vide;
+}
+
+QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
+    BaseDocuments* documents, QString boutiqueId, QDate premier, QDate dernier, SourceLecture source)
+{
+    const qint64 nbJours = premier.daysTo(dernier) + 1;
+    if (nbJours <= 0)
+        co_return AgregatsJournaliers(premier, std::make_shared<const std::vector<Carte>>());
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QString collection = QStringLiteral("boutiques/%1/agregats_journaliers").arg(boutiqueId);
+    const auto nom = [&](const QDate& jour) {
+        return Valeur(collection + QLatin1Char('/') + jour.toString(format));
+    };
+    const RequeteCloud requete =
+        RequeteCloud(documents->collection(collection))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, nom(premier))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, nom(dernier));
+    QCoro::Task<InstantaneRequete> lecture = documents->lire(requete, source);
+    const InstantaneRequete resultat = co_await std::move(lecture);
+    auto jours = std::make_shared<std::vector<Carte>>(std::size_t(nbJours));
+    for (const InstantaneDocument& d : resultat.documents) {
+        const qint64 i = premier.daysTo(QDate::fromString(d.id(), format));
+        if (d.existe() && i >= 0 && i < nbJours)
+            (*jours)[std::size_t(i)] = d.donnees();
+    }
+    co_return AgregatsJournaliers(premier, std::move(jours));
+}
+
 ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId)
     : m_documents(documents)
     , m_boutiqueId(std::move(boutiqueId))
 {
 }
 
-QCoro::Task<InstantaneDocument> ContexteCalculFinance::agregatJour(const QString& cleJour)
+QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, QDate dernier)
 {
-    auto lecture = m_agregats.find(cleJour);
-    if (lecture == m_agregats.end())
-        lecture = m_agregats.insert(
-            cleJour, ResultatPartage<InstantaneDocument>(lireDocument(
-                         m_documents,
-                         QStringLiteral("boutiques/%1/agregats_journaliers/%2").arg(m_boutiqueId, cleJour))));
-    return lecture->attendre();
+    for (const _FenetreAgregats& fenetre : m_agregats)
+        if (fenetre.premier <= premier && dernier <= fenetre.dernier)
+            return fenetre.agregats.attendre();
+    m_agregats.append(
+        _FenetreAgregats{premier, dernier,
+                         ResultatPartage<AgregatsJournaliers>(lireAgregatsJournaliers(
+                             m_documents, m_boutiqueId, premier, dernier, SourceLecture::Defaut))});
+    return m_agregats.back().agregats.attendre();
 }
 
 QCoro::Task<InstantaneRequete>

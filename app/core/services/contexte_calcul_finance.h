@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -12,6 +14,30 @@
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
+enum class SourceLecture;
+
+// The daily aggregates of a run of calendar days, one map per day (empty for a day without aggregate).
+// Copies share the maps.
+class AgregatsJournaliers final
+{
+public:
+    AgregatsJournaliers() = default;
+    AgregatsJournaliers(QDate premier, std::shared_ptr<const std::vector<Carte>> jours);
+
+    // The day's map; empty outside the run.
+    const Carte& du(const QDate& jour) const;
+    QDate premier() const { return m_premier; }
+    QDate dernier() const { return m_premier.addDays(qint64(m_jours ? m_jours->size() : 0) - 1); }
+
+private:
+    QDate m_premier;
+    std::shared_ptr<const std::vector<Carte>> m_jours;
+};
+
+// The shop's daily aggregates from premier to dernier (both included; none when dernier is before
+// premier), by one query of their ids, which are their dates ("2024-03-05") and sort as them.
+QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
+    BaseDocuments* documents, QString boutiqueId, QDate premier, QDate dernier, SourceLecture source);
 
 // The reads of one computation run (a dashboard load, a report) under boutiques/<shop>: each document
 // or query is read at most once, even by computations interleaved on the event loop, because its pending
@@ -22,8 +48,9 @@ class ContexteCalculFinance final
 public:
     ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId);
 
-    // agregats_journaliers/<cleJour>.
-    QCoro::Task<InstantaneDocument> agregatJour(const QString& cleJour);
+    // The daily aggregates of premier to dernier: from the first fetched run of days that covers them,
+    // else from one new read recorded before it is awaited.
+    QCoro::Task<AgregatsJournaliers> agregats(QDate premier, QDate dernier);
     QCoro::Task<InstantaneRequete> charges();
     // articles where type == "physique".
     QCoro::Task<InstantaneRequete> articlesPhysiques();
@@ -51,7 +78,12 @@ private:
 
     BaseDocuments* m_documents;
     QString m_boutiqueId;
-    QHash<QString, ResultatPartage<InstantaneDocument>> m_agregats;
+    struct _FenetreAgregats {
+        QDate premier;
+        QDate dernier;
+        ResultatPartage<AgregatsJournaliers> agregats;
+    };
+    QList<_FenetreAgregats> m_agregats;
     std::optional<ResultatPartage<InstantaneRequete>> m_charges;
     std::optional<ResultatPartage<InstantaneRequete>> m_articlesPhysiques;
     std::optional<ResultatPartage<InstantaneRequete>> m_stocks;

@@ -212,7 +212,7 @@ void TestDiagnosticRepository::fenetreMoisPrecedent()
 }
 
 // The full diagnostic, its three strongest advice; the dashboard's own key figures through the same
-// context leave each aggregate day read once.
+// context share its reads: a period within a run of days already read reads nothing more.
 void TestDiagnosticRepository::diagnosticDUnMoisSeme()
 {
     semerMois();
@@ -228,9 +228,12 @@ void TestDiagnosticRepository::diagnosticDUnMoisSeme()
         titres << conseil.titre;
     QCOMPARE(titres, (QStringList{"Créances clients élevées", "Pertes élevées", "Article vendu à perte"}));
     QCOMPARE(r.conseils.at(1).route, QStringLiteral("/pertes"));
-    // February 1 to March 15: each of the 44 days read once.
-    QCOMPARE(lectures("agregats_journaliers/"), 44);
-    QCOMPARE(lectures("agregats_journaliers/2024-03-05"), 1);
+    // February 1 to March 15 by three queries: March 1 to 15, February, and the thirty days (February 14 to
+    // March 15), each period within one of them read by no other.
+    QCOMPARE(lectures("agregats_journaliers/"), 3);
+    QCOMPARE(lectures("agregats_journaliers/2024-03-01"), 1);
+    QCOMPARE(lectures("agregats_journaliers/2024-02-01"), 1);
+    QCOMPARE(lectures("agregats_journaliers/2024-02-14"), 1);
     QCOMPARE(lectures(R"("collectionId":"ventes")"), 1);
     QCOMPARE(lectures(R"("collectionId":"mouvements_stock")"), 1);
     QCOMPARE(lectures("resoudreNomsCollaborateurs"), 0);

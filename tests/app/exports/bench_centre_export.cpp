@@ -1,8 +1,8 @@
 // Run by hand: the export centre at scale, on the backend started in-process on loopback, the clock on
 // 1 June 2025, the screen offscreen.
-// - The periodic financial report over 365 days and over the selector's longest period (1 January 2020 to
-//   a year from now), beside one query of the same aggregates; meanwhile another client, on a thread of
-//   its own, reads one document over and over: its latency beside the same reads with the backend idle.
+// - The periodic financial report over 7 days, 365 days and the selector's longest period (1 January 2020
+//   to a year from now), beside one query of the period's aggregates; meanwhile another client, on a thread
+//   of its own, reads one document over and over: its latency beside the same reads with the backend idle.
 // - The sales export of 50 000 sales from the click to the save dialog, beside its parts measured in the
 //   same run: one query of the same sales, the rows made alone and the same workbook written by the
 //   writer alone.
@@ -121,14 +121,21 @@ void rapportPeriodique(FixtureOperationsStock& f,
         const std::vector<double> durees = sonde.arreter();
         pendant.insert(pendant.end(), durees.begin(), durees.end());
     });
+    // The period's aggregates by their names (all of them for the longest period).
     BaseDocuments& documents = f.env().kit().documents();
-    const RequeteCloud agregats(documents.collection(f.chemin(QStringLiteral("agregats_journaliers"))));
+    const QString prefixe = f.chemin(QStringLiteral("agregats_journaliers/"));
+    const RequeteCloud agregats =
+        RequeteCloud(documents.collection(f.chemin(QStringLiteral("agregats_journaliers"))))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(prefixe + debut.date().toString(Qt::ISODate)))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(prefixe + fin.date().toString(Qt::ISODate)));
     const MesureBench requete =
         mesurerBench(repetitions, [&] { attendre(documents.lire(agregats, SourceLecture::Serveur)); });
     std::printf("%s : %lld lignes, %lld jours\n", nom, static_cast<long long>(rangees),
                 static_cast<long long>(debut.date().daysTo(fin.date()) + 1));
-    afficherAvecReference("  jusqu'au tableau", rapport, "  référence : une requête de tous les agrégats",
-                          requete);
+    afficherAvecReference("  jusqu'au tableau", rapport,
+                          "  référence : une requête des agrégats de la période", requete);
     afficherAvecReference("  lecture d'un document par un autre client, pendant", resumerDurees(pendant),
                           "  référence : la même, serveur au repos", sondeSeule);
 }
@@ -169,6 +176,8 @@ int main(int argc, char** argv)
 
     const QDateTime maintenant = f.horloge().maintenantDateTime();
     const QDateTime minuit(aujourdhui, QTime(0, 0));
+    rapportPeriodique(f, sonde, sondeSeule, "rapport financier, 7 jours", minuit.addDays(-36),
+                      minuit.addDays(-30));
     rapportPeriodique(f, sonde, sondeSeule, "rapport financier, 365 jours", minuit.addDays(-364), minuit);
     rapportPeriodique(f, sonde, sondeSeule, "rapport financier, 1/1/2020 → maintenant + 365 jours",
                       QDateTime(QDate(2020, 1, 1), QTime(0, 0)), maintenant.addDays(365));

@@ -1,7 +1,12 @@
 #include <QTest>
 
 #include "app/core/repositories/exports/export_repository.h"
+#include "app/core/repositories/money/finance_repository.h"
+#include "app/core/utils/devise_utils.h"
+#include "app/data/models/app_kpis_financiers.h"
+#include "app/domain/finance/periodes_rapport_financier.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
@@ -135,6 +140,77 @@ private slots:
         QCOMPARE(t.at(1).mid(0, 5), (QStringList{"2025-S2", "0 FCFA", "0 FCFA", "0 FCFA", "7 000 FCFA"}));
         QCOMPARE(t.back().at(0), "2025-S6");
         QCOMPARE(t.back().at(4), "4 000 FCFA");
+    }
+
+    // Each row, a slice of the one read of the whole span, equals the key figures of its period alone;
+    // across month and year ends, with expenses at the last millisecond of a day and the next midnight.
+    void tranchesEgalesAuxPeriodes_data()
+    {
+        QTest::addColumn<QDate>("debut");
+        QTest::addColumn<QDate>("fin");
+        QTest::newRow("jours") << QDate(2024, 12, 29) << QDate(2025, 1, 2);
+        QTest::newRow("semaines") << QDate(2024, 12, 18) << QDate(2025, 2, 10);
+        QTest::newRow("mois") << QDate(2024, 10, 15) << QDate(2025, 5, 10);
+    }
+    void tranchesEgalesAuxPeriodes()
+    {
+        QFETCH(QDate, debut);
+        QFETCH(QDate, fin);
+        int n = 0;
+        for (const QDate& j :
+             {QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2024, 11, 1), QDate(2024, 12, 29),
+              QDate(2024, 12, 31), QDate(2025, 1, 1), QDate(2025, 1, 2), QDate(2025, 1, 31),
+              QDate(2025, 2, 1), QDate(2025, 2, 10), QDate(2025, 2, 11), QDate(2025, 5, 10)}) {
+            ++n;
+            m_session->semer("boutiques/b1/agregats_journaliers/" + j.toString(Qt::ISODate),
+                             Carte{{"ca_enc", 1000 * n},
+                                   {"cogs_enc", 300 * n},
+                                   {"achats_enc", 7 * n},
+                                   {"avoirs_emis_enc", n},
+                                   {"remboursements_creance_enc", 2 * n},
+                                   {"commissions_wallet_enc", 3 * n},
+                                   {"tva_collectee_enc", 5 * n},
+                                   {"tva_reversee_enc", n % 3}});
+        }
+        const auto finDeJour = [](int a, int m, int j) {
+            return Horodatage::depuisQDateTime(QDateTime(QDate(a, m, j), QTime(23, 59, 59, 999)));
+        };
+        const auto minuitDu = [](int a, int m, int j) {
+            return Horodatage::depuisQDateTime(QDateTime(QDate(a, m, j), QTime(0, 0)));
+        };
+        m_session->semer("boutiques/b1/charges/fin_annee",
+                         Carte{{"montant_enc", 4100}, {"date_debut", finDeJour(2024, 12, 31)}});
+        m_session->semer("boutiques/b1/charges/nouvel_an",
+                         Carte{{"montant_enc", 4200}, {"date_debut", minuitDu(2025, 1, 1)}});
+        m_session->semer("boutiques/b1/charges/fin_janvier",
+                         Carte{{"montant_enc", 4300}, {"date_debut", finDeJour(2025, 1, 31)}});
+        m_session->semer("boutiques/b1/charges/gardien", Carte{{"montant_enc", 90},
+                                                               {"frequence", "journaliere"},
+                                                               {"date_debut", finDeJour(2024, 12, 30)},
+                                                               {"date_fin", minuitDu(2025, 2, 1)}});
+        m_session->semer(
+            "boutiques/b1/charges/loyer",
+            Carte{{"montant_enc", 50000}, {"frequence", "mensuelle"}, {"date_debut", minuitDu(2024, 11, 1)}});
+
+        const QDateTime de(debut, QTime(0, 0));
+        const QDateTime a(fin, QTime(0, 0));
+        const QList<QStringList> t =
+            tableau(attendre(m_repo->exporterRapportFinancierPeriodique(boutique, de, a, xaf())));
+        const QList<PeriodeRapport> periodes = periodesRapport(de, a);
+        QCOMPARE(t.size(), periodes.size());
+        QVERIFY(periodes.size() > 3);
+        const FinanceRepository finance(m_session->kit().documents(), Horloge::systeme());
+        const auto m = [](const Nombre& montant) { return formaterMontant(montant, xaf()); };
+        for (qsizetype i = 0; i < periodes.size(); ++i) {
+            const AppKpisFinanciers k = attendre(finance.calculerKpis(
+                finance.nouveauContexte(boutique), QDateTime(periodes[i].premierJour, QTime(0, 0)),
+                QDateTime(periodes[i].dernierJour, QTime(23, 59, 59, 999))));
+            QCOMPARE(t[i].mid(0, 13),
+                     (QStringList{periodes[i].cle, m(k.caEnc), m(k.cogsEnc), m(k.margeBruteEnc),
+                                  m(k.chargesEnc), m(k.resultatNetEnc), m(k.achatsEnc), m(k.avoirsEmisEnc),
+                                  m(k.remboursementsCreanceEnc), m(k.commissionsWalletEnc),
+                                  m(k.tvaCollecteeEnc), m(k.tvaReverseeEnc), m(k.tvaAReverserEnc())}));
+        }
     }
 
     void figureIllisible()

@@ -1,7 +1,7 @@
-// Run by hand: the financial dashboard's "Cette année" load and the yearly PDF report of a shop with
-// 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen offscreen,
-// the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is printed
-// beside its reference measured in the same run: one query of the same documents.
+// Run by hand: the financial dashboard's "Cette semaine" and "Cette année" loads and the yearly PDF report of
+// a shop with 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen
+// offscreen, the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is
+// printed beside its reference measured in the same run: one query of the same documents.
 
 #include <cstdio>
 
@@ -88,10 +88,14 @@ int main(int argc, char** argv)
     ecran.show();
     attendreQue([&] { return chargementAffiche(ecran); });
 
-    const MesureBench chargement = mesurerBench(repetitions, [&] {
-        qobject_cast<QAbstractButton*>(visible(ecran, QStringLiteral("periodeAnnee")))->click();
-        attendreQue([&] { return chargementAffiche(ecran); });
-    });
+    const auto charger = [&](const QString& puce) {
+        return mesurerBench(repetitions, [&] {
+            qobject_cast<QAbstractButton*>(visible(ecran, puce))->click();
+            attendreQue([&] { return chargementAffiche(ecran); });
+        });
+    };
+    const MesureBench chargementSemaine = charger(QStringLiteral("periodeSemaine"));
+    const MesureBench chargement = charger(QStringLiteral("periodeAnnee"));
     QByteArray pdf;
     const MesureBench rapport =
         mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
@@ -105,6 +109,15 @@ int main(int argc, char** argv)
     const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
     const MesureBench requeteAgregats =
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
+    // The seven aggregates of a week, by their names.
+    const QString nom = racine + QStringLiteral("/agregats_journaliers/");
+    const RequeteCloud semaine = agregats
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
+                                              Valeur(nom + QStringLiteral("2024-12-25")))
+                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
+                                              Valeur(nom + QStringLiteral("2024-12-31")));
+    const MesureBench requeteSemaine =
+        mesurerBench(repetitions, [&] { attendre(base.lire(semaine, SourceLecture::Serveur)); });
     const RequeteCloud ventes =
         RequeteCloud(base.collection(racine + QStringLiteral("/ventes")))
             .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
@@ -116,6 +129,8 @@ int main(int argc, char** argv)
         mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
 
     std::printf("rapport : %lld octets\n\n", static_cast<long long>(pdf.size()));
+    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine,
+                          "référence : une requête de 7 agrégats", requeteSemaine);
     afficherAvecReference("chargement « Cette année » (écran)", chargement,
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("dont calculerKpis de l'année seul", kpis,

@@ -375,13 +375,14 @@ void TestFinanceRepository::evolutionHebdomadaire()
     QCOMPARE(points.at(1).caEnc, Nombre(7));
     QCOMPARE(points.at(2).date, jour(18));
     QCOMPARE(points.at(2).caEnc, Nombre(0));
-    QCOMPARE(lectures("agregats_journaliers"), 14);
+    // The 14 days by one query.
+    QCOMPARE(lectures("agregats_journaliers"), 1);
     QCOMPARE(attendre(m_depot->calculerEvolution(m_f->boutique(), jour(6), jour(7), QStringLiteral("jour")))
                  .size(),
              2);
 }
 
-// Across the end of summer time in Paris, each day is read once and dated at its own midnight.
+// Across the end of summer time in Paris, each day is counted once and dated at its own midnight.
 void TestFinanceRepository::changementDHeure()
 {
     const QByteArray zone = qgetenv("TZ");
@@ -393,7 +394,8 @@ void TestFinanceRepository::changementDHeure()
     const QList<AppPointEvolution> points =
         attendre(m_depot->calculerEvolution(m_f->boutique(), debut, fin, QStringLiteral("jour")));
     const int lus = lectures("agregats_journaliers");
-    const int lusDimanche = lectures("agregats_journaliers/2024-10-27");
+    const int lusBornes =
+        lectures("agregats_journaliers/2024-10-26") + lectures("agregats_journaliers/2024-10-29");
     m_relais->viderTrafic();
     const AppKpisFinanciers k = attendre(m_depot->calculerKpis(contexte(), debut, fin));
     const int lusKpis = lectures("agregats_journaliers");
@@ -405,9 +407,10 @@ void TestFinanceRepository::changementDHeure()
     QCOMPARE(points.at(1).date.date(), QDate(2024, 10, 27));
     QCOMPARE(points.at(2).date.date(), QDate(2024, 10, 28));
     QCOMPARE(points.at(1).caEnc, Nombre(10));
-    QCOMPARE(lus, 4);
-    QCOMPARE(lusDimanche, 1);
-    QCOMPARE(lusKpis, 4);
+    // One query from the first day to the last.
+    QCOMPARE(lus, 1);
+    QCOMPARE(lusBornes, 2);
+    QCOMPARE(lusKpis, 1);
     QCOMPARE(k.caEnc, Nombre(10));
 }
 

@@ -1,10 +1,12 @@
 // The periodic financial report of the export centre, from the backend's daily aggregates.
 #include <array>
 #include <exception>
+#include <optional>
 
 #include <QHash>
 
 #include "app/core/repositories/exports/export_repository.h"
+#include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/utils/devise_utils.h"
 #include "app/data/models/app_charge.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -46,40 +48,60 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
 {
     const QList<PeriodeRapport> periodes = periodesRapport(debut, fin);
 
-    // Every day's aggregate read at once, then awaited as a whole: the first failure fails the report.
-    std::vector<QDate> jours;
-    for (const PeriodeRapport& p : periodes)
-        for (QDate j = p.premierJour; j <= p.dernierJour; j = j.addDays(1))
-            jours.push_back(j);
-    std::vector<QCoro::Task<InstantaneDocument>> lectures;
-    lectures.reserve(jours.size());
-    for (const QDate& jour : jours)
-        lectures.push_back(m_documents.lire(
-            m_documents.document(_chemin(boutiqueId, QStringLiteral("agregats_journaliers/")) +
-                                 jour.toString(QStringLiteral("yyyy-MM-dd"))),
-            SourceLecture::Serveur));
-    std::vector<Carte> agregats;
-    agregats.reserve(jours.size());
+    // Every read but the stocks' asked at once, then all awaited: the first failure fails the report.
+    // Every day's aggregate by one query; each period adds up its slice of days.
+    std::optional<QCoro::Task<AgregatsJournaliers>> lectureAgregats;
+    if (!periodes.isEmpty())
+        lectureAgregats.emplace(lireAgregatsJournaliers(&m_documents, boutiqueId,
+                                                        periodes.front().premierJour,
+                                                        periodes.back().dernierJour, SourceLecture::Serveur));
+    QCoro::Task<std::vector<InstantaneDocument>> lectureCharges =
+        _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));
+    const RequeteCloud physiques =
+        RequeteCloud(m_documents.collection(_chemin(boutiqueId, QStringLiteral("articles"))))
+            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
+    QCoro::Task<InstantaneRequete> lectureArticles = m_documents.lire(physiques, SourceLecture::Serveur);
+    QCoro::Task<std::vector<InstantaneDocument>> lectureClients =
+        _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
+
+    AgregatsJournaliers agregats;
+    std::vector<InstantaneDocument> documentsCharges;
+    InstantaneRequete articles;
+    std::vector<InstantaneDocument> clients;
     std::exception_ptr echec;
-    for (QCoro::Task<InstantaneDocument>& lecture : lectures) {
-        try {
-            const InstantaneDocument document = co_await std::move(lecture);
-            agregats.push_back(document.existe() ? document.donnees() : Carte());
-        } catch (...) {
-            if (!echec)
-                echec = std::current_exception();
-        }
+    const auto retenir = [&echec] {
+        if (!echec)
+            echec = std::current_exception();
+    };
+    try {
+        if (lectureAgregats)
+            agregats = co_await std::move(*lectureAgregats);
+    } catch (...) {
+        retenir();
+    }
+    try {
+        documentsCharges = co_await std::move(lectureCharges);
+    } catch (...) {
+        retenir();
+    }
+    try {
+        articles = co_await std::move(lectureArticles);
+    } catch (...) {
+        retenir();
+    }
+    try {
+        clients = co_await std::move(lectureClients);
+    } catch (...) {
+        retenir();
     }
     if (echec)
         std::rethrow_exception(echec);
 
     std::vector<Totaux> totaux(periodes.size());
     bool colonnesTva = false;
-    std::size_t indexJour = 0;
     for (qsizetype i = 0; i < periodes.size(); ++i) {
-        const qint64 nbJours = periodes.at(i).premierJour.daysTo(periodes.at(i).dernierJour) + 1;
-        for (qint64 k = 0; k < nbJours; ++k, ++indexJour) {
-            const Carte& agregat = agregats.at(indexJour);
+        for (QDate j = periodes.at(i).premierJour; j <= periodes.at(i).dernierJour; j = j.addDays(1)) {
+            const Carte& agregat = agregats.du(j);
             for (int f = 0; f < nbFigures; ++f)
                 totaux[i].figures[f] += lireNombre(agregat, champsFigures[f], Nombre(0), kAgregat);
         }
@@ -87,8 +109,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
                       totaux[i].figures[tvaReversee] != Nombre(0);
     }
 
-    const std::vector<InstantaneDocument> documentsCharges =
-        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("charges")));
     std::vector<AppCharge> charges;
     for (const InstantaneDocument& d : documentsCharges) {
         AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
@@ -108,10 +128,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     }
 
     // Today's stock value: physical active articles at their cost price.
-    const RequeteCloud physiques =
-        RequeteCloud(m_documents.collection(_chemin(boutiqueId, QStringLiteral("articles"))))
-            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
-    const InstantaneRequete articles = co_await m_documents.lire(physiques, SourceLecture::Serveur);
     QHash<QString, Nombre> prixRevient;
     for (const InstantaneDocument& a : articles.documents) {
         const Carte infos = lireCarte(a.donnees(), QStringLiteral("infos_generales"), kArticle);
@@ -133,8 +149,6 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
         }
     }
 
-    const std::vector<InstantaneDocument> clients =
-        co_await _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
     Nombre creances(0);
     for (const InstantaneDocument& c : clients)
         creances +=

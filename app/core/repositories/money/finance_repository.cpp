@@ -60,18 +60,22 @@ AppKpisFinanciers FinanceRepository::kpisVides()
 QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const
 {
-    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
-    std::vector<QCoro::Task<InstantaneDocument>> jours;
-    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1))
-        jours.push_back(contexte->agregatJour(_formatDate(jour)));
+    // Every read but the stocks' asked at once, then awaited in turn.
+    QCoro::Task<AgregatsJournaliers> lectureAgregats = contexte->agregats(debut.date(), fin.date());
+    QCoro::Task<InstantaneRequete> lectureCharges = contexte->charges();
+    QCoro::Task<InstantaneRequete> lectureArticles = contexte->articlesPhysiques();
+    QCoro::Task<InstantaneRequete> lectureClients = contexte->clients();
+    QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
+    QCoro::Task<InstantaneRequete> lectureFournisseurs = contexte->fournisseurs();
+    const AgregatsJournaliers agregats = co_await std::move(lectureAgregats);
 
     AppKpisFinanciers k;
     const QString quoiAgregat = QStringLiteral("Agrégat journalier");
-    for (QCoro::Task<InstantaneDocument>& lecture : jours) {
-        const InstantaneDocument jour = co_await std::move(lecture);
-        if (!jour.existe())
+    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
+    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1)) {
+        const Carte& d = agregats.du(jour);
+        if (d.estVide())
             continue;
-        const Carte& d = jour.donnees();
         k.caEnc += champNombre(d, QStringLiteral("ca_enc"), quoiAgregat);
         k.cogsEnc += champNombre(d, QStringLiteral("cogs_enc"), quoiAgregat);
         k.nbVentes += tronque(champNombre(d, QStringLiteral("nb_ventes"), quoiAgregat));
@@ -85,7 +89,6 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
         k.tvaReverseeEnc += champNombre(d, QStringLiteral("tva_reversee_enc"), quoiAgregat);
     }
 
-    QCoro::Task<InstantaneRequete> lectureCharges = contexte->charges();
     const InstantaneRequete charges = co_await std::move(lectureCharges);
     const Horodatage de = Horodatage::depuisQDateTime(debut);
     const Horodatage a = Horodatage::depuisQDateTime(fin);
@@ -98,7 +101,6 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
             k.chargesEnc += compte.montant;
     }
 
-    QCoro::Task<InstantaneRequete> lectureArticles = contexte->articlesPhysiques();
     const InstantaneRequete articles = co_await std::move(lectureArticles);
     QHash<QString, Nombre> coutUnitaire;
     const QString quoiArticle = QStringLiteral("Article");
@@ -118,14 +120,11 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
                     champNombre(d.donnees(), QStringLiteral("qte_totale"), QStringLiteral("Stock")) * *cout;
     }
 
-    QCoro::Task<InstantaneRequete> lectureClients = contexte->clients();
     const InstantaneRequete clients = co_await std::move(lectureClients);
     k.creancesEnc = somme(clients, QStringLiteral("solde_creance_enc"), QStringLiteral("Client"));
-    QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
     const InstantaneDocument boutique = co_await std::move(lectureBoutique);
     k.soldeBancaireEnc =
         champNombre(boutique.donnees(), QStringLiteral("solde_bancaire_enc"), QStringLiteral("Boutique"));
-    QCoro::Task<InstantaneRequete> lectureFournisseurs = contexte->fournisseurs();
     const InstantaneRequete fournisseurs = co_await std::move(lectureFournisseurs);
     k.dettesEnc = somme(fournisseurs, QStringLiteral("solde_dette_enc"), QStringLiteral("Fournisseur"));
 

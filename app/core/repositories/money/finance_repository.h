@@ -30,10 +30,11 @@ class FinanceRepository final
 public:
     FinanceRepository(BaseDocuments& documents, const Horloge& horloge);
 
-    // The aggregate days are the calendar dates of debut to fin (none when fin's is earlier), all requested
-    // before any is awaited; then the expenses (counted with debut and fin as given), the physical articles,
-    // the stocks (only with an active physical article), the clients, the shop and the suppliers, each
-    // awaited before the next. Missing documents and fields count 0; a field that is not a number fails.
+    // The aggregate days are the calendar dates of debut to fin (none when fin's is earlier), read through
+    // the context by one query; then the expenses (counted with debut and fin as given), the physical
+    // articles, the stocks (only with an active physical article), the clients, the shop and the suppliers,
+    // each awaited before the next, all but the stocks asked with the aggregates. Missing documents and
+    // fields count 0; a field that is not a number fails.
     QCoro::Task<AppKpisFinanciers>
     calculerKpis(std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const;
 
@@ -42,7 +43,7 @@ public:
                                                         QDateTime debut,
                                                         QDateTime fin) const;
     // One point per day ("jour"), per week from Monday ("semaine") or per month (any other value), dated
-    // on its first day within the period; read from the daily aggregates without a context.
+    // on its first day within the period; read from the daily aggregates by one query, without a context.
     QCoro::Task<QList<AppPointEvolution>>
     calculerEvolution(QString boutiqueId, QDateTime debut, QDateTime fin, QString granularite) const;
     // Services and lines without article left out; each list cut to limite.

@@ -130,20 +130,17 @@ QCoro::Task<QList<AppPointEvolution>> FinanceRepository::calculerEvolution(QStri
                                                                            QDateTime fin,
                                                                            QString granularite) const
 {
-    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
-    std::vector<std::pair<QDate, QCoro::Task<InstantaneDocument>>> jours;
-    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1))
-        jours.emplace_back(
-            jour,
-            m_documents.lire(m_documents.document(
-                QStringLiteral("boutiques/%1/agregats_journaliers/%2").arg(boutiqueId, _formatDate(jour)))));
+    QCoro::Task<AgregatsJournaliers> lecture =
+        lireAgregatsJournaliers(&m_documents, boutiqueId, debut.date(), fin.date(), SourceLecture::Defaut);
+    const AgregatsJournaliers agregats = co_await std::move(lecture);
     QList<AppPointEvolution> points;
     QDate groupe;
     const QString quoi = QStringLiteral("Agrégat journalier");
-    for (auto& [jour, lecture] : jours) {
-        const InstantaneDocument document = co_await std::move(lecture);
-        const Nombre ca = lireNombre(document.donnees(), QStringLiteral("ca_enc"), Nombre(0), quoi);
-        const Nombre cogs = lireNombre(document.donnees(), QStringLiteral("cogs_enc"), Nombre(0), quoi);
+    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
+    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1)) {
+        const Carte& agregat = agregats.du(jour);
+        const Nombre ca = lireNombre(agregat, QStringLiteral("ca_enc"), Nombre(0), quoi);
+        const Nombre cogs = lireNombre(agregat, QStringLiteral("cogs_enc"), Nombre(0), quoi);
         QDate cle = jour;
         if (granularite == QLatin1String("semaine"))
             cle = jour.addDays(1 - jour.dayOfWeek());
