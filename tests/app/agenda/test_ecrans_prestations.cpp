@@ -183,7 +183,9 @@ void TestEcransPrestations::detailEtNouvelleDepense()
     QCOMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneDepense")).size(), 2);
     QCOMPARE(texte("statutPrestation"), QStringLiteral("en_cours"));
     QCOMPARE(texte("notesPrestation"), QStringLiteral("Pose carrelage"));
-    QVERIFY(visible("cloturerPrestation") && !visible("voirAnalyse"));
+    // The rights may arrive after the job and its expenses.
+    QTRY_VERIFY(visible("cloturerPrestation"));
+    QVERIFY(!visible("voirAnalyse"));
 
     DialogueNouvelleDepense* d = nouvelleDepense();
     QVERIFY(d);

@@ -46,7 +46,9 @@ PrestationDetailScreen::PrestationDetailScreen(Conteneur& conteneur, QString pre
         QStringLiteral("Voir la vente liée"),
         [this] {
             if (m_prestation)
-                this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/vente/") + m_prestation->venteId);
+                this->conteneur()
+                    .lire(appRouterProvider)
+                    ->push(QStringLiteral("/vente/") + m_prestation->venteId);
         },
         contenu);
     vente->setObjectName(QStringLiteral("voirVente"));
