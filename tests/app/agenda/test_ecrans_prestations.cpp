@@ -479,7 +479,8 @@ void TestEcransPrestations::analyseTotalFige()
     depense("c1", 100, "prestation", "p1");
     ouvrir(new PrestationAnalyseScreen(m_f->conteneur(), QStringLiteral("p1")));
     QTRY_COMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneDepense")).size(), 1);
-    QCOMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 250"));
+    // A new body is shown on the next turn of the event loop.
+    QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 250"));
     QCOMPARE(texte("depensesRentabilite"), QStringLiteral("Dépenses : 250.00"));
     QCOMPARE(texte("nomArticle"), QStringLiteral("Pose"));
     QVERIFY(!visible("dateCloture"));
