@@ -183,7 +183,9 @@ void TestEcransPrestations::detailEtNouvelleDepense()
     QCOMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneDepense")).size(), 2);
     QCOMPARE(texte("statutPrestation"), QStringLiteral("en_cours"));
     QCOMPARE(texte("notesPrestation"), QStringLiteral("Pose carrelage"));
-    QVERIFY(visible("cloturerPrestation") && !visible("voirAnalyse"));
+    // The rights may arrive after the job and its expenses.
+    QTRY_VERIFY(visible("cloturerPrestation"));
+    QVERIFY(!visible("voirAnalyse"));
 
     DialogueNouvelleDepense* d = nouvelleDepense();
     QVERIFY(d);
@@ -477,7 +479,8 @@ void TestEcransPrestations::analyseTotalFige()
     depense("c1", 100, "prestation", "p1");
     ouvrir(new PrestationAnalyseScreen(m_f->conteneur(), QStringLiteral("p1")));
     QTRY_COMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneDepense")).size(), 1);
-    QCOMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 250"));
+    // A new body is shown on the next turn of the event loop.
+    QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 250"));
     QCOMPARE(texte("depensesRentabilite"), QStringLiteral("Dépenses : 250.00"));
     QCOMPARE(texte("nomArticle"), QStringLiteral("Pose"));
     QVERIFY(!visible("dateCloture"));

@@ -95,8 +95,8 @@ QList<PageMiseEnPage> pagesDevis(const AppDevis& d,
 {
     const HorlogeFixe horloge(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     return attendre(Service::_construireDevis(d, deviseFcfa(), QString("awa@essai.fr"), infos, "Boutique Awa",
-                                              "Awa Ndiaye", QString("+237 600"), signature, cinqMars,
-                                              &horloge))
+                                              "Awa Ndiaye", QString("+237 600"), &horloge, signature,
+                                              cinqMars))
         .miseEnPage();
 }
 
@@ -279,14 +279,16 @@ void TestPdfAvoirDevisCommande::fichiers()
     for (int i = 0; i < 60; ++i)
         grand.lignes.append(grand.lignes.first());
     const HorlogeFixe horloge(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-    const QByteArray pdfDevis = attendre(Service::genererDevis(
-        grand, deviseFcfa(), std::nullopt, infos, "Boutique Awa", "Awa Ndiaye", std::nullopt, &horloge));
+    const QByteArray pdfDevis =
+        attendre(Service::genererDevis(grand, deviseFcfa(), std::nullopt, infos, "Boutique Awa", "Awa Ndiaye",
+                                       std::nullopt, &horloge, std::nullopt, std::nullopt));
     QVERIFY(pagesFichierPdf(pdfDevis) >= 2);
     QVERIFY(dansLOrdre(texteFichierPdf(pdfDevis), {"DEVIS", "D-2024-0001", "ENVOYÉ", "Awa Ndiaye",
                                                    "Total TTC", "Notes", "Merci", "Ni repris ni échangé"}));
 
-    const QByteArray pdfCommande = attendre(Service::genererBcClient(
-        commande("confirme"), deviseFcfa(), std::nullopt, infos, "Boutique Awa", "Client", std::nullopt));
+    const QByteArray pdfCommande = attendre(
+        Service::genererBcClient(commande("confirme"), deviseFcfa(), std::nullopt, infos, "Boutique Awa",
+                                 "Client", std::nullopt, std::nullopt, std::nullopt));
     QVERIFY(
         dansLOrdre(texteFichierPdf(pdfCommande), {"BON DE COMMANDE", "BCC-2024-0001", "CONFIRMÉ", "Total"}));
 

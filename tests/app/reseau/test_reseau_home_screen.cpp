@@ -271,6 +271,8 @@ void TestReseauHomeScreen::creationDUnDealer()
              QStringLiteral("Aucun acteur rattaché pour le moment."));
 
     for (const QString& email : {QStringLiteral("nouveau.dealer@talvo.fr"), m_env->session().emailDe(uid)}) {
+        // After a creation the page is rebuilt on the next turn of the event loop.
+        QTRY_VERIFY(bouton(m_ecran, QStringLiteral("creerEnfant")));
         bouton(m_ecran, QStringLiteral("creerEnfant"))->click();
         auto* d = dialogue<DialogueCreerActeur>();
         QVERIFY(d);

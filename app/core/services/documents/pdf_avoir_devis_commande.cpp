@@ -98,64 +98,6 @@ ElementPdf ligneDate(const QString& libelle, const std::optional<QDateTime>& dat
 
 } // namespace
 
-QCoro::Task<QByteArray> PdfGenerationService::genererAvoir(AppAvoir avoir,
-                                                           AppDevise devise,
-                                                           std::optional<QString> emailClient,
-                                                           AppInfosFacturation infos,
-                                                           QString nomBoutique,
-                                                           QString nomClient,
-                                                           QString numeroVenteOrigine,
-                                                           std::optional<QString> numeroVenteUtilisation,
-                                                           std::optional<QString> telephoneClient)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireAvoir(std::move(avoir), std::move(devise), std::move(emailClient), std::move(infos),
-                         std::move(nomBoutique), std::move(nomClient), std::move(numeroVenteOrigine),
-                         std::move(numeroVenteUtilisation), std::move(telephoneClient));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray> PdfGenerationService::genererDevis(AppDevis devis,
-                                                           AppDevise devise,
-                                                           std::optional<QString> emailClient,
-                                                           AppInfosFacturation infos,
-                                                           QString nomBoutique,
-                                                           QString nomClient,
-                                                           std::optional<QString> telephoneClient,
-                                                           const Horloge* horloge,
-                                                           std::optional<QString> signatureUrl,
-                                                           std::optional<QDateTime> signatureDate)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireDevis(std::move(devis), std::move(devise), std::move(emailClient), std::move(infos),
-                         std::move(nomBoutique), std::move(nomClient), std::move(telephoneClient),
-                         std::move(signatureUrl), std::move(signatureDate), horloge);
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray> PdfGenerationService::genererBcClient(AppBonCommandeClient commande,
-                                                              AppDevise devise,
-                                                              std::optional<QString> emailClient,
-                                                              AppInfosFacturation infos,
-                                                              QString nomBoutique,
-                                                              QString nomClient,
-                                                              std::optional<QString> telephoneClient,
-                                                              std::optional<QString> signatureUrl,
-                                                              std::optional<QDateTime> signatureDate)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireBcClient(std::move(commande), std::move(devise), std::move(emailClient), std::move(infos),
-                            std::move(nomBoutique), std::move(nomClient), std::move(telephoneClient),
-                            std::move(signatureUrl), std::move(signatureDate));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
 QCoro::Task<DocumentPdf> PdfGenerationService::_construireAvoir(AppAvoir avoir,
                                                                 AppDevise devise,
                                                                 std::optional<QString> emailClient,
@@ -214,9 +156,9 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireDevis(AppDevis devis,
                                                                 QString nomBoutique,
                                                                 QString nomClient,
                                                                 std::optional<QString> telephoneClient,
+                                                                const Horloge* horloge,
                                                                 std::optional<QString> signatureUrl,
-                                                                std::optional<QDateTime> signatureDate,
-                                                                const Horloge* horloge)
+                                                                std::optional<QDateTime> signatureDate)
 {
     PieceVente piece;
     StyleTextePdf notice{8, false, true, grisFonce, AlignementTexte::Centre};

@@ -45,57 +45,6 @@ ElementPdf tableauCommandeFournisseur(const AppBonCommande& commande,
 
 } // namespace
 
-QCoro::Task<QByteArray>
-PdfGenerationService::genererBcFournisseur(bool afficherPrixAchat,
-                                           AppBonCommande commande,
-                                           std::optional<QString> contactFournisseur,
-                                           AppDevise devise,
-                                           std::optional<QString> emailFournisseur,
-                                           AppInfosFacturation infos,
-                                           QString nomBoutique,
-                                           QString nomFournisseur,
-                                           std::optional<QString> telephoneFournisseur)
-{
-    QCoro::Task<DocumentPdf> construction = _construireBcFournisseur(
-        afficherPrixAchat, std::move(commande), std::move(contactFournisseur), std::move(devise),
-        std::move(emailFournisseur), std::move(infos), std::move(nomBoutique), std::move(nomFournisseur),
-        std::move(telephoneFournisseur));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray>
-PdfGenerationService::genererContrat(AppContrat contrat, AppInfosFacturation infos, QString nomBoutique)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireContrat(std::move(contrat), std::move(infos), std::move(nomBoutique));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray>
-PdfGenerationService::genererRecuRemboursementCreance(std::optional<QDateTime> date,
-                                                      AppDevise devise,
-                                                      AppInfosFacturation infos,
-                                                      QString mode,
-                                                      Nombre montant,
-                                                      QString nomBoutique,
-                                                      QString nomClient,
-                                                      std::optional<QString> notes,
-                                                      Nombre soldeRestant,
-                                                      std::optional<QString> telephoneClient)
-{
-    QCoro::Task<DocumentPdf> construction = _construireRecuRemboursementCreance(
-        std::move(date), std::move(devise), std::move(infos), std::move(mode), montant,
-        std::move(nomBoutique), std::move(nomClient), std::move(notes), soldeRestant,
-        std::move(telephoneClient));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
 QCoro::Task<DocumentPdf>
 PdfGenerationService::_construireBcFournisseur(bool afficherPrixAchat,
                                                AppBonCommande commande,

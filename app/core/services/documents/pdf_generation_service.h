@@ -13,10 +13,10 @@
 #include <QString>
 
 #include "app/core/services/documents/image_pdf_loader.h"
+#include "platform/pdf/document_pdf.h"
 #include "platform/pdf/element_pdf.h"
 #include "platform/values/nombre.h"
 
-class DocumentPdf;
 class Horloge;
 class ThemePdf;
 struct AppAnalyseEmploye;
@@ -46,98 +46,23 @@ class Carte;
 class PdfGenerationService final
 {
 public:
-    static QCoro::Task<QByteArray> genererTicket(AppDevise devise,
-                                                 AppInfosFacturation infos,
-                                                 QString nomBoutique,
-                                                 QString libelleClient,
-                                                 AppVenteResume vente);
-    static QCoro::Task<QByteArray> genererFacture(AppDevise devise,
-                                                  std::optional<QString> emailClient,
-                                                  AppInfosFacturation infos,
-                                                  QString nomBoutique,
-                                                  std::optional<QString> nomClient,
-                                                  std::optional<QString> telephoneClient,
-                                                  AppVenteResume vente,
-                                                  std::optional<QString> signatureUrl = std::nullopt,
-                                                  std::optional<QDateTime> signatureDate = std::nullopt);
-
-    static QCoro::Task<QByteArray> genererAvoir(AppAvoir avoir,
-                                                AppDevise devise,
-                                                std::optional<QString> emailClient,
-                                                AppInfosFacturation infos,
-                                                QString nomBoutique,
-                                                QString nomClient,
-                                                QString numeroVenteOrigine,
-                                                std::optional<QString> numeroVenteUtilisation,
-                                                std::optional<QString> telephoneClient);
-    static QCoro::Task<QByteArray> genererDevis(AppDevis devis,
-                                                AppDevise devise,
-                                                std::optional<QString> emailClient,
-                                                AppInfosFacturation infos,
-                                                QString nomBoutique,
-                                                QString nomClient,
-                                                std::optional<QString> telephoneClient,
-                                                const Horloge* horloge,
-                                                std::optional<QString> signatureUrl = std::nullopt,
-                                                std::optional<QDateTime> signatureDate = std::nullopt);
-    static QCoro::Task<QByteArray> genererBcClient(AppBonCommandeClient commande,
-                                                   AppDevise devise,
-                                                   std::optional<QString> emailClient,
-                                                   AppInfosFacturation infos,
-                                                   QString nomBoutique,
-                                                   QString nomClient,
-                                                   std::optional<QString> telephoneClient,
-                                                   std::optional<QString> signatureUrl = std::nullopt,
-                                                   std::optional<QDateTime> signatureDate = std::nullopt);
-    static QCoro::Task<QByteArray> genererBcFournisseur(bool afficherPrixAchat,
-                                                        AppBonCommande commande,
-                                                        std::optional<QString> contactFournisseur,
-                                                        AppDevise devise,
-                                                        std::optional<QString> emailFournisseur,
-                                                        AppInfosFacturation infos,
-                                                        QString nomBoutique,
-                                                        QString nomFournisseur,
-                                                        std::optional<QString> telephoneFournisseur);
-    static QCoro::Task<QByteArray>
-    genererContrat(AppContrat contrat, AppInfosFacturation infos, QString nomBoutique);
-    static QCoro::Task<QByteArray> genererRecuRemboursementCreance(std::optional<QDateTime> date,
-                                                                   AppDevise devise,
-                                                                   AppInfosFacturation infos,
-                                                                   QString mode,
-                                                                   Nombre montant,
-                                                                   QString nomBoutique,
-                                                                   QString nomClient,
-                                                                   std::optional<QString> notes,
-                                                                   Nombre soldeRestant,
-                                                                   std::optional<QString> telephoneClient);
-    static QCoro::Task<QByteArray> genererRapportInventaire(AppInfosFacturation infos,
-                                                            AppInventaire inventaire,
-                                                            QString nomAuteur,
-                                                            QString nomBoutique);
     using ObjectifsSuivis = QList<std::pair<AppObjectif, AppSuiviObjectif>>;
-    static QCoro::Task<QByteArray>
-    genererRapportFinancier(QList<AppAnalyseEmploye> analyseEmployes,
-                            AppBreakingPoint breakingPoint,
-                            QDateTime debut,
-                            QDateTime fin,
-                            AppDevise devise,
-                            QList<AppPointEvolution> evolution,
-                            AppInfosFacturation infos,
-                            AppKpisFinanciers kpis,
-                            QString nomBoutique,
-                            ObjectifsSuivis objectifs,
-                            QString periodeLabel,
-                            QList<AppRepartitionCategorie> repartitionCategories,
-                            QList<AppRepartitionModePaiement> repartitionModes,
-                            QList<AppTopArticle> topMarge,
-                            QList<AppTopArticle> topVolume);
 
-    // The laid-out documents of the builders, before saving.
+    // A builder: the bytes of the document that construire lays out from the same arguments, once saved.
+    template <auto construire> struct _Generateur {
+        QCoro::Task<QByteArray> operator()(auto&&... arguments) const
+        {
+            return _enregistrer(construire(std::forward<decltype(arguments)>(arguments)...));
+        }
+    };
+
+    // The builders (genererX), each after the layout of its document before saving (_construireX).
     static QCoro::Task<DocumentPdf> _construireTicket(AppDevise devise,
                                                       AppInfosFacturation infos,
                                                       QString nomBoutique,
                                                       QString libelleClient,
                                                       AppVenteResume vente);
+    static constexpr _Generateur<&_construireTicket> genererTicket{};
     static QCoro::Task<DocumentPdf> _construireFacture(AppDevise devise,
                                                        std::optional<QString> emailClient,
                                                        AppInfosFacturation infos,
@@ -147,6 +72,7 @@ public:
                                                        AppVenteResume vente,
                                                        std::optional<QString> signatureUrl,
                                                        std::optional<QDateTime> signatureDate);
+    static constexpr _Generateur<&_construireFacture> genererFacture{};
 
     static QCoro::Task<DocumentPdf> _construireAvoir(AppAvoir avoir,
                                                      AppDevise devise,
@@ -157,6 +83,7 @@ public:
                                                      QString numeroVenteOrigine,
                                                      std::optional<QString> numeroVenteUtilisation,
                                                      std::optional<QString> telephoneClient);
+    static constexpr _Generateur<&_construireAvoir> genererAvoir{};
     // The quote and the client order share one layout; the quote's shown status is read on `horloge`.
     static QCoro::Task<DocumentPdf> _construireDevis(AppDevis devis,
                                                      AppDevise devise,
@@ -165,9 +92,10 @@ public:
                                                      QString nomBoutique,
                                                      QString nomClient,
                                                      std::optional<QString> telephoneClient,
+                                                     const Horloge* horloge,
                                                      std::optional<QString> signatureUrl,
-                                                     std::optional<QDateTime> signatureDate,
-                                                     const Horloge* horloge);
+                                                     std::optional<QDateTime> signatureDate);
+    static constexpr _Generateur<&_construireDevis> genererDevis{};
     static QCoro::Task<DocumentPdf> _construireBcClient(AppBonCommandeClient commande,
                                                         AppDevise devise,
                                                         std::optional<QString> emailClient,
@@ -177,6 +105,7 @@ public:
                                                         std::optional<QString> telephoneClient,
                                                         std::optional<QString> signatureUrl,
                                                         std::optional<QDateTime> signatureDate);
+    static constexpr _Generateur<&_construireBcClient> genererBcClient{};
     static QCoro::Task<DocumentPdf> _construireBcFournisseur(bool afficherPrixAchat,
                                                              AppBonCommande commande,
                                                              std::optional<QString> contactFournisseur,
@@ -186,8 +115,10 @@ public:
                                                              QString nomBoutique,
                                                              QString nomFournisseur,
                                                              std::optional<QString> telephoneFournisseur);
+    static constexpr _Generateur<&_construireBcFournisseur> genererBcFournisseur{};
     static QCoro::Task<DocumentPdf>
     _construireContrat(AppContrat contrat, AppInfosFacturation infos, QString nomBoutique);
+    static constexpr _Generateur<&_construireContrat> genererContrat{};
     static QCoro::Task<DocumentPdf>
     _construireRecuRemboursementCreance(std::optional<QDateTime> date,
                                         AppDevise devise,
@@ -199,10 +130,12 @@ public:
                                         std::optional<QString> notes,
                                         Nombre soldeRestant,
                                         std::optional<QString> telephoneClient);
+    static constexpr _Generateur<&_construireRecuRemboursementCreance> genererRecuRemboursementCreance{};
     static QCoro::Task<DocumentPdf> _construireRapportInventaire(AppInfosFacturation infos,
                                                                  AppInventaire inventaire,
                                                                  QString nomAuteur,
                                                                  QString nomBoutique);
+    static constexpr _Generateur<&_construireRapportInventaire> genererRapportInventaire{};
     static QCoro::Task<DocumentPdf>
     _construireRapportFinancier(QList<AppAnalyseEmploye> analyseEmployes,
                                 AppBreakingPoint breakingPoint,
@@ -219,6 +152,7 @@ public:
                                 QList<AppRepartitionModePaiement> repartitionModes,
                                 QList<AppTopArticle> topMarge,
                                 QList<AppTopArticle> topVolume);
+    static constexpr _Generateur<&_construireRapportFinancier> genererRapportFinancier{};
     // Saves a laid-out document: its bytes.
     static QCoro::Task<QByteArray> _enregistrer(QCoro::Task<DocumentPdf> construction);
 

@@ -76,45 +76,6 @@ PdfGenerationService::_tableTop(const QList<AppTopArticle>& articles, const AppD
     return _tableRapport(std::move(rangees));
 }
 
-QCoro::Task<QByteArray> PdfGenerationService::genererRapportInventaire(AppInfosFacturation infos,
-                                                                       AppInventaire inventaire,
-                                                                       QString nomAuteur,
-                                                                       QString nomBoutique)
-{
-    QCoro::Task<DocumentPdf> construction = _construireRapportInventaire(
-        std::move(infos), std::move(inventaire), std::move(nomAuteur), std::move(nomBoutique));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray>
-PdfGenerationService::genererRapportFinancier(QList<AppAnalyseEmploye> analyseEmployes,
-                                              AppBreakingPoint breakingPoint,
-                                              QDateTime debut,
-                                              QDateTime fin,
-                                              AppDevise devise,
-                                              QList<AppPointEvolution> evolution,
-                                              AppInfosFacturation infos,
-                                              AppKpisFinanciers kpis,
-                                              QString nomBoutique,
-                                              ObjectifsSuivis objectifs,
-                                              QString periodeLabel,
-                                              QList<AppRepartitionCategorie> repartitionCategories,
-                                              QList<AppRepartitionModePaiement> repartitionModes,
-                                              QList<AppTopArticle> topMarge,
-                                              QList<AppTopArticle> topVolume)
-{
-    QCoro::Task<DocumentPdf> construction = _construireRapportFinancier(
-        std::move(analyseEmployes), std::move(breakingPoint), std::move(debut), std::move(fin),
-        std::move(devise), std::move(evolution), std::move(infos), std::move(kpis), std::move(nomBoutique),
-        std::move(objectifs), std::move(periodeLabel), std::move(repartitionCategories),
-        std::move(repartitionModes), std::move(topMarge), std::move(topVolume));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
 QCoro::Task<DocumentPdf> PdfGenerationService::_construireRapportInventaire(AppInfosFacturation infos,
                                                                             AppInventaire inventaire,
                                                                             QString nomAuteur,

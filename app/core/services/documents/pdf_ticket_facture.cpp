@@ -51,39 +51,6 @@ ElementPdf lignePaiement(const Carte& paiement, const AppDevise& devise, double 
 
 } // namespace
 
-QCoro::Task<QByteArray> PdfGenerationService::genererTicket(AppDevise devise,
-                                                            AppInfosFacturation infos,
-                                                            QString nomBoutique,
-                                                            QString libelleClient,
-                                                            AppVenteResume vente)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireTicket(std::move(devise), std::move(infos), std::move(nomBoutique),
-                          std::move(libelleClient), std::move(vente));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
-QCoro::Task<QByteArray> PdfGenerationService::genererFacture(AppDevise devise,
-                                                             std::optional<QString> emailClient,
-                                                             AppInfosFacturation infos,
-                                                             QString nomBoutique,
-                                                             std::optional<QString> nomClient,
-                                                             std::optional<QString> telephoneClient,
-                                                             AppVenteResume vente,
-                                                             std::optional<QString> signatureUrl,
-                                                             std::optional<QDateTime> signatureDate)
-{
-    QCoro::Task<DocumentPdf> construction =
-        _construireFacture(std::move(devise), std::move(emailClient), std::move(infos),
-                           std::move(nomBoutique), std::move(nomClient), std::move(telephoneClient),
-                           std::move(vente), std::move(signatureUrl), std::move(signatureDate));
-    QCoro::Task<QByteArray> enregistrement = _enregistrer(std::move(construction));
-    QByteArray octets = co_await std::move(enregistrement);
-    co_return octets;
-}
-
 QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(AppDevise devise,
                                                                  AppInfosFacturation infos,
                                                                  QString nomBoutique,

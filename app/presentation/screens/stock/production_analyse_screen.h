@@ -3,23 +3,17 @@
 #include <optional>
 
 #include <QCoroTask>
-#include <QList>
-#include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_charge.h"
 #include "app/data/models/app_production.h"
-#include "platform/state/flux.h"
-#include "platform/state/vue_observatrice.h"
+#include "app/presentation/widgets/ecran_analyse_depenses.h"
 
-class QVBoxLayout;
-
-// Analysis of a finished production run ("Analyse de production"): the summary ("resume"), the linked
-// expenses ("ligneDepense", "totalDepenses") and, with voir_prix_achat_prp, the cost price ("prixUnitaire",
-// "detailCalcul"), the comparison with the article's current PRP ("prpActuel", "coutProduction",
-// "comparaison") and the potential margin ("marge"). The article's name, PRP and selling price are read
-// once at opening; the run and the expenses follow the backend.
-class ProductionAnalyseScreen final : public VueObservatrice
+// Analysis of a finished production run ("Analyse de production") on the expenses analysis frame: the
+// summary ("resume"), the linked expenses ("ligneDepense", "totalDepenses") and, with voir_prix_achat_prp,
+// the cost price ("prixUnitaire", "detailCalcul"), the comparison with the article's current PRP
+// ("prpActuel", "coutProduction", "comparaison") and the potential margin ("marge"). The article's name,
+// PRP and selling price are read once at opening.
+class ProductionAnalyseScreen final : public EcranAnalyseDepenses
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProductionAnalyseScreen)
@@ -32,22 +26,16 @@ public:
     static QString libelleModePaiement(const QString& mode);
 
 private:
-    QCoro::Task<> charger(QString boutiqueId);
-    void suivre(const QString& boutiqueId);
-    void afficher();
-    QWidget* corpsAnalyse(const AppProduction& production);
+    void lireDroits(Lecteur& l) override;
+    QCoro::Task<> lireOuverture(QString boutiqueId) override;
+    Abonnement suivreDocument(const QString& boutiqueId) override;
+    std::optional<bool> documentTermine() const override;
+    void construireAnalyse(QWidget* corps, QVBoxLayout* colonne) override;
+    void construireCouts(QWidget* corps, QVBoxLayout* colonne) const;
 
-    QString m_productionId;
-    std::optional<QString> m_boutiqueSuivie;
-    bool m_chargement = true;
     bool m_permisPrix = false;
     QString m_nomArticle;
     double m_prp = 0;
     double m_prixVente = 0;
-    Abonnement m_abonnementProduction;
-    Abonnement m_abonnementCharges;
     std::optional<AppProduction> m_production;
-    QList<AppCharge> m_depenses;
-    QPointer<QWidget> m_corps;
-    QVBoxLayout* m_zone = nullptr;
 };

@@ -8,19 +8,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/stock/production_repository.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/providers/stock/production_repository_provider.h"
-#include "app/presentation/screens/stock/elements_operations_stock.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/list_search_field.h"
-#include "app/presentation/widgets/textes_ecran.h"
 #include "platform/router/routeur.h"
+#include "platform/state/conteneur.h"
 
 namespace
 {
@@ -28,6 +23,21 @@ QDateTime momentDeTri(const AppProduction& p)
 {
     return p.dateDebut.value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
 }
+
+const auto productionsTrieesProvider = familleFlux<QString>(
+    QStringLiteral("productionsTrieesProvider"),
+    [](Ref& ref, const QString& boutiqueId) {
+        return ref.watch(productionRepositoryProvider)
+            ->ecouterProductions(boutiqueId)
+            .map([](QList<AppProduction> productions) {
+                std::stable_sort(productions.begin(), productions.end(),
+                                 [](const AppProduction& a, const AppProduction& b) {
+                                     return momentDeTri(a) > momentDeTri(b);
+                                 });
+                return productions;
+            });
+    },
+    OptionsProvider{.liberationAuto = true});
 } // namespace
 
 QString ProductionsListScreen::libelleStatut(const QString& statut)
@@ -51,95 +61,39 @@ QRgb ProductionsListScreen::couleurStatut(const QString& statut)
 }
 
 ProductionsListScreen::ProductionsListScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranListeBoutique(conteneur,
+                         {.nomEcran = QStringLiteral("productionsListScreen"),
+                          .titre = QStringLiteral("Productions"),
+                          .nomAjout = QStringLiteral("boutonNouvelleProduction"),
+                          .bulleAjout = QStringLiteral("Nouvelle production"),
+                          .routeAjout = QStringLiteral("/productions/nouvelle"),
+                          .module = QStringLiteral("stock"),
+                          .permissionVoir = QStringLiteral("gerer_productions"),
+                          .vide = QStringLiteral("Aucune production."),
+                          .nomVide = QStringLiteral("aucuneProduction"),
+                          .invite = QStringLiteral("Rechercher une production..."),
+                          .nomRecherche = QStringLiteral("rechercheProductions")},
+                         parent)
 {
-    setObjectName(QStringLiteral("productionsListScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Productions"), this));
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
-    m_ajouter = new QPushButton(this);
-    m_ajouter->setObjectName(QStringLiteral("boutonNouvelleProduction"));
-    m_ajouter->setIcon(iconeApp(QStringLiteral("plus"), Qt::white));
-    m_ajouter->setAccessibleName(QStringLiteral("Nouvelle production"));
-    m_ajouter->setFixedSize(56, 56);
-    connect(m_ajouter, &QPushButton::clicked, this, [this] {
-        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/productions/nouvelle"));
-    });
-    auto* pied = new QHBoxLayout;
-    pied->addStretch(1);
-    pied->addWidget(m_ajouter);
-    colonne->addLayout(pied);
-    partie([this](Lecteur& l) {
-        const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-        const std::optional<bool> permis = permissionStock(l, QStringLiteral("gerer_productions"));
-        m_permis = boutique ? permis : std::nullopt;
-        if (boutique && permis.value_or(false))
-            suivre(*boutique);
-        afficher();
-    });
+    partie([this](Lecteur& l) { construire(l); });
 }
 
 ProductionsListScreen::~ProductionsListScreen() = default;
 
-void ProductionsListScreen::suivre(const QString& boutiqueId)
+// Before the first list, and when the stream fails, the shop has no run.
+void ProductionsListScreen::construire(Lecteur& l)
 {
-    if (m_boutiqueSuivie == boutiqueId)
+    const std::optional<Acces> acces = lireAcces(l);
+    if (!acces)
         return;
-    m_boutiqueSuivie = boutiqueId;
-    m_productions.clear();
-    QPointer<ProductionsListScreen> moi(this);
-    m_abonnement = conteneur()
-                       .lire(productionRepositoryProvider)
-                       ->ecouterProductions(boutiqueId)
-                       .ecouter([moi](const QList<AppProduction>& productions) {
-                           if (!moi)
-                               return;
-                           moi->m_productions = productions;
-                           std::stable_sort(moi->m_productions.begin(), moi->m_productions.end(),
-                                            [](const AppProduction& a, const AppProduction& b) {
-                                                return momentDeTri(a) > momentDeTri(b);
-                                            });
-                           moi->afficher();
-                       });
-}
-
-void ProductionsListScreen::remplacerCorps(QWidget* corps)
-{
-    if (m_corps) {
-        m_corps->hide();
-        m_corps->deleteLater();
-    }
-    m_corps = corps;
-    m_zoneCorps->addWidget(corps, 1);
-}
-
-void ProductionsListScreen::afficher()
-{
-    m_ajouter->setVisible(m_permis.value_or(false));
-    if (!m_permis) {
-        remplacerCorps(pageChargement(this));
+    boutonAjout()->setVisible(true);
+    const std::optional<QList<AppProduction>> lignes =
+        l.watch(productionsTrieesProvider(acces->boutique)).valeur().value_or(QList<AppProduction>());
+    ListSearchField* recherche = recherchePour(lignes, acces->boutique);
+    if (!recherche)
         return;
-    }
-    if (!*m_permis) {
-        remplacerCorps(texteAccesRestreint(this));
-        return;
-    }
-    if (m_productions.isEmpty()) {
-        remplacerCorps(
-            texteCentreEcran(QStringLiteral("Aucune production."), QStringLiteral("aucuneProduction"), this));
-        return;
-    }
-    const QString recherche = m_corps && m_corps->objectName() == QLatin1String("rechercheProductions")
-                                  ? static_cast<ListSearchField*>(m_corps.data())->recherche()
-                                  : QString();
-    auto* champ = new ListSearchField(QStringLiteral("Rechercher une production..."), this);
-    champ->setObjectName(QStringLiteral("rechercheProductions"));
-    remplacerCorps(champ);
-    champ->definirElements<AppProduction>(
-        m_productions, [](const AppProduction& p) { return p.reference; },
+    recherche->definirElements<AppProduction>(
+        *lignes, [](const AppProduction& p) { return p.reference; },
         [this](const QList<AppProduction>& retenues) -> QWidget* {
             auto* liste = new QWidget;
             auto* colonne = new QVBoxLayout(liste);
@@ -148,7 +102,6 @@ void ProductionsListScreen::afficher()
             colonne->addStretch(1);
             return liste;
         });
-    champ->definirRecherche(recherche);
 }
 
 QWidget* ProductionsListScreen::carte(const AppProduction& production, QWidget* parent)
