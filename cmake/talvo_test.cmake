@@ -1,12 +1,13 @@
 # talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s] [DEPENDS target ...]
-#                [SEUL])
+#                [SEUL] [POSTGRES])
 # A Qt Test class (in the first source), registered with CTest as NAME, with a fixed environment. The
 # tests of a folder share programs (see talvo_regrouper_tests); SEUL gives the test a program of its
-# own named NAME, for a test whose target is changed afterwards.
+# own named NAME, for a test whose target is changed afterwards. POSTGRES also registers NAME_postgres:
+# the same test against a throw-away PostgreSQL cluster (scripts/pg-temp; skipped without PostgreSQL).
 set(TALVO_TESTS_PAR_PROGRAMME 12)
 
 function(talvo_add_test name)
-    cmake_parse_arguments(T "SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "SEUL;POSTGRES" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -29,6 +30,7 @@ function(talvo_add_test name)
     set_property(DIRECTORY PROPERTY TALVO_TEST_ENV_${name} ${T_ENV})
     set_property(DIRECTORY PROPERTY TALVO_TEST_TIMEOUT_${name} ${T_TIMEOUT})
     set_property(DIRECTORY PROPERTY TALVO_TEST_DEPENDS_${name} ${T_DEPENDS})
+    set_property(DIRECTORY PROPERTY TALVO_TEST_POSTGRES_${name} ${T_POSTGRES})
     get_property(prevu DIRECTORY PROPERTY TALVO_TESTS_REGROUPES)
     if(NOT prevu)
         set_property(DIRECTORY PROPERTY TALVO_TESTS_REGROUPES TRUE)
@@ -161,6 +163,12 @@ function(talvo_regrouper_tests)
             add_dependencies(${cible} ${depends})
         endif()
         talvo_enregistrer_ctest(${test} "${timeout}" "${env}" ${cible} ${arguments})
+        get_property(postgres DIRECTORY PROPERTY TALVO_TEST_POSTGRES_${test})
+        if(postgres)
+            talvo_enregistrer_ctest(${test}_postgres "${timeout}" "${env}"
+                ${PROJECT_SOURCE_DIR}/scripts/pg-temp run --rapide $<TARGET_FILE:${cible}> ${arguments})
+            set_tests_properties(${test}_postgres PROPERTIES SKIP_RETURN_CODE 77)
+        endif()
     endforeach()
 endfunction()
 
