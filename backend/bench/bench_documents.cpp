@@ -2,9 +2,9 @@
 //   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite] [--postgres CONNINFO]
 // Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
 // plain table indexed on (field, timestamp), in the store's engine: SQLite, or with --postgres the
-// PostgreSQL database named (its tables are those of a store: use an empty database). The store declares the matching composite indexes
-// (field ascending, timestamp descending) unless --sans-index-composite is given. Then measures, each beside
-// its reference taken in the same run:
+// PostgreSQL database named (its tables are those of a store: use an empty database). The store declares the
+// matching composite indexes (field ascending, timestamp descending) unless --sans-index-composite is given.
+// Then measures, each beside its reference taken in the same run:
 //  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
 //    that selects a tenth of the collection and one that selects all of it: in the store itself
 //    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
@@ -158,9 +158,9 @@ int main(int argc, char** argv)
     const QCommandLineOption optSansComposite(
         QStringLiteral("sans-index-composite"),
         QStringLiteral("Sans index composite déclaré : l'index de chaque champ seul."));
-    const QCommandLineOption optPostgres(QStringLiteral("postgres"),
-                                         QStringLiteral("Le magasin et la référence dans cette base PostgreSQL."),
-                                         QStringLiteral("conninfo"));
+    const QCommandLineOption optPostgres(
+        QStringLiteral("postgres"), QStringLiteral("Le magasin et la référence dans cette base PostgreSQL."),
+        QStringLiteral("conninfo"));
     parseur.addOptions({optDocuments, optRepetitions, optSansComposite, optPostgres});
     parseur.addHelpOption();
     parseur.process(app);
@@ -189,13 +189,15 @@ int main(int argc, char** argv)
     ConnexionSqlite::Options o;
     o.journalWal = true;
     o.synchroneNormal = true;
-    const std::unique_ptr<BaseSql> baseReference = options.postgres.isEmpty()
-        ? std::unique_ptr<BaseSql>(std::make_unique<BaseSqlite>(
-              std::make_unique<ConnexionSqlite>(dossier.filePath(QStringLiteral("reference.sqlite")), o)))
-        : std::make_unique<BasePostgres>(options.postgres);
+    const std::unique_ptr<BaseSql> baseReference =
+        options.postgres.isEmpty()
+            ? std::unique_ptr<BaseSql>(std::make_unique<BaseSqlite>(
+                  std::make_unique<ConnexionSqlite>(dossier.filePath(QStringLiteral("reference.sqlite")), o)))
+            : std::make_unique<BasePostgres>(options.postgres);
     BaseSql& reference = *baseReference;
-    const QString nomReference = options.postgres.isEmpty() ? QStringLiteral("table SQLite indexée (champ, date)")
-                                                            : QStringLiteral("table PostgreSQL indexée (champ, date)");
+    const QString nomReference = options.postgres.isEmpty()
+                                     ? QStringLiteral("table SQLite indexée (champ, date)")
+                                     : QStringLiteral("table PostgreSQL indexée (champ, date)");
     reference.executerScript(QStringLiteral("DROP TABLE IF EXISTS ventes;"
                                             "CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT "
                                             "NULL, tous TEXT NOT NULL, date_us INTEGER NOT NULL,"
