@@ -39,14 +39,18 @@ int semerReferences(const QCommandLineParser& p, QTextStream& sortie)
 {
     const QString dossier = p.value(QStringLiteral("data"));
     creerDossierPrive(dossier);
-    // Its listeners would not see documents written behind its back.
-    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(dossier);
-    if (!verrou)
+    MagasinDocuments::Options options;
+    options.postgres = p.value(QStringLiteral("postgres"));
+    // Its listeners would not see documents written behind its back (on PostgreSQL they do).
+    const std::unique_ptr<QLockFile> verrou =
+        options.postgres.isEmpty() ? verrouillerDonnees(dossier) : nullptr;
+    if (options.postgres.isEmpty() && !verrou)
         throw Erreur(QStringLiteral("Un serveur utilise ce dossier de données : arrêtez-le d'abord (il sème "
                                     "lui-même les listes de référence vides à son démarrage)."));
-    MagasinDocuments::Options options;
-    options.fichier = ServeurBackend::fichierDocuments(dossier);
-    preparerBasePrivee(options.fichier);
+    if (options.postgres.isEmpty()) {
+        options.fichier = ServeurBackend::fichierDocuments(dossier);
+        preparerBasePrivee(options.fichier);
+    }
     MagasinDocuments magasin(options);
     const int ecrits = semerReferencesSiVides(magasin, p.value(QStringLiteral("projet")));
     sortie << ecrits << Qt::endl;
@@ -57,6 +61,9 @@ int executer(const QString& commande, const QCommandLineParser& p, QTextStream& 
 {
     if (commande == QLatin1String("semer-references"))
         return semerReferences(p, sortie);
+    if (estCommandeSauvegarde(commande) && p.isSet(QStringLiteral("postgres")))
+        throw Erreur(QStringLiteral("La sauvegarde ne porte que sur un dossier de données SQLite ; "
+                                    "une base PostgreSQL se sauvegarde avec pg_dump."));
     if (estCommandeSauvegarde(commande))
         return executerCommandeSauvegarde(commande, p, sortie, erreurs);
     ServiceComptes comptes(p.value(QStringLiteral("data")), ParametresComptes{});
@@ -126,6 +133,9 @@ QString texteAide()
         "      --port P           Port d'écoute (8080 par défaut ; 0 : un port libre).\n"
         "      --host ADRESSE     Adresse d'écoute (127.0.0.1 par défaut).\n"
         "      --projet P         Projet des listes de référence (talvo-dev par défaut).\n"
+        "      --postgres CONNINFO  Les documents dans cette base PostgreSQL, que plusieurs serveurs\n"
+        "                         partagent (les fichiers restent dans --data). Aussi pour les commandes\n"
+        "                         ci-dessous, sauf la sauvegarde (sur PostgreSQL : pg_dump).\n"
         "  semer-references   Remplit les collections de référence vides (serveur arrêté).\n"
         "      --data DOSSIER     Dossier des données (obligatoire).\n"
         "      --projet P         Projet des documents (talvo-dev par défaut).\n"
@@ -176,6 +186,8 @@ int executerCommandeAdmin(const QStringList& arguments)
          QStringLiteral("fichier")},
         {QStringLiteral("depuis"), QStringLiteral("Archive de sauvegarde à lire."),
          QStringLiteral("fichier")},
+        {QStringLiteral("postgres"), QStringLiteral("Base PostgreSQL des documents (conninfo)."),
+         QStringLiteral("conninfo")},
     });
     p.process(arguments);
     QTextStream erreurs(stderr);

@@ -1,5 +1,5 @@
 // talvo-serveur: the stand-in backend as a program.
-//   talvo-serveur serve --port P --data DIR [--host ADDRESS] [--projet P]
+//   talvo-serveur serve --port P --data DIR [--host ADDRESS] [--projet P] [--postgres CONNINFO]
 //   talvo-serveur ADMIN-COMMAND --data DIR ...   (commandes_admin.h)
 // A serving process holds the data folder's lock and seeds the empty reference collections first.
 
@@ -77,13 +77,19 @@ int main(int argc, char** argv)
     const QCommandLineOption projet(QStringLiteral("projet"),
                                     QStringLiteral("Projet des listes de référence (talvo-dev par défaut)."),
                                     QStringLiteral("projet"), QStringLiteral("talvo-dev"));
-    parseur.addOptions({port, donnees, hote, projet});
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral(
+            "Les documents dans cette base PostgreSQL (conninfo), que plusieurs serveurs partagent."),
+        QStringLiteral("conninfo"));
+    parseur.addOptions({port, donnees, hote, projet, postgres});
     parseur.process(app);
 
     const QStringList args = parseur.positionalArguments();
     if (args.size() != 1 || args.front() != QLatin1String("serve")) {
         std::fprintf(stderr,
-                     "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE] [--projet P]\n"
+                     "usage : talvo-serveur serve --port P --data DOSSIER [--host ADRESSE] [--projet P] "
+                     "[--postgres CONNINFO]\n"
                      "(talvo-serveur --help : toutes les commandes)\n");
         return 2;
     }
@@ -103,13 +109,16 @@ int main(int argc, char** argv)
     options.dossierDonnees = parseur.value(donnees);
     options.adresse = adresse;
     options.port = static_cast<quint16>(numero);
+    options.postgres = parseur.value(postgres);
     options.indexComposites = indexCompositesDeclares();
     if (!QDir().mkpath(options.dossierDonnees)) {
         std::fprintf(stderr, "talvo-serveur : impossible de créer le dossier de données.\n");
         return 1;
     }
-    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(options.dossierDonnees);
-    if (!verrou) {
+    // On PostgreSQL, several servers share the database (and may share the folder).
+    const std::unique_ptr<QLockFile> verrou =
+        options.postgres.isEmpty() ? verrouillerDonnees(options.dossierDonnees) : nullptr;
+    if (options.postgres.isEmpty() && !verrou) {
         std::fprintf(stderr, "talvo-serveur : un autre serveur utilise déjà ce dossier de données.\n");
         return 1;
     }

@@ -35,7 +35,11 @@ quint16 ServeurBackend::demarrer()
     MagasinDocuments::Options o;
     o.horloge = m_options.horloge;
     o.indexComposites = m_options.indexComposites;
-    if (m_options.dossierDonnees.isEmpty()) {
+    o.postgres = m_options.postgres;
+    if (!m_options.postgres.isEmpty()) {
+        if (!m_options.dossierDonnees.isEmpty())
+            creerDossierPrive(m_options.dossierDonnees);
+    } else if (m_options.dossierDonnees.isEmpty()) {
         o.fichier = QStringLiteral(":memory:");
     } else {
         creerDossierPrive(m_options.dossierDonnees);

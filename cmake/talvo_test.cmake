@@ -1,12 +1,14 @@
 # talvo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=val ...] [TIMEOUT s] [DEPENDS target ...]
-#                [SEUL])
+#                [SEUL] [POSTGRES | POSTGRES_SEUL])
 # A Qt Test class (in the first source), registered with CTest as NAME, with a fixed environment. The
 # tests of a folder share programs (see talvo_regrouper_tests); SEUL gives the test a program of its
-# own named NAME, for a test whose target is changed afterwards.
+# own named NAME, for a test whose target is changed afterwards. POSTGRES also registers NAME_postgres:
+# the same test against a throw-away PostgreSQL cluster (scripts/pg-temp; skipped without PostgreSQL);
+# POSTGRES_SEUL registers that one only.
 set(TALVO_TESTS_PAR_PROGRAMME 12)
 
 function(talvo_add_test name)
-    cmake_parse_arguments(T "SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "SEUL;POSTGRES;POSTGRES_SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -29,6 +31,10 @@ function(talvo_add_test name)
     set_property(DIRECTORY PROPERTY TALVO_TEST_ENV_${name} ${T_ENV})
     set_property(DIRECTORY PROPERTY TALVO_TEST_TIMEOUT_${name} ${T_TIMEOUT})
     set_property(DIRECTORY PROPERTY TALVO_TEST_DEPENDS_${name} ${T_DEPENDS})
+    if(T_POSTGRES_SEUL)
+        set(T_POSTGRES SEUL)
+    endif()
+    set_property(DIRECTORY PROPERTY TALVO_TEST_POSTGRES_${name} ${T_POSTGRES})
     get_property(prevu DIRECTORY PROPERTY TALVO_TESTS_REGROUPES)
     if(NOT prevu)
         set_property(DIRECTORY PROPERTY TALVO_TESTS_REGROUPES TRUE)
@@ -163,7 +169,15 @@ function(talvo_regrouper_tests)
         if(depends)
             add_dependencies(${cible} ${depends})
         endif()
-        talvo_enregistrer_ctest(${test} "${timeout}" "${env}" ${cible} ${arguments})
+        get_property(postgres DIRECTORY PROPERTY TALVO_TEST_POSTGRES_${test})
+        if(NOT postgres STREQUAL "SEUL")
+            talvo_enregistrer_ctest(${test} "${timeout}" "${env}" ${cible} ${arguments})
+        endif()
+        if(postgres)
+            talvo_enregistrer_ctest(${test}_postgres "${timeout}" "${env}"
+                ${PROJECT_SOURCE_DIR}/scripts/pg-temp run --rapide $<TARGET_FILE:${cible}> ${arguments})
+            set_tests_properties(${test}_postgres PROPERTIES SKIP_RETURN_CODE 77)
+        endif()
     endforeach()
 endfunction()
 

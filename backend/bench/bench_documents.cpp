@@ -1,9 +1,10 @@
 // Benchmark of the document store, run by hand on an optimised build:
-//   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite]
+//   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite] [--postgres CONNINFO]
 // Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
-// plain SQLite table indexed on (field, timestamp). The store declares the matching composite indexes
-// (field ascending, timestamp descending) unless --sans-index-composite is given. Then measures, each beside
-// its reference taken in the same run:
+// plain table indexed on (field, timestamp), in the store's engine: SQLite, or with --postgres the
+// PostgreSQL database named (its tables are those of a store: use an empty database). The store declares the
+// matching composite indexes (field ascending, timestamp descending) unless --sans-index-composite is given.
+// Then measures, each beside its reference taken in the same run:
 //  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
 //    that selects a tenth of the collection and one that selects all of it: in the store itself
 //    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
@@ -29,9 +30,9 @@
 
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
+#include "platform/postgres/base_postgres.h"
+#include "platform/postgres/base_sqlite.h"
 #include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
-#include "platform/sqlite/transaction_sqlite.h"
 #include "platform/values/horodatage.h"
 
 namespace
@@ -157,7 +158,10 @@ int main(int argc, char** argv)
     const QCommandLineOption optSansComposite(
         QStringLiteral("sans-index-composite"),
         QStringLiteral("Sans index composite déclaré : l'index de chaque champ seul."));
-    parseur.addOptions({optDocuments, optRepetitions, optSansComposite});
+    const QCommandLineOption optPostgres(
+        QStringLiteral("postgres"), QStringLiteral("Le magasin et la référence dans cette base PostgreSQL."),
+        QStringLiteral("conninfo"));
+    parseur.addOptions({optDocuments, optRepetitions, optSansComposite, optPostgres});
     parseur.addHelpOption();
     parseur.process(app);
     const int nDocuments = parseur.value(optDocuments).toInt();
@@ -167,6 +171,7 @@ int main(int argc, char** argv)
     ServeurBackend::Options options;
     options.dossierDonnees = dossier.filePath(QStringLiteral("serveur"));
     options.services.jetonAdministrateur = "owner";
+    options.postgres = parseur.value(optPostgres);
     if (!parseur.isSet(optSansComposite)) {
         options.indexComposites = QList<IndexComposite>();
         for (const char* champ : {"boutiqueId", "tous"})
@@ -184,8 +189,17 @@ int main(int argc, char** argv)
     ConnexionSqlite::Options o;
     o.journalWal = true;
     o.synchroneNormal = true;
-    ConnexionSqlite reference(dossier.filePath(QStringLiteral("reference.sqlite")), o);
-    reference.executerScript(QStringLiteral("CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT "
+    const std::unique_ptr<BaseSql> baseReference =
+        options.postgres.isEmpty()
+            ? std::unique_ptr<BaseSql>(std::make_unique<BaseSqlite>(
+                  std::make_unique<ConnexionSqlite>(dossier.filePath(QStringLiteral("reference.sqlite")), o)))
+            : std::make_unique<BasePostgres>(options.postgres);
+    BaseSql& reference = *baseReference;
+    const QString nomReference = options.postgres.isEmpty()
+                                     ? QStringLiteral("table SQLite indexée (champ, date)")
+                                     : QStringLiteral("table PostgreSQL indexée (champ, date)");
+    reference.executerScript(QStringLiteral("DROP TABLE IF EXISTS ventes;"
+                                            "CREATE TABLE ventes (id TEXT PRIMARY KEY, boutique TEXT NOT "
                                             "NULL, tous TEXT NOT NULL, date_us INTEGER NOT NULL,"
                                             "  champs TEXT NOT NULL);"
                                             "CREATE INDEX ventes_boutique ON ventes (boutique, date_us);"
@@ -197,8 +211,8 @@ int main(int argc, char** argv)
     const int parCommit = 500;
     for (int i = 0; i < nDocuments; i += parCommit) {
         Json writes = Json::array();
-        TransactionSqlite tx(reference);
-        RequeteSqlite& inserer =
+        TransactionSql tx(reference);
+        RequeteSql& inserer =
             reference.requeteEnCache(QStringLiteral("INSERT INTO ventes VALUES (?, ?, ?, ?, ?)"));
         for (int j = i; j < std::min(nDocuments, i + parCommit); ++j) {
             const Json champs = champsVente(j, debut);
@@ -264,7 +278,7 @@ int main(int argc, char** argv)
             });
         }
         std::vector<double> sqlite;
-        RequeteSqlite& r = reference.requeteEnCache(
+        RequeteSql& r = reference.requeteEnCache(
             QStringLiteral("SELECT id, champs FROM ventes WHERE %1 = ? ORDER BY date_us DESC LIMIT 50")
                 .arg(QLatin1String(cas.colonne)));
         qsizetype lignes = 0;
@@ -274,7 +288,7 @@ int main(int argc, char** argv)
             lignes = 0;
             while (r.etape()) {
                 const QString id = r.texte(0);
-                const QByteArray champs = r.texteUtf8(1);
+                const QByteArrayView champs = r.vueTexteUtf8(1);
                 lignes += id.isEmpty() || champs.isEmpty() ? 0 : 1;
             }
             sqlite.push_back(double(chrono.nsecsElapsed()) / 1e6);
@@ -284,7 +298,7 @@ int main(int argc, char** argv)
                          qint64(lignes));
             return 1;
         }
-        comparer("magasin (dans le processus)", mesurer(magasin), "table SQLite indexée (champ, date)",
+        comparer("magasin (dans le processus)", mesurer(magasin), nomReference.toUtf8().constData(),
                  mesurer(sqlite));
 
         std::vector<double> http;

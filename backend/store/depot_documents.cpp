@@ -8,9 +8,7 @@
 #include "backend/store/chemin_document.h"
 #include "backend/store/cle_index.h"
 #include "backend/store/erreur_backend.h"
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
-#include "platform/sqlite/transaction_sqlite.h"
+#include "platform/postgres/base_sql.h"
 #include "platform/values/chemin_champ.h"
 #include "platform/values/texte_json_rest.h"
 
@@ -87,7 +85,7 @@ QString schemaIndexComposites(const QString& table)
         .arg(table, colonnesComposite().replace(QLatin1Char(','), QStringLiteral(" BLOB,")));
 }
 
-DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
+DocumentStocke lireLigne(RequeteSql& r, int premiere)
 {
     DocumentStocke d;
     d.chemin = r.texte(premiere);
@@ -99,20 +97,19 @@ DocumentStocke lireLigne(RequeteSqlite& r, int premiere)
 
 } // namespace
 
-DepotDocuments::DepotDocuments(ConnexionSqlite& connexion,
-                               const std::optional<QList<IndexComposite>>& composites)
+DepotDocuments::DepotDocuments(BaseSql& connexion, const std::optional<QList<IndexComposite>>& composites)
     : m_connexion(connexion)
 {
-    const int version = m_connexion.versionUtilisateur();
+    const int version = m_connexion.versionSchema(QStringLiteral("documents"));
     if (version > versionSchema)
         throw ErreurBackend(
             CodeStatut::Interne,
             QStringLiteral("Base de documents d'une version plus récente (%1).").arg(version));
     if (version < 1) {
-        TransactionSqlite tx(m_connexion);
+        TransactionSql tx(m_connexion);
         m_connexion.executerScript(schemaDocuments(QStringLiteral("documents")) + indexDocuments);
         creerIndex();
-        m_connexion.definirVersionUtilisateur(versionSchema);
+        m_connexion.definirVersionSchema(QStringLiteral("documents"), versionSchema);
         tx.valider();
     } else if (version < versionSchema) {
         migrerVersCleEntiere(version);
@@ -135,12 +132,12 @@ void DepotDocuments::creerIndex()
 namespace
 {
 
-bool tableExiste(ConnexionSqlite& connexion, const QString& table)
+bool tableExiste(BaseSql& connexion, const QString& table)
 {
-    RequeteSqlite r =
+    const std::unique_ptr<RequeteSql> r =
         connexion.preparer(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    r.lierTout(table);
-    return r.etape();
+    r->lierTout(table);
+    return r->etape();
 }
 
 } // namespace
@@ -152,12 +149,13 @@ bool tableExiste(ConnexionSqlite& connexion, const QString& table)
 // made again by declarerComposites.
 void DepotDocuments::migrerVersCleEntiere(int version)
 {
-    TransactionSqlite tx(m_connexion);
+    TransactionSql tx(m_connexion);
     qint64 total = 0;
     {
-        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
-        r.etape();
-        total = r.entier(0);
+        const std::unique_ptr<RequeteSql> r =
+            m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
+        r->etape();
+        total = r->entier(0);
     }
     qCInfo(lcDepot).noquote()
         << QStringLiteral("Clés des documents : reconstruction de %1 documents…").arg(total);
@@ -193,7 +191,7 @@ void DepotDocuments::migrerVersCleEntiere(int version)
                     .arg(colonnes, QString(colonnes).replace(QStringLiteral(" c"), QStringLiteral(" i.c"))));
         }
     }
-    m_connexion.definirVersionUtilisateur(versionSchema);
+    m_connexion.definirVersionSchema(QStringLiteral("documents"), versionSchema);
     tx.valider();
     qCInfo(lcDepot).noquote() << QStringLiteral("Clés des documents : %1 documents reconstruits.").arg(total);
 }
@@ -203,27 +201,28 @@ void DepotDocuments::remplirIndex(qint64 total)
 {
     creerIndex();
     {
-        RequeteSqlite r = m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
-        r.etape();
-        total = r.entier(0);
+        const std::unique_ptr<RequeteSql> r =
+            m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents"));
+        r->etape();
+        total = r->entier(0);
     }
     qCInfo(lcDepot).noquote()
         << QStringLiteral("Index des requêtes : indexation de %1 documents…").arg(total);
-    RequeteSqlite r =
+    const std::unique_ptr<RequeteSql> r =
         m_connexion.preparer(QStringLiteral("SELECT id, projet, chemin, champs FROM documents"));
     qint64 n = 0;
-    while (r.etape()) {
-        const QString projet = r.texte(1);
-        const QString chemin = r.texte(2);
+    while (r->etape()) {
+        const QString projet = r->texte(1);
+        const QString chemin = r->texte(2);
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.vueTexteUtf8(3));
+            champs = decoderChamps(r->vueTexteUtf8(3));
         } catch (const std::exception& e) {
             qCWarning(lcDepot).noquote()
                 << QStringLiteral("Document illisible, indexé sans ses champs : %1 (%2)")
                        .arg(nomDocument(projet, chemin), QString::fromUtf8(e.what()));
         }
-        indexer(r.entier(0), projet, chemin, champs ? &*champs : nullptr);
+        indexer(r->entier(0), projet, chemin, champs ? &*champs : nullptr);
         if (++n % 10000 == 0)
             qCInfo(lcDepot).noquote()
                 << QStringLiteral("Index des requêtes : %1 / %2 documents").arg(n).arg(total);
@@ -265,7 +264,7 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
     if (declares)
         for (const IndexComposite& d : *declares)
             verifierDeclaration(d);
-    TransactionSqlite tx(m_connexion);
+    TransactionSql tx(m_connexion);
     m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS composites_declares ("
                                               "  id INTEGER PRIMARY KEY,"
                                               "  definition TEXT NOT NULL UNIQUE,"
@@ -280,16 +279,16 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
                                schemaIndexComposites(QStringLiteral("index_composites")));
     QList<Composite> existants;
     {
-        RequeteSqlite r = m_connexion.preparer(
+        const std::unique_ptr<RequeteSql> r = m_connexion.preparer(
             QStringLiteral("SELECT id, collection, groupe FROM composites_declares ORDER BY id"));
-        RequeteSqlite champs = m_connexion.preparer(QStringLiteral(
+        const std::unique_ptr<RequeteSql> champs = m_connexion.preparer(QStringLiteral(
             "SELECT chemin, descendant FROM composites_champs WHERE composite = ? ORDER BY rang"));
-        while (r.etape()) {
-            Composite c{r.entier(0), {r.texte(1), r.entier(2) != 0, {}}};
-            champs.lierTout(c.id);
-            while (champs.etape())
-                c.index.champs.push_back({decouperCheminChamp(champs.texte(0)), champs.entier(1) != 0});
-            champs.reinitialiser();
+        while (r->etape()) {
+            Composite c{r->entier(0), {r->texte(1), r->entier(2) != 0, {}}};
+            champs->lierTout(c.id);
+            while (champs->etape())
+                c.index.champs.push_back({decouperCheminChamp(champs->texte(0)), champs->entier(1) != 0});
+            champs->reinitialiser();
             existants.push_back(std::move(c));
         }
     }
@@ -311,17 +310,19 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
             m_composites.push_back(*it);
             continue;
         }
-        m_connexion
-            .preparer(QStringLiteral(
-                "INSERT INTO composites_declares (definition, collection, groupe) VALUES (?, ?, ?)"))
-            .lierTout(definition, d.collection, d.groupe ? 1 : 0)
-            .executer();
-        Composite c{m_connexion.dernierIdInsere(), d};
-        RequeteSqlite champ = m_connexion.preparer(QStringLiteral(
+        const std::unique_ptr<RequeteSql> insertion =
+            m_connexion.preparer(QStringLiteral("INSERT INTO composites_declares (definition, collection, "
+                                                "groupe) VALUES (?, ?, ?) RETURNING id"));
+        insertion->lierTout(definition, d.collection, d.groupe ? 1 : 0);
+        insertion->etape();
+        Composite c{insertion->entier(0), d};
+        insertion->reinitialiser();
+        const std::unique_ptr<RequeteSql> champ = m_connexion.preparer(QStringLiteral(
             "INSERT INTO composites_champs (composite, rang, chemin, descendant) VALUES (?, ?, ?, ?)"));
         for (qsizetype i = 0; i < d.champs.size(); ++i) {
-            champ.lierTout(c.id, i, joindreCheminChamp(d.champs[i].segments), d.champs[i].descendant ? 1 : 0);
-            champ.executer();
+            champ->lierTout(c.id, i, joindreCheminChamp(d.champs[i].segments),
+                            d.champs[i].descendant ? 1 : 0);
+            champ->executer();
         }
         creerIndexSql(c);
         remplirComposite(c);
@@ -335,10 +336,10 @@ void DepotDocuments::declarerComposites(const std::optional<QList<IndexComposite
         m_connexion.executerScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(e.nomSql()));
         for (const QString& table : {QStringLiteral("index_composites"), QStringLiteral("composites_champs")})
             m_connexion.preparer(QStringLiteral("DELETE FROM %1 WHERE composite = ?").arg(table))
-                .lierTout(e.id)
+                ->lierTout(e.id)
                 .executer();
         m_connexion.preparer(QStringLiteral("DELETE FROM composites_declares WHERE id = ?"))
-            .lierTout(e.id)
+            ->lierTout(e.id)
             .executer();
     }
     tx.valider();
@@ -365,26 +366,26 @@ void DepotDocuments::remplirComposite(const Composite& composite)
     const QString definition = composite.index.definition();
     qint64 total = 0;
     {
-        RequeteSqlite r =
+        const std::unique_ptr<RequeteSql> r =
             m_connexion.preparer(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"));
-        r.lierTout(composite.index.collection);
-        r.etape();
-        total = r.entier(0);
+        r->lierTout(composite.index.collection);
+        r->etape();
+        total = r->entier(0);
     }
     qCInfo(lcDepot).noquote()
         << QStringLiteral("Index composite %1 : indexation de %2 documents…").arg(definition).arg(total);
-    RequeteSqlite r = m_connexion.preparer(
+    const std::unique_ptr<RequeteSql> r = m_connexion.preparer(
         QStringLiteral("SELECT id, projet, chemin, champs FROM documents WHERE collection = ?"));
-    r.lierTout(composite.index.collection);
+    r->lierTout(composite.index.collection);
     qint64 n = 0;
-    while (r.etape()) {
+    while (r->etape()) {
         std::optional<Carte> champs;
         try {
-            champs = decoderChamps(r.vueTexteUtf8(3));
+            champs = decoderChamps(r->vueTexteUtf8(3));
         } catch (const std::exception&) {
             continue; // unreadable: left out of every answer anyway
         }
-        indexerComposites(r.entier(0), r.texte(1), r.texte(2), &*champs, &composite);
+        indexerComposites(r->entier(0), r->texte(1), r->texte(2), &*champs, &composite);
         if (++n % 10000 == 0)
             qCInfo(lcDepot).noquote()
                 << QStringLiteral("Index composite %1 : %2 / %3 documents").arg(definition).arg(n).arg(total);
@@ -420,7 +421,7 @@ void DepotDocuments::indexerComposites(
             sql += QStringLiteral(", c%1").arg(i);
         sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(cles.size()) +
                QLatin1Char(')');
-        RequeteSqlite& r = m_connexion.requeteEnCache(sql);
+        RequeteSql& r = m_connexion.requeteEnCache(sql);
         r.lierTout(doc, projet, c.id, nonNul(parentDe(chemin)));
         r.lierOctets(5, cleNom(chemin));
         for (qsizetype i = 0; i < cles.size(); ++i)
@@ -444,7 +445,7 @@ void DepotDocuments::indexer(qint64 doc, const QString& projet, const QString& c
     m_connexion.requeteEnCache(QStringLiteral("DELETE FROM index_champs WHERE doc = ?"))
         .lierTout(doc)
         .executer();
-    RequeteSqlite& r = m_connexion.requeteEnCache(
+    RequeteSql& r = m_connexion.requeteEnCache(
         QStringLiteral("INSERT INTO index_champs (doc, projet, champ, collection, parent, cle, nom) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     r.lierTout(doc, projet);
@@ -486,7 +487,7 @@ Carte DepotDocuments::decoderChamps(QByteArrayView json)
 
 std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const QString& chemin)
 {
-    RequeteSqlite& r =
+    RequeteSql& r =
         m_connexion.requeteEnCache(QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM "
                                                   "documents WHERE projet = ? AND chemin = ?"));
     r.lierTout(projet, chemin);
@@ -499,7 +500,7 @@ std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const 
 
 std::optional<qint64> DepotDocuments::versionDe(const QString& projet, const QString& chemin)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(
+    RequeteSql& r = m_connexion.requeteEnCache(
         QStringLiteral("SELECT modification_us FROM documents WHERE projet = ? AND chemin = ?"));
     r.lierTout(projet, chemin);
     if (!r.etape())
@@ -511,7 +512,7 @@ std::optional<qint64> DepotDocuments::versionDe(const QString& projet, const QSt
 
 void DepotDocuments::ecrire(const QString& projet, const DocumentStocke& doc)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral(
         "INSERT INTO documents (projet, chemin, parent, collection, champs, creation_us, modification_us)"
         " VALUES (?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (projet, chemin) DO UPDATE SET champs = excluded.champs,"
@@ -528,7 +529,7 @@ void DepotDocuments::ecrire(const QString& projet, const DocumentStocke& doc)
 
 void DepotDocuments::supprimer(const QString& projet, const QString& chemin)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(
+    RequeteSql& r = m_connexion.requeteEnCache(
         QStringLiteral("DELETE FROM documents WHERE projet = ? AND chemin = ? RETURNING id"));
     r.lierTout(projet, chemin);
     if (!r.etape())
@@ -556,7 +557,7 @@ void DepotDocuments::viderProjet(const QString& projet)
 
 QStringList DepotDocuments::projets()
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral("SELECT DISTINCT projet FROM documents"));
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral("SELECT DISTINCT projet FROM documents"));
     QStringList resultat;
     while (r.etape())
         resultat.append(r.texte(0));
@@ -566,7 +567,7 @@ QStringList DepotDocuments::projets()
 
 QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const QString& cheminDocument)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(
+    RequeteSql& r = m_connexion.requeteEnCache(
         QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM documents"
                        " WHERE projet = ?1 AND (parent = ?2 OR (parent >= ?2 || '/' AND parent < ?2 || '0')) "
                        "ORDER BY chemin"));
@@ -580,7 +581,7 @@ QList<DocumentStocke> DepotDocuments::descendants(const QString& projet, const Q
 
 qint64 DepotDocuments::derniereModificationUs()
 {
-    RequeteSqlite& r =
+    RequeteSql& r =
         m_connexion.requeteEnCache(QStringLiteral("SELECT coalesce(max(modification_us), 0) FROM documents"));
     r.etape();
     const qint64 v = r.entier(0);
@@ -612,7 +613,7 @@ void DepotDocuments::parcourir(const QString& projet,
 namespace
 {
 
-void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>& parametres)
+void lierParametres(RequeteSql& r, const QList<DepotDocuments::ParametreSql>& parametres)
 {
     for (qsizetype i = 0; i < parametres.size(); ++i) {
         const int n = int(i) + 1;
@@ -630,17 +631,17 @@ void lierParametres(RequeteSqlite& r, const QList<DepotDocuments::ParametreSql>&
 
 } // namespace
 
-RequeteSqlite& DepotDocuments::requetePlan(const QString& sql)
+RequeteSql& DepotDocuments::requetePlan(const QString& sql)
 {
     auto it = std::find_if(m_plans.begin(), m_plans.end(), [&sql](const auto& p) { return p.first == sql; });
     if (it != m_plans.end()) {
         m_plans.splice(m_plans.begin(), m_plans, it);
     } else {
-        m_plans.emplace_front(sql, std::make_unique<RequeteSqlite>(m_connexion.preparer(sql)));
+        m_plans.emplace_front(sql, m_connexion.preparer(sql));
         if (m_plans.size() > plansEnCache)
             m_plans.pop_back();
     }
-    RequeteSqlite& r = *m_plans.front().second;
+    RequeteSql& r = *m_plans.front().second;
     r.effacer();
     return r;
 }
@@ -649,11 +650,11 @@ void DepotDocuments::parcourirSql(const QString& sql,
                                   const QList<ParametreSql>& parametres,
                                   const std::function<bool(Ligne&&)>& visiteur)
 {
-    RequeteSqlite& r = requetePlan(sql);
+    RequeteSql& r = requetePlan(sql);
     lierParametres(r, parametres);
     // Reset however the walk ends, so that no read stays open on the database.
-    const std::unique_ptr<RequeteSqlite, void (*)(RequeteSqlite*)> remiseAZero(
-        &r, [](RequeteSqlite* q) { q->reinitialiser(); });
+    const std::unique_ptr<RequeteSql, void (*)(RequeteSql*)> remiseAZero(
+        &r, [](RequeteSql* q) { q->reinitialiser(); });
     while (r.etape()) {
         Ligne l;
         l.chemin = r.texte(0);
@@ -667,7 +668,7 @@ void DepotDocuments::parcourirSql(const QString& sql,
 
 qint64 DepotDocuments::entierSql(const QString& sql, const QList<ParametreSql>& parametres)
 {
-    RequeteSqlite& r = requetePlan(sql);
+    RequeteSql& r = requetePlan(sql);
     lierParametres(r, parametres);
     const qint64 v = r.etape() ? r.entier(0) : 0;
     r.reinitialiser();

@@ -14,8 +14,8 @@
 #include "backend/store/document_stocke.h"
 #include "backend/store/index_composite.h"
 
-class ConnexionSqlite;
-class RequeteSqlite;
+class BaseSql;
+class RequeteSql;
 
 // The document rows in SQLite: one row per document, its integer key (id), its fields in the typed
 // REST JSON encoding, its times in microseconds, and index columns for its parent path and collection
@@ -54,7 +54,7 @@ public:
 
     // composites: the declared composite indexes, none to keep those of the file. Throws
     // ErreurBackend when a declaration is invalid (no field, too many, a field twice).
-    explicit DepotDocuments(ConnexionSqlite& connexion,
+    explicit DepotDocuments(BaseSql& connexion,
                             const std::optional<QList<IndexComposite>>& composites = std::nullopt);
     ~DepotDocuments();
     DepotDocuments(const DepotDocuments&) = delete;
@@ -112,11 +112,11 @@ private:
                            const QString& chemin,
                            const Carte* champs,
                            const Composite* seul = nullptr);
-    RequeteSqlite& requetePlan(const QString& sql);
+    RequeteSql& requetePlan(const QString& sql);
 
-    ConnexionSqlite& m_connexion;
+    BaseSql& m_connexion;
     QList<Composite> m_composites;
     // The prepared statements of query plans, the last used first. Plans take as many shapes as the
     // queries do, so only the most recent are kept.
-    std::list<std::pair<QString, std::unique_ptr<RequeteSqlite>>> m_plans;
+    std::list<std::pair<QString, std::unique_ptr<RequeteSql>>> m_plans;
 };

@@ -1,13 +1,12 @@
 #include "backend/store/file_declencheurs.h"
 
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
+#include "platform/postgres/base_sql.h"
 #include "platform/values/json_texte.h"
 
 namespace
 {
 
-void lierDocument(RequeteSqlite& r, int index, const std::optional<Carte>& champs)
+void lierDocument(RequeteSql& r, int index, const std::optional<Carte>& champs)
 {
     if (champs)
         r.lierOctets(index, versJsonTexte(Valeur(*champs)));
@@ -24,7 +23,7 @@ std::optional<Carte> lireDocument(const std::optional<QByteArray>& json)
 
 } // namespace
 
-FileDeclencheurs::FileDeclencheurs(ConnexionSqlite& connexion)
+FileDeclencheurs::FileDeclencheurs(BaseSql& connexion)
     : m_connexion(connexion)
 {
     m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS declencheurs_en_attente ("
@@ -40,7 +39,7 @@ void FileDeclencheurs::enregistrer(const QString& projet,
                                    const std::optional<Carte>& avant,
                                    const std::optional<Carte>& apres)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral(
         "INSERT INTO declencheurs_en_attente (projet, chemin, avant, apres) VALUES (?, ?, ?, ?)"));
     r.lier(1, projet).lier(2, chemin);
     lierDocument(r, 3, avant);
@@ -48,17 +47,17 @@ void FileDeclencheurs::enregistrer(const QString& projet,
     r.executer();
 }
 
-void FileDeclencheurs::retirer(qint64 numero)
+bool FileDeclencheurs::retirer(qint64 numero)
 {
-    RequeteSqlite& r =
+    RequeteSql& r =
         m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE numero = ?"));
     r.lierTout(numero);
-    r.executer();
+    return r.executer() > 0;
 }
 
 std::optional<TravailDeclencheur> FileDeclencheurs::premier()
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral(
         "SELECT numero, projet, chemin, avant, apres FROM declencheurs_en_attente ORDER BY numero LIMIT 1"));
     if (!r.etape())
         return std::nullopt;
@@ -73,7 +72,7 @@ std::optional<TravailDeclencheur> FileDeclencheurs::premier()
 
 void FileDeclencheurs::viderProjet(const QString& projet)
 {
-    RequeteSqlite& r =
+    RequeteSql& r =
         m_connexion.requeteEnCache(QStringLiteral("DELETE FROM declencheurs_en_attente WHERE projet = ?"));
     r.lierTout(projet);
     r.executer();

@@ -7,7 +7,7 @@
 
 #include "platform/values/valeur.h"
 
-class ConnexionSqlite;
+class BaseSql;
 
 // One committed write that a trigger must react to: the document before and after (none when absent).
 struct TravailDeclencheur {
@@ -24,18 +24,19 @@ struct TravailDeclencheur {
 class FileDeclencheurs final
 {
 public:
-    explicit FileDeclencheurs(ConnexionSqlite& connexion);
+    explicit FileDeclencheurs(BaseSql& connexion);
 
     // Inside the commit's SQLite transaction.
     void enregistrer(const QString& projet,
                      const QString& chemin,
                      const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres);
-    void retirer(qint64 numero);
+    // False when the work is no longer there (another server sharing the database took it).
+    bool retirer(qint64 numero);
     // The oldest pending work, none when the outbox is empty.
     std::optional<TravailDeclencheur> premier();
     void viderProjet(const QString& projet);
 
 private:
-    ConnexionSqlite& m_connexion;
+    BaseSql& m_connexion;
 };

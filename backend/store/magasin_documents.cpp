@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QUuid>
 
 #include "backend/store/application_ecritures.h"
 #include "backend/store/chemin_document.h"
@@ -12,11 +13,18 @@
 #include "backend/store/erreur_backend.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/operations_appliquees.h"
+#include "backend/store/relais_modifications.h"
+#include "platform/postgres/base_postgres.h"
+#include "platform/postgres/base_sqlite.h"
+#include "platform/postgres/erreur_postgres.h"
 #include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/transaction_sqlite.h"
 
 namespace
 {
+
+constexpr qint64 verrouSchemaPostgres = 7311190001;
+// A commit that lost to another server's is run again, this many times at most.
+constexpr int essaisSerialisation = 20;
 
 [[noreturn]] void refuserTransactionInvalide()
 {
@@ -28,14 +36,30 @@ namespace
 MagasinDocuments::MagasinDocuments(Options options)
     : m_options(std::move(options))
 {
-    ConnexionSqlite::Options o;
-    o.journalWal = m_options.fichier != QLatin1String(":memory:");
-    o.synchroneNormal = true;
-    m_connexion = std::make_unique<ConnexionSqlite>(m_options.fichier, o);
-    m_depot = std::make_unique<DepotDocuments>(*m_connexion, m_options.indexComposites);
-    m_operations = std::make_unique<OperationsAppliquees>(*m_connexion);
-    m_declencheurs = std::make_unique<FileDeclencheurs>(*m_connexion);
+    if (m_options.postgres.isEmpty()) {
+        ConnexionSqlite::Options o;
+        o.journalWal = m_options.fichier != QLatin1String(":memory:");
+        o.synchroneNormal = true;
+        m_base = std::make_unique<BaseSqlite>(std::make_unique<ConnexionSqlite>(m_options.fichier, o));
+    } else {
+        m_base = std::make_unique<BasePostgres>(m_options.postgres);
+        // Servers starting together create the schema one at a time.
+        m_base->executerScript(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(verrouSchemaPostgres));
+    }
+    m_depot = std::make_unique<DepotDocuments>(*m_base, m_options.indexComposites);
+    m_operations = std::make_unique<OperationsAppliquees>(*m_base);
+    m_declencheurs = std::make_unique<FileDeclencheurs>(*m_base);
     m_derniereDateUs = m_depot->derniereModificationUs();
+    if (m_base->moteur() == BaseSql::Moteur::Postgres) {
+        RelaisModifications::preparerSchema(*m_base);
+        m_base->executerScript(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(verrouSchemaPostgres));
+        m_serveur = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_relais = std::make_unique<RelaisModifications>(
+            m_options.postgres, m_serveur, [this](const ValidationPubliee& validation) {
+                m_derniereDateUs = std::max(m_derniereDateUs, validation.date.microsecondes());
+                m_flux.publier(validation);
+            });
+    }
 }
 
 MagasinDocuments::~MagasinDocuments() = default;
@@ -261,12 +285,33 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
     }
 
     try {
-        return appliquer(projet, ecritures, lue ? &*lue : nullptr, verificateur, operation,
-                         declencheurTraite);
+        return appliquerEnReessayant(projet, ecritures, lue ? &*lue : nullptr, verificateur, operation,
+                                     declencheurTraite);
     } catch (const RefusAvecTrace& refus) {
         if (!refus.trace().isEmpty())
-            appliquer(projet, refus.trace(), nullptr, {}, nullptr, std::nullopt);
+            appliquerEnReessayant(projet, refus.trace(), nullptr, {}, nullptr, std::nullopt);
         throw;
+    }
+}
+
+ResultatValidation MagasinDocuments::appliquerEnReessayant(const QString& projet,
+                                                           const QList<Ecriture>& ecritures,
+                                                           const TransactionOuverte* lue,
+                                                           const VerificateurEcriture& verificateur,
+                                                           const OperationIdentifiee* operation,
+                                                           std::optional<qint64> declencheurTraite)
+{
+    for (int essai = 1;; ++essai) {
+        try {
+            return appliquer(projet, ecritures, lue, verificateur, operation, declencheurTraite);
+        } catch (const ErreurPostgres& e) {
+            if (!e.aReessayer())
+                throw;
+            if (essai >= essaisSerialisation)
+                throw ErreurBackend(
+                    CodeStatut::Abandonne,
+                    QStringLiteral("Trop de contention sur ces documents. Veuillez réessayer."));
+        }
     }
 }
 
@@ -277,7 +322,7 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                                                const OperationIdentifiee* operation,
                                                std::optional<qint64> declencheurTraite)
 {
-    TransactionSqlite tx(*m_connexion, TransactionSqlite::Genre::Immediate);
+    TransactionSql tx(*m_base);
     if (lue)
         verifierLectures(projet, *lue);
 
@@ -391,11 +436,13 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                                         origine ? std::optional(origine->champs) : std::nullopt,
                                         final ? std::optional(final->champs) : std::nullopt);
     }
-    if (declencheurTraite)
-        m_declencheurs->retirer(*declencheurTraite);
+    if (declencheurTraite && !m_declencheurs->retirer(*declencheurTraite))
+        throw DeclencheurDejaTraite();
     if (operation)
         m_operations->enregistrer(projet, operation->appelant, operation->id, operation->reponse(res),
                                   date.microsecondes());
+    if (m_relais)
+        RelaisModifications::publier(*m_base, m_serveur, publiee);
     tx.valider();
     m_derniereDateUs = date.microsecondes();
     m_flux.publier(publiee);
@@ -413,6 +460,11 @@ RefusAvecTrace::RefusAvecTrace(CodeStatut statut, const QString& message, QList<
 {
 }
 
+DeclencheurDejaTraite::DeclencheurDejaTraite()
+    : ErreurBackend(CodeStatut::Abandonne, QStringLiteral("Ce déclencheur a déjà été traité."))
+{
+}
+
 void MagasinDocuments::definirEtapeValidation(EtapeValidation etape)
 {
     m_etapeValidation = std::move(etape);
@@ -425,7 +477,7 @@ std::optional<TravailDeclencheur> MagasinDocuments::premierDeclencheur()
 
 void MagasinDocuments::viderProjet(const QString& projet)
 {
-    TransactionSqlite tx(*m_connexion);
+    TransactionSql tx(*m_base);
     m_depot->viderProjet(projet);
     m_operations->viderProjet(projet);
     m_declencheurs->viderProjet(projet);

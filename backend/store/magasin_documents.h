@@ -19,10 +19,11 @@
 #include "backend/store/moteur_requetes.h"
 #include "backend/store/requete_structuree.h"
 
-class ConnexionSqlite;
+class BaseSql;
 class DepotDocuments;
 class FileDeclencheurs;
 class OperationsAppliquees;
+class RelaisModifications;
 
 // An operation identified by its client: applied once, its answer recorded in the commit that
 // applies it and given again for a repeated id of the same caller.
@@ -45,8 +46,19 @@ private:
     QList<Ecriture> m_trace;
 };
 
-// The document store: the only reader and writer of the documents database file (SQLite, WAL).
-// Commits are serialised and each is one SQLite transaction: all its writes apply or none.
+// A commit that removes a trigger's work from the outbox, refused whole because another server
+// sharing the database has done that work already.
+class DeclencheurDejaTraite final : public ErreurBackend
+{
+public:
+    DeclencheurDejaTraite();
+};
+
+// The document store: the only reader and writer of the documents database, an SQLite file (WAL) or
+// a PostgreSQL database that several servers may share. Each commit is one database transaction: all
+// its writes apply or none. On SQLite commits are serialised by its write lock; on PostgreSQL the
+// transaction is serializable and run again when it loses to another server's, and the commits of the
+// other servers sharing the database are published on this store's feed too (RelaisModifications).
 // Transactions of the protocol are optimistic and serializable: a commit fails with ABORTED when
 // anything its transaction read changed since (a document's update time; a query's result or an
 // aggregation's values, run again at the commit). A transaction belongs to the caller that began it;
@@ -83,6 +95,7 @@ public:
 
     struct Options {
         QString fichier;                    // the SQLite file; ":memory:" for a private database
+        QString postgres;                   // a PostgreSQL conninfo: that database instead of the file
         Horloge horloge;                    // now; the system clock when empty
         qint64 dureeTransactionMs = 270000; // an unused transaction expires after this
         int transactionsParAppelant = 100;  // open transactions of one caller at most
@@ -179,6 +192,13 @@ private:
                                  const VerificateurEcriture& verificateur,
                                  const OperationIdentifiee* operation,
                                  std::optional<qint64> declencheurTraite);
+    // appliquer, run again when the database refuses it for a serialization conflict.
+    ResultatValidation appliquerEnReessayant(const QString& projet,
+                                             const QList<Ecriture>& ecritures,
+                                             const TransactionOuverte* lue,
+                                             const VerificateurEcriture& verificateur,
+                                             const OperationIdentifiee* operation,
+                                             std::optional<qint64> declencheurTraite);
     TransactionOuverte& transactionValide(const QString& projet, const QByteArray& id);
     void noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc);
     static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);
@@ -189,13 +209,15 @@ private:
     qint64 maintenantUs() const;
 
     Options m_options;
-    std::unique_ptr<ConnexionSqlite> m_connexion;
+    std::unique_ptr<BaseSql> m_base;
     std::unique_ptr<DepotDocuments> m_depot;
     std::unique_ptr<OperationsAppliquees> m_operations;
     std::unique_ptr<FileDeclencheurs> m_declencheurs;
     std::function<bool(const QString&)> m_selecteurDeclencheurs;
     EtapeValidation m_etapeValidation;
     FluxModifications m_flux;
+    QString m_serveur;                             // this store's name among the servers of one database
+    std::unique_ptr<RelaisModifications> m_relais; // on PostgreSQL: the other servers' commits
     const QList<Modification>* m_ecrituresEnCours = nullptr;
     QHash<QByteArray, TransactionOuverte> m_transactions;
     qint64 m_derniereDateUs = 0;

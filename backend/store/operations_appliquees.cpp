@@ -1,9 +1,8 @@
 #include "backend/store/operations_appliquees.h"
 
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
+#include "platform/postgres/base_sql.h"
 
-OperationsAppliquees::OperationsAppliquees(ConnexionSqlite& connexion)
+OperationsAppliquees::OperationsAppliquees(BaseSql& connexion)
     : m_connexion(connexion)
 {
     m_connexion.executerScript(QStringLiteral("CREATE TABLE IF NOT EXISTS operations_appliquees ("
@@ -18,7 +17,7 @@ OperationsAppliquees::OperationsAppliquees(ConnexionSqlite& connexion)
 std::optional<QByteArray>
 OperationsAppliquees::reponse(const QString& projet, const QString& appelant, const QString& id)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral(
         "SELECT reponse FROM operations_appliquees WHERE projet = ? AND appelant = ? AND id = ?"));
     r.lierTout(projet, appelant, id);
     if (!r.etape())
@@ -34,15 +33,17 @@ void OperationsAppliquees::enregistrer(const QString& projet,
                                        const QByteArray& reponse,
                                        qint64 dateUs)
 {
-    RequeteSqlite& r = m_connexion.requeteEnCache(QStringLiteral(
+    RequeteSql& r = m_connexion.requeteEnCache(QStringLiteral(
         "INSERT INTO operations_appliquees (projet, appelant, id, reponse, date_us) VALUES (?, ?, ?, ?, ?)"));
-    r.lier(1, projet).lier(2, appelant).lier(3, id).lierOctets(4, reponse).lier(5, dateUs);
+    r.lierTout(projet, appelant, id);
+    r.lierOctets(4, reponse);
+    r.lier(5, dateUs);
     r.executer();
 }
 
 void OperationsAppliquees::viderProjet(const QString& projet)
 {
-    RequeteSqlite& r =
+    RequeteSql& r =
         m_connexion.requeteEnCache(QStringLiteral("DELETE FROM operations_appliquees WHERE projet = ?"));
     r.lierTout(projet);
     r.executer();

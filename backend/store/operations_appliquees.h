@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class ConnexionSqlite;
+class BaseSql;
 
 // Operations identified by their client (X-Talvo-Id-Operation) that the store has applied, with the
 // answer given then, per project and caller (another caller's id is another operation). A row is
@@ -14,7 +14,7 @@ class ConnexionSqlite;
 class OperationsAppliquees final
 {
 public:
-    explicit OperationsAppliquees(ConnexionSqlite& connexion);
+    explicit OperationsAppliquees(BaseSql& connexion);
 
     std::optional<QByteArray> reponse(const QString& projet, const QString& appelant, const QString& id);
     // Inside the commit's SQLite transaction; an id already recorded makes it fail.
@@ -26,5 +26,5 @@ public:
     void viderProjet(const QString& projet);
 
 private:
-    ConnexionSqlite& m_connexion;
+    BaseSql& m_connexion;
 };

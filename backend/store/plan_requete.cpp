@@ -388,9 +388,12 @@ QString PlanRequete::selection(std::optional<qint64> limite, Parametres& paramet
 QString PlanRequete::comptage(std::optional<qint64> limite, Parametres& parametres) const
 {
     parametres = parametresJointures + parametresConditions;
-    parametres.push_back(limite.value_or(-1));
-    return QStringLiteral("SELECT count(*) FROM (SELECT 1 ") + jointures + conditions +
-           QStringLiteral(" LIMIT ?)");
+    QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 ") + jointures + conditions;
+    if (limite) {
+        parametres.push_back(*limite);
+        sql += QStringLiteral(" LIMIT ?");
+    }
+    return sql + QStringLiteral(") AS t");
 }
 
 std::optional<PlanRequete> planifier(const RequeteStructuree& requete,

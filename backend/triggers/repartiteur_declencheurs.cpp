@@ -63,11 +63,16 @@ void RepartiteurDeclencheurs::traiterEnAttente()
                 if (d.concerne(travail->chemin))
                     ecritures += d.reagir(m_magasin, *travail);
             m_magasin.valider(travail->projet, ecritures, {}, {}, nullptr, travail->numero);
+        } catch (const DeclencheurDejaTraite&) {
+            // Another server sharing the database did it.
         } catch (const std::exception& e) {
             // Work that cannot be applied is dropped with its trace, so that the work after it runs.
             qWarning().noquote() << QStringLiteral("Déclencheur en échec sur %1 : %2")
                                         .arg(travail->chemin, QString::fromUtf8(e.what()));
-            m_magasin.valider(travail->projet, {}, {}, {}, nullptr, travail->numero);
+            try {
+                m_magasin.valider(travail->projet, {}, {}, {}, nullptr, travail->numero);
+            } catch (const DeclencheurDejaTraite&) {
+            }
         }
     }
 }

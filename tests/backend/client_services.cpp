@@ -11,6 +11,7 @@
 
 #include "backend/auth/mot_de_passe.h"
 #include "backend/serveur_embarque.h"
+#include "base_postgres_test.h"
 
 QString ReponseServices::message() const
 {
@@ -35,6 +36,7 @@ ClientServices::ClientServices(const QString& dossierDonnees,
     m_dossier = dossierDonnees.isEmpty() ? dossier.filePath(QStringLiteral("donnees-%1").arg(++numero))
                                          : dossierDonnees;
     o.dossierDonnees = m_dossier;
+    o.postgres = basePostgresDeTest(m_dossier);
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
     o.services.comptes.horlogeMs = [decalage = m_decalageMs] {
         return QDateTime::currentMSecsSinceEpoch() + decalage->load();

@@ -7,6 +7,10 @@
 #include <QTest>
 
 #include "backend/serveur_embarque.h"
+#include "base_postgres_test.h"
+#include "platform/postgres/base_postgres.h"
+#include "platform/postgres/base_sqlite.h"
+#include "platform/sqlite/connexion_sqlite.h"
 
 namespace
 {
@@ -30,15 +34,21 @@ ClientTest::ClientTest()
 {
     ServeurBackend::Options o;
     o.dossierDonnees = dossier().filePath(QStringLiteral("donnees"));
+    o.postgres = basePostgresDeTest(o.dossierDonnees);
     o.services.jetonAdministrateur = "owner";
     m_serveur = std::make_unique<ServeurEmbarque>(o);
 }
 
 ClientTest::~ClientTest() = default;
 
-QString ClientTest::fichierDocuments() const
+std::unique_ptr<BaseSql> ClientTest::baseDocuments() const
 {
-    return ServeurBackend::fichierDocuments(dossier().filePath(QStringLiteral("donnees")));
+    const QString donnees = dossier().filePath(QStringLiteral("donnees"));
+    const QString postgres = basePostgresDeTest(donnees);
+    if (!postgres.isEmpty())
+        return std::make_unique<BasePostgres>(postgres);
+    return std::make_unique<BaseSqlite>(
+        std::make_unique<ConnexionSqlite>(ServeurBackend::fichierDocuments(donnees)));
 }
 
 QString ClientTest::nouveauProjet(const QString& indice)

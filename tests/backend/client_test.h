@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+class BaseSql;
 class ServeurEmbarque;
 
 using Json = nlohmann::ordered_json;
@@ -32,8 +33,8 @@ public:
     void utiliserProjet(const QString& projet) { m_projet = projet; }
     const QString& projet() const { return m_projet; }
     ServeurEmbarque& serveur() { return *m_serveur; }
-    // The server's documents database file.
-    QString fichierDocuments() const;
+    // A connection of its own to the server's documents database (SQLite file or PostgreSQL).
+    std::unique_ptr<BaseSql> baseDocuments() const;
 
     // suffixe: "/produits/p1?mask.fieldPaths=a", ":commit", ... appended to the documents root.
     ReponseTest envoyer(const QByteArray& methode, const QByteArray& suffixe, const QByteArray& corps = {});

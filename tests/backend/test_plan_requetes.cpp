@@ -13,6 +13,7 @@
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/store/plan_requete.h"
+#include "platform/postgres/base_sqlite.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/comparaison.h"
@@ -826,8 +827,9 @@ void TestPlanRequetes::requetesDeLApplicationParIndexComposites()
     QFETCH(std::optional<Filtre>, filtre);
     QFETCH(QList<Tri>, tris);
     QFETCH(QString, index);
-    ConnexionSqlite connexion(m_dossier.filePath(QStringLiteral("application.sqlite")));
-    const DepotDocuments depot(connexion, indexCompositesDeclares());
+    BaseSqlite base(
+        std::make_unique<ConnexionSqlite>(m_dossier.filePath(QStringLiteral("application.sqlite"))));
+    const DepotDocuments depot(base, indexCompositesDeclares());
     const auto declare = std::find_if(depot.composites().cbegin(), depot.composites().cend(),
                                       [&index](const auto& c) { return c.index.definition() == index; });
     QVERIFY2(declare != depot.composites().cend(), qPrintable(index));

@@ -4,8 +4,7 @@
 
 #include "backend/serveur_embarque.h"
 #include "client_test.h"
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
+#include "platform/postgres/base_sql.h"
 
 // :runQuery and :runAggregationQuery over HTTP: a table of documents × queries for the filters and
 // the ordering, cursors, offset / limit / select, collection groups, the empty answer and count.
@@ -487,11 +486,11 @@ void TestRequetes::documentIllisible()
                        Json{{"proprietaire_uid", {{"stringValue", uid}}}, {"nom", {{"stringValue", id}}}}));
     QCOMPARE(c.commit(writes).code, 200);
     {
-        ConnexionSqlite base(c.fichierDocuments());
-        base.preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE projet = ? AND chemin = ?"))
-            .lierTout(QStringLiteral(
-                          R"({"proprietaire_uid":{"stringValue":"A"},"nom":{"mapValue":{"fields":{"x":)"),
-                      c.projet(), QStringLiteral("boutiques/a"))
+        c.baseDocuments()
+            ->preparer(QStringLiteral("UPDATE documents SET champs = ? WHERE projet = ? AND chemin = ?"))
+            ->lierTout(QStringLiteral(
+                           R"({"proprietaire_uid":{"stringValue":"A"},"nom":{"mapValue":{"fields":{"x":)"),
+                       c.projet(), QStringLiteral("boutiques/a"))
             .executer();
     }
     const QString boutiquesDe = QStringLiteral(R"({"from":[{"collectionId":"boutiques"}],

@@ -5,6 +5,7 @@
 #include "backend/serveur_embarque.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
+#include "base_postgres_test.h"
 #include "client_test.h"
 
 // :beginTransaction / :rollback and reads and commits with a transaction: optimistic, a commit whose
@@ -255,6 +256,7 @@ void TestTransactions::expirationEtPlafondParAppelant()
     qint64 maintenantS = 1'800'000'000;
     MagasinDocuments::Options o;
     o.fichier = QStringLiteral(":memory:");
+    o.postgres = basePostgresDeTest(QStringLiteral("expiration"));
     o.horloge = [&maintenantS] { return Horodatage::depuisMicrosecondes(maintenantS * 1'000'000); };
     o.transactionsParAppelant = 2;
     MagasinDocuments magasin(o);
