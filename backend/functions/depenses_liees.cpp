@@ -1,12 +1,13 @@
 #include "backend/functions/depenses_liees.h"
 
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/decimales_devise.h"
 #include "backend/store/requete_structuree.h"
 
-Nombre depensesLiees(ContexteFonction& contexte,
-                     const QString& boutiqueId,
-                     const QString& typeDocument,
-                     const QString& documentId)
+MontantMineur depensesLiees(ContexteFonction& contexte,
+                            const QString& boutiqueId,
+                            const QString& typeDocument,
+                            const QString& documentId)
 {
     RequeteStructuree requete;
     requete.parent = QStringLiteral("boutiques/") + boutiqueId;
@@ -21,11 +22,9 @@ Nombre depensesLiees(ContexteFonction& contexte,
     et.genre = Filtre::Genre::Composite;
     et.sousFiltres = {type, lien};
     requete.filtre = et;
-    Nombre total;
-    for (const DocumentStocke& charge : contexte.executer(requete).documents) {
-        const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
-        if (montant.estNombre())
-            total += Nombre::depuisValeur(montant);
-    }
+    const int decimales = decimalesDevise(contexte, boutiqueId);
+    MontantMineur total = MontantMineur::depuisUnites(0, decimales);
+    for (const DocumentStocke& charge : contexte.executer(requete).documents)
+        total += MontantMineur::depuisValeur(charge.champs.valeur(QStringLiteral("montant_enc")), decimales);
     return total;
 }

@@ -326,9 +326,9 @@ void TestApiDocuments::incrementDecimalExact_data()
     QTest::newRow("1234.56 - 0.06") << QStringLiteral(R"({"doubleValue":1234.56})")
                                     << QStringLiteral(R"({"doubleValue":-0.06})")
                                     << QStringLiteral(R"({"doubleValue":1234.5})");
-    QTest::newRow("réel moins entier") << QStringLiteral(R"({"doubleValue":0.7})")
-                                       << QStringLiteral(R"({"integerValue":"-1"})")
-                                       << QStringLiteral(R"({"doubleValue":-0.3})");
+    QTest::newRow("réel moins entier")
+        << QStringLiteral(R"({"doubleValue":0.7})") << QStringLiteral(R"({"integerValue":"-1"})")
+        << QStringLiteral(R"({"doubleValue":-0.3})");
     // 2^53 + 1 is not a real: its exact digits are added, not its nearest real.
     QTest::newRow("grand entier plus réel") << QStringLiteral(R"({"integerValue":"9007199254740993"})")
                                             << QStringLiteral(R"({"doubleValue":0.5})")
@@ -355,7 +355,8 @@ void TestApiDocuments::incrementDecimalExact()
     c.patch("/d/decimal", Json{{"fields", champs}});
     Json w = c.ecriture(QStringLiteral("d/decimal"), Json::object());
     w["updateMask"] = Json::object();
-    w["updateTransforms"] = Json::array({{{"fieldPath", "n"}, {"increment", Json::parse(operande.toStdString())}}});
+    w["updateTransforms"] =
+        Json::array({{{"fieldPath", "n"}, {"increment", Json::parse(operande.toStdString())}}});
     ReponseTest r = c.commit(Json::array({w}));
     QVERIFY2(r.code == 200, r.brut.constData());
     const QString voulu = tx(Json::parse(attendu.toStdString()));
