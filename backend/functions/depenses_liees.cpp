@@ -1,13 +1,15 @@
 #include "backend/functions/depenses_liees.h"
 
 #include "backend/functions/contexte_fonction.h"
-#include "backend/functions/decimales_devise.h"
 #include "backend/store/requete_structuree.h"
+#include "platform/values/erreur.h"
+#include "platform/values/montant_mineur.h"
+#include "platform/values/valeur.h"
 
-MontantMineur depensesLiees(ContexteFonction& contexte,
-                            const QString& boutiqueId,
-                            const QString& typeDocument,
-                            const QString& documentId)
+Nombre depensesLiees(ContexteFonction& contexte,
+                     const QString& boutiqueId,
+                     const QString& typeDocument,
+                     const QString& documentId)
 {
     RequeteStructuree requete;
     requete.parent = QStringLiteral("boutiques/") + boutiqueId;
@@ -22,9 +24,26 @@ MontantMineur depensesLiees(ContexteFonction& contexte,
     et.genre = Filtre::Genre::Composite;
     et.sousFiltres = {type, lien};
     requete.filtre = et;
-    const int decimales = decimalesDevise(contexte, boutiqueId);
-    MontantMineur total = MontantMineur::depuisUnites(0, decimales);
-    for (const DocumentStocke& charge : contexte.executer(requete).documents)
-        total += MontantMineur::depuisValeur(charge.champs.valeur(QStringLiteral("montant_enc")), decimales);
-    return total;
+    const QList<DocumentStocke> charges = contexte.executer(requete).documents;
+    Nombre binaire;
+    bool entier = true;
+    for (const DocumentStocke& charge : charges) {
+        const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
+        if (montant.estNombre()) {
+            binaire += Nombre::depuisValeur(montant);
+            entier = entier && montant.estEntier();
+        }
+    }
+    if (entier)
+        return binaire;
+    // Reals are added to the millionth, beyond which a sum is left as a real sum.
+    try {
+        MontantMineur total = MontantMineur::depuisUnites(0, decimalesQuantite);
+        for (const DocumentStocke& charge : charges)
+            total += MontantMineur::depuisValeur(charge.champs.valeur(QStringLiteral("montant_enc")),
+                                                 decimalesQuantite);
+        return Nombre(total.versNombre().versReel());
+    } catch (const ErreurValeur&) {
+        return binaire;
+    }
 }

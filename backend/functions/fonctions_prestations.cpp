@@ -34,8 +34,7 @@ Valeur cloturerPrestation(ContexteFonction& contexte, const Valeur& donnees)
         throw ErreurFonction(CodeStatut::PreconditionEchouee,
                              QStringLiteral("Cette prestation est déjà clôturée."));
 
-    const MontantMineur total =
-        depensesLiees(contexte, boutiqueId, QStringLiteral("prestation"), prestationId);
+    const Nombre total = depensesLiees(contexte, boutiqueId, QStringLiteral("prestation"), prestationId);
     Ecriture e;
     e.chemin = chemin;
     e.champs = Carte{{QStringLiteral("statut"), QStringLiteral("terminee")},

@@ -347,9 +347,8 @@ Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
     const QString articleId = article.versTexte();
     validerIdentifiant(articleId);
 
-    const MontantMineur total =
-        depensesLiees(contexte, boutiqueId, QStringLiteral("production"), productionId);
-    const double cout = total.versNombre().versReel() / quantite.versReel();
+    const Nombre total = depensesLiees(contexte, boutiqueId, QStringLiteral("production"), productionId);
+    const double cout = total.versReel() / quantite.versReel();
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
     const Valeur ancienneQuantite = fiche.champs().valeur(QStringLiteral("qte_totale"));
     fiche.ajouterAuxTotaux(quantite);
