@@ -1,5 +1,7 @@
 #include "backend/functions/decimales_devise.h"
 
+#include "backend/functions/contexte_fonction.h"
+
 int decimalesDevise(const std::function<std::optional<Carte>(const QString& chemin)>& lire,
                     const QString& boutiqueId)
 {
@@ -12,4 +14,14 @@ int decimalesDevise(const std::function<std::optional<Carte>(const QString& chem
     if (!decimales.estEntier() || decimales.versEntier() < 0 || decimales.versEntier() > 6)
         return 0;
     return static_cast<int>(decimales.versEntier());
+}
+
+int decimalesDevise(ContexteFonction& contexte, const QString& boutiqueId)
+{
+    return decimalesDevise(
+        [&contexte](const QString& chemin) {
+            const std::optional<DocumentStocke> d = contexte.lire(chemin);
+            return d ? std::optional<Carte>(d->champs) : std::nullopt;
+        },
+        boutiqueId);
 }

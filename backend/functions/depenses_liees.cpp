@@ -2,6 +2,9 @@
 
 #include "backend/functions/contexte_fonction.h"
 #include "backend/store/requete_structuree.h"
+#include "platform/values/erreur.h"
+#include "platform/values/montant_mineur.h"
+#include "platform/values/valeur.h"
 
 Nombre depensesLiees(ContexteFonction& contexte,
                      const QString& boutiqueId,
@@ -21,11 +24,26 @@ Nombre depensesLiees(ContexteFonction& contexte,
     et.genre = Filtre::Genre::Composite;
     et.sousFiltres = {type, lien};
     requete.filtre = et;
-    Nombre total;
-    for (const DocumentStocke& charge : contexte.executer(requete).documents) {
+    const QList<DocumentStocke> charges = contexte.executer(requete).documents;
+    Nombre binaire;
+    bool entier = true;
+    for (const DocumentStocke& charge : charges) {
         const Valeur& montant = charge.champs.valeur(QStringLiteral("montant_enc"));
-        if (montant.estNombre())
-            total += Nombre::depuisValeur(montant);
+        if (montant.estNombre()) {
+            binaire += Nombre::depuisValeur(montant);
+            entier = entier && montant.estEntier();
+        }
     }
-    return total;
+    if (entier)
+        return binaire;
+    // Reals are added to the millionth, beyond which a sum is left as a real sum.
+    try {
+        MontantMineur total = MontantMineur::depuisUnites(0, decimalesQuantite);
+        for (const DocumentStocke& charge : charges)
+            total += MontantMineur::depuisValeur(charge.champs.valeur(QStringLiteral("montant_enc")),
+                                                 decimalesQuantite);
+        return Nombre(total.versNombre().versReel());
+    } catch (const ErreurValeur&) {
+        return binaire;
+    }
 }

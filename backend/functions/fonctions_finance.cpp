@@ -1,17 +1,18 @@
 #include "backend/functions/fonctions_finance.h"
 
-#include <cmath>
-
 #include "backend/auth/identite.h"
 #include "backend/functions/agregats_journaliers.h"
 #include "backend/functions/arguments_fonction.h"
 #include "backend/functions/contexte_fonction.h"
+#include "backend/functions/decimales_devise.h"
 #include "backend/functions/droits_boutique.h"
 #include "backend/functions/erreur_fonction.h"
 #include "backend/functions/registre_fonctions.h"
 #include "backend/store/requete_structuree.h"
 #include "backend/triggers/mouvements_caisse.h"
+#include "platform/values/erreur.h"
 #include "platform/values/identifiant.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -24,6 +25,21 @@ const QString motifTva = QStringLiteral("tva_reversee");
 CheminChamp champ(const QString& nom)
 {
     return CheminChamp{{nom}, nom};
+}
+
+// An amount argument (already checked above 0) that must also be above 0 in the shop currency's minor
+// units; it is kept as given.
+Valeur montantPositif(ContexteFonction& contexte,
+                      const QString& boutiqueId,
+                      const Valeur& montant,
+                      const QString& message)
+{
+    try {
+        if (MontantMineur::depuisValeur(montant, decimalesDevise(contexte, boutiqueId)).estPositif())
+            return montant;
+    } catch (const ErreurValeur&) {
+    }
+    refuserArgument(message);
 }
 
 Valeur texteOuNul(const std::optional<QString>& texte)
@@ -75,8 +91,8 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
     const QString destination = arguments.choix(QStringLiteral("destination"), comptes);
     if (source == destination)
         refuserArgument(QStringLiteral("La source et la destination doivent être différentes."));
-    const Valeur montant = arguments.quantite(QStringLiteral("montant"),
-                                              QStringLiteral("Le montant doit être un nombre positif."));
+    const QString montantInvalide = QStringLiteral("Le montant doit être un nombre positif.");
+    const Valeur montantSaisi = arguments.quantite(QStringLiteral("montant"), montantInvalide);
     const auto notes = arguments.texteOptionnel(QStringLiteral("notes"));
     const QString appareilId = arguments.texte(QStringLiteral("appareilId"));
     const auto receptionId = arguments.identifiantOptionnel(QStringLiteral("receptionLieeId"));
@@ -89,6 +105,7 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
             CodeStatut::PermissionRefusee,
             QStringLiteral("Vous n'avez pas la permission d'enregistrer un mouvement de trésorerie."));
 
+    const Valeur montant = montantPositif(contexte, boutiqueId, montantSaisi, montantInvalide);
     const QString cheminBoutique = QStringLiteral("boutiques/") + boutiqueId;
     const Carte boutique = contexte.lire(cheminBoutique).value().champs;
     if (receptionId && !contexte.lire(cheminBoutique + QStringLiteral("/receptions/") + *receptionId))
@@ -140,9 +157,7 @@ Valeur enregistrerMouvementTresorerie(ContexteFonction& contexte, const Valeur& 
         Ecriture solde;
         solde.chemin = cheminBoutique;
         solde.masque = QList<CheminChamp>{};
-        const Valeur variation = source == bancaire ? (montant.estEntier() ? Valeur(-montant.versEntier())
-                                                                           : Valeur(-montant.versReel()))
-                                                    : montant;
+        const Valeur variation = source == bancaire ? (-Nombre::depuisValeur(montant)).versValeur() : montant;
         solde.transformations.append(
             {champ(QStringLiteral("solde_bancaire_enc")), Transformation::Genre::Increment, variation, {}});
         contexte.ecrire(std::move(solde));
@@ -211,8 +226,10 @@ Valeur enregistrerPaiementCharge(ContexteFonction& contexte, const Valeur& donne
     const QString cheminCharge = QStringLiteral("boutiques/%1/charges/%2").arg(boutiqueId, chargeId);
     if (!contexte.lire(cheminCharge))
         throw ErreurFonction(CodeStatut::Introuvable, QStringLiteral("Charge introuvable."));
-    const Valeur montant = arguments.quantite(
-        QStringLiteral("montant"), QStringLiteral("Le montant du paiement doit être supérieur à 0."));
+    const QString montantInvalide = QStringLiteral("Le montant du paiement doit être supérieur à 0.");
+    const Valeur montant =
+        montantPositif(contexte, boutiqueId, arguments.quantite(QStringLiteral("montant"), montantInvalide),
+                       montantInvalide);
     const QString mode = arguments.texte(QStringLiteral("modePaiement"));
     if (mode != QLatin1String("liquide_caisse") && mode != QLatin1String("virement_bancaire") &&
         mode != QLatin1String("administration"))

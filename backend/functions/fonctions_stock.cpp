@@ -204,12 +204,7 @@ Valeur enregistrerEntreeRapide(ContexteFonction& contexte, const Valeur& donnees
     mouvement.fournisseurId = fournisseurId ? fournisseurId : fournisseurPrincipal(article->champs);
     lierCharges(contexte, charges, journaliserMouvement(contexte, boutiqueId, mouvement));
     const QString fournisseurDette = mouvement.fournisseurId.value_or(QString());
-    const int decimales = decimalesDevise(
-        [&](const QString& chemin) {
-            const auto d = contexte.lire(chemin);
-            return d ? std::optional<Carte>(d->champs) : std::nullopt;
-        },
-        boutiqueId);
+    const int decimales = decimalesDevise(contexte, boutiqueId);
     if (auto dette =
             hausseDetteFournisseur(boutiqueId, fournisseurDette, modePaiement,
                                    MontantMineur(Nombre::depuisValeur(quantite) * Nombre(prix), decimales)))
@@ -352,9 +347,8 @@ Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
     const QString articleId = article.versTexte();
     validerIdentifiant(articleId);
 
-    const double total =
-        depensesLiees(contexte, boutiqueId, QStringLiteral("production"), productionId).versReel();
-    const double cout = total / quantite.versReel();
+    const Nombre total = depensesLiees(contexte, boutiqueId, QStringLiteral("production"), productionId);
+    const double cout = total.versReel() / quantite.versReel();
     FicheStock fiche = lireFiche(contexte, boutiqueId, articleId, false);
     const Valeur ancienneQuantite = fiche.champs().valeur(QStringLiteral("qte_totale"));
     fiche.ajouterAuxTotaux(quantite);
@@ -372,7 +366,7 @@ Valeur cloturerProduction(ContexteFonction& contexte, const Valeur& donnees)
     e.chemin = cheminProduction;
     e.champs = Carte{{QStringLiteral("statut"), QStringLiteral("terminee")},
                      {QStringLiteral("quantite_produite"), quantite},
-                     {QStringLiteral("total_depenses_enc"), montantStocke(total)},
+                     {QStringLiteral("total_depenses_enc"), total.versValeur()},
                      {QStringLiteral("prix_revient_calcule_enc"), montantStocke(cout)},
                      {QStringLiteral("mouvement_stock_id"), mouvementId}};
     QList<CheminChamp> masque;

@@ -5,6 +5,7 @@
 
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
+#include "backend/store/somme_decimale.h"
 #include "platform/values/comparaison.h"
 #include "platform/values/limites_valeurs.h"
 
@@ -125,7 +126,7 @@ Valeur appliquerTransformation(Carte& champs, const Transformation& t, const Hor
         else if (courant->estEntier() && op.estEntier())
             nouvelle = Valeur(additionSaturee(courant->versEntier(), op.versEntier()));
         else
-            nouvelle = Valeur(courant->versReel() + op.versReel());
+            nouvelle = Valeur(sommeDecimale(*courant, op));
         resultat = nouvelle;
         break;
     }

@@ -102,6 +102,16 @@ Valeur MontantMineur::versValeur() const
     return versNombre().versValeur();
 }
 
+qint64 MontantMineur::arrondiEntier() const
+{
+    const qint64 f = facteur(m_decimales);
+    const qint64 reste = m_unites % f;
+    const qint64 entier = m_unites / f;
+    if (2 * (reste < 0 ? -reste : reste) >= f && f > 1)
+        return entier + (m_unites < 0 ? -1 : 1);
+    return entier;
+}
+
 MontantMineur operator+(MontantMineur a, MontantMineur b)
 {
     Q_ASSERT(a.m_decimales == b.m_decimales);

@@ -25,6 +25,8 @@ public:
     // As stored: an integer when whole, otherwise the real of the rounded amount.
     Nombre versNombre() const;
     Valeur versValeur() const;
+    // Rounded to whole currency units, halves away from zero.
+    qint64 arrondiEntier() const;
 
     bool estPositif() const { return m_unites > 0; }
     bool estNegatif() const { return m_unites < 0; }

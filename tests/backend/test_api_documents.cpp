@@ -26,6 +26,8 @@ private slots:
     void horodatagesMicrosecondesEtChangeantAChaqueEcriture();
     void transformations();
     void incrementSatureEtTypes();
+    void incrementDecimalExact_data();
+    void incrementDecimalExact();
     void commitAtomique_data();
     void commitAtomique();
     void entreesInvalides_data();
@@ -311,6 +313,55 @@ void TestApiDocuments::incrementSatureEtTypes()
     QCOMPARE(tx(tr[2]), QStringLiteral(R"({"integerValue":"4"})"));
     QCOMPARE(tx(tr[3]), QStringLiteral(R"({"doubleValue":1.5})"));
     QCOMPARE(tx(tr[4]), QStringLiteral(R"({"integerValue":"3"})")); // equivalent: unchanged
+}
+
+void TestApiDocuments::incrementDecimalExact_data()
+{
+    QTest::addColumn<QString>("courant");
+    QTest::addColumn<QString>("operande");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("0.1 + 0.2") << QStringLiteral(R"({"doubleValue":0.1})")
+                               << QStringLiteral(R"({"doubleValue":0.2})")
+                               << QStringLiteral(R"({"doubleValue":0.3})");
+    QTest::newRow("1234.56 - 0.06") << QStringLiteral(R"({"doubleValue":1234.56})")
+                                    << QStringLiteral(R"({"doubleValue":-0.06})")
+                                    << QStringLiteral(R"({"doubleValue":1234.5})");
+    QTest::newRow("réel moins entier")
+        << QStringLiteral(R"({"doubleValue":0.7})") << QStringLiteral(R"({"integerValue":"-1"})")
+        << QStringLiteral(R"({"doubleValue":-0.3})");
+    // 2^53 + 1 is not a real: its exact digits are added, not its nearest real.
+    QTest::newRow("grand entier plus réel") << QStringLiteral(R"({"integerValue":"9007199254740993"})")
+                                            << QStringLiteral(R"({"doubleValue":0.5})")
+                                            << QStringLiteral(R"({"doubleValue":9007199254740994.0})");
+    QTest::newRow("somme nulle") << QStringLiteral(R"({"doubleValue":0.3})")
+                                 << QStringLiteral(R"({"doubleValue":-0.3})")
+                                 << QStringLiteral(R"({"doubleValue":0.0})");
+    QTest::newRow("ordres éloignés") << QStringLiteral(R"({"doubleValue":1e300})")
+                                     << QStringLiteral(R"({"doubleValue":1e-300})")
+                                     << QStringLiteral(R"({"doubleValue":1e300})");
+    QTest::newRow("champ absent") << QString() << QStringLiteral(R"({"doubleValue":0.1})")
+                                  << QStringLiteral(R"({"doubleValue":0.1})");
+}
+
+void TestApiDocuments::incrementDecimalExact()
+{
+    QFETCH(QString, courant);
+    QFETCH(QString, operande);
+    QFETCH(QString, attendu);
+    auto& c = *m_client;
+    Json champs = Json::object();
+    if (!courant.isEmpty())
+        champs["n"] = Json::parse(courant.toStdString());
+    c.patch("/d/decimal", Json{{"fields", champs}});
+    Json w = c.ecriture(QStringLiteral("d/decimal"), Json::object());
+    w["updateMask"] = Json::object();
+    w["updateTransforms"] =
+        Json::array({{{"fieldPath", "n"}, {"increment", Json::parse(operande.toStdString())}}});
+    ReponseTest r = c.commit(Json::array({w}));
+    QVERIFY2(r.code == 200, r.brut.constData());
+    const QString voulu = tx(Json::parse(attendu.toStdString()));
+    QCOMPARE(tx(r.json["writeResults"][0]["transformResults"][0]), voulu);
+    QCOMPARE(tx(c.get("/d/decimal").json["fields"]["n"]), voulu);
 }
 
 void TestApiDocuments::commitAtomique_data()

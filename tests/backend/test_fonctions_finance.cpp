@@ -34,6 +34,8 @@ private slots:
     void sortieDeCaisse();
     void refus_data();
     void refus();
+    void soldeBancaireExact_data();
+    void soldeBancaireExact();
     void uneFoisParOperation();
     void lienSortieReception_data();
     void lienSortieReception();
@@ -232,6 +234,59 @@ void TestFonctionsFinance::refus()
     QCOMPARE(r.statut(), statut);
     QVERIFY(sous(QStringLiteral("mouvements_tresorerie")).isEmpty());
     QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(20000));
+}
+
+// Bank movements in a currency with decimals (EUR) or without (XAF): the balance is the exact decimal sum,
+// an amount that is 0 in the currency's minor units is refused, an amount is kept as given.
+void TestFonctionsFinance::soldeBancaireExact_data()
+{
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<QList<double>>("variations"); // above 0: into the bank, below: out of it
+    QTest::addColumn<Valeur>("solde");
+    QTest::addColumn<int>("refusees");
+    QTest::newRow("EUR 0.1 + 0.2") << 2 << QList<double>{0.1, 0.2} << Valeur(20000.3) << 0;
+    QTest::newRow("EUR 0.1 + 0.2 - 0.3") << 2 << QList<double>{0.1, 0.2, -0.3} << Valeur(20000.0) << 0;
+    QTest::newRow("EUR sous le centime") << 2 << QList<double>{0.004} << Valeur(20000) << 1;
+    QTest::newRow("EUR 1234.56 - 0.06") << 2 << QList<double>{1234.56, -0.06} << Valeur(21234.5) << 0;
+    QTest::newRow("XAF sous l'unité") << 0 << QList<double>{0.4} << Valeur(20000) << 1;
+    QTest::newRow("XAF réel gardé") << 0 << QList<double>{-12.5} << Valeur(19987.5) << 0;
+}
+
+void TestFonctionsFinance::soldeBancaireExact()
+{
+    QFETCH(int, decimales);
+    QFETCH(QList<double>, variations);
+    QFETCH(Valeur, solde);
+    QFETCH(int, refusees);
+    ecrire(QStringLiteral("devises/EUR"), {{"code", "EUR"}, {"decimales", 2}});
+    if (decimales == 2)
+        m_client->surServeur([](ServeurBackend& s) {
+            Ecriture e;
+            e.chemin = boutique;
+            e.champs = Carte{{"devise_code", "EUR"}};
+            e.masque = QList<CheminChamp>{
+                CheminChamp{{QStringLiteral("devise_code")}, QStringLiteral("devise_code")}};
+            s.magasin().valider(projet, {e});
+        });
+    int refus = 0;
+    for (const double v : variations) {
+        Carte donnees =
+            v > 0 ? mouvement("administration", "bancaire", v) : mouvement("bancaire", "administration", -v);
+        if (v > 0)
+            donnees["type"] = "entree";
+        const auto r = appeler(donnees, QStringLiteral("tresorier"));
+        if (r.code != 200) {
+            QCOMPARE(r.statut(), QStringLiteral("INVALID_ARGUMENT"));
+            QCOMPARE(QString::fromStdString(r.json["error"]["message"].get<std::string>()),
+                     QStringLiteral("Le montant doit être un nombre positif."));
+            ++refus;
+        }
+    }
+    QCOMPARE(refus, refusees);
+    const Valeur lu = lire(boutique)->valeur("solde_bancaire_enc");
+    QCOMPARE(lu, solde);
+    QCOMPARE(lu.estEntier(), solde.estEntier());
+    QCOMPARE(sous(QStringLiteral("mouvements_tresorerie")).size(), variations.size() - refusees);
 }
 
 void TestFonctionsFinance::uneFoisParOperation()

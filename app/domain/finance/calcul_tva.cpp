@@ -161,3 +161,16 @@ std::optional<Nombre> lireMontantPositif(const QString& texte)
         return std::nullopt;
     return n;
 }
+
+std::optional<Nombre> lireMontantPositif(const QString& texte, int decimales)
+{
+    const std::optional<Nombre> n = lireMontantPositif(texte);
+    if (!n)
+        return std::nullopt;
+    try {
+        if (MontantMineur(*n, decimales).estPositif())
+            return n;
+    } catch (const ErreurValeur&) {
+    }
+    return std::nullopt;
+}

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/values/erreur.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 // The single VAT computation of the system and two input helpers.
@@ -43,3 +44,5 @@ std::optional<Nombre> lireNombreSaisi(const QString& texte);
 std::optional<Nombre> lireNombrePoint(const QString& texte);
 // An amount typed in a dialog: lireNombrePoint of the trimmed text, when finite and above 0.
 std::optional<Nombre> lireMontantPositif(const QString& texte);
+// The same, also above 0 in the currency's minor units (and within their bounds): the typed number.
+std::optional<Nombre> lireMontantPositif(const QString& texte, int decimales);

@@ -7,6 +7,7 @@
 #include "app/core/repositories/achats/fournisseur_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -57,8 +58,18 @@ void EcranSoldeDette::reconstruire()
     m_partie->reconstruire();
 }
 
-QWidget*
-EcranSoldeDette::boiteSolde(const QString& libelle, const QString& nomMontant, double solde, QWidget* parent)
+std::optional<int> EcranSoldeDette::decimalesDevise(Lecteur& l)
+{
+    const EtatAsync<int> decimales = l.watch(decimalesDeviseBoutiqueProvider);
+    if (decimales.aDonnee())
+        return *decimales.valeur();
+    return std::nullopt;
+}
+
+QWidget* EcranSoldeDette::boiteSolde(const QString& libelle,
+                                     const QString& nomMontant,
+                                     MontantMineur solde,
+                                     QWidget* parent)
 {
     auto* boite = new QWidget(parent);
     boite->setObjectName(QStringLiteral("boiteSolde"));
@@ -77,7 +88,7 @@ EcranSoldeDette::boiteSolde(const QString& libelle, const QString& nomMontant, d
 
 void EcranSoldeDette::ajouterRemboursement(QVBoxLayout* colonne,
                                            bool peutRembourser,
-                                           double solde,
+                                           MontantMineur solde,
                                            QWidget* parent)
 {
     if (!m_erreur.isEmpty()) {
@@ -86,7 +97,7 @@ void EcranSoldeDette::ajouterRemboursement(QVBoxLayout* colonne,
         erreur->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
         colonne->addWidget(erreur);
     }
-    if (!peutRembourser || solde <= 0)
+    if (!peutRembourser || !solde.estPositif())
         return;
     if (m_occupe) {
         colonne->addWidget(indicateurProgression(parent, QStringLiteral("indicateurRemboursement")), 0,
@@ -100,15 +111,10 @@ void EcranSoldeDette::ajouterRemboursement(QVBoxLayout* colonne,
     colonne->addWidget(bouton);
 }
 
-QCoro::Task<> EcranSoldeDette::rembourser(double solde)
+QCoro::Task<> EcranSoldeDette::rembourser(MontantMineur solde)
 {
     QPointer<EcranSoldeDette> moi(this);
-    QCoro::Task<int> lectureDecimales = DialogueRemboursementDette::decimalesBoutique(&conteneur());
-    const int decimales = co_await std::move(lectureDecimales);
-    if (!moi)
-        co_return;
-    auto* dialogue =
-        new DialogueRemboursementDette(MontantMineur(Nombre(solde), decimales), this, m_avertissementCaisse);
+    auto* dialogue = new DialogueRemboursementDette(solde, this, m_avertissementCaisse);
     QPointer<DialogueRemboursementDette> garde(dialogue);
     QCoro::Task<int> reponse = ouvrirEtAttendre(dialogue);
     const int resultat = co_await std::move(reponse);

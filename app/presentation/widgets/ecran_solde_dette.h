@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/state/vue_observatrice.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 class Observation;
@@ -45,16 +46,19 @@ protected:
 
     void remplacerCorps(QWidget* corps);
     void reconstruire();
+    // The decimals of the active shop's currency that balances are counted in; none while they load.
+    static std::optional<int> decimalesDevise(Lecteur& l);
     static QWidget*
-    boiteSolde(const QString& libelle, const QString& nomMontant, double solde, QWidget* parent);
+    boiteSolde(const QString& libelle, const QString& nomMontant, MontantMineur solde, QWidget* parent);
     // The error, then the repayment's button or indicator when it may be recorded and solde is above 0.
-    void ajouterRemboursement(QVBoxLayout* colonne, bool peutRembourser, double solde, QWidget* parent);
+    void
+    ajouterRemboursement(QVBoxLayout* colonne, bool peutRembourser, MontantMineur solde, QWidget* parent);
 
     // The screen's error ("erreurEcran"), shown by the next rebuild.
     QString m_erreur;
 
 private:
-    QCoro::Task<> rembourser(double solde);
+    QCoro::Task<> rembourser(MontantMineur solde);
 
     bool m_avertissementCaisse;
     QPointer<QWidget> m_corps;

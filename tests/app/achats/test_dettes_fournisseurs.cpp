@@ -61,6 +61,8 @@ private slots:
     void remboursement();
     void refusDeLaTresorerie();
     void listeDesDettes();
+    void soldesEnUnitesMineures_data();
+    void soldesEnUnitesMineures();
     void dialogue_data();
     void dialogue();
     void remboursementDepuisLEcran();
@@ -266,6 +268,40 @@ void TestDettesFournisseurs::listeDesDettes()
     QTRY_VERIFY(ecran.findChild<QLabel*>(QStringLiteral("aucuneDette")));
     QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("aucuneDette"))->text(),
              QStringLiteral("Aucune dette fournisseur en cours."));
+}
+
+// Stored balances read in cents (EUR): a binary residue is no debt, a half unit shows rounded up.
+void TestDettesFournisseurs::soldesEnUnitesMineures_data()
+{
+    QTest::addColumn<double>("solde");
+    QTest::addColumn<bool>("endette");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("résidu de 0.1 + 0.2 - 0.3") << 0.1 + 0.2 - 0.3 << false << "0";
+    QTest::newRow("sous le demi-centime") << 0.004 << false << "0";
+    QTest::newRow("un centime") << 0.01 << true << "0";
+    QTest::newRow("demi unité sous résidu") << 1.4999999999999998 << true << "2";
+}
+
+void TestDettesFournisseurs::soldesEnUnitesMineures()
+{
+    QFETCH(double, solde);
+    QFETCH(bool, endette);
+    QFETCH(QString, texte);
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f1")), fournisseur("Éts Kamga", solde));
+    m_env->ecrireSurServeur(chemin(QStringLiteral("fournisseurs/f2")), fournisseur("Sodeco", 10));
+    DettesFournisseursListScreen liste(*m_conteneur);
+    liste.show();
+    QTRY_VERIFY(liste.findChild<QPushButton*>(QStringLiteral("ligneDette")));
+    QStringList lignes;
+    for (QPushButton* l : liste.findChildren<QPushButton*>(QStringLiteral("ligneDette")))
+        lignes.append(l->accessibleName());
+    QCOMPARE(lignes, endette ? (QStringList{QStringLiteral("f2"), QStringLiteral("f1")}) : QStringList{"f2"});
+
+    DetteFournisseurScreen ecran(*m_conteneur, QStringLiteral("f1"));
+    ecran.show();
+    QTRY_VERIFY(ecran.findChild<QLabel*>(QStringLiteral("soldeDette")));
+    QCOMPARE(ecran.findChild<QLabel*>(QStringLiteral("soldeDette"))->text(), texte);
+    QCOMPARE(ecran.findChild<QAbstractButton*>(QStringLiteral("boutonRembourser")) != nullptr, endette);
 }
 
 DialogueRemboursementDette* TestDettesFournisseurs::ouvrirDialogue(DetteFournisseurScreen& ecran)

@@ -166,9 +166,16 @@ void TestClientRepository::creancesEtFicheUnique()
            Carte{{QStringLiteral("nom"), QStringLiteral("C")}, {QStringLiteral("solde_creance_enc"), -50}});
     ecrire(QStringLiteral("decimal"),
            Carte{{QStringLiteral("nom"), QStringLiteral("D")}, {QStringLiteral("solde_creance_enc"), 0.5}});
-    QCOMPARE(ids(attendre(depot().ecouterClientsAvecCreance(m_boutique).premier())),
+    ecrire(QStringLiteral("residu"), Carte{{QStringLiteral("nom"), QStringLiteral("E")},
+                                           {QStringLiteral("solde_creance_enc"), 0.1 + 0.2 - 0.3}});
+    ecrire(QStringLiteral("centime"),
+           Carte{{QStringLiteral("nom"), QStringLiteral("F")}, {QStringLiteral("solde_creance_enc"), 0.01}});
+    // Above 0 in the currency's minor units: half a unit counts in XAF, a binary residue never.
+    QCOMPARE(ids(attendre(depot().ecouterClientsAvecCreance(m_boutique, 0).premier())),
              (QStringList{QStringLiteral("decimal"), QStringLiteral("doit")}));
-    QCOMPARE(attendre(depot().ecouterClients(m_boutique).premier()).size(), 4);
+    QCOMPARE(ids(attendre(depot().ecouterClientsAvecCreance(m_boutique, 2).premier())),
+             (QStringList{QStringLiteral("centime"), QStringLiteral("decimal"), QStringLiteral("doit")}));
+    QCOMPARE(attendre(depot().ecouterClients(m_boutique).premier()).size(), 6);
 
     std::optional<std::optional<AppClient>> dernier;
     const Abonnement a = depot()

@@ -46,6 +46,8 @@ private slots:
     void saisieMontant_data();
     void saisieMontant();
     void remboursementTotal();
+    void soldesEnUnitesMineures_data();
+    void soldesEnUnitesMineures();
     void limiteDeCinquanteVentes();
     void recu();
     void accesRestreint_data();
@@ -245,6 +247,64 @@ void TestCreances::remboursementTotal()
     QTRY_COMPARE(textes(zero.get(), QStringLiteral("soldeCreance")), QStringList{QStringLiteral("0")});
     QVERIFY(!zero->findChild<PrimaryButton*>(QStringLiteral("boutonRembourser")));
     QTRY_VERIFY(zero->findChild<QLabel*>(QStringLiteral("aucuneVente")));
+}
+
+// In cents (EUR): a receivable that is a binary residue is none, a half unit shows rounded up; a sale of
+// 10.30 paid 10.10 + 0.20 is settled, one of 10.10 paid 10 is not.
+void TestCreances::soldesEnUnitesMineures_data()
+{
+    QTest::addColumn<double>("solde");
+    QTest::addColumn<bool>("listee");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("résidu de 0.1 + 0.2 - 0.3") << 0.1 + 0.2 - 0.3 << false << "0";
+    QTest::newRow("un centime") << 0.01 << true << "0";
+    QTest::newRow("demi unité sous résidu") << 1.4999999999999998 << true << "2";
+}
+
+void TestCreances::soldesEnUnitesMineures()
+{
+    QFETCH(double, solde);
+    QFETCH(bool, listee);
+    QFETCH(QString, texte);
+    m_env->ecrireSurServeur(QStringLiteral("devises/EUR"), Carte{{QStringLiteral("decimales"), 2}});
+    BaseDocuments& d = m_env->kit().documents();
+    attendre(d.mettreAJour(d.document(QStringLiteral("boutiques/") + m_boutique),
+                           Carte{{QStringLiteral("devise_code"), QStringLiteral("EUR")}}));
+    ecrire(QStringLiteral("clients/k"), Carte{{QStringLiteral("nom"), QStringLiteral("Ndiaye")},
+                                              {QStringLiteral("solde_creance_enc"), solde}});
+    ecrire(QStringLiteral("clients/m"), Carte{{QStringLiteral("nom"), QStringLiteral("Mbarga")},
+                                              {QStringLiteral("solde_creance_enc"), 10}});
+    const auto venteEur = [this](const char* id, double total, const Liste& paiements) {
+        ecrire(QStringLiteral("ventes/") + QString::fromLatin1(id),
+               Carte{{QStringLiteral("client_id"), QStringLiteral("k")},
+                     {QStringLiteral("num_facture"), QString::fromLatin1(id)},
+                     {QStringLiteral("total_ttc"), total},
+                     {QStringLiteral("solde_restant"), 1.7763568394002505e-15},
+                     {QStringLiteral("paiements"), paiements}});
+    };
+    venteEur("soldee", 10.30,
+             Liste{Valeur(Carte{{QStringLiteral("montant"), 10.10}}),
+                   Valeur(Carte{{QStringLiteral("montant"), 0.20}})});
+    venteEur("ouverte", 10.10, Liste{Valeur(Carte{{QStringLiteral("montant"), 10}})});
+
+    CreancesListScreen liste(*m_conteneur);
+    liste.show();
+    QTRY_VERIFY(liste.findChild<QPushButton*>(QStringLiteral("ligneCreance")));
+    QStringList lignes;
+    for (QPushButton* b : liste.findChildren<QPushButton*>(QStringLiteral("ligneCreance")))
+        lignes.append(b->accessibleName());
+    QCOMPARE(lignes, listee ? (QStringList{QStringLiteral("m"), QStringLiteral("k")}) : QStringList{"m"});
+
+    auto ecran = ouvrirDetail(QStringLiteral("k"));
+    QTRY_COMPARE(textes(ecran.get(), QStringLiteral("soldeCreance")), QStringList{texte});
+    QCOMPARE(ecran->findChild<PrimaryButton*>(QStringLiteral("boutonRembourser")) != nullptr, listee);
+    ecran->findChild<QWidget*>(QStringLiteral("sectionVentes"))->findChild<QToolButton*>()->click();
+    QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("listeVentes")));
+    QStringList ventes;
+    for (QWidget* v : ecran->findChildren<QWidget*>(QStringLiteral("ligneVente")))
+        ventes.append(v->accessibleName());
+    QCOMPARE(ventes, QStringList{"ouverte"});
+    QCOMPARE(textes(ecran.get(), QStringLiteral("resteVente")), QStringList{"Solde restant : 0"});
 }
 
 // Exactly 50 unpaid sales read: the note; a sale whose payments cover its total is left out.

@@ -138,7 +138,7 @@ void TestCreateChargeScreen::validation_data()
     const QString montantInvalide = QStringLiteral("Saisissez un montant valide.");
     QTest::newRow("libellé vide") << " "
                                   << "abc" << false << "Le libellé est obligatoire.";
-    for (const char* m : {"0", "-1", "abc", "12,5", "1 000"})
+    for (const char* m : {"0", "-1", "abc", "12,5", "1 000", "0.4"})
         QTest::newRow(m) << "Loyer" << QString::fromLatin1(m) << true << montantInvalide;
     QTest::newRow("sans catégorie") << "Loyer"
                                     << "12.5" << false << "Sélectionnez une catégorie.";

@@ -123,7 +123,7 @@ QString TestCreateMouvementTresorerie::message()
 void TestCreateMouvementTresorerie::montantRefuse_data()
 {
     QTest::addColumn<QString>("montant");
-    for (const char* m : {"0", "-5", "abc", "", "12,5"})
+    for (const char* m : {"0", "-5", "abc", "", "12,5", "0.4"})
         QTest::newRow(m) << QString::fromLatin1(m);
 }
 

@@ -34,6 +34,8 @@ private slots:
     void cleanup();
 
     void soldeEtHistorique();
+    void montantsALUnite_data();
+    void montantsALUnite();
     void videEtRestreint();
     void sortiesNonLiees();
 
@@ -149,6 +151,41 @@ void TestTresorerieScreen::soldeEtHistorique()
     QTRY_COMPARE(lignes().size(), 1);
     recherche->definirRecherche(QStringLiteral("caisse"));
     QTRY_COMPARE(lignes().size(), 1);
+}
+
+// Amounts shown to the unit from the currency's minor units: in cents a residue below a half is a half.
+void TestTresorerieScreen::montantsALUnite_data()
+{
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<double>("montant");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("EUR demi sous résidu") << 2 << 1.4999999999999998 << "2";
+    QTest::newRow("EUR sous la demi") << 2 << 1.49 << "1";
+    QTest::newRow("XAF demi sous résidu") << 0 << 1.4999999999999998 << "1";
+    QTest::newRow("XAF demi") << 0 << 2.5 << "3";
+}
+
+void TestTresorerieScreen::montantsALUnite()
+{
+    QFETCH(int, decimales);
+    QFETCH(double, montant);
+    QFETCH(QString, texte);
+    const QString chemin = QStringLiteral("boutiques/") + m_boutique;
+    m_env->session().semer(QStringLiteral("devises/EUR"), {{"code", "EUR"}, {"decimales", 2}});
+    Carte boutique = *m_env->session().lireStocke(chemin);
+    if (decimales == 2)
+        boutique.inserer(QStringLiteral("devise_code"), QStringLiteral("EUR"));
+    boutique.inserer(QStringLiteral("solde_bancaire_enc"), montant);
+    m_env->session().semer(chemin, boutique);
+    mouvement("m1", {{"type", "entree"},
+                     {"source", "administration"},
+                     {"destination", "bancaire"},
+                     {"montant_enc", montant},
+                     {"modif_timestamp", le(2)}});
+    ouvrir();
+    QTRY_COMPARE(lignes().size(), 1);
+    QCOMPARE(lignes().front().section(QStringLiteral(" | "), 1, 1), QStringLiteral("+") + texte);
+    QTRY_COMPARE(this->texte(QStringLiteral("soldeBancaire")), texte);
 }
 
 void TestTresorerieScreen::videEtRestreint()

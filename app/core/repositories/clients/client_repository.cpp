@@ -15,6 +15,7 @@
 #include "platform/cloud/requete_cloud.h"
 #include "platform/reference/telephone_normalise.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -64,12 +65,13 @@ Flux<QList<AppClient>> ClientRepository::ecouterClients(const QString& boutiqueI
     return ecouterCollection<AppClient>(m_documents, cheminClients(boutiqueId), &AppClient::depuisFirestore);
 }
 
-Flux<QList<AppClient>> ClientRepository::ecouterClientsAvecCreance(const QString& boutiqueId) const
+Flux<QList<AppClient>> ClientRepository::ecouterClientsAvecCreance(const QString& boutiqueId,
+                                                                   int decimales) const
 {
-    return ecouterClients(boutiqueId).map([](const QList<AppClient>& clients) {
+    return ecouterClients(boutiqueId).map([decimales](const QList<AppClient>& clients) {
         QList<AppClient> debiteurs;
         for (const AppClient& client : clients) {
-            if (client.soldeCreanceEnc.versReel() > 0)
+            if (MontantMineur(client.soldeCreanceEnc, decimales).estPositif())
                 debiteurs.append(client);
         }
         return debiteurs;

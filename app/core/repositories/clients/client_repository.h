@@ -31,8 +31,8 @@ public:
     // The shop's files from the backend, in each snapshot's order; an unreadable file is the stream's
     // error.
     Flux<QList<AppClient>> ecouterClients(const QString& boutiqueId) const;
-    // ecouterClients reduced to the files whose solde_creance_enc is above 0.
-    Flux<QList<AppClient>> ecouterClientsAvecCreance(const QString& boutiqueId) const;
+    // ecouterClients reduced to the files whose solde_creance_enc is above 0 in the currency's minor units.
+    Flux<QList<AppClient>> ecouterClientsAvecCreance(const QString& boutiqueId, int decimales) const;
     // One file; none while the document does not exist.
     Flux<std::optional<AppClient>> ecouterClientUnique(const QString& boutiqueId,
                                                        const QString& clientId) const;

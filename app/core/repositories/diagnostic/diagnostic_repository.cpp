@@ -13,11 +13,13 @@
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/data/repositories/boutique/boutique_repository.h"
+#include "app/data/repositories/reference/devise_repository.h"
 #include "app/domain/diagnostic/service_diagnostic.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/system/horloge.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -203,10 +205,15 @@ QCoro::Task<ContexteDiagnostic> DiagnosticRepository::_contexteDiagnostic(
     const QList<MouvementStockBrut> mouvementsMois = co_await std::move(mouvements);
     c.pertesMois.valeurEnc = calculerPertes(mouvementsMois, articles.prp).valeurTotaleEnc;
 
-    QCoro::Task<QList<AppClient>> clients = m_clients->ecouterClientsAvecCreance(boutiqueId).premier();
+    QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
+    const int decimales = co_await std::move(lectureDecimales);
+    QCoro::Task<QList<AppClient>> clients =
+        m_clients->ecouterClientsAvecCreance(boutiqueId, decimales).premier();
     const QList<AppClient> debiteurs = co_await std::move(clients);
+    MontantMineur creances = MontantMineur::depuisUnites(0, decimales);
     for (const AppClient& client : debiteurs)
-        c.creancesEnc += client.soldeCreanceEnc.versReel();
+        creances += MontantMineur(client.soldeCreanceEnc, decimales);
+    c.creancesEnc = creances.versNombre().versReel();
 
     QCoro::Task<AppKpisFinanciers> kpis30Jours = m_finance->calculerKpis(contexte, debut30Jours, maintenant);
     const AppKpisFinanciers trenteJours = co_await std::move(kpis30Jours);

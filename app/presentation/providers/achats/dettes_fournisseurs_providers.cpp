@@ -1,7 +1,5 @@
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 
-#include <cmath>
-
 #include <QDateTime>
 
 #include "app/core/repositories/achats/fournisseur_repository.h"
@@ -34,9 +32,9 @@ const Famille<ProviderFlux<QList<AppRemboursementDette>>, QString> remboursement
         },
         OptionsProvider{.liberationAuto = true});
 
-QString texteMontantArrondi(double montant)
+QString texteMontantArrondi(MontantMineur montant)
 {
-    return QString::number(std::llround(montant));
+    return QString::number(montant.arrondiEntier());
 }
 
 QString texteDateCourte(const QDateTime& date)

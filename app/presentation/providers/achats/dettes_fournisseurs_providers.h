@@ -7,6 +7,7 @@
 #include "app/data/models/app_reception.h"
 #include "app/data/models/app_remboursement_dette.h"
 #include "platform/state/conteneur.h"
+#include "platform/values/montant_mineur.h"
 
 // The backend streams the supplier-debt screens follow, released when unwatched.
 // The shop's suppliers, by shop id.
@@ -17,6 +18,6 @@ extern const Famille<ProviderFlux<QList<AppReception>>, QString> receptionsBouti
 extern const Famille<ProviderFlux<QList<AppRemboursementDette>>, QString> remboursementsDetteProvider;
 
 // An amount rounded to a whole number, halves away from zero, as bare digits.
-QString texteMontantArrondi(double montant);
+QString texteMontantArrondi(MontantMineur montant);
 // d/M/yyyy without leading zeros.
 QString texteDateCourte(const QDateTime& date);

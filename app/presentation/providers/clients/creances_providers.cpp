@@ -2,11 +2,16 @@
 
 #include "app/core/repositories/clients/client_repository.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 
 const Famille<ProviderFlux<QList<AppClient>>, QString> clientsAvecCreanceProvider = familleFlux<QString>(
     QStringLiteral("clientsAvecCreanceProvider"),
     [](Ref& ref, const QString& boutiqueId) {
-        return ref.watch(clientRepositoryProvider)->ecouterClientsAvecCreance(boutiqueId);
+        const EtatAsync<int> decimales = ref.watch(decimalesDeviseBoutiqueProvider);
+        if (!decimales.aDonnee())
+            return Flux<QList<AppClient>>::jamais();
+        return ref.watch(clientRepositoryProvider)
+            ->ecouterClientsAvecCreance(boutiqueId, *decimales.valeur());
     },
     OptionsProvider{.liberationAuto = true});
 

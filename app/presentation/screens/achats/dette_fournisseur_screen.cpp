@@ -103,7 +103,8 @@ DetteFournisseurScreen::~DetteFournisseurScreen() = default;
 void DetteFournisseurScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    if (!boutique) {
+    const std::optional<int> decimales = decimalesDevise(l);
+    if (!boutique || !decimales) {
         remplacerCorps(pageChargement(this));
         return;
     }
@@ -133,14 +134,15 @@ void DetteFournisseurScreen::construire(Lecteur& l)
         remplacerCorps(restreint);
         return;
     }
-    remplacerCorps(
-        corpsDette(l, *boutique, *trouve, permis(QStringLiteral("enregistrer_paiement_fournisseur"))));
+    remplacerCorps(corpsDette(l, *boutique, *trouve,
+                              permis(QStringLiteral("enregistrer_paiement_fournisseur")), *decimales));
 }
 
 QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
                                             const QString& boutiqueId,
                                             const AppFournisseur& fournisseur,
-                                            bool peutRembourser)
+                                            bool peutRembourser,
+                                            int decimales)
 {
     auto* corps = new QWidget(this);
     auto* colonne = new QVBoxLayout(corps);
@@ -149,7 +151,7 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
     colonne->addWidget(
         texte(fournisseur.raisonSociale, QStringLiteral("nomFournisseur"), AppTextStyles::titre(), corps));
 
-    const double solde = fournisseur.soldeDetteEnc.versReel();
+    const MontantMineur solde(fournisseur.soldeDetteEnc, decimales);
     colonne->addWidget(
         boiteSolde(QStringLiteral("Solde de dette"), QStringLiteral("soldeDette"), solde, corps));
 
@@ -167,20 +169,19 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
         colonne->addWidget(texte(QStringLiteral("Aucune réception pour ce fournisseur."),
                                  QStringLiteral("aucuneReception"), AppTextStyles::texteLeger(), corps));
     else
-        colonne->addWidget(liste<AppReception>(
-                               QStringLiteral("listeReceptions"), receptions,
-                               [](const AppReception& r, QWidget* parent) {
-                                   Nombre total;
-                                   for (const AppLigneReception& ligne : r.lignes)
-                                       total = total + ligne.quantiteRecue * ligne.prixAchatReelEnc;
-                                   return carteLigne(QStringLiteral("carteReception"),
-                                                     texteMontantArrondi(total.versReel()), std::nullopt,
-                                                     r.dateReception ? texteDateCourte(*r.dateReception)
-                                                                     : QString(),
-                                                     {}, parent);
-                               },
-                               corps),
-                           1);
+        colonne->addWidget(
+            liste<AppReception>(
+                QStringLiteral("listeReceptions"), receptions,
+                [decimales](const AppReception& r, QWidget* parent) {
+                    MontantMineur total = MontantMineur::depuisUnites(0, decimales);
+                    for (const AppLigneReception& ligne : r.lignes)
+                        total += MontantMineur(ligne.quantiteRecue * ligne.prixAchatReelEnc, decimales);
+                    return carteLigne(
+                        QStringLiteral("carteReception"), texteMontantArrondi(total), std::nullopt,
+                        r.dateReception ? texteDateCourte(*r.dateReception) : QString(), {}, parent);
+                },
+                corps),
+            1);
 
     QList<AppRemboursementDette> remboursements =
         l.watch(remboursementsDetteProvider(boutiqueId + QLatin1Char('/') + fournisseur.id))
@@ -199,14 +200,14 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
     else
         colonne->addWidget(liste<AppRemboursementDette>(
                                QStringLiteral("listeRemboursements"), remboursements,
-                               [](const AppRemboursementDette& r, QWidget* parent) {
+                               [decimales](const AppRemboursementDette& r, QWidget* parent) {
                                    QString detail = libelleModeRemboursementDette(r.mode);
                                    if (r.notes)
                                        detail += QLatin1Char('\n') + *r.notes;
-                                   return carteLigne(QStringLiteral("carteRemboursement"),
-                                                     texteMontantArrondi(r.montantEnc.versReel()), vert,
-                                                     detail, r.date ? texteDateCourte(*r.date) : QString(),
-                                                     parent);
+                                   return carteLigne(
+                                       QStringLiteral("carteRemboursement"),
+                                       texteMontantArrondi(MontantMineur(r.montantEnc, decimales)), vert,
+                                       detail, r.date ? texteDateCourte(*r.date) : QString(), parent);
                                },
                                corps),
                            1);

@@ -23,8 +23,11 @@ public:
 
 private:
     void construire(Lecteur& l) override;
-    QWidget*
-    corpsDette(Lecteur& l, const QString& boutiqueId, const AppFournisseur& fournisseur, bool peutRembourser);
+    QWidget* corpsDette(Lecteur& l,
+                        const QString& boutiqueId,
+                        const AppFournisseur& fournisseur,
+                        bool peutRembourser,
+                        int decimales);
     std::optional<Ecriture> ecritureRemboursement() override;
 
     QString m_fournisseurId;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -19,7 +20,7 @@
 namespace
 {
 // The supplier's name and, on the right, its balance in bold red; the click is the caller's.
-QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
+QPushButton* ligneDette(const AppFournisseur& f, int decimales, QWidget* parent)
 {
     auto* ligne = new BoutonCarte(parent);
     ligne->setObjectName(QStringLiteral("ligneDette"));
@@ -35,7 +36,7 @@ QPushButton* ligneDette(const AppFournisseur& f, QWidget* parent)
     nom->setAttribute(Qt::WA_TransparentForMouseEvents);
     appliquerStyleTexte(nom, AppTextStyles::texteCourant().avecGraisse(QFont::Medium));
     disposition->addWidget(nom, 1);
-    auto* solde = new QLabel(texteMontantArrondi(f.soldeDetteEnc.versReel()), ligne);
+    auto* solde = new QLabel(texteMontantArrondi(MontantMineur(f.soldeDetteEnc, decimales)), ligne);
     solde->setObjectName(QStringLiteral("soldeDette"));
     solde->setAttribute(Qt::WA_TransparentForMouseEvents);
     solde->setStyleSheet(
@@ -67,20 +68,28 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
     const std::optional<Acces> acces = lireAcces(l);
     if (!acces)
         return;
-    QList<AppFournisseur> endettes;
-    for (const AppFournisseur& f :
-         l.watch(fournisseursBoutiqueProvider(acces->boutique)).valeur().value_or(QList<AppFournisseur>{}))
-        if (f.soldeDetteEnc.versReel() > 0)
-            endettes.append(f);
-    std::stable_sort(endettes.begin(), endettes.end(), [](const AppFournisseur& a, const AppFournisseur& b) {
-        return a.soldeDetteEnc.versReel() > b.soldeDetteEnc.versReel();
-    });
-    ListSearchField* recherche = recherchePour(std::optional(endettes), acces->boutique);
+    const std::optional<int> decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
+    std::optional<QList<AppFournisseur>> endettes;
+    if (decimales) {
+        const auto solde = [d = *decimales](const AppFournisseur& f) {
+            return MontantMineur(f.soldeDetteEnc, d);
+        };
+        endettes.emplace();
+        for (const AppFournisseur& f : l.watch(fournisseursBoutiqueProvider(acces->boutique))
+                                           .valeur()
+                                           .value_or(QList<AppFournisseur>{}))
+            if (solde(f).estPositif())
+                endettes->append(f);
+        std::stable_sort(
+            endettes->begin(), endettes->end(),
+            [&solde](const AppFournisseur& a, const AppFournisseur& b) { return solde(a) > solde(b); });
+    }
+    ListSearchField* recherche = recherchePour(endettes, acces->boutique);
     if (!recherche)
         return;
     recherche->definirElements<AppFournisseur>(
-        endettes, [](const AppFournisseur& f) { return f.raisonSociale; },
-        [this](const QList<AppFournisseur>& retenus) -> QWidget* {
+        *endettes, [](const AppFournisseur& f) { return f.raisonSociale; },
+        [this, d = *decimales](const QList<AppFournisseur>& retenus) -> QWidget* {
             auto* modele = new ModeleListe<AppFournisseur>([](const AppFournisseur& f) { return f.id; },
                                                            [](const AppFournisseur& f, int role) {
                                                                return role == Qt::DisplayRole
@@ -89,9 +98,9 @@ void DettesFournisseursListScreen::construire(Lecteur& l)
                                                            });
             modele->remplacer(retenus);
             auto* liste = new VueListeCartes(
-                nullptr, [this, modele](const QModelIndex& index, QWidget* parent) -> QWidget* {
+                nullptr, [this, modele, d](const QModelIndex& index, QWidget* parent) -> QWidget* {
                     const AppFournisseur& f = modele->ligne(index.row());
-                    QPushButton* ligne = ligneDette(f, parent);
+                    QPushButton* ligne = ligneDette(f, d, parent);
                     const QString id = f.id;
                     connect(ligne, &QPushButton::clicked, this, [this, id] {
                         this->conteneur()

@@ -7,12 +7,9 @@
 #include "app/data/models/app_remboursement_dette.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
-#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
-#include "platform/state/conteneur.h"
-#include "platform/values/erreur.h"
 
 DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
                                                        QWidget* parent,
@@ -24,8 +21,7 @@ DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
     setWindowTitle(QStringLiteral("Enregistrer un remboursement"));
     auto* disposition = new QVBoxLayout(this);
     ajouterTitreDialogue(this, disposition);
-    auto* soldeActuel = new QLabel(
-        QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde.versNombre().versReel()), this);
+    auto* soldeActuel = new QLabel(QStringLiteral("Solde actuel : ") + texteMontantArrondi(solde), this);
     soldeActuel->setObjectName(QStringLiteral("soldeActuel"));
     appliquerStyleTexte(soldeActuel, AppTextStyles::texteCourant());
     disposition->addWidget(soldeActuel);
@@ -62,16 +58,6 @@ QString DialogueRemboursementDette::mode() const
     return m_mode->currentData().toString();
 }
 
-QCoro::Task<int> DialogueRemboursementDette::decimalesBoutique(Conteneur* conteneur)
-{
-    try {
-        QCoro::Task<int> lecture = conteneur->attendre(decimalesDeviseBoutiqueProvider);
-        co_return co_await std::move(lecture);
-    } catch (...) {
-        co_return 0;
-    }
-}
-
 std::optional<QString> DialogueRemboursementDette::notes() const
 {
     const QString texte = m_champNotes->texte().trimmed();
@@ -80,19 +66,15 @@ std::optional<QString> DialogueRemboursementDette::notes() const
 
 void DialogueRemboursementDette::valider()
 {
-    const std::optional<Nombre> montant = lireNombrePoint(m_champMontant->texte());
+    const std::optional<Nombre> montant = lireMontantPositif(m_champMontant->texte(), m_solde.decimales());
+    const std::optional<MontantMineur> saisi =
+        montant ? std::optional(MontantMineur(*montant, m_solde.decimales())) : std::nullopt;
     QString erreur;
-    std::optional<MontantMineur> saisi;
-    try {
-        if (montant)
-            saisi = MontantMineur(*montant, m_solde.decimales());
-    } catch (const ErreurValeur&) {
-    }
-    if (!saisi || !saisi->estPositif())
+    if (!saisi)
         erreur = QStringLiteral("Saisissez un montant valide.");
     else if (*saisi > m_solde)
-        erreur = QStringLiteral("Le montant dépasse le solde actuel (") +
-                 texteMontantArrondi(m_solde.versNombre().versReel()) + QStringLiteral(").");
+        erreur = QStringLiteral("Le montant dépasse le solde actuel (") + texteMontantArrondi(m_solde) +
+                 QStringLiteral(").");
     if (!erreur.isEmpty()) {
         m_erreur->setText(erreur);
         m_erreur->show();

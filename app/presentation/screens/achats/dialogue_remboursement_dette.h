@@ -4,13 +4,11 @@
 
 #include <QDialog>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 
 class AppTextField;
-class Conteneur;
 class QComboBox;
 class QLabel;
 
@@ -28,9 +26,6 @@ public:
     DialogueRemboursementDette(MontantMineur solde,
                                QWidget* parent = nullptr,
                                bool avertissementCaisse = true);
-
-    // The decimals of the active shop's currency that the balance is counted in; 0 when unreadable.
-    static QCoro::Task<int> decimalesBoutique(Conteneur* conteneur);
 
     Nombre montant() const { return m_montant; }
     QString mode() const;

@@ -12,6 +12,7 @@
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/clients/client_repository.h"
+#include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/models/app_user_profile.h"
@@ -59,9 +60,9 @@ QDateTime dateOuOrigine(const std::optional<QDateTime>& date)
     return date.value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
 }
 
-double resteDu(const AppVenteResume& vente)
+MontantMineur resteDu(const AppVenteResume& vente, int decimales)
 {
-    return vente.totalTtc.versReel() - vente.montantReellementPaye().versReel();
+    return MontantMineur(vente.totalTtc, decimales) - vente_champs::montantPaye(vente, decimales);
 }
 
 // A folded section: its title button and its body, shown while open; the open state is kept by the
@@ -117,10 +118,12 @@ void CreanceDetailScreen::construire(Lecteur& l)
             .valeur()
             .value_or(std::nullopt);
     const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (!client || !permissions.aDonnee()) {
+    const std::optional<int> decimales = decimalesDevise(l);
+    if (!client || !permissions.aDonnee() || !decimales) {
         remplacerCorps(pageChargement(this));
         return;
     }
+    m_decimales = *decimales;
     const std::optional<AppUserProfile> profil = profilCourant(l.watch(currentUserProfileProvider));
     const std::optional<AppTypeCompte> type =
         profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
@@ -149,7 +152,7 @@ QWidget* CreanceDetailScreen::corps(Lecteur& l,
     QVBoxLayout* colonne = c.colonne;
     colonne->addWidget(texte(client.nom, QStringLiteral("nomClient"), AppTextStyles::titre(), contenu));
 
-    const double solde = client.soldeCreanceEnc.versReel();
+    const MontantMineur solde(client.soldeCreanceEnc, m_decimales);
     colonne->addWidget(
         boiteSolde(QStringLiteral("Solde de créance"), QStringLiteral("soldeCreance"), solde, contenu));
 
@@ -200,8 +203,9 @@ QWidget* CreanceDetailScreen::sectionVentes(QWidget* parent)
         auto* dansLigne = new QVBoxLayout(ligne);
         dansLigne->addWidget(texte(vente.numeroAffiche(), QStringLiteral("numeroVente"),
                                    AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
-        dansLigne->addWidget(texte(QStringLiteral("Solde restant : ") + texteMontantArrondi(resteDu(vente)),
-                                   QStringLiteral("resteVente"), AppTextStyles::texteLeger(), ligne));
+        dansLigne->addWidget(
+            texte(QStringLiteral("Solde restant : ") + texteMontantArrondi(resteDu(vente, m_decimales)),
+                  QStringLiteral("resteVente"), AppTextStyles::texteLeger(), ligne));
         lignes->addWidget(ligne);
     }
     colonne->addWidget(liste);
@@ -239,7 +243,7 @@ QWidget* CreanceDetailScreen::sectionHistorique(Lecteur& l,
         ligne->setAccessibleName(r.id);
         auto* disposition = new QHBoxLayout(ligne);
         auto* textes = new QVBoxLayout;
-        textes->addWidget(texteColore(texteMontantArrondi(r.montantEnc.versReel()),
+        textes->addWidget(texteColore(texteMontantArrondi(MontantMineur(r.montantEnc, m_decimales)),
                                       QStringLiteral("montantRemboursement"), vert, ligne));
         textes->addWidget(texte(libelleModeRemboursementDette(r.mode), QStringLiteral("modeRemboursement"),
                                 AppTextStyles::texteLeger(), ligne));
@@ -295,7 +299,7 @@ QCoro::Task<> CreanceDetailScreen::lireVentes(QString boutiqueId)
     m_ventesLues = int(lues.size());
     m_ventes.clear();
     for (const AppVenteResume& vente : lues)
-        if (vente.clientId == m_clientId && resteDu(vente) > 0)
+        if (vente.clientId == m_clientId && resteDu(vente, m_decimales).estPositif())
             m_ventes.append(vente);
     std::stable_sort(m_ventes.begin(), m_ventes.end(), [](const AppVenteResume& a, const AppVenteResume& b) {
         return dateOuOrigine(a.date) > dateOuOrigine(b.date);

@@ -43,6 +43,8 @@ private:
     QCoro::Task<> genererRecu(AppRemboursementDette remboursement, AppClient client);
 
     QString m_clientId;
+    // The decimals of the shop's currency, known before the body is built.
+    int m_decimales = 0;
     EtatVentes m_etatVentes = EtatVentes::aLire;
     QList<AppVenteResume> m_ventes;
     int m_ventesLues = 0;

@@ -8,6 +8,7 @@
 
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/clients/creances_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -29,7 +30,7 @@ QLabel* libelle(const QString& texte, const QString& nom, const StyleTexte& styl
 }
 
 // The wallet in red, the name and phone, and on the right the receivable in bold red.
-QPushButton* ligneCreance(const AppClient& c, QWidget* parent)
+QPushButton* ligneCreance(const AppClient& c, int decimales, QWidget* parent)
 {
     auto* ligne = new BoutonCarte(parent);
     ligne->setObjectName(QStringLiteral("ligneCreance"));
@@ -53,8 +54,8 @@ QPushButton* ligneCreance(const AppClient& c, QWidget* parent)
         colonne->addWidget(
             libelle(*c.telephone, QStringLiteral("telephoneClient"), AppTextStyles::texteLeger(), ligne));
     disposition->addLayout(colonne, 1);
-    QLabel* solde = libelle(texteMontantArrondi(c.soldeCreanceEnc.versReel()), QStringLiteral("soldeCreance"),
-                            AppTextStyles::texteCourant(), ligne);
+    QLabel* solde = libelle(texteMontantArrondi(MontantMineur(c.soldeCreanceEnc, decimales)),
+                            QStringLiteral("soldeCreance"), AppTextStyles::texteCourant(), ligne);
     solde->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 700;").arg(CouleursApp::nomCss(CouleursApp::erreur)));
     disposition->addWidget(solde);
@@ -84,10 +85,11 @@ void CreancesListScreen::construire(Lecteur& l)
     const std::optional<Acces> acces = lireAcces(l);
     if (!acces)
         return;
+    const int decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur().value_or(0);
     QList<AppClient> clients =
         l.watch(clientsAvecCreanceProvider(acces->boutique)).valeur().value_or(QList<AppClient>{});
-    std::stable_sort(clients.begin(), clients.end(), [](const AppClient& a, const AppClient& b) {
-        return a.soldeCreanceEnc.versReel() > b.soldeCreanceEnc.versReel();
+    std::stable_sort(clients.begin(), clients.end(), [decimales](const AppClient& a, const AppClient& b) {
+        return MontantMineur(a.soldeCreanceEnc, decimales) > MontantMineur(b.soldeCreanceEnc, decimales);
     });
     ListSearchField* recherche = recherchePour(std::optional(clients), acces->boutique);
     if (!recherche)
@@ -98,7 +100,7 @@ void CreancesListScreen::construire(Lecteur& l)
             return QStringList{c.nom, c.prenom.value_or(QString()), c.telephone.value_or(QString())}.join(
                 QLatin1Char(' '));
         },
-        [this](const QList<AppClient>& retenus) -> QWidget* {
+        [this, decimales](const QList<AppClient>& retenus) -> QWidget* {
             auto* modele =
                 new ModeleListe<AppClient>([](const AppClient& c) { return c.id; },
                                            [](const AppClient& c, int role) {
@@ -106,9 +108,9 @@ void CreancesListScreen::construire(Lecteur& l)
                                            });
             modele->remplacer(retenus);
             auto* liste = new VueListeCartes(
-                nullptr, [this, modele](const QModelIndex& index, QWidget* parent) -> QWidget* {
+                nullptr, [this, modele, decimales](const QModelIndex& index, QWidget* parent) -> QWidget* {
                     const AppClient& c = modele->ligne(index.row());
-                    QPushButton* ligne = ligneCreance(c, parent);
+                    QPushButton* ligne = ligneCreance(c, decimales, parent);
                     const QString id = c.id;
                     connect(ligne, &QPushButton::clicked, this, [this, id] {
                         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/creances/") + id);

@@ -110,8 +110,9 @@ QCoro::Task<> CreateChargeScreen::_enregistrerPaiement()
 {
     if (m_paiementEnCours)
         co_return;
-    const std::optional<Nombre> montant = lireNombrePoint(m_montantPaiement->texte().trimmed());
-    if (!montant || !(montant->versReel() > 0)) {
+    const std::optional<Nombre> montant =
+        lireMontantPositif(m_montantPaiement->texte(), m_decimales.value_or(0));
+    if (!montant) {
         definirMessage(m_erreurPaiement, QStringLiteral("Saisissez un montant positif."));
         co_return;
     }

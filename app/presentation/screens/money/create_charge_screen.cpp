@@ -16,6 +16,7 @@
 #include "app/domain/finance/vocabulaire_charges.h"
 #include "app/presentation/providers/achats/reception_repository_provider.h"
 #include "app/presentation/providers/money/charge_repository_provider.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
@@ -84,6 +85,7 @@ CreateChargeScreen::CreateChargeScreen(Conteneur& conteneur, std::optional<AppCh
     construireFormulaire(m_formulaire, cadre.colonne);
     partie([this](Lecteur& l) {
         m_permis = permissionStock(l, QStringLiteral("saisir_charges_globales"), QStringLiteral("finance"));
+        m_decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
         mettreAJourEtat();
     });
     lancerDetache(_charger(), this);
@@ -217,7 +219,7 @@ void CreateChargeScreen::construireDocumentLie(QWidget* contenu, QVBoxLayout* co
 
 void CreateChargeScreen::mettreAJourEtat()
 {
-    const bool pret = m_permis.has_value() && !m_chargement;
+    const bool pret = m_permis.has_value() && m_decimales.has_value() && !m_chargement;
     m_pageChargement->setVisible(!pret);
     m_restreint->setVisible(pret && !*m_permis);
     m_formulaire->setVisible(pret && *m_permis);
@@ -339,8 +341,8 @@ QCoro::Task<> CreateChargeScreen::_enregistrer()
         definirMessage(m_erreur, QStringLiteral("Le libellé est obligatoire."));
         co_return;
     }
-    const std::optional<Nombre> montant = lireNombrePoint(m_montant->texte().trimmed());
-    if (!montant || !(montant->versReel() > 0)) {
+    const std::optional<Nombre> montant = lireMontantPositif(m_montant->texte(), m_decimales.value_or(0));
+    if (!montant) {
         definirMessage(m_erreur, QStringLiteral("Saisissez un montant valide."));
         co_return;
     }

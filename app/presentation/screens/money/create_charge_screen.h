@@ -68,6 +68,7 @@ private:
     QList<AppPaiementCharge> m_paiements;
     Abonnement m_suiviPaiements;
     std::optional<bool> m_permis;
+    std::optional<int> m_decimales; // of the shop's currency, once read
     bool m_chargement = true;
     bool m_envoiEnCours = false;
     bool m_paiementEnCours = false;

@@ -45,6 +45,7 @@ CreateMouvementTresorerieScreen::CreateMouvementTresorerieScreen(Conteneur& cont
     partie([this](Lecteur& l) {
         m_permis = permissionStock(l, QStringLiteral("gerer_tresorerie"), QStringLiteral("finance"));
         const std::optional<AppConfigTva> config = l.watch(configTvaProvider).valeur();
+        m_decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
         const AppConfigTva tva = config.value_or(AppConfigTva{});
         m_tva = tva.tvaActive || tva.modePrixVerrouille;
         mettreAJourEtat();
@@ -140,7 +141,7 @@ void CreateMouvementTresorerieScreen::construireFormulaire(QWidget* contenu)
 
 void CreateMouvementTresorerieScreen::mettreAJourEtat()
 {
-    const bool pret = m_permis.has_value() && !m_chargement;
+    const bool pret = m_permis.has_value() && m_decimales.has_value() && !m_chargement;
     m_pageChargement->setVisible(!pret);
     m_restreint->setVisible(pret && !*m_permis);
     m_formulaire->setVisible(pret && *m_permis);
@@ -225,8 +226,8 @@ QCoro::Task<> CreateMouvementTresorerieScreen::_enregistrer()
 {
     if (m_envoiEnCours)
         co_return;
-    const std::optional<Nombre> montant = lireNombrePoint(m_montant->texte().trimmed());
-    if (!montant || !(montant->versReel() > 0)) {
+    const std::optional<Nombre> montant = lireMontantPositif(m_montant->texte(), m_decimales.value_or(0));
+    if (!montant) {
         definirMessage(m_erreur, QStringLiteral("Saisissez un montant positif."));
         co_return;
     }

@@ -49,6 +49,7 @@ private:
     std::optional<QString> m_reception;
     bool m_tva = false;
     std::optional<bool> m_permis;
+    std::optional<int> m_decimales; // of the shop's currency, once read
     bool m_chargement = true;
     bool m_envoiEnCours = false;
     AppelReessayable m_appel;

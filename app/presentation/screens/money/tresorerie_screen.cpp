@@ -1,7 +1,6 @@
 #include "app/presentation/screens/money/tresorerie_screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/utils/motifs_tresorerie.h"
 #include "app/data/sources/session_providers.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -34,6 +34,7 @@
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -44,9 +45,9 @@ QDateTime momentDeTri(const AppMouvementTresorerie& m)
     return m.modifTimestamp.value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
 }
 
-QString texteEntier(double montant)
+QString texteEntier(Nombre montant, int decimales)
 {
-    return QString::number(std::llround(montant));
+    return QString::number(MontantMineur(montant, decimales).arrondiEntier());
 }
 } // namespace
 
@@ -90,7 +91,8 @@ void TresorerieScreen::construire(Lecteur& l)
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     const std::optional<bool> permis =
         permissionStock(l, QStringLiteral("voir_tableau_bord_financier"), QStringLiteral("finance"));
-    if (!boutique || !permis) {
+    const std::optional<int> decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
+    if (!boutique || !permis || !decimales) {
         m_ajouter->hide();
         fermerListe();
         if (m_genreCorps != QStringLiteral("chargement"))
@@ -106,6 +108,7 @@ void TresorerieScreen::construire(Lecteur& l)
                            QStringLiteral("restreint"));
         return;
     }
+    m_decimales = *decimales;
     m_ajouter->show();
     m_ajouter->raise();
     installerListe(*boutique);
@@ -125,27 +128,27 @@ void TresorerieScreen::suivreSolde(const QString& boutiqueId)
 {
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
     QPointer<TresorerieScreen> moi(this);
-    m_solde = 0;
-    m_suiviSolde = documents->ecouter(documents->document(QStringLiteral("boutiques/") + boutiqueId))
-                       .ecouter(
-                           [moi](const InstantaneDocument& boutique) {
-                               if (!moi)
-                                   return;
-                               const Valeur& solde =
-                                   boutique.donnees().valeur(QStringLiteral("solde_bancaire_enc"));
-                               moi->afficherSolde(solde.estNombre() ? solde.versReel() : 0);
-                           },
-                           [moi](std::exception_ptr) {
-                               if (moi)
-                                   moi->afficherSolde(0);
-                           });
+    m_solde = Nombre(0);
+    m_suiviSolde =
+        documents->ecouter(documents->document(QStringLiteral("boutiques/") + boutiqueId))
+            .ecouter(
+                [moi](const InstantaneDocument& boutique) {
+                    if (!moi)
+                        return;
+                    const Valeur& solde = boutique.donnees().valeur(QStringLiteral("solde_bancaire_enc"));
+                    moi->afficherSolde(solde.estNombre() ? Nombre::depuisValeur(solde) : Nombre(0));
+                },
+                [moi](std::exception_ptr) {
+                    if (moi)
+                        moi->afficherSolde(Nombre(0));
+                });
 }
 
-void TresorerieScreen::afficherSolde(double solde)
+void TresorerieScreen::afficherSolde(Nombre solde)
 {
     m_solde = solde;
     if (m_soldeTexte)
-        m_soldeTexte->setText(texteEntier(m_solde));
+        m_soldeTexte->setText(texteEntier(m_solde, m_decimales));
 }
 
 void TresorerieScreen::fermerListe()
@@ -179,8 +182,8 @@ QWidget* TresorerieScreen::corpsListe()
     solde->setContentsMargins(16, 12, 16, 12);
     solde->addWidget(texteEcran(QStringLiteral("Solde bancaire"), QStringLiteral("titreSolde"),
                                 AppTextStyles::texteLeger(), carte));
-    m_soldeTexte =
-        texteEcran(texteEntier(m_solde), QStringLiteral("soldeBancaire"), AppTextStyles::titre(), carte);
+    m_soldeTexte = texteEcran(texteEntier(m_solde, m_decimales), QStringLiteral("soldeBancaire"),
+                              AppTextStyles::titre(), carte);
     solde->addWidget(m_soldeTexte);
     colonne->addWidget(carte);
     colonne->addWidget(texteEcran(QStringLiteral("Historique des mouvements"),
@@ -262,7 +265,7 @@ QWidget* TresorerieScreen::ligne(const AppMouvementTresorerie& m, QWidget* paren
                       1);
     const bool sortie = m.type == QLatin1String("sortie");
     QLabel* montant = texteEcran((sortie ? QStringLiteral("-") : QStringLiteral("+")) +
-                                     texteEntier(m.montantEnc.versReel()),
+                                     texteEntier(m.montantEnc, m_decimales),
                                  QStringLiteral("montantMouvement"),
                                  AppTextStyles::texteCourant()
                                      .avecGraisse(QFont::Bold)

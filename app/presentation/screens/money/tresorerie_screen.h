@@ -11,6 +11,7 @@
 #include "app/presentation/widgets/suivi_liste_paginee.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
+#include "platform/values/nombre.h"
 
 class ListSearchField;
 class MessageRechercheLimitee;
@@ -44,12 +45,13 @@ private:
     void remplacerCorps(QWidget* corps, QString genre);
     QWidget* corpsListe();
     void afficherMouvements();
-    void afficherSolde(double solde);
+    void afficherSolde(Nombre solde);
     QWidget* ligne(const AppMouvementTresorerie& mouvement, QWidget* parent) const;
 
     SuiviListePaginee<AppMouvementTresorerie> m_suiviListe;
     Abonnement m_suiviSolde;
-    double m_solde = 0;
+    Nombre m_solde;      // as stored
+    int m_decimales = 0; // of the shop's currency
 
     QHBoxLayout* m_barre = nullptr;
     QVBoxLayout* m_zoneCorps = nullptr;

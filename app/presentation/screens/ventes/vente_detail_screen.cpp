@@ -15,6 +15,7 @@
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/providers/vente_repository_provider.h"
 #include "app/core/repositories/agenda/prestation_repository.h"
+#include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
@@ -32,6 +33,7 @@
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/agenda/prestation_repository_provider.h"
+#include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -185,12 +187,14 @@ void VenteDetailScreen::construire(Lecteur& l)
     };
     m_droits = {droit("creer_vente", "caisse"), droit("annuler_rembourser_vente", "caisse"),
                 droit("confirmer_livraison", "stock"), droit("gerer_prestations", "services_rdv")};
-    if (!boutique) {
+    const std::optional<int> decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
+    if (!boutique || !decimales) {
         m_boutique.reset();
         remplacerCorps(pageChargement(this));
         return;
     }
     m_boutique = boutique;
+    m_decimales = *decimales;
     if (!m_clientsDemandes) {
         m_clientsDemandes = true;
         lancerDetache(chargerClients(*boutique), this);
@@ -364,7 +368,8 @@ QWidget* VenteDetailScreen::blocsVente(const AppVenteResume& v)
     } else {
         totaux << QStringLiteral("Total : ") + deuxDecimales(v.totalTtc);
     }
-    totaux << QStringLiteral("Payé : ") + deuxDecimales(v.montantReellementPaye());
+    totaux << QStringLiteral("Payé : ") +
+                  deuxDecimales(vente_champs::montantPaye(v, m_decimales).versNombre());
     for (const QString& ligne : totaux)
         colonne->addWidget(texte(ligne, QStringLiteral("ligneTotal"), page));
 
@@ -478,7 +483,7 @@ QWidget* VenteDetailScreen::carteLigne(const AppVenteResume& v, int rang)
     const Nombre remise = nombreDe(ligne, QStringLiteral("remise_ligne"));
     QString detail =
         commeStocke(ligne.valeur(QStringLiteral("qte"))) + QStringLiteral(" × ") + sansDecimales(prix);
-    if (remise > Nombre(0))
+    if (MontantMineur(remise, m_decimales).estPositif())
         detail += QStringLiteral(" − ") + sansDecimales(remise);
     gauche->addWidget(texte(detail, QStringLiteral("detailLigne"), carte, AppTextStyles::texteLeger()));
     const Valeur location = ligne.valeur(QStringLiteral("statut_location"));

@@ -96,6 +96,7 @@ private:
     QString m_venteId;
     bool m_idValide = true;
     std::optional<QString> m_boutique;
+    int m_decimales = 0; // of the shop's currency
     std::optional<QString> m_uid;
     Droits m_droits;
     bool m_occupe = false;
