@@ -9,6 +9,8 @@
 //    that selects a tenth of the collection and one that selects all of it: in the store itself
 //    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
 //    document;
+//  - the read of the whole collection by the client kit over REST (:runQuery, decoded into values)
+//    against the store's own in-process read of the same documents;
 //  - the latency of a commit of one small write;
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
@@ -30,6 +32,11 @@
 
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
+#include "platform/cloud/client_documents_rest.h"
+#include "platform/cloud/options_cloud.h"
+#include "platform/cloud/references_cloud.h"
+#include "platform/cloud/requete_cloud.h"
+#include "platform/cloud/transport_http.h"
 #include "platform/postgres/base_postgres.h"
 #include "platform/postgres/base_sqlite.h"
 #include "platform/sqlite/connexion_sqlite.h"
@@ -321,6 +328,41 @@ int main(int argc, char** argv)
         }
         comparer(":runQuery (HTTP, bout en bout)", mesurer(http), "GET d'un document (HTTP)", mesurer(get));
     }
+    // The whole collection: the client kit's read over REST beside the store's own read.
+    std::printf("lecture de toute la collection (%d documents)\n", nDocuments);
+    OptionsCloud optionsCloud;
+    optionsCloud.urlBackend = serveur.url();
+    optionsCloud.projet = QStringLiteral("bench");
+    TransportHttp transport(600000);
+    ClientDocumentsRest kit(optionsCloud, transport,
+                            [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); });
+    const int lectures = std::max(3, repetitions / 10);
+    RequeteStructuree tout;
+    tout.collectionId = QStringLiteral("ventes");
+    std::vector<double> magasinTout;
+    for (int i = 0; i < lectures; ++i)
+        serveur.executer([&](ServeurBackend& s) {
+            QElapsedTimer c;
+            c.start();
+            if (s.magasin().executer(QStringLiteral("bench"), tout).documents.size() != nDocuments)
+                std::fprintf(stderr, "lecture incomplète dans le magasin\n");
+            magasinTout.push_back(double(c.nsecsElapsed()) / 1e6);
+        });
+    std::vector<double> restTout;
+    for (int i = 0; i < lectures; ++i) {
+        chrono.restart();
+        QCoro::Task<std::vector<DocumentDistant>> lecture =
+            kit.executer(RequeteCloud(RefCollection(QStringLiteral("ventes"))));
+        const std::vector<DocumentDistant> lus = QCoro::waitFor(std::move(lecture));
+        restTout.push_back(double(chrono.nsecsElapsed()) / 1e6);
+        if (lus.size() != size_t(nDocuments)) {
+            std::fprintf(stderr, "lecture REST incomplète : %zu documents\n", lus.size());
+            return 1;
+        }
+    }
+    comparer("client REST (:runQuery, décodé)", mesurer(restTout), "magasin (dans le processus)",
+             mesurer(magasinTout));
+
     const auto [rss, pic] = memoire();
     std::printf("mémoire du processus (serveur compris) après les requêtes : %.0f Mio (pic %.0f Mio)\n", rss,
                 pic);

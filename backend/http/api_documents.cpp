@@ -24,11 +24,16 @@ struct ApiDocuments::Cible {
 namespace
 {
 
-ReponseHttp json(const Json& j)
+ReponseHttp json(QByteArray texte)
 {
     ReponseHttp r;
-    r.corps = QByteArray::fromStdString(j.dump());
+    r.corps = std::move(texte);
     return r;
+}
+
+ReponseHttp json(const Json& j)
+{
+    return json(QByteArray::fromStdString(j.dump()));
 }
 
 // The answer of :commit.
@@ -274,7 +279,7 @@ ReponseHttp ApiDocuments::lire(const Cible& c, const RequeteHttp& r, const Appel
         m_magasin.lire(c.projet, c.chemin, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     if (!doc)
         introuvable(QStringLiteral("Document « %1 » introuvable.").arg(nomDocument(c.projet, c.chemin)));
-    return json(codec_rest::document(c.projet, *doc, masque));
+    return json(codec_rest::texteDocument(c.projet, *doc, masque));
 }
 
 ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -302,22 +307,24 @@ ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const App
     ResultatRequete res =
         m_magasin.executer(c.projet, q, transaction ? transactionDe(c, *transaction, a) : QByteArray());
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
-    Json reponse = Json::object();
-    QString suivant;
+    QByteArray suivant;
     if (taille > 0 && res.documents.size() > taille) {
         res.documents.resize(taille);
-        suivant =
-            QString::fromLatin1(res.documents.back().chemin.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+        suivant = res.documents.back().chemin.toUtf8().toBase64(QByteArray::Base64UrlEncoding);
     }
+    QByteArray reponse = "{";
     if (!res.documents.isEmpty()) {
-        Json docs = Json::array();
-        for (const DocumentStocke& d : res.documents)
-            docs.push_back(codec_rest::document(c.projet, d, masque));
-        reponse["documents"] = docs;
+        reponse += "\"documents\":[";
+        for (const DocumentStocke& d : res.documents) {
+            codec_rest::ecrireDocument(reponse, c.projet, d, masque);
+            reponse += ',';
+        }
+        reponse.back() = ']';
     }
     if (!suivant.isEmpty())
-        reponse["nextPageToken"] = suivant.toStdString();
-    return json(reponse);
+        reponse += ",\"nextPageToken\":\"" + suivant + '"'; // follows the documents
+    reponse += '}';
+    return json(std::move(reponse));
 }
 
 ReponseHttp ApiDocuments::modifier(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -336,7 +343,8 @@ ReponseHttp ApiDocuments::modifier(const Cible& c, const RequeteHttp& r, const A
         m_acces.verifierEcriture(a, c.projet, chemin, avant, apres);
     });
     const auto doc = m_magasin.lire(c.projet, c.chemin);
-    return json(codec_rest::document(c.projet, *doc, masqueParametres(r, QStringLiteral("mask.fieldPaths"))));
+    return json(
+        codec_rest::texteDocument(c.projet, *doc, masqueParametres(r, QStringLiteral("mask.fieldPaths"))));
 }
 
 ReponseHttp ApiDocuments::creer(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -359,7 +367,8 @@ ReponseHttp ApiDocuments::creer(const Cible& c, const RequeteHttp& r, const Appe
         m_acces.verifierEcriture(a, c.projet, chemin, avant, apres);
     });
     const auto doc = m_magasin.lire(c.projet, e.chemin);
-    return json(codec_rest::document(c.projet, *doc, masqueParametres(r, QStringLiteral("mask.fieldPaths"))));
+    return json(
+        codec_rest::texteDocument(c.projet, *doc, masqueParametres(r, QStringLiteral("mask.fieldPaths"))));
 }
 
 ReponseHttp ApiDocuments::supprimer(const Cible& c, const RequeteHttp& r, const Appelant& a)

@@ -567,40 +567,62 @@ QString texteHorodatage(const Horodatage& h)
     return h.versRfc3339();
 }
 
+namespace
+{
+
+// The fields a mask keeps.
+Carte champsMasques(const Carte& champs, const QList<CheminChamp>& masque)
+{
+    Carte gardes;
+    for (const CheminChamp& c : masque)
+        if (const Valeur* v = champs.trouverChemin(c.segments))
+            gardes.definirChemin(c.segments, *v);
+    return gardes;
+}
+
+} // namespace
+
 Json document(const QString& projet,
               const DocumentStocke& doc,
               const std::optional<QList<CheminChamp>>& masque)
 {
     Json j = Json::object();
     j["name"] = nomDocument(projet, doc.chemin).toStdString();
-    Carte champs;
-    if (masque) {
-        for (const CheminChamp& c : *masque)
-            if (const Valeur* v = doc.champs.trouverChemin(c.segments))
-                champs.definirChemin(c.segments, *v);
-        if (!champs.estVide())
-            j["fields"] = champsVersJsonRest(champs);
-    } else if (!doc.champs.estVide()) {
-        j["fields"] = champsVersJsonRest(doc.champs);
-    }
+    const Carte champs = masque ? champsMasques(doc.champs, *masque) : doc.champs;
+    if (!champs.estVide())
+        j["fields"] = champsVersJsonRest(champs);
     j["createTime"] = texteHorodatage(doc.creation).toStdString();
     j["updateTime"] = texteHorodatage(doc.modification).toStdString();
     return j;
 }
 
-void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentStocke& doc)
+void ecrireDocument(QByteArray& sortie,
+                    const QString& projet,
+                    const DocumentStocke& doc,
+                    const std::optional<QList<CheminChamp>>& masque)
 {
     sortie += "{\"name\":";
     ecrireChaineJson(sortie, nomDocument(projet, doc.chemin).toUtf8());
-    if (!doc.champs.estVide()) {
+    const Carte masques = masque ? champsMasques(doc.champs, *masque) : Carte();
+    const Carte& champs = masque ? masques : doc.champs;
+    if (!champs.estVide()) {
         sortie += ",\"fields\":";
-        ecrireChampsJsonRest(sortie, doc.champs);
+        ecrireChampsJsonRest(sortie, champs);
     }
     sortie += ",\"createTime\":";
     ecrireChaineJson(sortie, texteHorodatage(doc.creation).toUtf8());
     sortie += ",\"updateTime\":";
     ecrireChaineJson(sortie, texteHorodatage(doc.modification).toUtf8());
     sortie += '}';
+}
+
+QByteArray texteDocument(const QString& projet,
+                         const DocumentStocke& doc,
+                         const std::optional<QList<CheminChamp>>& masque)
+{
+    QByteArray sortie;
+    ecrireDocument(sortie, projet, doc, masque);
+    return sortie;
 }
 
 } // namespace codec_rest

@@ -42,7 +42,14 @@ Json document(const QString& projet,
               const DocumentStocke& doc,
               const std::optional<QList<CheminChamp>>& masque = {});
 QString texteHorodatage(const Horodatage& h);
-// Appends the text of document(projet, doc), byte for byte, without building it.
-void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentStocke& doc);
+// Appends the text of document(projet, doc, masque), byte for byte, without building it.
+void ecrireDocument(QByteArray& sortie,
+                    const QString& projet,
+                    const DocumentStocke& doc,
+                    const std::optional<QList<CheminChamp>>& masque = {});
+// The text of document(projet, doc, masque).
+QByteArray texteDocument(const QString& projet,
+                         const DocumentStocke& doc,
+                         const std::optional<QList<CheminChamp>>& masque = {});
 
 } // namespace codec_rest

@@ -4,12 +4,15 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include <QCoroFuture>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/cloud/ecriture_cloud.h"
 #include "platform/cloud/entete_id_operation.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/options_cloud.h"
+#include "platform/cloud/reponse_documents_rest.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/cloud/transport_http.h"
 #include "platform/values/json_rest.h"
@@ -18,15 +21,6 @@ using Json = nlohmann::ordered_json;
 
 namespace
 {
-
-Json lireJson(const QByteArray& corps)
-{
-    Json j = Json::parse(corps.constData(), corps.constData() + corps.size(), nullptr, false);
-    if (j.is_discarded()) {
-        throw ErreurCloud(QStringLiteral("internal"), QStringLiteral("Réponse illisible du serveur."));
-    }
-    return j;
-}
 
 QByteArray texteJson(const Json& j)
 {
@@ -43,16 +37,35 @@ QString encoderChemin(const QString& chemin)
     return segments.join(QLatin1Char('/'));
 }
 
-} // namespace
+// Answers past this size are decoded on a worker thread.
+constexpr qsizetype tailleDecodageTravailleur = 256 * 1024;
 
-std::optional<Horodatage> dateModification(const Json& document)
+struct DocumentsDecodes {
+    std::vector<DocumentDistant> documents;
+    std::exception_ptr echec;
+};
+
+// Large answers are decoded on a worker, leaving the calling thread free meanwhile.
+QCoro::Task<std::vector<DocumentDistant>> decoderDocuments(QByteArray corps, qsizetype prefixe)
 {
-    const auto it = document.find("updateTime");
-    if (it == document.end() || !it->is_string()) {
-        return std::nullopt;
+    if (corps.size() < tailleDecodageTravailleur) {
+        co_return documentsDeRequete(corps, prefixe);
     }
-    return Horodatage::depuisRfc3339(QString::fromStdString(it->get<std::string>()));
+    QFuture<DocumentsDecodes> decodage = QtConcurrent::run([corps, prefixe] {
+        try {
+            return DocumentsDecodes{documentsDeRequete(corps, prefixe), {}};
+        } catch (...) {
+            return DocumentsDecodes{{}, std::current_exception()};
+        }
+    });
+    DocumentsDecodes d = co_await decodage;
+    if (d.echec) {
+        std::rethrow_exception(d.echec);
+    }
+    co_return std::move(d.documents);
 }
+
+} // namespace
 
 ClientDocumentsRest::ClientDocumentsRest(const OptionsCloud& options,
                                          TransportHttp& transport,
@@ -93,9 +106,9 @@ QCoro::Task<std::optional<DocumentDistant>> ClientDocumentsRest::lire(QString ch
             QStringLiteral("?transaction=") + QString::fromLatin1(QUrl::toPercentEncoding(transaction));
     }
     try {
-        const Json j = lireJson(co_await envoyer("GET", suffixe));
-        co_return DocumentDistant{chemin, j.contains("fields") ? champsDepuisJsonRest(j["fields"]) : Carte(),
-                                  dateModification(j)};
+        DocumentDistant d = documentDeLecture(co_await envoyer("GET", suffixe));
+        d.chemin = chemin;
+        co_return d;
     } catch (const ErreurCloud& e) {
         if (e.code() != QLatin1String("not-found")) {
             throw;
@@ -115,20 +128,10 @@ QCoro::Task<std::vector<DocumentDistant>> ClientDocumentsRest::executer(RequeteC
                                ? QString()
                                : QLatin1Char('/') + encoderChemin(requete.cheminParent());
     const bool inverser = requete.limiteAuxDerniers();
-    const Json reponse =
-        lireJson(co_await envoyer("POST", parent + QStringLiteral(":runQuery"), texteJson(corps)));
-    std::vector<DocumentDistant> documents;
-    const std::string prefixe = m_racineNoms.toStdString() + "/";
-    for (const Json& element : reponse) {
-        if (!element.contains("document")) {
-            continue;
-        }
-        const Json& d = element["document"];
-        const std::string nom = d["name"].get<std::string>();
-        documents.push_back({QString::fromStdString(nom.substr(prefixe.size())),
-                             d.contains("fields") ? champsDepuisJsonRest(d["fields"]) : Carte(),
-                             dateModification(d)});
-    }
+    const QByteArray reponse =
+        co_await envoyer("POST", parent + QStringLiteral(":runQuery"), texteJson(corps));
+    QCoro::Task<std::vector<DocumentDistant>> decodage = decoderDocuments(reponse, m_racineNoms.size() + 1);
+    std::vector<DocumentDistant> documents = co_await decodage;
     if (inverser) {
         std::reverse(documents.begin(), documents.end());
     }
@@ -143,8 +146,8 @@ QCoro::Task<qint64> ClientDocumentsRest::compter(RequeteCloud requete)
     const QString parent = requete.cheminParent().isEmpty()
                                ? QString()
                                : QLatin1Char('/') + encoderChemin(requete.cheminParent());
-    const Json reponse =
-        lireJson(co_await envoyer("POST", parent + QStringLiteral(":runAggregationQuery"), texteJson(corps)));
+    const Json reponse = jsonDeReponse(
+        co_await envoyer("POST", parent + QStringLiteral(":runAggregationQuery"), texteJson(corps)));
     for (const Json& element : reponse) {
         if (element.contains("result")) {
             co_return depuisJsonRest(element["result"]["aggregateFields"]["n"]).versEntier();
@@ -164,15 +167,16 @@ ClientDocumentsRest::valider(std::vector<EcritureCloud> ecritures, QString trans
     if (!transaction.isEmpty()) {
         corps["transaction"] = transaction.toStdString();
     }
-    const Json reponse =
-        lireJson(co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps), idOperation.toUtf8()));
+    const Json reponse = jsonDeReponse(
+        co_await envoyer("POST", QStringLiteral(":commit"), texteJson(corps), idOperation.toUtf8()));
     co_return Horodatage::depuisRfc3339(QString::fromStdString(reponse.value("commitTime", std::string())));
 }
 
 QCoro::Task<QString> ClientDocumentsRest::commencerTransaction()
 {
     const Json corps = {{"options", {{"readWrite", Json::object()}}}};
-    const Json j = lireJson(co_await envoyer("POST", QStringLiteral(":beginTransaction"), texteJson(corps)));
+    const Json j =
+        jsonDeReponse(co_await envoyer("POST", QStringLiteral(":beginTransaction"), texteJson(corps)));
     co_return QString::fromStdString(j.value("transaction", std::string()));
 }
 

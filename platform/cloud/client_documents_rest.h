@@ -1,30 +1,18 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
 #include <QCoroTask>
 #include <QString>
 
-#include "platform/values/horodatage.h"
-#include "platform/values/valeur.h"
+#include "platform/cloud/reponse_documents_rest.h"
 
 class RequeteCloud;
 class TransportHttp;
 struct EcritureCloud;
 struct OptionsCloud;
-
-// A document as the backend gave it: its path below the documents root and its fields.
-struct DocumentDistant {
-    QString chemin;
-    Carte champs;
-    std::optional<Horodatage> modification; // updateTime
-};
-
-// The updateTime of a Document resource, none when it has none.
-std::optional<Horodatage> dateModification(const nlohmann::ordered_json& document);
 
 // The one place where the kit's document reads, queries and commits go to the backend (document
 // REST v1). Requests carry the signed-in user's ID token when there is one.

@@ -18,9 +18,9 @@
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
 #include "platform/sqlite/travailleur_sqlite.h"
-#include "platform/values/json_rest.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/texte_erreur.h"
+#include "platform/values/texte_json_rest.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -112,7 +112,7 @@ CopieLocale::DocumentLocal lireLigne(RequeteSqlite& r)
     d.chemin = r.texte(0);
     if (!r.estNul(1)) {
         const QByteArray champs = r.texteUtf8(1);
-        d.champs = champsDepuisJsonRest(Json::parse(champs.constData(), champs.constData() + champs.size()));
+        d.champs = champsDepuisTexteJsonRest(champs);
     }
     if (!r.estNul(2)) {
         d.modification = Horodatage::depuisMicrosecondes(r.entier(2));
@@ -192,8 +192,7 @@ void ecrireDocument(ConnexionSqlite& c,
             return;
         }
     }
-    const QByteArray texte =
-        champs ? QByteArray::fromStdString(champsVersJsonRest(*champs).dump()) : QByteArray();
+    const QByteArray texte = champs ? texteChampsJsonRest(*champs) : QByteArray();
     const auto [parent, collection] = collectionDe(chemin);
     RequeteSqlite& r = c.requeteEnCache(
         QStringLiteral("INSERT OR REPLACE INTO documents (chemin, parent, collection, champs, "

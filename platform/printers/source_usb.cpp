@@ -2,7 +2,10 @@
 
 #include <libusb.h>
 
+#include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace
 {
@@ -77,6 +80,21 @@ std::optional<PoigneeImprimante> imprimanteFichier()
                              QStringLiteral("Imprimante fichier"));
 }
 
+// Runs on a worker: the file printer and the attached USB printers.
+SourceUsb::Listage lister()
+{
+    SourceUsb::Listage l;
+    if (const std::optional<PoigneeImprimante> fichier = imprimanteFichier())
+        l.poignees.append(*fichier);
+    try {
+        l.poignees += poigneesUsb(SourceUsb::enumerer());
+    } catch (const ErreurImprimante& e) {
+        if (l.poignees.isEmpty())
+            l.echec = e.message();
+    }
+    return l;
+}
+
 } // namespace
 
 QList<PoigneeImprimante> poigneesUsb(const QList<DescripteurUsb>& descripteurs)
@@ -144,40 +162,41 @@ SourceUsb::~SourceUsb() = default;
 QCoro::Task<> SourceUsb::demarrer(Rapport rapport)
 {
     m_rapport = std::move(rapport);
+    const int session = ++m_session;
     if (!m_minuterie) {
         m_minuterie = std::make_unique<QTimer>();
         m_minuterie->setInterval(intervalleMs);
-        QObject::connect(m_minuterie.get(), &QTimer::timeout, m_minuterie.get(), [this] {
-            try {
-                lister();
-            } catch (const ErreurImprimante&) {
-                // USB went away between two listings: the next one retries.
-            }
+        QObject::connect(m_minuterie.get(), &QTimer::timeout, m_minuterie.get(), [this] { relister(); });
+        m_listage = std::make_unique<QFutureWatcher<Listage>>();
+        QObject::connect(m_listage.get(), &QFutureWatcherBase::finished, m_listage.get(), [this] {
+            const Listage l = m_listage->result();
+            // A failure means USB went away between two listings: the next one retries.
+            if (l.echec.isEmpty() && m_rapport)
+                m_rapport(l.poignees);
         });
     }
-    lister();
+    QFuture<Listage> premier = QtConcurrent::run(&lister);
+    const Listage l = co_await premier;
+    if (session != m_session)
+        co_return; // stopped or started again meanwhile
+    if (!l.echec.isEmpty())
+        throw ErreurImprimante(l.echec);
+    if (m_rapport)
+        m_rapport(l.poignees);
     m_minuterie->start();
-    co_return;
 }
 
 void SourceUsb::arreter()
 {
+    ++m_session;
     if (m_minuterie)
         m_minuterie->stop();
     m_rapport = {};
 }
 
-void SourceUsb::lister()
+// One listing at a time: a tick that comes while the previous one runs is skipped.
+void SourceUsb::relister()
 {
-    QList<PoigneeImprimante> poignees;
-    if (const std::optional<PoigneeImprimante> fichier = imprimanteFichier())
-        poignees.append(*fichier);
-    try {
-        poignees += poigneesUsb(enumerer());
-    } catch (const ErreurImprimante&) {
-        if (poignees.isEmpty())
-            throw;
-    }
-    if (m_rapport)
-        m_rapport(poignees);
+    if (!m_listage->isRunning())
+        m_listage->setFuture(QtConcurrent::run(&lister));
 }

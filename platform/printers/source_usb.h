@@ -9,6 +9,7 @@
 #include "platform/printers/decouverte_imprimantes.h"
 
 class QTimer;
+template <typename T> class QFutureWatcher;
 
 // What enumeration reads of one attached USB device.
 struct DescripteurUsb {
@@ -29,7 +30,8 @@ QList<PoigneeImprimante> poigneesUsb(const QList<DescripteurUsb>& descripteurs);
 std::optional<DescripteurUsb> descripteurDe(const QString& identifiant,
                                             const QList<DescripteurUsb>& descripteurs);
 
-// The USB printers of this computer through libusb, listed again every 3 seconds. With
+// The USB printers of this computer through libusb, listed again every 3 seconds. Each listing runs
+// on a worker thread; its report comes on the thread that started the source. With
 // TALVO_IMPRIMANTE_FICHIER set, also "Imprimante fichier", identifier "fichier:" + that path.
 class SourceUsb final : public SourceDecouverte
 {
@@ -43,9 +45,17 @@ public:
     // The attached devices; throws ErreurImprimante when USB cannot be read.
     static QList<DescripteurUsb> enumerer();
 
+    // What one listing found, or why USB could not be read.
+    struct Listage {
+        QList<PoigneeImprimante> poignees;
+        QString echec;
+    };
+
 private:
-    void lister();
+    void relister();
 
     Rapport m_rapport;
+    int m_session = 0; // changed by each start and stop
     std::unique_ptr<QTimer> m_minuterie;
+    std::unique_ptr<QFutureWatcher<Listage>> m_listage;
 };

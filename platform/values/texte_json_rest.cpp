@@ -13,6 +13,7 @@
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_rest.h"
+#include "platform/values/lecteur_json_rest.h"
 #include "platform/values/limites_valeurs.h"
 #include "platform/values/valeur.h"
 
@@ -128,396 +129,417 @@ constexpr std::array<bool, 256> octetsParticuliers = [] {
     return t;
 }();
 
-// Reads the forms the store writes; throws Abandon on anything else, which the JSON library then reads.
-class Lecteur
+// An integer's digits; throws Abandon past 64 bits.
+qint64 entierDe(std::string_view s)
 {
-public:
-    struct Abandon {
+    qint64 n = 0;
+    const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (erreur != std::errc() || fin != s.data() + s.size())
+        throw LecteurJsonRest::Abandon{};
+    return n;
+}
+
+} // namespace
+
+LecteurJsonRest::LecteurJsonRest(QByteArrayView texte)
+    : m_p(texte.data())
+    , m_fin(texte.data() + texte.size())
+{
+}
+
+void LecteurJsonRest::finir()
+{
+    espaces();
+    if (m_p != m_fin)
+        throw Abandon{};
+}
+
+void LecteurJsonRest::espaces()
+{
+    while (m_p < m_fin && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+        ++m_p;
+}
+
+bool LecteurJsonRest::signe(char c)
+{
+    espaces();
+    if (m_p < m_fin && *m_p == c) {
+        ++m_p;
+        return true;
+    }
+    return false;
+}
+
+void LecteurJsonRest::attendre(char c)
+{
+    if (!signe(c))
+        throw Abandon{};
+}
+
+bool LecteurJsonRest::mot(std::string_view m)
+{
+    espaces();
+    if (size_t(m_fin - m_p) >= m.size() && std::memcmp(m_p, m.data(), m.size()) == 0) {
+        m_p += m.size();
+        return true;
+    }
+    return false;
+}
+
+bool LecteurJsonRest::suitChaine()
+{
+    espaces();
+    return m_p < m_fin && *m_p == '"';
+}
+
+unsigned LecteurJsonRest::hexa()
+{
+    if (m_fin - m_p < 4)
+        throw Abandon{};
+    unsigned n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *m_p++;
+        n <<= 4;
+        if (c >= '0' && c <= '9')
+            n |= unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            n |= unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            n |= unsigned(c - 'A' + 10);
+        else
+            throw Abandon{};
+    }
+    return n;
+}
+
+// The UTF-8 bytes of a JSON string: a view of the text, or of tampon when it has escapes. ascii
+// tells whether every byte is below 0x80.
+std::string_view LecteurJsonRest::chaine(std::string& tampon, bool* ascii)
+{
+    attendre('"');
+    const char* debut = m_p;
+    bool nonAscii = false;
+    while (m_p < m_fin) {
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (!octetsParticuliers[c]) {
+            ++m_p;
+            continue;
+        }
+        if (c == '"') {
+            const std::string_view s(debut, size_t(m_p - debut));
+            ++m_p;
+            if (nonAscii && !utf8Valide(s))
+                throw Abandon{};
+            if (ascii)
+                *ascii = !nonAscii;
+            return s;
+        }
+        if (c == '\\') {
+            const std::string_view s = chaineEchappee(debut, tampon);
+            if (ascii)
+                *ascii = estAscii(s);
+            return s;
+        }
+        if (c < 0x20)
+            throw Abandon{};
+        nonAscii |= c >= 0x80;
+        ++m_p;
+    }
+    throw Abandon{};
+}
+
+std::string_view LecteurJsonRest::chaineEchappee(const char* debut, std::string& tampon)
+{
+    tampon.assign(debut, size_t(m_p - debut));
+    while (m_p < m_fin) {
+        const char c = *m_p++;
+        if (c == '"') {
+            if (!utf8Valide(tampon))
+                throw Abandon{};
+            return tampon;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            throw Abandon{};
+        if (c != '\\') {
+            tampon += c;
+            continue;
+        }
+        if (m_p == m_fin)
+            throw Abandon{};
+        switch (*m_p++) {
+        case '"':
+            tampon += '"';
+            break;
+        case '\\':
+            tampon += '\\';
+            break;
+        case '/':
+            tampon += '/';
+            break;
+        case 'b':
+            tampon += '\b';
+            break;
+        case 'f':
+            tampon += '\f';
+            break;
+        case 'n':
+            tampon += '\n';
+            break;
+        case 'r':
+            tampon += '\r';
+            break;
+        case 't':
+            tampon += '\t';
+            break;
+        case 'u': {
+            char32_t point = hexa();
+            if (point >= 0xDC00 && point <= 0xDFFF)
+                throw Abandon{};
+            if (point >= 0xD800 && point <= 0xDBFF) {
+                if (!mot("\\u"))
+                    throw Abandon{};
+                const char32_t bas = hexa();
+                if (bas < 0xDC00 || bas > 0xDFFF)
+                    throw Abandon{};
+                point = 0x10000 + ((point - 0xD800) << 10) + (bas - 0xDC00);
+            }
+            ajouterUtf8(tampon, point);
+            break;
+        }
+        default:
+            throw Abandon{};
+        }
+    }
+    throw Abandon{};
+}
+
+QString LecteurJsonRest::texte()
+{
+    std::string tampon;
+    const std::string_view s = chaine(tampon);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A field name or a short text: shared with the same text met recently when it is short ASCII.
+QString LecteurJsonRest::texteRecurrent(size_t longueurMax)
+{
+    std::string tampon;
+    bool ascii = false;
+    const std::string_view s = chaine(tampon, &ascii);
+    if (ascii && !s.empty() && s.size() <= longueurMax)
+        return textesRecents.texte(s);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// RFC 3339 text read without an intermediate QString when it is short ASCII, as the store writes it.
+Horodatage LecteurJsonRest::horodatage()
+{
+    std::string tampon;
+    bool ascii = false;
+    const std::string_view s = chaine(tampon, &ascii);
+    std::array<char16_t, 48> large;
+    if (!ascii || s.size() > large.size())
+        return Horodatage::depuisRfc3339(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    std::copy(s.begin(), s.end(), large.begin());
+    return Horodatage::depuisRfc3339(QStringView(large.data(), qsizetype(s.size())));
+}
+
+// A JSON number; entier when it has neither fraction nor exponent.
+std::string_view LecteurJsonRest::nombre(bool& entier)
+{
+    espaces();
+    const char* debut = m_p;
+    const auto chiffres = [this] {
+        const char* d = m_p;
+        while (m_p < m_fin && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+        if (m_p == d)
+            throw Abandon{};
     };
-
-    explicit Lecteur(QByteArrayView texte)
-        : m_p(texte.data())
-        , m_fin(texte.data() + texte.size())
-    {
+    if (m_p < m_fin && *m_p == '-')
+        ++m_p;
+    if (m_p < m_fin && *m_p == '0')
+        ++m_p;
+    else
+        chiffres();
+    entier = true;
+    if (m_p < m_fin && *m_p == '.') {
+        entier = false;
+        ++m_p;
+        chiffres();
     }
-
-    Carte document()
-    {
-        Carte c = champsOuNul(0);
-        espaces();
-        if (m_p != m_fin)
-            throw Abandon{};
-        return c;
-    }
-
-private:
-    void espaces()
-    {
-        while (m_p < m_fin && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+    if (m_p < m_fin && (*m_p == 'e' || *m_p == 'E')) {
+        entier = false;
+        ++m_p;
+        if (m_p < m_fin && (*m_p == '+' || *m_p == '-'))
             ++m_p;
+        chiffres();
     }
+    return {debut, size_t(m_p - debut)};
+}
 
-    bool signe(char c)
-    {
-        espaces();
-        if (m_p < m_fin && *m_p == c) {
-            ++m_p;
-            return true;
-        }
-        return false;
-    }
-
-    void attendre(char c)
-    {
-        if (!signe(c))
-            throw Abandon{};
-    }
-
-    bool mot(std::string_view m)
-    {
-        espaces();
-        if (size_t(m_fin - m_p) >= m.size() && std::memcmp(m_p, m.data(), m.size()) == 0) {
-            m_p += m.size();
-            return true;
-        }
-        return false;
-    }
-
-    bool suitChaine()
-    {
-        espaces();
-        return m_p < m_fin && *m_p == '"';
-    }
-
-    unsigned hexa()
-    {
-        if (m_fin - m_p < 4)
-            throw Abandon{};
-        unsigned n = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = *m_p++;
-            n <<= 4;
-            if (c >= '0' && c <= '9')
-                n |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                n |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                n |= unsigned(c - 'A' + 10);
-            else
-                throw Abandon{};
-        }
-        return n;
-    }
-
-    // The UTF-8 bytes of a JSON string: a view of the text, or of tampon when it has escapes. ascii
-    // tells whether every byte is below 0x80.
-    std::string_view chaine(std::string& tampon, bool* ascii = nullptr)
-    {
-        attendre('"');
-        const char* debut = m_p;
-        bool nonAscii = false;
-        while (m_p < m_fin) {
-            const auto c = static_cast<unsigned char>(*m_p);
-            if (!octetsParticuliers[c]) {
-                ++m_p;
-                continue;
-            }
-            if (c == '"') {
-                const std::string_view s(debut, size_t(m_p - debut));
-                ++m_p;
-                if (nonAscii && !utf8Valide(s))
-                    throw Abandon{};
-                if (ascii)
-                    *ascii = !nonAscii;
-                return s;
-            }
-            if (c == '\\') {
-                const std::string_view s = chaineEchappee(debut, tampon);
-                if (ascii)
-                    *ascii = estAscii(s);
-                return s;
-            }
-            if (c < 0x20)
-                throw Abandon{};
-            nonAscii |= c >= 0x80;
-            ++m_p;
-        }
-        throw Abandon{};
-    }
-
-    std::string_view chaineEchappee(const char* debut, std::string& tampon)
-    {
-        tampon.assign(debut, size_t(m_p - debut));
-        while (m_p < m_fin) {
-            const char c = *m_p++;
-            if (c == '"') {
-                if (!utf8Valide(tampon))
-                    throw Abandon{};
-                return tampon;
-            }
-            if (static_cast<unsigned char>(c) < 0x20)
-                throw Abandon{};
-            if (c != '\\') {
-                tampon += c;
-                continue;
-            }
-            if (m_p == m_fin)
-                throw Abandon{};
-            switch (*m_p++) {
-            case '"':
-                tampon += '"';
-                break;
-            case '\\':
-                tampon += '\\';
-                break;
-            case '/':
-                tampon += '/';
-                break;
-            case 'b':
-                tampon += '\b';
-                break;
-            case 'f':
-                tampon += '\f';
-                break;
-            case 'n':
-                tampon += '\n';
-                break;
-            case 'r':
-                tampon += '\r';
-                break;
-            case 't':
-                tampon += '\t';
-                break;
-            case 'u': {
-                char32_t point = hexa();
-                if (point >= 0xDC00 && point <= 0xDFFF)
-                    throw Abandon{};
-                if (point >= 0xD800 && point <= 0xDBFF) {
-                    if (!mot("\\u"))
-                        throw Abandon{};
-                    const char32_t bas = hexa();
-                    if (bas < 0xDC00 || bas > 0xDFFF)
-                        throw Abandon{};
-                    point = 0x10000 + ((point - 0xD800) << 10) + (bas - 0xDC00);
-                }
-                ajouterUtf8(tampon, point);
-                break;
-            }
-            default:
-                throw Abandon{};
-            }
-        }
-        throw Abandon{};
-    }
-
-    QString texte()
-    {
+qint64 LecteurJsonRest::entier()
+{
+    if (suitChaine()) {
         std::string tampon;
         const std::string_view s = chaine(tampon);
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
-
-    // A field name or a short text: shared with the same text met recently when it is short ASCII.
-    QString texteRecurrent(size_t longueurMax)
-    {
-        std::string tampon;
-        bool ascii = false;
-        const std::string_view s = chaine(tampon, &ascii);
-        if (ascii && !s.empty() && s.size() <= longueurMax)
-            return textesRecents.texte(s);
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
-
-    // RFC 3339 text read without an intermediate QString when it is short ASCII, as the store writes it.
-    Horodatage horodatage()
-    {
-        std::string tampon;
-        bool ascii = false;
-        const std::string_view s = chaine(tampon, &ascii);
-        std::array<char16_t, 48> large;
-        if (!ascii || s.size() > large.size())
-            return Horodatage::depuisRfc3339(QString::fromUtf8(s.data(), qsizetype(s.size())));
-        std::copy(s.begin(), s.end(), large.begin());
-        return Horodatage::depuisRfc3339(QStringView(large.data(), qsizetype(s.size())));
-    }
-
-    // A JSON number; entier when it has neither fraction nor exponent.
-    std::string_view nombre(bool& entier)
-    {
-        espaces();
-        const char* debut = m_p;
-        const auto chiffres = [this] {
-            const char* d = m_p;
-            while (m_p < m_fin && *m_p >= '0' && *m_p <= '9')
-                ++m_p;
-            if (m_p == d)
-                throw Abandon{};
-        };
-        if (m_p < m_fin && *m_p == '-')
-            ++m_p;
-        if (m_p < m_fin && *m_p == '0')
-            ++m_p;
-        else
-            chiffres();
-        entier = true;
-        if (m_p < m_fin && *m_p == '.') {
-            entier = false;
-            ++m_p;
-            chiffres();
-        }
-        if (m_p < m_fin && (*m_p == 'e' || *m_p == 'E')) {
-            entier = false;
-            ++m_p;
-            if (m_p < m_fin && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            chiffres();
-        }
-        return {debut, size_t(m_p - debut)};
-    }
-
-    static qint64 entierDe(std::string_view s)
-    {
-        qint64 n = 0;
-        const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (erreur != std::errc() || fin != s.data() + s.size())
-            throw Abandon{};
-        return n;
-    }
-
-    qint64 entier()
-    {
-        if (suitChaine()) {
-            std::string tampon;
-            const std::string_view s = chaine(tampon);
-            const bool chiffres =
-                !s.empty() &&
-                s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string_view::npos && s != "-";
-            if (!chiffres)
-                throw Abandon{};
-            return entierDe(s);
-        }
-        bool sansFraction = false;
-        const std::string_view s = nombre(sansFraction);
-        if (!sansFraction)
+        const bool chiffres =
+            !s.empty() && s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string_view::npos &&
+            s != "-";
+        if (!chiffres)
             throw Abandon{};
         return entierDe(s);
     }
+    bool sansFraction = false;
+    const std::string_view s = nombre(sansFraction);
+    if (!sansFraction)
+        throw Abandon{};
+    return entierDe(s);
+}
 
-    double reel()
-    {
-        if (suitChaine()) {
-            std::string tampon;
-            const std::string_view s = chaine(tampon);
-            if (s == "NaN")
-                return std::numeric_limits<double>::quiet_NaN();
-            if (s == "Infinity")
-                return std::numeric_limits<double>::infinity();
-            if (s == "-Infinity")
-                return -std::numeric_limits<double>::infinity();
-            throw Abandon{};
-        }
-        bool sansFraction = false;
-        const std::string_view s = nombre(sansFraction);
-        if (sansFraction)
-            return double(entierDe(s)); // the library reads it as an integer ("-0" is 0)
-        double d = 0;
-        const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (erreur != std::errc() || fin != s.data() + s.size())
-            throw Abandon{};
-        return d;
+double LecteurJsonRest::reel()
+{
+    if (suitChaine()) {
+        std::string tampon;
+        const std::string_view s = chaine(tampon);
+        if (s == "NaN")
+            return std::numeric_limits<double>::quiet_NaN();
+        if (s == "Infinity")
+            return std::numeric_limits<double>::infinity();
+        if (s == "-Infinity")
+            return -std::numeric_limits<double>::infinity();
+        throw Abandon{};
     }
+    bool sansFraction = false;
+    const std::string_view s = nombre(sansFraction);
+    if (sansFraction)
+        return double(entierDe(s)); // the library reads it as an integer ("-0" is 0)
+    double d = 0;
+    const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (erreur != std::errc() || fin != s.data() + s.size())
+        throw Abandon{};
+    return d;
+}
 
-    Carte champsOuNul(int profondeur)
-    {
-        if (mot("null"))
-            return {};
-        attendre('{');
-        Carte c;
-        if (signe('}'))
-            return c;
-        do {
-            const QString nom = texteRecurrent(longueurNomRecurrent);
-            attendre(':');
-            c.inserer(nom, valeur(profondeur));
-        } while (signe(','));
-        attendre('}');
+Carte LecteurJsonRest::champsOuNul(int profondeur)
+{
+    if (mot("null"))
+        return {};
+    attendre('{');
+    Carte c;
+    if (signe('}'))
         return c;
-    }
-
-    // The one member of a wrapper object ({} or {"values": …}), false when it is empty.
-    bool membreSeul(std::string_view nom)
-    {
-        attendre('{');
-        if (signe('}'))
-            return false;
-        std::string tampon;
-        if (chaine(tampon) != nom)
-            throw Abandon{};
+    do {
+        const QString nom = texteRecurrent(longueurNomRecurrent);
         attendre(':');
-        return true;
-    }
+        c.inserer(nom, valeur(profondeur));
+    } while (signe(','));
+    attendre('}');
+    return c;
+}
 
-    Valeur valeur(int profondeur)
-    {
-        attendre('{');
-        std::string tampon;
-        const std::string_view type = chaine(tampon);
-        attendre(':');
-        Valeur v;
-        if (type == "stringValue") {
-            v = Valeur(texteRecurrent(longueurTexteRecurrent));
-        } else if (type == "integerValue") {
-            v = Valeur(entier());
-        } else if (type == "timestampValue") {
-            v = Valeur(horodatage());
-        } else if (type == "booleanValue") {
-            if (mot("true"))
-                v = Valeur(true);
-            else if (mot("false"))
-                v = Valeur(false);
-            else
-                throw Abandon{};
-        } else if (type == "doubleValue") {
-            v = Valeur(reel());
-        } else if (type == "nullValue") {
-            if (!mot("null") && texte() != QLatin1String("NULL_VALUE"))
-                throw Abandon{};
-        } else if (type == "referenceValue") {
-            v = Valeur(ReferenceDocument{texte()});
-        } else if (type == "mapValue") {
-            if (profondeur + 1 > profondeurMaxValeur)
-                throw Abandon{};
-            Carte c;
-            if (membreSeul("fields")) {
-                c = champsOuNul(profondeur + 1);
-                attendre('}');
-            }
-            v = Valeur(std::move(c));
-        } else if (type == "arrayValue") {
-            if (profondeur + 1 > profondeurMaxValeur)
-                throw Abandon{};
-            Liste l;
-            if (membreSeul("values")) {
-                attendre('[');
-                if (!signe(']')) {
-                    do
-                        l.push_back(valeur(profondeur + 1));
-                    while (signe(','));
-                    attendre(']');
-                }
-                attendre('}');
-            }
-            v = Valeur(std::move(l));
-        } else {
+// The one member of a wrapper object ({} or {"values": …}), false when it is empty.
+bool LecteurJsonRest::membreSeul(std::string_view nom)
+{
+    attendre('{');
+    if (signe('}'))
+        return false;
+    std::string tampon;
+    if (chaine(tampon) != nom)
+        throw Abandon{};
+    attendre(':');
+    return true;
+}
+
+Valeur LecteurJsonRest::valeur(int profondeur)
+{
+    attendre('{');
+    std::string tampon;
+    const std::string_view type = chaine(tampon);
+    attendre(':');
+    Valeur v;
+    if (type == "stringValue") {
+        v = Valeur(texteRecurrent(longueurTexteRecurrent));
+    } else if (type == "integerValue") {
+        v = Valeur(entier());
+    } else if (type == "timestampValue") {
+        v = Valeur(horodatage());
+    } else if (type == "booleanValue") {
+        if (mot("true"))
+            v = Valeur(true);
+        else if (mot("false"))
+            v = Valeur(false);
+        else
             throw Abandon{};
+    } else if (type == "doubleValue") {
+        v = Valeur(reel());
+    } else if (type == "nullValue") {
+        if (!mot("null") && texte() != QLatin1String("NULL_VALUE"))
+            throw Abandon{};
+    } else if (type == "referenceValue") {
+        v = Valeur(ReferenceDocument{texte()});
+    } else if (type == "mapValue") {
+        if (profondeur + 1 > profondeurMaxValeur)
+            throw Abandon{};
+        Carte c;
+        if (membreSeul("fields")) {
+            c = champsOuNul(profondeur + 1);
+            attendre('}');
         }
-        attendre('}');
-        return v;
+        v = Valeur(std::move(c));
+    } else if (type == "arrayValue") {
+        if (profondeur + 1 > profondeurMaxValeur)
+            throw Abandon{};
+        Liste l;
+        if (membreSeul("values")) {
+            attendre('[');
+            if (!signe(']')) {
+                do
+                    l.push_back(valeur(profondeur + 1));
+                while (signe(','));
+                attendre(']');
+            }
+            attendre('}');
+        }
+        v = Valeur(std::move(l));
+    } else {
+        throw Abandon{};
     }
+    attendre('}');
+    return v;
+}
 
-    const char* m_p;
-    const char* m_fin;
-};
+void LecteurJsonRest::sauter(int profondeur)
+{
+    if (profondeur > profondeurMaxValeur)
+        throw Abandon{};
+    std::string tampon;
+    if (suitChaine()) {
+        chaine(tampon);
+    } else if (signe('{')) {
+        if (!signe('}')) {
+            do {
+                chaine(tampon);
+                attendre(':');
+                sauter(profondeur + 1);
+            } while (signe(','));
+            attendre('}');
+        }
+    } else if (signe('[')) {
+        if (!signe(']')) {
+            do
+                sauter(profondeur + 1);
+            while (signe(','));
+            attendre(']');
+        }
+    } else if (!mot("true") && !mot("false") && !mot("null")) {
+        bool entier = false;
+        nombre(entier);
+    }
+}
+
+namespace
+{
 
 void ajouter(QByteArray& sortie, std::string_view s)
 {
@@ -629,8 +651,11 @@ void ecrireValeur(QByteArray& sortie, const Valeur& v)
 Carte champsDepuisTexteJsonRest(QByteArrayView texte)
 {
     try {
-        return Lecteur(texte).document();
-    } catch (const Lecteur::Abandon&) {
+        LecteurJsonRest lecteur(texte);
+        Carte c = lecteur.champsOuNul();
+        lecteur.finir();
+        return c;
+    } catch (const LecteurJsonRest::Abandon&) {
     } catch (const ErreurValeur&) {
     }
     return champsDepuisJsonRest(nlohmann::ordered_json::parse(texte.data(), texte.data() + texte.size()));

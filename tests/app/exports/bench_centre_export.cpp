@@ -4,8 +4,8 @@
 //   to a year from now), beside one query of the period's aggregates; meanwhile another client, on a thread
 //   of its own, reads one document over and over: its latency beside the same reads with the backend idle.
 // - The sales export of 50 000 sales from the click to the save dialog, beside its parts measured in the
-//   same run: one query of the same sales, the rows made alone and the same workbook written by the
-//   writer alone.
+//   same run: one query of the same sales, the rows made alone, the same workbook written by the
+//   writer alone and, when LibreOffice is installed (soffice), the same rows converted from CSV by it.
 
 #include <atomic>
 #include <cstdio>
@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -140,6 +142,36 @@ void rapportPeriodique(FixtureOperationsStock& f,
                           "  référence : la même, serveur au repos", sondeSeule);
 }
 
+// The rows as CSV, as a spreadsheet program reads them.
+QByteArray texteCsv(const QStringList& entetes, const std::vector<LigneExport>& lignes)
+{
+    const auto cellule = [](const QString& t) {
+        return '"' + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + '"';
+    };
+    QByteArray csv;
+    QByteArrayList ligne;
+    for (const QString& e : entetes)
+        ligne.append(cellule(e));
+    csv += ligne.join(',') + '\n';
+    for (const LigneExport& l : lignes) {
+        ligne.clear();
+        for (const Valeur& v : l) {
+            if (v.type() == Valeur::Type::Entier)
+                ligne.append(QByteArray::number(v.versEntier()));
+            else if (v.type() == Valeur::Type::Reel)
+                ligne.append(QByteArray::number(v.versReel(), 'g', 17));
+            else if (v.type() == Valeur::Type::Texte)
+                ligne.append(cellule(v.versTexte()));
+            else if (v.type() == Valeur::Type::Horodatage)
+                ligne.append(v.versHorodatage().versRfc3339().toUtf8());
+            else
+                ligne.append(QByteArray());
+        }
+        csv += ligne.join(',') + '\n';
+    }
+    return csv;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,5 +261,34 @@ int main(int argc, char** argv)
                           "référence : les lignes seules (exporterVentes)", lecture);
     afficherAvecReference("export des ventes, du clic au dialogue", clic,
                           "référence : le même classeur par l'écrivain seul", ecriture);
+
+    const QString tableur = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (tableur.isEmpty()) {
+        std::printf("pas de tableur (soffice) installé : la conversion depuis CSV n'est pas mesurée\n");
+        return 0;
+    }
+    const QString csv = sortie.filePath(QStringLiteral("ventes.csv"));
+    QFile fichierCsv(csv);
+    if (!fichierCsv.open(QIODevice::WriteOnly))
+        return 1;
+    fichierCsv.write(texteCsv(resultat.entetes(), resultat.lignes()));
+    fichierCsv.close();
+    const QStringList arguments{QStringLiteral("-env:UserInstallation=file://") +
+                                    sortie.filePath(QStringLiteral("profil")),
+                                QStringLiteral("--headless"),
+                                QStringLiteral("--convert-to"),
+                                QStringLiteral("xlsx"),
+                                QStringLiteral("--outdir"),
+                                sortie.filePath(QStringLiteral("tableur")),
+                                csv};
+    const auto convertir = [&] {
+        QProcess p;
+        p.start(tableur, arguments);
+        p.waitForFinished(-1);
+    };
+    convertir(); // the profile made once, outside the measure
+    const MesureBench conversion = mesurerBench(3, convertir);
+    afficherAvecReference("export des ventes, du clic au dialogue", clic,
+                          "référence : un tableur convertissant les mêmes lignes depuis CSV", conversion);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -34,6 +35,7 @@ private slots:
     void triLimitesEtCurseurs_data();
     void triLimitesEtCurseurs();
     void groupeDeCollectionsEtCompte();
+    void grandeReponseDecodeeSurUnTravailleur();
 
     void lotAtomique();
     void lotVideValide();
@@ -362,6 +364,31 @@ void TestDocumentsCloud::groupeDeCollectionsEtCompte()
     const auto refus = erreurCloudDe(d.compter(d.groupeCollections(groupe)));
     QVERIFY(refus);
     QCOMPARE(refus->code(), QStringLiteral("permission-denied"));
+}
+
+// An answer large enough to be decoded on a worker gives the same values, in order.
+void TestDocumentsCloud::grandeReponseDecodeeSurUnTravailleur()
+{
+    BaseDocuments& d = m_kit->documents();
+    const RefCollection c = d.collection(m_collection);
+    const QString long_ = QStringLiteral("é😀\"\\\n\t").repeated(150);
+    QList<Carte> ecrits;
+    LotEcritures lot = d.lot();
+    for (int i = 0; i < 300; ++i) {
+        ecrits.append({{QStringLiteral("i"), i},
+                       {QStringLiteral("max"), std::numeric_limits<qint64>::max() - i},
+                       {QStringLiteral("reel"), 0.1 * i},
+                       {QStringLiteral("texte"), long_ + QString::number(i)},
+                       {QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("q"), -i}}, Carte{}}}});
+        lot.definir(c.document(QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0'))), ecrits.back());
+    }
+    attendre(lot.valider());
+    const InstantaneRequete r = attendre(d.lire(RequeteCloud(c), SourceLecture::Serveur));
+    QCOMPARE(r.documents.size(), ecrits.size());
+    for (qsizetype i = 0; i < ecrits.size(); ++i) {
+        QCOMPARE(r.documents[i].id(), QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')));
+        QCOMPARE(r.documents[i].donnees(), ecrits[i]);
+    }
 }
 
 void TestDocumentsCloud::lotAtomique()

@@ -1,5 +1,6 @@
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "platform/printers/decouverte_imprimantes.h"
 #include "platform/printers/source_ble.h"
@@ -85,8 +86,11 @@ void TestDecouverteImprimantes::decouverteAvecImprimanteFichier()
     decouverte.enregistrerSource(ConnexionImprimante::usb, std::make_shared<SourceUsb>());
     decouverte.enregistrerSource(ConnexionImprimante::ble, std::make_shared<SourceBle>());
     QList<QList<PoigneeImprimante>> rapports;
-    const Abonnement abonnement =
-        decouverte.rapports().ecouter([&rapports](const QList<PoigneeImprimante>& l) { rapports.append(l); });
+    bool horsDuFilPrincipal = false;
+    const Abonnement abonnement = decouverte.rapports().ecouter([&](const QList<PoigneeImprimante>& l) {
+        horsDuFilPrincipal |= QThread::currentThread() != qApp->thread();
+        rapports.append(l);
+    });
 
     attendre(decouverte.decouvrir({ConnexionImprimante::usb}));
     QVERIFY(!rapports.isEmpty());
@@ -98,6 +102,12 @@ void TestDecouverteImprimantes::decouverteAvecImprimanteFichier()
     QVERIFY_THROWS_EXCEPTION(ErreurImprimante,
                              relancer(attendre(erreurDe(decouverte.decouvrir({ConnexionImprimante::ble})))));
     QCOMPARE(rapports.last().first().identifiant(), fichier.identifiant());
+
+    // The periodic listing, made on a worker, reports on this thread.
+    const qsizetype avantRelisting = rapports.size();
+    QTRY_VERIFY_WITH_TIMEOUT(rapports.size() > avantRelisting, 6000);
+    QCOMPARE(rapports.last().first().identifiant(), fichier.identifiant());
+    QVERIFY(!horsDuFilPrincipal);
 
     decouverte.arreter();
     const qsizetype avant = rapports.size();
