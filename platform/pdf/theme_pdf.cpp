@@ -43,11 +43,13 @@ ThemePdf ThemePdf::depuisFichiers(const QString& reguliere, const QString& grass
 
 QFont ThemePdf::police(const StyleTextePdf& style) const
 {
-    QFont f(m_famille);
+    QFont f;
+    // The glyphs the family lacks (the arrows "→", for one) come from DejaVu Sans, installed with the
+    // system, rather than printing as boxes.
+    f.setFamilies({m_famille, QStringLiteral("DejaVu Sans")});
     f.setPointSizeF(style.taille);
     f.setWeight(style.gras ? QFont::Bold : QFont::Normal);
     f.setItalic(style.italique);
-    f.setStyleStrategy(QFont::NoFontMerging);
     f.setKerning(false);
     return f;
 }

@@ -15,7 +15,8 @@ public:
     using Erreur::Erreur;
 };
 
-// The faces of a document: one family with its regular and bold weights, registered once per file.
+// The faces of a document: one family with its regular and bold weights, registered once per file; the
+// characters it has no glyph for are drawn from DejaVu Sans.
 class ThemePdf final
 {
 public:

@@ -16,9 +16,10 @@ QString valeurFormulaire(const QString& valeur)
 
 QUrl lienConversationWhatsapp(const QString& whatsapp, const QString& message)
 {
-    const QString adresse = lireReglage(Reglages::baseLienWhatsapp) +
-                            DemandeFormats::chiffresSeulement(whatsapp) + QStringLiteral("?text=") +
-                            QString::fromLatin1(message.toUtf8().toPercentEncoding());
+    const QString adresse =
+        lireReglage(Reglages::baseLienWhatsapp) + DemandeFormats::chiffresSeulement(whatsapp) +
+        QStringLiteral("?text=") +
+        QString::fromLatin1(message.toUtf8().toPercentEncoding(QByteArrayLiteral("!*'()")));
     return QUrl::fromEncoded(adresse.toLatin1(), QUrl::StrictMode);
 }
 

@@ -6,7 +6,7 @@
 // The WhatsApp messages and links an administrator sends to a first-contact applicant.
 
 // The click-to-chat address of the number's digits alone (no "+", no check of code or length), then
-// "?text=" and the message percent-encoded as one URI component.
+// "?text=" and the message percent-encoded as one URI component (letters, digits and -_.!~*'() kept).
 QUrl lienConversationWhatsapp(const QString& whatsapp, const QString& message);
 // The profile-completion page on the public web host, the values form-encoded as stored (spaces as "+").
 QString lienCompletionProfil(const QString& nom,

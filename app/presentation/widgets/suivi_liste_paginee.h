@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/presentation/widgets/au_prochain_affichage.h"
 #include "app/presentation/widgets/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/pied_voir_plus.h"
 #include "platform/state/abonnement.h"
@@ -70,18 +69,6 @@ public:
         if (m_actualiser)
             m_actualiser->deleteLater();
         m_actualiser.clear();
-    }
-
-    // Reads the first page again once the screen is back on top (a form opened over it may have added or
-    // changed a row).
-    void actualiserAuRetour()
-    {
-        const std::weak_ptr<ListeRestPaginee<T>> faible = m_liste;
-        auProchainAffichage(m_ecran, [this, faible] {
-            const std::shared_ptr<ListeRestPaginee<T>> liste = faible.lock();
-            if (liste && liste == m_liste)
-                lancerDetache(liste->actualiser(), m_ecran);
-        });
     }
 
     // "Voir plus" below the installed list.

@@ -84,6 +84,8 @@ private slots:
     void sansArticlePhysique();
     void dialogueDeLigne_data();
     void dialogueDeLigne();
+    void prixParDefaut_data();
+    void prixParDefaut();
     void enregistrementEnLigne();
     void enregistrementHorsLigne();
     void boutonsParStatut_data();
@@ -320,6 +322,33 @@ void TestCreateBonCommande::dialogueDeLigne()
     QTRY_COMPARE(prixPrerempli->selectedText(), QStringLiteral("750"));
     QTest::keyClicks(prixPrerempli, QStringLiteral("300"));
     QCOMPARE(prixPrerempli->text(), QStringLiteral("300"));
+    dialogue->reject();
+}
+
+void TestCreateBonCommande::prixParDefaut_data()
+{
+    QTest::addColumn<std::optional<QString>>("configAchat");
+    QTest::addColumn<QString>("prix");
+    QTest::newRow("prix habituel décimal")
+        << std::optional<QString>(QStringLiteral("{\"prix_achat_principal_enc\":12.5}")) << "12.5";
+    QTest::newRow("réglages sans prix") << std::optional<QString>(QStringLiteral("{\"prp_enc\":40}")) << "1";
+    QTest::newRow("sans réglages d'achat") << std::optional<QString>() << "1";
+    QTest::newRow("réglages illisibles") << std::optional<QString>(QStringLiteral("{")) << "";
+}
+
+// The chosen article's usual purchase price fills an empty price field, 1 when the article holds none.
+void TestCreateBonCommande::prixParDefaut()
+{
+    QFETCH(std::optional<QString>, configAchat);
+    QFETCH(QString, prix);
+    attendre(db().articlesDao().upsertArticle(article(m_boutique, QStringLiteral("a2"), QStringLiteral("Sel"),
+                                                      QStringLiteral("physique"), configAchat)));
+    auto ecran = ouvrir();
+    DialogueLigneBonCommande* dialogue = ouvrirDialogue(*ecran);
+    QVERIFY(dialogue);
+    emit dialogue->findChild<SearchSelectField*>(QStringLiteral("champArticle"))
+        ->idChoisi(QStringLiteral("a2"));
+    QCOMPARE(dialogue->findChild<AppTextField*>(QStringLiteral("champPrix"))->texte(), prix);
     dialogue->reject();
 }
 

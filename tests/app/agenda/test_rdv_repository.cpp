@@ -382,7 +382,8 @@ void TestRdvRepository::cloture()
     QCOMPARE(rdv.valeur("auteur_id"), Valeur(m_uid));
     QVERIFY(rdv.valeur("modif_timestamp").estHorodatage());
 
-    // Each refusal writes nothing, neither the sale nor the appointment.
+    // Each refusal writes nothing, neither the sale nor the appointment. Kept on purpose: an appointment
+    // already realised is refused, where closing it again would consume a second session.
     s.semer(chemin("rdv/fait"), rdvForfait("v1", 0, "realise"));
     const QList<std::tuple<qint64, QString, QString, QString>> refus{
         {3, "r3", "v1", "Ligne de vente introuvable."},

@@ -152,7 +152,8 @@ void TestInfosFacturation::semerBoutique(const Carte& champs)
 
 void TestInfosFacturation::enregistrementGardeLeStocke()
 {
-    // Keys this version does not know, at the top and inside a display set, survive a save.
+    // Kept on purpose: keys this version does not know, at the top and inside a display set, survive a
+    // save, where a newer version's settings would be lost by a save from this one.
     semerBoutique(
         Carte{{"infos_facturation",
                Carte{{"siret_nui", "M012"},

@@ -333,6 +333,8 @@ void TestSessionCaisseWidget::sansMontantAttenduVisible()
     QTRY_VERIFY(!panneau->occupe());
 }
 
+// Kept on purpose: a decimal comma is read as a decimal point, and a count that is not a number keeps the
+// closing dialog open with its message, where it would close the session without a count.
 void TestSessionCaisseWidget::saisiesDeMontant()
 {
     definirConfig(Carte{{"mode", "session_fond"}});

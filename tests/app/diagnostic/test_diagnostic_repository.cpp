@@ -189,6 +189,8 @@ void TestDiagnosticRepository::semerMois()
                                                         {"horodatage", horodatage(mars(12, 9))}});
 }
 
+// Kept on purpose: a day number past the previous month's end is clamped to its last day, so that the
+// window stays inside that month (carried over, 31 March would end the window on 2 March).
 void TestDiagnosticRepository::fenetreMoisPrecedent_data()
 {
     QTest::addColumn<QDate>("aujourdhui");

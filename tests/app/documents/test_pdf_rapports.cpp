@@ -341,12 +341,16 @@ void TestPdfRapports::fichiers()
                        {"RAPPORT FINANCIER", "Rapport mensuel — du 01/03/2024 au 31/03/2024", "Résumé",
                         "Chiffre d'affaires", "Top articles — par marge", "Analyse par mode de paiement",
                         "Espèces", "Seuil de rentabilité", "Objectifs",
+                        "Objectif mensuel (01/03/2024 → 31/03/2024)",
                         "CA : 100 000 FCFA / 200 000 FCFA (50%)", "Ni repris ni échangé"}));
-    for (const QByteArray& pdf : {pdfInventaire, pdfFinancier}) {
-        QStringList polices = policesFichierPdf(pdf);
-        polices.sort();
-        QCOMPARE(polices, (QStringList{"Poppins-Bold", "Poppins-Regular"}));
-    }
+    // Poppins has no arrow: the objective's "→" alone comes from the fallback face.
+    const auto polices = [](const QByteArray& pdf) {
+        QStringList noms = policesFichierPdf(pdf);
+        noms.sort();
+        return noms;
+    };
+    QCOMPARE(polices(pdfInventaire), (QStringList{"Poppins-Bold", "Poppins-Regular"}));
+    QCOMPARE(polices(pdfFinancier), (QStringList{"DejaVuSans-Bold", "Poppins-Bold", "Poppins-Regular"}));
     enregistrerEcran("rapport_inventaire", pdfInventaire);
     enregistrerEcran("rapport_financier", pdfFinancier);
 }

@@ -268,6 +268,8 @@ void TestTicketThermique::ligneRepliee()
                             hex("1b247a011b61321c2e0a")));
 }
 
+// Kept on purpose: ISO-8859-1 has no "€", curly quote, long dash or ellipsis; the amount is printed with
+// "EUR" and the others folded, where the receipt would fail to build and nothing would print.
 void TestTicketThermique::boutiqueEnEuros()
 {
     AppVenteResume v = venteSimple();

@@ -184,7 +184,8 @@ void TestCentreAide::depot()
     }
     QCOMPARE(dates.size(), 1);
 
-    // A badly typed item fails the whole import, nothing written.
+    // Kept on purpose: a badly typed item fails the whole import, nothing written, where it would be
+    // stored with a value of the wrong type.
     const ErreurCapturee refus =
         QCoro::waitFor(erreurDe(depot.importerArticles({Carte{{"titre", "ok"}}, Carte{{"ordre", "x"}}})));
     QVERIFY(refus.exception);

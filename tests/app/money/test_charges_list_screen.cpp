@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/money/charge_repository.h"
@@ -14,6 +15,7 @@
 #include "app/presentation/widgets/selecteur_employe.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
@@ -39,7 +41,7 @@ private slots:
     void pagesParAuteur();
     void listeDuProprietaire();
     void employeSansVueGlobale();
-    void ajoutVuAuRetour();
+    void ajoutVuApresActualiser();
 
 private:
     void ouvrir();
@@ -191,8 +193,9 @@ void TestChargesListScreen::employeSansVueGlobale()
     QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouvelleCharge"))->isVisible());
 }
 
-// The form opened by "+" covers the list; the expense it adds shows once the list is back on top.
-void TestChargesListScreen::ajoutVuAuRetour()
+// The form opened by "+" covers the list; coming back reads nothing again: the expense it added shows
+// once "Actualiser" is pressed.
+void TestChargesListScreen::ajoutVuApresActualiser()
 {
     ouvrir();
     QTRY_COMPARE(cartes().size(), 3);
@@ -204,22 +207,15 @@ void TestChargesListScreen::ajoutVuAuRetour()
                   {"date_debut", le(9)},
                   {"date_fin", le(9)},
                   {"auteur_id", m_proprietaire}});
-    QTest::qWait(50);
-    QCOMPARE(cartes().size(), 0);
+    const int lecturesEnCours = tachesDetacheesEnCours();
     m_ecran->show();
+    QCOMPARE(tachesDetacheesEnCours(), lecturesEnCours); // no read started by the return
+    QCOMPARE(cartes().size(), 3);
+    m_ecran->findChild<QWidget*>(QStringLiteral("actualiserCharges"))
+        ->findChild<QToolButton*>(QStringLiteral("boutonActualiser"))
+        ->click();
     QTRY_COMPARE(cartes().size(), 4);
     QVERIFY(cartes().front().startsWith(QStringLiteral("Loyer | ")));
-    // Only once: a later return reads nothing again.
-    m_ecran->hide();
-    charge("c5", {{"libelle", "Eau"},
-                  {"montant_enc", 1000},
-                  {"frequence", "ponctuelle"},
-                  {"date_debut", le(10)},
-                  {"date_fin", le(10)},
-                  {"auteur_id", m_proprietaire}});
-    m_ecran->show();
-    QTest::qWait(200);
-    QCOMPARE(cartes().size(), 4);
 }
 
 QTEST_MAIN(TestChargesListScreen)

@@ -414,7 +414,8 @@ void TestFinanceRepository::changementDHeure()
     QCOMPARE(k.caEnc, Nombre(10));
 }
 
-// Four breakdowns with one context share one sales query; a sale at 23:59:59.5 of the last day counts.
+// Four breakdowns with one context share one sales query; a sale at 23:59:59.5 of the last day counts
+// (kept on purpose: the day runs to 23:59:59.999, so no sale of its last second is lost).
 void TestFinanceRepository::ventilationsDesVentes()
 {
     const auto ligne = [](const char* article, const char* type, int qte, int prix, int prf) {

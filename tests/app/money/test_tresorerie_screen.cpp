@@ -1,7 +1,9 @@
 #include <memory>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/money/tresorerie_repository.h"
@@ -11,6 +13,7 @@
 #include "app/presentation/widgets/list_search_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/tache_detachee.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
@@ -36,6 +39,7 @@ private slots:
     void soldeEtHistorique();
     void montantsALUnite_data();
     void montantsALUnite();
+    void retourDuFormulaire();
     void videEtRestreint();
     void sortiesNonLiees();
 
@@ -186,6 +190,25 @@ void TestTresorerieScreen::montantsALUnite()
     QTRY_COMPARE(lignes().size(), 1);
     QCOMPARE(lignes().front().section(QStringLiteral(" | "), 1, 1), QStringLiteral("+") + texte);
     QTRY_COMPARE(this->texte(QStringLiteral("soldeBancaire")), texte);
+}
+
+// Back from the movement form the history reads nothing again; "Actualiser" brings the new movement.
+void TestTresorerieScreen::retourDuFormulaire()
+{
+    mouvement("m1", {{"type", "sortie"}, {"montant_enc", 5000}, {"modif_timestamp", le(2)}});
+    ouvrir();
+    QTRY_COMPARE(lignes().size(), 1);
+    m_ecran->findChild<QPushButton*>(QStringLiteral("boutonNouveauMouvement"))->click();
+    m_ecran->hide();
+    mouvement("m2", {{"type", "entree"}, {"montant_enc", 700}, {"modif_timestamp", le(3)}});
+    const int lecturesEnCours = tachesDetacheesEnCours();
+    m_ecran->show();
+    QCOMPARE(tachesDetacheesEnCours(), lecturesEnCours);
+    QCOMPARE(lignes().size(), 1);
+    m_ecran->findChild<QWidget*>(QStringLiteral("actualiserMouvements"))
+        ->findChild<QToolButton*>(QStringLiteral("boutonActualiser"))
+        ->click();
+    QTRY_COMPARE(lignes().size(), 2);
 }
 
 void TestTresorerieScreen::videEtRestreint()

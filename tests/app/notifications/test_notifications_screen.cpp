@@ -117,6 +117,7 @@ void TestNotificationsScreen::proprietaire()
     // Everything marked as read: the owner's marker is the newest visible date, the button then off.
     auto* tout = ecran->findChild<QPushButton*>(QStringLiteral("toutMarquerCommeLu"));
     QTRY_VERIFY(tout->isEnabled());
+    QCOMPARE(tout->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0x25, 0x63, 0xEB));
     tout->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.lireStocke(QStringLiteral("utilisateurs/") + uid) &&
                                  s.lireStocke(QStringLiteral("utilisateurs/") + uid)
@@ -177,7 +178,10 @@ void TestNotificationsScreen::comptesAChaqueOuverture()
         QVERIFY(visible(ecran.get(), QStringLiteral("rappel_lots")));
         QVERIFY(visible(ecran.get(), QStringLiteral("rappel_rdv")));
         QVERIFY(visible(ecran.get(), QStringLiteral("notification_n1")));
-        QVERIFY(!ecran->findChild<QPushButton*>(QStringLiteral("toutMarquerCommeLu"))->isEnabled());
+        auto* inactif = ecran->findChild<QPushButton*>(QStringLiteral("toutMarquerCommeLu"));
+        QVERIFY(!inactif->isEnabled());
+        QCOMPARE(inactif->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 QColor(0x37, 0x41, 0x51, 102)); // dark grey at 40 %
         if (ouverture == 1)
             capturerEcran(&fenetre, QStringLiteral("notifications_tout_lu"));
     }

@@ -139,7 +139,8 @@ void TestExamenDealer::duree_data()
     QTest::newRow("4:59") << qint64(299) << "04:59" << true;
     QTest::newRow("5:00") << qint64(300) << "05:00" << false;
     QTest::newRow("59:59") << qint64(3599) << "59:59" << false;
-    QTest::newRow("65:00") << qint64(3900) << "1:05:00" << false;
+    // Kept on purpose: beyond an hour the hours are shown, where "05:00" would read as five minutes left.
+    QTest::newRow("plus d'une heure, heures montrées") << qint64(3900) << "1:05:00" << false;
     QTest::newRow("zéro") << qint64(0) << "00:00" << true;
 }
 

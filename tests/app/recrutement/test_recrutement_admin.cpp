@@ -385,9 +385,9 @@ void TestRecrutementAdmin::acceptationContrat()
 // invitation's link carries the values as stored, form-encoded.
 void TestRecrutementAdmin::liensWhatsapp()
 {
-    const QUrl conversation = lienConversationWhatsapp("+237 6-99 00 11 22", "l'été ? & fin");
+    const QUrl conversation = lienConversationWhatsapp("+237 6-99 00 11 22", "l'été (2) ? & fin !*~");
     QCOMPARE(conversation.toString(QUrl::FullyEncoded),
-             QStringLiteral("https://wa.me/237699001122?text=l%27%C3%A9t%C3%A9%20%3F%20%26%20fin"));
+             QStringLiteral("https://wa.me/237699001122?text=l'%C3%A9t%C3%A9%20(2)%20%3F%20%26%20fin%20!*~"));
     QVERIFY(lienAutorise(conversation));
     QCOMPARE(
         lienCompletionProfil("Awa Diallo", "+237 6-99 00 11 22", "Douala, Cameroun", "commerçant"),

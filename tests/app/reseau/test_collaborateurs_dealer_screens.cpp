@@ -400,12 +400,14 @@ void TestCollaborateursDealerScreens::operationsDuDetail()
 void TestCollaborateursDealerScreens::detailSansCollaborateur()
 {
     dealer("dealer");
-    ouvrir(QStringLiteral("/reseau/collaborateurs/c1"));
+    ouvrir(QStringLiteral("/reseau/collaborateurs"));
+    m_routeur->push(QStringLiteral("/reseau/collaborateurs/c1"));
     QTRY_COMPARE(texte(ecran(), QStringLiteral("collaborateurAbsent")),
                  QStringLiteral("Ce collaborateur n'est plus affiché. Revenez à la liste."));
     cliquerWidget(ecran(), QStringLiteral("retourListe"));
+    // The detail gives way to the list; what stood below it stays.
     QTRY_COMPARE(m_routeur->emplacement(), QStringLiteral("/reseau/collaborateurs"));
-    QCOMPARE(m_routeur->profondeur(), 1);
+    QCOMPARE(m_routeur->profondeur(), 2);
 }
 
 void TestCollaborateursDealerScreens::pastilleEtDateCourte()

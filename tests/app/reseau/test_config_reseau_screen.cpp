@@ -197,7 +197,8 @@ void TestConfigReseauScreen::enregistrementGlobal()
     QVERIFY(frais.transfert.valeur.identique(Nombre(150)));
 }
 
-// The parameters not readable (no administrator claim): the reason and "Réessayer" instead of a spinner.
+// The parameters not readable (no administrator claim): kept on purpose, the reason and "Réessayer" instead
+// of a spinner that would turn for ever.
 void TestConfigReseauScreen::lectureImpossible()
 {
     m_env->session().connecterNouveauCompte();

@@ -290,11 +290,13 @@ void TestEspaceCollaborateurDealer::choixEtMontant()
 }
 
 // After a refusal the same shop and amount send the same key, another amount a new one; on success the
-// key is forgotten, the envelope left is told and the view goes home.
+// key is forgotten, the envelope left is told and the view gives way to the home, the screens below kept.
 void TestEspaceCollaborateurDealer::cleGardeeApresEchec()
 {
     SessionBackend& s = m_env->session();
     s.semer(QStringLiteral("reseau/") + m_dealer, dealer("inactif"));
+    m_routeur->go(QStringLiteral("/collaborateur-dealer"));
+    m_routeur->push(QStringLiteral("/collaborateur-dealer/distribuer"));
     auto* ecran = new CollaborateurDealerDistribuerScreen(*m_conteneur);
     ouvrir(ecran);
     rechercher(QStringLiteral("Awa"));
@@ -328,6 +330,7 @@ void TestEspaceCollaborateurDealer::cleGardeeApresEchec()
     s.semer(QStringLiteral("reseau/") + m_dealer, dealer("actif"));
     distribuer();
     QTRY_COMPARE_WITH_TIMEOUT(m_routeur->emplacement(), QStringLiteral("/collaborateur-dealer"), 10000);
+    QCOMPARE(m_routeur->profondeur(), 2);
     QVERIFY(!ecran->cleEnAttente());
     QCOMPARE(m_fenetre->findChild<BarreMessage*>()->texte(),
              QStringLiteral("Distribution effectuée. Il vous reste 700."));

@@ -369,6 +369,7 @@ void TestEcartsInventaire::visibilite_data()
     Carte voirEtValider = voir;
     voirEtValider.inserer(QStringLiteral("valider_inventaire"), true);
     QTest::newRow("ouvert, propriétaire") << "en_cours" << Carte() << false << QString() << true;
+    // Kept on purpose: a cancelled inventory offers no validation, where it would be shown like an open one.
     QTest::newRow("annulé : jamais validable") << "annule" << Carte() << false << QString() << false;
     QTest::newRow("employé avec les deux droits")
         << "en_cours" << voirEtValider << false << QString() << true;

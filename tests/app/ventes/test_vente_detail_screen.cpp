@@ -130,6 +130,9 @@ void TestVenteDetailScreen::init()
 
 void TestVenteDetailScreen::cleanup()
 {
+    // Each case ends with its own tasks: one still waiting on the backend below would never end once the
+    // teardown has closed its connection.
+    QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), m_tachesAuDebut, 20000);
     m_ecran.reset();
     m_c.reset();
     m_routeur.reset();
@@ -575,6 +578,9 @@ void TestVenteDetailScreen::clientRequisCreeSurPlace()
         QStringLiteral("boutiques/%1/clients/%2").arg(m_boutique, avoir->valeur("client_id").versTexte()));
     QVERIFY(client);
     QCOMPARE(client->valeur("nom"), Valeur("Moussa"));
+    // The sale is stored as cancelled before the screen has read it back: the action ends after it.
+    QTRY_COMPARE(message(), QStringLiteral("Vente annulée, stock restauré."));
+    attendreFin();
 }
 
 // The default receipt then the invoice, each stored under the sale with pdf_url following the last one,

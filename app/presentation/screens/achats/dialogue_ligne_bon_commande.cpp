@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/data/models/app_article_configs.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
@@ -83,14 +84,14 @@ void DialogueLigneBonCommande::choisirArticle(const QString& id)
     if (!m_prix->texte().trimmed().isEmpty())
         return;
     for (const ArticlesTableData& a : m_articles) {
-        if (a.id != id || !a.configAchatJson)
+        if (a.id != id)
             continue;
         try {
-            const Valeur prix = depuisJsonTexte(a.configAchatJson->toUtf8())
-                                    .carte()
-                                    .valeur(QStringLiteral("prix_achat_principal_enc"));
-            if (prix.estNombre())
-                m_prix->definirTexte(Nombre::depuisValeur(prix).texte());
+            // A physical article always has purchase settings: those it lacks read with their defaults.
+            const Carte config =
+                a.configAchatJson ? depuisJsonTexte(a.configAchatJson->toUtf8()).carte() : Carte();
+            m_prix->definirTexte(
+                AppArticleConfigAchat::depuisFirestore(config).prixAchatPrincipalEnc.texte());
         } catch (const std::exception&) {
             // unreadable settings: no default price
         }

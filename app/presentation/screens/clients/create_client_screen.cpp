@@ -45,6 +45,7 @@
 #include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -543,8 +544,7 @@ QCoro::Task<> CreateClientScreen::enregistrer()
         routeur->pop();
         co_return;
     }
-    routeur->pop();
-    routeur->push(QStringLiteral("/clients/") + nouvelId);
+    remplacer(*routeur, QStringLiteral("/clients/") + nouvelId);
 }
 
 // Offers to link the file to the client account of its new phone; a failure only goes to the debug log.

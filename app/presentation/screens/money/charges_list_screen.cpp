@@ -77,10 +77,8 @@ ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addLayout(m_zoneCorps, 1);
     m_ajouter =
         boutonAjoutFlottant(QStringLiteral("boutonNouvelleCharge"), QStringLiteral("Nouvelle charge"), this);
-    connect(m_ajouter, &QPushButton::clicked, this, [this] {
-        m_suiviListe.actualiserAuRetour();
-        this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle"));
-    });
+    connect(m_ajouter, &QPushButton::clicked, this,
+            [this] { this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle")); });
     m_ajouter->hide();
     m_partie = &partie([this](Lecteur& l) { construire(l); });
 }
@@ -225,7 +223,6 @@ QWidget* ChargesListScreen::carte(const AppCharge& charge, QWidget* parent)
         [this, charge, saisie] {
             if (!saisie)
                 return;
-            m_suiviListe.actualiserAuRetour();
             conteneur()
                 .lire(appRouterProvider)
                 ->push(QStringLiteral("/charges/") + charge.id, std::any(charge));

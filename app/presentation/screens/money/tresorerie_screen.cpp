@@ -68,7 +68,6 @@ TresorerieScreen::TresorerieScreen(Conteneur& conteneur, QWidget* parent)
     m_ajouter = boutonAjoutFlottant(QStringLiteral("boutonNouveauMouvement"),
                                     QStringLiteral("Nouveau mouvement"), this);
     connect(m_ajouter, &QPushButton::clicked, this, [this] {
-        m_suiviListe.actualiserAuRetour();
         this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/tresorerie/nouveau"));
     });
     m_ajouter->hide();

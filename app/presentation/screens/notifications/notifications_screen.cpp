@@ -48,6 +48,7 @@ namespace
 {
 
 const QString bleu = CouleursApp::nomCss(CouleursApp::secondaire);
+constexpr QRgb grisFonce = 0xFF374151;
 
 QList<LigneNotifications> lignesDe(const EtatNotifications& etat)
 {
@@ -206,14 +207,14 @@ void NotificationsScreen::actualiserBouton()
 {
     const bool actif = m_etat && m_etat->nbNonLues >= 1 && !m_marquageEnCours;
     m_toutMarquer->setEnabled(actif);
-    // On the navy bar: blue on a white pill when enabled, white at 40 % when not.
-    QColor estompe(CouleursApp::surface);
+    // On a white pill over the navy bar: blue when enabled, dark grey at 40 % when not.
+    QColor estompe(grisFonce);
     estompe.setAlphaF(0.4f);
     m_toutMarquer->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
                        " padding: 4px 12px; font-weight: 600; }")
             .arg(actif ? CouleursApp::nomCss(CouleursApp::secondaire) : estompe.name(QColor::HexArgb),
-                 actif ? CouleursApp::nomCss(CouleursApp::surface) : QStringLiteral("transparent")));
+                 CouleursApp::nomCss(CouleursApp::surface)));
 }
 
 void NotificationsScreen::remplacerCorps(QWidget* corps)

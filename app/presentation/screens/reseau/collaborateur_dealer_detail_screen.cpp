@@ -25,6 +25,7 @@
 #include "app/presentation/widgets/textes_ecran.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
@@ -116,7 +117,9 @@ QWidget* CollaborateurDealerDetailScreen::corps()
                              QStringLiteral("collaborateurAbsent"), page));
         auto* retour = new PrimaryButton(
             QStringLiteral("Retour à la liste"),
-            [this] { m_conteneur.lire(appRouterProvider)->go(QStringLiteral("/reseau/collaborateurs")); },
+            [this] {
+                remplacer(*m_conteneur.lire(appRouterProvider), QStringLiteral("/reseau/collaborateurs"));
+            },
             page);
         retour->setObjectName(QStringLiteral("retourListe"));
         colonne->addWidget(retour, 0, Qt::AlignHCenter);

@@ -27,6 +27,7 @@
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -224,7 +225,7 @@ QCoro::Task<> CollaborateurDealerDistribuerScreen::distribuer()
                         QStringLiteral("Distribution effectuée. Il vous reste ") +
                             formaterMontantEntier(double(resultat->enveloppeRestante)) + QStringLiteral("."),
                         BarreMessage::Genre::Succes);
-        conteneur().lire(appRouterProvider)->go(QStringLiteral("/collaborateur-dealer"));
+        remplacer(*conteneur().lire(appRouterProvider), QStringLiteral("/collaborateur-dealer"));
         co_return;
     }
     if (echec->code() == QLatin1String("already-exists"))

@@ -27,6 +27,7 @@
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
@@ -318,8 +319,6 @@ QCoro::Task<> CreateInventaireScreen::creer()
         co_return;
     }
     if (cree) {
-        const std::shared_ptr<Routeur> routeur = c.lire(appRouterProvider);
-        routeur->pop();
-        routeur->push(QStringLiteral("/inventaires/%1/comptage").arg(*cree), *cree);
+        remplacer(*c.lire(appRouterProvider), QStringLiteral("/inventaires/%1/comptage").arg(*cree), *cree);
     }
 }

@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "platform/cloud/authentification_cloud.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -155,7 +156,5 @@ QCoro::Task<> CreateProductionScreen::_lancer()
         co_return;
     }
     afficherMessage(this, QStringLiteral("Production lancée."), BarreMessage::Genre::Succes);
-    if (routeur->peutRevenir())
-        routeur->pop();
-    routeur->push(QStringLiteral("/productions/") + *id);
+    remplacer(*routeur, QStringLiteral("/productions/") + *id);
 }

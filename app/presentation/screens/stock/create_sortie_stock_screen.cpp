@@ -337,8 +337,9 @@ void CreateSortieStockScreen::_synchroniserRepartitionSiUnSeulLot()
     const std::optional<Nombre> quantite = lireNombrePoint(m_quantite->texte());
     const bool dansLaPart =
         quantite && quantite->versReel() > 0 && quantite->versReel() < ligne.part.quantite.versReel();
-    // The plain number form, decimals kept, so that the row still matches the quantity.
-    ligne.saisie->definirTexte(dansLaPart ? quantite->texte() : ligne.part.quantite.texte());
+    // Written without decimals: a decimal quantity gives a rounded row, which the split check then refuses.
+    ligne.saisie->definirTexte(
+        texteSansDecimales(dansLaPart ? quantite->versReel() : ligne.part.quantite.versReel()));
 }
 
 double CreateSortieStockScreen::_totalReparti() const

@@ -6,6 +6,7 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/widgets/app_text_field.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/valeur.h"
@@ -130,6 +131,5 @@ QCoro::Task<> CreateBcClientScreen::sauvegarder(QString uid,
         routeur->pop();
         co_return;
     }
-    routeur->pop();
-    routeur->push(QStringLiteral("/bons-commande-clients/") + id);
+    remplacer(*routeur, QStringLiteral("/bons-commande-clients/") + id);
 }

@@ -8,6 +8,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/boutons_app.h"
 #include "app/presentation/widgets/dialogue_date.h"
+#include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -114,6 +115,5 @@ QCoro::Task<> CreateDevisScreen::sauvegarder(QString uid,
     if (!moi)
         co_return;
     afficherMessage(this, QStringLiteral("Devis créé."));
-    routeur->pop();
-    routeur->push(QStringLiteral("/devis/") + id);
+    remplacer(*routeur, QStringLiteral("/devis/") + id);
 }
