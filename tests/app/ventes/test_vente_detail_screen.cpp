@@ -618,7 +618,9 @@ void TestVenteDetailScreen::documentsStockes()
     QVERIFY(texteRecu.contains(QStringLiteral("Boutique")));
     const QString chemin = QStringLiteral("boutiques/%1/ventes/v1").arg(m_boutique);
     // The address is written after the upload ends.
-    const auto urlStockee = [&] { return m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte(); };
+    const auto urlStockee = [&] {
+        return m_env->session().lireStocke(chemin)->valeur("pdf_url").versTexte();
+    };
     QTRY_VERIFY2(urlStockee().contains(QStringLiteral("ticket.pdf")), qPrintable(urlStockee()));
 
     prevoirImprimanteFichier(imprime);
