@@ -103,8 +103,8 @@ void TestEmployesScreen::proprietaire()
     QTRY_COMPARE(idsCartes(), (QStringList{QStringLiteral("e1"), QStringLiteral("e2")}));
     // The owner has the buttons whatever the permission map says; a status outside the known ones is
     // shown as stored.
-    QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonInvitationsEnvoyees"))->isVisible());
-    QVERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterCollaborateur"))->isVisible());
+    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonInvitationsEnvoyees"))->isVisible());
+    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterCollaborateur"))->isVisible());
     QCOMPARE(carte(QStringLiteral("e2"))->findChild<QLabel*>(QStringLiteral("puceStatut"))->text(),
              QStringLiteral("en_conge"));
     QCOMPARE(carte(QStringLiteral("e1"))->findChild<QLabel*>(QStringLiteral("emailEmploye"))->text(),

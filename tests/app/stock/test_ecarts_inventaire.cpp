@@ -200,7 +200,7 @@ void TestEcartsInventaire::validationEnLigne()
     compter(id, "a2", Nombre(12.5), Nombre(5));
     ouvrir(id);
     QTRY_COMPARE(m_ecran->findChildren<QWidget*>(QStringLiteral("carteLigne")).size(), 3);
-    QCOMPARE(texte("quantitesLigne"), QStringLiteral("Théorique : 10 • Compté : 7"));
+    QTRY_COMPARE(texte("quantitesLigne"), QStringLiteral("Théorique : 10 • Compté : 7"));
     validerAvecConfirmation();
 
     // The backend posts the adjustment within a second, well inside the screen's wait.
