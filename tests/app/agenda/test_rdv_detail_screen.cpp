@@ -179,12 +179,14 @@ void TestRdvDetailScreen::contenuEtActions()
 
     // A change shows through the live appointment, with no message.
     const QString chemin = QStringLiteral("boutiques/%1/rdv/r1").arg(m_boutique);
+    QTRY_VERIFY(bouton(ecran, "confirmer")); // the actions follow the rights, which may come later
     QTest::mouseClick(bouton(ecran, "confirmer"), Qt::LeftButton);
     QTRY_COMPARE(texte(ecran, "statutRdv"), QStringLiteral("Confirmé"));
     QTRY_COMPARE(s.lireStocke(chemin)->valeur("statut"), Valeur("confirme"));
 
     // The collaborator dialog, starting on the current one (none known here), then Paul.
     QTRY_VERIFY(bouton(ecran, "annuler")); // the write has ended
+    QTRY_VERIFY(bouton(ecran, "boutonCollaborateur"));
     QTest::mouseClick(bouton(ecran, "boutonCollaborateur"), Qt::LeftButton);
     QDialog* dialogue = nullptr;
     QTRY_VERIFY((dialogue = ecran->findChild<QDialog*>("dialogueCollaborateur")));
