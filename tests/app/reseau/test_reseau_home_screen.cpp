@@ -389,6 +389,10 @@ void TestReseauHomeScreen::operationsDuPortefeuille()
     QTRY_VERIFY_WITH_TIMEOUT(visible(m_ecran, QStringLiteral("enfant_enfant")), 15000);
     const QString parent = QStringLiteral("reseau/") + uid;
 
+    QTRY_VERIFY(visible(m_ecran, QStringLiteral("enfant_enfant")) &&
+
+                bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("crediterEnfant")));
+
     bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("crediterEnfant"))->click();
     auto* credit = dialogue<DialogueVentilationFrais>();
     QVERIFY(credit);
@@ -401,6 +405,9 @@ void TestReseauHomeScreen::operationsDuPortefeuille()
              9800.0);
 
     // 400 fits the balance the dialog was opened with; the backend refuses it once the balance dropped.
+    QTRY_VERIFY(
+        visible(m_ecran, QStringLiteral("enfant_enfant")) &&
+        bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("transfererCredit")));
     bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("transfererCredit"))->click();
     auto* transfert = dialogue<DialogueTransfertCreditTalvo>();
     QVERIFY(transfert);
