@@ -390,9 +390,7 @@ void TestReseauHomeScreen::operationsDuPortefeuille()
     const QString parent = QStringLiteral("reseau/") + uid;
 
     QTRY_VERIFY(visible(m_ecran, QStringLiteral("enfant_enfant")) &&
-
                 bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("crediterEnfant")));
-
     bouton(visible(m_ecran, QStringLiteral("enfant_enfant")), QStringLiteral("crediterEnfant"))->click();
     auto* credit = dialogue<DialogueVentilationFrais>();
     QVERIFY(credit);
