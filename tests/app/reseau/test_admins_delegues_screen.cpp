@@ -127,7 +127,8 @@ void TestAdminsDeleguesScreen::accorderEtRevoquer()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_fenetre->findChild<BarreMessage*>() ? m_fenetre->findChild<BarreMessage*>()->texte() : QString(),
         QStringLiteral("Modification effectuée avec succès."), 10000);
-    QVERIFY(visible(ecran, QStringLiteral("admin_") + normal));
+    QTRY_VERIFY(
+        visible(ecran, QStringLiteral("admin_") + normal)); // the list is read again after the message
 
     d = ouvrirDialogue(ecran);
     QVERIFY(d);
