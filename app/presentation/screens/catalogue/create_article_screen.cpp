@@ -249,16 +249,23 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
         if (!m_article)
             m_articleId = articles->genererIdArticle(m_boutiqueId);
         const QString exclu = m_article ? m_article->id : QString();
-        m_abonnementArticles =
-            articles->ecouterArticlesAdaptatif(m_boutiqueId)
-                .ecouter([this, exclu](const QList<ArticlesTableData>& lignes) {
-                    m_articlesCandidats.clear();
-                    for (const ArticlesTableData& l : lignes)
-                        if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
-                            (exclu.isEmpty() || l.id != exclu))
-                            m_articlesCandidats.append(l);
-                    mettreAJourPanneaux();
-                });
+        const auto retenirCandidats = [this, exclu](const QList<ArticlesTableData>& lignes) {
+            m_articlesCandidats.clear();
+            for (const ArticlesTableData& l : lignes)
+                if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
+                    (exclu.isEmpty() || l.id != exclu))
+                    m_articlesCandidats.append(l);
+            mettreAJourPanneaux();
+        };
+        // The components' candidates are known before the form shows, so "Ajouter un composant" never
+        // answers that none exist while they are still being read.
+        const Flux<QList<ArticlesTableData>> fluxArticles = articles->ecouterArticlesAdaptatif(m_boutiqueId);
+        QCoro::Task<QList<ArticlesTableData>> lectureArticles = fluxArticles.premier();
+        const QList<ArticlesTableData> premiersArticles = co_await std::move(lectureArticles);
+        if (!moi)
+            co_return;
+        retenirCandidats(premiersArticles);
+        m_abonnementArticles = fluxArticles.ecouter(retenirCandidats);
 
         QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
             conteneur()
