@@ -15,6 +15,20 @@ template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
     return nullptr;
 }
 
+// A widget looked up inside a QTRY_* may not exist yet, or be rebuilt: these read false while it is missing.
+inline bool estVisible(const QWidget* w)
+{
+    return w && w->isVisible();
+}
+inline bool estMasque(const QWidget* w)
+{
+    return w && !w->isVisible();
+}
+inline bool estActif(const QWidget* w)
+{
+    return w && w->isEnabled();
+}
+
 inline QStringList textesVisibles(QWidget* racine)
 {
     QStringList textes;

@@ -33,6 +33,7 @@ public:
     // The backend's answer to the next request naming the mark waits here until relacher().
     void retenirProchaine(const QByteArray& marque) { m_marqueRetenue = marque; }
     void relacher();
+    int reponsesRetenues() const { return static_cast<int>(m_retenues.size()); }
     // Commits that reached the backend.
     int commitsRelayes() const { return m_commits; }
     // What the clients sent through the relay, connection after connection (each in its order).

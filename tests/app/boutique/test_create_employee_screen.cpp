@@ -292,7 +292,7 @@ void TestCreateEmployeeScreen::refusDuServeur()
     creer();
     QTRY_COMPARE(erreur(), QStringLiteral("Cette adresse appartient à un compte qui ne peut pas recevoir "
                                           "d'invitation de collaborateur."));
-    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))));
     QVERIFY(m_ecran->findChild<AppTextField*>(QStringLiteral("champNom"))->isEnabled());
     QCOMPARE(m_routeur->emplacement(), QStringLiteral("/employes/nouveau"));
 }
@@ -307,7 +307,7 @@ void TestCreateEmployeeScreen::accesRestreint()
     m_env->session().semer(QStringLiteral("boutiques/") + boutique, doc);
     ouvrir();
     m_conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("titreBarre"))->text(),
              QStringLiteral("Nouveau collaborateur"));
     QVERIFY(!m_ecran->findChild<QCheckBox*>(QStringLiteral("consentement"))->isVisible());
@@ -315,3 +315,4 @@ void TestCreateEmployeeScreen::accesRestreint()
 
 QTEST_MAIN(TestCreateEmployeeScreen)
 #include "test_create_employee_screen.moc"
+#include "tests/support/lecture_widgets.h"

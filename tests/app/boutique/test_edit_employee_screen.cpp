@@ -142,7 +142,7 @@ void TestEditEmployeeScreen::enregistrerSansChangement()
     ouvrir(boutique, employe);
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("emailEmploye"))->text(),
              QStringLiteral("awa@essai.fr"));
-    QTRY_VERIFY(m_ecran->findChild<QCheckBox*>(QStringLiteral("autoGestion"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QCheckBox*>(QStringLiteral("autoGestion"))));
     enregistrer();
     QTRY_COMPARE(succes(), QStringLiteral("Modifications enregistrées."));
     const Carte stocke = *m_env->session().lireStocke(chemin(boutique, QStringLiteral("e1")));
@@ -193,7 +193,7 @@ void TestEditEmployeeScreen::roleRemplaceCarte()
         semerEmploye(boutique, QStringLiteral("e1"),
                      Carte{{QStringLiteral("nom"), "Awa"}, {QStringLiteral("permissions"), carteFaite}});
     ouvrir(boutique, employe);
-    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))->isEnabled());
+    QTRY_VERIFY(estActif(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonPrincipal"))));
     auto* voirStock = m_ecran->findChild<QCheckBox*>(QStringLiteral("permission_stock_voir_stock"));
     auto* creerVente = m_ecran->findChild<QCheckBox*>(QStringLiteral("permission_caisse_creer_vente"));
     QVERIFY(voirStock->isChecked());
@@ -239,7 +239,7 @@ void TestEditEmployeeScreen::accesEtFicheAbsente()
         semerEmploye(boutique, QStringLiteral("e1"), Carte{{QStringLiteral("nom"), "Awa"}});
     m_env->nouvelEmploye(boutique, Carte(), QStringLiteral("Vendeur"));
     ouvrir(boutique, employe);
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
              QStringLiteral("— Accès restreint —"));
     cleanup();
@@ -267,3 +267,4 @@ void TestEditEmployeeScreen::ficheSupprimee()
 
 QTEST_MAIN(TestEditEmployeeScreen)
 #include "test_edit_employee_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -103,8 +103,8 @@ void TestEmployesScreen::proprietaire()
     QTRY_COMPARE(idsCartes(), (QStringList{QStringLiteral("e1"), QStringLiteral("e2")}));
     // The owner has the buttons whatever the permission map says; a status outside the known ones is
     // shown as stored.
-    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonInvitationsEnvoyees"))->isVisible());
-    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterCollaborateur"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonInvitationsEnvoyees"))));
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterCollaborateur"))));
     QCOMPARE(carte(QStringLiteral("e2"))->findChild<QLabel*>(QStringLiteral("puceStatut"))->text(),
              QStringLiteral("en_conge"));
     QCOMPARE(carte(QStringLiteral("e1"))->findChild<QLabel*>(QStringLiteral("emailEmploye"))->text(),
@@ -170,3 +170,4 @@ void TestEmployesScreen::seulEmployeSansAutoGestion()
 
 QTEST_MAIN(TestEmployesScreen)
 #include "test_employes_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -108,7 +108,7 @@ InfosFacturationScreen* TestInfosFacturation::ouvrir()
         QVERIFY(QTest::qWaitForWindowExposed(m_ecran.get()));
         QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("boutonEnregistrer")) ||
                     m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
-        QTRY_VERIFY(m_ecran->findChild<BarreApplication*>()->isVisible());
+        QTRY_VERIFY(estVisible(m_ecran->findChild<BarreApplication*>()));
     }();
     return m_ecran.get();
 }
@@ -518,3 +518,4 @@ void TestInfosFacturation::controlesInactifsPendantEnregistrement()
 
 QTEST_MAIN(TestInfosFacturation)
 #include "test_infos_facturation.moc"
+#include "tests/support/lecture_widgets.h"

@@ -104,7 +104,7 @@ ParametresCaisseScreen* TestParametresCaisse::ouvrir()
                     m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint")));
         QTRY_COMPARE(m_ecran->findChildren<BarreApplication*>().size(), qsizetype(1));
         // A body put in the layout of a shown screen is shown by a queued call.
-        QTRY_VERIFY(m_ecran->findChild<BarreApplication*>()->isVisible());
+        QTRY_VERIFY(estVisible(m_ecran->findChild<BarreApplication*>()));
     }();
     return m_ecran.get();
 }
@@ -514,3 +514,4 @@ void TestParametresCaisse::troisiemeEcritureRefusee()
 
 QTEST_MAIN(TestParametresCaisse)
 #include "test_parametres_caisse.moc"
+#include "tests/support/lecture_widgets.h"

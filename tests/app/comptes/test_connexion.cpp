@@ -120,7 +120,7 @@ void TestConnexion::serveurInjoignable()
     QVERIFY(ecran);
     // The failure is shown (it used to leave the screen silent), and the form can be sent again.
     QTRY_VERIFY(texte(ecran, QStringLiteral("erreur")).startsWith(QStringLiteral("Serveur injoignable")));
-    QTRY_VERIFY(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))->isEnabled());
+    QTRY_VERIFY(estActif(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))));
     m_env->backend().redemarrer();
     QVERIFY(!m_env->kit().auth().utilisateurActuel());
     QCOMPARE(app.emplacement(), QStringLiteral("/login"));

@@ -125,7 +125,7 @@ void TestCentreExportAdminScreen::periodeVide()
     ouvrir();
     QTRY_VERIFY(bouton(QStringLiteral("frais")));
     m_ecran->findChild<QToolButton*>(QStringLiteral("groupeExport1"))->click();
-    QTRY_VERIFY(bouton(QStringLiteral("frais"))->isVisible());
+    QTRY_VERIFY(estVisible(bouton(QStringLiteral("frais"))));
     bouton(QStringLiteral("frais"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Aucune donnée à exporter."), 15000);
 }
@@ -142,3 +142,4 @@ void TestCentreExportAdminScreen::accesRestreint()
 
 QTEST_MAIN(TestCentreExportAdminScreen)
 #include "test_centre_export_admin_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!pendant.contains(QStringLiteral("1")));
         QCOMPARE(m_ecran->debut(), QDateTime(QDate(2025, 5, 10), QTime(0, 0)));
         QVERIFY(!objet(QStringLiteral("clients")));
-        QTRY_VERIFY(bouton(QStringLiteral("clients"))->isEnabled());
+        QTRY_VERIFY(estActif(bouton(QStringLiteral("clients"))));
         QCOMPARE(message(), QString());
         const std::optional<ObjetStocke> stocke = objet(QStringLiteral("ventes"));
         QVERIFY(stocke);
@@ -176,7 +176,7 @@ private slots:
                                            "volumineux. Voulez-vous continuer ?")),
             qPrintable(textes.join('|')));
         dialogue->findChild<QAbstractButton*>(QStringLiteral("boutonAnnuler"))->click();
-        QTRY_VERIFY(bouton(QStringLiteral("lots_peremption"))->isEnabled());
+        QTRY_VERIFY(estActif(bouton(QStringLiteral("lots_peremption"))));
         QVERIFY(!objet(QStringLiteral("lots_peremption")));
         QCOMPARE(message(), QString());
     }
@@ -216,7 +216,7 @@ private:
         m_ecran = std::make_unique<CentreExportScreen>(m_f->conteneur());
         m_ecran->resize(1366, 768);
         m_ecran->show();
-        QTRY_VERIFY(bouton(QStringLiteral("ventes"))->isVisible());
+        QTRY_VERIFY(estVisible(bouton(QStringLiteral("ventes"))));
     }
     QPushButton* bouton(const QString& cle)
     {
@@ -256,3 +256,4 @@ private:
 
 QTEST_MAIN(TestCentreExportScreen)
 #include "test_centre_export_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -150,7 +150,7 @@ void TestCatalogueForfaitsScreens::saisieForfait()
     QFETCH(QVariant, tarifStocke);
     QFETCH(QVariant, dureeStockee);
     ouvrir<ForfaitsScreen>();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunElement"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("aucunElement"))));
     QTest::mouseClick(m_ecran->findChild<QWidget*>(QStringLiteral("ajouterElement")), Qt::LeftButton);
     QDialog* dialogue = nullptr;
     QTRY_VERIFY((dialogue = dialogueOuvert(QStringLiteral("dialogueCatalogue"))));
@@ -366,7 +366,7 @@ void TestCatalogueForfaitsScreens::echecEnregistrement()
             });
     });
     ouvrir<ForfaitsScreen>();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunElement"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("aucunElement"))));
     QTest::mouseClick(m_ecran->findChild<QWidget*>(QStringLiteral("ajouterElement")), Qt::LeftButton);
     QDialog* dialogue = nullptr;
     QTRY_VERIFY((dialogue = dialogueOuvert(QStringLiteral("dialogueCatalogue"))));
@@ -440,8 +440,9 @@ void TestCatalogueForfaitsScreens::accesRestreint()
     QTest::qWait(0);
     QVERIFY(!dialogueOuvert(QStringLiteral("dialogueCatalogue")));
     ouvrir<AddonsForfaitScreen>();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
 }
 
 QTEST_MAIN(TestCatalogueForfaitsScreens)
 #include "test_catalogue_forfaits_screens.moc"
+#include "tests/support/lecture_widgets.h"

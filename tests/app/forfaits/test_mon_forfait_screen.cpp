@@ -263,7 +263,7 @@ void TestMonForfaitScreen::expiration()
 
     modifierBoutique(m_env->session(), m_boutique, Carte{{"forfait_expire_le", dans(-60)}});
     refuserSansMessage(m_env->session(), QStringLiteral("renouvelerForfaitManuel"));
-    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("renouvelerMaintenant"))->isEnabled());
+    QTRY_VERIFY(estActif(bouton(m_ecran, QStringLiteral("renouvelerMaintenant"))));
     bouton(m_ecran, QStringLiteral("renouvelerMaintenant"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(texte(m_ecran, QStringLiteral("erreurForfait")),
                               QStringLiteral("Erreur lors du renouvellement."), 10000);

@@ -182,7 +182,7 @@ void TestMonWalletBoutiqueScreen::conversion()
             Carte{{"bonus_conversion_wallet_credit", Carte{{"type", "pourcentage"}, {"valeur", 5}}}});
     modifierBoutique(s, m_boutique, Carte{{"wallet_enc", 2000}});
     ouvrir();
-    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("convertirCredit"))->isEnabled());
+    QTRY_VERIFY(estActif(bouton(m_ecran, QStringLiteral("convertirCredit"))));
     bouton(m_ecran, QStringLiteral("convertirCredit"))->click();
     DialogueConversionWallet* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m_fenetre->findChild<DialogueConversionWallet*>()));
@@ -243,7 +243,7 @@ void TestMonWalletBoutiqueScreen::retraitEnMontantNet()
             });
     });
     ouvrir();
-    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("demanderRetrait"))->isEnabled());
+    QTRY_VERIFY(estActif(bouton(m_ecran, QStringLiteral("demanderRetrait"))));
     bouton(m_ecran, QStringLiteral("demanderRetrait"))->click();
     DialogueVentilationFrais* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m_fenetre->findChild<DialogueVentilationFrais*>()));

@@ -214,7 +214,7 @@ void TestAnalyseFinanciereScreen::tendance()
     m_f->horloge().fixer(le(2025, 4, 1));
     choisir("periodeJour");
     QTRY_COMPARE(texte(QStringLiteral("textePeriode")), QStringLiteral("1/4/2025 → 1/4/2025"));
-    QTRY_VERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))->isVisible());
+    QTRY_VERIFY(estMasque(m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))));
     QCOMPARE(graphique->donnees().etiquettes, QStringList{"1/4"});
     QCOMPARE(graphique->donnees().ca, QList<double>{0});
 }
@@ -260,7 +260,7 @@ void TestAnalyseFinanciereScreen::listes()
     QTRY_COMPARE(textes(QStringLiteral("ligneCollaborateur"), QStringLiteral("libelle")), QStringList{"Awa"});
     choisir("periodeAnnee");
     QTRY_COMPARE(texte(QStringLiteral("textePeriode")), QStringLiteral("1/1/2025 → 15/3/2025"));
-    QTRY_VERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))->isVisible());
+    QTRY_VERIFY(estMasque(m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))));
     QTRY_COMPARE(textes(QStringLiteral("ligneCollaborateur"), QStringLiteral("libelle")), QStringList{"Awa"});
     choisirEmploye(m_f->env().uid());
     QTRY_VERIFY(textes(QStringLiteral("ligneCollaborateur"), QStringLiteral("libelle")).isEmpty());
@@ -277,7 +277,7 @@ void TestAnalyseFinanciereScreen::chargementDepasse()
     m_f->ecrire(QStringLiteral("ventes/v2"), vente(le(2025, 1, 20), "e2", "especes", 100, 1));
     m_relais->retenirProchaine("resoudreNomsCollaborateurs");
     ouvrir();
-    QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QWidget*>(QStringLiteral("chargementAnalyse"))));
     choisir("periodeAnnee");
     QTRY_COMPARE(textes(QStringLiteral("ligneCollaborateur"), QStringLiteral("libelle")).size(), 2);
     m_relais->relacher();
@@ -314,3 +314,4 @@ void TestAnalyseFinanciereScreen::accesRestreint()
 
 QTEST_MAIN(TestAnalyseFinanciereScreen)
 #include "test_analyse_financiere_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -331,7 +331,7 @@ void TestBanqueQuestions::exportTrie()
     s.semer("questions_examen_dealer/q3", questionSemee("Hors liste", "zzz"));
     s.semer("questions_examen_dealer/q4", Carte{{"theme", themeA}, {"enonce", "sans actif"}});
     BanqueQuestionsExamenScreen* ecran = ouvrir();
-    QTRY_VERIFY_WITH_TIMEOUT(ecran->findChild<QTreeView*>("listeQuestions")->isVisible(), delai);
+    QTRY_VERIFY_WITH_TIMEOUT(estVisible(ecran->findChild<QTreeView*>("listeQuestions")), delai);
     ecran->findChild<QToolButton*>("exporterJson")->click();
     DialogueExportJson* d = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((d = dialogueOuvert<DialogueExportJson>(ecran, "dialogueExportJson")), delai);
@@ -353,3 +353,4 @@ void TestBanqueQuestions::exportTrie()
 
 QTEST_MAIN(TestBanqueQuestions)
 #include "test_banque_questions.moc"
+#include "tests/support/lecture_widgets.h"

@@ -136,7 +136,7 @@ void TestContratDealer::refusServeurPuisAcceptation()
     s.semer("reseau/acteur-" + uid,
             Carte{{"uid", uid}, {"statut", "actif"}, {"contrat_dealer_requis", true}});
     valider->click();
-    QTRY_VERIFY(ecran->findChild<QLabel*>("contratAccepte")->isVisible());
+    QTRY_VERIFY(estVisible(ecran->findChild<QLabel*>("contratAccepte")));
     QVERIFY(!erreur->isVisible());
     QVERIFY(!valider->aUneAction());
     QVERIFY(!refuser->aUneAction());
@@ -146,3 +146,4 @@ void TestContratDealer::refusServeurPuisAcceptation()
 
 QTEST_MAIN(TestContratDealer)
 #include "test_contrat_dealer.moc"
+#include "tests/support/lecture_widgets.h"

@@ -89,7 +89,7 @@ void TestEcransParcours::configurationExamen()
     saisir(ecran, "champDuree", "abc");
     saisir(ecran, "champSeuil", "-3");
     ecran->findChild<PrimaryButton*>(QStringLiteral("boutonEnregistrer"))->click();
-    QTRY_VERIFY(ecran->findChild<QLabel*>(QStringLiteral("succesConfiguration"))->isVisible());
+    QTRY_VERIFY(estVisible(ecran->findChild<QLabel*>(QStringLiteral("succesConfiguration"))));
     const Carte stocke = *s.lireStocke(chemin);
     const Liste& composition = stocke.valeur("composition_examen").liste();
     QCOMPARE(composition.size(), size_t(9));
@@ -241,3 +241,4 @@ void TestEcransParcours::espaces()
 
 QTEST_MAIN(TestEcransParcours)
 #include "test_ecrans_parcours.moc"
+#include "tests/support/lecture_widgets.h"

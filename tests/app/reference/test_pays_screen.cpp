@@ -230,7 +230,7 @@ void TestPaysScreen::sansUtilisateurNiMigrationPourDelegue()
     m_session->connecterNouveauCompte(Carte{{"admin_delegue", true}});
     ouvrirEcran();
     QTRY_VERIFY(ligne(QStringLiteral("CM · Cameroun")));
-    QTRY_VERIFY(bouton(QStringLiteral("ajouter"))->isEnabled());
+    QTRY_VERIFY(estActif(bouton(QStringLiteral("ajouter"))));
     for (const char* nom :
          {"simuler", "voirResultat", "appliquer", "erreurSimulation", "reessayer", "erreurApplication"})
         QVERIFY2(!visible(QString::fromLatin1(nom)), nom);
@@ -492,3 +492,4 @@ void TestPaysScreen::fonctionsReserveesAuSupraAdmin()
 
 QTEST_MAIN(TestPaysScreen)
 #include "test_pays_screen.moc"
+#include "tests/support/lecture_widgets.h"

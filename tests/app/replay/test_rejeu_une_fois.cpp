@@ -115,16 +115,21 @@ void TestRejeuUneFois::arretsBrutaux()
                           {QStringLiteral("donnees"),
                            Carte{{QStringLiteral("raison_sociale"), QStringLiteral("F%1").arg(q)}}}}));
     }
-    const OptionsCloud options = m_f->backend().options();
-    const QStringList arguments = {options.urlBackend.toString(),
-                                   options.projet,
+    // The helper reaches the backend through a relay that keeps back the answer to the next request
+    // naming a mark: the helper is killed while that operation is being sent, after the backend applied
+    // it. The last round runs to the end.
+    ProxyCoupure relais(m_f->backend().options().urlBackend);
+    const QStringList arguments = {relais.racine(),
+                                   m_f->backend().options().projet,
                                    m_f->email(),
                                    QStringLiteral("secret1"),
                                    m_f->cheminCache(),
                                    m_f->boutique(),
                                    AppareilIdService::identifiantOuInconnu()};
+    const QList<QByteArray> coupures = {"enregistrerEntreeRapide", ":commit ", "enregistrerEntreeRapide",
+                                        ":commit "};
     int interrompues = 0;
-    for (int tour = 0; tour < 16; ++tour) {
+    for (int tour = 0; tour <= coupures.size(); ++tour) {
         // Opening the cache marks the rows that a killed run left being sent; "Relancer" sends them again.
         m_f->rouvrirCache();
         relancerEchecs(ids, &interrompues);
@@ -133,17 +138,20 @@ void TestRejeuUneFois::arretsBrutaux()
                 .isEmpty())
             break;
         m_f->database()->fermer();
+        const bool couper = tour < coupures.size();
+        if (couper)
+            relais.retenirProchaine(coupures.at(tour));
         QProcess aide;
         aide.start(QStringLiteral(AIDE_REJEU), arguments);
         QVERIFY(aide.waitForStarted());
-        QVERIFY(aide.waitForReadyRead(30000));
-        // Killed a little later each time, so that the kills fall on different operations; the last
-        // rounds run to the end.
-        const bool fini = aide.waitForFinished(tour >= 12 ? 60000 : 2 * tour + 1);
-        if (!fini) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (couper && relais.reponsesRetenues() > 0) || aide.state() == QProcess::NotRunning; },
+            60000));
+        if (aide.state() != QProcess::NotRunning) {
             aide.kill();
             aide.waitForFinished();
         }
+        relais.relacher();
     }
     m_f->rouvrirCache();
 

@@ -423,7 +423,7 @@ void TestReseauHomeScreen::operationsDuPortefeuille()
     QTRY_VERIFY_WITH_TIMEOUT(!texte(m_ecran, QStringLiteral("erreurReseau")).isEmpty(), 15000);
     QVERIFY(!texte(m_ecran, QStringLiteral("erreurReseau")).startsWith(QStringLiteral("Erreur : ")));
 
-    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("convertirCredit"))->isEnabled());
+    QTRY_VERIFY(estActif(bouton(m_ecran, QStringLiteral("convertirCredit"))));
     bouton(m_ecran, QStringLiteral("convertirCredit"))->click();
     QWidget* conversion = nullptr;
     QTRY_VERIFY((conversion = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueConversionWallet"))) &&
@@ -437,7 +437,7 @@ void TestReseauHomeScreen::operationsDuPortefeuille()
     for (const auto& [montant, attendu] :
          {std::pair{"500", "Retrait validé immédiatement."},
           std::pair{"2000", "Retrait enregistré, en attente de validation."}}) {
-        QTRY_VERIFY_WITH_TIMEOUT(bouton(m_ecran, QStringLiteral("demanderRetrait"))->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(estActif(bouton(m_ecran, QStringLiteral("demanderRetrait"))), 10000);
         bouton(m_ecran, QStringLiteral("demanderRetrait"))->click();
         DialogueVentilationFrais* retrait = nullptr;
         QTRY_VERIFY((retrait = m_ecran->findChild<DialogueVentilationFrais*>()) && retrait->isVisible() &&

@@ -297,7 +297,7 @@ void TestEcransEmplacements::lignesBadgesEtRecherche()
     QTRY_COMPARE(idsCartes(), QStringList{QStringLiteral("inactif")});
     recherche->clear();
     saisirTexte(recherche, QStringLiteral("nulle part"));
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("aucunResultat"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("aucunResultat"))));
 }
 
 // With the mirror running: a location created online is listed under its backend id; "Désactiver" and
@@ -491,3 +491,4 @@ void TestEcransEmplacements::formulaireRestreint()
 
 QTEST_MAIN(TestEcransEmplacements)
 #include "test_ecrans_emplacements.moc"
+#include "tests/support/lecture_widgets.h"

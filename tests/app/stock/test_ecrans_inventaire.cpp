@@ -152,7 +152,7 @@ void TestEcransInventaire::ouvrirCreation()
     m_ecran = std::make_unique<CreateInventaireScreen>(m_f->conteneur());
     m_ecran->resize(1366, 768);
     m_ecran->show();
-    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("type_complet"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QPushButton*>(QStringLiteral("type_complet"))));
 }
 
 void TestEcransInventaire::ouvrirComptage(const QString& id)
@@ -281,7 +281,7 @@ void TestEcransInventaire::conflit()
             ->text()
             .startsWith(QStringLiteral("Un inventaire en cours existe déjà sur 2 article(s) commun(s). ")));
     QTest::mouseClick(dialogue->findChild<QPushButton*>(QStringLiteral("boutonAnnuler")), Qt::LeftButton);
-    QTRY_VERIFY(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"))));
     QTRY_COMPARE(inventaires().size(), 1);
 }
 
@@ -474,3 +474,4 @@ void TestEcransInventaire::listeEmploye()
 
 QTEST_MAIN(TestEcransInventaire)
 #include "test_ecrans_inventaire.moc"
+#include "tests/support/lecture_widgets.h"

@@ -430,7 +430,7 @@ void TestEntreeRapideScreen::dansUnDialogue()
     });
     disposition->addWidget(ecran);
     dialogue->show();
-    QTRY_VERIFY(ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->isVisible());
+    QTRY_VERIFY(estVisible(ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))));
     saisirTexte(ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->saisie(),
                 QStringLiteral("3"));
     emit ecran->findChild<SearchSelectField*>(QStringLiteral("champEmplacement"))
@@ -625,7 +625,7 @@ void TestEntreeRapideScreen::accesRestreint()
 {
     m_f->devenirEmploye(Carte{{QStringLiteral("enregistrer_entree_rapide"), false}});
     ouvrir();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
     QCOMPARE(texte(QStringLiteral("accesRestreint")), QStringLiteral("— Accès restreint —"));
     QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("champArticle"))->isVisible());
     bool titre = false;
@@ -636,3 +636,4 @@ void TestEntreeRapideScreen::accesRestreint()
 
 QTEST_MAIN(TestEntreeRapideScreen)
 #include "test_entree_rapide_screen.moc"
+#include "tests/support/lecture_widgets.h"

@@ -463,10 +463,11 @@ void TestSortieStockScreen::accesRestreint()
 {
     m_f->devenirEmploye(Carte{{QStringLiteral("enregistrer_sortie_stock"), false}});
     ouvrir();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
     QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("champArticle"))->isVisible());
     QCOMPARE(texte(QStringLiteral("titreBarre")), QStringLiteral("Sortie rapide de stock"));
 }
 
 QTEST_MAIN(TestSortieStockScreen)
 #include "test_sortie_stock_screen.moc"
+#include "tests/support/lecture_widgets.h"

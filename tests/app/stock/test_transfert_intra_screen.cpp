@@ -167,7 +167,7 @@ void TestTransfertIntraScreen::sourcesEtLimite()
     QCOMPARE(quantite->placeholderText(), QStringLiteral("Max : 0"));
     choisirSource(QStringLiteral("A"));
     QCOMPARE(quantite->placeholderText(), QStringLiteral("Max : 8"));
-    QTRY_VERIFY(m_ecran->findChild<QPushButton*>(QStringLiteral("sectionLot"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QPushButton*>(QStringLiteral("sectionLot"))));
     QCOMPARE(entrees(QStringLiteral("champLot")),
              (QStringList{QStringLiteral("Aucun lot spécifique"),
                           QStringLiteral("L1 — 3 unité(s) (péremption 1/3/2025)"),
@@ -280,7 +280,7 @@ void TestTransfertIntraScreen::changementsEffacent()
 
     choisirSource(QStringLiteral("B"));
     QCOMPARE(destination->texteAffiche(), QStringLiteral("Rechercher..."));
-    QTRY_VERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("sectionLot"))->isVisible());
+    QTRY_VERIFY(estMasque(m_ecran->findChild<QPushButton*>(QStringLiteral("sectionLot"))));
     QCOMPARE(m_ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->saisie()->placeholderText(),
              QStringLiteral("Max : 4"));
 
@@ -382,10 +382,11 @@ void TestTransfertIntraScreen::accesRestreint()
 {
     m_f->devenirEmploye(Carte{{QStringLiteral("transfert_intra_boutique"), false}});
     ouvrir();
-    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->isVisible());
+    QTRY_VERIFY(estVisible(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))));
     QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("champArticle"))->isVisible());
     QCOMPARE(texte(QStringLiteral("titreBarre")), QStringLiteral("Transfert entre emplacements"));
 }
 
 QTEST_MAIN(TestTransfertIntraScreen)
 #include "test_transfert_intra_screen.moc"
+#include "tests/support/lecture_widgets.h"
