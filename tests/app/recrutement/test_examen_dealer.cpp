@@ -343,6 +343,11 @@ void TestExamenDealer::passageEtReprise()
 {
     candidat();
     SessionBackend& s = m_env->session();
+    // The screen's clock stands at the attempt's start, which the backend took on its own clock.
+    const Carte depart = attendre(ExamenDealerRepository(s.kit().documents()).demarrerExamen());
+    const QDateTime fin =
+        QDateTime::fromString(depart.valeur("dateFinPrevue").versTexte(), Qt::ISODateWithMs);
+    m_horloge->fixer(Horodatage::depuisQDateTime(fin.addSecs(-30 * 60)));
     QVERIFY(ouvrirExamen());
     QTRY_VERIFY(m_racine->findChild<QWidget*>(QStringLiteral("pageExamen")));
     QCOMPARE(tempsAffiche(), QStringLiteral("30:00"));

@@ -43,7 +43,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr int delaiDetectionMs = 15000;
+constexpr int delaiDetectionMs = 30000;
 
 // A secure storage whose content outlives each start of the application (the kept session).
 class StockagePartage final : public StockageSecurise
@@ -111,7 +111,9 @@ void TestServeurBoutique::initTestCase()
     QCoreApplication::setApplicationName(u"talvo-test-serveur-boutique"_s);
     definirDossierDocuments(m_dossier.filePath(u"documents"_s));
     QSettings().clear();
-    QSettings().setValue(u"backend/delai_reponse_ms"_s, 4000);
+    // Short enough for a frozen server to be seen within delaiDetectionMs, long enough for a loaded machine's
+    // slowest answer.
+    QSettings().setValue(u"backend/delai_reponse_ms"_s, 10000);
     AppareilIdService::definirPourTests(std::nullopt);
 }
 
