@@ -371,18 +371,23 @@ void TestHistoriqueSessionsCaisse::detailDeSession()
                  .toString(),
              QStringLiteral("#dc2626"));
     capturerEcran(ecran, QStringLiteral("detail_session_caisse"));
-    QWidget* carte = ecran->findChild<QWidget*>(QStringLiteral("carteSession"));
-    QStringList lignes;
-    for (QLabel* l : carte->findChildren<QLabel*>())
-        lignes << l->text();
-    QCOMPARE(lignes,
-             (QStringList{QStringLiteral("10/03/2026 17:00 → 10/03/2026 18:00"),
-                          QStringLiteral("Fond d'ouverture : 10000"),
-                          QStringLiteral("Total encaissé TTC : 8000 (1 vente(s))"),
-                          QStringLiteral("La TVA encaissée fait partie de l'argent en caisse."),
-                          QStringLiteral("Montant attendu : 15500"),
-                          QStringLiteral("Fond de clôture compté : 14999"), QStringLiteral("Écart : -501"),
-                          QStringLiteral("Commentaire : Billet manquant")}));
+    // The card is built again once the rights that show the expected amount are read.
+    const auto lignesCarte = [ecran] {
+        QStringList lignes;
+        for (QWidget* carte : ecran->findChildren<QWidget*>(QStringLiteral("carteSession")))
+            if (carte->isVisible())
+                for (QLabel* l : carte->findChildren<QLabel*>())
+                    lignes << l->text();
+        return lignes;
+    };
+    QTRY_COMPARE(
+        lignesCarte(),
+        (QStringList{
+            QStringLiteral("10/03/2026 17:00 → 10/03/2026 18:00"), QStringLiteral("Fond d'ouverture : 10000"),
+            QStringLiteral("Total encaissé TTC : 8000 (1 vente(s))"),
+            QStringLiteral("La TVA encaissée fait partie de l'argent en caisse."),
+            QStringLiteral("Montant attendu : 15500"), QStringLiteral("Fond de clôture compté : 14999"),
+            QStringLiteral("Écart : -501"), QStringLiteral("Commentaire : Billet manquant")}));
 
     AppSessionCaisse vide = session;
     vide.id = QStringLiteral("sans_mouvement");

@@ -292,9 +292,12 @@ void TestRecrutementAdmin::ecranCandidats()
     QTRY_COMPARE(ecran->findChild<QLabel*>("messageListe") ? ecran->findChild<QLabel*>("messageListe")->text()
                                                            : QString(),
                  QStringLiteral("Aucun candidat."));
-    auto* barre = fenetre.findChild<BarreMessage*>();
-    QVERIFY(barre);
-    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Présélectionné"));
+    // The list follows the stored status, which may show before the write's own answer.
+    const auto barre = [&fenetre] {
+        auto* b = fenetre.findChild<BarreMessage*>();
+        return b ? b->texte() : QString();
+    };
+    QTRY_COMPARE(barre(), QStringLiteral("Statut mis à jour : Présélectionné"));
     ecran->findChild<PuceChoix*>("puce_preselectionne")->click();
     QTRY_VERIFY(ecran->findChild<QWidget*>("candidat_" + uid));
     QVERIFY(!ecran->findChild<QWidget*>("preselectionner_" + uid));
@@ -310,12 +313,12 @@ void TestRecrutementAdmin::ecranCandidats()
     QTRY_VERIFY_WITH_TIMEOUT((bouton = ecran->findChild<BoutonApp*>("rejeter_" + autre)), 15000);
     bouton->click();
     QTRY_COMPARE_WITH_TIMEOUT(messageListe(), QStringLiteral("Aucun candidat."), 15000);
-    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Rejeté"));
+    QTRY_COMPARE(barre(), QStringLiteral("Statut mis à jour : Rejeté"));
     ecran->findChild<PuceChoix*>("puce_rejete")->click();
     QTRY_VERIFY_WITH_TIMEOUT((bouton = ecran->findChild<BoutonApp*>("reactiver_" + autre)), 15000);
     bouton->click();
     QTRY_COMPARE_WITH_TIMEOUT(messageListe(), QStringLiteral("Aucun candidat."), 15000);
-    QCOMPARE(barre->texte(), QStringLiteral("Statut mis à jour : Candidat"));
+    QTRY_COMPARE(barre(), QStringLiteral("Statut mis à jour : Candidat"));
     QCOMPARE(s.lireStocke("reseau/" + autre)->valeur("statut_cycle_vie"), Valeur("candidat"));
 }
 

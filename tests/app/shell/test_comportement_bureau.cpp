@@ -173,7 +173,8 @@ void TestComportementBureau::entreeConnecte()
             erreur = ligne;
     }
     QVERIFY(erreur);
-    QTRY_VERIFY(erreur->isVisible());
+    // The refusal comes after the backend's password check, slow on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(erreur->isVisible(), 30000);
     QVERIFY(!erreur->text().isEmpty());
     QVERIFY(!erreur->text().contains(u"Exception"_s));
 }
