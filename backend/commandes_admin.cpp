@@ -66,7 +66,8 @@ int executer(const QString& commande, const QCommandLineParser& p, QTextStream& 
                                     "une base PostgreSQL se sauvegarde avec pg_dump."));
     if (estCommandeSauvegarde(commande))
         return executerCommandeSauvegarde(commande, p, sortie, erreurs);
-    ServiceComptes comptes(p.value(QStringLiteral("data")), ParametresComptes{});
+    ServiceComptes comptes(p.value(QStringLiteral("data")), ParametresComptes{},
+                           p.value(QStringLiteral("postgres")));
     const QString uid = p.value(QStringLiteral("uid"));
     if (commande == QLatin1String("creer-compte")) {
         QTextStream entree(stdin);
@@ -133,9 +134,11 @@ QString texteAide()
         "      --port P           Port d'écoute (8080 par défaut ; 0 : un port libre).\n"
         "      --host ADRESSE     Adresse d'écoute (127.0.0.1 par défaut).\n"
         "      --projet P         Projet des listes de référence (talvo-dev par défaut).\n"
-        "      --postgres CONNINFO  Les documents dans cette base PostgreSQL, que plusieurs serveurs\n"
-        "                         partagent (les fichiers restent dans --data). Aussi pour les commandes\n"
-        "                         ci-dessous, sauf la sauvegarde (sur PostgreSQL : pg_dump).\n"
+        "      --postgres CONNINFO  Les documents, les comptes, les limites d'essais et les métadonnées\n"
+        "                         des fichiers dans cette base PostgreSQL, que plusieurs serveurs\n"
+        "                         partagent (le contenu des fichiers reste dans --data, un dossier\n"
+        "                         commun aux serveurs). Aussi pour les commandes ci-dessous, sauf la\n"
+        "                         sauvegarde (sur PostgreSQL : pg_dump).\n"
         "  semer-references   Remplit les collections de référence vides (serveur arrêté).\n"
         "      --data DOSSIER     Dossier des données (obligatoire).\n"
         "      --projet P         Projet des documents (talvo-dev par défaut).\n"
@@ -186,7 +189,8 @@ int executerCommandeAdmin(const QStringList& arguments)
          QStringLiteral("fichier")},
         {QStringLiteral("depuis"), QStringLiteral("Archive de sauvegarde à lire."),
          QStringLiteral("fichier")},
-        {QStringLiteral("postgres"), QStringLiteral("Base PostgreSQL des documents (conninfo)."),
+        {QStringLiteral("postgres"),
+         QStringLiteral("Base PostgreSQL des documents et des comptes (conninfo)."),
          QStringLiteral("conninfo")},
     });
     p.process(arguments);

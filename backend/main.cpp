@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
         QStringLiteral(
-            "Les documents dans cette base PostgreSQL (conninfo), que plusieurs serveurs partagent."),
+            "Les documents, les comptes et les métadonnées des fichiers dans cette base PostgreSQL "
+            "(conninfo), que plusieurs serveurs partagent."),
         QStringLiteral("conninfo"));
     parseur.addOptions({port, donnees, hote, projet, postgres});
     parseur.process(app);

@@ -49,7 +49,8 @@ quint16 ServeurBackend::demarrer()
     m_magasin = std::make_unique<MagasinDocuments>(o);
     m_magasin->definirEtapeValidation(etapeValidationSysteme());
     m_declencheurs = std::make_unique<RepartiteurDeclencheurs>(*m_magasin, declencheursSysteme());
-    m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.services);
+    m_services = std::make_unique<ServicesBackend>(*m_magasin, m_options.dossierDonnees, m_options.postgres,
+                                                   m_options.services);
     m_http = m_services->creerServeurHttp();
     m_port = m_http->ecouter(m_options.adresse, m_options.port, m_options.services.delaiInactiviteMs);
     if (m_port == 0)

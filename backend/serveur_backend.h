@@ -26,7 +26,7 @@ class ServeurBackend final : public QObject
 public:
     struct Options {
         QString dossierDonnees; // created when missing; empty keeps the documents in memory
-        QString postgres;       // a PostgreSQL conninfo: the documents in that database, not in the folder
+        QString postgres;       // a PostgreSQL conninfo: all but the stored files in that database
         QHostAddress adresse = QHostAddress(QHostAddress::LocalHost);
         quint16 port = 0; // 0: a free port, read back with port()
         MagasinDocuments::Horloge horloge;

@@ -41,6 +41,7 @@
 
 ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
                                  const QString& dossierDonnees,
+                                 const QString& postgres,
                                  ParametresServices parametres)
     : m_magasin(magasin)
     , m_parametres(std::move(parametres))
@@ -50,8 +51,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
         m_dossierTemporaire = std::make_unique<QTemporaryDir>();
         dossier = m_dossierTemporaire->path();
     }
-    m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes);
-    m_stockage = std::make_unique<StockageFichiers>(dossier);
+    m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes, postgres);
+    m_stockage = std::make_unique<StockageFichiers>(dossier, postgres);
     enregistrerFonctionsAdministration(m_fonctions);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);

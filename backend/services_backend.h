@@ -33,12 +33,16 @@ struct ParametresServices {
 
 // The services beside the document store: accounts, file storage and server functions, with the
 // HTTP server that serves them all under the access rules. Data in the data folder (a temporary
-// folder when it is empty). Owns the services; the store belongs to the caller and must outlive it,
+// folder when it is empty); with a PostgreSQL conninfo, all but the stored files' contents in that
+// database. Owns the services; the store belongs to the caller and must outlive it,
 // and the HTTP server it makes must be destroyed before it.
 class ServicesBackend final
 {
 public:
-    ServicesBackend(MagasinDocuments& magasin, const QString& dossierDonnees, ParametresServices parametres);
+    ServicesBackend(MagasinDocuments& magasin,
+                    const QString& dossierDonnees,
+                    const QString& postgres,
+                    ParametresServices parametres);
     ~ServicesBackend();
     ServicesBackend(const ServicesBackend&) = delete;
     ServicesBackend& operator=(const ServicesBackend&) = delete;

@@ -1,7 +1,7 @@
 #include "backend/auth/depot_comptes.h"
 
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
+#include "platform/postgres/base_sql.h"
+#include "platform/postgres/ouverture_base.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -11,7 +11,7 @@ const QString colonnesCompte = QStringLiteral(
     "uid, email, telephone, nom_affiche, empreinte_mot_de_passe IS NOT NULL, desactive, revendications, "
     "cree_le, derniere_connexion, mot_de_passe_modifie_le, valide_depuis");
 
-Compte lireCompte(const RequeteSqlite& r)
+Compte lireCompte(const RequeteSql& r)
 {
     Compte c;
     c.uid = r.texte(0);
@@ -35,10 +35,10 @@ std::optional<QString> ouNul(const QString& s)
 
 } // namespace
 
-DepotComptes::DepotComptes(ConnexionSqlite& connexion)
-    : m_connexion(connexion)
+DepotComptes::DepotComptes(BaseSql& base)
+    : m_base(base)
 {
-    m_connexion.executerScript(QStringLiteral(R"(
+    creerSchema(m_base, QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS comptes (
     uid TEXT PRIMARY KEY,
     email TEXT UNIQUE,
@@ -63,7 +63,9 @@ CREATE TABLE IF NOT EXISTS sessions_telephone (
     empreinte BLOB PRIMARY KEY,
     telephone TEXT NOT NULL,
     empreinte_code BLOB NOT NULL,
-    expire_le INTEGER NOT NULL
+    expire_le INTEGER NOT NULL,
+    essais INTEGER NOT NULL DEFAULT 0,
+    message INTEGER
 );
 CREATE TABLE IF NOT EXISTS boite_envoi (
     id INTEGER PRIMARY KEY,
@@ -73,19 +75,21 @@ CREATE TABLE IF NOT EXISTS boite_envoi (
     cree_le INTEGER NOT NULL
 );
 )"));
+    if (m_base.moteur() != BaseSql::Moteur::Sqlite)
+        return;
     // Files made before sessions counted their tries and named their SMS.
-    auto colonnes = m_connexion.preparer(
+    auto colonnes = m_base.preparer(
         QStringLiteral("SELECT count(*) FROM pragma_table_info('sessions_telephone') WHERE name = 'essais'"));
-    colonnes.etape();
-    if (colonnes.entier(0) == 0)
-        m_connexion.executerScript(
+    colonnes->etape();
+    if (colonnes->entier(0) == 0)
+        m_base.executerScript(
             QStringLiteral("ALTER TABLE sessions_telephone ADD COLUMN essais INTEGER NOT NULL DEFAULT 0;"
                            "ALTER TABLE sessions_telephone ADD COLUMN message INTEGER;"));
 }
 
 std::optional<Compte> DepotComptes::lireUn(const QString& colonne, const QString& valeur)
 {
-    auto& r = m_connexion.requeteEnCache(
+    auto& r = m_base.requeteEnCache(
         QStringLiteral("SELECT %1 FROM comptes WHERE %2 = ?").arg(colonnesCompte, colonne));
     r.lier(1, valeur);
     if (!r.etape())
@@ -112,8 +116,8 @@ std::optional<Compte> DepotComptes::parTelephone(const QString& telephone)
 
 QByteArray DepotComptes::empreinteMotDePasse(const QString& uid)
 {
-    auto& r = m_connexion.requeteEnCache(
-        QStringLiteral("SELECT empreinte_mot_de_passe FROM comptes WHERE uid = ?"));
+    auto& r =
+        m_base.requeteEnCache(QStringLiteral("SELECT empreinte_mot_de_passe FROM comptes WHERE uid = ?"));
     r.lier(1, uid);
     if (!r.etape())
         return {};
@@ -124,7 +128,7 @@ QByteArray DepotComptes::empreinteMotDePasse(const QString& uid)
 
 QList<Compte> DepotComptes::tous()
 {
-    auto& r = m_connexion.requeteEnCache(
+    auto& r = m_base.requeteEnCache(
         QStringLiteral("SELECT %1 FROM comptes ORDER BY cree_le, uid").arg(colonnesCompte));
     QList<Compte> comptes;
     while (r.etape())
@@ -135,10 +139,10 @@ QList<Compte> DepotComptes::tous()
 void DepotComptes::inserer(const Compte& c, const QByteArray& empreinteMotDePasse)
 {
     auto& r =
-        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO comptes (uid, email, telephone, nom_affiche, "
-                                                  "empreinte_mot_de_passe, desactive, revendications, "
-                                                  "cree_le, derniere_connexion, mot_de_passe_modifie_le, "
-                                                  "valide_depuis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        m_base.requeteEnCache(QStringLiteral("INSERT INTO comptes (uid, email, telephone, nom_affiche, "
+                                             "empreinte_mot_de_passe, desactive, revendications, "
+                                             "cree_le, derniere_connexion, mot_de_passe_modifie_le, "
+                                             "valide_depuis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     r.lierTout(c.uid, ouNul(c.email), ouNul(c.telephone), ouNul(c.nomAffiche));
     if (empreinteMotDePasse.isEmpty())
         r.lier(5, nullptr);
@@ -152,7 +156,7 @@ void DepotComptes::inserer(const Compte& c, const QByteArray& empreinteMotDePass
 
 void DepotComptes::mettreAJour(const Compte& c, const std::optional<QByteArray>& empreinteMotDePasse)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+    auto& r = m_base.requeteEnCache(QStringLiteral(
         "UPDATE comptes SET email = ?, telephone = ?, nom_affiche = ?, desactive = ?, revendications = ?, "
         "derniere_connexion = ?, mot_de_passe_modifie_le = ?, valide_depuis = ? WHERE uid = ?"));
     r.lierTout(ouNul(c.email), ouNul(c.telephone), ouNul(c.nomAffiche), c.desactive ? 1 : 0);
@@ -160,16 +164,17 @@ void DepotComptes::mettreAJour(const Compte& c, const std::optional<QByteArray>&
     r.lier(6, c.derniereConnexion).lier(7, c.motDePasseModifieLe).lier(8, c.valideDepuis).lier(9, c.uid);
     r.executer();
     if (empreinteMotDePasse) {
-        auto& m = m_connexion.requeteEnCache(
+        auto& m = m_base.requeteEnCache(
             QStringLiteral("UPDATE comptes SET empreinte_mot_de_passe = ? WHERE uid = ?"));
-        m.lierTexteUtf8(1, *empreinteMotDePasse).lier(2, c.uid);
+        m.lierTexteUtf8(1, *empreinteMotDePasse);
+        m.lier(2, c.uid);
         m.executer();
     }
 }
 
 void DepotComptes::supprimer(const QString& uid)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM comptes WHERE uid = ?"));
+    auto& r = m_base.requeteEnCache(QStringLiteral("DELETE FROM comptes WHERE uid = ?"));
     r.lier(1, uid);
     r.executer();
 }
@@ -177,8 +182,8 @@ void DepotComptes::supprimer(const QString& uid)
 void DepotComptes::ajouterJeton(const QByteArray& empreinte, const JetonRafraichissement& j)
 {
     auto& r =
-        m_connexion.requeteEnCache(QStringLiteral("INSERT INTO jetons_rafraichissement (empreinte, uid, "
-                                                  "cree_le, auth_time, fournisseur) VALUES (?, ?, ?, ?, ?)"));
+        m_base.requeteEnCache(QStringLiteral("INSERT INTO jetons_rafraichissement (empreinte, uid, "
+                                             "cree_le, auth_time, fournisseur) VALUES (?, ?, ?, ?, ?)"));
     r.lierOctets(1, empreinte);
     r.lier(2, j.uid).lier(3, j.creeLe).lier(4, j.authTime).lier(5, j.fournisseur);
     r.executer();
@@ -186,7 +191,7 @@ void DepotComptes::ajouterJeton(const QByteArray& empreinte, const JetonRafraich
 
 std::optional<DepotComptes::JetonRafraichissement> DepotComptes::jeton(const QByteArray& empreinte)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+    auto& r = m_base.requeteEnCache(QStringLiteral(
         "SELECT uid, cree_le, auth_time, fournisseur FROM jetons_rafraichissement WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     if (!r.etape())
@@ -198,14 +203,14 @@ std::optional<DepotComptes::JetonRafraichissement> DepotComptes::jeton(const QBy
 
 void DepotComptes::supprimerJetonsDe(const QString& uid)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral("DELETE FROM jetons_rafraichissement WHERE uid = ?"));
+    auto& r = m_base.requeteEnCache(QStringLiteral("DELETE FROM jetons_rafraichissement WHERE uid = ?"));
     r.lier(1, uid);
     r.executer();
 }
 
 void DepotComptes::ajouterSessionTelephone(const QByteArray& empreinte, const SessionTelephone& s)
 {
-    auto& r = m_connexion.requeteEnCache(
+    auto& r = m_base.requeteEnCache(
         QStringLiteral("INSERT INTO sessions_telephone (empreinte, telephone, empreinte_code, expire_le, "
                        "message) VALUES (?, ?, ?, ?, ?)"));
     r.lierOctets(1, empreinte);
@@ -218,7 +223,7 @@ void DepotComptes::ajouterSessionTelephone(const QByteArray& empreinte, const Se
 
 std::optional<DepotComptes::SessionTelephone> DepotComptes::sessionTelephone(const QByteArray& empreinte)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+    auto& r = m_base.requeteEnCache(QStringLiteral(
         "SELECT telephone, empreinte_code, expire_le, message FROM sessions_telephone WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     if (!r.etape())
@@ -230,7 +235,7 @@ std::optional<DepotComptes::SessionTelephone> DepotComptes::sessionTelephone(con
 
 qint64 DepotComptes::compterEssaiCode(const QByteArray& empreinte)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+    auto& r = m_base.requeteEnCache(QStringLiteral(
         "UPDATE sessions_telephone SET essais = essais + 1 WHERE empreinte = ? RETURNING essais"));
     r.lierOctets(1, empreinte);
     const qint64 essais = r.etape() ? r.entier(0) : 0;
@@ -240,24 +245,23 @@ qint64 DepotComptes::compterEssaiCode(const QByteArray& empreinte)
 
 void DepotComptes::supprimerSessionTelephone(const QByteArray& empreinte)
 {
-    auto& message = m_connexion.requeteEnCache(QStringLiteral(
+    auto& message = m_base.requeteEnCache(QStringLiteral(
         "DELETE FROM boite_envoi WHERE id = (SELECT message FROM sessions_telephone WHERE empreinte = ?)"));
     message.lierOctets(1, empreinte);
     message.executer();
-    auto& r =
-        m_connexion.requeteEnCache(QStringLiteral("DELETE FROM sessions_telephone WHERE empreinte = ?"));
+    auto& r = m_base.requeteEnCache(QStringLiteral("DELETE FROM sessions_telephone WHERE empreinte = ?"));
     r.lierOctets(1, empreinte);
     r.executer();
 }
 
 void DepotComptes::oublierCodesExpires(qint64 maintenantMs)
 {
-    auto& messages = m_connexion.requeteEnCache(
+    auto& messages = m_base.requeteEnCache(
         QStringLiteral("DELETE FROM boite_envoi WHERE id IN (SELECT message FROM sessions_telephone WHERE "
                        "expire_le <= ? AND message IS NOT NULL)"));
     messages.lier(1, maintenantMs);
     messages.executer();
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
+    auto& r = m_base.requeteEnCache(QStringLiteral(
         "UPDATE sessions_telephone SET message = NULL WHERE expire_le <= ? AND message IS NOT NULL"));
     r.lier(1, maintenantMs);
     r.executer();
@@ -265,16 +269,18 @@ void DepotComptes::oublierCodesExpires(qint64 maintenantMs)
 
 qint64 DepotComptes::ajouterMessage(const MessageSortant& m)
 {
-    auto& r = m_connexion.requeteEnCache(QStringLiteral(
-        "INSERT INTO boite_envoi (genre, destinataire, contenu, cree_le) VALUES (?, ?, ?, ?)"));
+    auto& r = m_base.requeteEnCache(QStringLiteral(
+        "INSERT INTO boite_envoi (genre, destinataire, contenu, cree_le) VALUES (?, ?, ?, ?) RETURNING id"));
     r.lierTout(m.genre, m.destinataire, m.contenu, m.creeLe);
-    r.executer();
-    return m_connexion.dernierIdInsere();
+    r.etape();
+    const qint64 id = r.entier(0);
+    r.reinitialiser();
+    return id;
 }
 
 QList<MessageSortant> DepotComptes::messages()
 {
-    auto& r = m_connexion.requeteEnCache(
+    auto& r = m_base.requeteEnCache(
         QStringLiteral("SELECT id, genre, destinataire, contenu, cree_le FROM boite_envoi ORDER BY id"));
     QList<MessageSortant> liste;
     while (r.etape())

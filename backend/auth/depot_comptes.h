@@ -7,11 +7,11 @@
 
 #include "backend/auth/compte.h"
 
-class ConnexionSqlite;
+class BaseSql;
 
-// The accounts tables of comptes.sqlite: accounts, refresh tokens (hashed), phone-code sessions
-// (hashed, with their tries) and the outbox (an SMS code kept only as long as its session). The connection
-// belongs to the caller.
+// The accounts tables (comptes.sqlite, or the shared PostgreSQL database): accounts, refresh tokens
+// (hashed), phone-code sessions (hashed, with their tries) and the outbox (an SMS code kept only as long
+// as its session). The connection belongs to the caller.
 class DepotComptes final
 {
 public:
@@ -28,7 +28,7 @@ public:
         qint64 message = 0;  // the outbox's SMS of the code (0: none), removed with the session
     };
 
-    explicit DepotComptes(ConnexionSqlite& connexion);
+    explicit DepotComptes(BaseSql& base);
 
     std::optional<Compte> parUid(const QString& uid);
     std::optional<Compte> parEmail(const QString& email);
@@ -61,5 +61,5 @@ public:
 private:
     std::optional<Compte> lireUn(const QString& colonne, const QString& valeur);
 
-    ConnexionSqlite& m_connexion;
+    BaseSql& m_base;
 };

@@ -5,10 +5,11 @@
 
 #include "backend/auth/parametres_comptes.h"
 
-class ConnexionSqlite;
+class BaseSql;
 
-// The attempt counts of the accounts service, in comptes.sqlite: each count changes in one write
-// transaction, so concurrent requests and several servers on one data folder count every attempt.
+// The attempt counts of the accounts service, in its database (comptes.sqlite or the shared PostgreSQL
+// one): each count changes in one write transaction (serializable on PostgreSQL, run again when it
+// loses to another server's), so concurrent requests and several servers count every attempt.
 // Refusals throw ErreurComptes ("TOO_MANY_ATTEMPTS_TRY_LATER"). An empty address (a caller without
 // one) is not counted. The connection belongs to the caller.
 class LimiteurTentatives final
@@ -22,7 +23,7 @@ public:
         qint64 blocageAdresseAvant = 0; // the address's lock before it
     };
 
-    LimiteurTentatives(ConnexionSqlite& connexion, LimitesTentatives limites);
+    LimiteurTentatives(BaseSql& base, LimitesTentatives limites);
 
     // Counts the attempt as a failure of the e-mail and of the address; throws, counting nothing,
     // while either is locked.
@@ -46,6 +47,6 @@ private:
     // Counts one request under the key; false when the window already holds the limit.
     bool compterDemande(const QString& cle, int limite, qint64 maintenantMs);
 
-    ConnexionSqlite& m_connexion;
+    BaseSql& m_base;
     LimitesTentatives m_limites;
 };

@@ -16,9 +16,8 @@
 #include "backend/auth/limiteur_tentatives.h"
 #include "backend/auth/pool_hachage.h"
 #include "backend/dossier_prive.h"
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/erreur_sqlite.h"
-#include "platform/sqlite/transaction_sqlite.h"
+#include "platform/postgres/base_sql.h"
+#include "platform/postgres/ouverture_base.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/json_texte.h"
 
@@ -146,22 +145,26 @@ template <typename T> QCoro::Task<T> attendre(std::weak_ptr<int> vie, QFuture<T>
 
 } // namespace
 
-ServiceComptes::ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres)
+ServiceComptes::ServiceComptes(const QString& dossierDonnees,
+                               ParametresComptes parametres,
+                               const QString& postgres)
     : m_parametres(std::move(parametres))
 {
     if (sodium_init() < 0)
         throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
-    creerDossierPrive(dossierDonnees);
-    const QString fichier = QDir(dossierDonnees).filePath(baseComptes);
-    preparerBasePrivee(fichier);
-    ConnexionSqlite::Options options;
-    options.journalWal = true;
-    options.synchroneNormal = true;
-    m_connexion = std::make_unique<ConnexionSqlite>(fichier, options);
-    m_depot = std::make_unique<DepotComptes>(*m_connexion);
-    m_jetons = std::make_unique<JetonsId>(chargerOuCreerCleSignature(dossierDonnees), m_parametres.projet);
+    QString fichier;
+    if (postgres.isEmpty()) {
+        creerDossierPrive(dossierDonnees);
+        fichier = QDir(dossierDonnees).filePath(baseComptes);
+        preparerBasePrivee(fichier);
+    }
+    m_base = ouvrirBaseSql(fichier, postgres);
+    m_depot = std::make_unique<DepotComptes>(*m_base);
+    m_jetons = std::make_unique<JetonsId>(postgres.isEmpty() ? chargerOuCreerCleSignature(dossierDonnees)
+                                                             : chargerOuCreerCleSignature(*m_base),
+                                          m_parametres.projet);
     m_hachage = std::make_unique<PoolHachage>(m_parametres.limitesArgon2, m_parametres.filsHachage);
-    m_tentatives = std::make_unique<LimiteurTentatives>(*m_connexion, m_parametres.tentatives);
+    m_tentatives = std::make_unique<LimiteurTentatives>(*m_base, m_parametres.tentatives);
 }
 
 ServiceComptes::~ServiceComptes() = default;
@@ -191,8 +194,8 @@ void ServiceComptes::insererCompte(const Compte& c, const QByteArray& empreinte)
 {
     try {
         m_depot->inserer(c, empreinte);
-    } catch (const ErreurSqlite& e) {
-        if (e.estContrainte())
+    } catch (const std::exception& e) {
+        if (estErreurContrainte(e))
             throw ErreurComptes(QStringLiteral("EMAIL_EXISTS"));
         throw;
     }
@@ -329,13 +332,15 @@ QCoro::Task<SessionCompte> ServiceComptes::modifier(QString jetonId, Modificatio
     }
     if (m.nomAffiche)
         c.nomAffiche = *m.nomAffiche;
-    TransactionSqlite transaction(*m_connexion);
-    m_depot->mettreAJour(c, empreinte);
-    if (m.motDePasse)
-        m_depot->supprimerJetonsDe(c.uid);
-    SessionCompte s = ouvrirSession(c, QStringLiteral("password"), identite.authTime);
-    transaction.valider();
-    co_return s;
+    co_return reessayerSiConflit([&] {
+        TransactionSql transaction(*m_base);
+        m_depot->mettreAJour(c, empreinte);
+        if (m.motDePasse)
+            m_depot->supprimerJetonsDe(c.uid);
+        SessionCompte s = ouvrirSession(c, QStringLiteral("password"), identite.authTime);
+        transaction.valider();
+        return s;
+    });
 }
 
 Compte ServiceComptes::rechercher(const QString& jetonId)
@@ -380,14 +385,16 @@ QString ServiceComptes::envoyerCodeTelephone(const QString& telephone, const QSt
     m_tentatives->noterDemandeCode(telephone, adresse, maintenantMs());
     const QString code = QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
     const QByteArray info = aleatoire(32).toBase64(base64Url);
-    TransactionSqlite transaction(*m_connexion);
-    m_depot->oublierCodesExpires(maintenantMs());
-    const qint64 message = envoyer(QStringLiteral("code_sms"), telephone,
-                                   QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
-    m_depot->ajouterSessionTelephone(
-        sha256(info), {telephone, empreinteCode(code, info),
-                       maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000, message});
-    transaction.valider();
+    reessayerSiConflit([&] {
+        TransactionSql transaction(*m_base);
+        m_depot->oublierCodesExpires(maintenantMs());
+        const qint64 message = envoyer(QStringLiteral("code_sms"), telephone,
+                                       QStringLiteral("Votre code de vérification Talvo : %1").arg(code));
+        m_depot->ajouterSessionTelephone(
+            sha256(info), {telephone, empreinteCode(code, info),
+                           maintenantMs() + m_parametres.dureeCodeTelephoneSecondes * 1000, message});
+        transaction.valider();
+    });
     return QString::fromLatin1(info);
 }
 
@@ -400,51 +407,53 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
     const QByteArray info = infoSession.toUtf8();
     const QByteArray cle = sha256(info);
     const qint64 maintenant = maintenantMs();
-    TransactionSqlite transaction(*m_connexion);
-    const auto session = m_depot->sessionTelephone(cle);
-    if (!session)
-        throw ErreurComptes(QStringLiteral("INVALID_SESSION_INFO"));
-    if (session->expireLe <= maintenant) {
-        m_depot->supprimerSessionTelephone(cle);
-        transaction.valider();
-        throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
-    }
-    // The try is counted before the code is compared, in the same write transaction.
-    const qint64 essais = m_depot->compterEssaiCode(cle);
-    const QByteArray recue = empreinteCode(code, info);
-    if (recue.size() != session->empreinteCode.size() ||
-        sodium_memcmp(recue.constData(), session->empreinteCode.constData(),
-                      static_cast<size_t>(recue.size())) != 0) {
-        const bool dernier = essais >= m_parametres.tentatives.essaisCodeTelephone;
-        if (dernier)
+    return reessayerSiConflit([&] {
+        TransactionSql transaction(*m_base);
+        const auto session = m_depot->sessionTelephone(cle);
+        if (!session)
+            throw ErreurComptes(QStringLiteral("INVALID_SESSION_INFO"));
+        if (session->expireLe <= maintenant) {
             m_depot->supprimerSessionTelephone(cle);
-        transaction.valider();
-        throw ErreurComptes(dernier ? QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER")
-                                    : QStringLiteral("INVALID_CODE"));
-    }
+            transaction.valider();
+            throw ErreurComptes(QStringLiteral("SESSION_EXPIRED"));
+        }
+        // The try is counted before the code is compared, in the same write transaction.
+        const qint64 essais = m_depot->compterEssaiCode(cle);
+        const QByteArray recue = empreinteCode(code, info);
+        if (recue.size() != session->empreinteCode.size() ||
+            sodium_memcmp(recue.constData(), session->empreinteCode.constData(),
+                          static_cast<size_t>(recue.size())) != 0) {
+            const bool dernier = essais >= m_parametres.tentatives.essaisCodeTelephone;
+            if (dernier)
+                m_depot->supprimerSessionTelephone(cle);
+            transaction.valider();
+            throw ErreurComptes(dernier ? QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER")
+                                        : QStringLiteral("INVALID_CODE"));
+        }
 
-    m_depot->supprimerSessionTelephone(cle);
-    auto existant = m_depot->parTelephone(session->telephone);
-    const bool nouveau = !existant;
-    Compte c;
-    if (existant) {
-        c = *existant;
-    } else {
-        c.uid = genererIdDocument();
-        c.telephone = session->telephone;
-        c.creeLe = maintenant;
-        m_depot->inserer(c, {});
-    }
-    if (c.desactive) {
+        m_depot->supprimerSessionTelephone(cle);
+        auto existant = m_depot->parTelephone(session->telephone);
+        const bool nouveau = !existant;
+        Compte c;
+        if (existant) {
+            c = *existant;
+        } else {
+            c.uid = genererIdDocument();
+            c.telephone = session->telephone;
+            c.creeLe = maintenant;
+            m_depot->inserer(c, {});
+        }
+        if (c.desactive) {
+            transaction.valider();
+            throw ErreurComptes(QStringLiteral("USER_DISABLED"));
+        }
+        c.derniereConnexion = maintenant;
+        m_depot->mettreAJour(c);
+        SessionCompte s = ouvrirSession(c, QStringLiteral("phone"), maintenant / 1000);
+        s.nouveauCompte = nouveau;
         transaction.valider();
-        throw ErreurComptes(QStringLiteral("USER_DISABLED"));
-    }
-    c.derniereConnexion = maintenant;
-    m_depot->mettreAJour(c);
-    SessionCompte s = ouvrirSession(c, QStringLiteral("phone"), maintenant / 1000);
-    s.nouveauCompte = nouveau;
-    transaction.valider();
-    return s;
+        return s;
+    });
 }
 
 Identite ServiceComptes::verifierJeton(const QString& jetonId)

@@ -11,18 +11,18 @@
 #include "backend/auth/identite.h"
 #include "backend/auth/parametres_comptes.h"
 
-class ConnexionSqlite;
+class BaseSql;
 class DepotComptes;
 class JetonsId;
 class LimiteurTentatives;
 class PoolHachage;
 
 // Accounts, passwords, ID and refresh tokens, phone codes and the outbox, on comptes.sqlite in the
-// data folder. Refusals throw ErreurComptes with the identity-toolkit code. Used by the HTTP
-// endpoints, the admin commands and the server functions; one thread at a time. The operations that
-// hash or verify a password are tasks: the hash runs on the service's pool and the task resumes on
-// the calling thread, which serves other work meanwhile. `adresse` is the caller's IP address,
-// counted by the attempt limits (empty: not counted).
+// data folder, or in a PostgreSQL database that several servers share (the token signing key too). Refusals
+// throw ErreurComptes with the identity-toolkit code. Used by the HTTP endpoints, the admin commands and the
+// server functions; one thread at a time. The operations that hash or verify a password are tasks: the hash
+// runs on the service's pool and the task resumes on the calling thread, which serves other work meanwhile.
+// `adresse` is the caller's IP address, counted by the attempt limits (empty: not counted).
 class ServiceComptes final
 {
 public:
@@ -35,7 +35,8 @@ public:
     // The accounts database, comptes.sqlite in the data folder.
     static constexpr QLatin1String baseComptes{"comptes.sqlite"};
 
-    ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres);
+    // postgres: a conninfo, the accounts in that database instead of the data folder.
+    ServiceComptes(const QString& dossierDonnees, ParametresComptes parametres, const QString& postgres = {});
     ~ServiceComptes();
     ServiceComptes(const ServiceComptes&) = delete;
     ServiceComptes& operator=(const ServiceComptes&) = delete;
@@ -98,7 +99,7 @@ private:
     qint64 envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
 
     ParametresComptes m_parametres;
-    std::unique_ptr<ConnexionSqlite> m_connexion;
+    std::unique_ptr<BaseSql> m_base;
     std::unique_ptr<DepotComptes> m_depot;
     std::unique_ptr<JetonsId> m_jetons;
     std::unique_ptr<PoolHachage> m_hachage;

@@ -9,8 +9,8 @@
 
 #include "backend/dossier_prive.h"
 #include "backend/store/erreur_backend.h"
-#include "platform/sqlite/connexion_sqlite.h"
-#include "platform/sqlite/requete_sqlite.h"
+#include "platform/postgres/base_sql.h"
+#include "platform/postgres/ouverture_base.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 
@@ -44,7 +44,7 @@ QString texteNonNul(const QString& texte)
     return texte.isNull() ? QStringLiteral("") : texte;
 }
 
-ObjetStocke lireObjet(const RequeteSqlite& r)
+ObjetStocke lireObjet(const RequeteSql& r)
 {
     ObjetStocke o;
     o.bucket = r.texte(0);
@@ -67,17 +67,17 @@ ObjetStocke lireObjet(const RequeteSqlite& r)
 
 } // namespace
 
-StockageFichiers::StockageFichiers(const QString& dossierDonnees)
+StockageFichiers::StockageFichiers(const QString& dossierDonnees, const QString& postgres)
     : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
 {
     creerDossierPrive(m_dossierObjets);
-    const QString fichier = QDir(dossierDonnees).filePath(baseObjets);
-    preparerBasePrivee(fichier);
-    ConnexionSqlite::Options options;
-    options.journalWal = true;
-    options.synchroneNormal = true;
-    m_connexion = std::make_unique<ConnexionSqlite>(fichier, options);
-    m_connexion->executerScript(QStringLiteral(R"(
+    QString fichier;
+    if (postgres.isEmpty()) {
+        fichier = QDir(dossierDonnees).filePath(baseObjets);
+        preparerBasePrivee(fichier);
+    }
+    m_base = ouvrirBaseSql(fichier, postgres);
+    creerSchema(*m_base, QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS objets (
     bucket TEXT NOT NULL,
     nom TEXT NOT NULL,
@@ -139,54 +139,72 @@ ObjetStocke StockageFichiers::ecrire(const QString& bucket,
                                      const DescriptionObjet& d)
 {
     validerNom(nom);
-    const std::optional<ObjetStocke> ancien = lire(bucket, nom);
-    const qint64 maintenantUs = QDateTime::currentMSecsSinceEpoch() * 1000;
-    ObjetStocke o;
-    o.bucket = bucket;
-    o.nom = nom;
-    o.typeContenu = d.typeContenu.isEmpty() ? QStringLiteral("application/octet-stream") : d.typeContenu;
-    o.taille = contenu.size();
-    o.md5 = QString::fromLatin1(QCryptographicHash::hash(contenu, QCryptographicHash::Md5).toBase64());
-    o.generation = ancien && ancien->generation >= maintenantUs ? ancien->generation + 1 : maintenantUs;
-    o.creation = Horodatage::depuisMicrosecondes(o.generation);
-    o.modification = o.creation;
-    o.cacheControl = d.cacheControl;
-    o.contentDisposition = d.contentDisposition;
-    o.contentEncoding = d.contentEncoding.isEmpty() ? QStringLiteral("identity") : d.contentEncoding;
-    o.contentLanguage = d.contentLanguage;
-    o.metadonnees = d.metadonnees;
-    o.jetons = ancien ? ancien->jetons : QUuid::createUuid().toString(QUuid::WithoutBraces);
-
-    const QString chemin = cheminFichier(o);
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) ||
-        !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        fichier.write(contenu) != contenu.size() || !fichier.commit())
-        throw ErreurBackend(CodeStatut::Interne,
-                            QStringLiteral("Écriture impossible de l'objet %1").arg(nom));
-    try {
-        auto& r = m_connexion->requeteEnCache(QStringLiteral("INSERT OR REPLACE INTO objets (%1) VALUES "
-                                                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                                  .arg(colonnes));
-        r.lierTout(o.bucket, o.nom, o.typeContenu, o.taille, o.md5, o.generation, o.metageneration,
-                   o.creation.microsecondes(), o.modification.microsecondes(), texteNonNul(o.cacheControl),
-                   texteNonNul(o.contentDisposition), texteNonNul(o.contentEncoding),
-                   texteNonNul(o.contentLanguage));
-        r.lierTexteUtf8(14, metadonneesVersJson(o.metadonnees));
-        r.lier(15, o.jetons);
-        r.executer();
-    } catch (...) {
-        QFile::remove(chemin);
-        throw;
-    }
+    std::optional<ObjetStocke> ancien;
+    const ObjetStocke o = reessayerSiConflit([&] {
+        TransactionSql transaction(*m_base);
+        ancien = lire(bucket, nom);
+        const qint64 maintenantUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+        ObjetStocke o;
+        o.bucket = bucket;
+        o.nom = nom;
+        o.typeContenu = d.typeContenu.isEmpty() ? QStringLiteral("application/octet-stream") : d.typeContenu;
+        o.taille = contenu.size();
+        o.md5 = QString::fromLatin1(QCryptographicHash::hash(contenu, QCryptographicHash::Md5).toBase64());
+        o.generation = ancien && ancien->generation >= maintenantUs ? ancien->generation + 1 : maintenantUs;
+        o.creation = Horodatage::depuisMicrosecondes(o.generation);
+        o.modification = o.creation;
+        o.cacheControl = d.cacheControl;
+        o.contentDisposition = d.contentDisposition;
+        o.contentEncoding = d.contentEncoding.isEmpty() ? QStringLiteral("identity") : d.contentEncoding;
+        o.contentLanguage = d.contentLanguage;
+        o.metadonnees = d.metadonnees;
+        o.jetons = ancien ? ancien->jetons : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // The row first: a concurrent write of the same object waits for it, then loses and runs
+        // again with the next generation, so no two writers share a file.
+        enregistrer(o);
+        const QString chemin = cheminFichier(o);
+        QSaveFile fichier(chemin);
+        if (!fichier.open(QIODevice::WriteOnly) ||
+            !fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            fichier.write(contenu) != contenu.size() || !fichier.commit())
+            throw ErreurBackend(CodeStatut::Interne,
+                                QStringLiteral("Écriture impossible de l'objet %1").arg(nom));
+        try {
+            transaction.valider();
+        } catch (...) {
+            QFile::remove(chemin);
+            throw;
+        }
+        return o;
+    });
     if (ancien)
         QFile::remove(cheminFichier(*ancien));
     return o;
 }
 
+void StockageFichiers::enregistrer(const ObjetStocke& o)
+{
+    static const QString sql = [] {
+        QStringList mises;
+        for (const QString& c : colonnes.split(QStringLiteral(", ")).mid(2))
+            mises.append(QStringLiteral("%1 = excluded.%1").arg(c));
+        return QStringLiteral("INSERT INTO objets (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (bucket, nom) DO UPDATE SET %2")
+            .arg(colonnes, mises.join(QStringLiteral(", ")));
+    }();
+    auto& r = m_base->requeteEnCache(sql);
+    r.lierTout(o.bucket, o.nom, o.typeContenu, o.taille, o.md5, o.generation, o.metageneration,
+               o.creation.microsecondes(), o.modification.microsecondes(), texteNonNul(o.cacheControl),
+               texteNonNul(o.contentDisposition), texteNonNul(o.contentEncoding),
+               texteNonNul(o.contentLanguage));
+    r.lierTexteUtf8(14, metadonneesVersJson(o.metadonnees));
+    r.lier(15, o.jetons);
+    r.executer();
+}
+
 std::optional<ObjetStocke> StockageFichiers::lire(const QString& bucket, const QString& nom)
 {
-    auto& r = m_connexion->requeteEnCache(
+    auto& r = m_base->requeteEnCache(
         QStringLiteral("SELECT %1 FROM objets WHERE bucket = ? AND nom = ?").arg(colonnes));
     r.lierTout(bucket, nom);
     if (!r.etape())
@@ -207,12 +225,20 @@ QByteArray StockageFichiers::contenu(const ObjetStocke& objet)
 
 bool StockageFichiers::supprimer(const QString& bucket, const QString& nom)
 {
-    const auto objet = lire(bucket, nom);
+    const auto objet = reessayerSiConflit([&] {
+        TransactionSql transaction(*m_base);
+        auto trouve = lire(bucket, nom);
+        if (trouve) {
+            auto& r =
+                m_base->requeteEnCache(QStringLiteral("DELETE FROM objets WHERE bucket = ? AND nom = ?"));
+            r.lierTout(bucket, nom);
+            r.executer();
+        }
+        transaction.valider();
+        return trouve;
+    });
     if (!objet)
         return false;
-    auto& r = m_connexion->requeteEnCache(QStringLiteral("DELETE FROM objets WHERE bucket = ? AND nom = ?"));
-    r.lierTout(bucket, nom);
-    r.executer();
     QFile::remove(cheminFichier(*objet));
     return true;
 }

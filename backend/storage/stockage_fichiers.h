@@ -8,16 +8,18 @@
 
 #include "backend/storage/objet_stocke.h"
 
-class ConnexionSqlite;
+class BaseSql;
 
-// Objects on disk under "stockage/" of the data folder, with their metadata in stockage.sqlite.
+// Objects on disk under "stockage/" of the data folder, with their metadata in stockage.sqlite or in
+// a PostgreSQL database that several servers share (they then share the data folder, or its files).
 // A file's name on disk is the hash of its bucket and name with its generation, never the name
 // itself. A write puts the new file in place before the metadata points to it, so a failure leaves
 // the previous object whole. Invalid names throw ErreurBackend INVALID_ARGUMENT. One thread at a time.
 class StockageFichiers final
 {
 public:
-    explicit StockageFichiers(const QString& dossierDonnees);
+    // postgres: a conninfo, the metadata in that database instead of the data folder.
+    explicit StockageFichiers(const QString& dossierDonnees, const QString& postgres = {});
     ~StockageFichiers();
     StockageFichiers(const StockageFichiers&) = delete;
     StockageFichiers& operator=(const StockageFichiers&) = delete;
@@ -46,7 +48,8 @@ public:
 
 private:
     QString cheminFichier(const ObjetStocke& objet) const;
+    void enregistrer(const ObjetStocke& objet);
 
     QString m_dossierObjets;
-    std::unique_ptr<ConnexionSqlite> m_connexion;
+    std::unique_ptr<BaseSql> m_base;
 };

@@ -14,15 +14,11 @@
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/operations_appliquees.h"
 #include "backend/store/relais_modifications.h"
-#include "platform/postgres/base_postgres.h"
-#include "platform/postgres/base_sqlite.h"
-#include "platform/postgres/erreur_postgres.h"
-#include "platform/sqlite/connexion_sqlite.h"
+#include "platform/postgres/ouverture_base.h"
 
 namespace
 {
 
-constexpr qint64 verrouSchemaPostgres = 7311190001;
 // A commit that lost to another server's is run again, this many times at most.
 constexpr int essaisSerialisation = 20;
 
@@ -36,16 +32,10 @@ constexpr int essaisSerialisation = 20;
 MagasinDocuments::MagasinDocuments(Options options)
     : m_options(std::move(options))
 {
-    if (m_options.postgres.isEmpty()) {
-        ConnexionSqlite::Options o;
-        o.journalWal = m_options.fichier != QLatin1String(":memory:");
-        o.synchroneNormal = true;
-        m_base = std::make_unique<BaseSqlite>(std::make_unique<ConnexionSqlite>(m_options.fichier, o));
-    } else {
-        m_base = std::make_unique<BasePostgres>(m_options.postgres);
-        // Servers starting together create the schema one at a time.
+    m_base = ouvrirBaseSql(m_options.fichier, m_options.postgres);
+    // Servers starting together create the schema one at a time.
+    if (m_base->moteur() == BaseSql::Moteur::Postgres)
         m_base->executerScript(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(verrouSchemaPostgres));
-    }
     m_depot = std::make_unique<DepotDocuments>(*m_base, m_options.indexComposites);
     m_operations = std::make_unique<OperationsAppliquees>(*m_base);
     m_declencheurs = std::make_unique<FileDeclencheurs>(*m_base);
@@ -301,17 +291,15 @@ ResultatValidation MagasinDocuments::appliquerEnReessayant(const QString& projet
                                                            const OperationIdentifiee* operation,
                                                            std::optional<qint64> declencheurTraite)
 {
-    for (int essai = 1;; ++essai) {
-        try {
-            return appliquer(projet, ecritures, lue, verificateur, operation, declencheurTraite);
-        } catch (const ErreurPostgres& e) {
-            if (!e.aReessayer())
-                throw;
-            if (essai >= essaisSerialisation)
-                throw ErreurBackend(
-                    CodeStatut::Abandonne,
-                    QStringLiteral("Trop de contention sur ces documents. Veuillez réessayer."));
-        }
+    try {
+        return reessayerSiConflit(
+            [&] { return appliquer(projet, ecritures, lue, verificateur, operation, declencheurTraite); },
+            essaisSerialisation);
+    } catch (const ErreurPostgres& e) {
+        if (!e.aReessayer())
+            throw;
+        throw ErreurBackend(CodeStatut::Abandonne,
+                            QStringLiteral("Trop de contention sur ces documents. Veuillez réessayer."));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "backend/store/depot_documents.h"
 #include "platform/postgres/base_postgres.h"
+#include "platform/postgres/erreur_postgres.h"
 
 Q_LOGGING_CATEGORY(lcRelais, "talvo.backend.relais")
 
@@ -100,62 +101,141 @@ void RelaisModifications::publier(BaseSql& base, const QString& serveur, const V
 }
 
 RelaisModifications::RelaisModifications(const QString& conninfo, QString serveur, Reception reception)
-    : m_base(std::make_unique<BasePostgres>(conninfo))
+    : m_conninfo(conninfo)
     , m_serveur(std::move(serveur))
     , m_reception(std::move(reception))
 {
-    m_base->executerScript(QStringLiteral("LISTEN ") + canal);
-    m_notificateur = std::make_unique<QSocketNotifier>(m_base->descripteur(), QSocketNotifier::Read);
-    QObject::connect(m_notificateur.get(), &QSocketNotifier::activated, [this] { lire(); });
+    connecter();
+    RequeteSql& r =
+        m_base->requeteEnCache(QStringLiteral("SELECT coalesce(max(numero), 0) FROM modifications_publiees"));
+    r.etape();
+    m_plancher = r.entier(0);
+    r.reinitialiser();
     m_purge = std::make_unique<QTimer>();
     m_purge->setInterval(60 * 1000);
     QObject::connect(m_purge.get(), &QTimer::timeout, [this] { purger(); });
     m_purge->start();
+    m_reconnexion = std::make_unique<QTimer>();
+    m_reconnexion->setSingleShot(true);
+    m_reconnexion->setInterval(delaiReconnexionMs);
+    QObject::connect(m_reconnexion.get(), &QTimer::timeout, [this] { reconnecter(); });
 }
 
 RelaisModifications::~RelaisModifications() = default;
 
+void RelaisModifications::connecter()
+{
+    auto base = std::make_unique<BasePostgres>(m_conninfo);
+    base->executerScript(QStringLiteral("SET application_name = '%1'; LISTEN %2").arg(nomApplication, canal));
+    m_base = std::move(base);
+    m_notificateur = std::make_unique<QSocketNotifier>(m_base->descripteur(), QSocketNotifier::Read);
+    QObject::connect(m_notificateur.get(), &QSocketNotifier::activated, [this] { lire(); });
+}
+
+void RelaisModifications::reconnecter()
+{
+    try {
+        connecter();
+        rattraper();
+        qCInfo(lcRelais) << "Flux des autres serveurs rétabli";
+    } catch (const std::exception& e) {
+        perdre(e);
+    }
+}
+
+void RelaisModifications::perdre(const std::exception& e)
+{
+    qCWarning(lcRelais).noquote()
+        << QStringLiteral("Flux des autres serveurs interrompu : %1").arg(QString::fromUtf8(e.what()));
+    if (m_notificateur) {
+        // Its own signal may be running.
+        m_notificateur->setEnabled(false);
+        m_notificateur.release()->deleteLater();
+    }
+    m_base.reset();
+    m_reconnexion->start();
+}
+
 void RelaisModifications::lire()
 {
-    QList<QByteArray> charges;
     try {
-        charges = m_base->notificationsRecues();
-    } catch (const std::exception& e) {
-        qCWarning(lcRelais).noquote()
-            << QStringLiteral("Flux des autres serveurs interrompu : %1").arg(QString::fromUtf8(e.what()));
-        m_notificateur->setEnabled(false);
-        return;
-    }
-    for (const QByteArray& charge : charges) {
-        const qint64 numero = charge.toLongLong();
-        try {
-            RequeteSql& r = m_base->requeteEnCache(
-                QStringLiteral("SELECT serveur, contenu FROM modifications_publiees WHERE numero = ?"));
-            r.lierTout(numero);
-            if (!r.etape())
-                continue;
-            const bool autre = r.texte(0) != m_serveur;
-            const QByteArray contenu = autre ? r.octets(1) : QByteArray();
-            r.reinitialiser();
-            if (autre)
-                m_reception(decoder(contenu));
-        } catch (const std::exception& e) {
-            qCWarning(lcRelais).noquote()
-                << QStringLiteral("Modification %1 d'un autre serveur illisible : %2")
-                       .arg(numero)
-                       .arg(QString::fromUtf8(e.what()));
+        // A query reads the notifications arriving meanwhile into libpq's queue, where the socket no
+        // longer signals them: the queue is read until it stays empty.
+        for (;;) {
+            const QList<QByteArray> charges = m_base->notificationsRecues();
+            if (charges.isEmpty())
+                return;
+            for (const QByteArray& charge : charges) {
+                const qint64 numero = charge.toLongLong();
+                if (m_recus.contains(numero))
+                    continue;
+                RequeteSql& r = m_base->requeteEnCache(QStringLiteral(
+                    "SELECT serveur, contenu FROM modifications_publiees WHERE numero = ? AND serveur != ?"));
+                r.lierTout(numero, m_serveur);
+                if (!r.etape())
+                    continue;
+                const QString serveur = r.texte(0);
+                const QByteArray contenu = r.octets(1);
+                r.reinitialiser();
+                recevoir(numero, serveur, contenu);
+            }
         }
+    } catch (const ErreurPostgres& e) {
+        if (!m_base->estConnectee())
+            perdre(e); // the rows not read yet are read once connected again
+        else
+            qCWarning(lcRelais).noquote()
+                << QStringLiteral("Flux des autres serveurs : %1").arg(QString::fromUtf8(e.what()));
     }
+}
+
+void RelaisModifications::recevoir(qint64 numero, const QString& serveur, const QByteArray& contenu)
+{
+    if (serveur == m_serveur || !m_recus.insert(numero).second)
+        return;
+    try {
+        m_reception(decoder(contenu));
+    } catch (const std::exception& e) {
+        qCWarning(lcRelais).noquote() << QStringLiteral("Modification %1 d'un autre serveur illisible : %2")
+                                             .arg(numero)
+                                             .arg(QString::fromUtf8(e.what()));
+    }
+}
+
+void RelaisModifications::rattraper()
+{
+    RequeteSql& r = m_base->requeteEnCache(
+        QStringLiteral("SELECT numero, serveur, contenu FROM modifications_publiees WHERE numero > ? AND "
+                       "serveur != ? ORDER BY numero"));
+    r.lierTout(m_plancher, m_serveur);
+    QList<std::tuple<qint64, QString, QByteArray>> lignes;
+    while (r.etape())
+        if (!m_recus.contains(r.entier(0)))
+            lignes.append({r.entier(0), r.texte(1), r.octets(2)});
+    for (const auto& [numero, serveur, contenu] : lignes)
+        recevoir(numero, serveur, contenu);
 }
 
 void RelaisModifications::purger()
 {
+    if (!m_base)
+        return;
     try {
         m_base->requeteEnCache(QStringLiteral("DELETE FROM modifications_publiees WHERE date_ms < ?"))
             .lierTout(QDateTime::currentMSecsSinceEpoch() - dureeConservationMs)
             .executer();
-    } catch (const std::exception& e) {
-        qCWarning(lcRelais).noquote()
-            << QStringLiteral("Purge du flux des serveurs : %1").arg(QString::fromUtf8(e.what()));
+        // The rows gone will not be read again.
+        RequeteSql& r =
+            m_base->requeteEnCache(QStringLiteral("SELECT min(numero) FROM modifications_publiees"));
+        r.etape();
+        const std::optional<qint64> premier = r.entierOptionnel(0);
+        r.reinitialiser();
+        m_recus.erase(m_recus.begin(), premier ? m_recus.lower_bound(*premier) : m_recus.end());
+    } catch (const ErreurPostgres& e) {
+        if (m_base->estConnectee())
+            qCWarning(lcRelais).noquote()
+                << QStringLiteral("Purge du flux des serveurs : %1").arg(QString::fromUtf8(e.what()));
+        else
+            perdre(e);
     }
 }

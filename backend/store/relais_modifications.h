@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <QString>
 
@@ -17,12 +18,17 @@ class QTimer;
 // channel talvo_modifications; PostgreSQL delivers the notifications once the commit is durable, in
 // commit order, to every server listening. Each server reads the rows the others wrote and publishes
 // them on its own feed (its listeners and triggers). Rows older than dureeConservationMs are removed.
-// Lives on the store's thread (its notifications are read by that thread's event loop).
+// When the listening connection is lost, it connects again and reads, by number, the rows it has not
+// received since it started, so that no commit is missed or published twice. Lives on the store's
+// thread (its notifications are read by that thread's event loop).
 class RelaisModifications final
 {
 public:
     using Reception = std::function<void(const ValidationPubliee&)>;
     static constexpr qint64 dureeConservationMs = 10 * 60 * 1000;
+    static constexpr int delaiReconnexionMs = 500;
+    // The listening connection's application_name in pg_stat_activity.
+    static constexpr QLatin1String nomApplication{"talvo-relais"};
 
     // Creates the table when missing.
     static void preparerSchema(BaseSql& base);
@@ -36,12 +42,22 @@ public:
     RelaisModifications& operator=(const RelaisModifications&) = delete;
 
 private:
+    void connecter(); // throws ErreurPostgres
+    void reconnecter();
+    void perdre(const std::exception& e);
     void lire();
+    // Publishes the row once, when another server wrote it.
+    void recevoir(qint64 numero, const QString& serveur, const QByteArray& contenu);
+    void rattraper();
     void purger();
 
-    std::unique_ptr<BasePostgres> m_base;
+    QString m_conninfo;
+    std::unique_ptr<BasePostgres> m_base; // none while disconnected
     QString m_serveur;
     Reception m_reception;
     std::unique_ptr<QSocketNotifier> m_notificateur;
     std::unique_ptr<QTimer> m_purge;
+    std::unique_ptr<QTimer> m_reconnexion;
+    qint64 m_plancher = 0;    // rows up to this number were there before this server started
+    std::set<qint64> m_recus; // the other servers' rows received, above m_plancher
 };

@@ -334,9 +334,14 @@ int BasePostgres::descripteur() const
     return PQsocket(m_conn);
 }
 
+bool BasePostgres::estConnectee() const
+{
+    return PQstatus(m_conn) == CONNECTION_OK;
+}
+
 QList<QByteArray> BasePostgres::notificationsRecues()
 {
-    if (!PQconsumeInput(m_conn))
+    if (!PQconsumeInput(m_conn) || !estConnectee())
         echouer(m_conn, nullptr);
     QList<QByteArray> charges;
     while (PGnotify* n = PQnotifies(m_conn)) {

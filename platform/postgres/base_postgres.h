@@ -39,6 +39,7 @@ public:
     // LISTEN: the socket to watch, then the payloads of the notifications received since the last call
     // (throws ErreurPostgres when the connection is lost).
     int descripteur() const;
+    bool estConnectee() const;
     QList<QByteArray> notificationsRecues();
 
     static QByteArray traduireRequete(const QString& sql);

@@ -3,11 +3,14 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+
+#include "platform/sqlite/garde_transaction.h"
 
 // The engines the backend's store runs on: SQLite (BaseSqlite, embedded, the default) and PostgreSQL
 // (BasePostgres). The store writes its statements in SQLite's dialect with "?" or "?NNN" parameters;
@@ -42,6 +45,13 @@ public:
         return *this;
     }
     RequeteSql& lier(int index, const char* texte) = delete;
+    template <typename T> RequeteSql& lier(int index, const std::optional<T>& valeur)
+    {
+        if (valeur)
+            return lier(index, *valeur);
+        lierNul(index);
+        return *this;
+    }
     template <typename... T> RequeteSql& lierTout(const T&... valeurs)
     {
         int i = 0;
@@ -62,6 +72,16 @@ public:
     // The bytes in the engine's buffer, valid until the next step or reset.
     virtual QByteArrayView vueTexteUtf8(int colonne) const = 0;
     virtual QByteArray octets(int colonne) const = 0;
+
+    std::optional<QString> texteOptionnel(int colonne) const
+    {
+        return estNul(colonne) ? std::nullopt : std::optional<QString>(texte(colonne));
+    }
+    std::optional<qint64> entierOptionnel(int colonne) const
+    {
+        return estNul(colonne) ? std::nullopt : std::optional<qint64>(entier(colonne));
+    }
+    QByteArray texteUtf8(int colonne) const { return vueTexteUtf8(colonne).toByteArray(); }
 };
 
 // One connection. Not thread-safe. Failures throw the engine's error (ErreurSqlite, ErreurPostgres).
@@ -98,17 +118,23 @@ public:
 class TransactionSql final
 {
 public:
-    explicit TransactionSql(BaseSql& base, bool ecrivain = true);
-    ~TransactionSql();
-    TransactionSql(const TransactionSql&) = delete;
-    TransactionSql& operator=(const TransactionSql&) = delete;
+    explicit TransactionSql(BaseSql& base, bool ecrivain = true)
+        : m_garde(Moteur{&base, ecrivain})
+    {
+    }
 
-    void valider();
-    void annuler(); // never throws
+    void valider() { m_garde.valider(); }
+    void annuler() { m_garde.annuler(); } // never throws
 
 private:
-    BaseSql& m_base;
-    bool m_pointSauvegarde = false;
-    bool m_ouverte = false;
-    int m_numero = 0;
+    struct Moteur {
+        BaseSql* base;
+        bool ecrivain;
+        bool enTransaction() const { return base->enTransaction(); }
+        void executerScript(const QString& sql) { base->executerScript(sql); }
+        void commencer() { base->commencer(ecrivain); }
+        void validerTransaction() { base->validerTransaction(); }
+        void annulerTransaction() { base->annulerTransaction(); }
+    };
+    GardeTransaction<Moteur> m_garde;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlite/garde_transaction.h"
+
 class ConnexionSqlite;
 
 // Transaction guard: BEGIN at construction, ROLLBACK at destruction unless valider() was called.
@@ -14,17 +16,20 @@ public:
     };
 
     explicit TransactionSqlite(ConnexionSqlite& connexion, Genre genre = Genre::Immediate);
-    ~TransactionSqlite();
-    TransactionSqlite(const TransactionSqlite&) = delete;
-    TransactionSqlite& operator=(const TransactionSqlite&) = delete;
 
-    void valider(); // COMMIT (or RELEASE); throws ErreurSqlite
-    void annuler(); // ROLLBACK (or ROLLBACK TO + RELEASE); never throws
-    bool estOuverte() const { return m_ouverte; }
+    void valider() { m_garde.valider(); } // COMMIT (or RELEASE); throws ErreurSqlite
+    void annuler() { m_garde.annuler(); } // ROLLBACK (or ROLLBACK TO + RELEASE); never throws
+    bool estOuverte() const { return m_garde.estOuverte(); }
 
 private:
-    ConnexionSqlite& m_connexion;
-    bool m_pointSauvegarde = false;
-    bool m_ouverte = false;
-    int m_numero = 0;
+    struct Moteur {
+        ConnexionSqlite* connexion;
+        Genre genre;
+        bool enTransaction() const;
+        void executerScript(const QString& sql);
+        void commencer();
+        void validerTransaction();
+        void annulerTransaction();
+    };
+    GardeTransaction<Moteur> m_garde;
 };

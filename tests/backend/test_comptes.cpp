@@ -618,8 +618,10 @@ void TestComptes::dossierDeDonneesPrive()
         "POST", QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=boutiques%2Fb1%2Flogo.png"), "png",
         {{"Content-Type", "image/png"}, {"Authorization", "Bearer " + s.jeton.toUtf8()}});
     QCOMPARE(envoi.code, 200);
-    QFile cle(m_client->dossierDonnees() + QStringLiteral("/cle_jetons"));
-    QCOMPARE(cle.size(), 32);
+    // On PostgreSQL the folder keeps only the stored files; the key and the databases are in PostgreSQL.
+    const bool postgres = !qEnvironmentVariable("TALVO_POSTGRES").isEmpty();
+    if (!postgres)
+        QCOMPARE(QFile(m_client->dossierDonnees() + QStringLiteral("/cle_jetons")).size(), 32);
 
     constexpr auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const auto modeDe = [](const QFileInfo& f) {
@@ -635,9 +637,17 @@ void TestComptes::dossierDeDonneesPrive()
         fichiers.append(f.fileName());
         QCOMPARE(modeDe(f), f.isDir() ? proprietaire | QFileDevice::ExeOwner : proprietaire);
     }
-    for (const char* attendu :
-         {"comptes.sqlite-wal", "documents.sqlite-shm", "stockage.sqlite", "stockage", "cle_jetons"})
-        QVERIFY2(fichiers.contains(QLatin1String(attendu)), qPrintable(fichiers.join(QLatin1Char(' '))));
+    const QStringList attendus =
+        postgres ? QStringList{QStringLiteral("stockage")}
+                 : QStringList{QStringLiteral("comptes.sqlite-wal"), QStringLiteral("documents.sqlite-shm"),
+                               QStringLiteral("stockage.sqlite"), QStringLiteral("stockage"),
+                               QStringLiteral("cle_jetons")};
+    for (const QString& attendu : attendus)
+        QVERIFY2(fichiers.contains(attendu), qPrintable(fichiers.join(QLatin1Char(' '))));
+    if (postgres)
+        for (const QString& f : fichiers)
+            QVERIFY2(!f.contains(QLatin1String(".sqlite")) && f != QLatin1String("cle_jetons"),
+                     qPrintable(f));
 }
 
 QTEST_GUILESS_MAIN(TestComptes)

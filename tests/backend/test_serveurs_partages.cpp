@@ -1,5 +1,6 @@
 // Several servers on one PostgreSQL database: transactions through either server serialize as on one,
-// each server's change feed carries the commits of both, once each, and a server killed during
+// each server's change feed carries the commits of both, once each (also across a lost listening
+// connection), accounts, attempt limits and stored files are shared, and a server killed during
 // commits loses none of those it acknowledged. The killed server is this program run again
 // (TALVO_TEST_SERVEUR_ENFANT: the conninfo it serves, its port printed on its standard output).
 
@@ -19,8 +20,11 @@
 #include <QTest>
 #include <QThread>
 
+#include "backend/auth/parametres_comptes.h"
 #include "backend/serveur_embarque.h"
+#include "backend/store/relais_modifications.h"
 #include "base_postgres_test.h"
+#include "platform/postgres/base_postgres.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -31,6 +35,8 @@ class TestServeursPartages : public QObject
 private slots:
     void initTestCase();
     void transactionsReparties();
+    void comptesEtFichiersPartages();
+    void fluxRetabliApresCoupure();
     void arretBrutalPendantLesCommits();
 
 private:
@@ -53,18 +59,42 @@ public:
 
     std::pair<int, Json> envoyer(const QByteArray& methode, const QByteArray& suffixe, const Json& corps = {})
     {
-        QNetworkRequest r(QUrl::fromEncoded(m_url.toEncoded() + racine + suffixe));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        r.setRawHeader("Authorization", "Bearer owner");
-        QNetworkReply* reponse = m_reseau.sendCustomRequest(
-            r, methode, corps.is_null() ? QByteArray() : QByteArray::fromStdString(corps.dump()));
+        const auto [code, brut] =
+            envoyerBrut(methode, racine + suffixe,
+                        corps.is_null() ? QByteArray() : QByteArray::fromStdString(corps.dump()));
+        return {code, Json::parse(brut.toStdString(), nullptr, false)};
+    }
+
+    // Any path of the server, as the administrator unless another authorization is given.
+    std::pair<int, QByteArray> envoyerBrut(const QByteArray& methode,
+                                           const QByteArray& chemin,
+                                           const QByteArray& corps = {},
+                                           const QByteArray& autorisation = "Bearer owner",
+                                           const QByteArray& type = "application/json")
+    {
+        QNetworkRequest r(QUrl::fromEncoded(m_url.toEncoded() + chemin));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, type);
+        r.setRawHeader("Authorization", autorisation);
+        QNetworkReply* reponse = m_reseau.sendCustomRequest(r, methode, corps);
         QEventLoop boucle;
         QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
         boucle.exec();
         const int code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray brut = reponse->readAll();
         reponse->deleteLater();
-        return {code, Json::parse(brut.toStdString(), nullptr, false)};
+        return {code, brut};
+    }
+
+    // An accounts call: the error's message (empty on success) and the answer.
+    std::pair<QString, Json> comptes(const QByteArray& verbe, const Json& corps)
+    {
+        const auto [code, brut] =
+            envoyerBrut("POST", "/identitytoolkit.googleapis.com/v1/accounts:" + verbe + "?key=cle",
+                        QByteArray::fromStdString(corps.dump()), {});
+        Json reponse = Json::parse(brut.toStdString(), nullptr, false);
+        if (code == 200)
+            return {QString(), reponse};
+        return {QString::fromStdString(reponse["error"].value("message", std::string("?"))), reponse};
     }
 
     // One increment of compteurs/c in a transaction, run again while it is aborted; false on any other
@@ -179,6 +209,119 @@ void TestServeursPartages::transactionsReparties()
     for (int i = 0; i < 2; ++i)
         serveurs[size_t(i)]->executer(
             [&abonnements, i](ServeurBackend& s) { s.magasin().flux().desabonner(abonnements[size_t(i)]); });
+}
+
+// Two servers on one database and one data folder: an account made through one signs in through the
+// other, with tokens either accepts; wrong passwords split over both lock the e-mail at the same count
+// as on one server; a file sent through one is downloaded through the other.
+void TestServeursPartages::comptesEtFichiersPartages()
+{
+    const QString base = basePostgresDeTest(m_dossier.filePath(QStringLiteral("comptes")));
+    ServeurEmbarque a(optionsServeur(m_dossier.filePath(QStringLiteral("donnees-communes")), base));
+    ServeurEmbarque b(optionsServeur(m_dossier.filePath(QStringLiteral("donnees-communes")), base));
+    Client clientA(a.url());
+    Client clientB(b.url());
+    const auto identifiants = [](const std::string& motDePasse) {
+        return Json{{"email", "awa@boutique.fr"}, {"password", motDePasse}, {"returnSecureToken", true}};
+    };
+
+    const auto [refusInscription, inscription] = clientA.comptes("signUp", identifiants("secret1"));
+    QCOMPARE(refusInscription, QString());
+    const auto [refusConnexion, connexion] = clientB.comptes("signInWithPassword", identifiants("secret1"));
+    QCOMPARE(refusConnexion, QString());
+    QVERIFY(connexion["localId"] == inscription["localId"]);
+    // The signing key is shared: a token of one server is valid on the other.
+    QCOMPARE(clientB.comptes("lookup", {{"idToken", inscription["idToken"]}}).first, QString());
+
+    const LimitesTentatives limites;
+    const auto connecter = [&](Client& client, const std::string& motDePasse) {
+        return client.comptes("signInWithPassword", identifiants(motDePasse)).first;
+    };
+    // One failure short of the lock, alternately through each server: the right password still works.
+    for (int i = 0; i < limites.echecsParCompte - 1; ++i)
+        QCOMPARE(connecter(i % 2 ? clientB : clientA, "mauvais"),
+                 QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QCOMPARE(connecter(clientB, "secret1"), QString());
+    for (int i = 0; i < limites.echecsParCompte; ++i)
+        QCOMPARE(connecter(i % 2 ? clientB : clientA, "mauvais"),
+                 QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QCOMPARE(connecter(clientA, "secret1"), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(connecter(clientB, "secret1"), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+
+    const QByteArray jeton = "Bearer " + QByteArray::fromStdString(inscription["idToken"].get<std::string>());
+    const std::string uid = inscription["localId"];
+    const Json boutique = {{"fields",
+                            {{"nom_enc", {{"stringValue", "Boutique b1"}}},
+                             {"proprietaire_uid", {{"stringValue", uid}}},
+                             {"membres_ids", {{"arrayValue", {{"values", {{{"stringValue", uid}}}}}}}}}}};
+    QCOMPARE(clientA
+                 .envoyerBrut("PATCH", "/v1/projects/talvo-dev/databases/(default)/documents/boutiques/b1",
+                              QByteArray::fromStdString(boutique.dump()), jeton)
+                 .first,
+             200);
+    const QByteArray objet = "/v0/b/talvo-dev.appspot.com/o";
+    const auto [codeEnvoi, envoi] =
+        clientA.envoyerBrut("POST", objet + "?name=boutiques%2Fb1%2Flogo.png", "contenu", jeton, "image/png");
+    QCOMPARE(codeEnvoi, 200);
+    const std::string jetonTelechargement = Json::parse(envoi.toStdString())["downloadTokens"];
+    const auto [codeLu, contenu] = clientB.envoyerBrut("GET",
+                                                       objet + "/boutiques%2Fb1%2Flogo.png?alt=media&token=" +
+                                                           QByteArray::fromStdString(jetonTelechargement),
+                                                       {}, {});
+    QCOMPARE(codeLu, 200);
+    QCOMPARE(contenu, QByteArray("contenu"));
+}
+
+// The listening connections are terminated by PostgreSQL during a stream of writes through the other
+// server: the listener gets every write once, those made while it was disconnected too.
+void TestServeursPartages::fluxRetabliApresCoupure()
+{
+    const QString base = basePostgresDeTest(m_dossier.filePath(QStringLiteral("coupure")));
+    ServeurEmbarque ecrivain(optionsServeur(m_dossier.filePath(QStringLiteral("ecrivain")), base));
+    ServeurEmbarque ecouteur(optionsServeur(m_dossier.filePath(QStringLiteral("ecouteur")), base));
+    auto garde = std::make_shared<std::mutex>();
+    auto vus = std::make_shared<QHash<QString, int>>();
+    int abonnement = 0;
+    ecouteur.executer([&](ServeurBackend& s) {
+        abonnement = s.magasin().flux().abonner([garde, vus](const ValidationPubliee& v) {
+            const std::lock_guard verrou(*garde);
+            for (const Modification& m : v.modifications)
+                if (m.chemin.startsWith(QLatin1String("flux/")))
+                    ++(*vus)[m.chemin];
+        });
+    });
+    const auto total = [&] {
+        const std::lock_guard verrou(*garde);
+        return vus->size();
+    };
+    Client client(ecrivain.url());
+    const auto ecrire = [&](int debut, int fin) {
+        for (int i = debut; i < fin; ++i)
+            if (client.envoyer("PATCH", "/flux/d" + QByteArray::number(i), Json{{"fields", Json::object()}})
+                    .first != 200)
+                return false;
+        return true;
+    };
+    constexpr int ecritures = 300;
+    QVERIFY(ecrire(0, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(total(), 100, 30000);
+    BasePostgres administration(base);
+    auto coupure = administration.preparer(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                       "current_database() AND application_name = '%1'")
+            .arg(RelaisModifications::nomApplication));
+    int coupees = 0;
+    while (coupure->etape())
+        coupees += int(coupure->entier(0));
+    QCOMPARE(coupees, 2); // both servers' listening connections
+    QVERIFY(ecrire(100, ecritures));
+    QTRY_COMPARE_WITH_TIMEOUT(total(), ecritures, 30000);
+    {
+        const std::lock_guard verrou(*garde);
+        for (auto it = vus->cbegin(); it != vus->cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    }
+    ecouteur.executer([&](ServeurBackend& s) { s.magasin().flux().desabonner(abonnement); });
 }
 
 // Two servers, 8 clients writing over both, one commit = one document and an increment of a counter;
