@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
@@ -228,8 +229,12 @@ int main(int argc, char** argv)
         prevoirReponseConfirmation(true);
         prevoirCheminEnregistrement(fichier);
         bouton->click();
-        attendreQue([&] { return QFile::exists(fichier); });
         attendreQue([&] { return !flux->enCours(); });
+        if (!QFile::exists(fichier)) {
+            std::printf("export des ventes sans fichier : %s\n",
+                        qPrintable(flux->message().value_or(QString())));
+            std::exit(1);
+        }
         f.horloge().avancerMillisecondes(1);
     });
     if (!flux->message() || flux->message()->isEmpty())

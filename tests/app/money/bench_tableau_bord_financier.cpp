@@ -4,6 +4,7 @@
 // printed beside its reference measured in the same run: one query of the same documents.
 
 #include <cstdio>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,12 +42,23 @@ QWidget* visible(QWidget& ecran, const QString& nom)
     return nullptr;
 }
 
-// The load shown: the chips back, no load under way, no progress indicator.
-bool chargementAffiche(TableauBordFinancierScreen& ecran)
+// The figures shown: the chips back, no progress indicator in their place.
+bool chiffresAffiches(TableauBordFinancierScreen& ecran)
 {
-    return visible(ecran, QStringLiteral("periodeAnnee")) && ecran.chargementsEnCours() == 0 &&
+    return visible(ecran, QStringLiteral("periodeAnnee")) &&
            !visible(ecran, QStringLiteral("indicateurChargement"));
 }
+
+// The load ended, its diagnostic card included.
+bool chargementTermine(TableauBordFinancierScreen& ecran)
+{
+    return chiffresAffiches(ecran) && ecran.chargementsEnCours() == 0;
+}
+
+struct Chargement {
+    MesureBench chiffres;
+    MesureBench diagnostic;
+};
 
 } // namespace
 
@@ -86,16 +98,25 @@ int main(int argc, char** argv)
     TableauBordFinancierScreen ecran(*conteneur);
     ecran.resize(1366, 768);
     ecran.show();
-    attendreQue([&] { return chargementAffiche(ecran); });
+    attendreQue([&] { return chargementTermine(ecran); });
 
+    // From the chip's click to the figures shown, and to the diagnostic card shown.
     const auto charger = [&](const QString& puce) {
-        return mesurerBench(repetitions, [&] {
+        std::vector<double> chiffres;
+        std::vector<double> diagnostic;
+        for (int i = 0; i < repetitions; ++i) {
+            QElapsedTimer chrono;
+            chrono.start();
             qobject_cast<QAbstractButton*>(visible(ecran, puce))->click();
-            attendreQue([&] { return chargementAffiche(ecran); });
-        });
+            attendreQue([&] { return chiffresAffiches(ecran); });
+            chiffres.push_back(double(chrono.nsecsElapsed()) / 1e6);
+            attendreQue([&] { return chargementTermine(ecran); });
+            diagnostic.push_back(double(chrono.nsecsElapsed()) / 1e6);
+        }
+        return Chargement{resumerDurees(std::move(chiffres)), resumerDurees(std::move(diagnostic))};
     };
-    const MesureBench chargementSemaine = charger(QStringLiteral("periodeSemaine"));
-    const MesureBench chargement = charger(QStringLiteral("periodeAnnee"));
+    const Chargement chargementSemaine = charger(QStringLiteral("periodeSemaine"));
+    const Chargement chargement = charger(QStringLiteral("periodeAnnee"));
     QByteArray pdf;
     const MesureBench rapport =
         mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
@@ -127,12 +148,23 @@ int main(int argc, char** argv)
                      Valeur(Horodatage::depuisQDateTime(fin.addMSecs(86400000 - 1))));
     const MesureBench requeteVentes =
         mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
+    const RequeteCloud ventesMois =
+        RequeteCloud(base.collection(racine + QStringLiteral("/ventes")))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(QDateTime(QDate(2024, 12, 1), QTime(0, 0)))))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(horloge.maintenantDateTime())));
+    const MesureBench requeteVentesMois =
+        mesurerBench(repetitions, [&] { attendre(base.lire(ventesMois, SourceLecture::Serveur)); });
 
     std::printf("rapport : %lld octets\n\n", static_cast<long long>(pdf.size()));
-    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine,
+    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine.chiffres,
                           "référence : une requête de 7 agrégats", requeteSemaine);
-    afficherAvecReference("chargement « Cette année » (écran)", chargement,
+    afficherAvecReference("chargement « Cette année » (écran)", chargement.chiffres,
                           "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("« Cette année » jusqu'à la carte de diagnostic", chargement.diagnostic,
+                          "référence : une requête des ventes du mois", requeteVentesMois);
     afficherAvecReference("dont calculerKpis de l'année seul", kpis,
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,

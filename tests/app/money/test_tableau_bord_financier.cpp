@@ -52,6 +52,7 @@ private slots:
     void figures();
     void seuilEtObjectifs();
     void echecGardeLesChiffres();
+    void echecDuDiagnostic();
     void chargementDepasse();
     void rapportStockeEtImprime();
     void rapportApresEchec();
@@ -327,6 +328,20 @@ void TestTableauBordFinancier::echecGardeLesChiffres()
     QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
     QVERIFY(textes(QStringLiteral("erreurChargement")).front().startsWith(QStringLiteral("Erreur : ")));
     QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
+}
+
+// A diagnostic that fails (a stock document, which it alone reads without active articles, is
+// unreadable): the figures shown, the error above them, no card.
+void TestTableauBordFinancier::echecDuDiagnostic()
+{
+    semer(QStringLiteral("agregats_journaliers/2024-03-15"), Carte{{"ca_enc", 700}});
+    semer(QStringLiteral("stocks/s1"), Carte{{"qte_totale", "beaucoup"}});
+    ouvrir();
+    QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
+    QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
+    QVERIFY(textes(QStringLiteral("erreurChargement")).front().startsWith(QStringLiteral("Erreur : ")));
+    QVERIFY(!visible(QStringLiteral("carteDiagnostic")));
+    QVERIFY(!visible(QStringLiteral("indicateurDiagnostic")));
 }
 
 // "Cette année" applied while the month's load is held back on the backend: the year's figures end on screen.

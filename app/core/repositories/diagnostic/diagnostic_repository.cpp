@@ -76,11 +76,14 @@ QList<std::pair<QString, double>> caParArticle(const QList<InstantaneDocument>& 
     return ca;
 }
 
-const AppTopArticle* trouverArticle(const QList<AppTopArticle>& liste, const QString& articleId)
+// The list's entries by article id.
+QHash<QString, const AppTopArticle*> parArticle(const QList<AppTopArticle>& liste)
 {
-    const auto it = std::find_if(liste.begin(), liste.end(),
-                                 [&](const AppTopArticle& a) { return a.articleId == articleId; });
-    return it == liste.end() ? nullptr : &*it;
+    QHash<QString, const AppTopArticle*> index;
+    index.reserve(liste.size());
+    for (const AppTopArticle& a : liste)
+        index.insert(a.articleId, &a);
+    return index;
 }
 
 QList<ArticleClasseA> articlesClasseA(const QList<InstantaneDocument>& ventes, const AppTopArticles& top)
@@ -90,10 +93,11 @@ QList<ArticleClasseA> articlesClasseA(const QList<InstantaneDocument>& ventes, c
     double total = 0;
     for (const auto& [article, montant] : ca)
         total += montant;
+    const QHash<QString, const AppTopArticle*> marges = parArticle(top.parMarge);
     QList<ArticleClasseA> classeA;
     double cumul = 0;
     for (const auto& [article, montant] : ca) {
-        const AppTopArticle* parMarge = trouverArticle(top.parMarge, article);
+        const AppTopArticle* parMarge = marges.value(article);
         classeA.append(ArticleClasseA{article, parMarge ? parMarge->nom : article, montant,
                                       parMarge ? parMarge->valeur.versReel() : 0.0,
                                       total > 0 ? montant / total * 100 : 0.0});
@@ -180,10 +184,11 @@ QCoro::Task<ContexteDiagnostic> DiagnosticRepository::_contexteDiagnostic(
     QCoro::Task<AppTopArticles> lectureTop =
         m_finance->calculerTopArticles(boutiqueId, debutMois, maintenant, contexte, 1000);
     const AppTopArticles top = co_await std::move(lectureTop);
+    const QHash<QString, const AppTopArticle*> volumes = parArticle(top.parVolume);
     for (const AppTopArticle& article : top.parMarge) {
         c.margeTotaleEnc += article.valeur.versReel();
         if (article.valeur < Nombre(0)) {
-            const AppTopArticle* vendu = trouverArticle(top.parVolume, article.articleId);
+            const AppTopArticle* vendu = volumes.value(article.articleId);
             c.articlesEnPerte.append(ArticlePerteMois{article.articleId, article.nom,
                                                       article.valeur.versReel(),
                                                       vendu ? vendu->valeur.versReel() : 1.0});

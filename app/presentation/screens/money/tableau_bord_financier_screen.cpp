@@ -176,45 +176,73 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
+    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
+    bool chiffres = false;
     try {
-        const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
         QCoro::Task<AppKpisFinanciers> lectureKpis = finance->calculerKpis(contexte, debut, fin);
         const AppKpisFinanciers kpis = co_await std::move(lectureKpis);
         QCoro::Task<AppBreakingPoint> lectureSeuil = finance->calculerBreakingPoint(contexte, debut, fin);
         const AppBreakingPoint seuil = co_await std::move(lectureSeuil);
-        std::optional<ResultatDiagnostic> diagnostic;
-        if (droits.strategie) {
-            QCoro::Task<ResultatDiagnostic> calcul =
-                diagnostics->calculerDiagnostic(boutique, contexte, droits.collaborateurs);
-            diagnostic = co_await std::move(calcul);
-        }
         QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, boutique, contexte, debut, fin);
         const ObjectifsSuivis paires = co_await std::move(suivi);
-        QList<AppObjectif> enCours;
-        QHash<QString, AppSuiviObjectif> suivis;
-        for (const auto& [objectif, s] : paires) {
-            enCours.append(objectif);
-            suivis.insert(objectif.id, s);
-        }
         if (!moi)
             co_return;
-        --m_enCours;
-        if (numero != m_compteur)
-            co_return;
-        m_kpis = kpis;
-        m_seuil = seuil;
-        m_diagnostic = diagnostic;
-        m_objectifs = enCours;
-        m_suivis = suivis;
+        chiffres = true;
+        if (numero == m_compteur) {
+            m_kpis = kpis;
+            m_seuil = seuil;
+            m_objectifs.clear();
+            m_suivis.clear();
+            for (const auto& [objectif, s] : paires) {
+                m_objectifs.append(objectif);
+                m_suivis.insert(objectif.id, s);
+            }
+        }
     } catch (...) {
         if (!moi)
             co_return;
-        --m_enCours;
-        if (numero != m_compteur)
-            co_return;
-        m_erreur = texteEchecOperation(std::current_exception());
+        if (numero == m_compteur)
+            m_erreur = texteEchecOperation(std::current_exception());
     }
-    m_chargement = false;
+    // The figures shown at once; the diagnostic card then loads on its own, from the same context.
+    const bool diagnostic = chiffres && droits.strategie && numero == m_compteur;
+    if (numero == m_compteur) {
+        m_chargement = false;
+        m_diagnosticEnCours = diagnostic;
+        afficher();
+    }
+    if (diagnostic) {
+        QCoro::Task<> carte =
+            chargerDiagnostic(numero, diagnostics, boutique, contexte, droits.collaborateurs);
+        co_await std::move(carte);
+    }
+    if (moi)
+        --m_enCours;
+}
+
+QCoro::Task<> TableauBordFinancierScreen::chargerDiagnostic(int numero,
+                                                            std::shared_ptr<DiagnosticRepository> diagnostics,
+                                                            QString boutiqueId,
+                                                            std::shared_ptr<ContexteCalculFinance> contexte,
+                                                            bool collaborateurs)
+{
+    QPointer<TableauBordFinancierScreen> moi(this);
+    std::optional<ResultatDiagnostic> resultat;
+    std::optional<QString> erreur;
+    try {
+        QCoro::Task<ResultatDiagnostic> calcul =
+            diagnostics->calculerDiagnostic(boutiqueId, std::move(contexte), collaborateurs);
+        resultat = co_await std::move(calcul);
+    } catch (...) {
+        erreur = texteEchecOperation(std::current_exception());
+    }
+    if (!moi || numero != m_compteur)
+        co_return;
+    if (resultat)
+        m_diagnostic = std::move(resultat);
+    else
+        m_erreur = std::move(erreur);
+    m_diagnosticEnCours = false;
     afficher();
 }
 
@@ -278,6 +306,9 @@ QWidget* TableauBordFinancierScreen::page()
     QVBoxLayout* colonne = zone.colonne;
     if (m_diagnostic)
         colonne->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, parent));
+    else if (m_diagnosticEnCours)
+        colonne->addWidget(indicateurProgression(parent, QStringLiteral("indicateurDiagnostic")), 0,
+                           Qt::AlignHCenter);
     auto* puces = new PucesPeriode(m_choix->periode(), parent);
     connect(puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
     colonne->addWidget(puces);

@@ -21,11 +21,13 @@
 #include "platform/state/vue_observatrice.h"
 
 class ContexteCalculFinance;
+class DiagnosticRepository;
 class ObjectifRepository;
 class QGridLayout;
 class QVBoxLayout;
 
-// "Tableau de bord financier": the diagnostic card, the period chips and line ("periodeTexte"), the
+// "Tableau de bord financier": the diagnostic card (loaded after the figures, "indicateurDiagnostic" until
+// its first result), the period chips and line ("periodeTexte"), the
 // shortcuts allowed ("raccourciAnalyse", "raccourciObjectifs", "raccourciPertes", "raccourciTopPrestations",
 // "raccourciTresorerie", "raccourciProductions"), the error ("erreurChargement"), then with
 // voir_tableau_bord_financier the key-figure blocks ("blocKpis" of "carteKpi": "libelleKpi", "valeurKpi"),
@@ -51,7 +53,7 @@ public:
     QCoro::Task<> _genererEtPartagerRapport();
     // The range picker while it is open (a test seam), else null.
     DialogueIntervalleDates* dialogue() const;
-    // Loads not ended yet, superseded ones included (a test seam).
+    // Loads not ended yet, their diagnostic included, superseded ones too (a test seam).
     int chargementsEnCours() const { return m_enCours; }
 
     // The nearest whole number, a half away from zero, without symbol or separator.
@@ -76,6 +78,12 @@ private:
                                                         std::shared_ptr<ContexteCalculFinance> contexte,
                                                         QDateTime debut,
                                                         QDateTime fin);
+    // The diagnostic card of load numero, shown unless a later load began.
+    QCoro::Task<> chargerDiagnostic(int numero,
+                                    std::shared_ptr<DiagnosticRepository> diagnostics,
+                                    QString boutiqueId,
+                                    std::shared_ptr<ContexteCalculFinance> contexte,
+                                    bool collaborateurs);
     // Makes the report, then hands it on; the error prefixed on failure.
     QCoro::Task<> produireRapport(bool stocker);
     void afficher();
@@ -103,6 +111,7 @@ private:
     QList<AppObjectif> m_objectifs;
     QHash<QString, AppSuiviObjectif> m_suivis;
     bool m_chargement = true;
+    bool m_diagnosticEnCours = false;
     bool m_rapportEnCours = false;
     std::optional<QString> m_erreur;
     int m_compteur = 0;
