@@ -22,6 +22,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The create-collaborator form over the real backend: its checks before any call, what it sends (read
 // back from the employee documents the backend makes), the backend's refusals and the access rule.
@@ -315,4 +316,3 @@ void TestCreateEmployeeScreen::accesRestreint()
 
 QTEST_MAIN(TestCreateEmployeeScreen)
 #include "test_create_employee_screen.moc"
-#include "tests/support/lecture_widgets.h"

@@ -18,6 +18,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The collaborator edit view over the real backend: what each save writes, with its journal entries,
 // as the owner and as an employee holding the management right.
@@ -267,4 +268,3 @@ void TestEditEmployeeScreen::ficheSupprimee()
 
 QTEST_MAIN(TestEditEmployeeScreen)
 #include "test_edit_employee_screen.moc"
-#include "tests/support/lecture_widgets.h"

@@ -10,6 +10,7 @@
 #include "environnement_boutique.h"
 #include "platform/router/routeur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The collaborator list over the real backend, as the owner and as employees with and without the
 // management right and self-management.
@@ -170,4 +171,3 @@ void TestEmployesScreen::seulEmployeSansAutoGestion()
 
 QTEST_MAIN(TestEmployesScreen)
 #include "test_employes_screen.moc"
-#include "tests/support/lecture_widgets.h"

@@ -25,6 +25,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -518,4 +519,3 @@ void TestInfosFacturation::controlesInactifsPendantEnregistrement()
 
 QTEST_MAIN(TestInfosFacturation)
 #include "test_infos_facturation.moc"
-#include "tests/support/lecture_widgets.h"

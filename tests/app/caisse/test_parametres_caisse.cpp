@@ -26,6 +26,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -514,4 +515,3 @@ void TestParametresCaisse::troisiemeEcritureRefusee()
 
 QTEST_MAIN(TestParametresCaisse)
 #include "test_parametres_caisse.moc"
-#include "tests/support/lecture_widgets.h"

@@ -19,6 +19,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The operators' export centre offscreen against the real backend, the clock fixed, the save dialog
 // answered through its planned path.
@@ -142,4 +143,3 @@ void TestCentreExportAdminScreen::accesRestreint()
 
 QTEST_MAIN(TestCentreExportAdminScreen)
 #include "test_centre_export_admin_screen.moc"
-#include "tests/support/lecture_widgets.h"

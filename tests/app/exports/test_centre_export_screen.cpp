@@ -20,6 +20,7 @@
 #include "platform/ui/dialogues.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The shop's export centre driven offscreen against the real backend, the owner signed in, the save
 // dialog answered through its planned path.
@@ -256,4 +257,3 @@ private:
 
 QTEST_MAIN(TestCentreExportScreen)
 #include "test_centre_export_screen.moc"
-#include "tests/support/lecture_widgets.h"

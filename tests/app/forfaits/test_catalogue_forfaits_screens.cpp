@@ -22,6 +22,7 @@
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The administrators' plan and add-on catalogues on the real backend: the dialog's checks and what it
 // saves, the freemium plan's targeting, the delete guard, the welcome add-on, the access rule.
@@ -445,4 +446,3 @@ void TestCatalogueForfaitsScreens::accesRestreint()
 
 QTEST_MAIN(TestCatalogueForfaitsScreens)
 #include "test_catalogue_forfaits_screens.moc"
-#include "tests/support/lecture_widgets.h"

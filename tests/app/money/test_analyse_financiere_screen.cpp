@@ -15,6 +15,7 @@
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/proxy_coupure.h"
 
 using Periode = AnalyseFinanciereScreen::Periode;
@@ -314,4 +315,3 @@ void TestAnalyseFinanciereScreen::accesRestreint()
 
 QTEST_MAIN(TestAnalyseFinanciereScreen)
 #include "test_analyse_financiere_screen.moc"
-#include "tests/support/lecture_widgets.h"

@@ -21,6 +21,7 @@
 #include "platform/values/valeur.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -353,4 +354,3 @@ void TestBanqueQuestions::exportTrie()
 
 QTEST_MAIN(TestBanqueQuestions)
 #include "test_banque_questions.moc"
-#include "tests/support/lecture_widgets.h"

@@ -14,6 +14,7 @@
 #include "platform/ui/dialogues.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The dealer contract screen over the real backend and the router's redirect.
 class TestContratDealer final : public QObject
@@ -146,4 +147,3 @@ void TestContratDealer::refusServeurPuisAcceptation()
 
 QTEST_MAIN(TestContratDealer)
 #include "test_contrat_dealer.moc"
-#include "tests/support/lecture_widgets.h"

@@ -21,6 +21,7 @@
 #include "platform/state/conteneur.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 namespace
 {
@@ -241,4 +242,3 @@ void TestEcransParcours::espaces()
 
 QTEST_MAIN(TestEcransParcours)
 #include "test_ecrans_parcours.moc"
-#include "tests/support/lecture_widgets.h"

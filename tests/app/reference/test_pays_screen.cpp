@@ -28,6 +28,7 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The countries administration screen and the country-code migration against the real backend.
 class TestPaysScreen final : public QObject
@@ -492,4 +493,3 @@ void TestPaysScreen::fonctionsReserveesAuSupraAdmin()
 
 QTEST_MAIN(TestPaysScreen)
 #include "test_pays_screen.moc"
-#include "tests/support/lecture_widgets.h"

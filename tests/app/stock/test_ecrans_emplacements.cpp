@@ -29,6 +29,7 @@
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -491,4 +492,3 @@ void TestEcransEmplacements::formulaireRestreint()
 
 QTEST_MAIN(TestEcransEmplacements)
 #include "test_ecrans_emplacements.moc"
-#include "tests/support/lecture_widgets.h"

@@ -26,6 +26,7 @@
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -474,4 +475,3 @@ void TestEcransInventaire::listeEmploye()
 
 QTEST_MAIN(TestEcransInventaire)
 #include "test_ecrans_inventaire.moc"
-#include "tests/support/lecture_widgets.h"

@@ -46,6 +46,7 @@
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
@@ -636,4 +637,3 @@ void TestEntreeRapideScreen::accesRestreint()
 
 QTEST_MAIN(TestEntreeRapideScreen)
 #include "test_entree_rapide_screen.moc"
-#include "tests/support/lecture_widgets.h"

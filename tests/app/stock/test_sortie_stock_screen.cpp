@@ -29,6 +29,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
@@ -470,4 +471,3 @@ void TestSortieStockScreen::accesRestreint()
 
 QTEST_MAIN(TestSortieStockScreen)
 #include "test_sortie_stock_screen.moc"
-#include "tests/support/lecture_widgets.h"

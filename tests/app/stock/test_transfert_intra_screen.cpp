@@ -24,6 +24,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/proxy_coupure.h"
 #include "tests/support/saisie_clavier.h"
 
@@ -389,4 +390,3 @@ void TestTransfertIntraScreen::accesRestreint()
 
 QTEST_MAIN(TestTransfertIntraScreen)
 #include "test_transfert_intra_screen.moc"
-#include "tests/support/lecture_widgets.h"
