@@ -366,7 +366,8 @@ void TestTableauBordFinancier::chargementDepasse()
     liberation.set_value();
     retenue.join();
     QTRY_COMPARE(ecran->chargementsEnCours(), 0);
-    QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("105"));
+    // The last page is shown by a queued call of its layout.
+    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("105"));
     QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"1/1/2024 → 15/3/2024"});
 }
 
