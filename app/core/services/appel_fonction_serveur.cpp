@@ -82,9 +82,10 @@ QCoro::Task<Carte> appeler(QString nom, Carte arguments, QString avertissementIn
     } catch (const CloudFunctionRestException& e) {
         throw ErreurFonctionServeur::depuis(e.statut(), e.message(), avertissementIncertain);
     } catch (const ErreurCommitRest& e) {
+        // A request that never reached the server has no uncertain effect to warn about.
         if (e.reseau())
             throw ErreurFonctionServeur::depuis(QStringLiteral("unavailable"), std::nullopt,
-                                                avertissementIncertain);
+                                                e.nonParvenue() ? QString() : avertissementIncertain);
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));
     } catch (...) {
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 
@@ -31,6 +32,15 @@ void equiperBarre(Conteneur& conteneur, const Routeur& routeur, BarreApplication
         ajouterBoutonRetour(barre, conteneur);
 }
 
+void revenir(const std::weak_ptr<Routeur>& faible)
+{
+    if (const std::shared_ptr<Routeur> r = faible.lock();
+        r && r->peutRevenir() && !retourRefuse(r->ecranCourant()))
+        r->pop();
+}
+
+// Equips the bars as they show, and takes the mouse's back button pressed on the current screen (not in a
+// dialog, which is another window).
 class FiltreBarres final : public QObject
 {
 public:
@@ -47,6 +57,16 @@ public:
             if (auto* barre = qobject_cast<BarreApplication*>(objet)) {
                 if (const std::shared_ptr<Routeur> r = m_routeur.lock())
                     equiperBarre(*m_conteneur, *r, barre);
+            }
+        }
+        if (evenement->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(evenement)->button() == Qt::BackButton) {
+            const std::shared_ptr<Routeur> r = m_routeur.lock();
+            QWidget* ecran = r ? r->ecranCourant() : nullptr;
+            auto* widget = qobject_cast<QWidget*>(objet);
+            if (ecran && widget && (widget == ecran || ecran->isAncestorOf(widget))) {
+                revenir(m_routeur);
+                return true;
             }
         }
         return false;
@@ -73,11 +93,7 @@ void installerNavigationRetour(Conteneur& conteneur, QWidget* fenetre)
     for (const QKeySequence& touche : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* raccourci = new QShortcut(touche, fenetre);
         raccourci->setObjectName(QStringLiteral("raccourciRetour"));
-        QObject::connect(raccourci, &QShortcut::activated, fenetre, [faible] {
-            if (const std::shared_ptr<Routeur> r = faible.lock();
-                r && r->peutRevenir() && !retourRefuse(r->ecranCourant()))
-                r->pop();
-        });
+        QObject::connect(raccourci, &QShortcut::activated, fenetre, [faible] { revenir(faible); });
     }
 }
 

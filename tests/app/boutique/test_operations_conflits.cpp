@@ -252,6 +252,11 @@ void TestOperationsConflits::badgeEtLienOuvrentLeursEcrans()
     auto* retour = routeur->ecranCourant()->findChild<QToolButton*>(QStringLiteral("boutonRetour"));
     QTest::mouseClick(retour, Qt::LeftButton);
     QCOMPARE(routeur->profondeur(), 1);
+    // So does the mouse's back button.
+    QTest::mouseClick(visibleNomme(lien, QStringLiteral("lienConflits")), Qt::LeftButton);
+    QCOMPARE(routeur->profondeur(), 2);
+    QTest::mousePress(routeur->ecranCourant(), Qt::BackButton);
+    QCOMPARE(routeur->profondeur(), 1);
 }
 
 void TestOperationsConflits::carte_data()

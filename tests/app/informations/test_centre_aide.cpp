@@ -77,6 +77,7 @@ private slots:
     void depot();
     void lecteurs();
     void gestion();
+    void gestionListeEnErreur();
 };
 
 void TestCentreAide::etapes_data()
@@ -349,6 +350,30 @@ void TestCentreAide::gestion()
     QTRY_COMPARE_WITH_TIMEOUT(
         arbre(ecran), (QStringList{"Démarrage (1): Premiers pas", "Divers (1): Import ancien"}), 15000);
     capturerEcran(&fenetre, QStringLiteral("gestion_centre_aide"));
+}
+
+// Kept mend: a failed list shows its error with "Réessayer" instead of a spinner for ever.
+void TestCentreAide::gestionListeEnErreur()
+{
+    EnvironnementBoutique env;
+    SessionBackend& s = env.session();
+    s.connecterNouveauCompte(Carte{{"admin_delegue", true}});
+    semerArticle(s, "illisible", Carte{{"titre", 42}, {"contenu", "x"}});
+    auto c = env.nouveauConteneur();
+    QWidget fenetre;
+    fenetre.resize(1366, 768);
+    auto* ecran = new GestionCentreAideScreen(*c, &fenetre);
+    ecran->resize(fenetre.size());
+    fenetre.show();
+    auto* erreur = ecran->findChild<QLabel*>(QStringLiteral("erreurArticles"));
+    QTRY_VERIFY_WITH_TIMEOUT(erreur->isVisible(), 15000);
+    QVERIFY(erreur->text().startsWith(QStringLiteral("Erreur : ")));
+    auto* reessayer = ecran->findChild<QPushButton*>(QStringLiteral("reessayerArticles"));
+    QVERIFY(reessayer->isVisible());
+
+    semerArticle(s, "illisible", Carte{{"titre", "Lisible"}, {"categorie", "Stock"}, {"contenu", "x"}});
+    QTest::mouseClick(reessayer, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(arbre(ecran), QStringList{"Stock (1): Lisible"}, 15000);
 }
 
 QTEST_MAIN(TestCentreAide)

@@ -38,6 +38,8 @@ void CaptureRequetes::lire(QTcpSocket* socket)
         socket->abort();
         return;
     }
+    if (m_garder)
+        return;
     socket->write("HTTP/1.1 " + QByteArray::number(m_code) +
                   " OK\r\nContent-Type: application/json\r\nContent-Length: " +
                   QByteArray::number(m_reponse.size()) + "\r\nConnection: close\r\n\r\n" + m_reponse);

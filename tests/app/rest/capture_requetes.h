@@ -20,6 +20,8 @@ public:
     const QList<Requete>& requetes() const { return m_requetes; }
     // Closes every connection as soon as its request has arrived, without an answer.
     void couperSansReponse() { m_couper = true; }
+    // Keeps every connection open without an answer.
+    void garderSansReponse() { m_garder = true; }
 
 private:
     void lire(QTcpSocket* socket);
@@ -28,5 +30,6 @@ private:
     int m_code;
     QByteArray m_reponse;
     bool m_couper = false;
+    bool m_garder = false;
     QList<Requete> m_requetes;
 };

@@ -1,4 +1,6 @@
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 
 #include "app/core/services/appel_fonction_serveur.h"
@@ -41,7 +43,9 @@ private slots:
     void reponsesRefusees();
     void normalisation_data();
     void normalisation();
-    void connexionCoupeeEtSansUtilisateur();
+    void connexionPerdue_data();
+    void connexionPerdue();
+    void sansUtilisateur();
 
 private:
     std::unique_ptr<ClientServices> m_client;
@@ -151,24 +155,55 @@ void TestAppelFonction::normalisation()
     QCOMPARE(ErreurFonctionServeur::normaliserCode(brut), normalise);
 }
 
-void TestAppelFonction::connexionCoupeeEtSansUtilisateur()
+void TestAppelFonction::connexionPerdue_data()
+{
+    QTest::addColumn<QString>("panne");
+    QTest::addColumn<bool>("incertain");
+    // Refused or unknown host: the request never left, so no uncertain-effect warning.
+    QTest::newRow("connexion refusée") << "refusee" << false;
+    QTest::newRow("hôte introuvable") << "hote" << false;
+    // The answer is lost after the request was sent: it may have been applied.
+    QTest::newRow("coupée après l'envoi") << "coupee" << true;
+    QTest::newRow("délai dépassé") << "delai" << true;
+}
+
+void TestAppelFonction::connexionPerdue()
+{
+    QFETCH(QString, panne);
+    QFETCH(bool, incertain);
+    CaptureRequetes capture;
+    QString racine = capture.racine();
+    if (panne == QStringLiteral("refusee")) {
+        QTcpServer ferme;
+        QVERIFY(ferme.listen(QHostAddress::LocalHost, 0));
+        racine = QStringLiteral("http://127.0.0.1:%1").arg(ferme.serverPort());
+    } else if (panne == QStringLiteral("hote")) {
+        racine = QStringLiteral("http://hote-absent.invalid:8080");
+    } else if (panne == QStringLiteral("coupee")) {
+        capture.couperSansReponse();
+    } else {
+        capture.garderSansReponse();
+        QSettings().setValue(QStringLiteral("backend/delai_reponse_ms"), 300);
+    }
+    ConfigurationRest::definirRacine(QUrl(racine));
+    const ErreurFonctionServeur echec =
+        echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementCreation);
+    QSettings().remove(QStringLiteral("backend/delai_reponse_ms"));
+    QCOMPARE(echec.code(), QStringLiteral("unavailable"));
+    QVERIFY(echec.reseau());
+    const QString message = QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
+    QCOMPARE(echec.texte(), incertain ? message + ErreurFonctionServeur::avertissementCreation : message);
+}
+
+void TestAppelFonction::sansUtilisateur()
 {
     CaptureRequetes capture;
-    capture.couperSansReponse();
     ConfigurationRest::definirRacine(QUrl(capture.racine()));
-    const ErreurFonctionServeur coupe =
-        echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementCreation);
-    QCOMPARE(coupe.code(), QStringLiteral("unavailable"));
-    QVERIFY(coupe.reseau());
-    QCOMPARE(coupe.texte(), QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.") +
-                                ErreurFonctionServeur::avertissementCreation);
-
-    const qsizetype envoyees = capture.requetes().size();
     ConfigurationRest::definirSourceJeton({});
     const ErreurFonctionServeur sansUtilisateur = echecDe(QStringLiteral("essai"));
     QCOMPARE(sansUtilisateur.code(), QStringLiteral("unknown"));
     QCOMPARE(sansUtilisateur.texte(), generique);
-    QCOMPARE(capture.requetes().size(), envoyees);
+    QVERIFY(capture.requetes().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppelFonction)

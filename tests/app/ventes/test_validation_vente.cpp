@@ -653,9 +653,9 @@ void TestValidationVente::forfaitGardeSesSeances()
     QCOMPARE(ligne.valeur("nombre_seances"), Valeur(4));
 }
 
-// A quantity typed in "Qté" is never dropped: Enter applies it, adding a line or validating first
-// applies what is still typed (refused by the stock check, it stays typed and nothing is sold); the sale
-// detail replaces the till, so going back returns to the till's caller.
+// A quantity typed in "Qté" is never dropped (a click selects the prefilled one): Enter applies it, adding a
+// line or validating first applies what is still typed (refused by the stock check, it stays typed and
+// nothing is sold); the sale detail replaces the till, so going back returns to the till's caller.
 void TestValidationVente::quantiteSaisieJamaisPerdue()
 {
     base();
@@ -672,6 +672,12 @@ void TestValidationVente::quantiteSaisieJamaisPerdue()
         return visibles("champQte").at(rang)->findChild<QLineEdit*>()->text();
     };
     ajouter("riz");
+    // A click in the prefilled "1" selects it, so that typing 2 gives 2, not 12.
+    ecran()->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ecran()->window()));
+    QLineEdit* premiere = visibles("champQte").at(0)->findChild<QLineEdit*>();
+    QTest::mouseClick(premiere, Qt::LeftButton);
+    QTRY_COMPARE(premiere->selectedText(), QStringLiteral("1"));
     taper(0, "2", true);
     QCOMPARE(qteAffichee(0), QStringLiteral("2"));
     QCOMPARE(ecran()->totaux()->totalTtc, Nombre(2000));

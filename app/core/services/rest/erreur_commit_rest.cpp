@@ -3,11 +3,13 @@
 ErreurCommitRest::ErreurCommitRest(std::optional<int> codeHttp,
                                    std::optional<QString> statut,
                                    QString message,
-                                   bool reseau)
+                                   bool reseau,
+                                   bool nonParvenue)
     : Erreur(std::move(message))
     , m_codeHttp(codeHttp)
     , m_statut(std::move(statut))
     , m_reseau(reseau)
+    , m_nonParvenue(nonParvenue)
 {
 }
 

@@ -8,14 +8,18 @@
 class ErreurCommitRest : public Erreur
 {
 public:
+    // nonParvenue: no answer, and the request is known not to have reached the server (no connection,
+    // connection refused, host not found); a lost answer (timeout, connection cut) may follow an applied one.
     ErreurCommitRest(std::optional<int> codeHttp,
                      std::optional<QString> statut,
                      QString message,
-                     bool reseau);
+                     bool reseau,
+                     bool nonParvenue = false);
 
     const std::optional<int>& codeHttp() const { return m_codeHttp; }
     const std::optional<QString>& statut() const { return m_statut; }
     bool reseau() const { return m_reseau; }
+    bool nonParvenue() const { return m_nonParvenue; }
 
     bool estSession() const;
     bool estPermission() const;
@@ -28,4 +32,5 @@ private:
     std::optional<int> m_codeHttp;
     std::optional<QString> m_statut;
     bool m_reseau = false;
+    bool m_nonParvenue = false;
 };

@@ -97,6 +97,21 @@ Json champsEncodes(const Carte& donnees)
     return champs;
 }
 
+// Failures that happen before the request is written: the server cannot have applied it.
+bool nonParvenue(QNetworkReply::NetworkError erreur)
+{
+    switch (erreur) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string nomDocument(const QString& chemin)
 {
     return QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
@@ -145,7 +160,8 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
     }
     const QVariant code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid())
-        throw ErreurCommitRest(std::nullopt, std::nullopt, nettoyerRaison(reponse->errorString()), true);
+        throw ErreurCommitRest(std::nullopt, std::nullopt, nettoyerRaison(reponse->errorString()), true,
+                               nonParvenue(reponse->error()));
     co_return ReponseRest{code.toInt(), reponse->readAll()};
 }
 

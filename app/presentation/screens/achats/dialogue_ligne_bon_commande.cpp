@@ -1,9 +1,7 @@
 #include "app/presentation/screens/achats/dialogue_ligne_bon_commande.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/data/models/app_article_configs.h"
@@ -11,29 +9,9 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/selection_au_focus.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
-
-namespace
-{
-
-// A prefilled number is selected when its field takes the focus, so that typing replaces it.
-class SelectionAuFocus final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override
-    {
-        if (evenement->type() == QEvent::FocusIn)
-            if (auto* saisie = qobject_cast<QLineEdit*>(objet))
-                QTimer::singleShot(0, saisie, &QLineEdit::selectAll); // after the click placed the cursor
-        return false;
-    }
-};
-
-} // namespace
 
 DialogueLigneBonCommande::DialogueLigneBonCommande(QList<ArticlesTableData> articles,
                                                    std::optional<AppLigneBonCommande> ligne,
@@ -64,9 +42,8 @@ DialogueLigneBonCommande::DialogueLigneBonCommande(QList<ArticlesTableData> arti
         champTexte(QStringLiteral("champPrix"), QStringLiteral("Prix d'achat unitaire"),
                    QStringLiteral("Ex : 500"), ligne ? ligne->prixAchatUnitaireEnc.texte() : QString(), this);
     disposition->addWidget(m_prix);
-    auto* selection = new SelectionAuFocus(this);
-    m_quantite->saisie()->installEventFilter(selection);
-    m_prix->saisie()->installEventFilter(selection);
+    selectionnerAuFocus(m_quantite->saisie());
+    selectionnerAuFocus(m_prix->saisie());
     if (ligne) {
         m_articleId = ligne->articleId;
         m_article->definirIdSelectionne(m_articleId);

@@ -68,12 +68,24 @@ GestionCentreAideScreen::GestionCentreAideScreen(Conteneur& conteneur, QWidget* 
     m_pages = new QStackedWidget(this);
     colonne->addWidget(m_pages, 1);
     m_pages->addWidget(pageChargement(m_pages));
-    m_erreur = new QLabel(m_pages);
+    // A failed list offers to read it again rather than leaving the spinner for ever.
+    auto* pageErreur = new QWidget(m_pages);
+    auto* colonneErreur = new QVBoxLayout(pageErreur);
+    colonneErreur->addStretch(1);
+    m_erreur = new QLabel(pageErreur);
     m_erreur->setObjectName(QStringLiteral("erreurArticles"));
     m_erreur->setAlignment(Qt::AlignCenter);
     m_erreur->setWordWrap(true);
     appliquerStyleTexte(m_erreur, AppTextStyles::texteCourant());
-    m_pages->addWidget(m_erreur);
+    colonneErreur->addWidget(m_erreur);
+    auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), pageErreur);
+    reessayer->setObjectName(QStringLiteral("reessayerArticles"));
+    reessayer->setFlat(true);
+    connect(reessayer, &QPushButton::clicked, this,
+            [this] { this->conteneur().invalider(tousLesArticlesAideProvider); });
+    colonneErreur->addWidget(reessayer, 0, Qt::AlignHCenter);
+    colonneErreur->addStretch(2);
+    m_pages->addWidget(pageErreur);
 
     auto* contenu = new QWidget(m_pages);
     auto* disposition = new QVBoxLayout(contenu);

@@ -18,7 +18,8 @@ class QTreeView;
 
 // The administrators' help-centre editor: "exporterJson" and "importerJson" in the bar, "recherche",
 // "messageImport", then "listeArticles" ("Catégorie (n)" sections, closed at first, each row its title and
-// "Actif"/"Inactif") or "aucunArticle"; "ajouterArticle" and a row open the article dialog.
+// "Actif"/"Inactif") or "aucunArticle"; "ajouterArticle" and a row open the article dialog. A failed list
+// shows "erreurArticles" and "reessayerArticles", which reads it again.
 class GestionCentreAideScreen final : public VueObservatrice
 {
     Q_OBJECT

@@ -23,6 +23,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/money/resume_totaux_card.h"
 #include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/selection_au_focus.h"
 #include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/state/tache_detachee.h"
 
@@ -254,6 +255,7 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
     qte->setObjectName(QStringLiteral("champQte"));
     qte->definirTexte(ligne.qteSaisie.value_or(texteNombreSimple(ligne.qte)));
     qte->setEnabled(actif);
+    selectionnerAuFocus(qte->saisie());
     connect(qte->saisie(), &QLineEdit::textEdited, this, [this, index](const QString& t) {
         if (index < m_etat.lignes.size())
             m_etat.lignes[index].qteSaisie = t;
@@ -286,6 +288,7 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
         remise->definirIndication(QStringLiteral("Montant fixe"));
         remise->definirTexte(texteNombreSimple(ligne.remiseLigne));
         remise->setEnabled(actif);
+        selectionnerAuFocus(remise->saisie());
         remises->addWidget(remise, 1);
     }
     if (peutModifierPrix() || peutRemiser()) {
