@@ -56,11 +56,16 @@ grep -qx 'Icon=talvo' "$racine/usr/share/applications/talvo.desktop" || echouer 
 grep -q '^ExecStart=/usr/bin/talvo-serveur serve --data /var/lib/talvo-serveur ' \
   "$racine/usr/lib/systemd/system/talvo-serveur.service" || echouer "talvo-serveur.service : ExecStart"
 # The unpacked programs run from there: talvo finds libapp beside it (RPATH), the help lists the backup.
-"$racine/usr/bin/talvo-serveur" --help | grep -q '^  sauvegarder ' || echouer "talvo-serveur --help"
-ldd "$racine/usr/bin/talvo" | grep -q "libapp.so => $racine/usr/bin/../lib/talvo/libapp.so" \
-  || echouer "talvo ne trouve pas libapp.so : $(ldd "$racine/usr/bin/talvo" | grep libapp)"
-ldd "$racine/usr/bin/talvo" | grep -q 'not found' && echouer "bibliothèque manquante : $(ldd "$racine/usr/bin/talvo" | grep 'not found')"
-zcat "$racine/usr/share/man/man1/talvo-serveur.1.gz" | grep -q '^\.TH TALVO-SERVEUR 1' || echouer "page de manuel"
+# Outputs are read whole before they are searched: under pipefail, grep -q leaving early would make the
+# writer die of SIGPIPE and fail the check.
+aide=$("$racine/usr/bin/talvo-serveur" --help)
+grep -q '^  sauvegarder ' <<< "$aide" || echouer "talvo-serveur --help"
+liens=$(ldd "$racine/usr/bin/talvo")
+grep -q "libapp.so => $racine/usr/bin/../lib/talvo/libapp.so" <<< "$liens" \
+  || echouer "talvo ne trouve pas libapp.so : $(grep libapp <<< "$liens")"
+if grep -q 'not found' <<< "$liens"; then echouer "bibliothèque manquante : $(grep 'not found' <<< "$liens")"; fi
+manuel=$(zcat "$racine/usr/share/man/man1/talvo-serveur.1.gz")
+grep -q '^\.TH TALVO-SERVEUR 1' <<< "$manuel" || echouer "page de manuel"
 
 [ "$echecs" -eq 0 ] || exit 1
 echo "paquet $(basename "$paquet") : contenu conforme"

@@ -262,7 +262,7 @@ void TestEspaceClient::premiereSignature()
     connecterClient();
     ouvrirEspace();
     QTRY_VERIFY_WITH_TIMEOUT(m_ecran->findChild<QAbstractButton*>(QStringLiteral("signer/k1")), 15000);
-    QCOMPARE(texte(m_ecran.get(), QStringLiteral("modeleContrat")), QStringLiteral("Bail commercial"));
+    QTRY_COMPARE(texte(m_ecran.get(), QStringLiteral("modeleContrat")), QStringLiteral("Bail commercial"));
     m_ecran->findChild<QAbstractButton*>(QStringLiteral("signer/k1"))->click();
     for (const QString& mauvais :
          {QStringLiteral("123"), QStringLiteral("1234567"), QStringLiteral("12a4")}) {

@@ -83,6 +83,12 @@ private slots:
 
 private:
     void ouvrir();
+    // The transient bar's text, empty while none is shown.
+    QString texteBarre() const
+    {
+        auto* barre = m_fenetre->findChild<BarreMessage*>();
+        return barre ? barre->texte() : QString();
+    }
 
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_conteneur;
@@ -207,9 +213,8 @@ void TestMonWalletBoutiqueScreen::conversion()
     confirmer(dialogue);
 
     QTRY_COMPARE_WITH_TIMEOUT(texte(m_ecran, QStringLiteral("soldeOvami")), QStringLiteral("1000"), 10000);
-    auto* barre = m_fenetre->findChild<BarreMessage*>();
-    QVERIFY(barre);
-    QCOMPARE(barre->texte(), QStringLiteral("Conversion réussie : 1050 Talvo crédités (dont 50 de bonus)."));
+    QTRY_COMPARE(texteBarre(),
+                 QStringLiteral("Conversion réussie : 1050 Talvo crédités (dont 50 de bonus)."));
     QCOMPARE(s.lireStocke(QStringLiteral("boutiques/") + m_boutique)
                  ->valeur(QStringLiteral("solde_credits_talvo_enc"))
                  .versReel(),
@@ -267,9 +272,7 @@ void TestMonWalletBoutiqueScreen::retraitEnMontantNet()
     QCOMPARE(recu->carte().valeur(QStringLiteral("montant")).versReel(), 100 / 0.98);
     QCOMPARE(recu->carte().valeur(QStringLiteral("typeEntite")).versTexte(), QStringLiteral("boutique"));
     QCOMPARE(recu->carte().valeur(QStringLiteral("boutiqueId")).versTexte(), m_boutique);
-    auto* barre = m_fenetre->findChild<BarreMessage*>();
-    QTRY_VERIFY(barre);
-    QCOMPARE(barre->texte(), QStringLiteral("Retrait enregistré, en attente de validation."));
+    QTRY_COMPARE(texteBarre(), QStringLiteral("Retrait enregistré, en attente de validation."));
 }
 
 QTEST_MAIN(TestMonWalletBoutiqueScreen)

@@ -13,8 +13,10 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/impression_providers.h"
+#include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
 #include "app/core/services/rest/registre_listes_rest.h"
+#include "app/core/sync/identifiants_rejeu.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/clients_dao.h"
@@ -768,6 +770,19 @@ void TestVenteDetailScreen::venteEnAttente()
     QVERIFY(QFileInfo(fichier).size() > 0);
     QVERIFY(!m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/%2").arg(m_boutique, venteId)));
     attendre(m_c->lire(imprimanteLocaleServiceProvider)->retirer(m_boutique));
+
+    // Replayed while open: the row leaves the queue once the sale is stored, and the screen shows the
+    // stored sale instead of waiting for the row for ever.
+    const std::optional<OperationsEnAttenteTableData> file =
+        attendre(dao.ecouterOperationParId(id).premier());
+    QVERIFY(file);
+    vente(VenteRepository::idVenteRejouee(IdentifiantsRejeu::idOperation(*file)),
+          Carte{{"num_facture", "FAC-2026-000007"},
+                {"statut", "validee"},
+                {"total_ttc", 700},
+                {"lignes", Liste{ligne("Riz", 1, 700, 0)}}});
+    attendre(dao.supprimerOperation(id));
+    QTRY_COMPARE(textes(QStringLiteral("titreVente")), QStringList{QStringLiteral("FAC-2026-000007")});
 }
 
 // "Ajouter une signature": online the sale shows "Signé" once read again; offline the drawing is queued.

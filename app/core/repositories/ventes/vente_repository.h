@@ -118,6 +118,8 @@ public:
 
     Flux<std::optional<AppVenteResume>> ecouterVente(const QString& boutiqueId, const QString& venteId) const;
     static QCoro::Task<std::optional<AppVenteResume>> lireVenteRest(QString boutiqueId, QString venteId);
+    // The id under which the replay of the queued operation stores its sale (validated or in conflict).
+    static QString idVenteRejouee(const QString& idOperation);
     // "vente/<b>/<id>", the sale detail's key in the registry of REST lists.
     static QString cleDetailRest(const QString& boutiqueId, const QString& venteId);
     // The shop's sales (one employee's when given), date descending, strictly older than the cursor.

@@ -131,12 +131,12 @@ bool estRefusDeStock(const ErreurCloud& e)
            e.message().startsWith(QLatin1String("Stock insuffisant"));
 }
 
-QString idVenteRejouee(const QString& idOperation)
+} // namespace
+
+QString VenteRepository::idVenteRejouee(const QString& idOperation)
 {
     return IdentifiantsRejeu::idDocumentDerive(idOperation + QStringLiteral("/vente"));
 }
-
-} // namespace
 
 QCoro::Task<Liste>
 VenteRepository::manquesDeStock(QString boutiqueId, QList<Demande> demandes, bool tous) const

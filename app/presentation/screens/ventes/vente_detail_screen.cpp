@@ -21,6 +21,7 @@
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/services/rest/liste_rest_rafraichissable.h"
 #include "app/core/services/rest/registre_listes_rest.h"
+#include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/utils/calcul_totaux.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
@@ -262,6 +263,17 @@ void VenteDetailScreen::suivreFile(qint64 ligne)
                        .ecouter([moi, ligne](const std::optional<OperationsEnAttenteTableData>& operation) {
                            if (!moi)
                                return;
+                           if (operation) {
+                               moi->m_idVenteRejouee = VenteRepository::idVenteRejouee(
+                                   IdentifiantsRejeu::idOperation(*operation));
+                           } else if (moi->m_idVenteRejouee) {
+                               // Replayed: the row left the queue once the sale was stored.
+                               QTimer::singleShot(0, moi, [moi] {
+                                   if (moi)
+                                       moi->suivreVenteRejouee();
+                               });
+                               return;
+                           }
                            moi->m_vente.reset();
                            moi->m_venteRecue = false;
                            const Valeur payload =
@@ -273,6 +285,19 @@ void VenteDetailScreen::suivreFile(qint64 ligne)
                            }
                            moi->afficher();
                        });
+}
+
+void VenteDetailScreen::suivreVenteRejouee()
+{
+    m_suiviVente = Abonnement();
+    m_venteId = *m_idVenteRejouee;
+    m_idVenteRejouee.reset();
+    m_venteSuivie = false;
+    m_vente.reset();
+    m_venteRecue = false;
+    if (m_boutique && m_uid)
+        suivreVente(*m_boutique, *m_uid);
+    afficher();
 }
 
 void VenteDetailScreen::suivreAvoirs(const QString& boutiqueId)

@@ -45,6 +45,7 @@ private:
     void construire(Lecteur& l);
     void suivreVente(const QString& boutiqueId, const QString& uid);
     void suivreFile(qint64 ligne);
+    void suivreVenteRejouee();
     void suivreAvoirs(const QString& boutiqueId);
     void suivrePrestations(const QString& boutiqueId);
     QCoro::Task<> chargerClients(QString boutiqueId);
@@ -109,6 +110,8 @@ private:
     std::shared_ptr<ListeRestRafraichissable<AppVenteResume>> m_detail;
     bool m_venteSuivie = false;
     Abonnement m_suiviVente;
+    // A queued sale: where its replay stores it, followed once its row leaves the queue.
+    std::optional<QString> m_idVenteRejouee;
     std::optional<AppVenteResume> m_vente;
     bool m_venteRecue = false;
     std::exception_ptr m_erreurVente;
