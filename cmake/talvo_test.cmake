@@ -5,7 +5,7 @@
 # own named NAME, for a test whose target is changed afterwards. POSTGRES also registers NAME_postgres:
 # the same test against a throw-away PostgreSQL cluster (scripts/pg-temp; skipped without PostgreSQL);
 # POSTGRES_SEUL registers that one only.
-set(TALVO_TESTS_PAR_PROGRAMME 12)
+set(TALVO_TESTS_PAR_PROGRAMME 12 CACHE STRING "Tests of a folder sharing one program, compiled as one file")
 
 function(talvo_add_test name)
     cmake_parse_arguments(T "SEUL;POSTGRES;POSTGRES_SEUL" "TIMEOUT" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})

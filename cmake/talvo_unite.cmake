@@ -1,7 +1,8 @@
 # Targets compile their files in batches (unity builds): the headers and templates the files of a batch
-# share are parsed and instantiated once a batch instead of once a file.
+# share are parsed and instantiated once a batch instead of once a file. Larger batches cost less
+# processor time in all, smaller ones keep more processors busy (scripts/build-env picks the size).
 set(CMAKE_UNITY_BUILD ON)
-set(TALVO_FICHIERS_PAR_LOT 12)
+set(TALVO_FICHIERS_PAR_LOT 12 CACHE STRING "Files of a library compiled together in one unity batch")
 
 # The name a line that starts in the first column defines at file scope (the tree's format writes
 # such declarations there): a function, variable, type or macro declaration, or an alias or

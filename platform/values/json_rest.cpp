@@ -42,13 +42,8 @@ double lireReel(const ordered_json& j)
     if (j.is_number())
         return j.get<double>();
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
-        if (s == "NaN")
-            return std::numeric_limits<double>::quiet_NaN();
-        if (s == "Infinity")
-            return std::numeric_limits<double>::infinity();
-        if (s == "-Infinity")
-            return -std::numeric_limits<double>::infinity();
+        if (const std::optional<double> d = reelNonFini(j.get_ref<const std::string&>()))
+            return *d;
     }
     refuser(QStringLiteral("doubleValue invalide."));
 }
@@ -173,10 +168,8 @@ ordered_json versJsonRest(const Valeur& v)
         return {{"integerValue", std::to_string(v.versEntier())}};
     case Valeur::Type::Reel: {
         const double d = v.versReel();
-        if (std::isnan(d))
-            return {{"doubleValue", "NaN"}};
-        if (std::isinf(d))
-            return {{"doubleValue", d > 0 ? "Infinity" : "-Infinity"}};
+        if (const char* texte = texteReelNonFini(d))
+            return {{"doubleValue", texte}};
         return {{"doubleValue", d}};
     }
     case Valeur::Type::Horodatage:
@@ -229,4 +222,24 @@ ordered_json champsVersJsonRest(const Carte& c)
 Carte champsDepuisJsonRest(const ordered_json& j)
 {
     return lireChamps(j, 0);
+}
+
+const char* texteReelNonFini(double d)
+{
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d > 0 ? "Infinity" : "-Infinity";
+    return nullptr;
+}
+
+std::optional<double> reelNonFini(std::string_view texte)
+{
+    if (texte == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (texte == "Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (texte == "-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
 }

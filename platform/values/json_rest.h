@@ -1,6 +1,8 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string_view>
 
 class Carte;
 class Valeur;
@@ -15,3 +17,8 @@ Valeur depuisJsonRest(const nlohmann::ordered_json& j);
 // A document's "fields" object.
 nlohmann::ordered_json champsVersJsonRest(const Carte& c);
 Carte champsDepuisJsonRest(const nlohmann::ordered_json& j);
+
+// The protocol's strings for the non-finite reals: "NaN", "Infinity" or "-Infinity" for one (nullptr
+// for a finite real), and the real one of them names (nothing for another string).
+const char* texteReelNonFini(double d);
+std::optional<double> reelNonFini(std::string_view texte);

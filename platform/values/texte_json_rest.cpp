@@ -401,13 +401,8 @@ double LecteurJsonRest::reel()
 {
     if (suitChaine()) {
         std::string tampon;
-        const std::string_view s = chaine(tampon);
-        if (s == "NaN")
-            return std::numeric_limits<double>::quiet_NaN();
-        if (s == "Infinity")
-            return std::numeric_limits<double>::infinity();
-        if (s == "-Infinity")
-            return -std::numeric_limits<double>::infinity();
+        if (const std::optional<double> d = reelNonFini(chaine(tampon)))
+            return *d;
         throw Abandon{};
     }
     bool sansFraction = false;
@@ -576,12 +571,13 @@ void ecrireValeur(QByteArray& sortie, const Valeur& v)
     case Valeur::Type::Reel: {
         const double d = v.versReel();
         ajouter(sortie, R"({"doubleValue":)");
-        if (std::isnan(d))
-            ajouter(sortie, R"("NaN")");
-        else if (std::isinf(d))
-            ajouter(sortie, d > 0 ? R"("Infinity")" : R"("-Infinity")");
-        else
+        if (const char* texte = texteReelNonFini(d)) {
+            sortie += '"';
+            ajouter(sortie, texte);
+            sortie += '"';
+        } else {
             ecrireReel(sortie, d);
+        }
         sortie += '}';
         return;
     }

@@ -88,7 +88,7 @@ void TestDecouverteImprimantes::decouverteAvecImprimanteFichier()
     QList<QList<PoigneeImprimante>> rapports;
     bool horsDuFilPrincipal = false;
     const Abonnement abonnement = decouverte.rapports().ecouter([&](const QList<PoigneeImprimante>& l) {
-        horsDuFilPrincipal |= QThread::currentThread() != qApp->thread();
+        horsDuFilPrincipal |= QThread::currentThread() != QCoreApplication::instance()->thread();
         rapports.append(l);
     });
 
