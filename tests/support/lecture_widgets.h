@@ -51,9 +51,10 @@ inline QString texte(QWidget* racine, const QString& nom)
     return l ? l->text() : QString();
 }
 
+// Once the button shows and takes clicks (a screen turns its buttons off while it writes).
 inline void cliquer(QWidget* racine, const QString& nom)
 {
-    QPushButton* b = nullptr;
-    QTRY_VERIFY2((b = visible<QPushButton>(racine, nom)) && b->isEnabled(), qPrintable(nom));
+    QAbstractButton* b = nullptr;
+    QTRY_VERIFY2((b = visible<QAbstractButton>(racine, nom)) && b->isEnabled(), qPrintable(nom));
     b->click();
 }

@@ -24,6 +24,7 @@
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 namespace
@@ -153,7 +154,7 @@ void TestEcransPrestations::depense(const char* id, Valeur montant, Valeur type,
 
 void TestEcransPrestations::associer(const char* choix)
 {
-    m_ecran->findChild<BoutonApp*>(QStringLiteral("associerDepense"))->click();
+    cliquer(m_ecran, QStringLiteral("associerDepense"));
     DialogueAssocierDepense* d = nullptr;
     QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("Associer une dépense"));

@@ -27,6 +27,7 @@
 #include "platform/values/horodatage.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 #include "tests/support/saisie_clavier.h"
 
 // The production screens against the real backend and its cloturerProduction: p1 (physical, active,
@@ -342,7 +343,7 @@ void TestProductions::depensesLiees()
     QTRY_COMPARE(texte("aucuneDepense"), QStringLiteral("Aucune dépense associée."));
 
     const auto associer = [this](const char* choix) {
-        m_ecran->findChild<BoutonApp*>(QStringLiteral("associerDepense"))->click();
+        cliquer(m_ecran, QStringLiteral("associerDepense"));
         DialogueAssocierDepense* d = nullptr;
         QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
         QTest::mouseClick(d->findChild<QWidget*>(QString::fromLatin1(choix)), Qt::LeftButton);
