@@ -154,7 +154,7 @@ void TestEcransPrestations::depense(const char* id, Valeur montant, Valeur type,
 
 void TestEcransPrestations::associer(const char* choix)
 {
-    cliquer(m_ecran, QStringLiteral("associerDepense"));
+    cliquer(m_ecran.get(), QStringLiteral("associerDepense"));
     DialogueAssocierDepense* d = nullptr;
     QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("Associer une dépense"));

@@ -343,7 +343,7 @@ void TestProductions::depensesLiees()
     QTRY_COMPARE(texte("aucuneDepense"), QStringLiteral("Aucune dépense associée."));
 
     const auto associer = [this](const char* choix) {
-        cliquer(m_ecran, QStringLiteral("associerDepense"));
+        cliquer(m_ecran.get(), QStringLiteral("associerDepense"));
         DialogueAssocierDepense* d = nullptr;
         QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
         QTest::mouseClick(d->findChild<QWidget*>(QString::fromLatin1(choix)), Qt::LeftButton);
