@@ -154,7 +154,7 @@ private:
 void TestEntreesBornees::init()
 {
     m_client = std::make_unique<ClientServices>(QString(), [](ParametresServices& p) {
-        p.delaiInactiviteMs = 300;
+        p.delaiInactiviteMs = 2000; // a loaded machine may leave a kept-alive connection unused for 300 ms
         p.ciblesMaxEcoute = 3;
     });
     m_proprietaire = m_client->inscrire(QStringLiteral("proprio@boutique.fr"));
@@ -377,7 +377,7 @@ void TestEntreesBornees::tramesRefusees()
 }
 
 // Connections that send nothing (raw TCP, a listen WebSocket without its token) are closed after
-// the idle delay (300 ms here); one that keeps sending requests stays open.
+// the idle delay (2 s here); one that keeps sending requests stays open.
 void TestEntreesBornees::connexionsMuettesFermees()
 {
     ConnexionBrute muette(port());

@@ -486,8 +486,8 @@ void TestCreateArticleScreen::forfait()
     m_ecran->findChild<QRadioButton*>(QStringLiteral("type_combinaison"))->click();
     m_ecran->findChild<QCheckBox*>(QStringLiteral("caseForfait"))->setChecked(true);
     QTest::mouseClick(m_ecran->findChild<QPushButton*>(QStringLiteral("ajouterComposant")), Qt::LeftButton);
-    QCOMPARE(erreur(),
-             QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord."));
+    QTRY_COMPARE(erreur(),
+                 QStringLiteral("Aucun service disponible pour composer ce forfait. Créez-en un d'abord."));
     QVERIFY(!m_ecran->findChild<DialogueComposant*>());
 
     attendre(db().articlesDao().upsertArticle(ligne(

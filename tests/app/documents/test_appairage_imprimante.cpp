@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +25,7 @@
 #include "platform/values/valeur.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/port_ferme.h"
 
 // Holds a search until the test opens it.
 class Porte final : public QObject
@@ -111,13 +111,6 @@ void toucher(QListWidget* liste, const QString& nom)
     QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(item).center());
 }
 
-quint16 portFerme()
-{
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost, 0);
-    return serveur.serverPort();
-}
-
 } // namespace
 
 // The pairing screen with the file printer, over the real USB and Bluetooth LE sources of this machine.
@@ -139,6 +132,7 @@ private:
 
     QTemporaryDir m_dossier;
     Porte m_porte;
+    PortFerme m_portFerme;
     StockageSecuriseMemoire m_stockage;
     std::shared_ptr<DecouverteImprimantes> m_decouverte;
     std::shared_ptr<SourceUsbEssai> m_source;
@@ -154,7 +148,7 @@ void TestAppairageImprimante::init()
 {
     m_porte.fermer();
     m_stockage = StockageSecuriseMemoire();
-    m_source = std::make_shared<SourceUsbEssai>(m_porte, QStringLiteral("127.0.0.1:%1").arg(portFerme()));
+    m_source = std::make_shared<SourceUsbEssai>(m_porte, m_portFerme.adresse());
     m_decouverte = std::make_shared<DecouverteImprimantes>();
     m_decouverte->enregistrerSource(ConnexionImprimante::usb, m_source);
     m_decouverte->enregistrerSource(ConnexionImprimante::ble, std::make_shared<SourceBle>());

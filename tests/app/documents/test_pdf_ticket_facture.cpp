@@ -1,7 +1,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/core/services/documents/image_pdf_loader.h"
@@ -14,6 +13,7 @@
 #include "platform/values/horodatage.h"
 #include "serveur_images_essai.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/port_ferme.h"
 
 namespace
 {
@@ -134,6 +134,7 @@ private slots:
 
 private:
     ServeurImagesEssai m_images;
+    PortFerme m_portFerme;
 };
 
 void TestPdfTicketFacture::libellesEtDates_data()
@@ -352,14 +353,10 @@ void TestPdfTicketFacture::chargeurDImages_data()
     QTest::newRow("sans hôte")
         << "http:///logo.png" << false
         << "[PDF] Image « logo » non chargée : l'adresse enregistrée pour l'image n'est pas valide" + fin;
-    QTcpServer ferme;
-    ferme.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = ferme.serverPort();
-    ferme.close();
     const QString reseau = "[PDF] Image « logo » non chargée : téléchargement impossible — réseau coupé, "
                            "appareil hors ligne ou blocage CORS sur le Web" +
                            fin;
-    QTest::newRow("port fermé") << QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port) << false
+    QTest::newRow("port fermé") << QStringLiteral("http://%1/logo.png").arg(m_portFerme.adresse()) << false
                                 << reseau;
     QTest::newRow("serveur muet") << m_images.adresse("/muet") << false << reseau;
 }

@@ -16,6 +16,7 @@
 #include "platform/system/stockage_securise.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/printers/serveur_imprimante_test.h"
+#include "tests/support/port_ferme.h"
 
 // A loopback HTTP server answering each path with a status and a body; "/muet" never answers.
 class ServeurLogos final
@@ -400,12 +401,8 @@ void TestTicketThermique::echecsDImpression()
     ThermalPrintService service(stockage, imprimantes);
     ImprimanteLocaleService choix(stockage);
 
-    QString portFerme;
-    {
-        QTcpServer serveur;
-        serveur.listen(QHostAddress::LocalHost);
-        portFerme = QStringLiteral("127.0.0.1:%1").arg(serveur.serverPort());
-    }
+    const PortFerme ferme;
+    const QString portFerme = ferme.adresse();
     attendre(choix.definir(QStringLiteral("b1"), portFerme, std::nullopt, QStringLiteral("NETWORK")));
     ThermalPrintResult r =
         attendre(service.imprimer(QStringLiteral("b1"), fcfa(), {}, QStringLiteral("Chez Awa"),

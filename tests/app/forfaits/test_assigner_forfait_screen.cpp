@@ -138,8 +138,13 @@ void TestAssignerForfaitScreen::complementsDeLaBoutique()
     QTRY_VERIFY_WITH_TIMEOUT(champ(m_ecran, QStringLiteral("choixBoutique")), 15000);
     emit champ(m_ecran, QStringLiteral("choixBoutique"))->idChoisi(QStringLiteral("b1"));
     QTRY_VERIFY(visible(m_ecran, QStringLiteral("addon_2")));
+    // The add-on's name replaces its id once the add-ons are read.
+    const auto titrePremier = [this] {
+        QWidget* w = visible(m_ecran, QStringLiteral("addon_0"));
+        return w ? texte(w, QStringLiteral("titre")) : QString();
+    };
+    QTRY_COMPARE(titrePremier(), QStringLiteral("Stock"));
     QWidget* premier = visible(m_ecran, QStringLiteral("addon_0"));
-    QCOMPARE(texte(premier, QStringLiteral("titre")), QStringLiteral("Stock"));
     QVERIFY(texte(premier, QStringLiteral("sousTitre")).endsWith(QStringLiteral(" (expiré)")));
     QCOMPARE(texte(visible(m_ecran, QStringLiteral("addon_1")), QStringLiteral("titre")),
              QStringLiteral("caisse"));

@@ -12,6 +12,7 @@
 #include "platform/values/valeur.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/support/capture_ecran.h"
+#include "tests/support/lecture_widgets.h"
 
 // The currencies administration screen against the real backend, driven as a user would.
 class TestDevisesScreen final : public QObject
@@ -143,7 +144,7 @@ void TestDevisesScreen::creationEtEdition()
     QCOMPARE(xaf.valeur("separateur_milliers"), Valeur(" "));
 
     // Edition: the code stays, the other fields are saved.
-    QTRY_VERIFY(carte(QStringLiteral("EUR — Euro"))->isEnabled());
+    QTRY_VERIFY(estActif(carte(QStringLiteral("EUR — Euro"))));
     cliquer(carte(QStringLiteral("EUR — Euro")));
     QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->isVisible());
     dialogue = m_ecran->dialogue();

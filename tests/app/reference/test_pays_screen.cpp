@@ -188,7 +188,7 @@ void TestPaysScreen::semisEtDialogue()
 
     // A country whose currency is gone opens on "Aucune"; saving deletes its currency.
     m_session->effacer(QStringLiteral("devises/XAF"));
-    QTRY_VERIFY(ligne(QStringLiteral("CM · Cameroun"))->isEnabled());
+    QTRY_VERIFY(estActif(ligne(QStringLiteral("CM · Cameroun"))));
     cliquer(ligne(QStringLiteral("CM · Cameroun")));
     QTRY_VERIFY(m_ecran->dialogue() && m_ecran->dialogue()->isVisible());
     dialogue = m_ecran->dialogue();

@@ -79,6 +79,9 @@ void TestComportementBureau::initTestCase()
     QCoreApplication::setApplicationName(u"talvo-test-comportement-bureau"_s);
     definirDossierDocuments(m_dossier.filePath(u"documents"_s));
     QSettings().clear();
+    // No case here waits for a silent server: the limit only has to outlast a loaded machine's password
+    // checks (more than 15 s was seen at a load of 30).
+    QSettings().setValue(u"backend/delai_reponse_ms"_s, 60000);
     AppareilIdService::definirPourTests(std::nullopt);
     OptionsDemarrage o;
     o.dossierBackend = m_dossier.filePath(u"backend"_s);

@@ -112,8 +112,8 @@ void TestServeurBoutique::initTestCase()
     definirDossierDocuments(m_dossier.filePath(u"documents"_s));
     QSettings().clear();
     // Short enough for a frozen server to be seen within delaiDetectionMs, long enough for a loaded machine's
-    // slowest answer.
-    QSettings().setValue(u"backend/delai_reponse_ms"_s, 10000);
+    // slowest answer (more than 10 s was seen at a load of 30).
+    QSettings().setValue(u"backend/delai_reponse_ms"_s, 20000);
     AppareilIdService::definirPourTests(std::nullopt);
 }
 

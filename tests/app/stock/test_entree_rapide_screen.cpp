@@ -156,7 +156,8 @@ void TestEntreeRapideScreen::saisir(const QString& champ, const QString& texte)
 void TestEntreeRapideScreen::enregistrer()
 {
     auto* bouton = m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"));
-    QTRY_VERIFY(bouton->isVisible());
+    // Off while the previous entry is written.
+    QTRY_VERIFY(bouton->isVisible() && bouton->isEnabled());
     QTest::mouseClick(bouton, Qt::LeftButton);
 }
 
@@ -455,6 +456,8 @@ void TestEntreeRapideScreen::horsLigneMemeCarte()
     remplir();
     enregistrer();
     QTRY_COMPARE(m_recus->size(), 1);
+    // The form is emptied once the answer is shown.
+    QTRY_COMPARE(texte(QStringLiteral("succes")), QStringLiteral("Entrée de stock enregistrée avec succès."));
     m_f->env().backend().serveur().executer(
         [](ServeurBackend& s) { enregistrerFonctionsStock(s.services().fonctions()); });
 

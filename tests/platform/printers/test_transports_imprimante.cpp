@@ -1,21 +1,14 @@
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/printers/service_imprimantes.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/printers/serveur_imprimante_test.h"
+#include "tests/support/port_ferme.h"
 
 namespace
 {
-
-QString portFerme()
-{
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost);
-    return QStringLiteral("127.0.0.1:%1").arg(serveur.serverPort());
-}
 
 QString messageDe(const ErreurCapturee& capturee)
 {
@@ -70,7 +63,8 @@ void TestTransportsImprimante::reseauSansConnexionPrealable()
 void TestTransportsImprimante::reseauInjoignableOuAdresseInvalide()
 {
     ServiceImprimantes service;
-    const QString ferme = portFerme();
+    const PortFerme portFerme;
+    const QString ferme = portFerme.adresse();
     const QString message = messageDe(
         QCoro::waitFor(erreurDe(service.connecter(PoigneeImprimante(ferme, ConnexionImprimante::reseau)))));
     QVERIFY2(message.startsWith(QStringLiteral("Imprimante réseau %1 injoignable : ").arg(ferme)),

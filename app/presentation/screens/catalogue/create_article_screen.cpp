@@ -248,15 +248,6 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
         std::shared_ptr<ArticleRepository> articles = conteneur().lire(articleRepositoryProvider);
         if (!m_article)
             m_articleId = articles->genererIdArticle(m_boutiqueId);
-        const QString exclu = m_article ? m_article->id : QString();
-        const auto retenirCandidats = [this, exclu](const QList<ArticlesTableData>& lignes) {
-            m_articlesCandidats.clear();
-            for (const ArticlesTableData& l : lignes)
-                if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
-                    (exclu.isEmpty() || l.id != exclu))
-                    m_articlesCandidats.append(l);
-            mettreAJourPanneaux();
-        };
         // The components' candidates are known before the form shows, so "Ajouter un composant" never
         // answers that none exist while they are still being read.
         const Flux<QList<ArticlesTableData>> fluxArticles = articles->ecouterArticlesAdaptatif(m_boutiqueId);
@@ -265,7 +256,8 @@ QCoro::Task<> CreateArticleScreen::initialiserAsync()
         if (!moi)
             co_return;
         retenirCandidats(premiersArticles);
-        m_abonnementArticles = fluxArticles.ecouter(retenirCandidats);
+        m_abonnementArticles = fluxArticles.ecouter(
+            [this](const QList<ArticlesTableData>& lignes) { retenirCandidats(lignes); });
 
         QCoro::Task<QList<EmplacementsTableData>> lectureEmplacements =
             conteneur()

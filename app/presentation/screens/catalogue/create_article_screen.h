@@ -77,6 +77,8 @@ private:
     void mettreAJourConditionnements();
     void mettreAJourComposants();
     void mettreAJourPanneaux();
+    // The physical products and services a combination may hold, this article excepted.
+    void retenirCandidats(const QList<ArticlesTableData>& lignes);
     void afficherErreurChargement(const QString& message);
 
     QCoro::Task<> ouvrirDialogueConditionnement(std::optional<int> indexAModifier);
@@ -110,6 +112,7 @@ private:
     QString m_articleId;
     QList<Carte> m_composants;
     QList<ArticlesTableData> m_articlesCandidats;
+    bool m_lectureCandidats = false; // a component's dialog is about to open
     Abonnement m_abonnementArticles;
     bool m_estLocation = false;
     bool m_estForfait = false;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/repositories/catalogue/article_repository.h"
+#include "app/presentation/providers/catalogue/article_repository_provider.h"
 #include "app/presentation/screens/catalogue/create_article_screen.h"
 #include "app/presentation/screens/catalogue/dialogues_formulaire_article.h"
 #include "app/presentation/screens/catalogue/elements_formulaire_article.h"
@@ -205,8 +206,36 @@ void CreateArticleScreen::mettreAJourComposants()
     m_introuvables->setVisible(!prf.idsIntrouvables.isEmpty());
 }
 
+void CreateArticleScreen::retenirCandidats(const QList<ArticlesTableData>& lignes)
+{
+    const QString exclu = m_article ? m_article->id : QString();
+    m_articlesCandidats.clear();
+    for (const ArticlesTableData& l : lignes)
+        if ((l.type == QLatin1String("physique") || l.type == QLatin1String("service")) &&
+            (exclu.isEmpty() || l.id != exclu))
+            m_articlesCandidats.append(l);
+    mettreAJourPanneaux();
+}
+
 QCoro::Task<> CreateArticleScreen::ouvrirDialogueComposant(std::optional<int> indexAModifier)
 {
+    if (m_lectureCandidats)
+        co_return;
+    QPointer<CreateArticleScreen> moi(this);
+    // The candidates as stored at the click: an article written since the last change followed counts.
+    m_lectureCandidats = true;
+    try {
+        QCoro::Task<QList<ArticlesTableData>> lecture =
+            conteneur().lire(articleRepositoryProvider)->ecouterArticlesAdaptatif(m_boutiqueId).premier();
+        const QList<ArticlesTableData> lignes = co_await std::move(lecture);
+        if (!moi)
+            co_return;
+        retenirCandidats(lignes);
+    } catch (...) {
+        if (!moi)
+            co_return;
+    }
+    m_lectureCandidats = false;
     QList<SearchSelectItem> choix;
     for (const ArticlesTableData& a : m_articlesCandidats) {
         const bool service = a.type == QLatin1String("service");
@@ -228,7 +257,6 @@ QCoro::Task<> CreateArticleScreen::ouvrirDialogueComposant(std::optional<int> in
         mettreAJour();
         co_return;
     }
-    QPointer<CreateArticleScreen> moi(this);
     const std::optional<Carte> entree =
         indexAModifier ? std::optional<Carte>(m_composants.at(*indexAModifier)) : std::nullopt;
     QPointer<DialogueComposant> dialogue = new DialogueComposant(entree, choix, this);

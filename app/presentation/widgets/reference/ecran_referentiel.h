@@ -142,6 +142,8 @@ private:
         QList<QWidget*> cartes;
         for (const T& element : std::as_const(m_elements)) {
             QPushButton* bouton = carte(element, m_corps->contenu());
+            // Off while a save runs, as the add button: a click then would do nothing.
+            bouton->setEnabled(peutModifier());
             QObject::connect(bouton, &QPushButton::clicked, this, [this, element] {
                 if (peutModifier())
                     lancerDetache(ouvrirDialogue(element), this);
