@@ -103,7 +103,8 @@ Carte droits(std::initializer_list<const char*> actions)
 } // namespace
 
 // The contract screens on the real backend: the form and its checks, signing on the device (online,
-// refused, offline then finished on the next opening), the PDF stored, printed or shared, and the list.
+// refused, offline then finished once the replay lands or on the next opening), the PDF stored, printed or
+// shared, and the list.
 class TestEcransContrats final : public QObject
 {
     Q_OBJECT
@@ -405,16 +406,39 @@ void TestEcransContrats::signatureHorsLigne()
     const std::shared_ptr<AppDatabase> base = m_c->lire(appDatabaseProvider);
     QCOMPARE(attendre(base->operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, m_uid)).size(), 1);
 
-    // Back online, the replay stores the image on the temporary document; the next opening signs.
+    // Back online, the screen looks at once and finds nothing yet; the replay then stores the image on
+    // the temporary document, and the screen that stayed signs once.
     s.connectivite().signaler({TypeConnexion::Wifi});
     QTRY_VERIFY(m_c->lire(estEnLigneProvider));
+    QCOMPARE(*s.lireStocke(chemin("abc_sig0")), (Carte{{"temporaire", true}}));
     auto rejeu = std::make_shared<RetryQueueService>(base, s.kit().stockage(), Horloge::systeme(),
                                                      GestionnairesRejeu{});
     attendre(rejeu->traiterFile(m_boutique, m_uid));
-    QVERIFY(s.lireStocke(chemin("abc_sig0"))->valeur("signature_url").estTexte());
-    QCOMPARE(textes(ecran, "etatSignataire"), QStringList{"En attente — Niveau 1"});
-    montrer(new ContratDetailScreen(*m_c, QStringLiteral("abc")));
     QTRY_VERIFY(!s.lireStocke(chemin("abc_sig0")));
+    QTRY_COMPARE(textes(ecran, "statutContrat"), QStringList{"Signé"});
+    const AppContrat apres = AppContrat::depuisFirestore("abc", *s.lireStocke(chemin("abc")));
+    QCOMPARE(
+        apres.signataires[0].signatureUrl,
+        std::optional<QString>(
+            attendre(s.kit().stockage().adresseTelechargement(chemin("abc_sig0/signature.png"))).toString()));
+    auto* barre = ecran->findChild<BarreMessage*>();
+    QVERIFY(!barre || !barre->texte().startsWith(QStringLiteral("Erreur")));
+
+    // Signed offline on a screen closed before the replay: the next opening signs.
+    semerContrat("def", Liste{signataire("employe", "e1", "Paul")});
+    s.connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_VERIFY(!m_c->lire(estEnLigneProvider));
+    ecran = montrer(new ContratDetailScreen(*m_c, QStringLiteral("def")));
+    signerSurLePad(ecran, 0);
+    ecran->dialogueSignature()->findChild<QAbstractButton*>("valider")->click();
+    QTRY_VERIFY(!ecran->dialogueSignature());
+    m_ecran.reset();
+    s.connectivite().signaler({TypeConnexion::Wifi});
+    QTRY_VERIFY(m_c->lire(estEnLigneProvider));
+    attendre(rejeu->traiterFile(m_boutique, m_uid));
+    QVERIFY(s.lireStocke(chemin("def_sig0"))->valeur("signature_url").estTexte());
+    montrer(new ContratDetailScreen(*m_c, QStringLiteral("def")));
+    QTRY_VERIFY(!s.lireStocke(chemin("def_sig0")));
     QTRY_COMPARE(textes(m_ecran.get(), "statutContrat"), QStringList{"Signé"});
 }
 

@@ -56,6 +56,8 @@ private slots:
     void recherche();
     void ajoutEchoueResteOuvert();
     void champLocalChoisitEtAnnule();
+    void clavier_data();
+    void clavier();
     void champLocalAjouteHorsLigne_data();
     void champLocalAjouteHorsLigne();
     void champBackendAjouteAvecAudit();
@@ -195,6 +197,60 @@ void TestChampsCatalogue::champLocalChoisitEtAnnule()
     QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(0)).center());
     QTRY_COMPARE(choix.count(), 1);
     QCOMPARE(choix.front().front().toString(), QStringLiteral("c1"));
+}
+
+void TestChampsCatalogue::clavier_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QList<int>>("touches");
+    QTest::addColumn<QString>("choisi"); // empty: nothing given
+    QTest::addColumn<bool>("resteOuvert");
+    const int entree = Qt::Key_Return;
+    QTest::newRow("Entrée : le premier résultat") << "l" << QList<int>{entree} << "c2" << false;
+    QTest::newRow("Entrée du pavé, liste entière") << "" << QList<int>{Qt::Key_Enter} << "c1" << false;
+    QTest::newRow("flèches puis Entrée")
+        << "" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, entree} << "c2" << false;
+    QTest::newRow("Entrée sans résultat : reste ouvert") << "xyz" << QList<int>{entree} << "" << true;
+    QTest::newRow("Échap : rien de choisi") << "l" << QList<int>{Qt::Key_Escape} << "" << false;
+}
+
+// The keyboard in the dialog of a field of the article form: Enter picks the highlighted entry, Esc closes.
+void TestChampsCatalogue::clavier()
+{
+    QFETCH(QString, texte);
+    QFETCH(QList<int>, touches);
+    QFETCH(QString, choisi);
+    QFETCH(bool, resteOuvert);
+    std::vector<CategoriesTableCompanion> categories(3);
+    const QStringList nomsCategories = {QStringLiteral("Fruits"), QStringLiteral("Légumes"),
+                                        QStringLiteral("Laitages")};
+    for (int i = 0; i < 3; ++i) {
+        categories[i].id = QStringLiteral("c%1").arg(i + 1);
+        categories[i].boutiqueId = m_boutique;
+        categories[i].nom = nomsCategories.at(i);
+    }
+    attendre(db().categoriesDao().upsertCategories(categories));
+    ExtensibleCatalogField champ(
+        *m_conteneur, {QStringLiteral("Catégorie"), m_boutique, QStringLiteral("categories"), m_env->uid(),
+                       QStringLiteral("Rechercher ou ajouter une catégorie..."), true});
+    champ.show();
+    QSignalSpy choix(&champ, &SearchSelectField::idChoisi);
+    DialogueCatalogue* d = ouvrir(champ);
+    QVERIFY(d);
+    QCOMPARE(noms(d->findChild<QListWidget*>(QStringLiteral("resultats"))), nomsCategories);
+    saisir(d, texte);
+    auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("recherche"));
+    for (int touche : touches)
+        QTest::keyClick(recherche, static_cast<Qt::Key>(touche));
+    if (resteOuvert) {
+        QVERIFY(d->isVisible());
+        QCOMPARE(recherche->text(), texte);
+    } else {
+        QTRY_VERIFY(!champ.dialogueCatalogue());
+    }
+    QCOMPARE(choix.count(), choisi.isEmpty() ? 0 : 1);
+    if (!choisi.isEmpty())
+        QCOMPARE(choix.front().front().toString(), choisi);
 }
 
 void TestChampsCatalogue::champLocalAjouteHorsLigne_data()

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -15,17 +17,22 @@
 #include "app/core/services/echec_reseau.h"
 #include "app/core/services/ecriture_kit.h"
 #include "app/data/local/appareil_id_service.h"
+#include "app/data/models/app_contrat.h"
+#include "app/data/repositories/agenda/contrat_repository.h"
 #include "app/data/repositories/boutique/boutique_repository.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/session/user_repository.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/demarrage/demarrage_application.h"
+#include "app/presentation/providers/agenda/contrat_repository_provider.h"
 #include "app/presentation/providers/boutique/boutique_repository_provider.h"
 #include "app/presentation/providers/session/user_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/contrat_detail_screen.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/reference/catalogue_racine_field.h"
+#include "app/presentation/widgets/signature_pad_widget.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
@@ -34,6 +41,8 @@
 #include "platform/system/connectivite.h"
 #include "platform/system/dossiers.h"
 #include "platform/system/stockage_securise.h"
+#include "platform/ui/barre_message.h"
+#include "platform/ui/surface_signature.h"
 #include "tests/app/shell/proprietaire_essai.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -89,6 +98,7 @@ private slots:
     void connexionApresRetourDuServeur();
     void ecritureEnAttenteNeBloquePas();
     void creationPendantUnePanne();
+    void contratSigneHorsLigne();
 
 private:
     void demarrerServeur();
@@ -348,6 +358,79 @@ void TestServeurBoutique::creationPendantUnePanne()
     const RequeteCloud miennes = RequeteCloud(kit->documents().collection(u"boutiques"_s))
                                      .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal, uid);
     QCOMPARE(attendre(kit->documents().compter(miennes)), qint64(2));
+}
+
+// A contract signed on the device while the server is down: the pad opens at once and the confirmation
+// shows on the contract, which stays.
+void TestServeurBoutique::contratSigneHorsLigne()
+{
+    QVERIFY2(!m_stockage.isEmpty(), "la session du test précédent est gardée");
+    demarrerServeur();
+    demarrerApplication();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
+    KitCloud* kit = contexteApplication().kit;
+    Conteneur& c = *m_demarrage->conteneur();
+    const QString uid = kit->auth().utilisateurActuel()->uid;
+    const InstantaneRequete boutiques =
+        attendre(kit->documents().lire(RequeteCloud(kit->documents().collection(u"boutiques"_s))
+                                           .filtrer(u"proprietaire_uid"_s, OperateurFiltre::Egal, uid)));
+    QVERIFY(!boutiques.documents.empty());
+    const QString boutique = boutiques.documents.front().id();
+    c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    AppSignataire cliente;
+    cliente.type = u"client"_s;
+    cliente.personneId = u"c1"_s;
+    cliente.nomAffiche = u"Binta"_s;
+    cliente.niveauSignature = 1;
+    const QString contrat = attendre(c.lire(contratRepositoryProvider)
+                                         ->creerContrat(uid, boutique, u"La cliente accepte."_s,
+                                                        u"Contrat de coiffure"_s, std::nullopt, {cliente}));
+    routeur().push(u"/contrats/"_s + contrat);
+    ContratDetailScreen* ecran = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((ecran = m_demarrage->fenetre()->findChild<ContratDetailScreen*>()), 20000);
+    const auto boutonSigner = [ecran] {
+        QAbstractButton* b = ecran->findChild<QAbstractButton*>(u"signer"_s);
+        return b && b->isVisible() ? b : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boutonSigner(), 20000);
+
+    arreterServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(!enLigne(), delaiDetectionMs);
+    // The body is made again when the online state changes: the button is looked up afresh.
+    QTRY_VERIFY(boutonSigner());
+    boutonSigner()->click();
+    QTRY_VERIFY(ecran->dialogueSignature() && ecran->dialogueSignature()->isVisible());
+    auto* pad = ecran->dialogueSignature()->findChild<SignaturePadWidget*>();
+    QTest::mousePress(pad->surface(), Qt::LeftButton, {}, QPoint(20, 30));
+    QTest::mouseMove(pad->surface(), QPoint(60, 50));
+    QTest::mouseRelease(pad->surface(), Qt::LeftButton, {}, QPoint(120, 40));
+    ecran->dialogueSignature()->findChild<QAbstractButton*>(u"valider"_s)->click();
+    QTRY_VERIFY(!ecran->dialogueSignature());
+    auto* barre = m_demarrage->fenetre()->findChild<BarreMessage*>();
+    QVERIFY(barre && barre->isVisible());
+    QCOMPARE(barre->texte(), u"Signature enregistrée, sera synchronisée dès le retour de connexion."_s);
+    QCOMPARE(routeur().emplacement(), u"/contrats/"_s + contrat);
+
+    // Once the server answers, the temporary document the kit kept lands there (and is deleted once the
+    // signature is recorded).
+    demarrerServeur();
+    QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
+    const auto arrive = [&] {
+        try {
+            BaseDocuments& d = kit->documents();
+            const QString chemin = u"boutiques/%1/contrats/%2"_s.arg(boutique, contrat);
+            return attendre(d.lire(d.document(chemin + u"_sig0"_s), SourceLecture::Serveur)).existe() ||
+                   AppContrat::depuisFirestore(
+                       contrat, attendre(d.lire(d.document(chemin), SourceLecture::Serveur)).donnees())
+                       .signataires.value(0)
+                       .estSigne();
+        } catch (const ErreurCloud&) {
+            return false;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(arrive(), delaiDetectionMs);
 }
 
 QTEST_MAIN(TestServeurBoutique)

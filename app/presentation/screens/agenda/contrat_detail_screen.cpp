@@ -81,6 +81,7 @@ void ContratDetailScreen::construire(Lecteur& l)
         m_contrat.reset();
         m_introuvable = false;
         m_reprisesTentees.clear();
+        m_suivisTemporaires.clear();
         m_suivi = Abonnement();
         if (boutique)
             suivre(*boutique);

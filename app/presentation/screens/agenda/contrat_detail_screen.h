@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include <QByteArray>
@@ -21,8 +22,9 @@ class QVBoxLayout;
 // printed) and "Partager" ("partagerPdf", saved where the user says, nothing stored), "occupe" while
 // either runs. Signing opens "Signature" ("dialogueSignature") with the pad on the temporary document
 // {contratId}_sig{index}. While online, a pending level-1 signature left on its temporary document (taken
-// offline and replayed since) is recorded once per opening and signatory. An id without document shows
-// "Contrat introuvable." once the backend has said so.
+// offline and replayed since) is recorded once per opening and signatory, and again each time the backend
+// shows it landing there, so the screen that stays signs when the replay ends. An id without document
+// shows "Contrat introuvable." once the backend has said so.
 class ContratDetailScreen final : public VueObservatrice
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ private:
     // is shown and the document deleted; any other failure goes to the caller, the document kept.
     QCoro::Task<bool> enregistrerSignature(QString boutiqueId, int index, QString personneId);
     void reprendreSignaturesEnAttente();
+    // Follows the temporary documents of the pending level-1 signatories.
+    void suivreTemporaires();
     QCoro::Task<> reprendreSignature(QString boutiqueId, int index, QString personneId);
 
     QCoro::Task<QByteArray> construirePdf(QString boutiqueId, AppContrat contrat);
@@ -77,6 +81,7 @@ private:
     QSet<int> m_reprisesEnCours;
     std::optional<int> m_padDemande;
     Abonnement m_suivi;
+    std::map<int, Abonnement> m_suivisTemporaires;
     QPointer<QDialog> m_dialogue;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;

@@ -3,7 +3,9 @@
 #include <QVBoxLayout>
 
 #include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/ecriture_kit.h"
 #include "app/data/local/appareil_id_service.h"
+#include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/agenda/contrat_detail_screen.h"
 #include "app/presentation/widgets/signature_pad_widget.h"
@@ -39,9 +41,12 @@ QCoro::Task<> ContratDetailScreen::_ouvrirPadSignature(int index)
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
     m_padsOuverts.insert(index);
     try {
-        QCoro::Task<> ecriture = documents->definir(
-            documents->document(QStringLiteral("boutiques/%1/contrats/%2").arg(*boutique, temporaire)),
-            Carte{{QStringLiteral("temporaire"), true}});
+        // Offline the write is kept by the kit and the pad opens at once.
+        QCoro::Task<IssueEcritureKit> ecriture = attendreEcritureKit(
+            *contexteApplication().kit,
+            documents->definir(
+                documents->document(QStringLiteral("boutiques/%1/contrats/%2").arg(*boutique, temporaire)),
+                Carte{{QStringLiteral("temporaire"), true}}));
         co_await std::move(ecriture);
     } catch (...) {
         if (moi) {
@@ -125,8 +130,50 @@ QCoro::Task<bool> ContratDetailScreen::enregistrerSignature(QString boutiqueId, 
     co_return true;
 }
 
+void ContratDetailScreen::suivreTemporaires()
+{
+    if (!m_boutique || !m_contrat || !m_permis.value_or(false)) {
+        m_suivisTemporaires.clear();
+        return;
+    }
+    BaseDocuments* documents = conteneur().lire(firestoreProvider);
+    QPointer<ContratDetailScreen> moi(this);
+    for (int i = 0; i < m_contrat->signataires.size(); ++i) {
+        const AppSignataire& s = m_contrat->signataires.at(i);
+        if (s.estSigne() || s.niveauSignature != 1) {
+            m_suivisTemporaires.erase(i);
+            continue;
+        }
+        if (m_suivisTemporaires.count(i))
+            continue;
+        Abonnement& suivi = m_suivisTemporaires[i];
+        suivi =
+            documents
+                ->ecouter(documents->document(
+                    QStringLiteral("boutiques/%1/contrats/%2").arg(*m_boutique, idTemporaire(i))))
+                .ecouter(
+                    [moi, i](const InstantaneDocument& lu) {
+                        // A signature the backend holds: the replay has stored it since the last look.
+                        if (!moi || lu.metadonnees().depuisCache || lu.metadonnees().ecrituresEnAttente ||
+                            !lu.existe() || !lu.donnees().valeur(QStringLiteral("signature_url")).estTexte())
+                            return;
+                        QMetaObject::invokeMethod(
+                            moi,
+                            [moi, i] {
+                                if (!moi)
+                                    return;
+                                moi->m_reprisesTentees.remove(i);
+                                moi->reprendreSignaturesEnAttente();
+                            },
+                            Qt::QueuedConnection);
+                    },
+                    [](std::exception_ptr) {});
+    }
+}
+
 void ContratDetailScreen::reprendreSignaturesEnAttente()
 {
+    suivreTemporaires();
     if (!m_enLigne || !m_boutique || !m_contrat || !m_permis.value_or(false))
         return;
     for (int i = 0; i < m_contrat->signataires.size(); ++i) {

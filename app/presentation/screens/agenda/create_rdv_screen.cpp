@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/icones_app.h"
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/search_select_field.h"
 #include "app/presentation/widgets/textes_ecran.h"
@@ -232,9 +233,11 @@ QWidget* CreateRdvScreen::formulaire()
     auto* ligne = new QHBoxLayout;
     m_boutonDate = new QPushButton(corps);
     m_boutonDate->setObjectName(QStringLiteral("boutonDate"));
+    m_boutonDate->setIcon(iconeApp(QStringLiteral("calendrier"), QColor(CouleursApp::primaire)));
     connect(m_boutonDate, &QPushButton::clicked, this, [this] { choisirDate(); });
     m_boutonHeure = new QPushButton(corps);
     m_boutonHeure->setObjectName(QStringLiteral("boutonHeure"));
+    m_boutonHeure->setIcon(iconeApp(QStringLiteral("horloge"), QColor(CouleursApp::primaire)));
     connect(m_boutonHeure, &QPushButton::clicked, this, [this] { choisirHeure(); });
     ligne->addWidget(m_boutonDate, 1);
     ligne->addWidget(m_boutonHeure, 1);

@@ -1,7 +1,9 @@
 #include "app/presentation/widgets/catalogue/dialogue_catalogue.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,11 +66,14 @@ DialogueCatalogue::DialogueCatalogue(QList<SearchSelectItem> entrees,
     disposition->addLayout(ligneAjout);
     disposition->addStretch(0);
 
+    m_recherche->installEventFilter(this);
     connect(m_recherche, &QLineEdit::textChanged, this, &DialogueCatalogue::filtrer);
-    connect(m_resultats, &QListWidget::itemClicked, this, [this](QListWidgetItem* ligne) {
-        if (!m_ajoutEnCours)
-            fermerAvec(m_resultatsFiltres.at(m_resultats->row(ligne)).id);
-    });
+    connect(m_recherche, &QLineEdit::returnPressed, this,
+            [this] { choisirLigne(m_resultats->currentRow()); });
+    connect(m_resultats, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* ligne) { choisirLigne(m_resultats->row(ligne)); });
+    connect(m_resultats, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* ligne) { choisirLigne(m_resultats->row(ligne)); });
     connect(m_boutonAjout, &QPushButton::clicked, this,
             [this] { lancerDetache(ajouterEtSelectionner(), this); });
     filtrer();
@@ -78,6 +83,20 @@ void DialogueCatalogue::showEvent(QShowEvent* evenement)
 {
     QDialog::showEvent(evenement);
     m_recherche->setFocus();
+}
+
+bool DialogueCatalogue::eventFilter(QObject* objet, QEvent* evenement)
+{
+    // The arrows typed in the search move the highlighted entry.
+    if (objet == m_recherche && evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(evenement)->key();
+        if (touche == Qt::Key_Up || touche == Qt::Key_Down || touche == Qt::Key_PageUp ||
+            touche == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(m_resultats, evenement);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objet, evenement);
 }
 
 bool DialogueCatalogue::peutAjouterCeTexte() const
@@ -92,6 +111,8 @@ void DialogueCatalogue::filtrer()
     m_resultats->clear();
     for (const SearchSelectItem& entree : m_resultatsFiltres)
         m_resultats->addItem(entree.nom);
+    if (!m_resultatsFiltres.isEmpty())
+        m_resultats->setCurrentRow(0);
     const bool ajoutable = peutAjouterCeTexte();
     m_resultats->setVisible(!m_resultatsFiltres.isEmpty());
     m_aucunResultat->setVisible(m_resultatsFiltres.isEmpty() && !ajoutable);
@@ -130,6 +151,12 @@ void DialogueCatalogue::definirAjoutEnCours(bool enCours)
     m_resultats->setEnabled(!enCours);
     m_boutonAjout->setEnabled(!enCours);
     filtrer();
+}
+
+void DialogueCatalogue::choisirLigne(int ligne)
+{
+    if (!m_ajoutEnCours && ligne >= 0 && ligne < m_resultatsFiltres.size())
+        fermerAvec(m_resultatsFiltres.at(ligne).id);
 }
 
 void DialogueCatalogue::fermerAvec(const QString& id)

@@ -19,8 +19,9 @@ class QPushButton;
 // The search-or-add dialog of the catalogue fields, over the entries taken when the field was tapped: a
 // search input ("recherche"), the matching entries ("resultats"), "Aucun résultat." ("aucunResultat")
 // and the row `+ Ajouter "<text>"` ("ajout") when the trimmed text is new to the list and adding is
-// allowed. It closes accepted with idChoisi() set (a tapped entry, or the added one), or rejected
-// without. A failed addition leaves it open with its text, silently. Opened with open().
+// allowed. The first matching entry is highlighted; the arrows move the highlight and Enter picks it. It
+// closes accepted with idChoisi() set (a tapped or picked entry, or the added one), or rejected without
+// (Esc). A failed addition leaves it open with its text, silently. Opened with open().
 class DialogueCatalogue final : public QDialog
 {
     Q_OBJECT
@@ -40,12 +41,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
     void filtrer();
     bool peutAjouterCeTexte() const;
     QCoro::Task<> ajouterEtSelectionner();
     void definirAjoutEnCours(bool enCours);
+    void choisirLigne(int ligne);
     void fermerAvec(const QString& id);
 
     QList<SearchSelectItem> m_entrees;
