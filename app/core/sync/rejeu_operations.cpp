@@ -12,6 +12,7 @@
 #include "app/core/sync/erreur_rejeu.h"
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/sync/operation_rejouee.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/stockage_cloud.h"
 #include "platform/system/horloge.h"
 
@@ -118,12 +119,20 @@ QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation, const Horl
         throw ErreurRejeu(texteValidationRejetee);
 }
 
-QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage)
+QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage, const Horloge& horloge)
 {
     const QString document =
         QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
         IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("collection_cible")) +
         QLatin1Char('/') + IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("document_id"));
+    for (int attentes = 0;; ++attentes) {
+        const std::optional<Carte> present = co_await FirestoreRestLectureService::lireDocument(document);
+        if (present)
+            break;
+        if (attentes == attentesDocumentSigne)
+            throw ErreurCloud(QStringLiteral("unavailable"), texteDocumentSigneAbsent);
+        co_await horloge.attendre(attenteDocumentSigne);
+    }
     co_await ecrireSignature(stockage, document,
                              imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
                              dateSignature(operation.payload.valeur(QStringLiteral("horodatage"))),

@@ -127,7 +127,7 @@ QCoro::Task<bool> RetryQueueService::rejouer(OperationsEnAttenteTableData ligne)
     else if (type == Type::validationInventaire)
         co_await RejeuOperations::rejouerValidationInventaire(std::move(operation), m_horloge);
     else if (type == Type::ajoutSignature)
-        co_await RejeuOperations::rejouerSignature(std::move(operation), m_stockage);
+        co_await RejeuOperations::rejouerSignature(std::move(operation), m_stockage, m_horloge);
     else if (type == Type::transfertIntra)
         co_await RejeuOperations::appelerFonctionStock(QStringLiteral("enregistrerTransfertIntraBoutique"),
                                                        std::move(operation));

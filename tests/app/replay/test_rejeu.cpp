@@ -55,6 +55,7 @@ private slots:
     void validationInventaire_data();
     void validationInventaire();
     void signature();
+    void signatureAvantSonDocument();
     void utilisateursDeLaFile();
     void demandesPendantUnRun();
     void demarrageDesRuns();
@@ -521,6 +522,42 @@ void TestRejeu::signature()
     const QUrl adresse = attendre(m_f->kit().stockage().adresseTelechargement(
         QStringLiteral("boutiques/%1/contrats/c1_sig0/signature.png").arg(m_f->boutique())));
     QCOMPARE(document.valeur(QStringLiteral("signature_url")), Valeur(adresse.toString()));
+}
+
+// Signed offline, the temporary document waits in the kit's own queue: the replay that reaches the server
+// first waits for it, and leaves the row queued if it never comes.
+void TestRejeu::signatureAvantSonDocument()
+{
+    const auto signer = [this](const QString& documentId) {
+        return m_f->ajouter(Type::ajoutSignature,
+                            {{QStringLiteral("collection_cible"), QStringLiteral("contrats")},
+                             {QStringLiteral("document_id"), documentId},
+                             {QStringLiteral("image_base64"), QStringLiteral("iVBORw0KGgo=")},
+                             {QStringLiteral("horodatage"), 1700000000250},
+                             {QStringLiteral("appareil_id"), QStringLiteral("app-1")}});
+    };
+    const auto finir = [this](QCoro::Task<>& run) {
+        // Each look moves the clock past the wait under way.
+        QTRY_VERIFY_WITH_TIMEOUT((m_horloge.avancer(RejeuOperations::attenteDocumentSigne), run.isReady()),
+                                 30000);
+        attendre(std::move(run));
+    };
+
+    const qint64 tardif = signer(QStringLiteral("c2_sig0"));
+    QCoro::Task<> run = service()->traiterFile(m_f->boutique(), m_f->uid());
+    QTRY_COMPARE(statut(tardif), Statut::enCours);
+    m_f->ecrireDirectement(QStringLiteral("contrats/c2_sig0"), {{QStringLiteral("temporaire"), true}});
+    finir(run);
+    QCOMPARE(statut(tardif), supprimee);
+    QVERIFY(
+        m_f->lire(QStringLiteral("contrats/c2_sig0"))->valeur(QStringLiteral("signature_url")).estTexte());
+
+    const qint64 absent = signer(QStringLiteral("c3_sig0"));
+    run = service()->traiterFile(m_f->boutique(), m_f->uid());
+    finir(run);
+    QCOMPARE(statut(absent), Statut::enAttente);
+    QCOMPARE(message(absent), QStringLiteral("[unavailable] ") + RejeuOperations::texteDocumentSigneAbsent);
+    QVERIFY(!m_f->lire(QStringLiteral("contrats/c3_sig0")));
 }
 
 void TestRejeu::utilisateursDeLaFile()
