@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/base_polices.h"
 #include "app/presentation/theme/couleurs_app.h"
 
 DemarrageScreen::DemarrageScreen(QWidget* parent)
@@ -22,4 +23,7 @@ DemarrageScreen::DemarrageScreen(QWidget* parent)
     texte->setAlignment(Qt::AlignCenter);
     appliquerStyleTexte(texte, AppTextStyles::texteCourant());
     colonne->addWidget(texte);
+    // The first frame is the background alone: the text waits for the font database, filled meanwhile.
+    texte->hide();
+    remplirBasePolices().then(texte, [texte] { texte->show(); });
 }
