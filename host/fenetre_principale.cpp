@@ -13,10 +13,6 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent)
 {
     setObjectName(QStringLiteral("fenetrePrincipale"));
     setWindowTitle(QStringLiteral("talvo"));
-    QIcon icone;
-    for (const int taille : {16, 32, 48, 64, 128, 256})
-        icone.addFile(QStringLiteral(":/application/talvo_%1.png").arg(taille), QSize(taille, taille));
-    setWindowIcon(icone);
     m_maximisee = placerFenetrePrincipale(this);
 }
 
@@ -56,4 +52,14 @@ void FenetrePrincipale::montrer()
         showMaximized();
     else
         show();
+    // Its images decoded once the first frame is drawn.
+    QMetaObject::invokeMethod(this, &FenetrePrincipale::poserIcone, Qt::QueuedConnection);
+}
+
+void FenetrePrincipale::poserIcone()
+{
+    QIcon icone;
+    for (const int taille : {16, 32, 48, 64, 128, 256})
+        icone.addFile(QStringLiteral(":/application/talvo_%1.png").arg(taille), QSize(taille, taille));
+    setWindowIcon(icone);
 }

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/shell/demarrage_screen.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -25,5 +26,7 @@ DemarrageScreen::DemarrageScreen(QWidget* parent)
     colonne->addWidget(texte);
     // The first frame is the background alone: the text waits for the font database, filled meanwhile.
     texte->hide();
-    remplirBasePolices().then(texte, [texte] { texte->show(); });
+    auto* polices = new QFutureWatcher<void>(texte);
+    connect(polices, &QFutureWatcherBase::finished, texte, &QWidget::show);
+    polices->setFuture(remplirBasePolices());
 }
