@@ -18,6 +18,7 @@ public:
     bool premiereImagePeinte() const { return m_peinte; }
 
 protected:
+    bool event(QEvent* evenement) override;
     void childEvent(QChildEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
@@ -27,5 +28,6 @@ private:
 
     bool m_maximisee = false;
     bool m_peinte = false;
+    bool m_iconePosee = false;
     QPointer<QWidget> m_contenu;
 };
