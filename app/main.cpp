@@ -81,7 +81,6 @@ int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDem
 {
     Q_UNUSED(argumentsEntree);
     options.fenetreHote = &fenetre;
-    installerTraductionsQt();
     DemarrageApplication demarrage(std::move(options));
     try {
         demarrage.ouvrir();
@@ -91,8 +90,11 @@ int lancerTalvo(QWidget& fenetre, const QStringList& argumentsEntree, OptionsDem
         std::fflush(stderr);
         return 1;
     }
-    // Nothing but the start-up screen before the first frame: the backend, the kit and the root view after.
-    const ApresPremiereImage premiereImage(
-        fenetre, [&demarrage, &fenetre] { lancerDetache(demarrage.demarrer(), &fenetre); });
+    // Nothing but the start-up screen before the first frame: Qt's texts, the backend, the kit and the root
+    // view after.
+    const ApresPremiereImage premiereImage(fenetre, [&demarrage, &fenetre] {
+        installerTraductionsQt();
+        lancerDetache(demarrage.demarrer(), &fenetre);
+    });
     return QApplication::exec();
 }

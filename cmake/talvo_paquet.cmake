@@ -50,7 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Gestion commerciale des boutiques, avec so
 # The libraries' packages from the programs' links; the rest by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/app)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd")
+# libpq5: loaded by the store at its first PostgreSQL connection, hence not seen in the links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd, libpq5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, systemd, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${TALVO_PAQUET_SOURCES}/postinst ${TALVO_PAQUET_SOURCES}/prerm ${TALVO_PAQUET_SOURCES}/postrm)

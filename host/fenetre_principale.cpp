@@ -1,5 +1,7 @@
 #include "host/fenetre_principale.h"
 
+#include <utility>
+
 #include <QChildEvent>
 #include <QIcon>
 #include <QLayout>
@@ -13,10 +15,6 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent)
 {
     setObjectName(QStringLiteral("fenetrePrincipale"));
     setWindowTitle(QStringLiteral("talvo"));
-    QIcon icone;
-    for (const int taille : {16, 32, 48, 64, 128, 256})
-        icone.addFile(QStringLiteral(":/application/talvo_%1.png").arg(taille), QSize(taille, taille));
-    setWindowIcon(icone);
     m_maximisee = placerFenetrePrincipale(this);
 }
 
@@ -56,4 +54,25 @@ void FenetrePrincipale::montrer()
         showMaximized();
     else
         show();
+    // Also when no frame comes (shown minimised, say).
+    QTimer::singleShot(500, this, &FenetrePrincipale::poserIcone);
+}
+
+bool FenetrePrincipale::event(QEvent* evenement)
+{
+    const bool traite = QWidget::event(evenement);
+    // The icon's images decoded once the first frame is drawn.
+    if (evenement->type() == QEvent::UpdateRequest && !m_iconePosee)
+        QMetaObject::invokeMethod(this, &FenetrePrincipale::poserIcone, Qt::QueuedConnection);
+    return traite;
+}
+
+void FenetrePrincipale::poserIcone()
+{
+    if (std::exchange(m_iconePosee, true))
+        return;
+    QIcon icone;
+    for (const int taille : {16, 32, 48, 64, 128, 256})
+        icone.addFile(QStringLiteral(":/application/talvo_%1.png").arg(taille), QSize(taille, taille));
+    setWindowIcon(icone);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/main.h"
+#include "app/presentation/theme/base_polices.h"
 #include "host/arguments_entree.h"
 #include "host/fenetre_principale.h"
 #include "host/metadonnees_talvo.h"
@@ -15,6 +16,8 @@ int lancerHote(int argc, char** argv)
     QApplication::setApplicationVersion(MetadonneesTalvo::version);
     // The installed menu entry (talvo.desktop), which gives its icon to the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("talvo"));
+    // Filled on a worker while the window and the start-up screen are made.
+    remplirBasePolices();
     FenetrePrincipale fenetre;
     return lancerTalvo(fenetre, argumentsEntree(QApplication::arguments()));
 }

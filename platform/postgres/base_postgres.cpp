@@ -1,13 +1,13 @@
 #include "platform/postgres/base_postgres.h"
 
 #include <cstring>
-#include <libpq-fe.h>
 #include <vector>
 
 #include <QRegularExpression>
 #include <QtEndian>
 
 #include "platform/postgres/erreur_postgres.h"
+#include "platform/postgres/libpq_chargee.h"
 
 namespace
 {
@@ -21,8 +21,8 @@ constexpr Oid oidTexte = 25;
 
 [[noreturn]] void echouer(PGconn* conn, const PGresult* res)
 {
-    const char* etat = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const char* texte = res ? PQresultErrorMessage(res) : PQerrorMessage(conn);
+    const char* etat = res ? libpq().PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* texte = res ? libpq().PQresultErrorMessage(res) : libpq().PQerrorMessage(conn);
     throw ErreurPostgres(etat ? QByteArray(etat) : QByteArray(),
                          QStringLiteral("PostgreSQL : %1").arg(QString::fromUtf8(texte).trimmed()));
 }
@@ -34,7 +34,7 @@ struct Resultat {
     Resultat(PGconn* conn, PGresult* r)
         : res(r)
     {
-        const ExecStatusType s = PQresultStatus(r);
+        const ExecStatusType s = libpq().PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
             Resultat garde;
             garde.res = r;
@@ -54,7 +54,7 @@ struct Resultat {
     ~Resultat()
     {
         if (res)
-            PQclear(res);
+            libpq().PQclear(res);
     }
 };
 
@@ -95,7 +95,7 @@ public:
             m_res = lancer();
             m_ligne = -1;
         }
-        if (++m_ligne < PQntuples(m_res.res))
+        if (++m_ligne < libpq().PQntuples(m_res.res))
             return true;
         m_res = Resultat();
         return false;
@@ -104,7 +104,7 @@ public:
     {
         m_res = Resultat();
         const Resultat r = lancer();
-        return std::atoi(PQcmdTuples(r.res));
+        return std::atoi(libpq().PQcmdTuples(r.res));
     }
     void reinitialiser() override { m_res = Resultat(); }
     void effacer() override
@@ -114,13 +114,13 @@ public:
             p = Parametre();
     }
 
-    bool estNul(int colonne) const override { return PQgetisnull(m_res.res, m_ligne, colonne) != 0; }
+    bool estNul(int colonne) const override { return libpq().PQgetisnull(m_res.res, m_ligne, colonne) != 0; }
     qint64 entier(int colonne) const override
     {
         if (estNul(colonne))
             return 0;
-        const char* v = PQgetvalue(m_res.res, m_ligne, colonne);
-        switch (PQftype(m_res.res, colonne)) {
+        const char* v = libpq().PQgetvalue(m_res.res, m_ligne, colonne);
+        switch (libpq().PQftype(m_res.res, colonne)) {
         case oidEntier8:
             return qFromBigEndian<qint64>(v);
         case oidEntier4:
@@ -142,8 +142,8 @@ public:
     }
     QByteArrayView vueTexteUtf8(int colonne) const override
     {
-        return QByteArrayView(PQgetvalue(m_res.res, m_ligne, colonne),
-                              PQgetlength(m_res.res, m_ligne, colonne));
+        return QByteArrayView(libpq().PQgetvalue(m_res.res, m_ligne, colonne),
+                              libpq().PQgetlength(m_res.res, m_ligne, colonne));
     }
     QByteArray octets(int colonne) const override
     {
@@ -176,8 +176,8 @@ private:
             std::vector<Oid> types;
             for (const Parametre& p : m_parametres)
                 types.push_back(p.type);
-            const Resultat prepare(m_conn,
-                                   PQprepare(m_conn, m_nom.constData(), m_sql.constData(), n, types.data()));
+            const Resultat prepare(
+                m_conn, libpq().PQprepare(m_conn, m_nom.constData(), m_sql.constData(), n, types.data()));
             m_prepare = true;
         }
         std::vector<const char*> valeurs;
@@ -188,8 +188,8 @@ private:
             longueurs.push_back(int(p.valeur.size()));
             formats.push_back(p.format);
         }
-        return Resultat(m_conn, PQexecPrepared(m_conn, m_nom.constData(), n, valeurs.data(), longueurs.data(),
-                                               formats.data(), 1));
+        return Resultat(m_conn, libpq().PQexecPrepared(m_conn, m_nom.constData(), n, valeurs.data(),
+                                                       longueurs.data(), formats.data(), 1));
     }
 
     PGconn* m_conn;
@@ -207,14 +207,14 @@ void ignorerAvis(void*, const char*) {}
 
 BasePostgres::BasePostgres(const QString& conninfo)
 {
-    m_conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString texte = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        PQfinish(m_conn);
+    m_conn = libpq().PQconnectdb(conninfo.toUtf8().constData());
+    if (libpq().PQstatus(m_conn) != CONNECTION_OK) {
+        const QString texte = QString::fromUtf8(libpq().PQerrorMessage(m_conn)).trimmed();
+        libpq().PQfinish(m_conn);
         m_conn = nullptr;
         throw ErreurPostgres({}, QStringLiteral("Connexion à PostgreSQL impossible : %1").arg(texte));
     }
-    PQsetNoticeProcessor(m_conn, ignorerAvis, nullptr);
+    libpq().PQsetNoticeProcessor(m_conn, ignorerAvis, nullptr);
     executerScript(QStringLiteral("SET client_encoding = 'UTF8'"));
 }
 
@@ -222,7 +222,7 @@ BasePostgres::~BasePostgres()
 {
     m_cache.clear();
     if (m_conn)
-        PQfinish(m_conn);
+        libpq().PQfinish(m_conn);
 }
 
 QByteArray BasePostgres::traduireRequete(const QString& sql)
@@ -271,7 +271,7 @@ QByteArray BasePostgres::traduireScript(const QString& sql)
 
 void BasePostgres::executerScript(const QString& sql)
 {
-    const Resultat r(m_conn, PQexec(m_conn, traduireScript(sql).constData()));
+    const Resultat r(m_conn, libpq().PQexec(m_conn, traduireScript(sql).constData()));
 }
 
 std::unique_ptr<RequeteSql> BasePostgres::preparer(const QString& sql)
@@ -311,7 +311,7 @@ void BasePostgres::definirVersionSchema(const QString& nom, int version)
 
 bool BasePostgres::enTransaction() const
 {
-    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    return libpq().PQtransactionStatus(m_conn) != PQTRANS_IDLE;
 }
 
 void BasePostgres::commencer(bool)
@@ -331,22 +331,22 @@ void BasePostgres::annulerTransaction()
 
 int BasePostgres::descripteur() const
 {
-    return PQsocket(m_conn);
+    return libpq().PQsocket(m_conn);
 }
 
 bool BasePostgres::estConnectee() const
 {
-    return PQstatus(m_conn) == CONNECTION_OK;
+    return libpq().PQstatus(m_conn) == CONNECTION_OK;
 }
 
 QList<QByteArray> BasePostgres::notificationsRecues()
 {
-    if (!PQconsumeInput(m_conn) || !estConnectee())
+    if (!libpq().PQconsumeInput(m_conn) || !estConnectee())
         echouer(m_conn, nullptr);
     QList<QByteArray> charges;
-    while (PGnotify* n = PQnotifies(m_conn)) {
+    while (PGnotify* n = libpq().PQnotifies(m_conn)) {
         charges.push_back(QByteArray(n->extra));
-        PQfreemem(n);
+        libpq().PQfreemem(n);
     }
     return charges;
 }

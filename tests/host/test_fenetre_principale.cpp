@@ -154,13 +154,12 @@ void TestFenetrePrincipale::placementPourDpi()
 }
 
 // Titled "talvo", placed where the opening geometry says, hidden until its content has painted, then
-// shown.
+// shown, and given the application icon after that first frame.
 void TestFenetrePrincipale::montreeAvecSaPremiereImage()
 {
     QList<QRect> zones{QGuiApplication::primaryScreen()->availableGeometry()};
     FenetrePrincipale fenetre;
     QCOMPARE(fenetre.windowTitle(), u"talvo"_s);
-    QVERIFY(!fenetre.windowIcon().isNull());
     QCOMPARE(fenetre.geometry(), geometrieOuverture(QRect(), QRect(10, 10, 1280, 720), zones));
     QVERIFY(!fenetre.isVisible());
 
@@ -171,6 +170,8 @@ void TestFenetrePrincipale::montreeAvecSaPremiereImage()
     QVERIFY(contenu->peint);
     QVERIFY(contenu->fenetreCacheeAuPremierPeint);
     QVERIFY(fenetre.premiereImagePeinte());
+    QTRY_VERIFY(!fenetre.windowIcon().isNull());
+    QCOMPARE(fenetre.windowIcon().availableSizes().size(), 6);
 }
 
 OptionsDemarrage TestFenetrePrincipale::options()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -229,6 +230,13 @@ int main(int argc, char** argv)
         prevoirReponseConfirmation(true);
         prevoirCheminEnregistrement(fichier);
         bouton->click();
+        // The flow starts once the shop's currency is read, and never when that read fails.
+        QDeadlineTimer limite(std::chrono::minutes(1));
+        attendreQue([&] { return flux->enCours() || limite.hasExpired(); });
+        if (!flux->enCours()) {
+            std::printf("l'export des ventes n'a pas commencé (devise de la boutique illisible)\n");
+            std::exit(1);
+        }
         attendreQue([&] { return !flux->enCours(); });
         if (!QFile::exists(fichier)) {
             std::printf("export des ventes sans fichier : %s\n",

@@ -1,7 +1,8 @@
 // Run by hand: the financial dashboard's "Cette semaine" and "Cette année" loads and the yearly PDF report of
 // a shop with 20 000 validated sales over 2024 (366 days of aggregates posted by the backend), the screen
 // offscreen, the clock on 31 December 2024, on the backend started in-process on loopback. Each figure is
-// printed beside its reference measured in the same run: one query of the same documents.
+// printed beside its reference measured in the same run: one query of the same documents (for calculerKpis,
+// also one query of each collection it reads, one after the other).
 
 #include <cstdio>
 #include <vector>
@@ -130,6 +131,21 @@ int main(int argc, char** argv)
     const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
     const MesureBench requeteAgregats =
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
+    // Every read of calculerKpis, one plain query after the other.
+    const auto collection = [&](const QString& nom) {
+        return RequeteCloud(base.collection(racine + QLatin1Char('/') + nom));
+    };
+    const RequeteCloud articles =
+        collection(QStringLiteral("articles"))
+            .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
+    const MesureBench lecturesKpis = mesurerBench(repetitions, [&] {
+        attendre(base.lire(agregats, SourceLecture::Serveur));
+        attendre(base.lire(articles, SourceLecture::Serveur));
+        for (const QString& nom : {QStringLiteral("stocks"), QStringLiteral("clients"),
+                                   QStringLiteral("fournisseurs"), QStringLiteral("charges")})
+            attendre(base.lire(collection(nom), SourceLecture::Serveur));
+        attendre(base.lire(base.document(racine), SourceLecture::Serveur));
+    });
     // The seven aggregates of a week, by their names.
     const QString nom = racine + QStringLiteral("/agregats_journaliers/");
     const RequeteCloud semaine = agregats
@@ -167,6 +183,8 @@ int main(int argc, char** argv)
                           "référence : une requête des ventes du mois", requeteVentesMois);
     afficherAvecReference("dont calculerKpis de l'année seul", kpis,
                           "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("dont calculerKpis de l'année seul", kpis,
+                          "référence : une requête par collection lue, l'une après l'autre", lecturesKpis);
     afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,
                           "référence : une requête des 20 000 ventes", requeteVentes);
     return 0;

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// The window shown at once while the application starts: "Démarrage…" ("texteDemarrage").
+// The window shown at once while the application starts: its background, then "Démarrage…"
+// ("texteDemarrage") once the font database is filled (remplirBasePolices()).
 class DemarrageScreen final : public QWidget
 {
     Q_OBJECT
