@@ -1,7 +1,5 @@
 #include "app/core/services/rest/decodeur_valeur_firestore_rest.h"
 
-#include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include <QDate>
@@ -11,6 +9,7 @@
 #include <QTimeZone>
 
 #include "platform/values/erreur.h"
+#include "platform/values/json_rest.h"
 #include "platform/values/valeur.h"
 
 using Json = nlohmann::ordered_json;
@@ -33,13 +32,8 @@ double lireReel(const Json& j)
     if (j.is_number())
         return j.get<double>();
     if (j.is_string()) {
-        const std::string& t = j.get_ref<const std::string&>();
-        if (t == "NaN")
-            return std::numeric_limits<double>::quiet_NaN();
-        if (t == "Infinity")
-            return std::numeric_limits<double>::infinity();
-        if (t == "-Infinity")
-            return -std::numeric_limits<double>::infinity();
+        if (const std::optional<double> d = reelNonFini(j.get_ref<const std::string&>()))
+            return *d;
     }
     refuser("Nombre décimal Firestore illisible.");
 }
