@@ -1,12 +1,9 @@
 #include "tests/support/tests_regroupes.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
-
-#include <QThread>
 
 namespace
 {
@@ -28,31 +25,7 @@ std::string nomTest(const std::string& fichier)
     return fichier.substr(debut, fichier.find_last_of('.') - debut);
 }
 
-QtMessageHandler messagesQTest = nullptr;
-
-void messageDUnFil(QtMsgType type, const QMessageLogContext& contexte, const QString& message)
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) {
-        messagesQTest(type, contexte, message);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, contexte, message)));
-    if (type == QtFatalMsg)
-        std::abort();
-}
-
 } // namespace
-
-int talvo::tests::executerTest(QObject* test, int argc, char** argv)
-{
-    QTest::qInit(test, argc, argv);
-    messagesQTest = qInstallMessageHandler(messageDUnFil);
-    const int echecs = QTest::qRun();
-    qInstallMessageHandler(messagesQTest);
-    QTest::qCleanup();
-    return echecs;
-}
 
 bool talvo::tests::enregistrerTest(const char* fichier, LanceurTest lanceur)
 {

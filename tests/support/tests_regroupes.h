@@ -14,10 +14,6 @@ namespace talvo::tests
 using LanceurTest = int (*)(int argc, char** argv, const char* fichier);
 
 bool enregistrerTest(const char* fichier, LanceurTest lanceur);
-// QTest::qExec, with the messages of other threads than the main one written to the standard error
-// stream: QTest's logger reads the running test's name unguarded, and crashed on a server thread's
-// warning while the main thread moved on.
-int executerTest(QObject* test, int argc, char** argv);
 
 // What Qt's QTEST_MAIN does: the class's initMain(), the application, then the test functions.
 template <typename Test, typename Application> int lancerTest(int argc, char** argv, const char* fichier)
@@ -26,13 +22,13 @@ template <typename Test, typename Application> int lancerTest(int argc, char** a
     if constexpr (std::is_void_v<Application>) {
         Test test;
         QTest::setMainSourcePath(fichier);
-        return executerTest(&test, argc, argv);
+        return QTest::qExec(&test, argc, argv);
     } else {
         Application application(argc, argv);
         application.setAttribute(Qt::AA_Use96Dpi, true);
         Test test;
         QTest::setMainSourcePath(fichier);
-        return executerTest(&test, argc, argv);
+        return QTest::qExec(&test, argc, argv);
     }
 }
 
