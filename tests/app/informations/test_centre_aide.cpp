@@ -60,6 +60,16 @@ void semerArticle(SessionBackend& s, const QString& id, const Carte& champs)
     s.semer(QStringLiteral("articles_aide/") + id, champs);
 }
 
+// The management screen in a shown window of 1366×768.
+GestionCentreAideScreen* ouvrirGestion(Conteneur& c, QWidget& fenetre)
+{
+    fenetre.resize(1366, 768);
+    auto* ecran = new GestionCentreAideScreen(c, &fenetre);
+    ecran->resize(fenetre.size());
+    fenetre.show();
+    return ecran;
+}
+
 } // namespace
 
 // Help articles: the pure rules, the repository and rules on the real backend, the two screens.
@@ -296,10 +306,7 @@ void TestCentreAide::gestion()
                        {"public_cible", Liste{"reseau"}}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
-    fenetre.resize(1366, 768);
-    auto* ecran = new GestionCentreAideScreen(*c, &fenetre);
-    ecran->resize(fenetre.size());
-    fenetre.show();
+    auto* ecran = ouvrirGestion(*c, fenetre);
     QTRY_COMPARE_WITH_TIMEOUT(arbre(ecran), QStringList{"Divers (1): Import ancien"}, 15000);
     auto* vue = ecran->findChild<QTreeView*>(QStringLiteral("listeArticles"));
     QVERIFY(!vue->isExpanded(vue->model()->index(0, 0)));
@@ -352,7 +359,7 @@ void TestCentreAide::gestion()
     capturerEcran(&fenetre, QStringLiteral("gestion_centre_aide"));
 }
 
-// Kept mend: a failed list shows its error with "Réessayer" instead of a spinner for ever.
+// A failed list shows its error with "Réessayer" instead of a spinner for ever.
 void TestCentreAide::gestionListeEnErreur()
 {
     EnvironnementBoutique env;
@@ -361,10 +368,7 @@ void TestCentreAide::gestionListeEnErreur()
     semerArticle(s, "illisible", Carte{{"titre", 42}, {"contenu", "x"}});
     auto c = env.nouveauConteneur();
     QWidget fenetre;
-    fenetre.resize(1366, 768);
-    auto* ecran = new GestionCentreAideScreen(*c, &fenetre);
-    ecran->resize(fenetre.size());
-    fenetre.show();
+    auto* ecran = ouvrirGestion(*c, fenetre);
     auto* erreur = ecran->findChild<QLabel*>(QStringLiteral("erreurArticles"));
     QTRY_VERIFY_WITH_TIMEOUT(erreur->isVisible(), 15000);
     QVERIFY(erreur->text().startsWith(QStringLiteral("Erreur : ")));
