@@ -387,6 +387,9 @@ void TestServeurBoutique::contratSigneHorsLigne()
     const QString contrat = attendre(c.lire(contratRepositoryProvider)
                                          ->creerContrat(uid, boutique, u"La cliente accepte."_s,
                                                         u"Contrat de coiffure"_s, std::nullopt, {cliente}));
+    // As the owner does: the contracts list (behind the shop gate, which starts the replay), then one.
+    routeur().go(u"/contrats"_s);
+    QTRY_COMPARE(routeur().emplacement(), u"/contrats"_s);
     routeur().push(u"/contrats/"_s + contrat);
     ContratDetailScreen* ecran = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((ecran = m_demarrage->fenetre()->findChild<ContratDetailScreen*>()), 20000);
@@ -413,24 +416,23 @@ void TestServeurBoutique::contratSigneHorsLigne()
     QCOMPARE(barre->texte(), u"Signature enregistrée, sera synchronisée dès le retour de connexion."_s);
     QCOMPARE(routeur().emplacement(), u"/contrats/"_s + contrat);
 
-    // Once the server answers, the temporary document the kit kept lands there (and is deleted once the
-    // signature is recorded).
+    // Once the server answers, the queued signature is replayed: the image is uploaded and the contract
+    // records the signer.
     demarrerServeur();
     QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
-    const auto arrive = [&] {
+    const auto signe = [&] {
         try {
             BaseDocuments& d = kit->documents();
             const QString chemin = u"boutiques/%1/contrats/%2"_s.arg(boutique, contrat);
-            return attendre(d.lire(d.document(chemin + u"_sig0"_s), SourceLecture::Serveur)).existe() ||
-                   AppContrat::depuisFirestore(
+            return AppContrat::depuisFirestore(
                        contrat, attendre(d.lire(d.document(chemin), SourceLecture::Serveur)).donnees())
-                       .signataires.value(0)
-                       .estSigne();
+                .signataires.value(0)
+                .estSigne();
         } catch (const ErreurCloud&) {
             return false;
         }
     };
-    QTRY_VERIFY_WITH_TIMEOUT(arrive(), delaiDetectionMs);
+    QTRY_VERIFY_WITH_TIMEOUT(signe(), 2 * delaiDetectionMs);
 }
 
 QTEST_MAIN(TestServeurBoutique)
