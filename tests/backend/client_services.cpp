@@ -12,6 +12,7 @@
 #include "backend/auth/mot_de_passe.h"
 #include "backend/serveur_embarque.h"
 #include "base_postgres_test.h"
+#include "tests/support/messages_fils.h"
 
 QString ReponseServices::message() const
 {
@@ -60,6 +61,7 @@ QString ClientServices::racine() const
 void ClientServices::surServeur(const std::function<void(ServeurBackend&)>& travail)
 {
     m_serveur->executer(travail);
+    talvo::tests::livrerMessagesDesFils();
 }
 
 namespace
@@ -75,6 +77,8 @@ QNetworkReply* emettreRequete(QNetworkAccessManager& reseau, const QString& raci
 
 ReponseServices reponseDe(QNetworkReply* reponse)
 {
+    // What the server logged while it answered belongs to the running test function.
+    talvo::tests::livrerMessagesDesFils();
     ReponseServices r;
     r.code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.brut = reponse->readAll();

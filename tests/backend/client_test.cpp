@@ -11,6 +11,7 @@
 #include "platform/postgres/base_postgres.h"
 #include "platform/postgres/base_sqlite.h"
 #include "platform/sqlite/connexion_sqlite.h"
+#include "tests/support/messages_fils.h"
 
 namespace
 {
@@ -104,6 +105,8 @@ QList<ReponseTest> ClientTest::commitsSimultanes(const QList<Json>& writes)
 
 ReponseTest ClientTest::lireReponse(QNetworkReply* reponse)
 {
+    // What the server logged while it answered belongs to the running test function.
+    talvo::tests::livrerMessagesDesFils();
     ReponseTest r;
     r.code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.brut = reponse->readAll();

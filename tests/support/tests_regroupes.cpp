@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/messages_fils.h"
+
 namespace
 {
 
@@ -26,6 +28,16 @@ std::string nomTest(const std::string& fichier)
 }
 
 } // namespace
+
+int talvo::tests::executerTest(QObject* test, int argc, char** argv)
+{
+    QTest::qInit(test, argc, argv);
+    activerRelaisMessages();
+    const int echecs = QTest::qRun();
+    couperRelaisMessages();
+    QTest::qCleanup();
+    return echecs;
+}
 
 bool talvo::tests::enregistrerTest(const char* fichier, LanceurTest lanceur)
 {

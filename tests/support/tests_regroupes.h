@@ -14,6 +14,8 @@ namespace talvo::tests
 using LanceurTest = int (*)(int argc, char** argv, const char* fichier);
 
 bool enregistrerTest(const char* fichier, LanceurTest lanceur);
+// QTest::qExec, with the other threads' messages relayed to the main thread (messages_fils.h).
+int executerTest(QObject* test, int argc, char** argv);
 
 // What Qt's QTEST_MAIN does: the class's initMain(), the application, then the test functions.
 template <typename Test, typename Application> int lancerTest(int argc, char** argv, const char* fichier)
@@ -22,13 +24,13 @@ template <typename Test, typename Application> int lancerTest(int argc, char** a
     if constexpr (std::is_void_v<Application>) {
         Test test;
         QTest::setMainSourcePath(fichier);
-        return QTest::qExec(&test, argc, argv);
+        return executerTest(&test, argc, argv);
     } else {
         Application application(argc, argv);
         application.setAttribute(Qt::AA_Use96Dpi, true);
         Test test;
         QTest::setMainSourcePath(fichier);
-        return QTest::qExec(&test, argc, argv);
+        return executerTest(&test, argc, argv);
     }
 }
 
