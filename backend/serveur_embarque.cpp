@@ -1,18 +1,14 @@
 #include "backend/serveur_embarque.h"
 
 #include <exception>
+#include <future>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include "backend/semis_references.h"
-
-void ServeurEmbarque::ArretFil::operator()(QThread* fil) const
-{
-    fil->quit();
-    fil->wait();
-    delete fil;
-}
 
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options)
     : ServeurEmbarque(std::move(options), Differe{})
@@ -23,27 +19,37 @@ ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options)
 
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options, Differe differe)
 {
-    m_fil.reset(new QThread);
-    m_fil->setObjectName(QStringLiteral("talvo-backend"));
-    m_contexte = new QObject;
-    m_contexte->moveToThread(m_fil.get());
-    QObject::connect(m_fil.get(), &QThread::finished, m_contexte, &QObject::deleteLater);
     m_demarrage.reportStarted();
-    m_fil->start();
-    QMetaObject::invokeMethod(m_contexte,
-                              [this, options = std::move(options), projet = std::move(differe.projetASemer)] {
-                                  try {
-                                      auto serveur = std::make_unique<ServeurBackend>(options);
-                                      m_port = serveur->demarrer();
-                                      m_url = serveur->url();
-                                      if (!projet.isEmpty())
-                                          ::semerReferencesSiVides(serveur->magasin(), projet);
-                                      m_serveur = serveur.release();
-                                  } catch (...) {
-                                      m_demarrage.reportException(std::current_exception());
-                                  }
-                                  m_demarrage.reportFinished();
-                              });
+    std::promise<void> pret;
+    std::future<void> attente = pret.get_future();
+    m_fil = std::thread([this, &pret, options = std::move(options), projet = std::move(differe.projetASemer)] {
+        QThread::currentThread()->setObjectName(QStringLiteral("talvo-backend"));
+        QEventLoop boucle;
+        QObject contexte;
+        m_boucle = &boucle;
+        m_contexte = &contexte;
+        pret.set_value();
+        demarrerServeur(options, projet);
+        boucle.exec();
+        // What the server's objects left to delete later (closed connections).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    attente.wait();
+}
+
+void ServeurEmbarque::demarrerServeur(const ServeurBackend::Options& options, const QString& projet)
+{
+    try {
+        auto serveur = std::make_unique<ServeurBackend>(options);
+        m_port = serveur->demarrer();
+        m_url = serveur->url();
+        if (!projet.isEmpty())
+            ::semerReferencesSiVides(serveur->magasin(), projet);
+        m_serveur = serveur.release();
+    } catch (...) {
+        m_demarrage.reportException(std::current_exception());
+    }
+    m_demarrage.reportFinished();
 }
 
 ServeurEmbarque::~ServeurEmbarque()
@@ -53,13 +59,12 @@ ServeurEmbarque::~ServeurEmbarque()
         m_demarrage.future().waitForFinished();
     } catch (...) {
     }
-    if (m_serveur) {
-        ServeurBackend* serveur = m_serveur;
-        QMetaObject::invokeMethod(
-            m_contexte, [serveur] { delete serveur; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_contexte, [this] {
+        delete m_serveur;
         m_serveur = nullptr;
-    }
-    m_fil.reset();
+        m_boucle->quit();
+    });
+    m_fil.join();
 }
 
 void ServeurEmbarque::executer(const std::function<void(ServeurBackend&)>& travail)
