@@ -1,12 +1,7 @@
 #include "backend/serveur_embarque.h"
 
 #include <exception>
-#include <future>
 #include <utility>
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
 
 #include "backend/semis_references.h"
 
@@ -20,21 +15,10 @@ ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options)
 ServeurEmbarque::ServeurEmbarque(ServeurBackend::Options options, Differe differe)
 {
     m_demarrage.reportStarted();
-    std::promise<void> pret;
-    std::future<void> attente = pret.get_future();
-    m_fil = std::thread([this, &pret, options = std::move(options), projet = std::move(differe.projetASemer)] {
-        QThread::currentThread()->setObjectName(QStringLiteral("talvo-backend"));
-        QEventLoop boucle;
-        QObject contexte;
-        m_boucle = &boucle;
-        m_contexte = &contexte;
-        pret.set_value();
-        demarrerServeur(options, projet);
-        boucle.exec();
-        // What the server's objects left to delete later (closed connections).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
-    attente.wait();
+    QMetaObject::invokeMethod(m_fil.contexte(),
+                              [this, options = std::move(options), projet = std::move(differe.projetASemer)] {
+                                  demarrerServeur(options, projet);
+                              });
 }
 
 void ServeurEmbarque::demarrerServeur(const ServeurBackend::Options& options, const QString& projet)
@@ -59,12 +43,10 @@ ServeurEmbarque::~ServeurEmbarque()
         m_demarrage.future().waitForFinished();
     } catch (...) {
     }
-    QMetaObject::invokeMethod(m_contexte, [this] {
+    m_fil.arreter([this] {
         delete m_serveur;
         m_serveur = nullptr;
-        m_boucle->quit();
     });
-    m_fil.join();
 }
 
 void ServeurEmbarque::executer(const std::function<void(ServeurBackend&)>& travail)
@@ -73,7 +55,7 @@ void ServeurEmbarque::executer(const std::function<void(ServeurBackend&)>& trava
         return;
     std::exception_ptr echec;
     QMetaObject::invokeMethod(
-        m_contexte,
+        m_fil.contexte(),
         [&] {
             try {
                 travail(*m_serveur);

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <functional>
-#include <thread>
 
 #include <QFuture>
 #include <QUrl>
 
 #include "backend/serveur_backend.h"
-
-class QEventLoop;
+#include "platform/values/fil_evenements.h"
 
 // The backend in-process: a thread of its own with its own event loop, where the ServeurBackend is
 // created, listens and is destroyed. Used by the application's embedded default and by tests.
 // The constructor returns once the server listens (or throws), or at once when the start is
-// deferred; the destructor stops it and joins the thread: once it returns, nothing of the thread runs
-// (a QThread's wait() returns before its thread-local cleanup, which then raced the program's exit).
+// deferred; the destructor stops it and joins the thread.
 class ServeurEmbarque final
 {
 public:
@@ -45,11 +42,9 @@ public:
 private:
     void demarrerServeur(const ServeurBackend::Options& options, const QString& projet);
 
+    FilEvenements m_fil{QStringLiteral("talvo-backend")};
     mutable QFutureInterface<void> m_demarrage; // future() is not const
-    QObject* m_contexte = nullptr;              // on the thread's stack
-    QEventLoop* m_boucle = nullptr;             // on the thread's stack
     ServeurBackend* m_serveur = nullptr;        // lives on the thread; deleted there
-    std::thread m_fil;
     quint16 m_port = 0;
     QUrl m_url;
 };

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include <QObject>
-#include <QThread>
 
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/erreur_sqlite.h"
 #include "platform/sqlite/transaction_sqlite.h"
+#include "platform/values/fil_evenements.h"
 
 struct TravailleurSqlite::Interne {
     explicit Interne(Ouverture o)
@@ -21,8 +21,7 @@ struct TravailleurSqlite::Interne {
 
     Ouverture ouverture;
     QObject contexte; // on the UI thread: answers are delivered through it
-    QThread thread;
-    QObject* objetTravail = nullptr; // lives on the worker thread
+    FilEvenements fil{QStringLiteral("talvo-sqlite")};
     bool ferme = false;
 
     // Worker thread only.
@@ -117,16 +116,11 @@ void TravailleurSqlite::Interne::repondre(std::vector<Reponse> reponses, std::ex
 TravailleurSqlite::TravailleurSqlite(Ouverture ouverture)
     : m_interne(std::make_unique<Interne>(std::move(ouverture)))
 {
-    m_interne->thread.setObjectName(QStringLiteral("talvo-sqlite"));
-    m_interne->objetTravail = new QObject;
-    m_interne->objetTravail->moveToThread(&m_interne->thread);
-    m_interne->thread.start();
 }
 
 TravailleurSqlite::~TravailleurSqlite()
 {
     fermer();
-    delete m_interne->objetTravail;
 }
 
 void TravailleurSqlite::soumettre(Travail travail, Reponse reponse)
@@ -143,7 +137,7 @@ void TravailleurSqlite::soumettre(Travail travail, Reponse reponse)
         return;
     }
     QMetaObject::invokeMethod(
-        in->objetTravail,
+        in->fil.contexte(),
         [in, travail = std::move(travail), reponse = std::move(reponse)]() {
             std::exception_ptr erreur;
             try {
@@ -202,7 +196,7 @@ QCoro::Task<> TravailleurSqlite::transaction(std::function<void()> corps)
             return;
         }
         QMetaObject::invokeMethod(
-            in->objetTravail,
+            in->fil.contexte(),
             [in, lot = std::move(lot), fin = std::move(fin)]() {
                 std::exception_ptr erreur;
                 try {
@@ -237,12 +231,5 @@ void TravailleurSqlite::fermer()
     if (in->ferme)
         return;
     in->ferme = true;
-    QMetaObject::invokeMethod(
-        in->objetTravail,
-        [in]() {
-            in->connexion.reset();
-            in->thread.quit();
-        },
-        Qt::QueuedConnection);
-    in->thread.wait();
+    in->fil.arreter([in]() { in->connexion.reset(); });
 }
