@@ -33,7 +33,7 @@ public:
     void arreter(std::function<void()> fin = {});
 
 private:
-    QObject* m_contexte = nullptr; // on the thread's stack
+    QObject* m_contexte = nullptr;  // on the thread's stack
     QEventLoop* m_boucle = nullptr; // on the thread's stack
     std::thread m_fil;
 };

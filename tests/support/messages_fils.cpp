@@ -54,7 +54,8 @@ void recevoir(QtMsgType type, const QMessageLogContext& contexte, const QString&
     {
         const std::lock_guard garde(verrou);
         premier = enAttente.empty();
-        enAttente.push_back({type, contexte.file, contexte.line, contexte.function, contexte.category, texte});
+        enAttente.push_back(
+            {type, contexte.file, contexte.line, contexte.function, contexte.category, texte});
     }
     if (premier)
         QMetaObject::invokeMethod(QCoreApplication::instance(), &talvo::tests::livrerMessagesDesFils,
