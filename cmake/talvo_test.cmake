@@ -58,6 +58,10 @@ function(talvo_programme_test programme sources libs regroupe)
         target_link_libraries(${programme} PRIVATE talvo_tests_regroupes)
         set_target_properties(${programme} PROPERTIES
             UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"tests/support/tests_regroupes.h\"")
+    else()
+        target_link_libraries(${programme} PRIVATE talvo_lancement_tests)
+        set_target_properties(${programme} PROPERTIES
+            UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"tests/support/test_seul.h\"")
     endif()
     target_compile_definitions(${programme} PRIVATE
         TALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/messages_fils.h"
-
 namespace
 {
 
@@ -28,16 +26,6 @@ std::string nomTest(const std::string& fichier)
 }
 
 } // namespace
-
-int talvo::tests::executerTest(QObject* test, int argc, char** argv)
-{
-    QTest::qInit(test, argc, argv);
-    activerRelaisMessages();
-    const int echecs = QTest::qRun();
-    couperRelaisMessages();
-    QTest::qCleanup();
-    return echecs;
-}
 
 bool talvo::tests::enregistrerTest(const char* fichier, LanceurTest lanceur)
 {
