@@ -21,6 +21,19 @@ bool texteEgal(const Carte& donnees, const QString& cle, const QString& attendu)
     return v.estTexte() && v.versTexte() == attendu;
 }
 
+// When the signatory signed: the pad's clock on the signing document (a signature made offline reaches
+// the backend later), kept between the contract's creation and now; now otherwise.
+Horodatage dateSignature(ContexteFonction& contexte, const DocumentStocke& contrat, const Carte& signature)
+{
+    const Horodatage maintenant = contexte.maintenant();
+    const Valeur& signee = signature.valeur(QStringLiteral("signature_date"));
+    const Valeur& creation = contrat.champs.valeur(QStringLiteral("date_creation"));
+    if (!signee.estHorodatage() || !creation.estHorodatage())
+        return maintenant;
+    const Horodatage date = signee.versHorodatage();
+    return date >= creation.versHorodatage() && date <= maintenant ? date : maintenant;
+}
+
 Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
 {
     const ArgumentsFonction arguments(donnees);
@@ -68,8 +81,10 @@ Valeur signerContratNiveau1(ContexteFonction& contexte, const Valeur& donnees)
     if (!signatureUrl.estTexte() || signatureUrl.versTexte().isEmpty())
         refuserPrecondition(QStringLiteral("Signature introuvable : signez à nouveau."));
 
-    const Valeur statut =
-        SignatureContrat::enregistrer(contexte, *contrat, qsizetype(*index), signatureUrl, {}, appareilId);
+    const Valeur statut = SignatureContrat::enregistrer(
+        contexte, *contrat, qsizetype(*index), signatureUrl,
+        Carte{{QStringLiteral("date_signature"), dateSignature(contexte, *contrat, temporaire->champs)}},
+        appareilId);
     return Carte{{QStringLiteral("statut"), statut}};
 }
 

@@ -49,6 +49,7 @@ private slots:
     void creation();
     void flux();
     void signatureNiveau1();
+    void dateDeSignature();
 };
 
 void TestContrats::lecture()
@@ -281,6 +282,46 @@ void TestContrats::signatureNiveau1()
     env.nouvelEmploye(boutique, Carte{{"services_rdv", Carte{{"consulter_contrats_signes", false}}}});
     s.semer("boutiques/" + boutique, fiche); // an employee, not a member
     QCOMPARE(refus(s, appel(1, uid)).section(' ', 0, 0), QStringLiteral("permission-denied"));
+}
+
+// The signatory's date is when the pad took the signature (later on the backend when it was made
+// offline), unless that time lies before the contract or ahead of the backend's clock.
+void TestContrats::dateDeSignature()
+{
+    EnvironnementBoutique env;
+    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
+    SessionBackend& s = env.session();
+    const QString uid = s.kit().auth().utilisateurActuel()->uid;
+    ContratRepository depot(s.kit().documents());
+    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    const auto signerA = [&](const std::optional<qint64>& decalageMs) {
+        const QString id = attendre(
+            depot.creerContrat(uid, boutique, "Texte", "Bail", std::nullopt, {signataire("client", "c1")}));
+        const Horodatage creation = s.lireStocke(racine + id)->valeur("date_creation").versHorodatage();
+        Carte signature{{"temporaire", true}, {"signature_url", "https://x/s.png"}};
+        if (decalageMs)
+            signature.inserer(QStringLiteral("signature_date"),
+                              Horodatage::depuisMillisecondes(creation.millisecondes() + *decalageMs));
+        s.semer(racine + id + "_sig0", signature);
+        const Carte donnees{{"boutiqueId", boutique},
+                            {"contratId", id},
+                            {"indexSignataire", 0},
+                            {"personneId", "c1"},
+                            {"appareilId", "poste"}};
+        if (refus(s, donnees) != QStringLiteral("ok"))
+            return std::pair{creation, Horodatage()};
+        const Carte signe = s.lireStocke(racine + id)->valeur("signataires").liste()[0].carte();
+        return std::pair{creation, signe.valeur("date_signature").versHorodatage()};
+    };
+    const qint64 jour = 86400000;
+    const auto [creation, aLaCreation] = signerA(0);
+    QCOMPARE(aLaCreation, creation);
+    for (const std::optional<qint64>& decalage :
+         {std::optional<qint64>(-jour), std::optional<qint64>(jour), std::optional<qint64>()}) {
+        const auto [cree, date] = signerA(decalage);
+        QVERIFY(date >= cree);
+        QVERIFY(date.millisecondes() < cree.millisecondes() + jour / 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestContrats)
