@@ -415,6 +415,10 @@ void TestServeurBoutique::contratSigneHorsLigne()
     QVERIFY(barre && barre->isVisible());
     QCOMPARE(barre->texte(), u"Signature enregistrée, sera synchronisée dès le retour de connexion."_s);
     QCOMPARE(routeur().emplacement(), u"/contrats/"_s + contrat);
+    // The signatory waits for the queue: no second signature can be queued for him meanwhile.
+    QTRY_VERIFY(!boutonSigner());
+    QCOMPARE(ecran->findChild<QLabel*>(u"etatSignataire"_s)->text(),
+             u"Signature en attente de synchronisation"_s);
 
     // Once the server answers, the queued signature is replayed: the image is uploaded and the contract
     // records the signer.

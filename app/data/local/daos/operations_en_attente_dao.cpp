@@ -190,6 +190,15 @@ OperationsEnAttenteDao::ecouterValidationInventairePourId(const QString& boutiqu
     return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::validationInventaire, inventaireId);
 }
 
+Flux<std::optional<OperationsEnAttenteTableData>>
+OperationsEnAttenteDao::ecouterSignaturePourDocument(const QString& boutiqueId,
+                                                     const QString& documentId) const
+{
+    // Quoted: the id as a whole JSON text, not the start of a longer one.
+    return ecouterPremierContenant(boutiqueId, TypeOperationEnAttente::ajoutSignature,
+                                   QLatin1Char('"') + documentId + QLatin1Char('"'));
+}
+
 Flux<std::optional<OperationsEnAttenteTableData>> OperationsEnAttenteDao::ecouterPremierContenant(
     const QString& boutiqueId, const QString& type, const QString& texte) const
 {

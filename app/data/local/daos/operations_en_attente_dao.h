@@ -52,6 +52,9 @@ public:
                                                                    const QString& documentId) const;
     Flux<std::optional<Operation>> ecouterValidationInventairePourId(const QString& boutiqueId,
                                                                      const QString& inventaireId) const;
+    // The first queued signature of the shop for that document.
+    Flux<std::optional<Operation>> ecouterSignaturePourDocument(const QString& boutiqueId,
+                                                                const QString& documentId) const;
 
     // Run when the cache opens: a row still being sent belongs to a run that stopped; it goes to
     // `echec`, with a message saying that it may already have been applied.

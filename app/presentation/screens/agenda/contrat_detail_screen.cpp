@@ -82,6 +82,8 @@ void ContratDetailScreen::construire(Lecteur& l)
         m_introuvable = false;
         m_reprisesTentees.clear();
         m_suivisTemporaires.clear();
+        m_suivisFile.clear();
+        m_signaturesEnFile.clear();
         m_suivi = Abonnement();
         if (boutique)
             suivre(*boutique);
@@ -165,11 +167,14 @@ QWidget* ContratDetailScreen::ligneSignataire(const AppSignataire& signataire, i
     auto* textes = new QVBoxLayout;
     textes->addWidget(texteEcran(signataire.nomAffiche, QStringLiteral("nomSignataire"),
                                  AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
+    const bool enFile = !signe && m_signaturesEnFile.contains(index);
     QString etat;
     if (signe)
         etat = signataire.dateSignature
                    ? QStringLiteral("Signé le ") + texteJourRdv(signataire.dateSignature->date())
                    : QStringLiteral("Signé");
+    else if (enFile)
+        etat = QStringLiteral("Signature en attente de synchronisation");
     else
         etat = QStringLiteral("En attente — Niveau ") + QString::number(signataire.niveauSignature);
     textes->addWidget(texteEcran(etat, QStringLiteral("etatSignataire"), AppTextStyles::texteLeger(), ligne));
@@ -181,7 +186,7 @@ QWidget* ContratDetailScreen::ligneSignataire(const AppSignataire& signataire, i
         police.setItalic(true);
         via->setFont(police);
         rangee->addWidget(via);
-    } else if (!signe && signataire.niveauSignature == 1) {
+    } else if (!signe && !enFile && signataire.niveauSignature == 1) {
         auto* signer = new SecondaryButton(
             QStringLiteral("Signer"), [this, index] { lancerDetache(_ouvrirPadSignature(index), this); },
             ligne);

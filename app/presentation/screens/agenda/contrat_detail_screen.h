@@ -54,8 +54,10 @@ private:
     // is shown and the document deleted; any other failure goes to the caller, the document kept.
     QCoro::Task<bool> enregistrerSignature(QString boutiqueId, int index, QString personneId);
     void reprendreSignaturesEnAttente();
-    // Follows the temporary documents of the pending level-1 signatories.
+    // Follows the temporary documents of the pending level-1 signatories, and the signatures queued
+    // for them.
     void suivreTemporaires();
+    void suivreFile(int index);
     QCoro::Task<> reprendreSignature(QString boutiqueId, int index, QString personneId);
 
     QCoro::Task<QByteArray> construirePdf(QString boutiqueId, AppContrat contrat);
@@ -82,6 +84,9 @@ private:
     std::optional<int> m_padDemande;
     Abonnement m_suivi;
     std::map<int, Abonnement> m_suivisTemporaires;
+    std::map<int, Abonnement> m_suivisFile;
+    // Signatories whose signature waits in the queue: signing again would queue a second one.
+    QSet<int> m_signaturesEnFile;
     QPointer<QDialog> m_dialogue;
     QVBoxLayout* m_zoneCorps = nullptr;
     QPointer<QWidget> m_corps;

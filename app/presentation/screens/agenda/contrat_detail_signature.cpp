@@ -5,6 +5,10 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/ecriture_kit.h"
 #include "app/data/local/appareil_id_service.h"
+#include "app/data/local/connexion/app_database.h"
+#include "app/data/local/connexion/app_database_provider.h"
+#include "app/data/local/daos/operations_en_attente_constantes.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/agenda/contrat_detail_screen.h"
@@ -134,6 +138,7 @@ void ContratDetailScreen::suivreTemporaires()
 {
     if (!m_boutique || !m_contrat || !m_permis.value_or(false)) {
         m_suivisTemporaires.clear();
+        m_suivisFile.clear();
         return;
     }
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
@@ -142,10 +147,12 @@ void ContratDetailScreen::suivreTemporaires()
         const AppSignataire& s = m_contrat->signataires.at(i);
         if (s.estSigne() || s.niveauSignature != 1) {
             m_suivisTemporaires.erase(i);
+            m_suivisFile.erase(i);
             continue;
         }
         if (m_suivisTemporaires.count(i))
             continue;
+        suivreFile(i);
         Abonnement& suivi = m_suivisTemporaires[i];
         suivi =
             documents
@@ -169,6 +176,37 @@ void ContratDetailScreen::suivreTemporaires()
                     },
                     [](std::exception_ptr) {});
     }
+}
+
+void ContratDetailScreen::suivreFile(int index)
+{
+    QPointer<ContratDetailScreen> moi(this);
+    m_suivisFile[index] =
+        conteneur()
+            .lire(appDatabaseProvider)
+            ->operationsEnAttenteDao()
+            .ecouterSignaturePourDocument(*m_boutique, idTemporaire(index))
+            .ecouter(
+                [moi, index](const std::optional<OperationsEnAttenteTableData>& operation) {
+                    // A row that failed for good no longer stands for the signature.
+                    const bool enFile =
+                        operation && (operation->statut == StatutOperationEnAttente::enAttente ||
+                                      operation->statut == StatutOperationEnAttente::enCours);
+                    if (!moi || moi->m_signaturesEnFile.contains(index) == enFile)
+                        return;
+                    if (enFile)
+                        moi->m_signaturesEnFile.insert(index);
+                    else
+                        moi->m_signaturesEnFile.remove(index);
+                    QMetaObject::invokeMethod(
+                        moi,
+                        [moi] {
+                            if (moi)
+                                moi->afficher();
+                        },
+                        Qt::QueuedConnection);
+                },
+                [](std::exception_ptr) {});
 }
 
 void ContratDetailScreen::reprendreSignaturesEnAttente()
