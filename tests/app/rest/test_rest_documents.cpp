@@ -11,6 +11,7 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "capture_requetes.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/values/erreur.h"
 #include "tests/backend/client_services.h"
 #include "tests/platform/attente_erreur.h"
@@ -59,6 +60,7 @@ private slots:
     void nettoyage();
     void testsDeLErreur_data();
     void testsDeLErreur();
+    void erreursDuKit();
     void formeDesRequetes();
     void lecturesContreLeBackend();
     void requeteContreLeBackend();
@@ -267,6 +269,17 @@ void TestRestDocuments::testsDeLErreur()
     QCOMPARE(e.detail(), detail);
     QCOMPARE(e.texte(), QStringLiteral("ErreurCommitRest(") + detail + QLatin1Char(')'));
     QCOMPARE(messageErreur(std::make_exception_ptr(e)), message);
+}
+
+// The kit's own failures: one to reach the backend reads as the network case, another by its kind.
+void TestRestDocuments::erreursDuKit()
+{
+    const ErreurCloud injoignable(QStringLiteral("unavailable"), QStringLiteral("m"), {}, true);
+    QCOMPARE(messageErreur(std::make_exception_ptr(injoignable)),
+             QStringLiteral("Pas de connexion : impossible d'actualiser la liste."));
+    const ErreurCloud refus(QStringLiteral("permission-denied"), QStringLiteral("m"));
+    QCOMPARE(messageErreur(std::make_exception_ptr(refus)),
+             QStringLiteral("Lecture impossible : ErreurCloud."));
 }
 
 void TestRestDocuments::formeDesRequetes()

@@ -9,6 +9,7 @@
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/nom_type_erreur.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/values/erreur.h"
 
 using Json = nlohmann::ordered_json;
@@ -132,6 +133,11 @@ QString messageErreur(std::exception_ptr erreur)
         return QStringLiteral("Lecture impossible (") + e.detail() + QStringLiteral(").");
     } catch (const ErreurValeur&) {
         return QStringLiteral("Les données reçues sont illisibles : actualisez ou contactez le support.");
+    } catch (const ErreurCloud& e) {
+        // The kit's own failure to reach the backend (its token refresh, offline).
+        if (e.estEchecReseau())
+            return QStringLiteral("Pas de connexion : impossible d'actualiser la liste.");
+        return QStringLiteral("Lecture impossible : ") + nomTypeErreur(erreur) + QStringLiteral(".");
     } catch (...) {
         return QStringLiteral("Lecture impossible : ") + nomTypeErreur(erreur) + QStringLiteral(".");
     }
