@@ -12,6 +12,12 @@ using Json = nlohmann::ordered_json;
 namespace EcrituresRejeu
 {
 
+Json suppression(const QString& chemin)
+{
+    return {
+        {"delete", QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString()}};
+}
+
 Json ecriture(const QString& chemin,
               const Carte& champs,
               Condition condition,

@@ -25,6 +25,9 @@ nlohmann::ordered_json ecriture(const QString& chemin,
                                 Condition condition,
                                 const QStringList& champsHeureServeur = {});
 
+// The deletion of a document (none there counts as done).
+nlohmann::ordered_json suppression(const QString& chemin);
+
 // Commits the writes, a refusal because a created document already exists counting as done: the
 // creations of the replay use ids derived from the queue row, so that document is the one a previous
 // send made.

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDebug>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/core/services/appel_fonction_serveur.h"
+#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/sync/date_iso.h"
 #include "app/core/sync/ecriture_signature.h"
@@ -83,6 +86,49 @@ QByteArray imageSignature(const Valeur& base64)
     return *decodee;
 }
 
+// A contract's signing document ({contrat}_sig{index}) that now holds its signature: the signatory is
+// recorded as the contract's screen records him, so that the contract is signed without anyone
+// opening it there. A refusal (signed meanwhile, by another way) leaves the signature to that screen.
+QCoro::Task<> signerContratSigne(const OperationRejouee& operation)
+{
+    static const QRegularExpression signature(QStringLiteral("^(.+)_sig(\\d)$"));
+    const Valeur& cible = operation.payload.valeur(QStringLiteral("collection_cible"));
+    const Valeur& document = operation.payload.valeur(QStringLiteral("document_id"));
+    if (!cible.estTexte() || cible.versTexte() != QStringLiteral("contrats") || !document.estTexte())
+        co_return;
+    const QRegularExpressionMatch m = signature.match(document.versTexte());
+    if (!m.hasMatch())
+        co_return;
+    const QString contratId = m.captured(1);
+    const qint64 index = m.captured(2).toLongLong();
+    const std::optional<Carte> contrat = co_await FirestoreRestLectureService::lireDocument(
+        QStringLiteral("boutiques/%1/contrats/%2").arg(operation.boutiqueId, contratId));
+    const Valeur& signataires = contrat ? contrat->valeur(QStringLiteral("signataires")) : Valeur();
+    if (!signataires.estListe() || index >= qint64(signataires.liste().size()) ||
+        !signataires.liste()[size_t(index)].estCarte())
+        co_return;
+    const Carte& signataire = signataires.liste()[size_t(index)].carte();
+    if (signataire.valeur(QStringLiteral("statut")) == Valeur(QStringLiteral("signe")))
+        co_return;
+    const Carte arguments{
+        {QStringLiteral("boutiqueId"), operation.boutiqueId},
+        {QStringLiteral("contratId"), contratId},
+        {QStringLiteral("indexSignataire"), index},
+        {QStringLiteral("personneId"), signataire.valeur(QStringLiteral("personne_id"))},
+        {QStringLiteral("appareilId"), operation.payload.valeur(QStringLiteral("appareil_id"))}};
+    try {
+        co_await CloudFunctionsRestService::call(QStringLiteral("signerContratNiveau1"), arguments);
+    } catch (const CloudFunctionRestException& e) {
+        qWarning().noquote() << QStringLiteral("Signature du contrat non enregistrée : ") + e.message();
+        co_return;
+    }
+    // Recorded: the signing document has served, as after a signing on the screen.
+    Json ecritures = Json::array();
+    ecritures.push_back(EcrituresRejeu::suppression(
+        QStringLiteral("boutiques/%1/contrats/%2").arg(operation.boutiqueId, document.versTexte())));
+    co_await FirestoreRestCommitService::valider(std::move(ecritures));
+}
+
 } // namespace
 
 namespace RejeuOperations
@@ -137,6 +183,7 @@ QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stocka
                              imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
                              dateSignature(operation.payload.valeur(QStringLiteral("horodatage"))),
                              IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("signature")));
+    co_await signerContratSigne(operation);
 }
 
 } // namespace RejeuOperations

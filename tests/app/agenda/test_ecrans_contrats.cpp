@@ -424,7 +424,7 @@ void TestEcransContrats::signatureHorsLigne()
     auto* barre = ecran->findChild<BarreMessage*>();
     QVERIFY(!barre || !barre->texte().startsWith(QStringLiteral("Erreur")));
 
-    // Signed offline on a screen closed before the replay: the next opening signs.
+    // Signed offline on a screen closed before the replay: the replay itself signs.
     semerContrat("def", Liste{signataire("employe", "e1", "Paul")});
     s.connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(!m_c->lire(estEnLigneProvider));
@@ -436,9 +436,9 @@ void TestEcransContrats::signatureHorsLigne()
     s.connectivite().signaler({TypeConnexion::Wifi});
     QTRY_VERIFY(m_c->lire(estEnLigneProvider));
     attendre(rejeu->traiterFile(m_boutique, m_uid));
-    QVERIFY(s.lireStocke(chemin("def_sig0"))->valeur("signature_url").estTexte());
+    QVERIFY(!s.lireStocke(chemin("def_sig0")));
+    QVERIFY(AppContrat::depuisFirestore("def", *s.lireStocke(chemin("def"))).signataires[0].estSigne());
     montrer(new ContratDetailScreen(*m_c, QStringLiteral("def")));
-    QTRY_VERIFY(!s.lireStocke(chemin("def_sig0")));
     QTRY_COMPARE(textes(m_ecran.get(), "statutContrat"), QStringList{"Signé"});
 }
 

@@ -419,9 +419,12 @@ void TestServeurBoutique::contratSigneHorsLigne()
     QTRY_VERIFY(!boutonSigner());
     QCOMPARE(ecran->findChild<QLabel*>(u"etatSignataire"_s)->text(),
              u"Signature en attente de synchronisation"_s);
+    // The owner goes back to the list: the replay itself has the contract signed.
+    routeur().pop();
+    QTRY_COMPARE(routeur().emplacement(), u"/contrats"_s);
 
     // Once the server answers, the queued signature is replayed: the image is uploaded and the contract
-    // records the signer.
+    // records the signer, the contract's screen closed.
     demarrerServeur();
     QTRY_VERIFY_WITH_TIMEOUT(enLigne(), delaiDetectionMs);
     const auto signe = [&] {
