@@ -1,11 +1,13 @@
 # Flags shared by every target of ours.
 add_library(talvo_config INTERFACE)
 target_compile_features(talvo_config INTERFACE cxx_std_20)
-# At -O2 GCC 12 reports maybe-uninitialized false positives inside inlined library code (std::rotate
-# over a type holding a std::optional<QString>): there it stays a warning.
+# Optimised (-O2, and the sanitizers' -O1), GCC 12 reports maybe-uninitialized false positives inside
+# inlined library code (std::rotate over a type holding a std::optional<QString>, moves of optionals):
+# there it stays a warning.
 target_compile_options(talvo_config INTERFACE
     -Wall -Wextra -Wno-missing-field-initializers
-    $<$<BOOL:${TALVO_WERROR}>:-Werror $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>>)
+    $<$<BOOL:${TALVO_WERROR}>:-Werror
+        $<$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${TALVO_SANITIZE}>>:-Wno-error=maybe-uninitialized>>)
 target_compile_definitions(talvo_config INTERFACE
     QT_STRICT_ITERATORS
     QT_NO_URL_CAST_FROM_STRING)
