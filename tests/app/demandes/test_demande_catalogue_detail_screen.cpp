@@ -194,8 +194,9 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
     if (!avis.isEmpty())
         QVERIFY2(textes.contains(avis), qPrintable(textes.join(QLatin1Char('|'))));
     QCOMPARE(textes.contains(messagePermission), !permission);
+    // The buttons read "off off off" while the permissions load too: the note shows once they have.
+    QTRY_COMPARE(visible<QPlainTextEdit>(ecran, QStringLiteral("noteInterne")) == nullptr, anonyme);
     QPlainTextEdit* note = visible<QPlainTextEdit>(ecran, QStringLiteral("noteInterne"));
-    QCOMPARE(note == nullptr, anonyme);
     QCOMPARE(visible(ecran, QStringLiteral("copierNumero")) == nullptr, anonyme);
     const bool noteModifiable = permission && !anonyme &&
                                 champs.valeur(QStringLiteral("statut")) != Valeur("convertie") &&
