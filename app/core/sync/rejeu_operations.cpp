@@ -15,9 +15,11 @@
 #include "app/core/sync/erreur_rejeu.h"
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/sync/operation_rejouee.h"
+#include "app/data/models/app_contrat.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/stockage_cloud.h"
 #include "platform/system/horloge.h"
+#include "platform/values/erreur.h"
 
 using EcrituresRejeu::Condition;
 using Json = nlohmann::ordered_json;
@@ -89,32 +91,31 @@ QByteArray imageSignature(const Valeur& base64)
 // A contract's signing document ({contrat}_sig{index}) that now holds its signature: the signatory is
 // recorded as the contract's screen records him, so that the contract is signed without anyone
 // opening it there. A refusal (signed meanwhile, by another way) leaves the signature to that screen.
-QCoro::Task<> signerContratSigne(const OperationRejouee& operation)
+QCoro::Task<> signerContratSigne(const OperationRejouee& operation,
+                                 const QString& documentId,
+                                 const QString& cheminSignature)
 {
     static const QRegularExpression signature(QStringLiteral("^(.+)_sig(\\d)$"));
-    const Valeur& cible = operation.payload.valeur(QStringLiteral("collection_cible"));
-    const Valeur& document = operation.payload.valeur(QStringLiteral("document_id"));
-    if (!cible.estTexte() || cible.versTexte() != QStringLiteral("contrats") || !document.estTexte())
-        co_return;
-    const QRegularExpressionMatch m = signature.match(document.versTexte());
+    const QRegularExpressionMatch m = signature.match(documentId);
     if (!m.hasMatch())
         co_return;
     const QString contratId = m.captured(1);
-    const qint64 index = m.captured(2).toLongLong();
-    const std::optional<Carte> contrat = co_await FirestoreRestLectureService::lireDocument(
+    const qsizetype index = m.captured(2).toLongLong();
+    const std::optional<Carte> lu = co_await FirestoreRestLectureService::lireDocument(
         QStringLiteral("boutiques/%1/contrats/%2").arg(operation.boutiqueId, contratId));
-    const Valeur& signataires = contrat ? contrat->valeur(QStringLiteral("signataires")) : Valeur();
-    if (!signataires.estListe() || index >= qint64(signataires.liste().size()) ||
-        !signataires.liste()[size_t(index)].estCarte())
-        co_return;
-    const Carte& signataire = signataires.liste()[size_t(index)].carte();
-    if (signataire.valeur(QStringLiteral("statut")) == Valeur(QStringLiteral("signe")))
+    std::optional<AppSignataire> signataire;
+    try {
+        if (lu)
+            signataire = AppContrat::depuisFirestore(contratId, *lu).signataires.value(index);
+    } catch (const ErreurValeur&) {
+    }
+    if (!signataire || signataire->estSigne())
         co_return;
     const Carte arguments{
         {QStringLiteral("boutiqueId"), operation.boutiqueId},
         {QStringLiteral("contratId"), contratId},
-        {QStringLiteral("indexSignataire"), index},
-        {QStringLiteral("personneId"), signataire.valeur(QStringLiteral("personne_id"))},
+        {QStringLiteral("indexSignataire"), qint64(index)},
+        {QStringLiteral("personneId"), signataire->personneId},
         {QStringLiteral("appareilId"), operation.payload.valeur(QStringLiteral("appareil_id"))}};
     try {
         co_await CloudFunctionsRestService::call(QStringLiteral("signerContratNiveau1"), arguments);
@@ -124,8 +125,7 @@ QCoro::Task<> signerContratSigne(const OperationRejouee& operation)
     }
     // Recorded: the signing document has served, as after a signing on the screen.
     Json ecritures = Json::array();
-    ecritures.push_back(EcrituresRejeu::suppression(
-        QStringLiteral("boutiques/%1/contrats/%2").arg(operation.boutiqueId, document.versTexte())));
+    ecritures.push_back(EcrituresRejeu::suppression(cheminSignature));
     co_await FirestoreRestCommitService::valider(std::move(ecritures));
 }
 
@@ -167,10 +167,12 @@ QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation, const Horl
 
 QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage, const Horloge& horloge)
 {
-    const QString document =
-        QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
-        IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("collection_cible")) +
-        QLatin1Char('/') + IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("document_id"));
+    const QString collection =
+        IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("collection_cible"));
+    const QString documentId =
+        IdentifiantsRejeu::segmentChemin(operation.payload, QStringLiteral("document_id"));
+    const QString document = QStringLiteral("boutiques/") + operation.boutiqueId + QLatin1Char('/') +
+                             collection + QLatin1Char('/') + documentId;
     for (int attentes = 0;; ++attentes) {
         const std::optional<Carte> present = co_await FirestoreRestLectureService::lireDocument(document);
         if (present)
@@ -183,7 +185,8 @@ QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stocka
                              imageSignature(operation.payload.valeur(QStringLiteral("image_base64"))),
                              dateSignature(operation.payload.valeur(QStringLiteral("horodatage"))),
                              IdentifiantsRejeu::entetes(operation.idOperation, QStringLiteral("signature")));
-    co_await signerContratSigne(operation);
+    if (collection == QStringLiteral("contrats"))
+        co_await signerContratSigne(operation, documentId, document);
 }
 
 } // namespace RejeuOperations

@@ -37,6 +37,16 @@ QString refus(SessionBackend& s, const Carte& donnees)
     }
 }
 
+// An owner's shop on the real backend, with the contracts' repository.
+struct BoutiqueContrats {
+    EnvironnementBoutique env;
+    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
+    SessionBackend& s = env.session();
+    const QString uid = s.kit().auth().utilisateurActuel()->uid;
+    ContratRepository depot{s.kit().documents()};
+    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+};
+
 } // namespace
 
 // Contracts: the records, the older single-signature form and the repository on the real backend.
@@ -84,12 +94,8 @@ void TestContrats::lecture()
 
 void TestContrats::creation()
 {
-    EnvironnementBoutique env;
-    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
-    SessionBackend& s = env.session();
-    const QString uid = s.kit().auth().utilisateurActuel()->uid;
-    ContratRepository depot(s.kit().documents());
-    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    BoutiqueContrats f;
+    auto& [env, boutique, s, uid, depot, racine] = f;
 
     // 0 or 5 signatories: refused before any write.
     const QList<AppSignataire> cinq(5, signataire("client", "c1"));
@@ -178,12 +184,8 @@ void TestContrats::creation()
 
 void TestContrats::flux()
 {
-    EnvironnementBoutique env;
-    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
-    SessionBackend& s = env.session();
-    const QString uid = s.kit().auth().utilisateurActuel()->uid;
-    ContratRepository depot(s.kit().documents());
-    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    BoutiqueContrats f;
+    auto& [env, boutique, s, uid, depot, racine] = f;
 
     QList<QList<AppContrat>> tous;
     QList<QList<AppContrat>> duClient;
@@ -222,12 +224,8 @@ void TestContrats::flux()
 
 void TestContrats::signatureNiveau1()
 {
-    EnvironnementBoutique env;
-    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
-    SessionBackend& s = env.session();
-    const QString uid = s.kit().auth().utilisateurActuel()->uid;
-    ContratRepository depot(s.kit().documents());
-    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    BoutiqueContrats f;
+    auto& [env, boutique, s, uid, depot, racine] = f;
     const QString id = attendre(depot.creerContrat(
         uid, boutique, "Texte", "Bail", std::nullopt,
         {signataire("client", "c1"), signataire("employe", uid), signataire("client", "c2", 2)}));
@@ -288,12 +286,8 @@ void TestContrats::signatureNiveau1()
 // offline), unless that time lies before the contract or ahead of the backend's clock.
 void TestContrats::dateDeSignature()
 {
-    EnvironnementBoutique env;
-    const QString boutique = env.nouveauProprietaire(QStringLiteral("Salon"));
-    SessionBackend& s = env.session();
-    const QString uid = s.kit().auth().utilisateurActuel()->uid;
-    ContratRepository depot(s.kit().documents());
-    const QString racine = QStringLiteral("boutiques/%1/contrats/").arg(boutique);
+    BoutiqueContrats f;
+    auto& [env, boutique, s, uid, depot, racine] = f;
     const auto signerA = [&](const std::optional<qint64>& decalageMs) {
         const QString id = attendre(
             depot.creerContrat(uid, boutique, "Texte", "Bail", std::nullopt, {signataire("client", "c1")}));
