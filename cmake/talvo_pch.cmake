@@ -33,7 +33,15 @@ target_link_libraries(talvo_pch_tests PRIVATE talvo_config talvo_tests_qt QCoro6
 target_precompile_headers(talvo_pch_tests PRIVATE ${TALVO_PCH_ENTETES} <QtTest/QTest> <QtTest/QSignalSpy>
     <QtCore/QTemporaryDir>)
 
+# The precompiled header of pch (talvo_pch or talvo_pch_tests) for a target of ours. The header is none
+# of moc's business: it declares no class of ours, and moc would read all it includes once a target.
+function(talvo_reutiliser_pch target pch)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    set_source_files_properties(${PROJECT_BINARY_DIR}/CMakeFiles/${pch}.dir/cmake_pch.hxx
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOMOC ON)
+endfunction()
+
 # The libraries' precompiled header for a library target of ours.
 function(talvo_pch target)
-    target_precompile_headers(${target} REUSE_FROM talvo_pch)
+    talvo_reutiliser_pch(${target} talvo_pch)
 endfunction()

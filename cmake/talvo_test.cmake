@@ -49,7 +49,7 @@ function(talvo_programme_test programme sources libs regroupe)
     set_target_properties(${programme} PROPERTIES TALVO_PROGRAMME_TEST ON TALVO_TEST_O1 ON UNITY_BUILD ON UNITY_BUILD_MODE BATCH
         UNITY_BUILD_BATCH_SIZE 0)
     target_link_libraries(${programme} PRIVATE talvo_config talvo_tests_qt ${libs})
-    target_precompile_headers(${programme} REUSE_FROM talvo_pch_tests)
+    talvo_reutiliser_pch(${programme} talvo_pch_tests)
     # The moc output of a test is included by its source: its moc file is nearly always empty, and
     # loading the precompiled header would be most of its compile time.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${programme}_autogen/mocs_compilation.cpp

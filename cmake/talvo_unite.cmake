@@ -28,12 +28,45 @@ function(talvo_nom_ligne ligne sortie)
         string(MAKE_C_IDENTIFIER "${ligne}" nom)
     elseif(ligne MATCHES "^(struct|class|union|enum class|enum struct|enum) +([A-Za-z_][A-Za-z0-9_]*)")
         set(nom ${CMAKE_MATCH_2})
-    elseif(ligne MATCHES "^[^(=]*[^A-Za-z0-9_(:~.>=]([A-Za-z_][A-Za-z0-9_]*)\\(")
-        set(nom ${CMAKE_MATCH_1})
-    elseif(ligne MATCHES "^[^(=;{]*[^A-Za-z0-9_(:~.>]([A-Za-z_][A-Za-z0-9_]*) *(=|{|\\[|;)")
-        set(nom ${CMAKE_MATCH_1})
+    else()
+        # Template arguments of the declared type name nothing ("std::function<QString(int)> f(...)").
+        set(sansArguments "${ligne}")
+        foreach(passe RANGE 3)
+            string(REGEX REPLACE "<[^<>;{}=]*>" "" sansArguments "${sansArguments}")
+        endforeach()
+        if(sansArguments MATCHES "^[^(=]*[^A-Za-z0-9_(:~.>=]operator *[^A-Za-z0-9_ ]")
+            # An operator overloads for its own types: "operator" as its name, which the caller keeps
+            # for a file-local one only.
+            set(nom operator)
+        elseif(sansArguments MATCHES "^[^(=]*[^A-Za-z0-9_(:~.>=]([A-Za-z_][A-Za-z0-9_]*)\\(")
+            set(nom ${CMAKE_MATCH_1})
+        elseif(sansArguments MATCHES "^[^(=;{]*[^A-Za-z0-9_(:~.>]([A-Za-z_][A-Za-z0-9_]*) *(=|{|\\[|;)")
+            set(nom ${CMAKE_MATCH_1})
+        endif()
     endif()
     set(${sortie} "${nom}" PARENT_SCOPE)
+endfunction()
+
+# The lines of a header that start in the first column outside its named namespaces: what it declares
+# there is only reached qualified (a using-directive makes a file compile alone). A namespace closes at
+# its "} // namespace" line, or at the first "}" of a short one (no comment, a line or two).
+function(talvo_lignes_hors_namespaces entete sortie)
+    file(STRINGS ${entete} lignes ENCODING UTF-8 REGEX "^[A-Za-z_[}]")
+    set(gardees)
+    set(profondeur 0)
+    set(depuis 0)
+    foreach(ligne IN LISTS lignes)
+        math(EXPR depuis "${depuis} + 1")
+        if(ligne MATCHES "^namespace [A-Za-z_][A-Za-z0-9_:]*$")
+            math(EXPR profondeur "${profondeur} + 1")
+            set(depuis 0)
+        elseif(profondeur GREATER 0 AND (ligne MATCHES "^} // namespace [A-Za-z_]" OR (ligne STREQUAL "}" AND depuis LESS 4)))
+            math(EXPR profondeur "${profondeur} - 1")
+        elseif(profondeur EQUAL 0)
+            list(APPEND gardees "${ligne}")
+        endif()
+    endforeach()
+    set(${sortie} "${gardees}" PARENT_SCOPE)
 endfunction()
 
 # The names the headers of the tree declare at file scope, each as a variable talvo_public_<name>;
@@ -43,7 +76,7 @@ macro(talvo_noms_publics)
         "${PROJECT_SOURCE_DIR}/backend/*.h" "${PROJECT_SOURCE_DIR}/host/*.h" "${PROJECT_SOURCE_DIR}/tests/*.h")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${talvo_entetes})
     foreach(talvo_entete IN LISTS talvo_entetes)
-        file(STRINGS ${talvo_entete} talvo_lignes ENCODING UTF-8 REGEX "^[A-Za-z_[]")
+        talvo_lignes_hors_namespaces(${talvo_entete} talvo_lignes)
         foreach(talvo_ligne IN LISTS talvo_lignes)
             talvo_nom_ligne("${talvo_ligne}" talvo_nom)
             if(talvo_nom MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
@@ -94,7 +127,7 @@ function(talvo_resume_entete entete sortieAppels sortieDeclares)
         list(REMOVE_DUPLICATES appels)
         talvo_garder_publics("${appels}" appels)
         set(declares)
-        file(STRINGS ${entete} lignes ENCODING UTF-8 REGEX "^[A-Za-z_[]")
+        talvo_lignes_hors_namespaces(${entete} lignes)
         foreach(ligne IN LISTS lignes)
             talvo_nom_ligne("${ligne}" nom)
             if(nom MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
@@ -142,6 +175,9 @@ function(talvo_noms_fichier source sortieNoms sortieAppels sortieDeclares)
         set(local FALSE)
         if(anonyme OR ligne MATCHES "^static ")
             set(local TRUE)
+        endif()
+        if(nom STREQUAL "operator" AND NOT local)
+            continue()
         endif()
         # A type or alias of the file's own named like a header's name would clash with that header,
         # or make its uses ambiguous, wherever a former file of the batch includes it.
@@ -237,12 +273,13 @@ macro(talvo_lot_ajouter lot nomsAjoutes appelsAjoutes declaresAjoutes)
 endmacro()
 
 # Whether a file with these names, calls and declarations may join the batch, after its files: no
-# name defined there already, save an alias defined alike; no call of the batch's helpers named like
-# a header's name; and no helper of its own so named that a header of the batch declares (unless the
-# file includes that header too).
+# name defined there already, save an alias defined alike; no call of a header's function that one of
+# the batch's helpers, so named, would answer (a call the file's headers declare: any other call of the
+# name is of a member, since the file compiles alone); and no helper of its own so named that a header
+# of the batch declares (unless the file includes that header too).
 function(talvo_lot_libre lot noms appels declares sortie)
     foreach(risque IN LISTS risques_${lot})
-        if(risque IN_LIST appels)
+        if(risque IN_LIST appels AND risque IN_LIST declares)
             set(${sortie} FALSE PARENT_SCOPE)
             return()
         endif()

@@ -10,22 +10,13 @@
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 #include "tests/support/cas_ht_vente.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-essai");
-const QString boutique = QStringLiteral("boutiques/b1");
 const QString jour = QStringLiteral("/agregats_journaliers/2024-03-05");
-
-Ecriture definir(const QString& chemin, Carte champs)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = std::move(champs);
-    return e;
-}
 
 Horodatage le5Mars(int heure, int minute = 0)
 {

@@ -5,21 +5,12 @@
 #include "backend/store/magasin_documents.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-essai");
-const QString boutique = QStringLiteral("boutiques/b1");
 const Horodatage creation = Horodatage::depuisMillisecondes(1750000000000);
-
-Ecriture definir(const QString& chemin, Carte champs)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = std::move(champs);
-    return e;
-}
 
 Carte ligne(const char* article, Valeur theorique, Valeur comptee, Liste lots = {})
 {

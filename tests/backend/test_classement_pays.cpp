@@ -2,6 +2,8 @@
 
 #include "backend/functions/classement_pays.h"
 
+using namespace Qt::StringLiterals;
+
 // How the country-code migration classifies one stored country.
 class TestClassementPays final : public QObject
 {
@@ -18,25 +20,27 @@ void TestClassementPays::classement_data()
     QTest::addColumn<std::optional<QString>>("pays");
     QTest::addColumn<ClassePays>("classe");
     QTest::addColumn<QString>("code");
-    const auto texte = [](const char16_t* t) { return std::optional<QString>(QString::fromUtf16(t)); };
-    QTest::newRow("déjà codé") << QStringLiteral("GA") << texte(u"Atlantide") << ClassePays::dejaConverti
+    // Literals of known length: Qt reads the length of a zero-terminated UTF-16 text in aligned words,
+    // and crashes on an empty u"" that the linker placed at an odd address.
+    const auto texte = [](const QString& t) { return std::optional<QString>(t); };
+    QTest::newRow("déjà codé") << QStringLiteral("GA") << texte(u"Atlantide"_s) << ClassePays::dejaConverti
                                << QString();
     QTest::newRow("table officielle")
-        << QString() << texte(u"Cameroun") << ClassePays::converti << QStringLiteral("CM");
+        << QString() << texte(u"Cameroun"_s) << ClassePays::converti << QStringLiteral("CM");
     QTest::newRow("majuscules et apostrophe courbe")
-        << QString() << texte(u"CÔTE D’IVOIRE") << ClassePays::converti << QStringLiteral("CI");
-    QTest::newRow("correction RDC") << QString() << texte(u" rdc ") << ClassePays::corrige
+        << QString() << texte(u"CÔTE D’IVOIRE"_s) << ClassePays::converti << QStringLiteral("CI");
+    QTest::newRow("correction RDC") << QString() << texte(u" rdc "_s) << ClassePays::corrige
                                     << QStringLiteral("CD");
     QTest::newRow("correction Congo Kinshasa")
-        << QString() << texte(u"Congo-Kinshasa") << ClassePays::corrige << QStringLiteral("CD");
+        << QString() << texte(u"Congo-Kinshasa"_s) << ClassePays::corrige << QStringLiteral("CD");
     QTest::newRow("correction Centrafrique")
-        << QString() << texte(u"Centrafrique") << ClassePays::corrige << QStringLiteral("CF");
+        << QString() << texte(u"Centrafrique"_s) << ClassePays::corrige << QStringLiteral("CF");
     QTest::newRow("correction Ivory Coast")
-        << QString() << texte(u"Ivory Coast") << ClassePays::corrige << QStringLiteral("CI");
-    QTest::newRow("vide") << QString() << texte(u"  ") << ClassePays::corrige << QStringLiteral("CM");
-    QTest::newRow("absent") << QString() << texte(u"") << ClassePays::corrige << QStringLiteral("CM");
-    QTest::newRow("ambigu") << QString() << texte(u"congo") << ClassePays::ambigu << QString();
-    QTest::newRow("inconnu") << QString() << texte(u"Atlantide") << ClassePays::inconnu << QString();
+        << QString() << texte(u"Ivory Coast"_s) << ClassePays::corrige << QStringLiteral("CI");
+    QTest::newRow("vide") << QString() << texte(u"  "_s) << ClassePays::corrige << QStringLiteral("CM");
+    QTest::newRow("absent") << QString() << texte(u""_s) << ClassePays::corrige << QStringLiteral("CM");
+    QTest::newRow("ambigu") << QString() << texte(u"congo"_s) << ClassePays::ambigu << QString();
+    QTest::newRow("inconnu") << QString() << texte(u"Atlantide"_s) << ClassePays::inconnu << QString();
     QTest::newRow("pas un texte") << QString() << std::optional<QString>() << ClassePays::inconnu
                                   << QString();
 }

@@ -6,10 +6,10 @@
 #include "client_services.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-const QString projet = QStringLiteral("talvo-dev");
 
 // A job as the application creates it (the server's times already applied).
 Carte nouvelle(const QString& auteur)

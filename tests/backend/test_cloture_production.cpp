@@ -4,11 +4,7 @@
 #include "backend/serveur_backend.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
-
-namespace
-{
-const QString projet = QStringLiteral("talvo-dev");
-} // namespace
+#include "tests/backend/ecritures_essai.h"
 
 // cloturerProduction over HTTP against the real backend: shop b1, article p1 holding 50 at A with a PRP
 // of 100, run r1 with expenses of 6000 and 4000 linked to it (and others that are not).

@@ -6,21 +6,12 @@
 #include "backend/triggers/fiches_nouvelle_boutique.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-essai");
-
-Ecriture definir(const QString& chemin, Carte champs)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = std::move(champs);
-    return e;
-}
-
-Carte boutique(const char* nom = "Épicerie")
+Carte ficheBoutique(const char* nom = "Épicerie")
 {
     return Carte{{"nom", nom}, {"proprietaire_uid", "u1"}, {"membres_ids", Liste{}}};
 }
@@ -86,7 +77,7 @@ void TestDeclencheursBoutique::verifierUneFicheDeChaque(const QString& boutiqueI
 
 void TestDeclencheursBoutique::nouvelleBoutiqueRecoitSesDeuxFiches()
 {
-    m_serveur->magasin().valider(projet, {definir("boutiques/b1", boutique())});
+    m_serveur->magasin().valider(projet, {definir("boutiques/b1", ficheBoutique())});
     verifierUneFicheDeChaque("b1");
 
     const Carte f = fiches("b1", "fournisseurs").first().champs;
@@ -114,11 +105,11 @@ void TestDeclencheursBoutique::nouvelleBoutiqueRecoitSesDeuxFiches()
 
 void TestDeclencheursBoutique::boutiqueReecriteNeRecreeRien()
 {
-    m_serveur->magasin().valider(projet, {definir("boutiques/b1", boutique())});
-    m_serveur->magasin().valider(projet, {definir("boutiques/b1", boutique("Épicerie du port"))});
+    m_serveur->magasin().valider(projet, {definir("boutiques/b1", ficheBoutique())});
+    m_serveur->magasin().valider(projet, {definir("boutiques/b1", ficheBoutique("Épicerie du port"))});
     // Files that are not shops (a nested document, another top collection) make nothing.
     m_serveur->magasin().valider(projet, {definir("boutiques/b1/clients/c9", Carte{{"nom", "Awa"}}),
-                                          definir("utilisateurs/b2", boutique())});
+                                          definir("utilisateurs/b2", ficheBoutique())});
     QCOMPARE(fiches("b1", "fournisseurs").size(), 1);
     QCOMPARE(fiches("b1", "clients").size(), 2);
     QVERIFY(fiches("b2", "clients").isEmpty());
@@ -133,7 +124,7 @@ void TestDeclencheursBoutique::travailReprisApresArret()
         o.fichier = ServeurBackend::fichierDocuments(m_dossier->path());
         MagasinDocuments magasin(o);
         magasin.definirSelecteurDeclencheurs(declencheurFichesNouvelleBoutique().concerne);
-        magasin.valider(projet, {definir("boutiques/b1", boutique())});
+        magasin.valider(projet, {definir("boutiques/b1", ficheBoutique())});
         QVERIFY(magasin.premierDeclencheur());
     }
     demarrer();

@@ -8,13 +8,7 @@
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "client_services.h"
-
-namespace
-{
-
-const QString projet = QStringLiteral("talvo-dev");
-
-} // namespace
+#include "tests/backend/ecritures_essai.h"
 
 // The shop owner's functions over HTTP against the real backend, and the seeding of the reference
 // collections (directly and through the admin command).

@@ -6,11 +6,11 @@
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"
 #include "client_services.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-dev");
 const QString boutiqueA = QStringLiteral("boutique-a");
 const QString boutiqueB = QStringLiteral("boutique-b");
 

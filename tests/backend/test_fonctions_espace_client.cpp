@@ -8,11 +8,11 @@
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-dev");
 const QByteArray png("\x89PNG\r\n\x1a\nsignature", 17);
 
 Carte entree(const QString& boutique, const QString& client)

@@ -4,12 +4,10 @@
 #include "backend/serveur_backend.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString projet = QStringLiteral("talvo-dev");
-const QString boutique = QStringLiteral("boutiques/b1");
 
 Carte mouvement(const char* source, const char* destination, Valeur montant = 5000)
 {

@@ -7,12 +7,12 @@
 #include "backend/serveur_backend.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
 
-const QString projet = QStringLiteral("talvo-dev");
-const QString boutique = QStringLiteral("b1");
+const QString idBoutique = QStringLiteral("b1");
 
 Carte sansHorodatage(Carte c)
 {
@@ -157,7 +157,7 @@ Carte TestFonctionsStock::entree(const QString& articleId,
                                  const Valeur& quantite,
                                  const QString& emplacement) const
 {
-    return {{QStringLiteral("boutiqueId"), boutique},
+    return {{QStringLiteral("boutiqueId"), idBoutique},
             {QStringLiteral("articleId"), articleId},
             {QStringLiteral("quantite"), quantite},
             {QStringLiteral("emplacementId"), emplacement},
@@ -417,7 +417,7 @@ void TestFonctionsStock::sortieParEmplacementEtLot()
                                   {QStringLiteral("quantite"), 3},
                                   {QStringLiteral("date_expiration"), nullptr}}};
     const Carte sortie{
-        {QStringLiteral("boutiqueId"), boutique},        {QStringLiteral("articleId"), article},
+        {QStringLiteral("boutiqueId"), idBoutique},      {QStringLiteral("articleId"), article},
         {QStringLiteral("motif"), "peremption"},         {QStringLiteral("notes"), "cartons abîmés"},
         {QStringLiteral("appareilId"), "appareil-test"}, {QStringLiteral("repartition"), repartition}};
     const auto r = appeler(QStringLiteral("enregistrerSortieStock"), sortie, jeton);
@@ -487,7 +487,7 @@ void TestFonctionsStock::transfert()
     const QString article = articleApprovisionne();
     QVERIFY(!article.isEmpty());
     const Carte transfert{
-        {QStringLiteral("boutiqueId"), boutique},       {QStringLiteral("articleId"), article},
+        {QStringLiteral("boutiqueId"), idBoutique},     {QStringLiteral("articleId"), article},
         {QStringLiteral("emplacementSourceId"), "A"},   {QStringLiteral("emplacementDestId"), "B"},
         {QStringLiteral("quantite"), quantite},         {QStringLiteral("numLot"), numLot},
         {QStringLiteral("appareilId"), "appareil-test"}};
@@ -724,7 +724,7 @@ void TestFonctionsStock::droits()
                             prix == QLatin1String("prixAchatOverride") ? Valeur(0) : Valeur("fournisseur-1"));
     } else if (fonction == QLatin1String("enregistrerSortieStock")) {
         donnees = {
-            {QStringLiteral("boutiqueId"), boutique},
+            {QStringLiteral("boutiqueId"), idBoutique},
             {QStringLiteral("articleId"), article},
             {QStringLiteral("motif"), "casse"},
             {QStringLiteral("notes"), nullptr},
@@ -734,7 +734,7 @@ void TestFonctionsStock::droits()
                                                         {QStringLiteral("quantite"), 1},
                                                         {QStringLiteral("date_expiration"), nullptr}}}}};
     } else {
-        donnees = {{QStringLiteral("boutiqueId"), boutique},
+        donnees = {{QStringLiteral("boutiqueId"), idBoutique},
                    {QStringLiteral("articleId"), article},
                    {QStringLiteral("emplacementSourceId"), "A"},
                    {QStringLiteral("emplacementDestId"), "B"},

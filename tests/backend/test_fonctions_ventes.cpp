@@ -8,11 +8,10 @@
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString projet = QStringLiteral("talvo-dev");
 
 QByteArray corpsAppel(const QString& boutiqueId)
 {

@@ -6,10 +6,10 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-const QString projet = QStringLiteral("talvo-dev");
 
 const Carte permissionsProposees{{"ventes", Carte{{"creer_vente", true}, {"annuler_vente", false}}},
                                  {"stock", Carte{{"voir_stock", false}}},

@@ -4,10 +4,10 @@
 #include "backend/serveur_backend.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-const QString projet = QStringLiteral("talvo-dev");
 }
 
 // resoudreNomsCollaborateurs over HTTP against the real backend.

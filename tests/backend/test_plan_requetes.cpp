@@ -17,6 +17,7 @@
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/sqlite/requete_sqlite.h"
 #include "platform/values/comparaison.h"
+#include "tests/backend/ecritures_essai.h"
 
 // The SQL plan of queries against the engine's own evaluation of every document: the index keys sort
 // as comparerValeurs does, and on generated collections (mixed types in the ordered field, missing
@@ -51,8 +52,6 @@ private:
 
 namespace
 {
-
-const QString projet = QStringLiteral("plan");
 
 QString nomComplet(const QString& chemin)
 {

@@ -9,20 +9,10 @@
 #include "backend/triggers/receptions_fournisseurs.h"
 #include "backend/triggers/repartiteur_declencheurs.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString projet = QStringLiteral("talvo-essai");
-const QString boutique = QStringLiteral("boutiques/b1");
-
-Ecriture definir(const QString& chemin, Carte champs)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = std::move(champs);
-    return e;
-}
 
 Carte article(Valeur prp, Valeur prixVente, const char* type = "physique")
 {

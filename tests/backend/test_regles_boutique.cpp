@@ -7,11 +7,10 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 #include "platform/values/json_rest.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString projet = QStringLiteral("talvo-dev");
 
 // One write of a commit: fields merged into the document (none: deleted), then increments.
 struct EcritureTest {

@@ -6,20 +6,10 @@
 #include "backend/store/magasin_documents.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString projet = QStringLiteral("talvo-essai");
-const QString boutique = QStringLiteral("boutiques/b1");
-
-Ecriture definir(const QString& chemin, Carte champs)
-{
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = std::move(champs);
-    return e;
-}
 
 // L12 holds 5 and 3 are outside lots at E3.
 Carte stock()

@@ -8,11 +8,10 @@
 #include "platform/values/horodatage.h"
 #include "platform/values/texte_json_rest.h"
 #include "platform/values/valeur.h"
+#include "tests/backend/ecritures_essai.h"
 
 namespace
 {
-
-const QString boutique = QStringLiteral("boutiques/b1");
 
 Json champs(const Carte& c)
 {

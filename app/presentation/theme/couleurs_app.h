@@ -9,6 +9,7 @@ namespace CouleursApp
 inline constexpr QRgb primaire = 0xFF1E3A8A;     // primary, app bar, focused field border
 inline constexpr QRgb secondaire = 0xFF2563EB;   // secondary, outlined button
 inline constexpr QRgb erreur = 0xFFDC2626;       // error, field in error
+inline constexpr QRgb succes = 0xFF16A34A;       // success, validated or paid state
 inline constexpr QRgb fond = 0xFFF3F4F6;         // page background, resting field border, disabled fill
 inline constexpr QRgb surface = 0xFFFFFFFF;      // surface, field fill, app bar text
 inline constexpr QRgb texte = 0xFF111827;        // text of the named styles

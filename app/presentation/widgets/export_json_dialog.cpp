@@ -27,7 +27,6 @@ namespace
 {
 
 constexpr qsizetype longueurApercu = 1500;
-constexpr QRgb vert = 0xFF16A34A;
 
 bool estActif(const Carte& element)
 {
@@ -218,8 +217,8 @@ void DialogueExportJson::afficher()
     m_copier->setEnabled(!choisis.isEmpty());
     m_texteMessage->setVisible(m_message.has_value());
     m_texteMessage->setText(m_message.value_or(QString()));
-    appliquerStyleTexte(m_texteMessage, AppTextStyles::texteLeger().avecCouleur(
-                                            QColor(m_messageErreur ? CouleursApp::erreur : vert)));
+    appliquerStyleTexte(m_texteMessage, AppTextStyles::texteLeger().avecCouleur(QColor(
+                                            m_messageErreur ? CouleursApp::erreur : CouleursApp::succes)));
 }
 
 QCoro::Task<> ouvrirDialogueExportJson(QWidget* contexte,

@@ -22,7 +22,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 QLabel* texte(const QString& contenu, const QString& nom, const StyleTexte& style, QWidget* parent)
 {
@@ -206,8 +205,9 @@ QWidget* DetteFournisseurScreen::corpsDette(Lecteur& l,
                                        detail += QLatin1Char('\n') + *r.notes;
                                    return carteLigne(
                                        QStringLiteral("carteRemboursement"),
-                                       texteMontantArrondi(MontantMineur(r.montantEnc, decimales)), vert,
-                                       detail, r.date ? texteDateCourte(*r.date) : QString(), parent);
+                                       texteMontantArrondi(MontantMineur(r.montantEnc, decimales)),
+                                       CouleursApp::succes, detail,
+                                       r.date ? texteDateCourte(*r.date) : QString(), parent);
                                },
                                corps),
                            1);

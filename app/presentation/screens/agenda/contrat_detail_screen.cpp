@@ -32,7 +32,6 @@ namespace
 {
 
 const QString module = QStringLiteral("services_rdv");
-constexpr QRgb vert = 0xFF16A34A;
 
 QLabel* puce(const QString& texte, QRgb teinte, QWidget* parent)
 {
@@ -161,7 +160,7 @@ QWidget* ContratDetailScreen::ligneSignataire(const AppSignataire& signataire, i
     const bool signe = signataire.estSigne();
     auto* icone = new QLabel(ligne);
     icone->setPixmap(iconeApp(signataire.estClient() ? QStringLiteral("personne") : QStringLiteral("groupe"),
-                              signe ? QColor::fromRgba(vert) : QColor(CouleursApp::primaire))
+                              signe ? QColor::fromRgba(CouleursApp::succes) : QColor(CouleursApp::primaire))
                          .pixmap(24, 24));
     rangee->addWidget(icone);
     auto* textes = new QVBoxLayout;

@@ -31,8 +31,6 @@
 namespace
 {
 
-constexpr QRgb vertSucces = 0xFF16A34A;
-
 QLabel* titre(const QString& texte, QWidget* parent)
 {
     auto* l = new QLabel(texte, parent);
@@ -139,7 +137,7 @@ ClientCreerCompteScreen::ClientCreerCompteScreen(Conteneur& conteneur, QWidget* 
     QFont grande = coche->font();
     grande.setPointSizeF(grande.pointSizeF() * 5);
     coche->setFont(grande);
-    coche->setStyleSheet(QStringLiteral("color:%1;").arg(CouleursApp::nomCss(vertSucces)));
+    coche->setStyleSheet(QStringLiteral("color:%1;").arg(CouleursApp::nomCss(CouleursApp::succes)));
     termine->addWidget(coche, 0, Qt::AlignCenter);
     termine->addWidget(new QLabel(QStringLiteral("Compte créé avec succès !"), pile), 0, Qt::AlignCenter);
 

@@ -36,7 +36,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 QLabel* texte(const QString& contenu, const QString& nom, const StyleTexte& style, QWidget* parent)
 {
@@ -244,7 +243,7 @@ QWidget* CreanceDetailScreen::sectionHistorique(Lecteur& l,
         auto* disposition = new QHBoxLayout(ligne);
         auto* textes = new QVBoxLayout;
         textes->addWidget(texteColore(texteMontantArrondi(MontantMineur(r.montantEnc, m_decimales)),
-                                      QStringLiteral("montantRemboursement"), vert, ligne));
+                                      QStringLiteral("montantRemboursement"), CouleursApp::succes, ligne));
         textes->addWidget(texte(libelleModeRemboursementDette(r.mode), QStringLiteral("modeRemboursement"),
                                 AppTextStyles::texteLeger(), ligne));
         if (r.notes)

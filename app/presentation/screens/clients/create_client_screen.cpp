@@ -54,7 +54,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb gris = 0xFF374151;
 
 AppTextField* champ(const QString& nom,
@@ -375,11 +374,12 @@ QWidget* CreateClientScreen::sectionAvoirs(const QString& boutiqueId)
                                     QStringLiteral("montantAvoir"),
                                     AppTextStyles::texteCourant().avecGraisse(QFont::Medium), ligne));
             QLabel* sous = texte(etat, QStringLiteral("etatAvoir"), AppTextStyles::texteLeger(), ligne);
-            sous->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(dispo ? vert : gris).name()));
+            sous->setStyleSheet(
+                QStringLiteral("color: %1;").arg(QColor(dispo ? CouleursApp::succes : gris).name()));
             textes->addWidget(sous);
             disposition->addLayout(textes, 1);
             disposition->addWidget(
-                pastilleCarte(etat, QStringLiteral("badgeAvoir"), dispo ? vert : gris, ligne));
+                pastilleCarte(etat, QStringLiteral("badgeAvoir"), dispo ? CouleursApp::succes : gris, ligne));
             colonne->addWidget(ligne);
         }
     };

@@ -32,7 +32,6 @@ namespace
 
 enum Page { chargement, erreur, vide, liste };
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb ambre = 0xFFD97706;
 constexpr QRgb bleu = 0xFF2563EB;
 
@@ -50,7 +49,7 @@ QString libelleStatut(const QString& statut)
 QRgb couleurStatut(const QString& statut)
 {
     if (statut == QLatin1String("realise"))
-        return vert;
+        return CouleursApp::succes;
     if (statut == QLatin1String("annule") || statut == QLatin1String("no_show"))
         return CouleursApp::erreur;
     if (statut == QLatin1String("en_cours"))

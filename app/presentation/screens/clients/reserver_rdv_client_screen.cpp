@@ -33,7 +33,6 @@ enum Page { chargement, erreurChargement, formulaire };
 
 constexpr int joursReservables = 60;
 constexpr qint64 dureeMin = 30;
-constexpr QRgb vert = 0xFF16A34A;
 const QString titrePage = QStringLiteral("Réserver un rendez-vous");
 
 const Liste& listeExigee(const Carte& carte, const QString& cle)
@@ -196,7 +195,7 @@ void ReserverRdvClientScreen::construireFormulaire()
     colonne->addWidget(m_blocCreneaux);
     m_texteErreur = ligneMessage(QStringLiteral("erreurReservation"), CouleursApp::erreur, corps);
     colonne->addWidget(m_texteErreur);
-    m_texteSucces = ligneMessage(QStringLiteral("succesReservation"), vert, corps);
+    m_texteSucces = ligneMessage(QStringLiteral("succesReservation"), CouleursApp::succes, corps);
     colonne->addWidget(m_texteSucces);
     m_action = new BoutonOuProgression(
         QStringLiteral("Réserver"), [this] { lancerDetache(_reserver(), this); }, corps);

@@ -19,8 +19,6 @@
 namespace
 {
 
-constexpr QRgb vertSucces = 0xFF16A34A;
-
 AppTextField* champMotDePasse(const QString& nom, const QString& libelle, QWidget* parent)
 {
     auto* champ = new AppTextField(libelle, parent);
@@ -70,7 +68,7 @@ MyProfileScreen::MyProfileScreen(Conteneur& conteneur, QWidget* parent)
     colonne->addWidget(m_confirmation);
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
-    m_succes = ligneMessage(QStringLiteral("succes"), vertSucces, contenu);
+    m_succes = ligneMessage(QStringLiteral("succes"), CouleursApp::succes, contenu);
     colonne->addWidget(m_succes);
     m_action = new BoutonOuProgression(
         QStringLiteral("Changer le mot de passe"), [this] { lancerDetache(changerMotDePasse(), this); },

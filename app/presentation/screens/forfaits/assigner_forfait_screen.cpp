@@ -40,7 +40,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb sombre = 0xFF111827;
 
 bool offert(const AppForfait& f)
@@ -233,8 +232,9 @@ QWidget* AssignerForfaitScreen::formulaire(QWidget* parent)
             texteEcran(*m_erreur, QStringLiteral("erreurAssignation"),
                        AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), p));
     if (m_succes)
-        colonne->addWidget(texteEcran(*m_succes, QStringLiteral("succesAssignation"),
-                                      AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), p));
+        colonne->addWidget(
+            texteEcran(*m_succes, QStringLiteral("succesAssignation"),
+                       AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), p));
     if (m_occupe) {
         colonne->addWidget(indicateurProgression(p, QStringLiteral("indicateurOccupe")), 0, Qt::AlignHCenter);
     } else {

@@ -34,7 +34,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 enum Page { chargement, message, contenu };
 } // namespace
@@ -153,7 +152,8 @@ QWidget* CatalogueAdminScreen::carte(const ElementCatalogue& e, QWidget* parent)
                    QStringLiteral("tarif"), AppTextStyles::texteLeger(), cadre));
     rangee->addLayout(textes, 1);
     rangee->addWidget(pastilleCarte(e.actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"),
-                                    QStringLiteral("statut"), e.actif ? vert : CouleursApp::erreur, cadre),
+                                    QStringLiteral("statut"),
+                                    e.actif ? CouleursApp::succes : CouleursApp::erreur, cadre),
                       0, Qt::AlignVCenter);
     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), cadre);
     supprimer->setObjectName(QStringLiteral("supprimer"));

@@ -8,16 +8,10 @@
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/elements_dialogue.h"
 #include "app/presentation/widgets/textes_ecran.h"
-
-namespace
-{
-
-constexpr QRgb vert = 0xFF16A34A;
-
-} // namespace
 
 DialogueConversionWallet::DialogueConversionWallet(Nombre solde, AppConfigFrais bonus, QWidget* parent)
     : QDialog(parent)
@@ -41,8 +35,9 @@ DialogueConversionWallet::DialogueConversionWallet(Nombre solde, AppConfigFrais 
         QStringLiteral("QFrame#apercuConversion { background: #F3F4F6; border-radius: 8px; }"));
     auto* colonne = new QVBoxLayout(apercu);
     m_demande = texteEcran({}, QStringLiteral("montantDemande"), AppTextStyles::texteCourant(), apercu);
-    m_bonusTexte = texteEcran({}, QStringLiteral("bonusConversion"),
-                              AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), apercu);
+    m_bonusTexte =
+        texteEcran({}, QStringLiteral("bonusConversion"),
+                   AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), apercu);
     m_total = texteEcran({}, QStringLiteral("totalCredite"),
                          AppTextStyles::texteCourant().avecGraisse(QFont::Bold), apercu);
     colonne->addWidget(m_demande);

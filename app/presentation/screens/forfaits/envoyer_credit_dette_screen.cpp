@@ -40,7 +40,6 @@ namespace
 
 const QString offreLancement = QStringLiteral("offre_lancement");
 const QString autre = QStringLiteral("autre");
-constexpr QRgb vert = 0xFF16A34A;
 
 // A whole number as typed, no decimals.
 std::optional<qint64> entierSaisi(const QString& texte)
@@ -165,9 +164,9 @@ void EnvoyerCreditDetteScreen::construireFormulaire()
     m_messageErreur = texteEcran(
         QString(), QStringLiteral("erreurEnvoi"),
         AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), formulaire);
-    m_messageSucces =
-        texteEcran(QString(), QStringLiteral("succesEnvoi"),
-                   AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), formulaire);
+    m_messageSucces = texteEcran(
+        QString(), QStringLiteral("succesEnvoi"),
+        AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), formulaire);
     colonne->addWidget(m_messageErreur);
     colonne->addWidget(m_messageSucces);
     auto* bouton = new PrimaryButton(

@@ -8,13 +8,13 @@
 
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/section_repliable.h"
 #include "app/presentation/widgets/textes_ecran.h"
 
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
 constexpr QRgb sombre = 0xFF111827;
 
@@ -53,7 +53,7 @@ QString dateOuRien(const std::optional<QDateTime>& date)
 
 QRgb couleurMontant(Nombre montant)
 {
-    return montant >= Nombre(0) ? vert : rouge;
+    return montant >= Nombre(0) ? CouleursApp::succes : rouge;
 }
 
 } // namespace

@@ -30,8 +30,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
-
 QFrame* carte(QWidget* parent, const QString& nom)
 {
     auto* cadre = new QFrame(parent);
@@ -134,8 +132,9 @@ QWidget* MonForfaitScreen::contenu(QWidget* parent)
     ajouterComplements(colonne, p);
 
     if (m_succes)
-        colonne->addWidget(texteEcran(*m_succes, QStringLiteral("succesForfait"),
-                                      AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), p));
+        colonne->addWidget(
+            texteEcran(*m_succes, QStringLiteral("succesForfait"),
+                       AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), p));
     colonne->addStretch(1);
     return page;
 }

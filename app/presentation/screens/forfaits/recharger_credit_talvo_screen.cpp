@@ -36,7 +36,6 @@ namespace
 
 const QString typeBoutique = QStringLiteral("boutique");
 const QString typeActeur = QStringLiteral("acteur_reseau");
-constexpr QRgb vert = 0xFF16A34A;
 
 QList<SearchSelectItem> items(const QList<std::pair<QString, QString>>& paires)
 {
@@ -138,9 +137,9 @@ void RechargerCreditTalvoScreen::construireFormulaire()
     m_messageErreur = texteEcran(
         QString(), QStringLiteral("erreurRecharge"),
         AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), formulaire);
-    m_messageSucces =
-        texteEcran(QString(), QStringLiteral("succesRecharge"),
-                   AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), formulaire);
+    m_messageSucces = texteEcran(
+        QString(), QStringLiteral("succesRecharge"),
+        AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), formulaire);
     colonne->addWidget(m_messageErreur);
     colonne->addWidget(m_messageSucces);
     m_indicateur = indicateurProgression(formulaire, QStringLiteral("indicateurEnvoi"));

@@ -38,7 +38,6 @@ namespace
 
 constexpr int roleId = Qt::UserRole + 1;
 constexpr int roleCategorie = Qt::UserRole + 2;
-constexpr QRgb vert = 0xFF16A34A;
 
 const QString consigneImport = QStringLiteral("Collez une liste JSON d'articles : [{\"titre\": \"...\", "
                                               "\"categorie\": \"...\", \"mots_cles\": [\"...\"], "
@@ -175,7 +174,7 @@ void GestionCentreAideScreen::afficherListe()
             auto* titre = new QStandardItem(a.titre);
             titre->setData(a.id, roleId);
             auto* statut = new QStandardItem(a.actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"));
-            statut->setForeground(QColor(a.actif ? vert : CouleursApp::erreur));
+            statut->setForeground(QColor(a.actif ? CouleursApp::succes : CouleursApp::erreur));
             section->appendRow({titre, statut});
         }
         m_modele->appendRow({section, new QStandardItem()});

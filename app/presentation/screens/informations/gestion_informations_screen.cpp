@@ -46,8 +46,6 @@ struct LigneGestionInformation {
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
-
 QLabel* etiquette(const QString& nom, const QString& texte, const StyleTexte& style, QWidget* parent)
 {
     auto* l = new QLabel(texte, parent);
@@ -264,7 +262,7 @@ QWidget* GestionInformationsScreen::ligne(const LigneGestionInformation& ligne, 
     details->addWidget(etiquette(QStringLiteral("type"),
                                  informationsPlateforme::libelle(informationsPlateforme::types(), i.type),
                                  AppTextStyles::texteLeger(), cadre));
-    QColor couleur(i.actif ? vert : CouleursApp::erreur);
+    QColor couleur(i.actif ? CouleursApp::succes : CouleursApp::erreur);
     QColor fond = couleur;
     fond.setAlphaF(0.1f);
     auto* statut = new QLabel(i.actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"), cadre);
@@ -277,7 +275,7 @@ QWidget* GestionInformationsScreen::ligne(const LigneGestionInformation& ligne, 
     details->addStretch(1);
     textes->addLayout(details);
     rangee->addLayout(textes, 1);
-    QColor couleurBouton(i.actif ? CouleursApp::erreur : vert);
+    QColor couleurBouton(i.actif ? CouleursApp::erreur : CouleursApp::succes);
     auto* bouton = new QPushButton(i.actif ? QStringLiteral("Désactiver") : QStringLiteral("Activer"), cadre);
     bouton->setObjectName(QStringLiteral("basculerActif"));
     bouton->setFlat(true);

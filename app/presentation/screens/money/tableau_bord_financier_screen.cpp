@@ -42,7 +42,6 @@ namespace
 {
 
 constexpr QRgb bleu = 0xFF2563EB;
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb ambre = 0xFFF2B705;
 constexpr QRgb rouge = CouleursApp::erreur;
 constexpr QRgb sombre = CouleursApp::texte;
@@ -372,16 +371,17 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
     const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
     const auto r = [](const Nombre& n) { return n.versReel(); };
     const double resultatNet = r(k.resultatNetEnc);
-    colonne->addWidget(_blocKpis(
-        QStringLiteral("Résultat"),
-        {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, bleu),
-         _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
-         _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, vert),
-         _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
-         _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent, resultatNet >= 0 ? vert : rouge),
-         _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
-         _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
-        parent));
+    colonne->addWidget(
+        _blocKpis(QStringLiteral("Résultat"),
+                  {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, bleu),
+                   _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
+                   _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, CouleursApp::succes),
+                   _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
+                   _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent,
+                             resultatNet >= 0 ? CouleursApp::succes : rouge),
+                   _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
+                   _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
+                  parent));
     if (m_tvaActive || r(k.tvaCollecteeEnc) != 0 || r(k.tvaReverseeEnc) != 0) {
         const double aReverser = r(k.tvaAReverserEnc());
         colonne->addWidget(
@@ -409,8 +409,8 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
         _blocKpis(QStringLiteral("Situation actuelle"),
                   {_carteKpi(QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), parent, bleu),
                    _carteKpi(QStringLiteral("Créances en cours"), r(k.creancesEnc), parent, rouge),
-                   _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), vert,
-                                      QStringLiteral("/tresorerie"), parent),
+                   _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc),
+                                      CouleursApp::succes, QStringLiteral("/tresorerie"), parent),
                    _carteKpiCliquable(QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge,
                                       QStringLiteral("/dettes-fournisseurs"), parent)},
                   parent));
@@ -510,21 +510,23 @@ QWidget* TableauBordFinancierScreen::_sectionBreakingPoint(const AppBreakingPoin
     grille->addWidget(_carteKpi(QStringLiteral("Taux de marge"), seuil.tauxMarge.value_or(0) * 100, section),
                       0, 1);
     grille->addWidget(_carteKpi(QStringLiteral("CA nécessaire"), seuil.seuilEnc.value_or(0), section), 1, 0);
-    grille->addWidget(_carteKpi(QStringLiteral("CA réalisé"), ca, section, seuil.atteint ? vert : bleu), 1,
-                      1);
+    grille->addWidget(
+        _carteKpi(QStringLiteral("CA réalisé"), ca, section, seuil.atteint ? CouleursApp::succes : bleu), 1,
+        1);
     colonne->addLayout(grille);
     colonne->addWidget(texte(QStringLiteral("Progression vers le seuil"),
                              QStringLiteral("libelleProgression"), section, AppTextStyles::texteCourant()));
     const double progression = seuil.progression.value_or(0);
-    colonne->addWidget(
-        barre(QStringLiteral("barreSeuil"), progression, seuil.atteint ? vert : bleu, section));
+    colonne->addWidget(barre(QStringLiteral("barreSeuil"), progression,
+                             seuil.atteint ? CouleursApp::succes : bleu, section));
     colonne->addWidget(texte(pourcentageBorne(progression), QStringLiteral("progressionSeuil"), section,
                              AppTextStyles::texteCourant()));
     if (seuil.atteint) {
         QFrame* boite = cadre(QStringLiteral("seuilAtteintBoite"), section, 0xFFDCFCE7);
         auto* l = new QVBoxLayout(boite);
         l->addWidget(texte(QStringLiteral("Seuil de rentabilité déjà atteint sur cette période."),
-                           QStringLiteral("seuilAtteint"), boite, AppTextStyles::texteCourant(), vert));
+                           QStringLiteral("seuilAtteint"), boite, AppTextStyles::texteCourant(),
+                           CouleursApp::succes));
         colonne->addWidget(boite);
     } else if (!seuil.dateEstimee) {
         colonne->addWidget(texte(
@@ -582,6 +584,6 @@ QWidget* TableauBordFinancierScreen::_barreProgressionDimension(const QString& l
     colonne->addWidget(texte(QStringLiteral("Prévision fin de période : ") +
                                  texteValeur(p.prevision.versReel()) + QStringLiteral(" — ") + verdict,
                              QStringLiteral("previsionObjectif"), dimension, AppTextStyles::texteCourant(),
-                             bon ? vert : rouge));
+                             bon ? CouleursApp::succes : rouge));
     return dimension;
 }

@@ -38,7 +38,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 QDateTime momentDeTri(const AppMouvementTresorerie& m)
 {
@@ -268,9 +267,9 @@ QWidget* TresorerieScreen::ligne(const AppMouvementTresorerie& m, QWidget* paren
                                  QStringLiteral("montantMouvement"),
                                  AppTextStyles::texteCourant()
                                      .avecGraisse(QFont::Bold)
-                                     .avecCouleur(QColor(sortie ? CouleursApp::erreur : vert)),
+                                     .avecCouleur(QColor(sortie ? CouleursApp::erreur : CouleursApp::succes)),
                                  carte);
-    montant->setProperty("couleur", QColor(sortie ? CouleursApp::erreur : vert).name());
+    montant->setProperty("couleur", QColor(sortie ? CouleursApp::erreur : CouleursApp::succes).name());
     entete->addWidget(montant);
     colonne->addLayout(entete);
     const StyleTexte& leger = AppTextStyles::texteLeger();

@@ -44,7 +44,6 @@ namespace
 constexpr int roleId = Qt::UserRole + 1;
 constexpr int roleTheme = Qt::UserRole + 2;
 constexpr int roleStatut = Qt::UserRole + 3;
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb jaune = 0xFFCA8A04;
 constexpr int seuilBadgeVert = 15;
 
@@ -99,7 +98,7 @@ private:
 
 QStandardItem* badge(int actives)
 {
-    const QColor couleur(actives >= seuilBadgeVert ? vert : jaune);
+    const QColor couleur(actives >= seuilBadgeVert ? CouleursApp::succes : jaune);
     auto* item = new QStandardItem(QString::number(actives) + QStringLiteral(" active(s)"));
     item->setForeground(couleur);
     QColor teinte = couleur;
@@ -221,7 +220,7 @@ void BanqueQuestionsExamenScreen::afficherGroupes()
             ligne->setData(q.id, roleId);
             ligne->setToolTip(q.enonce);
             ligne->setData(q.actif ? QStringLiteral("Active") : QStringLiteral("Inactive"), roleStatut);
-            ligne->setForeground(QColor(q.actif ? vert : CouleursApp::erreur));
+            ligne->setForeground(QColor(q.actif ? CouleursApp::succes : CouleursApp::erreur));
             groupe->appendRow(ligne);
         }
         m_modele->appendRow({groupe, badge(actives)});

@@ -30,7 +30,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 enum Page { chargement, message, liste };
 
@@ -162,9 +161,9 @@ QWidget* CandidaturesDealerScreen::carte(const AppCandidatureDealer& c, QWidget*
     icones->addWidget(inviter);
     actions->addLayout(icones);
     if (c.estTraitee()) {
-        actions->addWidget(
-            pastilleCarte(QStringLiteral("Traitée"), QStringLiteral("badgeTraitee"), vert, cadre), 0,
-            Qt::AlignHCenter);
+        actions->addWidget(pastilleCarte(QStringLiteral("Traitée"), QStringLiteral("badgeTraitee"),
+                                         CouleursApp::succes, cadre),
+                           0, Qt::AlignHCenter);
     } else {
         auto* marquer = new QPushButton(QStringLiteral("Marquer traitée"), cadre);
         marquer->setObjectName(QStringLiteral("marquerTraitee"));

@@ -19,11 +19,6 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/values/texte_erreur.h"
 
-namespace
-{
-constexpr QRgb vert = 0xFF16A34A;
-} // namespace
-
 CarteCandidatPreselectionne::CarteCandidatPreselectionne(const AppCandidatReseau& candidat,
                                                          double seuil,
                                                          std::shared_ptr<ExamenDealerRepository> depot,
@@ -97,7 +92,7 @@ void CarteCandidatPreselectionne::afficherScore(const std::optional<AppTentative
         return;
     }
     const ResultatExamen resultat = resultatTentative(*tentative, m_seuil);
-    const QRgb couleur = resultat.pourcentage() >= m_seuil ? vert : CouleursApp::erreur;
+    const QRgb couleur = resultat.pourcentage() >= m_seuil ? CouleursApp::succes : CouleursApp::erreur;
     QFrame* teinte = boiteTeintee(QStringLiteral("scoreTentative"), couleur, 8, boite);
     auto* disposition = new QVBoxLayout(teinte);
     disposition->setContentsMargins(12, 8, 12, 8);

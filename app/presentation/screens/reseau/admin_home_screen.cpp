@@ -44,7 +44,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb bleu = 0xFF2563EB;
 constexpr int lignesErreur = 3;
 
@@ -438,14 +437,15 @@ QWidget* AdminHomeScreen::ligneRetrait(const LigneRetrait& ligne, QWidget* paren
                                AppTextStyles::texteCourant().avecGraisse(QFont::Bold), carte));
     const bool boutique = estBoutique(retrait);
     haut->addWidget(pastilleCarte(boutique ? QStringLiteral("Boutique") : QStringLiteral("Réseau"),
-                                  QStringLiteral("typeRetrait"), boutique ? bleu : vert, carte));
+                                  QStringLiteral("typeRetrait"), boutique ? bleu : CouleursApp::succes,
+                                  carte));
     haut->addStretch(1);
     textes->addLayout(haut);
     textes->addWidget(texteEcran(ligne.secondeLigne, QStringLiteral("titulaireRetrait"),
                                  AppTextStyles::texteLeger(), carte));
     rangee->addLayout(textes, 1);
     QPushButton* approuver =
-        boutonIcone(QStringLiteral("cercle_coche"), vert, QStringLiteral("approuver"), carte);
+        boutonIcone(QStringLiteral("cercle_coche"), CouleursApp::succes, QStringLiteral("approuver"), carte);
     QPushButton* rejeter =
         boutonIcone(QStringLiteral("cercle_croix"), CouleursApp::erreur, QStringLiteral("rejeter"), carte);
     approuver->setToolTip(QStringLiteral("Valider"));
@@ -479,14 +479,14 @@ QWidget* AdminHomeScreen::ligneActeur(const LigneActeur& ligne, QWidget* parent)
     details->addWidget(libelleType);
     const bool actif = acteur.statut == QLatin1String("actif");
     details->addWidget(pastilleCarte(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"),
-                                     QStringLiteral("statutActeur"), actif ? vert : CouleursApp::erreur,
-                                     carte));
+                                     QStringLiteral("statutActeur"),
+                                     actif ? CouleursApp::succes : CouleursApp::erreur, carte));
     details->addStretch(1);
     textes->addLayout(details);
     rangee->addLayout(textes, 1);
-    QPushButton* bouton =
-        boutonTexte(actif ? QStringLiteral("Désactiver") : QStringLiteral("Activer"),
-                    actif ? CouleursApp::erreur : vert, QStringLiteral("basculerStatut"), carte);
+    QPushButton* bouton = boutonTexte(actif ? QStringLiteral("Désactiver") : QStringLiteral("Activer"),
+                                      actif ? CouleursApp::erreur : CouleursApp::succes,
+                                      QStringLiteral("basculerStatut"), carte);
     bouton->setEnabled(!ligne.occupe);
     connect(bouton, &QPushButton::clicked, this,
             [this, acteur] { lancerDetache(_changerStatut(acteur), this); });

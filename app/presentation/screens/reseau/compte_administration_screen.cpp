@@ -15,15 +15,9 @@
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/textes_ecran.h"
 #include "platform/values/texte_erreur.h"
-
-namespace
-{
-
-constexpr QRgb vert = 0xFF16A34A;
-
-} // namespace
 
 CompteAdministrationScreen::CompteAdministrationScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
@@ -98,5 +92,5 @@ QWidget* CompteAdministrationScreen::ligne(const AppMouvementAdministration& m, 
         detail += QStringLiteral(" — ") + TextesCreditBoutique::date(*m.date);
     return ligneMouvementCompte(QStringLiteral("frais_") + m.id, QStringLiteral("Frais"), libelleType(m.type),
                                 detail, QStringLiteral("+") + TextesCreditBoutique::entier(m.montantEnc),
-                                vert, parent);
+                                CouleursApp::succes, parent);
 }

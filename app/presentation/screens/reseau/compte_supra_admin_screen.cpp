@@ -30,8 +30,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
-
 QLabel* grandChiffre(const QString& nom, QWidget* parent)
 {
     return texteEcran(QStringLiteral("0"), nom, AppTextStyles::titre(), parent);
@@ -154,7 +152,7 @@ QWidget* CompteSupraAdminScreen::ligne(const AppMouvementCompteSupraAdmin& m, QW
     return ligneMouvementCompte(QStringLiteral("mouvement_") + m.id, QStringLiteral("Mouvement"),
                                 libelleType(m.type), secondeLigne(m),
                                 TextesCreditBoutique::entierSigne(m.montantEnc),
-                                positif ? vert : CouleursApp::erreur, parent);
+                                positif ? CouleursApp::succes : CouleursApp::erreur, parent);
 }
 
 QCoro::Task<> CompteSupraAdminScreen::_creerMonnaie()

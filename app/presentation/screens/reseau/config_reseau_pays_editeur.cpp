@@ -33,7 +33,6 @@ using namespace SurchargePaysReseau;
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 const QString pourcentage = QStringLiteral("pourcentage");
 const QString montantFixe = QStringLiteral("montant_fixe");
 
@@ -92,8 +91,9 @@ ConfigReseauPaysEditeur::ConfigReseauPaysEditeur(Conteneur& conteneur,
     m_messageErreur = texteEcran(
         QString(), QStringLiteral("erreurPays"),
         AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), m_contenu);
-    m_messageSucces = texteEcran(QString(), QStringLiteral("succesPays"),
-                                 AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), m_contenu);
+    m_messageSucces = texteEcran(
+        QString(), QStringLiteral("succesPays"),
+        AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), m_contenu);
     colonne->addWidget(m_messageErreur);
     colonne->addWidget(m_messageSucces);
     m_indicateurEnvoi = indicateurProgression(m_contenu, QStringLiteral("envoiPays"));

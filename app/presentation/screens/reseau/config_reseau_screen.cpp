@@ -28,7 +28,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 const QString montantFixe = QStringLiteral("montant_fixe");
 
 // The value hints of a rule, percentage then fixed amount.
@@ -175,8 +174,9 @@ void ConfigReseauScreen::construireFormulaire(QWidget* parent)
     m_messageErreur =
         texteEcran(QString(), QStringLiteral("erreurConfig"),
                    AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), parent);
-    m_messageSucces = texteEcran(QString(), QStringLiteral("succesConfig"),
-                                 AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), parent);
+    m_messageSucces =
+        texteEcran(QString(), QStringLiteral("succesConfig"),
+                   AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), parent);
     colonne->addWidget(m_messageErreur);
     colonne->addWidget(m_messageSucces);
     m_indicateurEnvoi = indicateurProgression(parent, QStringLiteral("indicateurEnvoi"));

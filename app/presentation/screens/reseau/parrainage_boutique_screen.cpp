@@ -38,8 +38,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
-
 QToolButton* boutonCopier(const QString& nom, QWidget* parent)
 {
     auto* bouton = new QToolButton(parent);
@@ -146,9 +144,9 @@ QWidget* ParrainageBoutiqueScreen::construireContenu()
     m_messageErreur = texteEcran(
         QString(), QStringLiteral("erreurParrainage"),
         AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::erreur)), m_formulaire);
-    m_messageSucces =
-        texteEcran(QString(), QStringLiteral("succesParrainage"),
-                   AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(vert)), m_formulaire);
+    m_messageSucces = texteEcran(
+        QString(), QStringLiteral("succesParrainage"),
+        AppTextStyles::texteCourant().avecCouleur(QColor::fromRgb(CouleursApp::succes)), m_formulaire);
     formulaire->addWidget(m_messageErreur);
     formulaire->addWidget(m_messageSucces);
     m_associer = new PrimaryButton(
@@ -166,7 +164,8 @@ QWidget* ParrainageBoutiqueScreen::construireContenu()
     auto* ligneParrain = new QHBoxLayout(m_carteParrain);
     ligneParrain->setContentsMargins(16, 12, 16, 12);
     auto* coche = new QLabel(m_carteParrain);
-    coche->setPixmap(iconeApp(QStringLiteral("cercle_coche"), QColor::fromRgb(vert)).pixmap(24, 24));
+    coche->setPixmap(
+        iconeApp(QStringLiteral("cercle_coche"), QColor::fromRgb(CouleursApp::succes)).pixmap(24, 24));
     ligneParrain->addWidget(coche, 0, Qt::AlignTop);
     m_texteParrain =
         texteEcran(QString(), QStringLiteral("texteParrain"), AppTextStyles::texteCourant(), m_carteParrain);

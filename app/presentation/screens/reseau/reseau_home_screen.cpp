@@ -49,7 +49,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
 constexpr QRgb jaune = 0xFFF59E0B;
 
@@ -443,7 +442,8 @@ QWidget* ReseauHomeScreen::ligneEnfant(const AppActeurReseau& enfant, QWidget* p
                                  AppTextStyles::texteLeger(), ligne));
     r->addLayout(textes, 1);
     const bool actif = enfant.statut == QLatin1String("actif");
-    QLabel* puce = pastilleCarte(enfant.statut, QStringLiteral("statutEnfant"), actif ? vert : rouge, ligne);
+    QLabel* puce = pastilleCarte(enfant.statut, QStringLiteral("statutEnfant"),
+                                 actif ? CouleursApp::succes : rouge, ligne);
     r->addWidget(puce, 0, Qt::AlignVCenter);
     const AppActeurReseau& a = m_etat->acteur;
     QToolButton* wallet = boutonIcone(QStringLiteral("crediterEnfant"), QStringLiteral("portefeuille"),

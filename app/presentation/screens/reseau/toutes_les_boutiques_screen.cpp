@@ -28,13 +28,6 @@
 #include "platform/ui/dialogues.h"
 #include "platform/values/texte_erreur.h"
 
-namespace
-{
-
-constexpr QRgb vert = 0xFF16A34A;
-
-} // namespace
-
 ToutesLesBoutiquesScreen::ToutesLesBoutiquesScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
 {
@@ -200,8 +193,8 @@ QWidget* ToutesLesBoutiquesScreen::ligne(const AppBoutiqueMonitoring& boutique, 
     rangee->addLayout(textes, 1);
     const bool actif = boutique.statut == QLatin1String("actif");
     rangee->addWidget(pastilleCarte(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"),
-                                    QStringLiteral("statutBoutique"), actif ? vert : CouleursApp::erreur,
-                                    carte),
+                                    QStringLiteral("statutBoutique"),
+                                    actif ? CouleursApp::succes : CouleursApp::erreur, carte),
                       0, Qt::AlignVCenter);
     return carte;
 }

@@ -40,7 +40,6 @@
 
 namespace
 {
-constexpr QRgb vertSucces = 0xFF16A34A;
 
 AppTextField* champ(const QString& nom,
                     const QString& libelle,
@@ -160,7 +159,7 @@ void CreateEntreeRapideScreen::construireFormulaire(QWidget* contenu, QVBoxLayou
 
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
-    m_succes = ligneMessage(QStringLiteral("succes"), vertSucces, contenu);
+    m_succes = ligneMessage(QStringLiteral("succes"), CouleursApp::succes, contenu);
     colonne->addWidget(m_succes);
     m_enregistrer = new BoutonOuProgression(
         QStringLiteral("Enregistrer"), [this] { lancerDetache(_valider(m_permisPrix), this); }, contenu);

@@ -39,7 +39,6 @@
 
 namespace
 {
-constexpr QRgb vertSucces = 0xFF16A34A;
 
 // A typed number; blank or unreadable counts as 0.
 double quantiteSaisie(const AppTextField* c)
@@ -175,7 +174,7 @@ void CreateSortieStockScreen::construireFormulaire(QWidget* contenu, QVBoxLayout
     colonne->addWidget(m_notes);
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
-    m_succes = ligneMessage(QStringLiteral("succes"), vertSucces, contenu);
+    m_succes = ligneMessage(QStringLiteral("succes"), CouleursApp::succes, contenu);
     colonne->addWidget(m_succes);
     m_confirmer = new BoutonOuProgression(
         QStringLiteral("Confirmer la sortie"), [this] { lancerDetache(_confirmerSortie(), this); }, contenu);

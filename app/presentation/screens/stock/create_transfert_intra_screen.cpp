@@ -34,7 +34,6 @@
 
 namespace
 {
-constexpr QRgb vertSucces = 0xFF16A34A;
 
 QLabel* titre(const QString& texte, QWidget* parent)
 {
@@ -128,7 +127,7 @@ void CreateTransfertIntraScreen::construireFormulaire(QWidget* contenu, QVBoxLay
 
     m_erreur = ligneMessage(QStringLiteral("erreur"), CouleursApp::erreur, contenu);
     colonne->addWidget(m_erreur);
-    m_succes = ligneMessage(QStringLiteral("succes"), vertSucces, contenu);
+    m_succes = ligneMessage(QStringLiteral("succes"), CouleursApp::succes, contenu);
     colonne->addWidget(m_succes);
     m_confirmer = new BoutonOuProgression(
         QStringLiteral("Confirmer le transfert"), [this] { lancerDetache(_confirmerTransfert(), this); },

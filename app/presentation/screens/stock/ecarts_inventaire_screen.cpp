@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 
 // A tinted box, its texts in the colour.
 QFrame* boite(const QString& nom, QRgb couleur, QWidget* parent)
@@ -112,15 +111,15 @@ void EcartsInventaireScreen::construire(QWidget* contenu, QVBoxLayout* colonne)
     echec->addWidget(m_messageEchec);
     colonne->addWidget(m_boiteEchec);
 
-    m_boiteValidee = boite(QStringLiteral("boiteValidee"), vert, contenu);
+    m_boiteValidee = boite(QStringLiteral("boiteValidee"), CouleursApp::succes, contenu);
     auto* validee = new QVBoxLayout(m_boiteValidee);
-    QLabel* titreValide = texteCouleur(QStringLiteral("titreValide"), vert, m_boiteValidee);
+    QLabel* titreValide = texteCouleur(QStringLiteral("titreValide"), CouleursApp::succes, m_boiteValidee);
     titreValide->setText(QStringLiteral("Inventaire validé"));
     appliquerStyleTexte(titreValide, AppTextStyles::sousTitre());
     validee->addWidget(titreValide);
-    m_lignesComptees = texteCouleur(QStringLiteral("lignesComptees"), vert, m_boiteValidee);
+    m_lignesComptees = texteCouleur(QStringLiteral("lignesComptees"), CouleursApp::succes, m_boiteValidee);
     validee->addWidget(m_lignesComptees);
-    m_nombreEcarts = texteCouleur(QStringLiteral("nombreEcarts"), vert, m_boiteValidee);
+    m_nombreEcarts = texteCouleur(QStringLiteral("nombreEcarts"), CouleursApp::succes, m_boiteValidee);
     validee->addWidget(m_nombreEcarts);
     m_valorisation = new QLabel(m_boiteValidee);
     m_valorisation->setObjectName(QStringLiteral("valorisationTotale"));
@@ -257,7 +256,7 @@ void EcartsInventaireScreen::afficherValidee(const AppInventaire& inventaire)
                             deuxDecimales(inventaire.totalEcartValoriseEnc));
     m_valorisation->setStyleSheet(
         QStringLiteral("color: %1; font-weight: bold;")
-            .arg(CouleursApp::nomCss(total.versReel() < 0 ? CouleursApp::erreur : vert)));
+            .arg(CouleursApp::nomCss(total.versReel() < 0 ? CouleursApp::erreur : CouleursApp::succes)));
 }
 
 void EcartsInventaireScreen::afficherLignes(const AppInventaire& inventaire)
@@ -306,7 +305,8 @@ void EcartsInventaireScreen::afficherLignes(const AppInventaire& inventaire)
                              .arg(ecart > 0 ? QStringLiteral("+") : QString(), texteQuantite(ecart),
                                   deuxDecimales(ligne.ecartValoriseEnc)));
         c.ecart->setStyleSheet(
-            QStringLiteral("color: %1;").arg(CouleursApp::nomCss(ecart == 0 ? vert : CouleursApp::erreur)));
+            QStringLiteral("color: %1;")
+                .arg(CouleursApp::nomCss(ecart == 0 ? CouleursApp::succes : CouleursApp::erreur)));
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <QHash>
 
+#include "app/presentation/theme/couleurs_app.h"
+
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
 constexpr QRgb bleu = 0xFF1E3A8A;
 
@@ -16,9 +17,9 @@ struct StyleType {
 const QHash<QString, StyleType>& styles()
 {
     static const QHash<QString, StyleType> table{
-        {QStringLiteral("entree_reception"), {QStringLiteral("Entrée (réception)"), vert}},
-        {QStringLiteral("entree_rapide"), {QStringLiteral("Entrée rapide"), vert}},
-        {QStringLiteral("annulation_vente"), {QStringLiteral("Annulation de vente"), vert}},
+        {QStringLiteral("entree_reception"), {QStringLiteral("Entrée (réception)"), CouleursApp::succes}},
+        {QStringLiteral("entree_rapide"), {QStringLiteral("Entrée rapide"), CouleursApp::succes}},
+        {QStringLiteral("annulation_vente"), {QStringLiteral("Annulation de vente"), CouleursApp::succes}},
         {QStringLiteral("sortie_vente"), {QStringLiteral("Sortie (vente)"), rouge}},
         {QStringLiteral("casse"), {QStringLiteral("Sortie (casse)"), rouge}},
         {QStringLiteral("transfert_intra"), {QStringLiteral("Transfert intra-boutique"), bleu}},

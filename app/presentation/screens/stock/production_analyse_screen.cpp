@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb or_ = 0xFFF2B705;
 
 // The PRP of a cached article's purchase settings, 0 when absent or unreadable.
@@ -168,7 +167,7 @@ void ProductionAnalyseScreen::construireCouts(QWidget* corps, QVBoxLayout* colon
             : QStringLiteral("Cette production est au même coût que le PRP actuel de l'article.");
     colonne->addWidget(texte(comparaison, QStringLiteral("comparaison"), corps));
 
-    const QRgb couleurMarge = marge >= 0 ? vert : CouleursApp::erreur;
+    const QRgb couleurMarge = marge >= 0 ? CouleursApp::succes : CouleursApp::erreur;
     QVBoxLayout* lignesMarge = boite(colonne, QStringLiteral("Marge potentielle"),
                                      QStringLiteral("boiteMarge"), couleurMarge, corps);
     QWidget* boiteMarge = lignesMarge->parentWidget();

@@ -34,7 +34,6 @@
 namespace
 {
 
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb grisFonce = 0xFF374151;
 
 QLabel* texte(const QString& contenu,
@@ -173,7 +172,8 @@ QWidget* AvoirDetailScreen::vueAvoir(const AppAvoir& a)
                              QStringLiteral("montantAvoir"), page));
     const bool disponible = a.statut == QLatin1String("disponible");
     colonne->addWidget(texteColore(disponible ? QStringLiteral("Disponible") : QStringLiteral("Utilisé"),
-                                   QStringLiteral("statutAvoir"), disponible ? vert : grisFonce, page),
+                                   QStringLiteral("statutAvoir"),
+                                   disponible ? CouleursApp::succes : grisFonce, page),
                        0, Qt::AlignLeft);
 
     auto* origine = new SecondaryButton(

@@ -48,7 +48,6 @@
 namespace
 {
 const QString caisse = QStringLiteral("caisse");
-constexpr QRgb vert = 0xFF16A34A;
 
 void vider(QLayout* zone)
 {
@@ -276,7 +275,8 @@ QWidget* DetailDocumentVente::boutonAction(const QString& libelle,
 
 QWidget* DetailDocumentVente::noteVerte(const QString& texte, const QString& nom, QWidget* parent)
 {
-    return texteEcran(texte, nom, AppTextStyles::texteCourant().avecCouleur(QColor::fromRgba(vert)), parent);
+    return texteEcran(
+        texte, nom, AppTextStyles::texteCourant().avecCouleur(QColor::fromRgba(CouleursApp::succes)), parent);
 }
 
 QWidget* DetailDocumentVente::texteCourant(const QString& texte, const QString& nom, QWidget* parent)

@@ -8,7 +8,6 @@ namespace
 {
 constexpr QRgb grisFonce = 0xFF374151;
 constexpr QRgb bleu = 0xFF2563EB;
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb orange = 0xFFEA580C;
 } // namespace
 
@@ -19,7 +18,7 @@ PresentationStatut presentationStatutDevis(const QString& statut)
     if (statut == QLatin1String("envoye"))
         return {QStringLiteral("Envoyé"), bleu};
     if (statut == QLatin1String("accepte"))
-        return {QStringLiteral("Accepté"), vert};
+        return {QStringLiteral("Accepté"), CouleursApp::succes};
     if (statut == QLatin1String("refuse"))
         return {QStringLiteral("Refusé"), CouleursApp::erreur};
     if (statut == QLatin1String("expire"))
@@ -34,7 +33,7 @@ PresentationStatut presentationStatutBcClient(const QString& statut)
     if (statut == QLatin1String("confirme"))
         return {QStringLiteral("Confirmé"), bleu};
     if (statut == QLatin1String("converti"))
-        return {QStringLiteral("Converti"), vert};
+        return {QStringLiteral("Converti"), CouleursApp::succes};
     if (statut == QLatin1String("annule"))
         return {QStringLiteral("Annulé"), CouleursApp::erreur};
     return {statut, grisFonce};

@@ -53,7 +53,6 @@ namespace
 {
 
 const QString prefixeAttente = QStringLiteral("attente-");
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb ambre = 0xFFD97706;
 
 QLabel* texte(const QString& contenu,
@@ -398,9 +397,9 @@ QWidget* VenteDetailScreen::blocsVente(const AppVenteResume& v)
     for (const QString& ligne : totaux)
         colonne->addWidget(texte(ligne, QStringLiteral("ligneTotal"), page));
 
-    colonne->addWidget(texteColore(v.statut, QStringLiteral("statutVente"),
-                                   v.statut == QLatin1String("annulee") ? CouleursApp::erreur : vert, page,
-                                   true));
+    colonne->addWidget(texteColore(
+        v.statut, QStringLiteral("statutVente"),
+        v.statut == QLatin1String("annulee") ? CouleursApp::erreur : CouleursApp::succes, page, true));
     colonne->addWidget(
         texte(QStringLiteral("Livraison : ") + v.statutLivraison, QStringLiteral("livraisonVente"), page));
 
@@ -516,7 +515,7 @@ QWidget* VenteDetailScreen::carteLigne(const AppVenteResume& v, int rang)
     if (!location.estNul())
         gauche->addWidget(
             texteColore(enCours ? QStringLiteral("Location en cours") : QStringLiteral("Location terminée"),
-                        QStringLiteral("locationLigne"), enCours ? ambre : vert, carte, true));
+                        QStringLiteral("locationLigne"), enCours ? ambre : CouleursApp::succes, carte, true));
     rangee->addLayout(gauche, 1);
     QLabel* sousTotal =
         texte(deuxDecimales(sousTotalLigne(prix, qte, remise)), QStringLiteral("sousTotalLigne"), carte);

@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb gris = 0xFF374151;
 constexpr QRgb jaune = 0xFFF2B705;
 
@@ -90,9 +89,9 @@ CarteFournisseur::CarteFournisseur(const FournisseursTableData& fournisseur,
     disposition->addLayout(colonne, 1);
 
     const bool actif = fournisseur.statut == QLatin1String("actif");
-    disposition->addWidget(
-        pastilleCarte(fournisseur.statut, QStringLiteral("puceStatut"), actif ? vert : gris, this), 0,
-        Qt::AlignVCenter);
+    disposition->addWidget(pastilleCarte(fournisseur.statut, QStringLiteral("puceStatut"),
+                                         actif ? CouleursApp::succes : gris, this),
+                           0, Qt::AlignVCenter);
     if (creationEnAttente)
         return;
     QToolButton* dette =
@@ -105,7 +104,7 @@ CarteFournisseur::CarteFournisseur(const FournisseursTableData& fournisseur,
             boutonIcone(QStringLiteral("boutonStatut"),
                         actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"),
                         actif ? iconeApp(QStringLiteral("cercle_croix"), QColor(CouleursApp::erreur))
-                              : iconeApp(QStringLiteral("actualiser"), QColor(vert)),
+                              : iconeApp(QStringLiteral("actualiser"), QColor(CouleursApp::succes)),
                         this);
         connect(statut, &QToolButton::clicked, this, [this, actif] { emit statutDemande(!actif); });
         disposition->addWidget(statut, 0, Qt::AlignVCenter);

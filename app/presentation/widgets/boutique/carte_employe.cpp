@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb gris = 0xFF374151;
 constexpr int coteAvatar = 36;
 
@@ -59,8 +58,8 @@ BoutonCarte* carteEmploye(const AppEmploye& employe, QWidget* parent)
     disposition->addLayout(colonne, 1);
 
     const bool actif = employe.statut == QLatin1String("actif");
-    disposition->addWidget(
-        pastilleCarte(employe.statut, QStringLiteral("puceStatut"), actif ? vert : gris, carte), 0,
-        Qt::AlignVCenter);
+    disposition->addWidget(pastilleCarte(employe.statut, QStringLiteral("puceStatut"),
+                                         actif ? CouleursApp::succes : gris, carte),
+                           0, Qt::AlignVCenter);
     return carte;
 }

@@ -12,14 +12,13 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb rouge = 0xFFDC2626;
 constexpr QRgb gris = 0xFF374151;
 
 QRgb couleurStatut(const QString& statut)
 {
     if (statut == QLatin1String("actif"))
-        return vert;
+        return CouleursApp::succes;
     if (statut == QLatin1String("bloque"))
         return rouge;
     return gris;

@@ -12,17 +12,11 @@
 #include "app/presentation/widgets/elements_carte.h"
 #include "app/presentation/widgets/textes_ecran.h"
 
-namespace
-{
-
-constexpr QRgb vert = 0xFF16A34A;
-
-} // namespace
-
 QLabel* badgeStatutDette(bool ouverte, QWidget* parent)
 {
     return pastilleCarte(ouverte ? QStringLiteral("Ouverte") : QStringLiteral("Soldée"),
-                         QStringLiteral("badgeStatut"), ouverte ? CouleursApp::erreur : vert, parent);
+                         QStringLiteral("badgeStatut"), ouverte ? CouleursApp::erreur : CouleursApp::succes,
+                         parent);
 }
 
 QFrame* carteDette(const QString& nom, QWidget* parent)

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr QRgb vert = 0xFF16A34A;
 constexpr int coteBadge = 40;
 
 // A colour at an opacity, for style sheets.
@@ -150,7 +149,7 @@ QColor CarteDiagnosticWidget::couleurSante(SanteTalvoMira sante)
 {
     switch (sante) {
     case SanteTalvoMira::vert:
-        return QColor(vert);
+        return QColor(CouleursApp::succes);
     case SanteTalvoMira::orange:
         return QColor(CouleursApp::accent);
     case SanteTalvoMira::rouge:
@@ -171,7 +170,7 @@ QColor CarteDiagnosticWidget::couleurGravite(GraviteDiagnostic gravite)
     case GraviteDiagnostic::vert:
         break;
     }
-    return QColor(vert);
+    return QColor(CouleursApp::succes);
 }
 
 QColor CarteDiagnosticWidget::couleurFond(SanteTalvoMira sante)

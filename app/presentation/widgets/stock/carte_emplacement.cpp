@@ -15,7 +15,6 @@
 namespace
 {
 constexpr QRgb or_ = 0xFFD4A017;
-constexpr QRgb vert = 0xFF16A34A;
 constexpr QRgb gris = 0xFF6B7280;
 constexpr QRgb jaune = 0xFFF2B705;
 } // namespace
@@ -91,7 +90,8 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
     disposition->addLayout(colonne, 1);
 
     const bool actif = emplacement.statut == QLatin1String("actif");
-    QLabel* puce = pastilleCarte(emplacement.statut, QStringLiteral("puceStatut"), actif ? vert : gris, this);
+    QLabel* puce = pastilleCarte(emplacement.statut, QStringLiteral("puceStatut"),
+                                 actif ? CouleursApp::succes : gris, this);
     disposition->addWidget(puce, 0, Qt::AlignVCenter);
     if (statutModifiable && !emplacement.estDefaut && !creationEnAttente) {
         auto* bouton = new QToolButton(this);
@@ -99,7 +99,7 @@ CarteEmplacement::CarteEmplacement(const EmplacementsTableData& emplacement,
         bouton->setToolTip(actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"));
         bouton->setAccessibleName(bouton->toolTip());
         bouton->setIcon(actif ? iconeApp(QStringLiteral("cercle_croix"), QColor(CouleursApp::erreur))
-                              : iconeApp(QStringLiteral("actualiser"), QColor(vert)));
+                              : iconeApp(QStringLiteral("actualiser"), QColor(CouleursApp::succes)));
         bouton->setIconSize(QSize(22, 22));
         bouton->setAutoRaise(true);
         bouton->setCursor(Qt::PointingHandCursor);
