@@ -8,21 +8,21 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Acteur réseau");
+const QString quoiActeurReseau = QStringLiteral("Acteur réseau");
 
 QString texte(const Carte& d, const char* cle, const QString& defaut = {})
 {
-    return lireTexte(d, QString::fromLatin1(cle), defaut, quoi);
+    return lireTexte(d, QString::fromLatin1(cle), defaut, quoiActeurReseau);
 }
 
 std::optional<QString> texteOptionnel(const Carte& d, const char* cle)
 {
-    return lireTexteOptionnel(d, QString::fromLatin1(cle), quoi);
+    return lireTexteOptionnel(d, QString::fromLatin1(cle), quoiActeurReseau);
 }
 
 Nombre nombre(const Carte& d, const char* cle)
 {
-    return lireNombre(d, QString::fromLatin1(cle), Nombre(0), quoi);
+    return lireNombre(d, QString::fromLatin1(cle), Nombre(0), quoiActeurReseau);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ AppActeurReseau AppActeurReseau::depuisFirestore(const QString& id, const Carte&
     a.email = texte(donnees, "email");
     a.uid = texte(donnees, "uid", id);
     a.parentId = texteOptionnel(donnees, "parent_id");
-    a.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoi);
+    a.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoiActeurReseau);
     a.zone = texteOptionnel(donnees, "zone");
     a.pays = texteOptionnel(donnees, "pays");
     a.telephone = texteOptionnel(donnees, "telephone");
@@ -50,8 +50,9 @@ AppActeurReseau AppActeurReseau::depuisFirestore(const QString& id, const Carte&
     a.nbBoutiquesActives = nombre(donnees, "nb_boutiques_actives");
     a.nbBoutiquesTotal = nombre(donnees, "nb_boutiques_total");
     a.seuilRetraitAtteint =
-        lireBooleenOptionnel(donnees, QStringLiteral("seuil_retrait_atteint"), quoi).value_or(false);
-    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date_creation"), quoi))
+        lireBooleenOptionnel(donnees, QStringLiteral("seuil_retrait_atteint"), quoiActeurReseau)
+            .value_or(false);
+    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date_creation"), quoiActeurReseau))
         a.dateCreation = date->versQDateTimeLocale();
     return a;
 }

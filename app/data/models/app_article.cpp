@@ -6,7 +6,7 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Article");
+const QString quoiArticle = QStringLiteral("Article");
 
 } // namespace
 
@@ -14,28 +14,29 @@ AppArticle AppArticle::depuisFirestore(const QString& id, const Carte& donnees)
 {
     AppArticle a;
     a.id = id;
-    a.type = lireTexte(donnees, QStringLiteral("type"), QStringLiteral("physique"), quoi);
+    a.type = lireTexte(donnees, QStringLiteral("type"), QStringLiteral("physique"), quoiArticle);
     a.infosGenerales = AppArticleInfosGenerales::depuisFirestore(
-        lireCarte(donnees, QStringLiteral("infos_generales"), quoi));
+        lireCarte(donnees, QStringLiteral("infos_generales"), quoiArticle));
     if (a.estPhysique())
-        a.configStock =
-            AppArticleConfigStock::depuisFirestore(lireCarte(donnees, QStringLiteral("config_stock"), quoi));
+        a.configStock = AppArticleConfigStock::depuisFirestore(
+            lireCarte(donnees, QStringLiteral("config_stock"), quoiArticle));
     if (a.estPhysique() || a.estService())
-        a.configAchat =
-            AppArticleConfigAchat::depuisFirestore(lireCarte(donnees, QStringLiteral("config_achat"), quoi));
+        a.configAchat = AppArticleConfigAchat::depuisFirestore(
+            lireCarte(donnees, QStringLiteral("config_achat"), quoiArticle));
     if (a.estService())
         a.configService = AppArticleConfigService::depuisFirestore(
-            lireCarte(donnees, QStringLiteral("config_service"), quoi));
+            lireCarte(donnees, QStringLiteral("config_service"), quoiArticle));
     if (a.estCombinaison())
-        a.composants = lireListeCartes(donnees, QStringLiteral("composants"), quoi);
+        a.composants = lireListeCartes(donnees, QStringLiteral("composants"), quoiArticle);
     // The stored cost and margin of a combination are always 0: checked, not kept.
-    lireNombreOptionnel(donnees, QStringLiteral("prf_enc"), quoi);
-    lireNombreOptionnel(donnees, QStringLiteral("marge_enc"), quoi);
-    a.estLocation = lireBooleenOptionnel(donnees, QStringLiteral("est_location"), quoi).value_or(false);
-    a.dureeLocation = lireNombreOptionnel(donnees, QStringLiteral("duree_location"), quoi);
-    a.uniteDureeLocation = lireTexteOptionnel(donnees, QStringLiteral("unite_duree_location"), quoi);
-    a.estForfait = lireBooleenOptionnel(donnees, QStringLiteral("est_forfait"), quoi).value_or(false);
-    a.modifTimestamp = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp"), quoi);
+    lireNombreOptionnel(donnees, QStringLiteral("prf_enc"), quoiArticle);
+    lireNombreOptionnel(donnees, QStringLiteral("marge_enc"), quoiArticle);
+    a.estLocation =
+        lireBooleenOptionnel(donnees, QStringLiteral("est_location"), quoiArticle).value_or(false);
+    a.dureeLocation = lireNombreOptionnel(donnees, QStringLiteral("duree_location"), quoiArticle);
+    a.uniteDureeLocation = lireTexteOptionnel(donnees, QStringLiteral("unite_duree_location"), quoiArticle);
+    a.estForfait = lireBooleenOptionnel(donnees, QStringLiteral("est_forfait"), quoiArticle).value_or(false);
+    a.modifTimestamp = lireHorodatageOptionnel(donnees, QStringLiteral("modif_timestamp"), quoiArticle);
     return a;
 }
 

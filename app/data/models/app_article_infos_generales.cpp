@@ -7,14 +7,15 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Article (infos_generales)");
+const QString quoiArticleInfosGenerales = QStringLiteral("Article (infos_generales)");
 
 Carte lireTarifs(const Carte& donnees)
 {
-    const Carte tarifs = lireCarte(donnees, QStringLiteral("tarifs"), quoi);
+    const Carte tarifs = lireCarte(donnees, QStringLiteral("tarifs"), quoiArticleInfosGenerales);
     for (const auto& [nom, prix] : tarifs) {
         if (!prix.estNombre())
-            throw ErreurValeur(QStringLiteral("%1 : le tarif %2 doit être un nombre.").arg(quoi, nom));
+            throw ErreurValeur(
+                QStringLiteral("%1 : le tarif %2 doit être un nombre.").arg(quoiArticleInfosGenerales, nom));
     }
     return tarifs;
 }
@@ -24,18 +25,22 @@ Carte lireTarifs(const Carte& donnees)
 AppArticleInfosGenerales AppArticleInfosGenerales::depuisFirestore(const Carte& donnees)
 {
     AppArticleInfosGenerales i;
-    i.ref = lireTexte(donnees, QStringLiteral("ref"), {}, quoi);
-    i.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
-    i.categorieId = lireTexte(donnees, QStringLiteral("categorie_id"), {}, quoi);
-    i.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
-    i.tvaActive = lireBooleenOptionnel(donnees, QStringLiteral("tva_active"), quoi).value_or(false);
-    i.tva = lireNombre(donnees, QStringLiteral("tva"), Nombre(0), quoi);
-    i.prixVenteHt = lireNombre(donnees, QStringLiteral("prix_vente_ht"), Nombre(0), quoi);
-    i.prixVenteTtc = lireNombreOptionnel(donnees, QStringLiteral("prix_vente_ttc"), quoi);
+    i.ref = lireTexte(donnees, QStringLiteral("ref"), {}, quoiArticleInfosGenerales);
+    i.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoiArticleInfosGenerales);
+    i.categorieId = lireTexte(donnees, QStringLiteral("categorie_id"), {}, quoiArticleInfosGenerales);
+    i.statut =
+        lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoiArticleInfosGenerales);
+    i.tvaActive = lireBooleenOptionnel(donnees, QStringLiteral("tva_active"), quoiArticleInfosGenerales)
+                      .value_or(false);
+    i.tva = lireNombre(donnees, QStringLiteral("tva"), Nombre(0), quoiArticleInfosGenerales);
+    i.prixVenteHt =
+        lireNombre(donnees, QStringLiteral("prix_vente_ht"), Nombre(0), quoiArticleInfosGenerales);
+    i.prixVenteTtc =
+        lireNombreOptionnel(donnees, QStringLiteral("prix_vente_ttc"), quoiArticleInfosGenerales);
     i.tarifs = lireTarifs(donnees);
-    i.codeBarre = lireTexteOptionnel(donnees, QStringLiteral("code_barre"), quoi);
-    i.description = lireTexteOptionnel(donnees, QStringLiteral("description"), quoi);
-    i.photoUrl = lireTexteOptionnel(donnees, QStringLiteral("photo_url"), quoi);
+    i.codeBarre = lireTexteOptionnel(donnees, QStringLiteral("code_barre"), quoiArticleInfosGenerales);
+    i.description = lireTexteOptionnel(donnees, QStringLiteral("description"), quoiArticleInfosGenerales);
+    i.photoUrl = lireTexteOptionnel(donnees, QStringLiteral("photo_url"), quoiArticleInfosGenerales);
     i.visibleExterne = donnees.valeur(QStringLiteral("visible_externe")).versBooleen(false);
     return i;
 }

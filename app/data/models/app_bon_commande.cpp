@@ -7,18 +7,19 @@
 
 namespace
 {
-const QString quoi = QStringLiteral("Bon de commande");
+const QString quoiBonCommande = QStringLiteral("Bon de commande");
 
 // The fields that a document and a queued payload share.
 void lireContenu(AppBonCommande& bc, const Carte& donnees)
 {
-    bc.numeroBcProvisoire = lireTexteOptionnel(donnees, QStringLiteral("numero_bc_provisoire"), quoi);
-    bc.fournisseurId = lireTexte(donnees, QStringLiteral("fournisseur_id"), {}, quoi);
-    for (const Carte& ligne : lireListeCartes(donnees, QStringLiteral("lignes"), quoi))
+    bc.numeroBcProvisoire =
+        lireTexteOptionnel(donnees, QStringLiteral("numero_bc_provisoire"), quoiBonCommande);
+    bc.fournisseurId = lireTexte(donnees, QStringLiteral("fournisseur_id"), {}, quoiBonCommande);
+    for (const Carte& ligne : lireListeCartes(donnees, QStringLiteral("lignes"), quoiBonCommande))
         bc.lignes.append(AppLigneBonCommande::depuisFirestore(ligne));
-    bc.totalEnc = lireNombre(donnees, QStringLiteral("total_enc"), Nombre(0), quoi);
-    bc.notes = lireTexteOptionnel(donnees, QStringLiteral("notes"), quoi);
-    bc.auteurId = lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoi);
+    bc.totalEnc = lireNombre(donnees, QStringLiteral("total_enc"), Nombre(0), quoiBonCommande);
+    bc.notes = lireTexteOptionnel(donnees, QStringLiteral("notes"), quoiBonCommande);
+    bc.auteurId = lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoiBonCommande);
 }
 } // namespace
 
@@ -26,10 +27,10 @@ AppBonCommande AppBonCommande::depuisFirestore(const QString& id, const Carte& d
 {
     AppBonCommande bc;
     bc.id = id;
-    bc.numeroBc = lireTexte(donnees, QStringLiteral("numero_bc"), {}, quoi);
-    bc.statut = lireTexte(donnees, QStringLiteral("statut"), brouillon, quoi);
+    bc.numeroBc = lireTexte(donnees, QStringLiteral("numero_bc"), {}, quoiBonCommande);
+    bc.statut = lireTexte(donnees, QStringLiteral("statut"), brouillon, quoiBonCommande);
     lireContenu(bc, donnees);
-    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date_creation"), quoi))
+    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date_creation"), quoiBonCommande))
         bc.dateCreation = date->versQDateTimeLocale();
     return bc;
 }

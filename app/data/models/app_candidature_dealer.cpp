@@ -4,19 +4,19 @@
 
 namespace
 {
-const QString quoi = QStringLiteral("Candidature");
+const QString quoiCandidatureDealer = QStringLiteral("Candidature");
 } // namespace
 
 AppCandidatureDealer AppCandidatureDealer::depuisFirestore(const QString& id, const Carte& d)
 {
     AppCandidatureDealer c;
     c.id = id;
-    c.nom = lireTexte(d, QStringLiteral("nom"), QString(), quoi);
-    c.whatsapp = lireTexte(d, QStringLiteral("whatsapp"), QString(), quoi);
-    c.villePays = lireTexte(d, QStringLiteral("ville_pays"), QString(), quoi);
-    c.activite = lireTexte(d, QStringLiteral("activite"), QString(), quoi);
-    c.dateCreation = lireDateLocaleOptionnelle(d, QStringLiteral("date_creation"), quoi);
-    c.statut = lireTexte(d, QStringLiteral("statut"), QString(), quoi);
+    c.nom = lireTexte(d, QStringLiteral("nom"), QString(), quoiCandidatureDealer);
+    c.whatsapp = lireTexte(d, QStringLiteral("whatsapp"), QString(), quoiCandidatureDealer);
+    c.villePays = lireTexte(d, QStringLiteral("ville_pays"), QString(), quoiCandidatureDealer);
+    c.activite = lireTexte(d, QStringLiteral("activite"), QString(), quoiCandidatureDealer);
+    c.dateCreation = lireDateLocaleOptionnelle(d, QStringLiteral("date_creation"), quoiCandidatureDealer);
+    c.statut = lireTexte(d, QStringLiteral("statut"), QString(), quoiCandidatureDealer);
     return c;
 }
 

@@ -9,11 +9,11 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Réservation en ligne");
+const QString quoiConfigRdvEnLigne = QStringLiteral("Réservation en ligne");
 
 AppHoraireJour jourDepuisValeur(const Valeur& v, const QString& cle)
 {
-    return AppHoraireJour::depuisFirestore(carteOuAucune(v, cle, quoi));
+    return AppHoraireJour::depuisFirestore(carteOuAucune(v, cle, quoiConfigRdvEnLigne));
 }
 
 AppHoraireJour::HeureMinute lireHeure(const QString& texte)
@@ -44,9 +44,9 @@ AppHoraireJour AppHoraireJour::depuisFirestore(const Carte* jour)
     AppHoraireJour h;
     if (jour == nullptr)
         return h;
-    h.heureDebut = lireTexte(*jour, QStringLiteral("heure_debut"), h.heureDebut, quoi);
-    h.heureFin = lireTexte(*jour, QStringLiteral("heure_fin"), h.heureFin, quoi);
-    h.ferme = lireBooleenOptionnel(*jour, QStringLiteral("ferme"), quoi).value_or(false);
+    h.heureDebut = lireTexte(*jour, QStringLiteral("heure_debut"), h.heureDebut, quoiConfigRdvEnLigne);
+    h.heureFin = lireTexte(*jour, QStringLiteral("heure_fin"), h.heureFin, quoiConfigRdvEnLigne);
+    h.ferme = lireBooleenOptionnel(*jour, QStringLiteral("ferme"), quoiConfigRdvEnLigne).value_or(false);
     return h;
 }
 
@@ -73,10 +73,11 @@ AppHorairesRdv AppHorairesRdv::depuisFirestore(const Carte* horaires)
     if (horaires == nullptr)
         return h;
     h.memeHoraireTousJours =
-        lireBooleenOptionnel(*horaires, QStringLiteral("meme_horaire_tous_jours"), quoi).value_or(true);
+        lireBooleenOptionnel(*horaires, QStringLiteral("meme_horaire_tous_jours"), quoiConfigRdvEnLigne)
+            .value_or(true);
     h.horaireDefaut = jourDepuisValeur(horaires->valeur(QStringLiteral("horaire_defaut")),
                                        QStringLiteral("horaire_defaut"));
-    const Carte parJour = lireCarte(*horaires, QStringLiteral("horaires_par_jour"), quoi);
+    const Carte parJour = lireCarte(*horaires, QStringLiteral("horaires_par_jour"), quoiConfigRdvEnLigne);
     for (const auto& [jour, valeur] : parJour)
         h.horairesParJour.insert(jour, jourDepuisValeur(valeur, QStringLiteral("horaires_par_jour.") + jour));
     return h;
@@ -109,21 +110,25 @@ AppConfigRdvEnLigne AppConfigRdvEnLigne::depuisFirestore(const Carte* config)
     if (config == nullptr)
         return c;
     c.choixEmployeClient =
-        lireBooleenOptionnel(*config, QStringLiteral("choix_employe_client"), quoi).value_or(true);
+        lireBooleenOptionnel(*config, QStringLiteral("choix_employe_client"), quoiConfigRdvEnLigne)
+            .value_or(true);
     c.visibiliteCreneaux =
-        lireBooleenOptionnel(*config, QStringLiteral("visibilite_creneaux"), quoi).value_or(true);
+        lireBooleenOptionnel(*config, QStringLiteral("visibilite_creneaux"), quoiConfigRdvEnLigne)
+            .value_or(true);
     c.validationCreneauObligatoire =
-        lireBooleenOptionnel(*config, QStringLiteral("validation_creneau_obligatoire"), quoi).value_or(true);
-    c.delaiAnnulationClientHeures =
-        lireNombre(*config, QStringLiteral("delai_annulation_client_heures"), Nombre(24), quoi);
-    c.horaires = AppHorairesRdv::depuisFirestore(
-        carteOuAucune(config->valeur(QStringLiteral("horaires")), QStringLiteral("horaires"), quoi));
+        lireBooleenOptionnel(*config, QStringLiteral("validation_creneau_obligatoire"), quoiConfigRdvEnLigne)
+            .value_or(true);
+    c.delaiAnnulationClientHeures = lireNombre(*config, QStringLiteral("delai_annulation_client_heures"),
+                                               Nombre(24), quoiConfigRdvEnLigne);
+    c.horaires = AppHorairesRdv::depuisFirestore(carteOuAucune(
+        config->valeur(QStringLiteral("horaires")), QStringLiteral("horaires"), quoiConfigRdvEnLigne));
     return c;
 }
 
 AppConfigRdvEnLigne AppConfigRdvEnLigne::depuisValeur(const Valeur& config)
 {
-    return depuisFirestore(carteOuAucune(config, QStringLiteral("config_rdv_en_ligne"), quoi));
+    return depuisFirestore(
+        carteOuAucune(config, QStringLiteral("config_rdv_en_ligne"), quoiConfigRdvEnLigne));
 }
 
 Carte AppConfigRdvEnLigne::versFirestore() const

@@ -6,7 +6,7 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Collaborateur");
+const QString quoiEmploye = QStringLiteral("Collaborateur");
 
 Carte lirePermissions(const Valeur& champ)
 {
@@ -35,20 +35,20 @@ Carte lirePermissions(const Valeur& champ)
 
 AppEmploye AppEmploye::depuisFirestore(const QString& id, const Carte& donnees)
 {
-    lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoi); // checked, not kept
+    lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoiEmploye); // checked, not kept
 
     AppEmploye e;
     e.id = id;
-    e.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
-    e.email = lireTexte(donnees, QStringLiteral("email"), {}, quoi);
-    e.telephone = lireTexte(donnees, QStringLiteral("telephone"), {}, quoi);
-    e.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
+    e.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoiEmploye);
+    e.email = lireTexte(donnees, QStringLiteral("email"), {}, quoiEmploye);
+    e.telephone = lireTexte(donnees, QStringLiteral("telephone"), {}, quoiEmploye);
+    e.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoiEmploye);
     e.permissions = lirePermissions(donnees.valeur(QStringLiteral("permissions")));
-    e.matricule = lireTexteOptionnel(donnees, QStringLiteral("matricule"), quoi);
-    e.adresse = lireTexteOptionnel(donnees, QStringLiteral("adresse"), quoi);
-    e.roleLabel = lireTexteOptionnel(donnees, QStringLiteral("role_label"), quoi);
+    e.matricule = lireTexteOptionnel(donnees, QStringLiteral("matricule"), quoiEmploye);
+    e.adresse = lireTexteOptionnel(donnees, QStringLiteral("adresse"), quoiEmploye);
+    e.roleLabel = lireTexteOptionnel(donnees, QStringLiteral("role_label"), quoiEmploye);
     e.autoriseAutoGestion =
-        lireBooleenOptionnel(donnees, QStringLiteral("autorise_auto_gestion"), quoi).value_or(false);
+        lireBooleenOptionnel(donnees, QStringLiteral("autorise_auto_gestion"), quoiEmploye).value_or(false);
     return e;
 }
 

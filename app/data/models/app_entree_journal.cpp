@@ -6,27 +6,28 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Entrée du journal");
+const QString quoiEntreeJournal = QStringLiteral("Entrée du journal");
 
 std::optional<Carte> lireCarteOptionnelle(const Carte& donnees, const QString& cle)
 {
     if (donnees.valeur(cle).estNul())
         return std::nullopt;
-    return lireCarte(donnees, cle, quoi);
+    return lireCarte(donnees, cle, quoiEntreeJournal);
 }
 
 } // namespace
 
 AppEntreeJournal AppEntreeJournal::depuisFirestore(const QString& id, const Carte& donnees)
 {
-    lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoi);
+    lireTexteOptionnel(donnees, QStringLiteral("auteur_id"), quoiEntreeJournal);
 
     AppEntreeJournal e;
     e.id = id;
-    e.typeAction = lireTexte(donnees, QStringLiteral("type_action"), QString(), quoi);
-    e.description = lireTexte(donnees, QStringLiteral("description"), QString(), quoi);
-    e.auteurNom = lireTexte(donnees, QStringLiteral("auteur_nom"), QStringLiteral("Utilisateur"), quoi);
-    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date"), quoi))
+    e.typeAction = lireTexte(donnees, QStringLiteral("type_action"), QString(), quoiEntreeJournal);
+    e.description = lireTexte(donnees, QStringLiteral("description"), QString(), quoiEntreeJournal);
+    e.auteurNom =
+        lireTexte(donnees, QStringLiteral("auteur_nom"), QStringLiteral("Utilisateur"), quoiEntreeJournal);
+    if (const auto date = lireHorodatageOptionnel(donnees, QStringLiteral("date"), quoiEntreeJournal))
         e.date = date->versQDateTimeLocale();
     e.donneesAvant = lireCarteOptionnelle(donnees, QStringLiteral("donnees_avant"));
     e.donneesApres = lireCarteOptionnelle(donnees, QStringLiteral("donnees_apres"));

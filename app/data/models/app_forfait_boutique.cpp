@@ -6,22 +6,27 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Boutique");
+const QString quoiForfaitBoutique = QStringLiteral("Boutique");
 
 } // namespace
 
 AppForfaitBoutique AppForfaitBoutique::depuisFirestore(const Carte& donnees)
 {
     AppForfaitBoutique f;
-    f.forfaitId = lireTexteOptionnel(donnees, QStringLiteral("forfait_id"), quoi);
-    f.forfaitExpireLe = lireHorodatageOptionnel(donnees, QStringLiteral("forfait_expire_le"), quoi);
+    f.forfaitId = lireTexteOptionnel(donnees, QStringLiteral("forfait_id"), quoiForfaitBoutique);
+    f.forfaitExpireLe =
+        lireHorodatageOptionnel(donnees, QStringLiteral("forfait_expire_le"), quoiForfaitBoutique);
     f.renouvellementAuto =
-        lireBooleenOptionnel(donnees, QStringLiteral("renouvellement_auto"), quoi).value_or(false);
+        lireBooleenOptionnel(donnees, QStringLiteral("renouvellement_auto"), quoiForfaitBoutique)
+            .value_or(false);
     const Valeur suivantLu = donnees.valeur(QStringLiteral("forfait_suivant"));
-    if (const Carte* suivant = carteOuAucune(suivantLu, QStringLiteral("forfait_suivant"), quoi))
-        f.forfaitSuivantId = lireTexte(*suivant, QStringLiteral("forfait_id"), QString(), quoi);
-    f.soldeCreditsTalvoEnc = lireNombre(donnees, QStringLiteral("solde_credits_talvo_enc"), Nombre(0), quoi);
-    f.addonsActifs = lireListeCartes(donnees, QStringLiteral("addons_actifs"), quoi);
+    if (const Carte* suivant =
+            carteOuAucune(suivantLu, QStringLiteral("forfait_suivant"), quoiForfaitBoutique))
+        f.forfaitSuivantId =
+            lireTexte(*suivant, QStringLiteral("forfait_id"), QString(), quoiForfaitBoutique);
+    f.soldeCreditsTalvoEnc =
+        lireNombre(donnees, QStringLiteral("solde_credits_talvo_enc"), Nombre(0), quoiForfaitBoutique);
+    f.addonsActifs = lireListeCartes(donnees, QStringLiteral("addons_actifs"), quoiForfaitBoutique);
     return f;
 }
 

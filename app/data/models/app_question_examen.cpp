@@ -8,13 +8,13 @@
 
 namespace
 {
-const QString quoi = QStringLiteral("Question d'examen");
+const QString quoiQuestionExamen = QStringLiteral("Question d'examen");
 } // namespace
 
 AppOptionQuestion AppOptionQuestion::depuisMap(const Carte& donnees)
 {
-    return {lireTexte(donnees, QStringLiteral("id"), QString(), quoi),
-            lireTexte(donnees, QStringLiteral("texte"), QString(), quoi)};
+    return {lireTexte(donnees, QStringLiteral("id"), QString(), quoiQuestionExamen),
+            lireTexte(donnees, QStringLiteral("texte"), QString(), quoiQuestionExamen)};
 }
 
 Carte AppOptionQuestion::versMap() const
@@ -26,17 +26,18 @@ AppQuestionExamen AppQuestionExamen::depuisFirestore(const QString& id, const Ca
 {
     AppQuestionExamen q;
     q.id = id;
-    q.theme = lireTexte(donnees, QStringLiteral("theme"), QString(), quoi);
-    lireTexte(donnees, QStringLiteral("type"), QStringLiteral("qcm"), quoi);
-    q.enonce = lireTexte(donnees, QStringLiteral("enonce"), QString(), quoi);
+    q.theme = lireTexte(donnees, QStringLiteral("theme"), QString(), quoiQuestionExamen);
+    lireTexte(donnees, QStringLiteral("type"), QStringLiteral("qcm"), quoiQuestionExamen);
+    q.enonce = lireTexte(donnees, QStringLiteral("enonce"), QString(), quoiQuestionExamen);
     const Valeur options = donnees.valeur(QStringLiteral("options"));
     if (!options.estNul() && !options.estListe())
-        throw ErreurValeur(QStringLiteral("%1 : le champ options doit être une liste.").arg(quoi));
-    for (const Carte& o : lireListeCartes(donnees, QStringLiteral("options"), quoi))
+        throw ErreurValeur(
+            QStringLiteral("%1 : le champ options doit être une liste.").arg(quoiQuestionExamen));
+    for (const Carte& o : lireListeCartes(donnees, QStringLiteral("options"), quoiQuestionExamen))
         q.options.append(AppOptionQuestion::depuisMap(o));
-    q.bonneReponseId = lireTexte(donnees, QStringLiteral("bonne_reponse_id"), QString(), quoi);
-    q.points = lireNombre(donnees, QStringLiteral("points"), Nombre(qint64(1)), quoi);
-    q.actif = lireBooleenOptionnel(donnees, QStringLiteral("actif"), quoi).value_or(true);
+    q.bonneReponseId = lireTexte(donnees, QStringLiteral("bonne_reponse_id"), QString(), quoiQuestionExamen);
+    q.points = lireNombre(donnees, QStringLiteral("points"), Nombre(qint64(1)), quoiQuestionExamen);
+    q.actif = lireBooleenOptionnel(donnees, QStringLiteral("actif"), quoiQuestionExamen).value_or(true);
     return q;
 }
 

@@ -7,7 +7,7 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Profil");
+const QString quoiUserProfile = QStringLiteral("Profil");
 
 AppUserProfile profilDe(const QString& uid, AppTypeCompte type)
 {
@@ -19,7 +19,7 @@ AppUserProfile profilDe(const QString& uid, AppTypeCompte type)
 
 std::optional<Horodatage> lireDerniereInfoLue(const Carte& donnees)
 {
-    return lireHorodatageOptionnel(donnees, QStringLiteral("derniere_info_lue"), quoi);
+    return lireHorodatageOptionnel(donnees, QStringLiteral("derniere_info_lue"), quoiUserProfile);
 }
 
 } // namespace
@@ -41,14 +41,15 @@ AppUserProfile AppUserProfile::collaborateur(const QString& uid,
 AppUserProfile AppUserProfile::depuisReseau(const QString& uid, const Carte& donnees)
 {
     AppUserProfile p = profilDe(uid, AppTypeCompte::reseau);
-    p.statutReseau = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
-    p.statutCycleVie = lireTexteOptionnel(donnees, QStringLiteral("statut_cycle_vie"), quoi);
-    p.positionReseau = lireTexteOptionnel(donnees, QStringLiteral("position"), quoi);
+    p.statutReseau = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoiUserProfile);
+    p.statutCycleVie = lireTexteOptionnel(donnees, QStringLiteral("statut_cycle_vie"), quoiUserProfile);
+    p.positionReseau = lireTexteOptionnel(donnees, QStringLiteral("position"), quoiUserProfile);
     if (!p.positionReseau)
-        p.positionReseau = lireTexteOptionnel(donnees, QStringLiteral("type"), quoi);
-    p.contratDealerRequis = lireBooleenOptionnel(donnees, QStringLiteral("contrat_dealer_requis"), quoi);
+        p.positionReseau = lireTexteOptionnel(donnees, QStringLiteral("type"), quoiUserProfile);
+    p.contratDealerRequis =
+        lireBooleenOptionnel(donnees, QStringLiteral("contrat_dealer_requis"), quoiUserProfile);
     p.versionContratDealerAcceptee =
-        lireTexteOptionnel(donnees, QStringLiteral("contrat_dealer_version_acceptee"), quoi);
+        lireTexteOptionnel(donnees, QStringLiteral("contrat_dealer_version_acceptee"), quoiUserProfile);
     p.derniereInfoLue = lireDerniereInfoLue(donnees);
     return p;
 }
@@ -56,7 +57,7 @@ AppUserProfile AppUserProfile::depuisReseau(const QString& uid, const Carte& don
 AppUserProfile AppUserProfile::depuisProprietaire(const QString& uid, const Carte& donnees)
 {
     AppUserProfile p = profilDe(uid, AppTypeCompte::proprietaire);
-    p.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoi);
+    p.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoiUserProfile);
     p.derniereInfoLue = lireDerniereInfoLue(donnees);
     return p;
 }
@@ -64,7 +65,7 @@ AppUserProfile AppUserProfile::depuisProprietaire(const QString& uid, const Cart
 AppUserProfile AppUserProfile::depuisEmploye(const QString& uid, const Carte& donnees)
 {
     AppUserProfile p = profilDe(uid, AppTypeCompte::employe);
-    p.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoi);
+    p.boutiquesIds = lireListeTextes(donnees, QStringLiteral("boutiques_ids"), quoiUserProfile);
     p.derniereInfoLue = lireDerniereInfoLue(donnees);
     p.invitationsEnAttente =
         AppInvitationEnAttente::listeDepuisMarqueur(donnees.valeur(QStringLiteral("invitations_en_attente")));

@@ -6,7 +6,7 @@
 namespace
 {
 
-const QString quoi = QStringLiteral("Vente");
+const QString quoiVenteResume = QStringLiteral("Vente");
 
 } // namespace
 
@@ -14,30 +14,30 @@ AppVenteResume AppVenteResume::depuisFirestore(const QString& id, const Carte& d
 {
     AppVenteResume v;
     v.id = id;
-    v.numFacture = lireTexte(d, QStringLiteral("num_facture"), QString(), quoi);
-    v.numFactureProvisoire = lireTexteOptionnel(d, QStringLiteral("num_facture_provisoire"), quoi);
-    v.statut = lireTexte(d, QStringLiteral("statut"), v.statut, quoi);
-    v.clientId = lireTexteOptionnel(d, QStringLiteral("client_id"), quoi);
-    v.remiseGlobale = lireNombre(d, QStringLiteral("remise_globale"), Nombre(0), quoi);
-    v.totalTtc = lireNombre(d, QStringLiteral("total_ttc"), Nombre(0), quoi);
-    v.baseHt = lireNombreOptionnel(d, QStringLiteral("base_ht"), quoi);
-    v.montantTva = lireNombre(d, QStringLiteral("montant_tva"), Nombre(0), quoi);
-    v.tvaParTaux = lireListeCartes(d, QStringLiteral("tva_par_taux"), quoi);
-    v.modePrix = lireTexte(d, QStringLiteral("mode_prix"), v.modePrix, quoi);
-    v.avecTva = lireBooleenOptionnel(d, QStringLiteral("avec_tva"), quoi).value_or(false);
-    v.paiements = lireListeCartes(d, QStringLiteral("paiements"), quoi);
-    v.statutLivraison = lireTexte(d, QStringLiteral("statut_livraison"), v.statutLivraison, quoi);
-    v.lignes = lireListeCartes(d, QStringLiteral("lignes"), quoi);
-    v.date = lireDateLocaleOptionnelle(d, QStringLiteral("date"), quoi);
-    v.notes = lireTexteOptionnel(d, QStringLiteral("notes"), quoi);
+    v.numFacture = lireTexte(d, QStringLiteral("num_facture"), QString(), quoiVenteResume);
+    v.numFactureProvisoire = lireTexteOptionnel(d, QStringLiteral("num_facture_provisoire"), quoiVenteResume);
+    v.statut = lireTexte(d, QStringLiteral("statut"), v.statut, quoiVenteResume);
+    v.clientId = lireTexteOptionnel(d, QStringLiteral("client_id"), quoiVenteResume);
+    v.remiseGlobale = lireNombre(d, QStringLiteral("remise_globale"), Nombre(0), quoiVenteResume);
+    v.totalTtc = lireNombre(d, QStringLiteral("total_ttc"), Nombre(0), quoiVenteResume);
+    v.baseHt = lireNombreOptionnel(d, QStringLiteral("base_ht"), quoiVenteResume);
+    v.montantTva = lireNombre(d, QStringLiteral("montant_tva"), Nombre(0), quoiVenteResume);
+    v.tvaParTaux = lireListeCartes(d, QStringLiteral("tva_par_taux"), quoiVenteResume);
+    v.modePrix = lireTexte(d, QStringLiteral("mode_prix"), v.modePrix, quoiVenteResume);
+    v.avecTva = lireBooleenOptionnel(d, QStringLiteral("avec_tva"), quoiVenteResume).value_or(false);
+    v.paiements = lireListeCartes(d, QStringLiteral("paiements"), quoiVenteResume);
+    v.statutLivraison = lireTexte(d, QStringLiteral("statut_livraison"), v.statutLivraison, quoiVenteResume);
+    v.lignes = lireListeCartes(d, QStringLiteral("lignes"), quoiVenteResume);
+    v.date = lireDateLocaleOptionnelle(d, QStringLiteral("date"), quoiVenteResume);
+    v.notes = lireTexteOptionnel(d, QStringLiteral("notes"), quoiVenteResume);
     v.afficherNotesFacture =
-        lireBooleenOptionnel(d, QStringLiteral("afficher_notes_facture"), quoi).value_or(true);
-    v.lignesEnConflit = lireListeCartes(d, QStringLiteral("lignes_en_conflit"), quoi);
-    v.motifConflit = lireTexteOptionnel(d, QStringLiteral("motif_conflit"), quoi);
-    v.signatureUrl = lireTexteOptionnel(d, QStringLiteral("signature_url"), quoi);
-    v.signatureDate = lireDateLocaleOptionnelle(d, QStringLiteral("signature_date"), quoi);
-    v.employeId = lireTexteOptionnel(d, QStringLiteral("employe_id"), quoi);
-    v.clientEstDivers = lireBooleenOptionnel(d, QStringLiteral("client_est_divers"), quoi);
+        lireBooleenOptionnel(d, QStringLiteral("afficher_notes_facture"), quoiVenteResume).value_or(true);
+    v.lignesEnConflit = lireListeCartes(d, QStringLiteral("lignes_en_conflit"), quoiVenteResume);
+    v.motifConflit = lireTexteOptionnel(d, QStringLiteral("motif_conflit"), quoiVenteResume);
+    v.signatureUrl = lireTexteOptionnel(d, QStringLiteral("signature_url"), quoiVenteResume);
+    v.signatureDate = lireDateLocaleOptionnelle(d, QStringLiteral("signature_date"), quoiVenteResume);
+    v.employeId = lireTexteOptionnel(d, QStringLiteral("employe_id"), quoiVenteResume);
+    v.clientEstDivers = lireBooleenOptionnel(d, QStringLiteral("client_est_divers"), quoiVenteResume);
     return v;
 }
 
@@ -60,7 +60,7 @@ Nombre AppVenteResume::montantReellementPaye() const
 {
     Nombre total;
     for (const Carte& paiement : paiements)
-        total += lireNombre(paiement, QStringLiteral("montant"), Nombre(0), quoi);
+        total += lireNombre(paiement, QStringLiteral("montant"), Nombre(0), quoiVenteResume);
     return total;
 }
 

@@ -15,6 +15,7 @@
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/agenda_commun.h"
 #include "app/presentation/screens/agenda/jour_agenda.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -35,7 +36,6 @@
 
 namespace
 {
-const QString module = QStringLiteral("services_rdv");
 constexpr QRgb neutre = 0xFF111827;
 constexpr QRgb surbooking = 0xFFDC2626;
 } // namespace
@@ -92,9 +92,9 @@ void AgendaBoutiqueScreen::construire(Lecteur& l)
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     const std::optional<UtilisateurCloud> utilisateur = auth.valeur().value_or(std::nullopt);
     const std::optional<QString> uid = utilisateur ? std::optional(utilisateur->uid) : std::nullopt;
-    const std::optional<bool> gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), module);
+    const std::optional<bool> gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), moduleAgenda);
     const bool voirTout =
-        permissionStock(l, QStringLiteral("voir_agenda_tous_employes"), module).value_or(false);
+        permissionStock(l, QStringLiteral("voir_agenda_tous_employes"), moduleAgenda).value_or(false);
     const auto fermer = [&](QWidget* page) {
         m_boutique.reset();
         m_suiviRdv = Abonnement();

@@ -11,6 +11,7 @@
 #include "app/data/repositories/agenda/contrat_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/agenda/contrat_repository_provider.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/agenda/textes_contrats.h"
 #include "app/presentation/screens/agenda/textes_rdv.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
@@ -30,8 +31,6 @@
 
 namespace
 {
-
-const QString module = QStringLiteral("services_rdv");
 
 QLabel* puce(const QString& texte, QRgb teinte, QWidget* parent)
 {
@@ -70,7 +69,7 @@ ContratDetailScreen::~ContratDetailScreen() = default;
 void ContratDetailScreen::construire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    m_permis = permissionStock(l, QStringLiteral("consulter_contrats_signes"), module);
+    m_permis = permissionStock(l, QStringLiteral("consulter_contrats_signes"), moduleAgenda);
     const bool enLigne = l.watch(estEnLigneProvider);
     if (enLigne && !m_enLigne)
         m_reprisesTentees.clear();

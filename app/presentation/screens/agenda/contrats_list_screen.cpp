@@ -14,6 +14,7 @@
 #include "app/presentation/providers/agenda/contrat_repository_provider.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/agenda/textes_contrats.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -34,8 +35,6 @@
 
 namespace
 {
-
-const QString module = QStringLiteral("services_rdv");
 
 QDateTime momentDeTri(const AppContrat& c)
 {
@@ -85,9 +84,9 @@ void ContratsListScreen::resizeEvent(QResizeEvent* evenement)
 void ContratsListScreen::lire(Lecteur& l)
 {
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    m_permis = permissionStock(l, QStringLiteral("consulter_contrats_signes"), module);
+    m_permis = permissionStock(l, QStringLiteral("consulter_contrats_signes"), moduleAgenda);
     m_tousVisibles =
-        permissionStock(l, QStringLiteral("voir_contrats_tous_employes"), module).value_or(false);
+        permissionStock(l, QStringLiteral("voir_contrats_tous_employes"), moduleAgenda).value_or(false);
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     const std::optional<UtilisateurCloud> utilisateur = auth.valeur().value_or(std::nullopt);
     m_uid = utilisateur ? utilisateur->uid : QString();

@@ -17,6 +17,7 @@
 #include "app/presentation/providers/agenda/contrat_repository_provider.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
@@ -41,7 +42,6 @@
 namespace
 {
 
-const QString module = QStringLiteral("services_rdv");
 constexpr int maximumSignataires = 4;
 
 // The offered people less those already pending with that type.
@@ -83,8 +83,10 @@ void CreateContratScreen::construire(Lecteur& l)
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     const std::optional<UtilisateurCloud> utilisateur = auth.valeur().value_or(std::nullopt);
     m_uid = utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
-    const std::optional<bool> niveau1 = permissionStock(l, QStringLiteral("generer_contrat_niveau1"), module);
-    const std::optional<bool> niveau2 = permissionStock(l, QStringLiteral("generer_contrat_niveau2"), module);
+    const std::optional<bool> niveau1 =
+        permissionStock(l, QStringLiteral("generer_contrat_niveau1"), moduleAgenda);
+    const std::optional<bool> niveau2 =
+        permissionStock(l, QStringLiteral("generer_contrat_niveau2"), moduleAgenda);
     m_permis = niveau1 && niveau2 ? std::optional<bool>(*niveau1 || *niveau2) : std::nullopt;
     if (boutique && boutique != m_boutique) {
         m_boutique = boutique;

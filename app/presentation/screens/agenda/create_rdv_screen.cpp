@@ -14,6 +14,7 @@
 #include "app/domain/entities/lecture_champs.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/agenda/textes_rdv.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -38,8 +39,6 @@
 
 namespace
 {
-
-const QString module = QStringLiteral("services_rdv");
 
 // The duration of config_service's duree_execution_minutes, as its text; none when absent.
 std::optional<QString> dureeDuService(const ArticlesTableData& service)
@@ -104,7 +103,7 @@ void CreateRdvScreen::construire(Lecteur& l)
     const std::optional<UtilisateurCloud> utilisateur = auth.valeur().value_or(std::nullopt);
     m_uid = utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
     QLabel* titre = findChild<QLabel*>(QStringLiteral("titreBarre"));
-    const std::optional<bool> gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), module);
+    const std::optional<bool> gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), moduleAgenda);
     if (!gerer) {
         m_boutique.reset();
         remplacerCorpsEcran(m_corps, pageChargement(this), m_zoneCorps);

@@ -18,6 +18,7 @@
 #include "app/presentation/providers/agenda/rdv_repository_provider.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/agenda/module_agenda.h"
 #include "app/presentation/screens/agenda/textes_rdv.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
@@ -37,8 +38,6 @@
 
 namespace
 {
-
-const QString module = QStringLiteral("services_rdv");
 
 QPushButton* boutonRougeContour(const QString& nom, const QString& texte, QWidget* parent)
 {
@@ -78,8 +77,8 @@ void RdvDetailScreen::construire(Lecteur& l)
     const EtatAsync<std::optional<UtilisateurCloud>> auth = l.watch(authStateProvider);
     const std::optional<UtilisateurCloud> utilisateur = auth.valeur().value_or(std::nullopt);
     m_uid = utilisateur ? std::optional<QString>(utilisateur->uid) : std::nullopt;
-    m_gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), module).value_or(false);
-    m_cloturer = permissionStock(l, QStringLiteral("cloturer_rdv"), module).value_or(false);
+    m_gerer = permissionStock(l, QStringLiteral("creer_gerer_rdv"), moduleAgenda).value_or(false);
+    m_cloturer = permissionStock(l, QStringLiteral("cloturer_rdv"), moduleAgenda).value_or(false);
     if (boutique != m_boutique) {
         m_boutique = boutique;
         m_rdv.reset();

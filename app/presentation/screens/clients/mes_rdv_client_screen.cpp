@@ -33,7 +33,6 @@ namespace
 enum Page { chargement, erreur, vide, liste };
 
 constexpr QRgb ambre = 0xFFD97706;
-constexpr QRgb bleu = 0xFF2563EB;
 
 QString libelleStatut(const QString& statut)
 {
@@ -54,7 +53,7 @@ QRgb couleurStatut(const QString& statut)
         return CouleursApp::erreur;
     if (statut == QLatin1String("en_cours"))
         return ambre;
-    return bleu;
+    return CouleursApp::secondaire;
 }
 
 } // namespace

@@ -41,7 +41,6 @@
 namespace
 {
 
-constexpr QRgb bleu = 0xFF2563EB;
 constexpr QRgb ambre = 0xFFF2B705;
 constexpr QRgb rouge = CouleursApp::erreur;
 constexpr QRgb sombre = CouleursApp::texte;
@@ -371,27 +370,27 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
     const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
     const auto r = [](const Nombre& n) { return n.versReel(); };
     const double resultatNet = r(k.resultatNetEnc);
-    colonne->addWidget(
-        _blocKpis(QStringLiteral("Résultat"),
-                  {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, bleu),
-                   _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
-                   _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, CouleursApp::succes),
-                   _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
-                   _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent,
-                             resultatNet >= 0 ? CouleursApp::succes : rouge),
-                   _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
-                   _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
-                  parent));
+    colonne->addWidget(_blocKpis(
+        QStringLiteral("Résultat"),
+        {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, CouleursApp::secondaire),
+         _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
+         _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, CouleursApp::succes),
+         _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
+         _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent,
+                   resultatNet >= 0 ? CouleursApp::succes : rouge),
+         _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
+         _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
+        parent));
     if (m_tvaActive || r(k.tvaCollecteeEnc) != 0 || r(k.tvaReverseeEnc) != 0) {
         const double aReverser = r(k.tvaAReverserEnc());
-        colonne->addWidget(
-            _blocKpis(QStringLiteral("TVA"),
-                      {_carteKpi(QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), parent, bleu),
-                       _carteKpi(QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), parent),
-                       _carteKpi(QStringLiteral("TVA à reverser (estimation)"), aReverser, parent,
-                                 aReverser < 0 ? rouge : ambre),
-                       _carteKpi(QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), parent)},
-                      parent));
+        colonne->addWidget(_blocKpis(QStringLiteral("TVA"),
+                                     {_carteKpi(QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), parent,
+                                                CouleursApp::secondaire),
+                                      _carteKpi(QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), parent),
+                                      _carteKpi(QStringLiteral("TVA à reverser (estimation)"), aReverser,
+                                                parent, aReverser < 0 ? rouge : ambre),
+                                      _carteKpi(QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), parent)},
+                                     parent));
         colonne->addWidget(
             texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
                                  "montant négatif signifie que vous avez reversé plus que collecté sur la "
@@ -405,15 +404,15 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
                    _carteKpi(QStringLiteral("Remboursements créance"), r(k.remboursementsCreanceEnc), parent),
                    _carteKpi(QStringLiteral("Commissions Ovami"), r(k.commissionsWalletEnc), parent)},
                   parent));
-    colonne->addWidget(
-        _blocKpis(QStringLiteral("Situation actuelle"),
-                  {_carteKpi(QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), parent, bleu),
-                   _carteKpi(QStringLiteral("Créances en cours"), r(k.creancesEnc), parent, rouge),
-                   _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc),
-                                      CouleursApp::succes, QStringLiteral("/tresorerie"), parent),
-                   _carteKpiCliquable(QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge,
-                                      QStringLiteral("/dettes-fournisseurs"), parent)},
-                  parent));
+    colonne->addWidget(_blocKpis(
+        QStringLiteral("Situation actuelle"),
+        {_carteKpi(QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), parent, CouleursApp::secondaire),
+         _carteKpi(QStringLiteral("Créances en cours"), r(k.creancesEnc), parent, rouge),
+         _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), CouleursApp::succes,
+                            QStringLiteral("/tresorerie"), parent),
+         _carteKpiCliquable(QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge,
+                            QStringLiteral("/dettes-fournisseurs"), parent)},
+        parent));
     colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
                              AppTextStyles::sousTitre()));
     if (m_seuil)
@@ -510,15 +509,15 @@ QWidget* TableauBordFinancierScreen::_sectionBreakingPoint(const AppBreakingPoin
     grille->addWidget(_carteKpi(QStringLiteral("Taux de marge"), seuil.tauxMarge.value_or(0) * 100, section),
                       0, 1);
     grille->addWidget(_carteKpi(QStringLiteral("CA nécessaire"), seuil.seuilEnc.value_or(0), section), 1, 0);
-    grille->addWidget(
-        _carteKpi(QStringLiteral("CA réalisé"), ca, section, seuil.atteint ? CouleursApp::succes : bleu), 1,
-        1);
+    grille->addWidget(_carteKpi(QStringLiteral("CA réalisé"), ca, section,
+                                seuil.atteint ? CouleursApp::succes : CouleursApp::secondaire),
+                      1, 1);
     colonne->addLayout(grille);
     colonne->addWidget(texte(QStringLiteral("Progression vers le seuil"),
                              QStringLiteral("libelleProgression"), section, AppTextStyles::texteCourant()));
     const double progression = seuil.progression.value_or(0);
     colonne->addWidget(barre(QStringLiteral("barreSeuil"), progression,
-                             seuil.atteint ? CouleursApp::succes : bleu, section));
+                             seuil.atteint ? CouleursApp::succes : CouleursApp::secondaire, section));
     colonne->addWidget(texte(pourcentageBorne(progression), QStringLiteral("progressionSeuil"), section,
                              AppTextStyles::texteCourant()));
     if (seuil.atteint) {
@@ -571,7 +570,8 @@ QWidget* TableauBordFinancierScreen::_barreProgressionDimension(const QString& l
     colonne->setContentsMargins(0, 4, 0, 4);
     colonne->addWidget(
         texte(libelle, QStringLiteral("libelleDimension"), dimension, AppTextStyles::texteCourant()));
-    colonne->addWidget(barre(QStringLiteral("barreObjectif"), p.pourcentage, bleu, dimension));
+    colonne->addWidget(
+        barre(QStringLiteral("barreObjectif"), p.pourcentage, CouleursApp::secondaire, dimension));
     colonne->addWidget(texte(texteValeur(p.realise.versReel()) + QStringLiteral(" / ") +
                                  texteValeur(p.objectif.versReel()) + QStringLiteral(" (") +
                                  pourcentageBorne(p.pourcentage) + QStringLiteral(")"),

@@ -44,7 +44,6 @@
 namespace
 {
 
-constexpr QRgb bleu = 0xFF2563EB;
 constexpr int lignesErreur = 3;
 
 QString texteDe(const Carte& carte, const QString& cle)
@@ -437,8 +436,8 @@ QWidget* AdminHomeScreen::ligneRetrait(const LigneRetrait& ligne, QWidget* paren
                                AppTextStyles::texteCourant().avecGraisse(QFont::Bold), carte));
     const bool boutique = estBoutique(retrait);
     haut->addWidget(pastilleCarte(boutique ? QStringLiteral("Boutique") : QStringLiteral("Réseau"),
-                                  QStringLiteral("typeRetrait"), boutique ? bleu : CouleursApp::succes,
-                                  carte));
+                                  QStringLiteral("typeRetrait"),
+                                  boutique ? CouleursApp::secondaire : CouleursApp::succes, carte));
     haut->addStretch(1);
     textes->addLayout(haut);
     textes->addWidget(texteEcran(ligne.secondeLigne, QStringLiteral("titulaireRetrait"),

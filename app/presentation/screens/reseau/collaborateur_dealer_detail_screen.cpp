@@ -34,7 +34,6 @@
 namespace
 {
 
-constexpr QRgb bleu = 0xFF2563EB;
 const QString erreurGenerique = QStringLiteral("Une erreur est survenue. Réessayez.");
 
 QString montant(qint64 valeur)
@@ -154,7 +153,7 @@ QWidget* CollaborateurDealerDetailScreen::corps()
                        QStringLiteral("dateCreation"));
     colonne->addWidget(fiche);
     if (m_info)
-        colonne->addWidget(message(*m_info, QStringLiteral("messageInfo"), bleu, p));
+        colonne->addWidget(message(*m_info, QStringLiteral("messageInfo"), CouleursApp::secondaire, p));
     if (m_erreur)
         colonne->addWidget(message(*m_erreur, QStringLiteral("messageErreur"), CouleursApp::erreur, p));
 

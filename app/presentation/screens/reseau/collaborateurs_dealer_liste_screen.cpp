@@ -35,8 +35,6 @@
 namespace
 {
 
-constexpr QRgb bleu = 0xFF2563EB;
-
 bool estDealer(const AppUserProfile& p)
 {
     return p.typeCompte == AppTypeCompte::reseau &&
@@ -185,7 +183,7 @@ QWidget* CollaborateursDealerListeScreen::corps()
     auto* colonne = new QVBoxLayout(page);
     colonne->setContentsMargins(24, 16, 24, 16);
     colonne->setSpacing(12);
-    QFrame* info = boiteTeintee(QStringLiteral("infoCollaborateurs"), bleu, 10, page);
+    QFrame* info = boiteTeintee(QStringLiteral("infoCollaborateurs"), CouleursApp::secondaire, 10, page);
     auto* texteInfo = new QVBoxLayout(info);
     QLabel* explication = texteEcran(
         QStringLiteral(
@@ -232,7 +230,7 @@ QWidget* CollaborateursDealerListeScreen::corps()
         distribue += c.totalDistribue;
         operations += c.nbOperations;
     }
-    QFrame* totaux = boiteTeintee(QStringLiteral("totauxCollaborateurs"), bleu, 10, page);
+    QFrame* totaux = boiteTeintee(QStringLiteral("totauxCollaborateurs"), CouleursApp::secondaire, 10, page);
     auto* ligneTotaux = new QHBoxLayout(totaux);
     ligneTotaux->addWidget(chiffre(QStringLiteral("Collaborateurs"), QString::number(m_collaborateurs.size()),
                                    QStringLiteral("totalCollaborateurs"), totaux));

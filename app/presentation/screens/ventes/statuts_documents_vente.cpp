@@ -7,7 +7,6 @@
 namespace
 {
 constexpr QRgb grisFonce = 0xFF374151;
-constexpr QRgb bleu = 0xFF2563EB;
 constexpr QRgb orange = 0xFFEA580C;
 } // namespace
 
@@ -16,7 +15,7 @@ PresentationStatut presentationStatutDevis(const QString& statut)
     if (statut == QLatin1String("brouillon"))
         return {QStringLiteral("Brouillon"), grisFonce};
     if (statut == QLatin1String("envoye"))
-        return {QStringLiteral("Envoyé"), bleu};
+        return {QStringLiteral("Envoyé"), CouleursApp::secondaire};
     if (statut == QLatin1String("accepte"))
         return {QStringLiteral("Accepté"), CouleursApp::succes};
     if (statut == QLatin1String("refuse"))
@@ -31,7 +30,7 @@ PresentationStatut presentationStatutBcClient(const QString& statut)
     if (statut == QLatin1String("brouillon"))
         return {QStringLiteral("Brouillon"), grisFonce};
     if (statut == QLatin1String("confirme"))
-        return {QStringLiteral("Confirmé"), bleu};
+        return {QStringLiteral("Confirmé"), CouleursApp::secondaire};
     if (statut == QLatin1String("converti"))
         return {QStringLiteral("Converti"), CouleursApp::succes};
     if (statut == QLatin1String("annule"))
