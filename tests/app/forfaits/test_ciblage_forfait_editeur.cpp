@@ -13,6 +13,7 @@
 #include "app/presentation/widgets/forfaits/ciblage_forfait_editeur.h"
 #include "app/presentation/widgets/forfaits/selecteur_ciblage_dialog.h"
 #include "platform/state/conteneur.h"
+#include "platform/state/expiration_minuteur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
@@ -452,7 +453,7 @@ void TestCiblageForfaitEditeur::rechercheDiffereeEtReponsesPerimees()
     options.rechercher = [appels, porte, liberes](QString texte) -> QCoro::Task<QList<ChoixCiblage>> {
         appels->append(texte);
         if (texte == QLatin1String("lent")) {
-            co_await qCoro(porte.get(), &QTimer::timeout);
+            co_await prochaineExpiration(*porte);
             ++*liberes;
             co_return QList<ChoixCiblage>{{QStringLiteral("p1"), QStringLiteral("Périmé"), std::nullopt}};
         }

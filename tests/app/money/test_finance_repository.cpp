@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,7 @@ QCoro::Task<int> lectureLente(int* lectures, bool echoue)
     ++*lectures;
     QTimer minuterie;
     minuterie.start(20);
-    co_await qCoro(&minuterie, &QTimer::timeout);
+    co_await minuterie;
     if (echoue)
         throw Erreur(QStringLiteral("lecture refusée"));
     co_return 42;

@@ -35,6 +35,7 @@
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/instantanes.h"
+#include "platform/state/expiration_minuteur.h"
 #include "platform/state/tache_detachee.h"
 
 namespace
@@ -82,7 +83,7 @@ QCoro::Task<QList<AppPays>> paysSousDelai(Conteneur& conteneur)
             fin.start(0);
         },
         true);
-    co_await qCoro(&fin, &QTimer::timeout);
+    co_await prochaineExpiration(fin);
     co_return *pays;
 }
 
