@@ -246,7 +246,7 @@ void EcartsInventaireScreen::afficherValidee(const AppInventaire& inventaire)
     int ecarts = 0;
     for (const AppLigneInventaire& l : inventaire.lignes) {
         comptees += l.quantiteComptee.has_value();
-        ecarts += l.ecart.has_value() && l.ecart->versReel() != 0;
+        ecarts += l.ecart.has_value() && *l.ecart != Nombre(0);
     }
     m_lignesComptees->setText(
         QStringLiteral("Lignes comptées : %1 / %2").arg(comptees).arg(inventaire.lignes.size()));
@@ -256,7 +256,7 @@ void EcartsInventaireScreen::afficherValidee(const AppInventaire& inventaire)
                             deuxDecimales(inventaire.totalEcartValoriseEnc));
     m_valorisation->setStyleSheet(
         QStringLiteral("color: %1; font-weight: bold;")
-            .arg(CouleursApp::nomCss(total.versReel() < 0 ? CouleursApp::erreur : CouleursApp::succes)));
+            .arg(CouleursApp::nomCss(total < Nombre(0) ? CouleursApp::erreur : CouleursApp::succes)));
 }
 
 void EcartsInventaireScreen::afficherLignes(const AppInventaire& inventaire)
