@@ -2,18 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
+#include "platform/cloud/client_http.h"
 #include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/json_texte.h"
 
 TransportHttp::TransportHttp(int delaiMs)
-    : m_reseau(std::make_unique<QNetworkAccessManager>())
+    : m_client(std::make_unique<ClientHttp>())
     , m_delaiMs(delaiMs)
 {
 }
@@ -23,29 +20,22 @@ TransportHttp::~TransportHttp() = default;
 QCoro::Task<ReponseCloud>
 TransportHttp::envoyer(QByteArray methode, QUrl url, QByteArray corps, Entetes entetes)
 {
-    QNetworkRequest requete(url);
-    requete.setTransferTimeout(m_delaiMs);
-    for (const auto& [nom, valeur] : entetes) {
-        requete.setRawHeader(nom, valeur);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
-        m_reseau->sendCustomRequest(requete, methode, corps), [](QNetworkReply* r) { r->deleteLater(); });
     QPointer<Joignabilite> joignabilite(&m_joignabilite);
-    co_await reponse.get();
-    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    ResultatHttp reponse = co_await m_client->envoyer(std::move(methode), std::move(url), std::move(corps),
+                                                      std::move(entetes), m_delaiMs);
+    const bool repondue = reponse.echec == EchecHttp::aucun;
     if (joignabilite) {
-        if (statut.isValid()) {
+        if (repondue) {
             joignabilite->signalerReponse();
         } else {
             joignabilite->signalerEchec();
         }
     }
-    if (!statut.isValid()) {
+    if (!repondue) {
         throw ErreurCloud(QStringLiteral("unavailable"),
-                          QStringLiteral("Le serveur est injoignable (%1).").arg(reponse->errorString()), {},
-                          true);
+                          QStringLiteral("Le serveur est injoignable (%1).").arg(reponse.raison), {}, true);
     }
-    co_return ReponseCloud{statut.toInt(), reponse->readAll()};
+    co_return ReponseCloud{reponse.codeHttp, std::move(reponse.corps)};
 }
 
 void TransportHttp::definirSonde(QUrl url, int intervalleMs)

@@ -11,7 +11,7 @@
 #include "platform/cloud/joignabilite.h"
 
 class ErreurCloud;
-class QNetworkAccessManager;
+class ClientHttp;
 
 struct ReponseCloud {
     int codeHttp = 0;
@@ -42,7 +42,7 @@ public:
 private:
     QCoro::Task<> sonder(QUrl url);
 
-    std::unique_ptr<QNetworkAccessManager> m_reseau;
+    std::unique_ptr<ClientHttp> m_client;
     int m_delaiMs;
     Joignabilite m_joignabilite;
 };

@@ -422,6 +422,9 @@ void TestSortieStockScreen::effetsEtHorsLigne()
     prevoirReponseConfirmation(true);
     confirmer();
     QTRY_COMPARE(recus->size(), 1);
+    // The answer handled: the form is reset before it is filled again.
+    QTRY_VERIFY(
+        m_ecran->findChild<AppTextField*>(QStringLiteral("champQuantite"))->saisie()->text().isEmpty());
     m_f->env().definirEnLigne(m_f->conteneur(), false);
     remplir();
     QTRY_COMPARE(textes(QStringLiteral("ligneSuggeree")).size(), 1);

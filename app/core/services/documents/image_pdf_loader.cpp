@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 #include "platform/pdf/document_pdf.h"
@@ -51,6 +53,16 @@ QString texteCause(CauseEchecImagePdf cause, const QString& code)
     return QStringLiteral("fichier reçu mais illisible — format non pris en charge (png ou jpeg attendu)");
 }
 
+// One manager for the application's life: a manager destroyed as soon as its reply ends (above all a reply
+// aborted by its delay) can still get events from its HTTP thread.
+QNetworkAccessManager& reseauImages()
+{
+    static QPointer<QNetworkAccessManager> reseau;
+    if (!reseau)
+        reseau = new QNetworkAccessManager(QCoreApplication::instance());
+    return *reseau;
+}
+
 void avertir(CauseEchecImagePdf cause, std::optional<int> statut, TypeImagePdf type, const QString& adresse)
 {
     if (const std::optional<QString> message = messageAvertissementImagePdf(cause, statut, type, adresse))
@@ -83,11 +95,10 @@ QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QStrin
         co_return std::nullopt;
     }
 
-    QNetworkAccessManager client;
     QNetworkRequest requete(url);
     requete.setTransferTimeout(delaiSansProgresMs);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
-        client.get(requete), [](QNetworkReply* r) { r->deleteLater(); });
+        reseauImages().get(requete), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reponse.get();
 
     const QVariant attributStatut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -4,17 +4,14 @@
 #include <stdexcept>
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "app/core/services/rest/configuration_rest.h"
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/data/local/reglages.h"
+#include "platform/cloud/client_http.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -97,21 +94,6 @@ Json champsEncodes(const Carte& donnees)
     return champs;
 }
 
-// Failures that happen before the request is written: the server cannot have applied it.
-bool nonParvenue(QNetworkReply::NetworkError erreur)
-{
-    switch (erreur) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string nomDocument(const QString& chemin)
 {
     return QString(ConfigurationRest::racineRessources() + QLatin1Char('/') + chemin).toStdString();
@@ -143,26 +125,26 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
                                           std::optional<std::chrono::milliseconds> delai,
                                           EntetesRest entetes)
 {
-    QNetworkAccessManager reseau;
-    QNetworkRequest requete(adresse);
+    ClientHttp::Entetes tous;
     if (!jeton.isNull())
-        requete.setRawHeader("Authorization", "Bearer " + jeton.toUtf8());
-    requete.setRawHeader("Content-Type", "application/json");
-    for (const auto& [nom, valeur] : entetes)
-        requete.setRawHeader(nom, valeur);
-    std::unique_ptr<QNetworkReply> reponse(reseau.sendCustomRequest(requete, methode, corps));
-    const bool fini = co_await qCoro(reponse.get())
-                          .waitForFinished(delai.value_or(
-                              std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))));
-    if (!fini) {
-        reponse->abort();
+        tous.append({QByteArray("Authorization"), "Bearer " + jeton.toUtf8()});
+    tous.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    tous.append(entetes);
+    const int delaiMs =
+        int(delai.value_or(std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))).count());
+    ResultatHttp reponse = co_await ClientHttp::partage().envoyer(std::move(methode), std::move(adresse),
+                                                                  std::move(corps), std::move(tous), delaiMs);
+    switch (reponse.echec) {
+    case EchecHttp::aucun:
+        co_return ReponseRest{reponse.codeHttp, std::move(reponse.corps)};
+    case EchecHttp::delai:
         throw ErreurCommitRest(std::nullopt, std::nullopt, QStringLiteral("délai dépassé"), true);
+    case EchecHttp::nonParvenue:
+    case EchecHttp::interrompue:
+        break;
     }
-    const QVariant code = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid())
-        throw ErreurCommitRest(std::nullopt, std::nullopt, nettoyerRaison(reponse->errorString()), true,
-                               nonParvenue(reponse->error()));
-    co_return ReponseRest{code.toInt(), reponse->readAll()};
+    throw ErreurCommitRest(std::nullopt, std::nullopt, nettoyerRaison(reponse.raison), true,
+                           reponse.echec == EchecHttp::nonParvenue);
 }
 
 ErreurCommitRest depuisReponse(const ReponseRest& reponse)
