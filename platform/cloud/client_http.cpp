@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 namespace
 {
@@ -66,9 +67,10 @@ ClientHttp::~ClientHttp() = default;
 
 ClientHttp& ClientHttp::partage()
 {
+    Q_ASSERT(QCoreApplication::instance() &&
+             QThread::currentThread() == QCoreApplication::instance()->thread());
     static QPointer<ClientHttp> client;
     if (!client) {
-        Q_ASSERT(QCoreApplication::instance());
         client = new ClientHttp;
         qAddPostRoutine([] { delete client.data(); });
     }

@@ -32,7 +32,7 @@ public:
     QCoro::Task<ResultatHttp>
     envoyer(QByteArray methode, QUrl url, QByteArray corps, Entetes entetes, int delaiMs);
 
-    // The client shared by the application's thread, destroyed with the application.
+    // The client shared by the application's thread (only there), destroyed with the application.
     static ClientHttp& partage();
 
     static constexpr int connexionsParServeur = 6;

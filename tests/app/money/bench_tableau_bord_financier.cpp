@@ -5,6 +5,7 @@
 // also one query of each collection it reads, one after the other).
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QAbstractButton>
@@ -43,17 +44,18 @@ QWidget* visible(QWidget& ecran, const QString& nom)
     return nullptr;
 }
 
-// The figures shown: the chips back, no progress indicator in their place.
+// The figures shown: the screen says they are, and its new page is on screen (the chips back). The
+// widgets are walked only once the screen says so: a walk on every turn of the event loop would be timed
+// with the load.
 bool chiffresAffiches(TableauBordFinancierScreen& ecran)
 {
-    return visible(ecran, QStringLiteral("periodeAnnee")) &&
-           !visible(ecran, QStringLiteral("indicateurChargement"));
+    return ecran.chiffresAffiches() && visible(ecran, QStringLiteral("periodeAnnee"));
 }
 
 // The load ended, its diagnostic card included.
 bool chargementTermine(TableauBordFinancierScreen& ecran)
 {
-    return chiffresAffiches(ecran) && ecran.chargementsEnCours() == 0;
+    return ecran.chargementsEnCours() == 0 && chiffresAffiches(ecran);
 }
 
 struct Chargement {
@@ -106,9 +108,14 @@ int main(int argc, char** argv)
         std::vector<double> chiffres;
         std::vector<double> diagnostic;
         for (int i = 0; i < repetitions; ++i) {
+            auto* bouton = qobject_cast<QAbstractButton*>(visible(ecran, puce));
             QElapsedTimer chrono;
             chrono.start();
-            qobject_cast<QAbstractButton*>(visible(ecran, puce))->click();
+            bouton->click();
+            if (ecran.chiffresAffiches()) {
+                std::fprintf(stderr, "le clic n'a pas lancé de chargement\n");
+                std::exit(1);
+            }
             attendreQue([&] { return chiffresAffiches(ecran); });
             chiffres.push_back(double(chrono.nsecsElapsed()) / 1e6);
             attendreQue([&] { return chargementTermine(ecran); });

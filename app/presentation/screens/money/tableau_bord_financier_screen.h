@@ -55,6 +55,8 @@ public:
     DialogueIntervalleDates* dialogue() const;
     // Loads not ended yet, their diagnostic included, superseded ones too (a test seam).
     int chargementsEnCours() const { return m_enCours; }
+    // The figures of the last load asked are shown (a test seam); its diagnostic card may still load.
+    bool chiffresAffiches() const { return m_droits && !m_chargement; }
 
     // The nearest whole number, a half away from zero, without symbol or separator.
     static QString texteValeur(double valeur);
