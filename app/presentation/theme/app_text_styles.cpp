@@ -101,6 +101,9 @@ void appliquerStyleTexte(QWidget* widget, const StyleTexte& style)
     const StyleTexte* partage = styleParNom(style.nom);
     widget->setProperty("styleTexte", style.nom);
     widget->setStyleSheet(partage && *partage == style ? QString() : style.declarationsCss());
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    // A widget not yet shown is polished when it is, with its properties of then.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
 }
