@@ -19,10 +19,19 @@ bool methodeAvecCorps(const QByteArray& methode)
     return methode == "POST" || methode == "PUT" || methode == "PATCH";
 }
 
+bool chiffree(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("https");
+}
+
+quint16 port(const QUrl& url)
+{
+    return quint16(url.port(chiffree(url) ? 443 : 80));
+}
+
 QString cleServeur(const QUrl& url)
 {
-    return url.scheme() + QLatin1Char('|') + url.host() + QLatin1Char('|') +
-           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    return url.scheme() + QLatin1Char('|') + url.host() + QLatin1Char('|') + QString::number(port(url));
 }
 
 } // namespace
@@ -122,8 +131,7 @@ QCoro::Task<ConnexionHttp*> ClientHttp::prendre(const QUrl& url, Serveur& serveu
 
 ConnexionHttp* ClientHttp::ouvrir(const QUrl& url, Serveur& serveur)
 {
-    const bool chiffree = url.scheme() == QLatin1String("https");
-    auto* connexion = new ConnexionHttp(url.host(), quint16(url.port(chiffree ? 443 : 80)), chiffree, this);
+    auto* connexion = new ConnexionHttp(url.host(), port(url), chiffree(url), this);
     connect(connexion, &ConnexionHttp::fermee, this, [&serveur, connexion] {
         // Only an idle connection is in the list; one in use is given back by its exchange.
         if (serveur.libres.removeOne(connexion))
