@@ -6,6 +6,7 @@ namespace
 {
 
 constexpr qsizetype tailleMaxEntetes = 64 * 1024;
+constexpr qint64 tailleMaxReservee = 64 * 1024 * 1024;
 constexpr QByteArrayView finLigne("\r\n");
 
 bool chiffres(QByteArrayView texte)
@@ -129,7 +130,8 @@ LecteurReponseHttp::Etat LecteurReponseHttp::lireEntetes()
         } else {
             m_phase = Phase::longueur;
             m_reste = longueur;
-            m_corps.reserve(longueur);
+            // A length announced by the peer is not trusted with the memory: the body grows as it comes.
+            m_corps.reserve(qMin(longueur, tailleMaxReservee));
             if (longueur == 0)
                 m_etat = Etat::complete;
         }
