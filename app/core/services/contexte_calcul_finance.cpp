@@ -77,14 +77,23 @@ QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, 
     return m_agregats.back().agregats.attendre();
 }
 
+RequeteCloud ContexteCalculFinance::requeteCollection(const QString& boutiqueId, const QString& nom)
+{
+    return RequeteCloud(RefCollection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, nom)));
+}
+
+RequeteCloud ContexteCalculFinance::requeteArticlesPhysiques(const QString& boutiqueId)
+{
+    return requeteCollection(boutiqueId, QStringLiteral("articles"))
+        .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
+}
+
 QCoro::Task<InstantaneRequete>
 ContexteCalculFinance::collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
                                   const QString& nom)
 {
     if (!lecture)
-        lecture.emplace(lireRequete(
-            m_documents,
-            RequeteCloud(m_documents->collection(QStringLiteral("boutiques/%1/%2").arg(m_boutiqueId, nom)))));
+        lecture.emplace(lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
     return lecture->attendre();
 }
 
@@ -96,10 +105,7 @@ QCoro::Task<InstantaneRequete> ContexteCalculFinance::charges()
 QCoro::Task<InstantaneRequete> ContexteCalculFinance::articlesPhysiques()
 {
     if (!m_articlesPhysiques)
-        m_articlesPhysiques.emplace(lireRequete(
-            m_documents,
-            RequeteCloud(m_documents->collection(QStringLiteral("boutiques/%1/articles").arg(m_boutiqueId)))
-                .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")))));
+        m_articlesPhysiques.emplace(lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
     return m_articlesPhysiques->attendre();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
+class RequeteCloud;
 enum class SourceLecture;
 
 // The daily aggregates of a run of calendar days, one map per day (empty for a day without aggregate).
@@ -62,6 +63,11 @@ public:
     // The sales "validee" whose date is a timestamp within [debut, fin]: from the first fetched window
     // that covers the range, else from one new query recorded as a window before it is awaited.
     QCoro::Task<QList<InstantaneDocument>> ventesValidees(QDateTime debut, QDateTime fin);
+
+    // The queries read whole: a collection of the shop ("charges", "stocks", "clients", "fournisseurs"),
+    // and the physical articles.
+    static RequeteCloud requeteCollection(const QString& boutiqueId, const QString& nom);
+    static RequeteCloud requeteArticlesPhysiques(const QString& boutiqueId);
 
     static QList<InstantaneDocument>
     _filtrer(const std::vector<InstantaneDocument>& documents, Horodatage debut, Horodatage fin);

@@ -98,6 +98,17 @@ int main(int argc, char** argv)
     const std::unique_ptr<Conteneur> conteneur =
         env.nouveauConteneur({horlogeProvider.surchargerParValeur(&horloge)});
     conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
+    // calculerKpis before the screen listens to the shop's current state: every collection read from
+    // the backend.
+    BaseDocuments& base = env.session().kit().documents();
+    const FinanceRepository finance(base, horloge);
+    const QDateTime debut(QDate(2024, 1, 1), QTime(0, 0));
+    const QDateTime fin(QDate(2024, 12, 31), QTime(0, 0));
+    const auto calculerKpis = [&] {
+        attendre(finance.calculerKpis(finance.nouveauContexte(boutique), debut, fin));
+    };
+    const MesureBench kpisSansEcoute = mesurerBench(repetitions, calculerKpis);
+
     TableauBordFinancierScreen ecran(*conteneur);
     ecran.resize(1366, 768);
     ecran.show();
@@ -108,6 +119,12 @@ int main(int argc, char** argv)
         std::vector<double> chiffres;
         std::vector<double> diagnostic;
         for (int i = 0; i < repetitions; ++i) {
+            // The screen left idle a moment, as between two clicks: what the last load left to lay out
+            // and paint is not timed with the next.
+            QElapsedTimer repos;
+            repos.start();
+            while (repos.elapsed() < 50)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             auto* bouton = qobject_cast<QAbstractButton*>(visible(ecran, puce));
             QElapsedTimer chrono;
             chrono.start();
@@ -117,6 +134,8 @@ int main(int argc, char** argv)
                 std::exit(1);
             }
             attendreQue([&] { return chiffresAffiches(ecran); });
+            // The layouts and shows the update asked for, as the next turn of the event loop runs them.
+            QCoreApplication::sendPostedEvents();
             chiffres.push_back(double(chrono.nsecsElapsed()) / 1e6);
             attendreQue([&] { return chargementTermine(ecran); });
             diagnostic.push_back(double(chrono.nsecsElapsed()) / 1e6);
@@ -129,12 +148,8 @@ int main(int argc, char** argv)
     const MesureBench rapport =
         mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
 
-    BaseDocuments& base = env.session().kit().documents();
-    const FinanceRepository finance(base, horloge);
-    const QDateTime debut(QDate(2024, 1, 1), QTime(0, 0));
-    const QDateTime fin(QDate(2024, 12, 31), QTime(0, 0));
-    const MesureBench kpis = mesurerBench(
-        repetitions, [&] { attendre(finance.calculerKpis(finance.nouveauContexte(boutique), debut, fin)); });
+    // With the screen open, its listeners answer the reads of the shop's current state.
+    const MesureBench kpis = mesurerBench(repetitions, calculerKpis);
     const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
     const MesureBench requeteAgregats =
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
@@ -188,9 +203,11 @@ int main(int argc, char** argv)
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("« Cette année » jusqu'à la carte de diagnostic", chargement.diagnostic,
                           "référence : une requête des ventes du mois", requeteVentesMois);
-    afficherAvecReference("dont calculerKpis de l'année seul", kpis,
+    afficherAvecReference("dont calculerKpis de l'année seul (écran ouvert)", kpis,
                           "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("dont calculerKpis de l'année seul", kpis,
+    afficherAvecReference("calculerKpis de l'année, écran fermé", kpisSansEcoute,
+                          "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("calculerKpis de l'année, écran fermé", kpisSansEcoute,
                           "référence : une requête par collection lue, l'une après l'autre", lecturesKpis);
     afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,
                           "référence : une requête des 20 000 ventes", requeteVentes);

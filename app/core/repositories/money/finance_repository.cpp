@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "app/core/services/contexte_calcul_finance.h"
+#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/app_charge.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -42,6 +43,11 @@ FinanceRepository::FinanceRepository(BaseDocuments& documents, const Horloge& ho
 std::shared_ptr<ContexteCalculFinance> FinanceRepository::nouveauContexte(const QString& boutiqueId) const
 {
     return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId);
+}
+
+std::unique_ptr<EcouteEtatCourant> FinanceRepository::ecouterEtatCourant(const QString& boutiqueId) const
+{
+    return std::make_unique<EcouteEtatCourant>(m_documents, boutiqueId);
 }
 
 QString FinanceRepository::_formatDate(const QDate& jour)

@@ -10,6 +10,7 @@
 
 class BaseDocuments;
 class ContexteCalculFinance;
+class EcouteEtatCourant;
 class Horloge;
 class InstantaneDocument;
 struct AppAnalyseEmploye;
@@ -86,6 +87,8 @@ public:
 
     // A new context of this repository's document database for the shop.
     std::shared_ptr<ContexteCalculFinance> nouveauContexte(const QString& boutiqueId) const;
+    // While it lives, the contexts' reads of the shop's current state are answered by listeners.
+    std::unique_ptr<EcouteEtatCourant> ecouterEtatCourant(const QString& boutiqueId) const;
 
     // "2024-03-05".
     static QString _formatDate(const QDate& jour);

@@ -16,6 +16,7 @@
 #include "app/core/repositories/diagnostic/diagnostic_repository.h"
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
+#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/app_config_tva.h"
 #include "app/data/models/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
@@ -174,6 +175,8 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
+    if (!m_etatCourant || m_etatCourant->boutiqueId() != boutique)
+        m_etatCourant = finance->ecouterEtatCourant(boutique);
     const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
     bool chiffres = false;
     try {
@@ -236,9 +239,10 @@ QCoro::Task<> TableauBordFinancierScreen::chargerDiagnostic(int numero,
     }
     if (!moi || numero != m_compteur)
         co_return;
-    if (resultat)
+    if (resultat) {
         m_diagnostic = std::move(resultat);
-    else
+        ++m_versionDiagnostic;
+    } else
         m_erreur = std::move(erreur);
     m_diagnosticEnCours = false;
     afficher();
@@ -271,66 +275,118 @@ void TableauBordFinancierScreen::ouvrir(const QString& route)
 
 void TableauBordFinancierScreen::afficher()
 {
-    QWidget* nouvelle = page();
-    // Later: the page may hold the button whose click brought us here.
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
+    // The page is built anew only when the rights change; a load updates it in place.
+    if (!m_page || m_droitsPage != m_droits)
+        construirePage();
+    if (!m_droits || !m_zoneDetail)
+        return;
+    m_puces->definirChoisie(m_choix->periode());
+    m_periodeTexte->setText(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") +
+                            dateSansZero(m_choix->fin()));
+    m_erreurTexte->setText(m_erreur.value_or(QString()));
+    m_erreurTexte->setVisible(m_erreur.has_value());
+    afficherDiagnostic();
+    if (!m_droits->tableau)
+        return;
+    m_indicateur->setVisible(m_chargement);
+    if (m_chargement) {
+        if (m_detail)
+            m_detail->hide();
+        return;
     }
-    m_page = nouvelle;
-    m_racine->addWidget(m_page);
+    afficherDetail();
 }
 
-QWidget* TableauBordFinancierScreen::page()
+void TableauBordFinancierScreen::construirePage()
 {
     auto* page = new QWidget(this);
     auto* disposition = new QVBoxLayout(page);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
+    // Later: the page may hold the button whose click brought us here.
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_droitsPage = m_droits;
+    m_puces = nullptr;
+    m_periodeTexte = nullptr;
+    m_erreurTexte = nullptr;
+    m_zoneDiagnostic = nullptr;
+    m_zoneDetail = nullptr;
+    m_indicateur = nullptr;
+    m_detail = nullptr;
+    m_suite = nullptr;
+    m_blocTva = nullptr;
+    m_valeurs.clear();
+    m_diagnosticAffiche.reset();
+    m_racine->addWidget(page);
     if (!m_droits) {
         disposition->addWidget(pageChargement(page));
-        return page;
+        return;
     }
     const Droits& d = *m_droits;
     if (!d.tableau && !d.tresorerie && !d.productions) {
         disposition->addWidget(new BarreApplication(QStringLiteral("Finance"), page));
         disposition->addWidget(texteAccesRestreint(page), 1);
-        return page;
+        return;
     }
     disposition->addWidget(new BarreApplication(QStringLiteral("Tableau de bord financier"), page));
     const ColonneDefilante zone = colonneDefilante(page, 16, 12);
     disposition->addWidget(zone.zone, 1);
     QWidget* parent = zone.contenu;
     QVBoxLayout* colonne = zone.colonne;
-    if (m_diagnostic)
-        colonne->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, parent));
-    else if (m_diagnosticEnCours)
-        colonne->addWidget(indicateurProgression(parent, QStringLiteral("indicateurDiagnostic")), 0,
-                           Qt::AlignHCenter);
-    auto* puces = new PucesPeriode(m_choix->periode(), parent);
-    connect(puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
-    colonne->addWidget(puces);
-    colonne->addWidget(
-        texte(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") + dateSansZero(m_choix->fin()),
-              QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant()));
+    m_zoneDiagnostic = new QWidget(parent);
+    auto* diagnostic = new QVBoxLayout(m_zoneDiagnostic);
+    diagnostic->setContentsMargins(0, 0, 0, 0);
+    colonne->addWidget(m_zoneDiagnostic);
+    m_puces = new PucesPeriode(m_choix->periode(), parent);
+    connect(m_puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
+    colonne->addWidget(m_puces);
+    m_periodeTexte = texte(QString(), QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant());
+    colonne->addWidget(m_periodeTexte);
     ajouterRaccourcis(colonne, parent);
-    if (m_erreur)
-        colonne->addWidget(texte(*m_erreur, QStringLiteral("erreurChargement"), parent,
-                                 AppTextStyles::texteCourant(), rouge));
+    m_erreurTexte =
+        texte(QString(), QStringLiteral("erreurChargement"), parent, AppTextStyles::texteCourant(), rouge);
+    colonne->addWidget(m_erreurTexte);
+    m_zoneDetail = new QWidget(parent);
+    auto* detail = new QVBoxLayout(m_zoneDetail);
+    detail->setContentsMargins(0, 0, 0, 0);
+    colonne->addWidget(m_zoneDetail);
     if (d.tableau) {
-        if (m_chargement)
-            colonne->addWidget(indicateurProgression(parent, QStringLiteral("indicateurChargement")), 0,
-                               Qt::AlignHCenter);
-        else
-            ajouterDetail(colonne, parent);
+        m_indicateur = indicateurProgression(m_zoneDetail, QStringLiteral("indicateurChargement"));
+        detail->addWidget(m_indicateur, 0, Qt::AlignHCenter);
     } else {
-        colonne->addWidget(
+        detail->addWidget(
             texte(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
                                  "pouvez utiliser les actions ci-dessus selon vos permissions."),
-                  QStringLiteral("sansDetail"), parent, AppTextStyles::texteCourant()));
+                  QStringLiteral("sansDetail"), m_zoneDetail, AppTextStyles::texteCourant()));
     }
     colonne->addStretch(1);
-    return page;
+}
+
+void TableauBordFinancierScreen::afficherDiagnostic()
+{
+    const std::pair<int, bool> etat{m_versionDiagnostic, m_diagnosticEnCours && !m_diagnostic};
+    if (m_diagnosticAffiche == etat)
+        return;
+    m_diagnosticAffiche = etat;
+    QLayout* disposition = m_zoneDiagnostic->layout();
+    while (QLayoutItem* element = disposition->takeAt(0)) {
+        if (QWidget* w = element->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete element;
+    }
+    if (m_diagnostic)
+        disposition->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_zoneDiagnostic));
+    else if (m_diagnosticEnCours)
+        static_cast<QVBoxLayout*>(disposition)
+            ->addWidget(indicateurProgression(m_zoneDiagnostic, QStringLiteral("indicateurDiagnostic")), 0,
+                        Qt::AlignHCenter);
+    m_zoneDiagnostic->setVisible(m_diagnostic || m_diagnosticEnCours);
 }
 
 void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent)
@@ -365,54 +421,59 @@ void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget
                                   QStringLiteral("/productions")));
 }
 
-void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* parent)
+void TableauBordFinancierScreen::afficherDetail()
 {
+    if (!m_detail) {
+        m_detail = new QWidget(m_zoneDetail);
+        auto* colonne = new QVBoxLayout(m_detail);
+        colonne->setContentsMargins(0, 0, 0, 0);
+        construireKpis(colonne, m_detail);
+        m_zoneDetail->layout()->addWidget(m_detail);
+    }
     const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
     const auto r = [](const Nombre& n) { return n.versReel(); };
-    const double resultatNet = r(k.resultatNetEnc);
-    colonne->addWidget(_blocKpis(
-        QStringLiteral("Résultat"),
-        {_carteKpi(QStringLiteral("Chiffre d'affaires"), r(k.caEnc), parent, CouleursApp::secondaire),
-         _carteKpi(QStringLiteral("Coût des ventes"), r(k.cogsEnc), parent),
-         _carteKpi(QStringLiteral("Marge brute"), r(k.margeBruteEnc), parent, CouleursApp::succes),
-         _carteKpi(QStringLiteral("Charges"), r(k.chargesEnc), parent),
-         _carteKpi(QStringLiteral("Résultat net"), resultatNet, parent,
-                   resultatNet >= 0 ? CouleursApp::succes : rouge),
-         _carteKpi(QStringLiteral("Remises accordées"), r(k.remisesEnc), parent, ambre),
-         _carteKpi(QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), parent)},
-        parent));
-    if (m_tvaActive || r(k.tvaCollecteeEnc) != 0 || r(k.tvaReverseeEnc) != 0) {
-        const double aReverser = r(k.tvaAReverserEnc());
-        colonne->addWidget(_blocKpis(QStringLiteral("TVA"),
-                                     {_carteKpi(QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), parent,
-                                                CouleursApp::secondaire),
-                                      _carteKpi(QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), parent),
-                                      _carteKpi(QStringLiteral("TVA à reverser (estimation)"), aReverser,
-                                                parent, aReverser < 0 ? rouge : ambre),
-                                      _carteKpi(QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), parent)},
-                                     parent));
-        colonne->addWidget(
-            texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
-                                 "montant négatif signifie que vous avez reversé plus que collecté sur la "
-                                 "période."),
-                  QStringLiteral("noteTva"), parent, AppTextStyles::texteLeger()));
+    const Nombre zero(0);
+    struct Figure {
+        QString libelle;
+        double montant;
+        std::optional<QRgb> couleur;
+    };
+    const Figure figures[] = {
+        {QStringLiteral("Chiffre d'affaires"), r(k.caEnc), CouleursApp::secondaire},
+        {QStringLiteral("Coût des ventes"), r(k.cogsEnc), {}},
+        {QStringLiteral("Marge brute"), r(k.margeBruteEnc), CouleursApp::succes},
+        {QStringLiteral("Charges"), r(k.chargesEnc), {}},
+        {QStringLiteral("Résultat net"), r(k.resultatNetEnc),
+         k.resultatNetEnc >= zero ? CouleursApp::succes : rouge},
+        {QStringLiteral("Remises accordées"), r(k.remisesEnc), ambre},
+        {QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), {}},
+        {QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), CouleursApp::secondaire},
+        {QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), {}},
+        {QStringLiteral("TVA à reverser (estimation)"), r(k.tvaAReverserEnc()),
+         k.tvaAReverserEnc() < zero ? rouge : ambre},
+        {QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), {}},
+        {QStringLiteral("Achats"), r(k.achatsEnc), {}},
+        {QStringLiteral("Avoirs émis"), r(k.avoirsEmisEnc), ambre},
+        {QStringLiteral("Remboursements créance"), r(k.remboursementsCreanceEnc), {}},
+        {QStringLiteral("Commissions Ovami"), r(k.commissionsWalletEnc), {}},
+        {QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), CouleursApp::secondaire},
+        {QStringLiteral("Créances en cours"), r(k.creancesEnc), rouge},
+        {QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), CouleursApp::succes},
+        {QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge},
+    };
+    for (const Figure& f : figures)
+        definirValeur(m_valeurs.value(f.libelle), f.montant, f.couleur);
+    m_blocTva->setVisible(m_tvaActive || k.tvaCollecteeEnc != zero || k.tvaReverseeEnc != zero);
+
+    // The break-even, the objectives and the report differ in shape from load to load: made anew.
+    if (m_suite) {
+        m_suite->hide();
+        m_suite->deleteLater();
     }
-    colonne->addWidget(
-        _blocKpis(QStringLiteral("Trésorerie"),
-                  {_carteKpi(QStringLiteral("Achats"), r(k.achatsEnc), parent),
-                   _carteKpi(QStringLiteral("Avoirs émis"), r(k.avoirsEmisEnc), parent, ambre),
-                   _carteKpi(QStringLiteral("Remboursements créance"), r(k.remboursementsCreanceEnc), parent),
-                   _carteKpi(QStringLiteral("Commissions Ovami"), r(k.commissionsWalletEnc), parent)},
-                  parent));
-    colonne->addWidget(_blocKpis(
-        QStringLiteral("Situation actuelle"),
-        {_carteKpi(QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), parent, CouleursApp::secondaire),
-         _carteKpi(QStringLiteral("Créances en cours"), r(k.creancesEnc), parent, rouge),
-         _carteKpiCliquable(QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), CouleursApp::succes,
-                            QStringLiteral("/tresorerie"), parent),
-         _carteKpiCliquable(QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge,
-                            QStringLiteral("/dettes-fournisseurs"), parent)},
-        parent));
+    m_suite = new QWidget(m_detail);
+    auto* colonne = new QVBoxLayout(m_suite);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    QWidget* parent = m_suite;
     colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
                              AppTextStyles::sousTitre()));
     if (m_seuil)
@@ -427,6 +488,61 @@ void TableauBordFinancierScreen::ajouterDetail(QVBoxLayout* colonne, QWidget* pa
         }
     }
     ajouterRapport(colonne, parent);
+    m_detail->layout()->addWidget(m_suite);
+    m_detail->show();
+}
+
+void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* parent)
+{
+    const auto carte = [&](const QString& libelle) { return _carteKpi(libelle, 0, parent); };
+    const auto cliquable = [&](const QString& libelle, const QString& route) {
+        return _carteKpiCliquable(libelle, 0, sombre, route, parent);
+    };
+    colonne->addWidget(
+        _blocKpis(QStringLiteral("Résultat"),
+                  {carte(QStringLiteral("Chiffre d'affaires")), carte(QStringLiteral("Coût des ventes")),
+                   carte(QStringLiteral("Marge brute")), carte(QStringLiteral("Charges")),
+                   carte(QStringLiteral("Résultat net")), carte(QStringLiteral("Remises accordées")),
+                   carte(QStringLiteral("Nombre de ventes"))},
+                  parent));
+    m_blocTva = new QWidget(parent);
+    auto* tva = new QVBoxLayout(m_blocTva);
+    tva->setContentsMargins(0, 0, 0, 0);
+    tva->addWidget(
+        _blocKpis(QStringLiteral("TVA"),
+                  {carte(QStringLiteral("TVA collectée")), carte(QStringLiteral("TVA reversée")),
+                   carte(QStringLiteral("TVA à reverser (estimation)")), carte(QStringLiteral("Ventes TTC"))},
+                  m_blocTva));
+    tva->addWidget(
+        texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
+                             "montant négatif signifie que vous avez reversé plus que collecté sur la "
+                             "période."),
+              QStringLiteral("noteTva"), m_blocTva, AppTextStyles::texteLeger()));
+    colonne->addWidget(m_blocTva);
+    colonne->addWidget(_blocKpis(QStringLiteral("Trésorerie"),
+                                 {carte(QStringLiteral("Achats")), carte(QStringLiteral("Avoirs émis")),
+                                  carte(QStringLiteral("Remboursements créance")),
+                                  carte(QStringLiteral("Commissions Ovami"))},
+                                 parent));
+    colonne->addWidget(
+        _blocKpis(QStringLiteral("Situation actuelle"),
+                  {carte(QStringLiteral("Valeur du stock")), carte(QStringLiteral("Créances en cours")),
+                   cliquable(QStringLiteral("Solde bancaire"), QStringLiteral("/tresorerie")),
+                   cliquable(QStringLiteral("Dettes fournisseurs"), QStringLiteral("/dettes-fournisseurs"))},
+                  parent));
+    for (QWidget* c : parent->findChildren<QWidget*>(QStringLiteral("carteKpi")))
+        m_valeurs.insert(c->findChild<QLabel*>(QStringLiteral("libelleKpi"))->text(),
+                         c->findChild<QLabel*>(QStringLiteral("valeurKpi")));
+}
+
+void TableauBordFinancierScreen::definirValeur(QLabel* valeur, double montant, std::optional<QRgb> couleur)
+{
+    valeur->setText(texteValeur(montant));
+    const QString css = CouleursApp::nomCss(couleur.value_or(sombre));
+    if (valeur->property("couleur").toString() != css) {
+        valeur->setStyleSheet(QStringLiteral("color: %1;").arg(css));
+        valeur->setProperty("couleur", css);
+    }
 }
 
 QWidget* TableauBordFinancierScreen::_blocKpis(const QString& titre,
@@ -460,9 +576,8 @@ QWidget* TableauBordFinancierScreen::_carteKpi(const QString& libelle,
     auto* colonne = new QVBoxLayout(carte);
     colonne->setContentsMargins(12, 10, 12, 10);
     colonne->addWidget(texte(libelle, QStringLiteral("libelleKpi"), carte, AppTextStyles::texteLeger()));
-    QLabel* v = texte(texteValeur(valeur), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre(),
-                      couleur.value_or(sombre));
-    v->setProperty("couleur", CouleursApp::nomCss(couleur.value_or(sombre)));
+    QLabel* v = texte(QString(), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre());
+    definirValeur(v, valeur, couleur);
     colonne->addWidget(v);
     return carte;
 }

@@ -22,8 +22,10 @@
 
 class ContexteCalculFinance;
 class DiagnosticRepository;
+class EcouteEtatCourant;
 class ObjectifRepository;
 class QGridLayout;
+class QLabel;
 class QVBoxLayout;
 
 // "Tableau de bord financier": the diagnostic card (loaded after the figures, "indicateurDiagnostic" until
@@ -69,6 +71,7 @@ private:
         bool strategie = false;
         bool collaborateurs = false;
         bool topPrestations = false;
+        friend bool operator==(const Droits&, const Droits&) = default;
     };
 
     using ObjectifsSuivis = QList<std::pair<AppObjectif, AppSuiviObjectif>>;
@@ -88,10 +91,15 @@ private:
                                     bool collaborateurs);
     // Makes the report, then hands it on; the error prefixed on failure.
     QCoro::Task<> produireRapport(bool stocker);
+    // Shows the state: the page is built again when the rights change, else updated in place.
     void afficher();
-    QWidget* page();
+    void construirePage();
+    void afficherDiagnostic();
+    // The key figures updated in place, the rest of the detail made anew.
+    void afficherDetail();
+    void construireKpis(QVBoxLayout* colonne, QWidget* parent);
+    static void definirValeur(QLabel* valeur, double montant, std::optional<QRgb> couleur);
     void ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent);
-    void ajouterDetail(QVBoxLayout* colonne, QWidget* parent);
     void ajouterRapport(QVBoxLayout* colonne, QWidget* parent);
     QWidget* _blocKpis(const QString& titre, const QList<QWidget*>& cartes, QWidget* parent) const;
     QWidget*
@@ -123,5 +131,21 @@ private:
     bool m_tvaActive = false;
     bool m_premierChargement = false;
     QVBoxLayout* m_racine = nullptr;
+    int m_versionDiagnostic = 0; // counts the diagnostics received
+    // The page and its parts, for the rights it was built with.
     QPointer<QWidget> m_page;
+    std::optional<Droits> m_droitsPage;
+    PucesPeriode* m_puces = nullptr;
+    QLabel* m_periodeTexte = nullptr;
+    QLabel* m_erreurTexte = nullptr;
+    QWidget* m_zoneDiagnostic = nullptr;
+    std::optional<std::pair<int, bool>> m_diagnosticAffiche; // its version, and whether loading
+    QWidget* m_zoneDetail = nullptr;
+    QWidget* m_indicateur = nullptr;
+    QWidget* m_detail = nullptr;
+    QWidget* m_blocTva = nullptr;
+    QWidget* m_suite = nullptr;
+    QHash<QString, QLabel*> m_valeurs; // the key figures' value labels, by label
+    // The shop's current state listened to while the screen lives: a load reads it from there.
+    std::unique_ptr<EcouteEtatCourant> m_etatCourant;
 };
