@@ -189,6 +189,12 @@ const EcouteDocuments::Vue* EcouteDocuments::vueCourante(const RefDocument* docu
             v->document.has_value() != (document != nullptr)) {
             continue;
         }
+        // The key is built only for a listener of the same document or collection.
+        if (document ? v->document->chemin() != document->chemin()
+                     : v->requete->idCollection() != requete->idCollection() ||
+                           v->requete->cheminParent() != requete->cheminParent()) {
+            continue;
+        }
         if (cle.isEmpty()) {
             cle = QString::fromStdString(cibleEcoute(document, requete).dump());
         }

@@ -86,6 +86,33 @@ QProgressBar* barre(const QString& nom, double pourcentage, QRgb couleur, QWidge
     return b;
 }
 
+// Empties a layout, nested ones included; the widgets go later, since one may hold the button clicked.
+void viderDisposition(QLayout* disposition)
+{
+    while (QLayoutItem* element = disposition->takeAt(0)) {
+        if (QWidget* w = element->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* imbriquee = element->layout()) {
+            viderDisposition(imbriquee);
+        }
+        delete element;
+    }
+}
+
+void viderZone(QWidget* zone)
+{
+    viderDisposition(zone->layout());
+}
+
+QWidget* nouvelleZone(QWidget* parent)
+{
+    auto* zone = new QWidget(parent);
+    auto* colonne = new QVBoxLayout(zone);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    return zone;
+}
+
 QString pourcentageBorne(double pourcentage)
 {
     return TableauBordFinancierScreen::texteValeur(std::clamp(pourcentage, 0.0, 100.0)) + QStringLiteral("%");
@@ -318,6 +345,7 @@ void TableauBordFinancierScreen::construirePage()
     m_indicateur = nullptr;
     m_detail = nullptr;
     m_suite = nullptr;
+    m_zoneRapport = nullptr;
     m_blocTva = nullptr;
     m_valeurs.clear();
     m_diagnosticAffiche.reset();
@@ -372,14 +400,8 @@ void TableauBordFinancierScreen::afficherDiagnostic()
     if (m_diagnosticAffiche == etat)
         return;
     m_diagnosticAffiche = etat;
+    viderZone(m_zoneDiagnostic);
     QLayout* disposition = m_zoneDiagnostic->layout();
-    while (QLayoutItem* element = disposition->takeAt(0)) {
-        if (QWidget* w = element->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete element;
-    }
     if (m_diagnostic)
         disposition->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_zoneDiagnostic));
     else if (m_diagnosticEnCours)
@@ -424,10 +446,14 @@ void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget
 void TableauBordFinancierScreen::afficherDetail()
 {
     if (!m_detail) {
-        m_detail = new QWidget(m_zoneDetail);
-        auto* colonne = new QVBoxLayout(m_detail);
-        colonne->setContentsMargins(0, 0, 0, 0);
+        m_detail = nouvelleZone(m_zoneDetail);
+        auto* colonne = static_cast<QVBoxLayout*>(m_detail->layout());
         construireKpis(colonne, m_detail);
+        m_suite = nouvelleZone(m_detail);
+        colonne->addWidget(m_suite);
+        m_zoneRapport = nouvelleZone(m_detail);
+        colonne->addWidget(m_zoneRapport);
+        m_rapportAffiche.reset();
         m_zoneDetail->layout()->addWidget(m_detail);
     }
     const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
@@ -465,14 +491,9 @@ void TableauBordFinancierScreen::afficherDetail()
         definirValeur(m_valeurs.value(f.libelle), f.montant, f.couleur);
     m_blocTva->setVisible(m_tvaActive || k.tvaCollecteeEnc != zero || k.tvaReverseeEnc != zero);
 
-    // The break-even, the objectives and the report differ in shape from load to load: made anew.
-    if (m_suite) {
-        m_suite->hide();
-        m_suite->deleteLater();
-    }
-    m_suite = new QWidget(m_detail);
-    auto* colonne = new QVBoxLayout(m_suite);
-    colonne->setContentsMargins(0, 0, 0, 0);
+    // The break-even and the objectives differ in shape from load to load: made anew.
+    viderZone(m_suite);
+    auto* colonne = static_cast<QVBoxLayout*>(m_suite->layout());
     QWidget* parent = m_suite;
     colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
                              AppTextStyles::sousTitre()));
@@ -487,8 +508,11 @@ void TableauBordFinancierScreen::afficherDetail()
                 colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
         }
     }
-    ajouterRapport(colonne, parent);
-    m_detail->layout()->addWidget(m_suite);
+    if (m_rapportAffiche != m_rapportEnCours) {
+        m_rapportAffiche = m_rapportEnCours;
+        viderZone(m_zoneRapport);
+        ajouterRapport(static_cast<QVBoxLayout*>(m_zoneRapport->layout()), m_zoneRapport);
+    }
     m_detail->show();
 }
 

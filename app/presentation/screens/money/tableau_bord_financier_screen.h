@@ -144,8 +144,10 @@ private:
     QWidget* m_indicateur = nullptr;
     QWidget* m_detail = nullptr;
     QWidget* m_blocTva = nullptr;
-    QWidget* m_suite = nullptr;
-    QHash<QString, QLabel*> m_valeurs; // the key figures' value labels, by label
+    QWidget* m_suite = nullptr; // the break-even and the objectives
+    QWidget* m_zoneRapport = nullptr;
+    std::optional<bool> m_rapportAffiche; // whether the report zone shows its making
+    QHash<QString, QLabel*> m_valeurs;    // the key figures' value labels, by label
     // The shop's current state listened to while the screen lives: a load reads it from there.
     std::unique_ptr<EcouteEtatCourant> m_etatCourant;
 };
