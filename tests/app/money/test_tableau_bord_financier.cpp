@@ -50,6 +50,7 @@ private slots:
     void intervalleAnnule();
     void droits();
     void figures();
+    void etatCourantSuivi();
     void seuilEtObjectifs();
     void echecGardeLesChiffres();
     void echecDuDiagnostic();
@@ -266,6 +267,28 @@ void TestTableauBordFinancier::figures()
             QCOMPARE(v->property("couleur").toString(), QStringLiteral("#dc2626"));
     QCOMPARE(textes(QStringLiteral("noteTva")).size(), 1);
     capturerEcran(ecran, QStringLiteral("tableau_bord_financier"));
+}
+
+// The shop's current state is read from the screen's listeners: another till's changes show at a later load.
+void TestTableauBordFinancier::etatCourantSuivi()
+{
+    semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 700}});
+    ouvrir();
+    QTRY_COMPARE(valeur(QStringLiteral("Dettes fournisseurs")), QStringLiteral("700"));
+    semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 900}});
+    semer(QStringLiteral("clients/c1"), Carte{{"solde_creance_enc", 40}});
+    // A load may come before the change reaches the listeners: the next one shows it.
+    const auto montre = [this](const QString& libelle, const QString& attendu) {
+        if (!m_ecran->chiffresAffiches())
+            return false;
+        if (valeur(libelle) == attendu)
+            return true;
+        cliquer(QStringLiteral("periodeSemaine"));
+        return false;
+    };
+    QTRY_VERIFY(montre(QStringLiteral("Dettes fournisseurs"), QStringLiteral("900")));
+    QTRY_VERIFY(montre(QStringLiteral("Créances en cours"), QStringLiteral("40")));
+    QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"11/3/2024 → 15/3/2024"});
 }
 
 // Without turnover only the message; a projected date; objectives meeting the period with their verdict.
