@@ -1,8 +1,9 @@
 // Run by hand: the export centre at scale, on the backend started in-process on loopback, the clock on
 // 1 June 2025, the screen offscreen.
 // - The periodic financial report over 7 days, 365 days and the selector's longest period (1 January 2020
-//   to a year from now), beside one query of the period's aggregates; meanwhile another client, on a thread
-//   of its own, reads one document over and over: its latency beside the same reads with the backend idle.
+//   to a year from now), beside one query of the period's aggregates; then the same reports while another
+//   client, on a thread of its own, reads one document over and over: its latency beside the same reads
+//   with the backend idle.
 // - The sales export of 50 000 sales from the click to the save dialog, beside its parts measured in the
 //   same run: one query of the same sales, the rows made alone, the same workbook written by the
 //   writer alone and, when LibreOffice is installed (soffice), the same rows converted from CSV by it.
@@ -115,16 +116,21 @@ void rapportPeriodique(FixtureOperationsStock& f,
                        const QDateTime& fin)
 {
     ExportRepository depot(f.env().kit().documents());
-    std::vector<double> pendant;
     qsizetype rangees = 0;
-    const MesureBench rapport = mesurerBench(repetitions, [&] {
-        sonde.demarrer();
+    const auto produire = [&] {
         rangees = std::ssize(
             attendre(depot.exporterRapportFinancierPeriodique(f.boutique(), debut, fin, AppDevise{}))
                 .lignes());
+    };
+    // The report alone, then again while the other client reads, for that client's latency.
+    const MesureBench rapport = mesurerBench(repetitions, produire);
+    std::vector<double> pendant;
+    for (int i = 0; i < repetitions; ++i) {
+        sonde.demarrer();
+        produire();
         const std::vector<double> durees = sonde.arreter();
         pendant.insert(pendant.end(), durees.begin(), durees.end());
-    });
+    }
     // The period's aggregates by their names (all of them for the longest period).
     BaseDocuments& documents = f.env().kit().documents();
     const QString prefixe = f.chemin(QStringLiteral("agregats_journaliers/"));
