@@ -54,11 +54,6 @@ bool BaseDocuments::depuisCopie(SourceLecture source) const
 QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, SourceLecture source)
 {
     if (!depuisCopie(source)) {
-        if (source == SourceLecture::Defaut) {
-            if (std::optional<InstantaneDocument> ecoute = m_ecoute.resultatCourant(document)) {
-                co_return std::move(*ecoute);
-            }
-        }
         std::optional<DocumentDistant> lu;
         bool injoignable = false;
         try {
@@ -89,11 +84,6 @@ QCoro::Task<InstantaneDocument> BaseDocuments::lire(RefDocument document, Source
 QCoro::Task<InstantaneRequete> BaseDocuments::lire(RequeteCloud requete, SourceLecture source)
 {
     if (!depuisCopie(source)) {
-        if (source == SourceLecture::Defaut) {
-            if (std::optional<InstantaneRequete> ecoute = m_ecoute.resultatCourant(requete)) {
-                co_return std::move(*ecoute);
-            }
-        }
         std::vector<DocumentDistant> lus;
         bool injoignable = false;
         try {

@@ -12,12 +12,10 @@
 #include "platform/cloud/requete_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
 
-// Where a one-shot read is answered. Defaut takes the result of a listener of the same document or
-// query that is current with the backend (EcouteDocuments::resultatCourant), else asks the backend
-// and, offline (the connectivity flag, or the backend unreachable), the local copy; Serveur fails with
-// "unavailable" offline; Cache reads the local copy only. Without a local copy, Cache fails with
-// "unavailable". A document the copy knows nothing of fails with "unavailable"; a query is answered with what
-// the copy holds.
+// Where a one-shot read is answered. Defaut asks the backend and, offline (the connectivity flag,
+// or the backend unreachable), the local copy; Serveur fails with "unavailable" offline; Cache reads
+// the local copy only. Without a local copy, Cache fails with "unavailable". A document the copy
+// knows nothing of fails with "unavailable"; a query is answered with what the copy holds.
 enum class SourceLecture { Defaut, Serveur, Cache };
 
 // The documents of one project: reads, queries, listeners, writes, batches and transactions.

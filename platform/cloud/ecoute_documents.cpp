@@ -29,9 +29,6 @@ struct EcouteDocuments::Vue {
     bool aPublie = false;
     std::vector<InstantaneDocument> publies;
     MetadonneesInstantane metaPubliee;
-    QString cle;                 // what the channel follows: the document's name, or parent and query
-    quint64 sessionCourante = 0; // the session of the last current result
-    int publicationsEnCours = 0; // publications still reading the copy
     std::function<void(const InstantaneDocument&)> surDocument;
     std::function<void(const InstantaneRequete&)> surRequete;
     std::function<void(std::exception_ptr)> surErreur;
@@ -119,7 +116,6 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
             }
             v->lecture = lecture;
             v->horsLigne = false;
-            v->sessionCourante = m_session;
             if (m_copie) {
                 // The snapshot's documents and result, together.
                 std::vector<QString> chemins;
@@ -151,81 +147,19 @@ std::shared_ptr<EcouteDocuments::Vue> EcouteDocuments::ouvrirVue(std::optional<R
             echouer(v->id, std::make_exception_ptr(erreur));
         }
     };
-    Json ajout =
-        cibleEcoute(vue->document ? &*vue->document : nullptr, vue->requete ? &*vue->requete : nullptr);
-    vue->cle = QString::fromStdString(ajout.dump());
-    vue->cible = m_canal->ajouter(std::move(ajout), std::move(cible));
-    return vue;
-}
-
-nlohmann::ordered_json EcouteDocuments::cibleEcoute(const RefDocument* document,
-                                                    const RequeteCloud* requete) const
-{
     Json ajout;
-    if (document) {
+    if (vue->document) {
         ajout["document"] =
-            QString(m_client.racineNoms() + QLatin1Char('/') + document->chemin()).toStdString();
+            QString(m_client.racineNoms() + QLatin1Char('/') + vue->document->chemin()).toStdString();
     } else {
-        const QString parent = requete->cheminParent();
+        const QString parent = vue->requete->cheminParent();
         ajout["parent"] =
             (parent.isEmpty() ? m_client.racineNoms() : m_client.racineNoms() + QLatin1Char('/') + parent)
                 .toStdString();
-        ajout["structuredQuery"] = requete->versStructuredQuery(m_client.racineNoms());
+        ajout["structuredQuery"] = vue->requete->versStructuredQuery(m_client.racineNoms());
     }
-    return ajout;
-}
-
-const EcouteDocuments::Vue* EcouteDocuments::vueCourante(const RefDocument* document,
-                                                         const RequeteCloud* requete) const
-{
-    // Until the copy's queue is loaded, listeners show nothing of it (publier).
-    if (!m_enLigne || (m_copie && !m_fileChargee)) {
-        return nullptr;
-    }
-    QString cle;
-    for (const auto& [id, v] : m_vues) {
-        if (!v->lecture || v->horsLigne || v->coupee || !v->aPublie || v->metaPubliee.depuisCache ||
-            v->publicationsEnCours > 0 || v->sessionCourante != m_session || v->cible == 0 ||
-            v->document.has_value() != (document != nullptr)) {
-            continue;
-        }
-        // The key is built only for a listener of the same document or collection.
-        if (document ? v->document->chemin() != document->chemin()
-                     : v->requete->idCollection() != requete->idCollection() ||
-                           v->requete->cheminParent() != requete->cheminParent()) {
-            continue;
-        }
-        if (cle.isEmpty()) {
-            cle = QString::fromStdString(cibleEcoute(document, requete).dump());
-        }
-        if (v->cle == cle) {
-            return v.get();
-        }
-    }
-    return nullptr;
-}
-
-std::optional<InstantaneRequete> EcouteDocuments::resultatCourant(const RequeteCloud& requete) const
-{
-    const Vue* vue = vueCourante(nullptr, &requete);
-    if (!vue) {
-        return std::nullopt;
-    }
-    InstantaneRequete resultat{vue->publies, {}, vue->metaPubliee};
-    for (size_t i = 0; i < resultat.documents.size(); ++i) {
-        resultat.changements.push_back(
-            {ChangementDocument::Genre::Ajoute, resultat.documents[i], -1, static_cast<int>(i)});
-    }
-    return resultat;
-}
-
-std::optional<InstantaneDocument> EcouteDocuments::resultatCourant(const RefDocument& document) const
-{
-    const Vue* vue = vueCourante(&document, nullptr);
-    if (!vue) {
-        return std::nullopt;
-    }
-    return vue->publies.front();
+    vue->cible = m_canal->ajouter(std::move(ajout), std::move(cible));
+    return vue;
 }
 
 void EcouteDocuments::fermerVue(quint64 id)
@@ -379,7 +313,6 @@ void EcouteDocuments::publier(Vue& vue)
             photo.candidatsDe = vue.requete;
         }
     }
-    ++vue.publicationsEnCours;
     lancerDetache(publierDepuisCopie(vue.id, std::move(photo)));
 }
 
@@ -398,14 +331,11 @@ QCoro::Task<> EcouteDocuments::publierDepuisCopie(quint64 id, Photo photo)
     } catch (...) {
         echec = std::current_exception();
     }
-    if (!*vivant) {
+    if (!*vivant || generation != m_generation) {
         co_return;
     }
     const auto it = m_vues.find(id);
-    if (it != m_vues.end()) {
-        --it->second->publicationsEnCours;
-    }
-    if (generation != m_generation || it == m_vues.end()) {
+    if (it == m_vues.end()) {
         co_return;
     }
     if (echec) {
@@ -502,7 +432,6 @@ void EcouteDocuments::publierPhoto(Vue& vue, Photo photo, CopieLocale::Lecture* 
 
 void EcouteDocuments::changerUtilisateur(const QString& uid)
 {
-    ++m_session;
     m_canal->renouvelerSession();
     ouvrirCopie(uid);
 }

@@ -77,11 +77,6 @@ public:
     // copy knows nothing of the document. A user change during the read reads the new user's copy.
     QCoro::Task<std::optional<InstantaneDocument>> lireLocal(RefDocument document);
     QCoro::Task<InstantaneRequete> lireLocal(RequeteCloud requete);
-    // The result of a listener of the same query (or document) that is current with the backend under
-    // the present user: the backend's result as of its last change, with the pending writes, as
-    // published. None when no listener is current (offline, reconnecting, still publishing, ...).
-    std::optional<InstantaneRequete> resultatCourant(const RequeteCloud& requete) const;
-    std::optional<InstantaneDocument> resultatCourant(const RefDocument& document) const;
     // Documents the backend gave to a one-shot read (none: absent), kept in the local copy.
     void enregistrerLus(const std::vector<DocumentDistant>& documents,
                         const std::vector<QString>& absents = {});
@@ -110,9 +105,6 @@ private:
 
     std::shared_ptr<Vue> ouvrirVue(std::optional<RefDocument> document, std::optional<RequeteCloud> requete);
     void fermerVue(quint64 id);
-    // What the channel is asked to follow for the document, or else the query.
-    nlohmann::ordered_json cibleEcoute(const RefDocument* document, const RequeteCloud* requete) const;
-    const Vue* vueCourante(const RefDocument* document, const RequeteCloud* requete) const;
     // Closes the listener and gives it the error.
     void echouer(quint64 id, std::exception_ptr erreur);
     void publier(Vue& vue);
@@ -165,7 +157,6 @@ private:
     bool m_enLigne = true;
     bool m_envoiEnCours = false;
     quint64 m_generation = 0; // changes with the user's copy: a send of a previous one is ignored
-    quint64 m_session = 0;    // changes with the user: a listener is current once it is current again
     int m_delaiReessaiMs = 0;
     bool m_jetonARenouveler = false; // the backend answered UNAUTHENTICATED to the last send
     std::unique_ptr<QTimer> m_reessai;

@@ -1,5 +1,6 @@
 #include "app/core/services/contexte_calcul_finance.h"
 
+#include "app/core/services/ecoute_etat_courant.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
 
@@ -10,6 +11,11 @@ QCoro::Task<InstantaneRequete> lireRequete(BaseDocuments* documents, RequeteClou
 {
     QCoro::Task<InstantaneRequete> lecture = documents->lire(std::move(requete));
     co_return co_await std::move(lecture);
+}
+
+QCoro::Task<InstantaneDocument> documentSuivi(InstantaneDocument document)
+{
+    co_return document;
 }
 
 QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString chemin)
@@ -59,10 +65,22 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
     co_return AgregatsJournaliers(premier, std::move(jours));
 }
 
-ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId)
+ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents,
+                                             QString boutiqueId,
+                                             std::shared_ptr<const EcouteEtatCourant> etatCourant)
     : m_documents(documents)
     , m_boutiqueId(std::move(boutiqueId))
+    , m_etatCourant(std::move(etatCourant))
 {
+}
+
+QCoro::Task<InstantaneRequete> ContexteCalculFinance::lireOuSuivi(std::optional<InstantaneRequete> suivi,
+                                                                  RequeteCloud requete)
+{
+    if (suivi)
+        co_return std::move(*suivi);
+    QCoro::Task<InstantaneRequete> lecture = m_documents->lire(std::move(requete));
+    co_return co_await std::move(lecture);
 }
 
 QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, QDate dernier)
@@ -93,7 +111,8 @@ ContexteCalculFinance::collection(std::optional<ResultatPartage<InstantaneRequet
                                   const QString& nom)
 {
     if (!lecture)
-        lecture.emplace(lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
+        lecture.emplace(lireOuSuivi(m_etatCourant ? m_etatCourant->collection(nom) : std::nullopt,
+                                    requeteCollection(m_boutiqueId, nom)));
     return lecture->attendre();
 }
 
@@ -105,7 +124,9 @@ QCoro::Task<InstantaneRequete> ContexteCalculFinance::charges()
 QCoro::Task<InstantaneRequete> ContexteCalculFinance::articlesPhysiques()
 {
     if (!m_articlesPhysiques)
-        m_articlesPhysiques.emplace(lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
+        m_articlesPhysiques.emplace(
+            lireOuSuivi(m_etatCourant ? m_etatCourant->articlesPhysiques() : std::nullopt,
+                        requeteArticlesPhysiques(m_boutiqueId)));
     return m_articlesPhysiques->attendre();
 }
 
@@ -126,8 +147,13 @@ QCoro::Task<InstantaneRequete> ContexteCalculFinance::fournisseurs()
 
 QCoro::Task<InstantaneDocument> ContexteCalculFinance::boutique()
 {
-    if (!m_boutique)
-        m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
+    if (!m_boutique) {
+        if (const std::optional<InstantaneDocument> suivi =
+                m_etatCourant ? m_etatCourant->boutique() : std::nullopt)
+            m_boutique.emplace(documentSuivi(*suivi));
+        else
+            m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
+    }
     return m_boutique->attendre();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
+class EcouteEtatCourant;
 class RequeteCloud;
 enum class SourceLecture;
 
@@ -43,11 +44,14 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
 // The reads of one computation run (a dashboard load, a report) under boutiques/<shop>: each document
 // or query is read at most once, even by computations interleaved on the event loop, because its pending
 // read is recorded before anything is awaited. A failed read stays failed for the context's life. Only
-// reads. Owned by the run; the document database must outlive it.
+// reads. Owned by the run; the document database must outlive it. With the shop's current state
+// followed (EcouteEtatCourant), the collections and the shop document it holds are taken from there.
 class ContexteCalculFinance final
 {
 public:
-    ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId);
+    ContexteCalculFinance(BaseDocuments* documents,
+                          QString boutiqueId,
+                          std::shared_ptr<const EcouteEtatCourant> etatCourant = {});
 
     // The daily aggregates of premier to dernier: from the first fetched run of days that covers them,
     // else from one new read recorded before it is awaited.
@@ -81,9 +85,12 @@ private:
 
     QCoro::Task<InstantaneRequete> collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
                                               const QString& nom);
+    // The followed result when there is one, else the read.
+    QCoro::Task<InstantaneRequete> lireOuSuivi(std::optional<InstantaneRequete> suivi, RequeteCloud requete);
 
     BaseDocuments* m_documents;
     QString m_boutiqueId;
+    std::shared_ptr<const EcouteEtatCourant> m_etatCourant;
     struct _FenetreAgregats {
         QDate premier;
         QDate dernier;

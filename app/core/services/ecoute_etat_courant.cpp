@@ -3,17 +3,55 @@
 #include "app/core/services/contexte_calcul_finance.h"
 #include "platform/cloud/base_documents.h"
 
+namespace
+{
+
+const QString cleArticles = QStringLiteral("articles physiques");
+
+} // namespace
+
 EcouteEtatCourant::EcouteEtatCourant(BaseDocuments& documents, const QString& boutiqueId)
     : m_boutiqueId(boutiqueId)
 {
-    // Only held: the kit keeps the results. An error ends the listener, which leaves the reads to the
-    // backend.
     for (const QString& nom : {QStringLiteral("charges"), QStringLiteral("stocks"), QStringLiteral("clients"),
                                QStringLiteral("fournisseurs")})
-        m_ecoutes.push_back(documents.ecouter(ContexteCalculFinance::requeteCollection(boutiqueId, nom))
-                                .ecouter([](const InstantaneRequete&) {}, [](std::exception_ptr) {}));
-    m_ecoutes.push_back(documents.ecouter(ContexteCalculFinance::requeteArticlesPhysiques(boutiqueId))
-                            .ecouter([](const InstantaneRequete&) {}, [](std::exception_ptr) {}));
+        suivre(documents, nom, ContexteCalculFinance::requeteCollection(boutiqueId, nom));
+    suivre(documents, cleArticles, ContexteCalculFinance::requeteArticlesPhysiques(boutiqueId));
     m_ecoutes.push_back(documents.ecouter(documents.document(QStringLiteral("boutiques/") + boutiqueId))
-                            .ecouter([](const InstantaneDocument&) {}, [](std::exception_ptr) {}));
+                            .ecouter(
+                                [this](const InstantaneDocument& d) {
+                                    if (d.metadonnees().depuisCache)
+                                        m_boutique.reset();
+                                    else
+                                        m_boutique = d;
+                                },
+                                [this](std::exception_ptr) { m_boutique.reset(); }));
+}
+
+void EcouteEtatCourant::suivre(BaseDocuments& documents, const QString& cle, const RequeteCloud& requete)
+{
+    m_ecoutes.push_back(documents.ecouter(requete).ecouter(
+        [this, cle](const InstantaneRequete& r) {
+            if (r.metadonnees.depuisCache)
+                m_requetes[cle].reset();
+            else
+                m_requetes[cle] = r;
+        },
+        [this, cle](std::exception_ptr) { m_requetes[cle].reset(); }));
+}
+
+std::optional<InstantaneRequete> EcouteEtatCourant::collection(const QString& nom) const
+{
+    const auto it = m_requetes.find(nom);
+    return it == m_requetes.end() ? std::nullopt : it->second;
+}
+
+std::optional<InstantaneRequete> EcouteEtatCourant::articlesPhysiques() const
+{
+    return collection(cleArticles);
+}
+
+std::optional<InstantaneDocument> EcouteEtatCourant::boutique() const
+{
+    return m_boutique;
 }

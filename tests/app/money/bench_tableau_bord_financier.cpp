@@ -14,6 +14,7 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/money/finance_repository.h"
+#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/presentation/screens/money/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
@@ -98,8 +99,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<Conteneur> conteneur =
         env.nouveauConteneur({horlogeProvider.surchargerParValeur(&horloge)});
     conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
-    // calculerKpis before the screen listens to the shop's current state: every collection read from
-    // the backend.
+    // calculerKpis with every collection read from the backend.
     BaseDocuments& base = env.session().kit().documents();
     const FinanceRepository finance(base, horloge);
     const QDateTime debut(QDate(2024, 1, 1), QTime(0, 0));
@@ -148,8 +148,12 @@ int main(int argc, char** argv)
     const MesureBench rapport =
         mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
 
-    // With the screen open, its listeners answer the reads of the shop's current state.
-    const MesureBench kpis = mesurerBench(repetitions, calculerKpis);
+    // With the shop's current state followed, as the screen does.
+    const std::shared_ptr<EcouteEtatCourant> etat = finance.ecouterEtatCourant(boutique);
+    attendreQue([&] { return etat->articlesPhysiques() && etat->collection(QStringLiteral("stocks")); });
+    const MesureBench kpis = mesurerBench(repetitions, [&] {
+        attendre(finance.calculerKpis(finance.nouveauContexte(boutique, etat), debut, fin));
+    });
     const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
     const MesureBench requeteAgregats =
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
@@ -203,11 +207,11 @@ int main(int argc, char** argv)
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("« Cette année » jusqu'à la carte de diagnostic", chargement.diagnostic,
                           "référence : une requête des ventes du mois", requeteVentesMois);
-    afficherAvecReference("dont calculerKpis de l'année seul (écran ouvert)", kpis,
+    afficherAvecReference("calculerKpis de l'année, état courant suivi", kpis,
                           "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("calculerKpis de l'année, écran fermé", kpisSansEcoute,
+    afficherAvecReference("calculerKpis de l'année, tout lu au serveur", kpisSansEcoute,
                           "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("calculerKpis de l'année, écran fermé", kpisSansEcoute,
+    afficherAvecReference("calculerKpis de l'année, tout lu au serveur", kpisSansEcoute,
                           "référence : une requête par collection lue, l'une après l'autre", lecturesKpis);
     afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,
                           "référence : une requête des 20 000 ventes", requeteVentes);

@@ -40,14 +40,16 @@ FinanceRepository::FinanceRepository(BaseDocuments& documents, const Horloge& ho
 {
 }
 
-std::shared_ptr<ContexteCalculFinance> FinanceRepository::nouveauContexte(const QString& boutiqueId) const
+std::shared_ptr<ContexteCalculFinance>
+FinanceRepository::nouveauContexte(const QString& boutiqueId,
+                                   std::shared_ptr<const EcouteEtatCourant> etatCourant) const
 {
-    return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId);
+    return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId, std::move(etatCourant));
 }
 
-std::unique_ptr<EcouteEtatCourant> FinanceRepository::ecouterEtatCourant(const QString& boutiqueId) const
+std::shared_ptr<EcouteEtatCourant> FinanceRepository::ecouterEtatCourant(const QString& boutiqueId) const
 {
-    return std::make_unique<EcouteEtatCourant>(m_documents, boutiqueId);
+    return std::make_shared<EcouteEtatCourant>(m_documents, boutiqueId);
 }
 
 QString FinanceRepository::_formatDate(const QDate& jour)

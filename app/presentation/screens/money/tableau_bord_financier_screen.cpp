@@ -204,7 +204,7 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
     if (!m_etatCourant || m_etatCourant->boutiqueId() != boutique)
         m_etatCourant = finance->ecouterEtatCourant(boutique);
-    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
+    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique, m_etatCourant);
     bool chiffres = false;
     try {
         QCoro::Task<AppKpisFinanciers> lectureKpis = finance->calculerKpis(contexte, debut, fin);

@@ -148,6 +148,6 @@ private:
     QWidget* m_zoneRapport = nullptr;
     std::optional<bool> m_rapportAffiche; // whether the report zone shows its making
     QHash<QString, QLabel*> m_valeurs;    // the key figures' value labels, by label
-    // The shop's current state listened to while the screen lives: a load reads it from there.
-    std::unique_ptr<EcouteEtatCourant> m_etatCourant;
+    // The shop's current state followed while the screen lives: a load reads it from there.
+    std::shared_ptr<EcouteEtatCourant> m_etatCourant;
 };
