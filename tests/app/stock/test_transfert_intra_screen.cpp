@@ -340,6 +340,9 @@ void TestTransfertIntraScreen::effetsEtHorsLigne()
     remplir(QStringLiteral("1.5"));
     confirmer();
     QTRY_COMPARE(recus->size(), 1);
+    // Its answer handled (the form enabled again, and reset) before going offline: a reset arriving later
+    // would clear the next entry.
+    QTRY_VERIFY(m_ecran->findChild<QWidget*>(QStringLiteral("champArticle"))->isEnabled());
     m_f->env().definirEnLigne(m_f->conteneur(), false);
     remplir(QStringLiteral("1.5"));
     confirmer();
