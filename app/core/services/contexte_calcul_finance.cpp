@@ -13,9 +13,10 @@ QCoro::Task<InstantaneRequete> lireRequete(BaseDocuments* documents, RequeteClou
     co_return co_await std::move(lecture);
 }
 
-QCoro::Task<InstantaneDocument> documentSuivi(InstantaneDocument document)
+// A result already at hand, where a read is awaited otherwise.
+template <typename T> QCoro::Task<T> resultatSuivi(T resultat)
 {
-    co_return document;
+    co_return resultat;
 }
 
 QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString chemin)
@@ -74,15 +75,6 @@ ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents,
 {
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::lireOuSuivi(std::optional<InstantaneRequete> suivi,
-                                                                  RequeteCloud requete)
-{
-    if (suivi)
-        co_return std::move(*suivi);
-    QCoro::Task<InstantaneRequete> lecture = m_documents->lire(std::move(requete));
-    co_return co_await std::move(lecture);
-}
-
 QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, QDate dernier)
 {
     for (const _FenetreAgregats& fenetre : m_agregats)
@@ -110,9 +102,12 @@ QCoro::Task<InstantaneRequete>
 ContexteCalculFinance::collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
                                   const QString& nom)
 {
-    if (!lecture)
-        lecture.emplace(lireOuSuivi(m_etatCourant ? m_etatCourant->collection(nom) : std::nullopt,
-                                    requeteCollection(m_boutiqueId, nom)));
+    if (!lecture) {
+        std::optional<InstantaneRequete> suivi =
+            m_etatCourant ? m_etatCourant->collection(nom) : std::nullopt;
+        lecture.emplace(suivi ? resultatSuivi(std::move(*suivi))
+                              : lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
+    }
     return lecture->attendre();
 }
 
@@ -123,10 +118,12 @@ QCoro::Task<InstantaneRequete> ContexteCalculFinance::charges()
 
 QCoro::Task<InstantaneRequete> ContexteCalculFinance::articlesPhysiques()
 {
-    if (!m_articlesPhysiques)
-        m_articlesPhysiques.emplace(
-            lireOuSuivi(m_etatCourant ? m_etatCourant->articlesPhysiques() : std::nullopt,
-                        requeteArticlesPhysiques(m_boutiqueId)));
+    if (!m_articlesPhysiques) {
+        std::optional<InstantaneRequete> suivi =
+            m_etatCourant ? m_etatCourant->articlesPhysiques() : std::nullopt;
+        m_articlesPhysiques.emplace(suivi ? resultatSuivi(std::move(*suivi))
+                                          : lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
+    }
     return m_articlesPhysiques->attendre();
 }
 
@@ -150,7 +147,7 @@ QCoro::Task<InstantaneDocument> ContexteCalculFinance::boutique()
     if (!m_boutique) {
         if (const std::optional<InstantaneDocument> suivi =
                 m_etatCourant ? m_etatCourant->boutique() : std::nullopt)
-            m_boutique.emplace(documentSuivi(*suivi));
+            m_boutique.emplace(resultatSuivi(*suivi));
         else
             m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
     }

@@ -85,8 +85,6 @@ private:
 
     QCoro::Task<InstantaneRequete> collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
                                               const QString& nom);
-    // The followed result when there is one, else the read.
-    QCoro::Task<InstantaneRequete> lireOuSuivi(std::optional<InstantaneRequete> suivi, RequeteCloud requete);
 
     BaseDocuments* m_documents;
     QString m_boutiqueId;

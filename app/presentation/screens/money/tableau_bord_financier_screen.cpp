@@ -141,6 +141,11 @@ QString TableauBordFinancierScreen::texteValeur(double valeur)
     return QString::number(std::llround(valeur));
 }
 
+QString TableauBordFinancierScreen::texteValeur(Nombre valeur)
+{
+    return valeur.estEntier() ? QString::number(valeur.versEntier()) : texteValeur(valeur.versReel());
+}
+
 void TableauBordFinancierScreen::construire(Lecteur& l)
 {
     m_boutique = l.watch(activeBoutiqueIdProvider);
@@ -305,20 +310,20 @@ void TableauBordFinancierScreen::afficher()
     // The page is built anew only when the rights change; a load updates it in place.
     if (!m_page || m_droitsPage != m_droits)
         construirePage();
-    if (!m_droits || !m_zoneDetail)
+    if (!m_droits || !m_parties.zoneDetail)
         return;
-    m_puces->definirChoisie(m_choix->periode());
-    m_periodeTexte->setText(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") +
-                            dateSansZero(m_choix->fin()));
-    m_erreurTexte->setText(m_erreur.value_or(QString()));
-    m_erreurTexte->setVisible(m_erreur.has_value());
+    m_parties.puces->definirChoisie(m_choix->periode());
+    m_parties.periodeTexte->setText(dateSansZero(m_choix->debut()) + QStringLiteral(" → ") +
+                                    dateSansZero(m_choix->fin()));
+    m_parties.erreurTexte->setText(m_erreur.value_or(QString()));
+    m_parties.erreurTexte->setVisible(m_erreur.has_value());
     afficherDiagnostic();
     if (!m_droits->tableau)
         return;
-    m_indicateur->setVisible(m_chargement);
+    m_parties.indicateur->setVisible(m_chargement);
     if (m_chargement) {
-        if (m_detail)
-            m_detail->hide();
+        if (m_parties.detail)
+            m_parties.detail->hide();
         return;
     }
     afficherDetail();
@@ -337,18 +342,7 @@ void TableauBordFinancierScreen::construirePage()
     }
     m_page = page;
     m_droitsPage = m_droits;
-    m_puces = nullptr;
-    m_periodeTexte = nullptr;
-    m_erreurTexte = nullptr;
-    m_zoneDiagnostic = nullptr;
-    m_zoneDetail = nullptr;
-    m_indicateur = nullptr;
-    m_detail = nullptr;
-    m_suite = nullptr;
-    m_zoneRapport = nullptr;
-    m_blocTva = nullptr;
-    m_valeurs.clear();
-    m_diagnosticAffiche.reset();
+    m_parties = {};
     m_racine->addWidget(page);
     if (!m_droits) {
         disposition->addWidget(pageChargement(page));
@@ -365,31 +359,33 @@ void TableauBordFinancierScreen::construirePage()
     disposition->addWidget(zone.zone, 1);
     QWidget* parent = zone.contenu;
     QVBoxLayout* colonne = zone.colonne;
-    m_zoneDiagnostic = new QWidget(parent);
-    auto* diagnostic = new QVBoxLayout(m_zoneDiagnostic);
+    m_parties.zoneDiagnostic = new QWidget(parent);
+    auto* diagnostic = new QVBoxLayout(m_parties.zoneDiagnostic);
     diagnostic->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(m_zoneDiagnostic);
-    m_puces = new PucesPeriode(m_choix->periode(), parent);
-    connect(m_puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
-    colonne->addWidget(m_puces);
-    m_periodeTexte = texte(QString(), QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant());
-    colonne->addWidget(m_periodeTexte);
+    colonne->addWidget(m_parties.zoneDiagnostic);
+    m_parties.puces = new PucesPeriode(m_choix->periode(), parent);
+    connect(m_parties.puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
+    colonne->addWidget(m_parties.puces);
+    m_parties.periodeTexte =
+        texte(QString(), QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant());
+    colonne->addWidget(m_parties.periodeTexte);
     ajouterRaccourcis(colonne, parent);
-    m_erreurTexte =
+    m_parties.erreurTexte =
         texte(QString(), QStringLiteral("erreurChargement"), parent, AppTextStyles::texteCourant(), rouge);
-    colonne->addWidget(m_erreurTexte);
-    m_zoneDetail = new QWidget(parent);
-    auto* detail = new QVBoxLayout(m_zoneDetail);
+    colonne->addWidget(m_parties.erreurTexte);
+    m_parties.zoneDetail = new QWidget(parent);
+    auto* detail = new QVBoxLayout(m_parties.zoneDetail);
     detail->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(m_zoneDetail);
+    colonne->addWidget(m_parties.zoneDetail);
     if (d.tableau) {
-        m_indicateur = indicateurProgression(m_zoneDetail, QStringLiteral("indicateurChargement"));
-        detail->addWidget(m_indicateur, 0, Qt::AlignHCenter);
+        m_parties.indicateur =
+            indicateurProgression(m_parties.zoneDetail, QStringLiteral("indicateurChargement"));
+        detail->addWidget(m_parties.indicateur, 0, Qt::AlignHCenter);
     } else {
         detail->addWidget(
             texte(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
                                  "pouvez utiliser les actions ci-dessus selon vos permissions."),
-                  QStringLiteral("sansDetail"), m_zoneDetail, AppTextStyles::texteCourant()));
+                  QStringLiteral("sansDetail"), m_parties.zoneDetail, AppTextStyles::texteCourant()));
     }
     colonne->addStretch(1);
 }
@@ -397,18 +393,20 @@ void TableauBordFinancierScreen::construirePage()
 void TableauBordFinancierScreen::afficherDiagnostic()
 {
     const std::pair<int, bool> etat{m_versionDiagnostic, m_diagnosticEnCours && !m_diagnostic};
-    if (m_diagnosticAffiche == etat)
+    if (m_parties.diagnosticAffiche == etat)
         return;
-    m_diagnosticAffiche = etat;
-    viderZone(m_zoneDiagnostic);
-    QLayout* disposition = m_zoneDiagnostic->layout();
+    m_parties.diagnosticAffiche = etat;
+    viderZone(m_parties.zoneDiagnostic);
+    QLayout* disposition = m_parties.zoneDiagnostic->layout();
     if (m_diagnostic)
-        disposition->addWidget(new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_zoneDiagnostic));
+        disposition->addWidget(
+            new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_parties.zoneDiagnostic));
     else if (m_diagnosticEnCours)
         static_cast<QVBoxLayout*>(disposition)
-            ->addWidget(indicateurProgression(m_zoneDiagnostic, QStringLiteral("indicateurDiagnostic")), 0,
-                        Qt::AlignHCenter);
-    m_zoneDiagnostic->setVisible(m_diagnostic || m_diagnosticEnCours);
+            ->addWidget(
+                indicateurProgression(m_parties.zoneDiagnostic, QStringLiteral("indicateurDiagnostic")), 0,
+                Qt::AlignHCenter);
+    m_parties.zoneDiagnostic->setVisible(m_diagnostic || m_diagnosticEnCours);
 }
 
 void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent)
@@ -445,56 +443,54 @@ void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget
 
 void TableauBordFinancierScreen::afficherDetail()
 {
-    if (!m_detail) {
-        m_detail = nouvelleZone(m_zoneDetail);
-        auto* colonne = static_cast<QVBoxLayout*>(m_detail->layout());
-        construireKpis(colonne, m_detail);
-        m_suite = nouvelleZone(m_detail);
-        colonne->addWidget(m_suite);
-        m_zoneRapport = nouvelleZone(m_detail);
-        colonne->addWidget(m_zoneRapport);
-        m_rapportAffiche.reset();
-        m_zoneDetail->layout()->addWidget(m_detail);
+    if (!m_parties.detail) {
+        m_parties.detail = nouvelleZone(m_parties.zoneDetail);
+        auto* colonne = static_cast<QVBoxLayout*>(m_parties.detail->layout());
+        construireKpis(colonne, m_parties.detail);
+        m_parties.suite = nouvelleZone(m_parties.detail);
+        colonne->addWidget(m_parties.suite);
+        m_parties.zoneRapport = nouvelleZone(m_parties.detail);
+        colonne->addWidget(m_parties.zoneRapport);
+        m_parties.zoneDetail->layout()->addWidget(m_parties.detail);
     }
     const AppKpisFinanciers k = m_kpis.value_or(FinanceRepository::kpisVides());
-    const auto r = [](const Nombre& n) { return n.versReel(); };
     const Nombre zero(0);
     struct Figure {
         QString libelle;
-        double montant;
+        Nombre montant;
         std::optional<QRgb> couleur;
     };
     const Figure figures[] = {
-        {QStringLiteral("Chiffre d'affaires"), r(k.caEnc), CouleursApp::secondaire},
-        {QStringLiteral("Coût des ventes"), r(k.cogsEnc), {}},
-        {QStringLiteral("Marge brute"), r(k.margeBruteEnc), CouleursApp::succes},
-        {QStringLiteral("Charges"), r(k.chargesEnc), {}},
-        {QStringLiteral("Résultat net"), r(k.resultatNetEnc),
+        {QStringLiteral("Chiffre d'affaires"), k.caEnc, CouleursApp::secondaire},
+        {QStringLiteral("Coût des ventes"), k.cogsEnc, {}},
+        {QStringLiteral("Marge brute"), k.margeBruteEnc, CouleursApp::succes},
+        {QStringLiteral("Charges"), k.chargesEnc, {}},
+        {QStringLiteral("Résultat net"), k.resultatNetEnc,
          k.resultatNetEnc >= zero ? CouleursApp::succes : rouge},
-        {QStringLiteral("Remises accordées"), r(k.remisesEnc), ambre},
-        {QStringLiteral("Nombre de ventes"), static_cast<double>(k.nbVentes), {}},
-        {QStringLiteral("TVA collectée"), r(k.tvaCollecteeEnc), CouleursApp::secondaire},
-        {QStringLiteral("TVA reversée"), r(k.tvaReverseeEnc), {}},
-        {QStringLiteral("TVA à reverser (estimation)"), r(k.tvaAReverserEnc()),
+        {QStringLiteral("Remises accordées"), k.remisesEnc, ambre},
+        {QStringLiteral("Nombre de ventes"), Nombre(k.nbVentes), {}},
+        {QStringLiteral("TVA collectée"), k.tvaCollecteeEnc, CouleursApp::secondaire},
+        {QStringLiteral("TVA reversée"), k.tvaReverseeEnc, {}},
+        {QStringLiteral("TVA à reverser (estimation)"), k.tvaAReverserEnc(),
          k.tvaAReverserEnc() < zero ? rouge : ambre},
-        {QStringLiteral("Ventes TTC"), r(k.ventesTtcEnc()), {}},
-        {QStringLiteral("Achats"), r(k.achatsEnc), {}},
-        {QStringLiteral("Avoirs émis"), r(k.avoirsEmisEnc), ambre},
-        {QStringLiteral("Remboursements créance"), r(k.remboursementsCreanceEnc), {}},
-        {QStringLiteral("Commissions Ovami"), r(k.commissionsWalletEnc), {}},
-        {QStringLiteral("Valeur du stock"), r(k.valeurStockEnc), CouleursApp::secondaire},
-        {QStringLiteral("Créances en cours"), r(k.creancesEnc), rouge},
-        {QStringLiteral("Solde bancaire"), r(k.soldeBancaireEnc), CouleursApp::succes},
-        {QStringLiteral("Dettes fournisseurs"), r(k.dettesEnc), rouge},
+        {QStringLiteral("Ventes TTC"), k.ventesTtcEnc(), {}},
+        {QStringLiteral("Achats"), k.achatsEnc, {}},
+        {QStringLiteral("Avoirs émis"), k.avoirsEmisEnc, ambre},
+        {QStringLiteral("Remboursements créance"), k.remboursementsCreanceEnc, {}},
+        {QStringLiteral("Commissions Ovami"), k.commissionsWalletEnc, {}},
+        {QStringLiteral("Valeur du stock"), k.valeurStockEnc, CouleursApp::secondaire},
+        {QStringLiteral("Créances en cours"), k.creancesEnc, rouge},
+        {QStringLiteral("Solde bancaire"), k.soldeBancaireEnc, CouleursApp::succes},
+        {QStringLiteral("Dettes fournisseurs"), k.dettesEnc, rouge},
     };
     for (const Figure& f : figures)
-        definirValeur(m_valeurs.value(f.libelle), f.montant, f.couleur);
-    m_blocTva->setVisible(m_tvaActive || k.tvaCollecteeEnc != zero || k.tvaReverseeEnc != zero);
+        definirValeur(m_parties.valeurs.value(f.libelle), texteValeur(f.montant), f.couleur);
+    m_parties.blocTva->setVisible(m_tvaActive || k.tvaCollecteeEnc != zero || k.tvaReverseeEnc != zero);
 
     // The break-even and the objectives differ in shape from load to load: made anew.
-    viderZone(m_suite);
-    auto* colonne = static_cast<QVBoxLayout*>(m_suite->layout());
-    QWidget* parent = m_suite;
+    viderZone(m_parties.suite);
+    auto* colonne = static_cast<QVBoxLayout*>(m_parties.suite->layout());
+    QWidget* parent = m_parties.suite;
     colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
                              AppTextStyles::sousTitre()));
     if (m_seuil)
@@ -508,12 +504,12 @@ void TableauBordFinancierScreen::afficherDetail()
                 colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
         }
     }
-    if (m_rapportAffiche != m_rapportEnCours) {
-        m_rapportAffiche = m_rapportEnCours;
-        viderZone(m_zoneRapport);
-        ajouterRapport(static_cast<QVBoxLayout*>(m_zoneRapport->layout()), m_zoneRapport);
+    if (m_parties.rapportAffiche != m_rapportEnCours) {
+        m_parties.rapportAffiche = m_rapportEnCours;
+        viderZone(m_parties.zoneRapport);
+        ajouterRapport(static_cast<QVBoxLayout*>(m_parties.zoneRapport->layout()), m_parties.zoneRapport);
     }
-    m_detail->show();
+    m_parties.detail->show();
 }
 
 void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* parent)
@@ -529,20 +525,20 @@ void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* p
                    carte(QStringLiteral("Résultat net")), carte(QStringLiteral("Remises accordées")),
                    carte(QStringLiteral("Nombre de ventes"))},
                   parent));
-    m_blocTva = new QWidget(parent);
-    auto* tva = new QVBoxLayout(m_blocTva);
+    m_parties.blocTva = new QWidget(parent);
+    auto* tva = new QVBoxLayout(m_parties.blocTva);
     tva->setContentsMargins(0, 0, 0, 0);
     tva->addWidget(
         _blocKpis(QStringLiteral("TVA"),
                   {carte(QStringLiteral("TVA collectée")), carte(QStringLiteral("TVA reversée")),
                    carte(QStringLiteral("TVA à reverser (estimation)")), carte(QStringLiteral("Ventes TTC"))},
-                  m_blocTva));
+                  m_parties.blocTva));
     tva->addWidget(
         texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
                              "montant négatif signifie que vous avez reversé plus que collecté sur la "
                              "période."),
-              QStringLiteral("noteTva"), m_blocTva, AppTextStyles::texteLeger()));
-    colonne->addWidget(m_blocTva);
+              QStringLiteral("noteTva"), m_parties.blocTva, AppTextStyles::texteLeger()));
+    colonne->addWidget(m_parties.blocTva);
     colonne->addWidget(_blocKpis(QStringLiteral("Trésorerie"),
                                  {carte(QStringLiteral("Achats")), carte(QStringLiteral("Avoirs émis")),
                                   carte(QStringLiteral("Remboursements créance")),
@@ -555,13 +551,15 @@ void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* p
                    cliquable(QStringLiteral("Dettes fournisseurs"), QStringLiteral("/dettes-fournisseurs"))},
                   parent));
     for (QWidget* c : parent->findChildren<QWidget*>(QStringLiteral("carteKpi")))
-        m_valeurs.insert(c->findChild<QLabel*>(QStringLiteral("libelleKpi"))->text(),
-                         c->findChild<QLabel*>(QStringLiteral("valeurKpi")));
+        m_parties.valeurs.insert(c->findChild<QLabel*>(QStringLiteral("libelleKpi"))->text(),
+                                 c->findChild<QLabel*>(QStringLiteral("valeurKpi")));
 }
 
-void TableauBordFinancierScreen::definirValeur(QLabel* valeur, double montant, std::optional<QRgb> couleur)
+void TableauBordFinancierScreen::definirValeur(QLabel* valeur,
+                                               const QString& texte,
+                                               std::optional<QRgb> couleur)
 {
-    valeur->setText(texteValeur(montant));
+    valeur->setText(texte);
     const QString css = CouleursApp::nomCss(couleur.value_or(sombre));
     if (valeur->property("couleur").toString() != css) {
         valeur->setStyleSheet(QStringLiteral("color: %1;").arg(css));
@@ -601,7 +599,7 @@ QWidget* TableauBordFinancierScreen::_carteKpi(const QString& libelle,
     colonne->setContentsMargins(12, 10, 12, 10);
     colonne->addWidget(texte(libelle, QStringLiteral("libelleKpi"), carte, AppTextStyles::texteLeger()));
     QLabel* v = texte(QString(), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre());
-    definirValeur(v, valeur, couleur);
+    definirValeur(v, texteValeur(valeur), couleur);
     colonne->addWidget(v);
     return carte;
 }

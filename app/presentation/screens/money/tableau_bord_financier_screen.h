@@ -62,6 +62,7 @@ public:
 
     // The nearest whole number, a half away from zero, without symbol or separator.
     static QString texteValeur(double valeur);
+    static QString texteValeur(Nombre valeur);
 
 private:
     struct Droits {
@@ -98,7 +99,8 @@ private:
     // The key figures updated in place, the rest of the detail made anew.
     void afficherDetail();
     void construireKpis(QVBoxLayout* colonne, QWidget* parent);
-    static void definirValeur(QLabel* valeur, double montant, std::optional<QRgb> couleur);
+    // The value's text, and its colour's style sheet only when the colour changes.
+    static void definirValeur(QLabel* valeur, const QString& texte, std::optional<QRgb> couleur);
     void ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent);
     void ajouterRapport(QVBoxLayout* colonne, QWidget* parent);
     QWidget* _blocKpis(const QString& titre, const QList<QWidget*>& cartes, QWidget* parent) const;
@@ -132,22 +134,25 @@ private:
     bool m_premierChargement = false;
     QVBoxLayout* m_racine = nullptr;
     int m_versionDiagnostic = 0; // counts the diagnostics received
-    // The page and its parts, for the rights it was built with.
+    // The page, for the rights it was built with, and its parts (none until built).
     QPointer<QWidget> m_page;
     std::optional<Droits> m_droitsPage;
-    PucesPeriode* m_puces = nullptr;
-    QLabel* m_periodeTexte = nullptr;
-    QLabel* m_erreurTexte = nullptr;
-    QWidget* m_zoneDiagnostic = nullptr;
-    std::optional<std::pair<int, bool>> m_diagnosticAffiche; // its version, and whether loading
-    QWidget* m_zoneDetail = nullptr;
-    QWidget* m_indicateur = nullptr;
-    QWidget* m_detail = nullptr;
-    QWidget* m_blocTva = nullptr;
-    QWidget* m_suite = nullptr; // the break-even and the objectives
-    QWidget* m_zoneRapport = nullptr;
-    std::optional<bool> m_rapportAffiche; // whether the report zone shows its making
-    QHash<QString, QLabel*> m_valeurs;    // the key figures' value labels, by label
+    struct PartiesPage {
+        PucesPeriode* puces = nullptr;
+        QLabel* periodeTexte = nullptr;
+        QLabel* erreurTexte = nullptr;
+        QWidget* zoneDiagnostic = nullptr;
+        std::optional<std::pair<int, bool>> diagnosticAffiche; // its version, and whether loading
+        QWidget* zoneDetail = nullptr;
+        QWidget* indicateur = nullptr;
+        QWidget* detail = nullptr;
+        QWidget* blocTva = nullptr;
+        QWidget* suite = nullptr; // the break-even and the objectives
+        QWidget* zoneRapport = nullptr;
+        std::optional<bool> rapportAffiche; // whether the report zone shows its making
+        QHash<QString, QLabel*> valeurs;    // the key figures' value labels, by label
+    };
+    PartiesPage m_parties;
     // The shop's current state followed while the screen lives: a load reads it from there.
     std::shared_ptr<EcouteEtatCourant> m_etatCourant;
 };
