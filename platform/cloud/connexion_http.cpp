@@ -59,8 +59,12 @@ QCoro::Task<ResultatHttp> ConnexionHttp::echanger(QByteArray requete, bool sansC
 #endif
     }
     // Written once connected (and encrypted) when the connection is still opening.
-    if (m_enCours)
+    if (m_enCours) {
         m_socket->write(requete);
+        // Sent now rather than at the event loop's next turn, so the server works while we lay out and paint.
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->flush();
+    }
     struct Fin {
         ConnexionHttp* connexion;
         bool await_ready() const noexcept { return !connexion->m_enCours; }

@@ -59,7 +59,7 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
     const InstantaneRequete resultat = co_await std::move(lecture);
     auto jours = std::make_shared<std::vector<Carte>>(std::size_t(nbJours));
     for (const InstantaneDocument& d : resultat.documents) {
-        const qint64 i = premier.daysTo(QDate::fromString(d.id(), format));
+        const qint64 i = premier.daysTo(QDate::fromString(d.id(), Qt::ISODate));
         if (d.existe() && i >= 0 && i < nbJours)
             (*jours)[std::size_t(i)] = d.donnees();
     }

@@ -224,6 +224,7 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
         if (numero == m_compteur) {
             m_kpis = kpis;
             m_seuil = seuil;
+            ++m_versionChiffres;
             m_objectifs.clear();
             m_suivis.clear();
             for (const auto& [objectif, s] : paires) {
@@ -487,22 +488,10 @@ void TableauBordFinancierScreen::afficherDetail()
         definirValeur(m_parties.valeurs.value(f.libelle), texteValeur(f.montant), f.couleur);
     m_parties.blocTva->setVisible(m_tvaActive || k.tvaCollecteeEnc != zero || k.tvaReverseeEnc != zero);
 
-    // The break-even and the objectives differ in shape from load to load: made anew.
-    viderZone(m_parties.suite);
-    auto* colonne = static_cast<QVBoxLayout*>(m_parties.suite->layout());
-    QWidget* parent = m_parties.suite;
-    colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
-                             AppTextStyles::sousTitre()));
-    if (m_seuil)
-        colonne->addWidget(_sectionBreakingPoint(*m_seuil, parent));
-    if (!m_objectifs.isEmpty()) {
-        colonne->addWidget(texte(QStringLiteral("Objectifs en cours"), QStringLiteral("titreObjectifs"),
-                                 parent, AppTextStyles::sousTitre()));
-        for (const AppObjectif& objectif : m_objectifs) {
-            const auto suivi = m_suivis.constFind(objectif.id);
-            if (suivi != m_suivis.constEnd())
-                colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
-        }
+    // The break-even and the objectives differ in shape from load to load: made anew for new figures.
+    if (m_parties.suiteAffichee != m_versionChiffres) {
+        m_parties.suiteAffichee = m_versionChiffres;
+        afficherSuite();
     }
     if (m_parties.rapportAffiche != m_rapportEnCours) {
         m_parties.rapportAffiche = m_rapportEnCours;
@@ -510,6 +499,26 @@ void TableauBordFinancierScreen::afficherDetail()
         ajouterRapport(static_cast<QVBoxLayout*>(m_parties.zoneRapport->layout()), m_parties.zoneRapport);
     }
     m_parties.detail->show();
+}
+
+void TableauBordFinancierScreen::afficherSuite()
+{
+    viderZone(m_parties.suite);
+    auto* colonne = static_cast<QVBoxLayout*>(m_parties.suite->layout());
+    QWidget* parent = m_parties.suite;
+    colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
+                             AppTextStyles::sousTitre()));
+    if (m_seuil)
+        colonne->addWidget(_sectionBreakingPoint(*m_seuil, parent));
+    if (m_objectifs.isEmpty())
+        return;
+    colonne->addWidget(texte(QStringLiteral("Objectifs en cours"), QStringLiteral("titreObjectifs"), parent,
+                             AppTextStyles::sousTitre()));
+    for (const AppObjectif& objectif : m_objectifs) {
+        const auto suivi = m_suivis.constFind(objectif.id);
+        if (suivi != m_suivis.constEnd())
+            colonne->addWidget(_sectionObjectif(objectif, *suivi, parent));
+    }
 }
 
 void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* parent)

@@ -96,8 +96,9 @@ private:
     void afficher();
     void construirePage();
     void afficherDiagnostic();
-    // The key figures updated in place, the rest of the detail made anew.
+    // The key figures updated in place, the break-even and objectives made anew for new figures.
     void afficherDetail();
+    void afficherSuite();
     void construireKpis(QVBoxLayout* colonne, QWidget* parent);
     // The value's text, and its colour's style sheet only when the colour changes.
     static void definirValeur(QLabel* valeur, const QString& texte, std::optional<QRgb> couleur);
@@ -134,6 +135,7 @@ private:
     bool m_premierChargement = false;
     QVBoxLayout* m_racine = nullptr;
     int m_versionDiagnostic = 0; // counts the diagnostics received
+    int m_versionChiffres = 0;   // counts the figures received
     // The page, for the rights it was built with, and its parts (none until built).
     QPointer<QWidget> m_page;
     std::optional<Droits> m_droitsPage;
@@ -148,6 +150,7 @@ private:
         QWidget* detail = nullptr;
         QWidget* blocTva = nullptr;
         QWidget* suite = nullptr; // the break-even and the objectives
+        std::optional<int> suiteAffichee; // the figures' version it shows
         QWidget* zoneRapport = nullptr;
         std::optional<bool> rapportAffiche; // whether the report zone shows its making
         QHash<QString, QLabel*> valeurs;    // the key figures' value labels, by label
