@@ -149,7 +149,7 @@ private:
         QWidget* indicateur = nullptr;
         QWidget* detail = nullptr;
         QWidget* blocTva = nullptr;
-        QWidget* suite = nullptr; // the break-even and the objectives
+        QWidget* suite = nullptr;         // the break-even and the objectives
         std::optional<int> suiteAffichee; // the figures' version it shows
         QWidget* zoneRapport = nullptr;
         std::optional<bool> rapportAffiche; // whether the report zone shows its making
