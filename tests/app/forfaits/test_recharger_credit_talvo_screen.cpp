@@ -177,6 +177,9 @@ void TestRechargerCreditTalvoScreen::cleDOperation()
     recharger();
     QTRY_COMPARE_WITH_TIMEOUT(m_espion->nombre(), size_t(3), 10000);
     QVERIFY(derniereCle() != cle);
+    // The backend counts the call before its answer reaches the screen, which then empties the form.
+    QTRY_COMPARE_WITH_TIMEOUT(texte(m_ecran, QStringLiteral("succesRecharge")),
+                              QStringLiteral("Crédit rechargé avec succès."), 10000);
 
     m_espion->refuserLeProchain();
     saisir(QStringLiteral("champMontant"), QStringLiteral("500"));

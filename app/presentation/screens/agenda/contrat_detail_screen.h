@@ -51,8 +51,10 @@ private:
     QCoro::Task<> terminerSignature(QString boutiqueId, int index, QString personneId);
     // Calls signerContratNiveau1 for the signature of the temporary document, then deletes it. False
     // when the document holds no signature (nothing called, nothing deleted); a refusal of the function
-    // is shown and the document deleted; any other failure goes to the caller, the document kept.
-    QCoro::Task<bool> enregistrerSignature(QString boutiqueId, int index, QString personneId);
+    // is shown and the document deleted, unless `reprise` and the signatory is signed by then (the
+    // replay of the queue signed first); any other failure goes to the caller, the document kept.
+    QCoro::Task<bool>
+    enregistrerSignature(QString boutiqueId, int index, QString personneId, bool reprise = false);
     void reprendreSignaturesEnAttente();
     // Follows the temporary documents of the pending level-1 signatories, and the signatures queued
     // for them.

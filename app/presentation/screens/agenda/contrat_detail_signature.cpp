@@ -19,6 +19,7 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
+#include "platform/values/erreur.h"
 #include "platform/values/texte_erreur.h"
 #include "platform/values/valeur.h"
 
@@ -103,7 +104,8 @@ QCoro::Task<> ContratDetailScreen::terminerSignature(QString boutiqueId, int ind
         m_dialogue->accept();
 }
 
-QCoro::Task<bool> ContratDetailScreen::enregistrerSignature(QString boutiqueId, int index, QString personneId)
+QCoro::Task<bool>
+ContratDetailScreen::enregistrerSignature(QString boutiqueId, int index, QString personneId, bool reprise)
 {
     QPointer<ContratDetailScreen> moi(this);
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
@@ -126,6 +128,17 @@ QCoro::Task<bool> ContratDetailScreen::enregistrerSignature(QString boutiqueId, 
         co_await std::move(appel);
     } catch (const CloudFunctionRestException& e) {
         refus = QStringLiteral("Erreur : ") + e.message();
+    }
+    if (refus && reprise) {
+        QCoro::Task<InstantaneDocument> relecture = documents->lire(
+            documents->document(QStringLiteral("boutiques/%1/contrats/%2").arg(boutiqueId, contratId)));
+        const InstantaneDocument contrat = co_await std::move(relecture);
+        try {
+            if (contrat.existe() &&
+                AppContrat::depuisFirestore(contratId, contrat.donnees()).signataires.value(index).estSigne())
+                refus.reset();
+        } catch (const ErreurValeur&) {
+        }
     }
     QCoro::Task<> suppression = documents->supprimer(temporaire);
     co_await std::move(suppression);
@@ -231,7 +244,7 @@ QCoro::Task<> ContratDetailScreen::reprendreSignature(QString boutiqueId, int in
     m_reprisesEnCours.insert(index);
     bool enregistree = false;
     try {
-        QCoro::Task<bool> enregistrement = enregistrerSignature(boutiqueId, index, personneId);
+        QCoro::Task<bool> enregistrement = enregistrerSignature(boutiqueId, index, personneId, true);
         enregistree = co_await std::move(enregistrement);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Signature en attente du contrat non enregistrée : ")
