@@ -343,6 +343,11 @@ qint64 CopieLocale::taille() const
     return m_etat->taille;
 }
 
+QCoro::Task<bool> CopieLocale::depasseLaLimite()
+{
+    return attendre<bool>([](ConnexionSqlite&, EtatCopieLocale& e) { return e.taille > e.tailleMax; });
+}
+
 QString CopieLocale::fichierPour(const QString& dossier, const QString& projet, const QString& uid)
 {
     const QByteArray empreinte =

@@ -85,6 +85,8 @@ public:
     void evincer(std::set<QString> proteges);
     // Bytes of the stored documents' fields, once the work sent so far has run.
     qint64 taille() const;
+    // Whether those bytes exceed the size limit after the work sent so far.
+    QCoro::Task<bool> depasseLaLimite();
 
 private:
     using Travail = std::function<void(ConnexionSqlite&, EtatCopieLocale&)>;

@@ -587,12 +587,53 @@ void EcouteDocuments::enregistrerRecus(Vue& vue)
     }
 }
 
-// Documents listened to or waiting to be sent stay.
 void EcouteDocuments::evincer()
 {
-    if (!m_copie || m_copie->taille() <= m_tailleMaxCopie) {
+    if (!m_copie) {
         return;
     }
+    if (m_copie->taille() > m_tailleMaxCopie) {
+        evincerNonProteges();
+        return;
+    }
+    if (m_tailleEnVerification) {
+        m_tailleAVerifier = true;
+        return;
+    }
+    m_tailleEnVerification = true;
+    lancerDetache(evincerApresEcritures());
+}
+
+QCoro::Task<> EcouteDocuments::evincerApresEcritures()
+{
+    const std::shared_ptr<bool> vivant = m_vivant;
+    const std::shared_ptr<CopieLocale> copie = m_copie;
+    bool depasse = false;
+    try {
+        QCoro::Task<bool> verification = copie->depasseLaLimite();
+        depasse = co_await std::move(verification);
+    } catch (...) {
+        // An unreadable copy: its reads report it.
+    }
+    if (!*vivant) {
+        co_return;
+    }
+    m_tailleEnVerification = false;
+    if (copie != m_copie) {
+        m_tailleAVerifier = false;
+        co_return;
+    }
+    if (depasse) {
+        m_tailleAVerifier = false;
+        evincerNonProteges();
+    } else if (std::exchange(m_tailleAVerifier, false)) {
+        evincer();
+    }
+}
+
+// Documents listened to or waiting to be sent stay.
+void EcouteDocuments::evincerNonProteges()
+{
     std::set<QString> proteges;
     for (const auto& [cle, v] : m_vues) {
         if (v->document) {

@@ -132,7 +132,11 @@ private:
     };
     // Reads the current user's copy once its queue is loaded: again when the user changed meanwhile.
     QCoro::Task<LectureLocale> lireCopie(std::vector<QString> chemins, std::optional<RequeteCloud> requete);
+    // Past the copy's size limit, evicts what no listener or queued write holds; the size counts what
+    // the copy was just given only once its worker wrote it, so it is looked at again then.
     void evincer();
+    QCoro::Task<> evincerApresEcritures();
+    void evincerNonProteges();
     void enregistrerRecus(Vue& vue);
 
     QCoro::Task<> ecrireDirectement(std::vector<EcritureCloud> ecritures);
@@ -153,6 +157,8 @@ private:
     QString m_projet;
     qint64 m_tailleMaxCopie = 0;
     std::shared_ptr<CopieLocale> m_copie; // also held by the reads in progress
+    bool m_tailleEnVerification = false;  // a look at the copy's size once written is on its way
+    bool m_tailleAVerifier = false;       // and another is due after it
     bool m_fileChargee = true; // the copy's queue is in m_enAttente: listeners and sending may start
     bool m_enLigne = true;
     bool m_envoiEnCours = false;
