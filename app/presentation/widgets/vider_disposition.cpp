@@ -9,6 +9,8 @@ void viderDisposition(QLayout* disposition)
         if (QWidget* w = element->widget()) {
             w->hide();
             w->deleteLater();
+        } else if (QLayout* imbriquee = element->layout()) {
+            viderDisposition(imbriquee);
         }
         delete element;
     }

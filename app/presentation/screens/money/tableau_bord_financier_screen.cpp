@@ -34,6 +34,7 @@
 #include "app/presentation/widgets/indicateur_progression.h"
 #include "app/presentation/widgets/money/carte_diagnostic_widget.h"
 #include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
@@ -84,20 +85,6 @@ QProgressBar* barre(const QString& nom, double pourcentage, QRgb couleur, QWidge
                                     "QProgressBar::chunk { background: %2; border-radius: 5px; }")
                          .arg(CouleursApp::nomCss(CouleursApp::fond), CouleursApp::nomCss(couleur)));
     return b;
-}
-
-// Empties a layout, nested ones included; the widgets go later, since one may hold the button clicked.
-void viderDisposition(QLayout* disposition)
-{
-    while (QLayoutItem* element = disposition->takeAt(0)) {
-        if (QWidget* w = element->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* imbriquee = element->layout()) {
-            viderDisposition(imbriquee);
-        }
-        delete element;
-    }
 }
 
 void viderZone(QWidget* zone)
