@@ -2,18 +2,24 @@
 
 #include <utility>
 
-#include <QStringList>
-
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/identifiant.h"
 
 namespace
 {
 
+// Segments are counted in place: a path is checked each time a reference is made.
 QString verifierChemin(QString chemin, bool document)
 {
-    const QStringList segments = chemin.split(QLatin1Char('/'));
-    const bool formeValide = !segments.contains(QString()) && (segments.size() % 2 == 0) == document;
+    qsizetype segments = 1;
+    bool segmentVide = chemin.isEmpty();
+    for (qsizetype i = 0; i < chemin.size(); ++i)
+        if (chemin.at(i) == QLatin1Char('/')) {
+            ++segments;
+            segmentVide =
+                segmentVide || i == 0 || i + 1 == chemin.size() || chemin.at(i + 1) == QLatin1Char('/');
+        }
+    const bool formeValide = !segmentVide && (segments % 2 == 0) == document;
     if (!formeValide) {
         throw ErreurCloud(QStringLiteral("invalid-argument"),
                           document ? QStringLiteral("Chemin de document invalide : « %1 ».").arg(chemin)
@@ -29,14 +35,15 @@ RefDocument::RefDocument(QString chemin)
 {
 }
 
+// A checked path has no empty segment: its last '/' separates the id from the parent.
 QString RefDocument::id() const
 {
-    return m_chemin.section(QLatin1Char('/'), -1);
+    return m_chemin.sliced(m_chemin.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString RefDocument::cheminParent() const
 {
-    return m_chemin.section(QLatin1Char('/'), 0, -2);
+    return m_chemin.first(m_chemin.lastIndexOf(QLatin1Char('/')));
 }
 
 RefCollection RefDocument::collection(const QString& nom) const
@@ -51,12 +58,13 @@ RefCollection::RefCollection(QString chemin)
 
 QString RefCollection::id() const
 {
-    return m_chemin.section(QLatin1Char('/'), -1);
+    return m_chemin.sliced(m_chemin.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString RefCollection::cheminParent() const
 {
-    return m_chemin.contains(QLatin1Char('/')) ? m_chemin.section(QLatin1Char('/'), 0, -2) : QString();
+    const qsizetype barre = m_chemin.lastIndexOf(QLatin1Char('/'));
+    return barre < 0 ? QString() : m_chemin.first(barre);
 }
 
 RefDocument RefCollection::document(const QString& id) const

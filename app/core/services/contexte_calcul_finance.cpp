@@ -7,10 +7,10 @@
 namespace
 {
 
-QCoro::Task<InstantaneRequete> lireRequete(BaseDocuments* documents, RequeteCloud requete)
+QCoro::Task<RequetePartagee> lireRequete(BaseDocuments* documents, RequeteCloud requete)
 {
     QCoro::Task<InstantaneRequete> lecture = documents->lire(std::move(requete));
-    co_return co_await std::move(lecture);
+    co_return std::make_shared<const InstantaneRequete>(co_await std::move(lecture));
 }
 
 // A result already at hand, where a read is awaited otherwise.
@@ -98,48 +98,51 @@ RequeteCloud ContexteCalculFinance::requeteArticlesPhysiques(const QString& bout
         .filtrer(QStringLiteral("type"), OperateurFiltre::Egal, Valeur(QStringLiteral("physique")));
 }
 
-QCoro::Task<InstantaneRequete>
-ContexteCalculFinance::collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
+QCoro::Task<RequetePartagee>
+ContexteCalculFinance::collection(std::optional<ResultatPartage<RequetePartagee>>& lecture,
                                   const QString& nom)
 {
     if (!lecture) {
-        std::optional<InstantaneRequete> suivi =
-            m_etatCourant ? m_etatCourant->collection(nom) : std::nullopt;
-        lecture.emplace(suivi ? resultatSuivi(std::move(*suivi))
+        RequetePartagee suivi = m_etatCourant ? m_etatCourant->collection(nom) : nullptr;
+        lecture.emplace(suivi ? resultatSuivi(std::move(suivi))
                               : lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
     }
     return lecture->attendre();
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::charges()
+QCoro::Task<RequetePartagee> ContexteCalculFinance::charges()
 {
     return collection(m_charges, QStringLiteral("charges"));
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::articlesPhysiques()
+QCoro::Task<RequetePartagee> ContexteCalculFinance::articlesPhysiques()
 {
     if (!m_articlesPhysiques) {
-        std::optional<InstantaneRequete> suivi =
-            m_etatCourant ? m_etatCourant->articlesPhysiques() : std::nullopt;
-        m_articlesPhysiques.emplace(suivi ? resultatSuivi(std::move(*suivi))
+        RequetePartagee suivi = m_etatCourant ? m_etatCourant->articlesPhysiques() : nullptr;
+        m_articlesPhysiques.emplace(suivi ? resultatSuivi(std::move(suivi))
                                           : lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
     }
     return m_articlesPhysiques->attendre();
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::stocks()
+QCoro::Task<RequetePartagee> ContexteCalculFinance::stocks()
 {
     return collection(m_stocks, QStringLiteral("stocks"));
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::clients()
+QCoro::Task<RequetePartagee> ContexteCalculFinance::clients()
 {
     return collection(m_clients, QStringLiteral("clients"));
 }
 
-QCoro::Task<InstantaneRequete> ContexteCalculFinance::fournisseurs()
+QCoro::Task<RequetePartagee> ContexteCalculFinance::fournisseurs()
 {
     return collection(m_fournisseurs, QStringLiteral("fournisseurs"));
+}
+
+QCoro::Task<RequetePartagee> ContexteCalculFinance::objectifs()
+{
+    return collection(m_objectifs, QStringLiteral("objectifs"));
 }
 
 QCoro::Task<InstantaneDocument> ContexteCalculFinance::boutique()
@@ -158,7 +161,7 @@ QCoro::Task<QList<InstantaneDocument>> ContexteCalculFinance::ventesValidees(QDa
 {
     const Horodatage de = Horodatage::depuisQDateTime(debut);
     const Horodatage a = Horodatage::depuisQDateTime(fin);
-    std::optional<ResultatPartage<InstantaneRequete>> couvrante;
+    std::optional<ResultatPartage<RequetePartagee>> couvrante;
     for (const _FenetreVentes& fenetre : m_fenetres)
         if (!(fenetre.debut > de) && !(fenetre.fin < a)) {
             couvrante = fenetre.ventes;
@@ -171,12 +174,12 @@ QCoro::Task<QList<InstantaneDocument>> ContexteCalculFinance::ventesValidees(QDa
                 .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal, Valeur(de))
                 .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal, Valeur(a));
         m_fenetres.append(
-            _FenetreVentes{de, a, ResultatPartage<InstantaneRequete>(lireRequete(m_documents, requete))});
+            _FenetreVentes{de, a, ResultatPartage<RequetePartagee>(lireRequete(m_documents, requete))});
         couvrante = m_fenetres.back().ventes;
     }
-    QCoro::Task<InstantaneRequete> lecture = couvrante->attendre();
-    const InstantaneRequete ventes = co_await std::move(lecture);
-    co_return _filtrer(ventes.documents, de, a);
+    QCoro::Task<RequetePartagee> lecture = couvrante->attendre();
+    const RequetePartagee ventes = co_await std::move(lecture);
+    co_return _filtrer(ventes->documents, de, a);
 }
 
 QList<InstantaneDocument> ContexteCalculFinance::_filtrer(const std::vector<InstantaneDocument>& documents,

@@ -15,6 +15,9 @@
 
 class BaseDocuments;
 class EcouteEtatCourant;
+
+// A query's result shared by its readers, never copied.
+using RequetePartagee = std::shared_ptr<const InstantaneRequete>;
 class RequeteCloud;
 enum class SourceLecture;
 
@@ -56,19 +59,21 @@ public:
     // The daily aggregates of premier to dernier: from the first fetched run of days that covers them,
     // else from one new read recorded before it is awaited.
     QCoro::Task<AgregatsJournaliers> agregats(QDate premier, QDate dernier);
-    QCoro::Task<InstantaneRequete> charges();
+    QCoro::Task<RequetePartagee> charges();
     // articles where type == "physique".
-    QCoro::Task<InstantaneRequete> articlesPhysiques();
-    QCoro::Task<InstantaneRequete> stocks();
-    QCoro::Task<InstantaneRequete> clients();
-    QCoro::Task<InstantaneRequete> fournisseurs();
+    QCoro::Task<RequetePartagee> articlesPhysiques();
+    QCoro::Task<RequetePartagee> stocks();
+    QCoro::Task<RequetePartagee> clients();
+    QCoro::Task<RequetePartagee> fournisseurs();
+    QCoro::Task<RequetePartagee> objectifs();
     // The shop document.
     QCoro::Task<InstantaneDocument> boutique();
     // The sales "validee" whose date is a timestamp within [debut, fin]: from the first fetched window
     // that covers the range, else from one new query recorded as a window before it is awaited.
     QCoro::Task<QList<InstantaneDocument>> ventesValidees(QDateTime debut, QDateTime fin);
 
-    // The queries read whole: a collection of the shop ("charges", "stocks", "clients", "fournisseurs"),
+    // The queries read whole: a collection of the shop ("charges", "stocks", "clients", "fournisseurs",
+    // "objectifs"),
     // and the physical articles.
     static RequeteCloud requeteCollection(const QString& boutiqueId, const QString& nom);
     static RequeteCloud requeteArticlesPhysiques(const QString& boutiqueId);
@@ -80,11 +85,11 @@ private:
     struct _FenetreVentes {
         Horodatage debut;
         Horodatage fin;
-        ResultatPartage<InstantaneRequete> ventes;
+        ResultatPartage<RequetePartagee> ventes;
     };
 
-    QCoro::Task<InstantaneRequete> collection(std::optional<ResultatPartage<InstantaneRequete>>& lecture,
-                                              const QString& nom);
+    QCoro::Task<RequetePartagee> collection(std::optional<ResultatPartage<RequetePartagee>>& lecture,
+                                            const QString& nom);
 
     BaseDocuments* m_documents;
     QString m_boutiqueId;
@@ -95,11 +100,12 @@ private:
         ResultatPartage<AgregatsJournaliers> agregats;
     };
     QList<_FenetreAgregats> m_agregats;
-    std::optional<ResultatPartage<InstantaneRequete>> m_charges;
-    std::optional<ResultatPartage<InstantaneRequete>> m_articlesPhysiques;
-    std::optional<ResultatPartage<InstantaneRequete>> m_stocks;
-    std::optional<ResultatPartage<InstantaneRequete>> m_clients;
-    std::optional<ResultatPartage<InstantaneRequete>> m_fournisseurs;
+    std::optional<ResultatPartage<RequetePartagee>> m_charges;
+    std::optional<ResultatPartage<RequetePartagee>> m_articlesPhysiques;
+    std::optional<ResultatPartage<RequetePartagee>> m_stocks;
+    std::optional<ResultatPartage<RequetePartagee>> m_clients;
+    std::optional<ResultatPartage<RequetePartagee>> m_fournisseurs;
+    std::optional<ResultatPartage<RequetePartagee>> m_objectifs;
     std::optional<ResultatPartage<InstantaneDocument>> m_boutique;
     QList<_FenetreVentes> m_fenetres;
 };

@@ -14,7 +14,7 @@ EcouteEtatCourant::EcouteEtatCourant(BaseDocuments& documents, const QString& bo
     : m_boutiqueId(boutiqueId)
 {
     for (const QString& nom : {QStringLiteral("charges"), QStringLiteral("stocks"), QStringLiteral("clients"),
-                               QStringLiteral("fournisseurs")})
+                               QStringLiteral("fournisseurs"), QStringLiteral("objectifs")})
         suivre(documents, nom, ContexteCalculFinance::requeteCollection(boutiqueId, nom));
     suivre(documents, cleArticles, ContexteCalculFinance::requeteArticlesPhysiques(boutiqueId));
     m_ecoutes.push_back(documents.ecouter(documents.document(QStringLiteral("boutiques/") + boutiqueId))
@@ -35,18 +35,18 @@ void EcouteEtatCourant::suivre(BaseDocuments& documents, const QString& cle, con
             if (r.metadonnees.depuisCache)
                 m_requetes[cle].reset();
             else
-                m_requetes[cle] = r;
+                m_requetes[cle] = std::make_shared<const InstantaneRequete>(r);
         },
         [this, cle](std::exception_ptr) { m_requetes[cle].reset(); }));
 }
 
-std::optional<InstantaneRequete> EcouteEtatCourant::collection(const QString& nom) const
+std::shared_ptr<const InstantaneRequete> EcouteEtatCourant::collection(const QString& nom) const
 {
     const auto it = m_requetes.find(nom);
-    return it == m_requetes.end() ? std::nullopt : it->second;
+    return it == m_requetes.end() ? nullptr : it->second;
 }
 
-std::optional<InstantaneRequete> EcouteEtatCourant::articlesPhysiques() const
+std::shared_ptr<const InstantaneRequete> EcouteEtatCourant::articlesPhysiques() const
 {
     return collection(cleArticles);
 }

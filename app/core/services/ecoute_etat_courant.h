@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,9 +14,9 @@ class BaseDocuments;
 class RequeteCloud;
 
 // The shop's current state that ContexteCalculFinance reads whole (expenses, physical articles, stocks,
-// clients, suppliers and the shop document), followed by listeners while it lives: a context given it
-// takes their last result instead of reading the backend. A result is kept only while its listener is
-// current with the backend; before its first result, cut off, or refused, there is none and the context
+// clients, suppliers, objectives and the shop document), followed by listeners while it lives: a context
+// given it takes their last result instead of reading the backend. A result is kept only while its listener
+// is current with the backend; before its first result, cut off, or refused, there is none and the context
 // reads the backend. The document database must outlive it.
 class EcouteEtatCourant final
 {
@@ -25,16 +26,16 @@ public:
     EcouteEtatCourant& operator=(const EcouteEtatCourant&) = delete;
 
     const QString& boutiqueId() const { return m_boutiqueId; }
-    // A collection of the shop ("charges", "stocks", "clients", "fournisseurs").
-    std::optional<InstantaneRequete> collection(const QString& nom) const;
-    std::optional<InstantaneRequete> articlesPhysiques() const;
+    // A collection of the shop ("charges", "stocks", "clients", "fournisseurs", "objectifs").
+    std::shared_ptr<const InstantaneRequete> collection(const QString& nom) const;
+    std::shared_ptr<const InstantaneRequete> articlesPhysiques() const;
     std::optional<InstantaneDocument> boutique() const;
 
 private:
     void suivre(BaseDocuments& documents, const QString& cle, const RequeteCloud& requete);
 
     QString m_boutiqueId;
-    std::map<QString, std::optional<InstantaneRequete>> m_requetes; // by collection name
+    std::map<QString, std::shared_ptr<const InstantaneRequete>> m_requetes; // by collection name
     std::optional<InstantaneDocument> m_boutique;
     std::vector<Abonnement> m_ecoutes; // last: stopped before the results go
 };

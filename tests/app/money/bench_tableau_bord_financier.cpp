@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/objectif_repository_provider.h"
 #include "app/core/repositories/money/finance_repository.h"
+#include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/app_kpis_financiers.h"
 #include "app/presentation/screens/money/tableau_bord_financier_screen.h"
@@ -154,6 +156,19 @@ int main(int argc, char** argv)
     const MesureBench kpis = mesurerBench(repetitions, [&] {
         attendre(finance.calculerKpis(finance.nouveauContexte(boutique, etat), debut, fin));
     });
+    // What a load reads and computes before its figures are shown, without the screen: the key figures,
+    // the break-even and the objectives of one context.
+    const std::shared_ptr<ObjectifRepository> objectifs = conteneur->lire(objectifRepositoryProvider);
+    const auto calculsChargement = [&](const QDateTime& premier) {
+        return mesurerBench(repetitions, [&] {
+            const std::shared_ptr<ContexteCalculFinance> contexte = finance.nouveauContexte(boutique, etat);
+            attendre(finance.calculerKpis(contexte, premier, fin));
+            attendre(finance.calculerBreakingPoint(contexte, premier, fin));
+            attendre(objectifs->objectifs(contexte));
+        });
+    };
+    const MesureBench calculsSemaine = calculsChargement(QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
+    const MesureBench calculsAnnee = calculsChargement(debut);
     const RequeteCloud agregats(base.collection(racine + QStringLiteral("/agregats_journaliers")));
     const MesureBench requeteAgregats =
         mesurerBench(repetitions, [&] { attendre(base.lire(agregats, SourceLecture::Serveur)); });
@@ -204,6 +219,10 @@ int main(int argc, char** argv)
     afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine.chiffres,
                           "référence : une requête de 7 agrégats", requeteSemaine);
     afficherAvecReference("chargement « Cette année » (écran)", chargement.chiffres,
+                          "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("« Cette semaine », lectures et calculs (sans écran)", calculsSemaine,
+                          "référence : une requête de 7 agrégats", requeteSemaine);
+    afficherAvecReference("« Cette année », lectures et calculs (sans écran)", calculsAnnee,
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("« Cette année » jusqu'à la carte de diagnostic", chargement.diagnostic,
                           "référence : une requête des ventes du mois", requeteVentesMois);

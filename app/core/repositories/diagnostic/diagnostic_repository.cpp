@@ -173,8 +173,7 @@ QCoro::Task<ContexteDiagnostic> DiagnosticRepository::_contexteDiagnostic(
     const AppKpisFinanciers precedent = co_await std::move(kpisPrecedent);
     c.caMoisPrecedentEnc = precedent.caEnc.versReel();
 
-    QCoro::Task<QList<ObjectifActifPeriode>> objectifs =
-        objectifsActifs(boutiqueId, contexte, debutMois, maintenant);
+    QCoro::Task<QList<ObjectifActifPeriode>> objectifs = objectifsActifs(contexte, debutMois, maintenant);
     c.objectifsActifs = co_await std::move(objectifs);
 
     QCoro::Task<QList<ChargeCategoriePeriode>> charges =
@@ -235,13 +234,10 @@ QCoro::Task<ContexteDiagnostic> DiagnosticRepository::_contexteDiagnostic(
     co_return c;
 }
 
-QCoro::Task<QList<ObjectifActifPeriode>>
-DiagnosticRepository::objectifsActifs(QString boutiqueId,
-                                      std::shared_ptr<ContexteCalculFinance> contexte,
-                                      QDateTime debutMois,
-                                      QDateTime maintenant) const
+QCoro::Task<QList<ObjectifActifPeriode>> DiagnosticRepository::objectifsActifs(
+    std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debutMois, QDateTime maintenant) const
 {
-    QCoro::Task<QList<AppObjectif>> lecture = m_objectifs->ecouterObjectifs(boutiqueId).premier();
+    QCoro::Task<QList<AppObjectif>> lecture = m_objectifs->objectifs(contexte);
     const QList<AppObjectif> objectifs = co_await std::move(lecture);
     QList<ObjectifActifPeriode> actifs;
     for (const AppObjectif& objectif : objectifs) {

@@ -78,8 +78,7 @@ private:
                                                                    QDateTime debutMois,
                                                                    QDateTime maintenant,
                                                                    QDateTime creation) const;
-    QCoro::Task<QList<ObjectifActifPeriode>> objectifsActifs(QString boutiqueId,
-                                                             std::shared_ptr<ContexteCalculFinance> contexte,
+    QCoro::Task<QList<ObjectifActifPeriode>> objectifsActifs(std::shared_ptr<ContexteCalculFinance> contexte,
                                                              QDateTime debutMois,
                                                              QDateTime maintenant) const;
     QCoro::Task<> collaborateurs(ContexteDiagnostic& c,

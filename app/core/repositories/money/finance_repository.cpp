@@ -70,11 +70,11 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
 {
     // Every read but the stocks' asked at once, then awaited in turn.
     QCoro::Task<AgregatsJournaliers> lectureAgregats = contexte->agregats(debut.date(), fin.date());
-    QCoro::Task<InstantaneRequete> lectureCharges = contexte->charges();
-    QCoro::Task<InstantaneRequete> lectureArticles = contexte->articlesPhysiques();
-    QCoro::Task<InstantaneRequete> lectureClients = contexte->clients();
+    QCoro::Task<RequetePartagee> lectureCharges = contexte->charges();
+    QCoro::Task<RequetePartagee> lectureArticles = contexte->articlesPhysiques();
+    QCoro::Task<RequetePartagee> lectureClients = contexte->clients();
     QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
-    QCoro::Task<InstantaneRequete> lectureFournisseurs = contexte->fournisseurs();
+    QCoro::Task<RequetePartagee> lectureFournisseurs = contexte->fournisseurs();
     const AgregatsJournaliers agregats = co_await std::move(lectureAgregats);
 
     AppKpisFinanciers k;
@@ -97,10 +97,10 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
         k.tvaReverseeEnc += champNombre(d, QStringLiteral("tva_reversee_enc"), quoiAgregat);
     }
 
-    const InstantaneRequete charges = co_await std::move(lectureCharges);
+    const RequetePartagee charges = co_await std::move(lectureCharges);
     const Horodatage de = Horodatage::depuisQDateTime(debut);
     const Horodatage a = Horodatage::depuisQDateTime(fin);
-    for (const InstantaneDocument& d : charges.documents) {
+    for (const InstantaneDocument& d : charges->documents) {
         const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
         if (charge.utilisePourCalculCout)
             continue;
@@ -109,10 +109,10 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
             k.chargesEnc += compte.montant;
     }
 
-    const InstantaneRequete articles = co_await std::move(lectureArticles);
+    const RequetePartagee articles = co_await std::move(lectureArticles);
     QHash<QString, Nombre> coutUnitaire;
     const QString quoiArticle = QStringLiteral("Article");
-    for (const InstantaneDocument& d : articles.documents) {
+    for (const InstantaneDocument& d : articles->documents) {
         const Carte general = lireCarte(d.donnees(), QStringLiteral("infos_generales"), quoiArticle);
         if (lireTexteOptionnel(general, QStringLiteral("statut"), quoiArticle) != QStringLiteral("actif"))
             continue;
@@ -120,21 +120,21 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
         coutUnitaire.insert(d.id(), champNombre(achat, QStringLiteral("prp_enc"), quoiArticle));
     }
     if (!coutUnitaire.isEmpty()) {
-        QCoro::Task<InstantaneRequete> lectureStocks = contexte->stocks();
-        const InstantaneRequete stocks = co_await std::move(lectureStocks);
-        for (const InstantaneDocument& d : stocks.documents)
+        QCoro::Task<RequetePartagee> lectureStocks = contexte->stocks();
+        const RequetePartagee stocks = co_await std::move(lectureStocks);
+        for (const InstantaneDocument& d : stocks->documents)
             if (const auto cout = coutUnitaire.constFind(d.id()); cout != coutUnitaire.cend())
                 k.valeurStockEnc +=
                     champNombre(d.donnees(), QStringLiteral("qte_totale"), QStringLiteral("Stock")) * *cout;
     }
 
-    const InstantaneRequete clients = co_await std::move(lectureClients);
-    k.creancesEnc = somme(clients, QStringLiteral("solde_creance_enc"), QStringLiteral("Client"));
+    const RequetePartagee clients = co_await std::move(lectureClients);
+    k.creancesEnc = somme(*clients, QStringLiteral("solde_creance_enc"), QStringLiteral("Client"));
     const InstantaneDocument boutique = co_await std::move(lectureBoutique);
     k.soldeBancaireEnc =
         champNombre(boutique.donnees(), QStringLiteral("solde_bancaire_enc"), QStringLiteral("Boutique"));
-    const InstantaneRequete fournisseurs = co_await std::move(lectureFournisseurs);
-    k.dettesEnc = somme(fournisseurs, QStringLiteral("solde_dette_enc"), QStringLiteral("Fournisseur"));
+    const RequetePartagee fournisseurs = co_await std::move(lectureFournisseurs);
+    k.dettesEnc = somme(*fournisseurs, QStringLiteral("solde_dette_enc"), QStringLiteral("Fournisseur"));
 
     k.margeBruteEnc = k.caEnc - k.cogsEnc;
     k.resultatNetEnc = k.margeBruteEnc - k.chargesEnc;

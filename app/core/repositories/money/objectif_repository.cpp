@@ -21,6 +21,14 @@ qint64 joursEntiers(const QDateTime& de, const QDateTime& a)
     return de.msecsTo(a) / (24LL * 3600 * 1000);
 }
 
+// The most recent start first.
+QList<AppObjectif> trierObjectifs(QList<AppObjectif> objectifs)
+{
+    std::sort(objectifs.begin(), objectifs.end(),
+              [](const AppObjectif& a, const AppObjectif& b) { return a.dateDebut > b.dateDebut; });
+    return objectifs;
+}
+
 Valeur cibleStockee(const std::optional<Nombre>& cible)
 {
     return cible ? cible->versValeur() : Valeur();
@@ -44,11 +52,18 @@ Flux<QList<AppObjectif>> ObjectifRepository::ecouterObjectifs(const QString& bou
                                           [](const QString& id, const Carte& donnees) {
                                               return AppObjectif::depuisFirestore(id, donnees);
                                           })
-        .map([](QList<AppObjectif> objectifs) {
-            std::sort(objectifs.begin(), objectifs.end(),
-                      [](const AppObjectif& a, const AppObjectif& b) { return a.dateDebut > b.dateDebut; });
-            return objectifs;
-        });
+        .map(trierObjectifs);
+}
+
+QCoro::Task<QList<AppObjectif>>
+ObjectifRepository::objectifs(std::shared_ptr<ContexteCalculFinance> contexte) const
+{
+    QCoro::Task<RequetePartagee> lecture = contexte->objectifs();
+    const RequetePartagee instantane = co_await std::move(lecture);
+    QList<AppObjectif> objectifs;
+    for (const InstantaneDocument& document : instantane->documents)
+        objectifs.append(AppObjectif::depuisFirestore(document.id(), document.donnees()));
+    co_return trierObjectifs(std::move(objectifs));
 }
 
 QCoro::Task<> ObjectifRepository::creerObjectif(QString auteurUid,

@@ -26,6 +26,8 @@ public:
 
     // One list per snapshot of the whole collection, the most recent start first.
     Flux<QList<AppObjectif>> ecouterObjectifs(const QString& boutiqueId) const;
+    // The whole collection once, as the run's context reads it, in the same order.
+    QCoro::Task<QList<AppObjectif>> objectifs(std::shared_ptr<ContexteCalculFinance> contexte) const;
 
     // Added directly (not through the offline-aware writer): an absent target stored as null, statut
     // "en_cours"; the client's failure reaches the caller.

@@ -76,7 +76,7 @@ QCoro::Task<QByteArray> TableauBordFinancierScreen::_construireRapport(QString b
     const QList<AppAnalyseEmploye> analyseEmployes = co_await std::move(collaborateurs);
     const QList<AppRepartitionModePaiement> repartitionModes = co_await std::move(modes);
 
-    QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifsRepo, boutiqueId, contexte, debut, fin);
+    QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifsRepo, contexte, debut, fin);
     const ObjectifsSuivis objectifs = co_await std::move(suivi);
     QCoro::Task<AppInfosFacturation> lectureInfos = reglages->ecouterInfosFacturation(boutiqueId).premier();
     const AppInfosFacturation infos = co_await std::move(lectureInfos);

@@ -203,7 +203,7 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
         const AppKpisFinanciers kpis = co_await std::move(lectureKpis);
         QCoro::Task<AppBreakingPoint> lectureSeuil = finance->calculerBreakingPoint(contexte, debut, fin);
         const AppBreakingPoint seuil = co_await std::move(lectureSeuil);
-        QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, boutique, contexte, debut, fin);
+        QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, contexte, debut, fin);
         const ObjectifsSuivis paires = co_await std::move(suivi);
         if (!moi)
             co_return;
@@ -270,12 +270,11 @@ QCoro::Task<> TableauBordFinancierScreen::chargerDiagnostic(int numero,
 
 QCoro::Task<TableauBordFinancierScreen::ObjectifsSuivis>
 TableauBordFinancierScreen::suivreObjectifs(std::shared_ptr<ObjectifRepository> objectifs,
-                                            QString boutiqueId,
                                             std::shared_ptr<ContexteCalculFinance> contexte,
                                             QDateTime debut,
                                             QDateTime fin)
 {
-    QCoro::Task<QList<AppObjectif>> lecture = objectifs->ecouterObjectifs(boutiqueId).premier();
+    QCoro::Task<QList<AppObjectif>> lecture = objectifs->objectifs(contexte);
     const QList<AppObjectif> tous = co_await std::move(lecture);
     ObjectifsSuivis paires;
     for (const AppObjectif& objectif : tous) {

@@ -80,7 +80,6 @@ private:
     void construire(Lecteur& l);
     // The objectives "en_cours" meeting [debut, fin], each followed up in turn.
     static QCoro::Task<ObjectifsSuivis> suivreObjectifs(std::shared_ptr<ObjectifRepository> objectifs,
-                                                        QString boutiqueId,
                                                         std::shared_ptr<ContexteCalculFinance> contexte,
                                                         QDateTime debut,
                                                         QDateTime fin);
