@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -374,6 +376,9 @@ void TestTableauBordFinancier::chargementDepasse()
     semer(QStringLiteral("agregats_journaliers/2024-03-05"), Carte{{"ca_enc", 100}});
     auto* ecran = ouvrir();
     QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("0"));
+    auto* zone = ecran->findChild<QScrollArea*>();
+    QTRY_VERIFY(zone->verticalScrollBar()->isVisible());
+    const int largeur = zone->widget()->width();
     std::promise<void> liberation;
     std::promise<void> retenu;
     std::thread retenue([&] {
@@ -385,6 +390,14 @@ void TestTableauBordFinancier::chargementDepasse()
     retenu.get_future().wait();
     cliquer(QStringLiteral("periodeMois"));
     QTRY_VERIFY(visible(QStringLiteral("indicateurChargement")));
+    // The page keeps its height while loading: its scroll bar stays, its width too, and the indicator
+    // shows below the chips, not further down the kept space.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(zone->verticalScrollBar()->isVisible());
+    QCOMPARE(zone->widget()->width(), largeur);
+    auto* indicateur = ecran->findChild<QWidget*>(QStringLiteral("indicateurChargement"));
+    QVERIFY(indicateur->mapTo(zone->viewport(), QPoint(0, indicateur->height())).y() <=
+            zone->viewport()->height());
     cliquer(QStringLiteral("periodeAnnee"));
     liberation.set_value();
     retenue.join();

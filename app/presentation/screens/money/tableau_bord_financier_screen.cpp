@@ -309,10 +309,15 @@ void TableauBordFinancierScreen::afficher()
         return;
     m_parties.indicateur->setVisible(m_chargement);
     if (m_chargement) {
-        if (m_parties.detail)
+        if (m_parties.detail && m_parties.detail->isVisible()) {
+            // The figures' place kept while they load: the page neither shrinks nor loses its scroll
+            // bar, so it is not laid out again at another width, twice per load.
+            m_parties.zoneDetail->setMinimumHeight(m_parties.zoneDetail->height());
             m_parties.detail->hide();
+        }
         return;
     }
+    m_parties.zoneDetail->setMinimumHeight(0);
     afficherDetail();
 }
 
@@ -367,7 +372,7 @@ void TableauBordFinancierScreen::construirePage()
     if (d.tableau) {
         m_parties.indicateur =
             indicateurProgression(m_parties.zoneDetail, QStringLiteral("indicateurChargement"));
-        detail->addWidget(m_parties.indicateur, 0, Qt::AlignHCenter);
+        detail->addWidget(m_parties.indicateur, 0, Qt::AlignHCenter | Qt::AlignTop);
     } else {
         detail->addWidget(
             texte(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
