@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/cloud/references_cloud.h"
@@ -51,3 +52,6 @@ struct InstantaneRequete {
     std::vector<ChangementDocument> changements;
     MetadonneesInstantane metadonnees;
 };
+
+// A query's result shared by its readers, never copied.
+using RequetePartagee = std::shared_ptr<const InstantaneRequete>;

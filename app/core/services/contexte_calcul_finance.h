@@ -15,9 +15,6 @@
 
 class BaseDocuments;
 class EcouteEtatCourant;
-
-// A query's result shared by its readers, never copied.
-using RequetePartagee = std::shared_ptr<const InstantaneRequete>;
 class RequeteCloud;
 enum class SourceLecture;
 
@@ -73,8 +70,7 @@ public:
     QCoro::Task<QList<InstantaneDocument>> ventesValidees(QDateTime debut, QDateTime fin);
 
     // The queries read whole: a collection of the shop ("charges", "stocks", "clients", "fournisseurs",
-    // "objectifs"),
-    // and the physical articles.
+    // "objectifs"), and the physical articles.
     static RequeteCloud requeteCollection(const QString& boutiqueId, const QString& nom);
     static RequeteCloud requeteArticlesPhysiques(const QString& boutiqueId);
 

@@ -40,13 +40,13 @@ void EcouteEtatCourant::suivre(BaseDocuments& documents, const QString& cle, con
         [this, cle](std::exception_ptr) { m_requetes[cle].reset(); }));
 }
 
-std::shared_ptr<const InstantaneRequete> EcouteEtatCourant::collection(const QString& nom) const
+RequetePartagee EcouteEtatCourant::collection(const QString& nom) const
 {
     const auto it = m_requetes.find(nom);
     return it == m_requetes.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<const InstantaneRequete> EcouteEtatCourant::articlesPhysiques() const
+RequetePartagee EcouteEtatCourant::articlesPhysiques() const
 {
     return collection(cleArticles);
 }

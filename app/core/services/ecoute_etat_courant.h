@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,15 +26,15 @@ public:
 
     const QString& boutiqueId() const { return m_boutiqueId; }
     // A collection of the shop ("charges", "stocks", "clients", "fournisseurs", "objectifs").
-    std::shared_ptr<const InstantaneRequete> collection(const QString& nom) const;
-    std::shared_ptr<const InstantaneRequete> articlesPhysiques() const;
+    RequetePartagee collection(const QString& nom) const;
+    RequetePartagee articlesPhysiques() const;
     std::optional<InstantaneDocument> boutique() const;
 
 private:
     void suivre(BaseDocuments& documents, const QString& cle, const RequeteCloud& requete);
 
     QString m_boutiqueId;
-    std::map<QString, std::shared_ptr<const InstantaneRequete>> m_requetes; // by collection name
+    std::map<QString, RequetePartagee> m_requetes; // by collection name
     std::optional<InstantaneDocument> m_boutique;
     std::vector<Abonnement> m_ecoutes; // last: stopped before the results go
 };
