@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/fonctions_forfaits.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/forfaits/fonctions_forfaits.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"
 

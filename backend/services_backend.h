@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "backend/auth/parametres_comptes.h"
-#include "backend/functions/fonctions_pays.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/administration/fonctions_pays.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 class ControleAccesRegles;
 class MagasinDocuments;

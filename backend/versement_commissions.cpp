@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "backend/functions/commissions_creation.h"
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/reseau/commissions_creation.h"
 #include "backend/store/magasin_documents.h"
 #include "platform/values/erreur.h"
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 class MagasinDocuments;
 class ServiceComptes;

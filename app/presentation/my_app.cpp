@@ -7,8 +7,8 @@
 #include "app/core/session/reinitialisation_session.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/ecrans/navigation_retour.h"
 #include "app/presentation/widgets/informations/bandeau_cookies_widget.h"
-#include "app/presentation/widgets/navigation_retour.h"
 #include "app/presentation/widgets/session/bandeau_erreur_session.h"
 #include "platform/router/routeur.h"
 

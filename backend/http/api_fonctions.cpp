@@ -8,9 +8,9 @@
 #include <QLoggingCategory>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/http/controle_acces.h"
 #include "backend/http/id_operation.h"
 #include "backend/http/json_appel.h"

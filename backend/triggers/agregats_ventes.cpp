@@ -5,8 +5,8 @@
 #include <QDebug>
 #include <QStringList>
 
-#include "backend/functions/agregats_journaliers.h"
-#include "backend/functions/ht_vente.h"
+#include "backend/functions/money/agregats_journaliers.h"
+#include "backend/functions/ventes/ht_vente.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/triggers/changement_vente.h"
 #include "backend/triggers/repartiteur_declencheurs.h"

@@ -7,8 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include "backend/functions/fiche_stock.h"
-#include "backend/functions/mouvement_stock.h"
+#include "backend/functions/stock/fiche_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"

@@ -6,13 +6,13 @@
 #include <QMap>
 #include <QStringList>
 
-#include "backend/functions/agregats_journaliers.h"
-#include "backend/functions/cout_entree_stock.h"
-#include "backend/functions/decimales_devise.h"
-#include "backend/functions/dette_fournisseur.h"
-#include "backend/functions/fiche_stock.h"
-#include "backend/functions/mouvement_stock.h"
-#include "backend/functions/prix_revient.h"
+#include "backend/functions/achats/dette_fournisseur.h"
+#include "backend/functions/commun/decimales_devise.h"
+#include "backend/functions/money/agregats_journaliers.h"
+#include "backend/functions/stock/cout_entree_stock.h"
+#include "backend/functions/stock/fiche_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
+#include "backend/functions/stock/prix_revient.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/repartiteur_declencheurs.h"

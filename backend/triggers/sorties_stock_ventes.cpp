@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-#include "backend/functions/fiche_stock.h"
-#include "backend/functions/mouvement_stock.h"
+#include "backend/functions/stock/fiche_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
 #include "backend/triggers/changement_vente.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "backend/functions/ht_vente.h"
+#include "backend/functions/ventes/ht_vente.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/agregats_ventes.h"

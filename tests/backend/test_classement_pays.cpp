@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "backend/functions/classement_pays.h"
+#include "backend/functions/administration/classement_pays.h"
 
 using namespace Qt::StringLiterals;
 

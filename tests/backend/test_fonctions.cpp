@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "client_services.h"

@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "backend/functions/cout_entree_stock.h"
-#include "backend/functions/prix_revient.h"
+#include "backend/functions/stock/cout_entree_stock.h"
+#include "backend/functions/stock/prix_revient.h"
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/receptions_fournisseurs.h"

@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 
-#include "app/core/utils/public_cible_utils.h"
-#include "app/core/utils/recherche_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
+#include "app/core/utils/texte/recherche_utils.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -1,6 +1,6 @@
 #include "app/core/models/app_information_plateforme.h"
 
-#include "app/core/utils/public_cible_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"
 

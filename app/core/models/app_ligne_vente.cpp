@@ -1,6 +1,6 @@
 #include "app/core/models/app_ligne_vente.h"
 
-#include "app/core/utils/ca_ht_utils.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
 
 Nombre AppLigneVente::margeHt(bool avecTva, const QString& modePrix) const
 {

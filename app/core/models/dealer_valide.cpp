@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/models/video_preselectionne.h"
 
-#include "app/core/utils/youtube_utils.h"
+#include "app/core/utils/texte/youtube_utils.h"
 #include "platform/values/valeur.h"
 
 VideoPreselectionne VideoPreselectionne::depuisDonnee(const Valeur& donnee)

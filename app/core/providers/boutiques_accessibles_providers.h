@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "app/data/models/app_boutique_resume.h"
+#include "app/data/models/boutique/app_boutique_resume.h"
 #include "platform/state/conteneur.h"
 
 // The shops of the profile that can be read, one after the other: a missing document is skipped, a

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "platform/state/conteneur.h"
 
 // The signed-in user's profile: none when nobody is signed in or the followed document is gone.

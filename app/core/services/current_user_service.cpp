@@ -1,7 +1,7 @@
 #include "app/core/services/current_user_service.h"
 
 #include "app/core/services/appel_fonction_serveur.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "platform/cloud/base_documents.h"
 
 namespace

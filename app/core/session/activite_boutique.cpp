@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "app/core/utils/marqueurs_activite.h"
+#include "app/core/utils/shell/marqueurs_activite.h"
 #include "platform/cloud/base_documents.h"
 
 QCoro::Task<> enregistrerActiviteBoutique(BaseDocuments& base, QString boutiqueId, QDate aujourdhui)

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "platform/values/erreur.h"
 
 class Conteneur;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "platform/state/flux.h"
 
 class AuthentificationCloud;

@@ -15,7 +15,7 @@
 #include "app/core/sync/erreur_rejeu.h"
 #include "app/core/sync/identifiants_rejeu.h"
 #include "app/core/sync/operation_rejouee.h"
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/stockage_cloud.h"
 #include "platform/system/horloge.h"

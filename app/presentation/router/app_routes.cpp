@@ -145,7 +145,7 @@
 #include "app/presentation/screens/ventes/devis_list_screen.h"
 #include "app/presentation/screens/ventes/vente_detail_screen.h"
 #include "app/presentation/screens/ventes/ventes_list_screen.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "backend/functions/dette_fournisseur.h"
+#include "backend/functions/achats/dette_fournisseur.h"
 
 #include "platform/values/montant_mineur.h"
 

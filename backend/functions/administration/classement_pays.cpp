@@ -1,4 +1,4 @@
-#include "backend/functions/classement_pays.h"
+#include "backend/functions/administration/classement_pays.h"
 
 #include <QHash>
 

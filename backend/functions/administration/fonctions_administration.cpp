@@ -1,16 +1,16 @@
-#include "backend/functions/fonctions_administration.h"
+#include "backend/functions/administration/fonctions_administration.h"
 
 #include <algorithm>
 
 #include "backend/auth/compte.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/boutiques_parrainees.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/grand_livre.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/reseau/boutiques_parrainees.h"
+#include "backend/functions/reseau/grand_livre.h"
 #include "platform/values/identifiant.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "backend/functions/fonctions_pays.h"
+#include "backend/functions/administration/fonctions_pays.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,10 +6,10 @@
 #include <QList>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/classement_pays.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/administration/classement_pays.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 namespace
 {

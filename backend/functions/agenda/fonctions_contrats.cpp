@@ -1,11 +1,11 @@
-#include "backend/functions/fonctions_contrats.h"
+#include "backend/functions/agenda/fonctions_contrats.h"
 
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
-#include "backend/functions/signature_contrat.h"
+#include "backend/functions/agenda/signature_contrat.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 namespace
 {

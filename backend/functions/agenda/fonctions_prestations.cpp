@@ -1,12 +1,12 @@
-#include "backend/functions/fonctions_prestations.h"
+#include "backend/functions/agenda/fonctions_prestations.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/depenses_liees.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/money/depenses_liees.h"
 
 namespace
 {

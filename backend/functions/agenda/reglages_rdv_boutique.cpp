@@ -1,4 +1,4 @@
-#include "backend/functions/reglages_rdv_boutique.h"
+#include "backend/functions/agenda/reglages_rdv_boutique.h"
 
 #include <QDate>
 #include <QStringList>

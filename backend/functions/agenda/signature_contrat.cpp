@@ -1,7 +1,7 @@
-#include "backend/functions/signature_contrat.h"
+#include "backend/functions/agenda/signature_contrat.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 namespace
 {

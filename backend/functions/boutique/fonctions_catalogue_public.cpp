@@ -1,12 +1,12 @@
-#include "backend/functions/fonctions_catalogue_public.h"
+#include "backend/functions/boutique/fonctions_catalogue_public.h"
 
 #include <QRegularExpression>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/reference/lien_catalogue.h"
 
 namespace

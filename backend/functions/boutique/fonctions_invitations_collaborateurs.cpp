@@ -1,4 +1,4 @@
-#include "backend/functions/fonctions_invitations_collaborateurs.h"
+#include "backend/functions/boutique/fonctions_invitations_collaborateurs.h"
 
 #include <algorithm>
 
@@ -6,11 +6,11 @@
 #include "backend/auth/erreur_comptes.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/values/identifiant.h"
 

@@ -1,13 +1,13 @@
-#include "backend/functions/fonctions_recherche_boutiques.h"
+#include "backend/functions/boutique/fonctions_recherche_boutiques.h"
 
 #include <algorithm>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_reseau.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_reseau.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/reference/repli_accents.h"
 
 namespace

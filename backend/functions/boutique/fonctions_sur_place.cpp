@@ -1,4 +1,4 @@
-#include "backend/functions/fonctions_sur_place.h"
+#include "backend/functions/boutique/fonctions_sur_place.h"
 
 #include <algorithm>
 #include <sodium.h>
@@ -6,10 +6,10 @@
 #include <QSettings>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/store/requete_structuree.h"
 #include "platform/values/horodatage.h"
 

@@ -1,8 +1,8 @@
-#include "backend/functions/fiches_compte_client.h"
+#include "backend/functions/clients/fiches_compte_client.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 
 namespace
 {

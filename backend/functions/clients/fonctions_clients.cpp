@@ -1,13 +1,13 @@
-#include "backend/functions/fonctions_clients.h"
+#include "backend/functions/clients/fonctions_clients.h"
 
 #include <algorithm>
 
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/liaison_fiche_client.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/clients/liaison_fiche_client.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/reference/telephone_normalise.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "backend/functions/fonctions_comptes_clients.h"
+#include "backend/functions/clients/fonctions_comptes_clients.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,11 +10,11 @@
 #include "backend/auth/compte.h"
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/liaison_fiche_client.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/clients/liaison_fiche_client.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/reference/repli_accents.h"
 #include "platform/reference/telephone_normalise.h"
 

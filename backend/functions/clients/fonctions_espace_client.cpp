@@ -1,11 +1,11 @@
-#include "backend/functions/fonctions_espace_client.h"
+#include "backend/functions/clients/fonctions_espace_client.h"
 
 #include <QSet>
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/fiches_compte_client.h"
-#include "backend/functions/registre_fonctions.h"
-#include "backend/functions/signature_contrat.h"
+#include "backend/functions/agenda/signature_contrat.h"
+#include "backend/functions/clients/fiches_compte_client.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 namespace
 {

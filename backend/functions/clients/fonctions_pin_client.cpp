@@ -1,15 +1,15 @@
-#include "backend/functions/fonctions_pin_client.h"
+#include "backend/functions/clients/fonctions_pin_client.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
 #include "backend/auth/service_comptes.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/fiches_compte_client.h"
-#include "backend/functions/registre_fonctions.h"
-#include "backend/functions/signature_contrat.h"
+#include "backend/functions/agenda/signature_contrat.h"
+#include "backend/functions/clients/fiches_compte_client.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/storage/stockage_fichiers.h"
 #include "backend/store/magasin_documents.h"
 

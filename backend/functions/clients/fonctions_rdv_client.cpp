@@ -1,15 +1,15 @@
-#include "backend/functions/fonctions_rdv_client.h"
+#include "backend/functions/clients/fonctions_rdv_client.h"
 
 #include <QDateTime>
 #include <QHash>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/fiches_compte_client.h"
-#include "backend/functions/registre_fonctions.h"
-#include "backend/functions/reglages_rdv_boutique.h"
+#include "backend/functions/agenda/reglages_rdv_boutique.h"
+#include "backend/functions/clients/fiches_compte_client.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/values/identifiant.h"
 
 namespace

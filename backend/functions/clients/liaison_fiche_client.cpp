@@ -1,9 +1,9 @@
-#include "backend/functions/liaison_fiche_client.h"
+#include "backend/functions/clients/liaison_fiche_client.h"
 
 #include <optional>
 
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "backend/functions/arguments_fonction.h"
+#include "backend/functions/commun/arguments_fonction.h"
 
 #include <cmath>
 

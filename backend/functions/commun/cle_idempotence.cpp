@@ -1,10 +1,10 @@
-#include "backend/functions/cle_idempotence.h"
+#include "backend/functions/commun/cle_idempotence.h"
 
 #include <QCryptographicHash>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 #include "platform/values/json_texte.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "backend/functions/extras_appel.h"
+#include "backend/functions/commun/extras_appel.h"
 #include "backend/store/document_stocke.h"
 #include "backend/store/ecriture.h"
 #include "backend/store/moteur_requetes.h"

@@ -1,6 +1,6 @@
-#include "backend/functions/decimales_devise.h"
+#include "backend/functions/commun/decimales_devise.h"
 
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 int decimalesDevise(const std::function<std::optional<Carte>(const QString& chemin)>& lire,
                     const QString& boutiqueId)

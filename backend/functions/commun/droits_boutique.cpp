@@ -1,8 +1,8 @@
-#include "backend/functions/droits_boutique.h"
+#include "backend/functions/commun/droits_boutique.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 
 DroitsBoutique::DroitsBoutique(ContexteFonction& contexte, const QString& boutiqueId)
 {

@@ -1,8 +1,8 @@
-#include "backend/functions/droits_reseau.h"
+#include "backend/functions/commun/droits_reseau.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 
 bool estActeurEnService(const Carte& acteur)
 {

@@ -1,4 +1,4 @@
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 
 #include <utility>
 

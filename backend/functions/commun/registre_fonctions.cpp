@@ -1,9 +1,9 @@
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 #include <utility>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 #include "backend/rules/regles_acces.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/magasin_documents.h"

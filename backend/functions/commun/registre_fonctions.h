@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/extras_appel.h"
+#include "backend/functions/commun/extras_appel.h"
 #include "platform/values/valeur.h"
 
 class ContexteFonction;

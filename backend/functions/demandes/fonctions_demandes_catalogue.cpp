@@ -1,13 +1,13 @@
-#include "backend/functions/fonctions_demandes_catalogue.h"
+#include "backend/functions/demandes/fonctions_demandes_catalogue.h"
 
 #include <QHash>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 
 namespace
 {

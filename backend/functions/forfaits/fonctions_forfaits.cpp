@@ -1,13 +1,13 @@
-#include "backend/functions/fonctions_forfaits.h"
+#include "backend/functions/forfaits/fonctions_forfaits.h"
 
 #include <cmath>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/grand_livre.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/reseau/grand_livre.h"
 #include "platform/economie/ciblage_forfait.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/values/erreur.h"

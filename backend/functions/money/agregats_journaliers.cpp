@@ -1,4 +1,4 @@
-#include "backend/functions/agregats_journaliers.h"
+#include "backend/functions/money/agregats_journaliers.h"
 
 Ecriture ajouterAuxAgregats(const QString& boutiqueId,
                             const QDate& jour,

@@ -1,6 +1,6 @@
-#include "backend/functions/depenses_liees.h"
+#include "backend/functions/money/depenses_liees.h"
 
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 #include "backend/store/requete_structuree.h"
 #include "platform/values/erreur.h"
 #include "platform/values/montant_mineur.h"

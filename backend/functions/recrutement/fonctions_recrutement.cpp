@@ -1,4 +1,4 @@
-#include "backend/functions/fonctions_recrutement.h"
+#include "backend/functions/recrutement/fonctions_recrutement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@
 
 #include "backend/auth/identite.h"
 #include "backend/auth/service_comptes.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/codes_parrain.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_reseau.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_reseau.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/reseau/codes_parrain.h"
 #include "platform/reference/contrat_dealer.h"
 #include "platform/values/identifiant.h"
 

@@ -1,6 +1,6 @@
-#include "backend/functions/boutiques_parrainees.h"
+#include "backend/functions/reseau/boutiques_parrainees.h"
 
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 namespace
 {

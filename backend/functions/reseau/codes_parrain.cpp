@@ -1,8 +1,8 @@
-#include "backend/functions/codes_parrain.h"
+#include "backend/functions/reseau/codes_parrain.h"
 
 #include <sodium.h>
 
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 
 namespace
 {

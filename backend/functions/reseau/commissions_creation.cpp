@@ -1,4 +1,4 @@
-#include "backend/functions/commissions_creation.h"
+#include "backend/functions/reseau/commissions_creation.h"
 
 #include <algorithm>
 #include <functional>
@@ -7,11 +7,11 @@
 #include <QDate>
 #include <QRegularExpression>
 
-#include "backend/functions/cle_idempotence.h"
-#include "backend/functions/commissions_recharge.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/grand_livre.h"
+#include "backend/functions/commun/cle_idempotence.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/reseau/commissions_recharge.h"
+#include "backend/functions/reseau/grand_livre.h"
 #include "platform/economie/app_config_frais.h"
 #include "platform/economie/groupes_reseau.h"
 #include "platform/values/erreur.h"

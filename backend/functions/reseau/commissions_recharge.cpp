@@ -1,9 +1,9 @@
-#include "backend/functions/commissions_recharge.h"
+#include "backend/functions/reseau/commissions_recharge.h"
 
 #include <cmath>
 #include <optional>
 
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/valeur.h"
 

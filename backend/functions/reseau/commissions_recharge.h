@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "backend/functions/grand_livre.h"
+#include "backend/functions/reseau/grand_livre.h"
 
 class Carte;
 class ContexteFonction;

@@ -1,13 +1,13 @@
-#include "backend/functions/fonctions_config_reseau.h"
+#include "backend/functions/reseau/fonctions_config_reseau.h"
 
 #include <cmath>
 
 #include <QRegularExpression>
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_reseau.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_reseau.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "platform/economie/groupes_reseau.h"
 #include "platform/values/horodatage.h"
 

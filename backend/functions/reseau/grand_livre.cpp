@@ -1,7 +1,7 @@
-#include "backend/functions/grand_livre.h"
+#include "backend/functions/reseau/grand_livre.h"
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 #include "platform/economie/app_config_frais.h"
 #include "platform/values/erreur.h"
 #include "platform/values/montant_mineur.h"

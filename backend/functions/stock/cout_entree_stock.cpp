@@ -1,9 +1,9 @@
-#include "backend/functions/cout_entree_stock.h"
+#include "backend/functions/stock/cout_entree_stock.h"
 
 #include <cmath>
 
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/prix_revient.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/stock/prix_revient.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "backend/functions/fiche_stock.h"
+#include "backend/functions/stock/fiche_stock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/texte_nombre.h"

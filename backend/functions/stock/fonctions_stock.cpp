@@ -1,19 +1,19 @@
-#include "backend/functions/fonctions_stock.h"
+#include "backend/functions/stock/fonctions_stock.h"
 
 #include <QDateTime>
 
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/cout_entree_stock.h"
-#include "backend/functions/decimales_devise.h"
-#include "backend/functions/depenses_liees.h"
-#include "backend/functions/dette_fournisseur.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/fiche_stock.h"
-#include "backend/functions/mouvement_stock.h"
-#include "backend/functions/prix_revient.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/achats/dette_fournisseur.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/decimales_devise.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/money/depenses_liees.h"
+#include "backend/functions/stock/cout_entree_stock.h"
+#include "backend/functions/stock/fiche_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
+#include "backend/functions/stock/prix_revient.h"
 #include "platform/values/montant_mineur.h"
 
 namespace

@@ -1,7 +1,7 @@
-#include "backend/functions/mouvement_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
 
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
 #include "platform/values/identifiant.h"
 
 namespace

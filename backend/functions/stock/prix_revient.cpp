@@ -1,4 +1,4 @@
-#include "backend/functions/prix_revient.h"
+#include "backend/functions/stock/prix_revient.h"
 
 #include <cmath>
 

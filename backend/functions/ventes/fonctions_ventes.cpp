@@ -1,17 +1,17 @@
-#include "backend/functions/fonctions_ventes.h"
+#include "backend/functions/ventes/fonctions_ventes.h"
 
 #include <map>
 
 #include <QDateTime>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/arguments_fonction.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/droits_boutique.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/fiche_stock.h"
-#include "backend/functions/mouvement_stock.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/arguments_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/droits_boutique.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/stock/fiche_stock.h"
+#include "backend/functions/stock/mouvement_stock.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "backend/functions/ht_vente.h"
+#include "backend/functions/ventes/ht_vente.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 #include "app/presentation/screens/achats/dette_fournisseur_screen.h"
 #include "app/presentation/screens/achats/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"

@@ -6,12 +6,12 @@
 #include <QTest>
 
 #include "app/core/services/rest/configuration_rest.h"
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_reception.h"
 #include "app/presentation/screens/achats/reception_detail_screen.h"
 #include "app/presentation/screens/achats/receptions_list_screen.h"
 #include "app/presentation/widgets/achats/dialogue_lier_sortie.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
 #include "backend/serveur_backend.h"
 #include "backend/services_backend.h"
 #include "platform/ui/barre_message.h"

@@ -7,7 +7,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/data/models/nouvelle_reception.h"
+#include "app/data/models/achats/nouvelle_reception.h"
 #include "app/data/repositories/achats/reception_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/utils/calculer_top_prestations.h"
+#include "app/core/utils/agenda/calculer_top_prestations.h"
 #include "app/presentation/screens/agenda/top_prestations_screen.h"
 #include "platform/values/valeur.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 #include "app/data/repositories/agenda/contrat_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/fonctions_cloud.h"

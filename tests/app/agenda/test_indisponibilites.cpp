@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_indisponibilite.h"
+#include "app/data/models/agenda/app_indisponibilite.h"
 #include "app/data/repositories/agenda/indisponibilite_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/erreur.h"

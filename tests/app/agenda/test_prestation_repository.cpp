@@ -7,7 +7,7 @@
 #include "app/core/repositories/agenda/prestation_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/app_prestation.h"
+#include "app/data/models/agenda/app_prestation.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
 #include "platform/values/erreur.h"

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_devise.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/agenda/top_prestations_screen.h"
-#include "app/presentation/widgets/choix_periode.h"
-#include "app/presentation/widgets/puce_choix.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/choix_periode.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
 #include "platform/values/horodatage.h"

@@ -10,7 +10,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/screens/boutique/edit_employee_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"

@@ -8,7 +8,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/boutiques_accessibles_providers.h"
 #include "app/core/repositories/boutique/invitation_collaborateur_repository.h"
-#include "app/data/models/app_boutique_resume.h"
+#include "app/data/models/boutique/app_boutique_resume.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/boutique/invitation_collaborateur_screen.h"
 #include "app/presentation/widgets/boutique/banniere_invitations.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/repositories/boutique/invitation_collaborateur_repository.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/data/models/app_invitation_collaborateur.h"
-#include "app/data/models/app_invitation_en_attente.h"
+#include "app/data/models/boutique/app_invitation_collaborateur.h"
+#include "app/data/models/boutique/app_invitation_en_attente.h"
 #include "app/domain/roles/catalogue_permissions.h"
 #include "environnement_boutique.h"
 #include "platform/cloud/kit_cloud.h"

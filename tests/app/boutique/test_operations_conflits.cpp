@@ -22,7 +22,7 @@
 #include "app/presentation/screens/boutique/operations_en_attente_screen.h"
 #include "app/presentation/screens/boutique/versions_conflit.h"
 #include "app/presentation/widgets/boutique/ligne_operation.h"
-#include "app/presentation/widgets/navigation_retour.h"
+#include "app/presentation/widgets/ecrans/navigation_retour.h"
 #include "app/presentation/widgets/shell/lien_conflits_sync.h"
 #include "app/presentation/widgets/shell/operations_en_attente_badge.h"
 #include "platform/cloud/base_documents.h"

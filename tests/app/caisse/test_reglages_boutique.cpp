@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "app/data/models/app_config_rdv_en_ligne.h"
-#include "app/data/models/app_configs_caisse.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
+#include "app/data/models/caisse/app_configs_caisse.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

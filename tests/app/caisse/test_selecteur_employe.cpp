@@ -7,7 +7,7 @@
 #include "app/core/services/rest/configuration_rest.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/champs/selecteur_employe.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "tests/app/boutique/environnement_boutique.h"

@@ -13,7 +13,7 @@
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/data/models/app_catalog_item.h"
+#include "app/data/models/catalogue/app_catalog_item.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/data/repositories/catalogue/catalog_repository.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"

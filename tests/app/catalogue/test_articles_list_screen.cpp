@@ -6,14 +6,14 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/libelle_prix_article.h"
+#include "app/core/utils/catalogue/libelle_prix_article.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/data/models/app_article.h"
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_article.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/catalogue/articles_list_screen.h"
 #include "app/presentation/widgets/catalogue/carte_article.h"

@@ -13,7 +13,7 @@
 #include "app/presentation/screens/catalogue/catalog_demo_screen.h"
 #include "app/presentation/widgets/catalogue/dialogue_catalogue.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field.h"
-#include "app/presentation/widgets/dialogue_recherche.h"
+#include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "tests/app/sync/environnement_sync.h"

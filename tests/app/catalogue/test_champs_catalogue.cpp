@@ -12,7 +12,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/categories_dao.h"
 #include "app/data/local/daos/unites_dao.h"
-#include "app/data/models/app_catalog_item.h"
+#include "app/data/models/catalogue/app_catalog_item.h"
 #include "app/presentation/widgets/catalogue/dialogue_catalogue.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field_firestore.h"

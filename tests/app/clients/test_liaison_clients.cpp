@@ -9,8 +9,8 @@
 
 #include "app/core/services/rest/configuration_rest.h"
 #include "app/presentation/screens/clients/admin_liaison_clients_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/stockage_securise.h"

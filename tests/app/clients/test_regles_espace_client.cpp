@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_config_rdv_en_ligne.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
 #include "app/presentation/screens/clients/regles_espace_client.h"
 #include "platform/values/valeur.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_boutique_resume.h"
+#include "app/data/models/boutique/app_boutique_resume.h"
 #include "app/data/repositories/boutique/boutique_repository.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "environnement_comptes.h"

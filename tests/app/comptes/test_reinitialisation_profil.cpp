@@ -4,7 +4,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/comptes/my_profile_screen.h"
 #include "app/presentation/screens/comptes/reinitialiser_boutique_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "environnement_comptes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"

@@ -6,7 +6,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/demandes/catalogue_public_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"

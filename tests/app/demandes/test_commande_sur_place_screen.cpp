@@ -8,7 +8,7 @@
 #include "app/core/repositories/demandes/sur_place_repository.h"
 #include "app/presentation/screens/demandes/commande_sur_place_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"

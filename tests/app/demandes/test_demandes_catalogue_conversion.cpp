@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "app/core/repositories/demandes/demandes_catalogue_repository.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/demande_avancement.h"
+#include "app/core/utils/demandes/demande_avancement.h"
 #include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/demandes/demandes_catalogue_list_screen.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/core/utils/demande_avancement.h"
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_avancement.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "app/domain/entities/app_demande_catalogue.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/demande_formats.h"
-#include "app/data/models/rdv_prefill_demande_catalogue.h"
+#include "app/core/utils/demandes/demande_formats.h"
+#include "app/data/models/demandes/rdv_prefill_demande_catalogue.h"
 #include "app/domain/entities/bc_prefill_demande_catalogue.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"

@@ -9,7 +9,7 @@
 #include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/services/rest/configuration_rest.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "app/data/repositories/boutique/boutique_repository.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"

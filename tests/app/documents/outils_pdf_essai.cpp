@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 
 namespace
 {

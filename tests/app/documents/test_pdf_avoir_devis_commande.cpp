@@ -1,11 +1,11 @@
 #include <QTest>
 
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/data/models/app_avoir.h"
-#include "app/data/models/app_bon_commande_client.h"
-#include "app/data/models/app_devis.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
+#include "app/data/models/ventes/app_avoir.h"
+#include "app/data/models/ventes/app_bon_commande_client.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "outils_pdf_essai.h"
 #include "platform/pdf/document_pdf.h"
 #include "platform/system/horloge.h"

@@ -1,10 +1,10 @@
 #include <QTest>
 
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_contrat.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/agenda/app_contrat.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
 #include "outils_pdf_essai.h"
 #include "platform/pdf/document_pdf.h"
 #include "platform/values/horodatage.h"

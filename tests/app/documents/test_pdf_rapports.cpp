@@ -1,12 +1,12 @@
 #include <QTest>
 
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/data/models/app_analyses_financieres.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/app_inventaire.h"
-#include "app/data/models/app_kpis_financiers.h"
-#include "app/data/models/app_objectif.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/money/app_analyses_financieres.h"
+#include "app/data/models/money/app_kpis_financiers.h"
+#include "app/data/models/money/app_objectif.h"
+#include "app/data/models/reference/app_devise.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "outils_pdf_essai.h"
 #include "platform/pdf/document_pdf.h"
 #include "platform/values/valeur.h"

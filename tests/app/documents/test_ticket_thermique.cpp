@@ -8,9 +8,9 @@
 
 #include "app/core/services/documents/imprimante_locale_service.h"
 #include "app/core/services/documents/thermal_print_service_native.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "decodeur_escpos.h"
 #include "platform/printers/service_imprimantes.h"
 #include "platform/system/stockage_securise.h"

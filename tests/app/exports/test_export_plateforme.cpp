@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include "app/data/repositories/exports/export_admin_repository.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/repositories/exports/export_repository.h"
 #include "app/core/repositories/money/finance_repository.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "app/domain/finance/periodes_rapport_financier.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

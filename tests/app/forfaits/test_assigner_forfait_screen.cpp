@@ -6,7 +6,7 @@
 
 #include "app/presentation/screens/forfaits/assigner_forfait_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"

@@ -11,7 +11,7 @@
 
 #include "app/presentation/screens/forfaits/addons_forfait_screen.h"
 #include "app/presentation/screens/forfaits/forfaits_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/forfaits/selecteur_ciblage_dialog.h"
 #include "backend/http/controle_acces_regles.h"
 #include "backend/serveur_backend.h"

@@ -7,16 +7,16 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "app/data/repositories/forfaits/dette_credit_talvo_repository.h"
 #include "app/presentation/screens/forfaits/dialogue_confirmation_dette.h"
 #include "app/presentation/screens/forfaits/envoyer_credit_dette_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

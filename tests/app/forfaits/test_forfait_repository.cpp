@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/models/app_forfait.h"
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_forfait.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/domain/reseau/libelles_mouvements.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/utils/formats_credit.h"
+#include "app/core/utils/forfaits/formats_credit.h"
 
 // The texts of the credit and debt views.
 class TestFormatsCredit final : public QObject

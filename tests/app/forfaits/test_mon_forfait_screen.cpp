@@ -6,15 +6,15 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "app/presentation/screens/forfaits/mon_forfait_screen.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/core/utils/repartition_forfaits.h"
-#include "app/data/models/app_forfait.h"
+#include "app/core/utils/forfaits/repartition_forfaits.h"
+#include "app/data/models/forfaits/app_forfait.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/system/horloge.h"
 #include "platform/values/erreur.h"

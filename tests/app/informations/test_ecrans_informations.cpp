@@ -11,7 +11,7 @@
 #include "app/presentation/screens/informations/espace_informations_screen.h"
 #include "app/presentation/screens/informations/gestion_informations_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/informations/cloche_informations_widget.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"

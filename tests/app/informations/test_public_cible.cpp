@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/core/utils/public_cible_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
 #include "app/presentation/widgets/informations/selecteur_public_cible.h"
 
 // Audience keys, membership and the selector.

@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
-#include "app/data/models/app_analyses_financieres.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/money/app_analyses_financieres.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

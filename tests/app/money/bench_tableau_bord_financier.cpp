@@ -17,7 +17,7 @@
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/ecoute_etat_courant.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "app/presentation/screens/money/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/cloud/base_documents.h"

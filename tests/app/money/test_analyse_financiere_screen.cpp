@@ -5,12 +5,12 @@
 #include <QTest>
 
 #include "app/core/services/rest/configuration_rest.h"
-#include "app/data/models/app_analyses_financieres.h"
+#include "app/data/models/money/app_analyses_financieres.h"
 #include "app/presentation/screens/money/analyse_financiere_screen.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/selecteur_employe.h"
 #include "app/presentation/widgets/money/graphique_evolution.h"
 #include "app/presentation/widgets/money/graphique_repartition.h"
-#include "app/presentation/widgets/puce_choix.h"
-#include "app/presentation/widgets/selecteur_employe.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/stock/fixture_operations_stock.h"
 #include "tests/platform/attente_erreur.h"

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "platform/values/valeur.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

@@ -7,11 +7,11 @@
 #include <QTest>
 
 #include "app/core/services/rest/configuration_rest.h"
-#include "app/data/models/app_charge.h"
+#include "app/data/models/money/app_charge.h"
 #include "app/presentation/screens/money/create_charge_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/ui/barre_message.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_devise.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/reference/app_devise.h"
 #include "platform/reference/devises_depart.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/app_entree_journal.h"
+#include "app/data/models/money/app_entree_journal.h"
 #include "app/data/repositories/boutique/journal_activite.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/utilisateur_cloud.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/utils/motifs_tresorerie.h"
+#include "app/core/utils/money/motifs_tresorerie.h"
 
 // The treasury's accounts and motives.
 class TestMotifsTresorerie : public QObject

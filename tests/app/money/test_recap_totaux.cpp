@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "app/core/utils/ca_ht_utils.h"
-#include "app/core/utils/recap_totaux.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
+#include "app/core/utils/ventes/recap_totaux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 #include "tests/support/cas_ht_vente.h"

@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/presentation/widgets/money/resume_totaux_card.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/presentation/screens/money/tresorerie_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/notification/app_notification.h"
 #include "app/domain/notification/modele_notifications.h"

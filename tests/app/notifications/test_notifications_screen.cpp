@@ -8,7 +8,7 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/notifications/notification_repository.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/screens/notifications/notifications_screen.h"

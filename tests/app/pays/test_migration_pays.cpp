@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/migration_pays.h"
+#include "app/data/models/reference/migration_pays.h"
 #include "app/domain/pays/confirmation_migration_pays.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"

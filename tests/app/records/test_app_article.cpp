@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_article.h"
+#include "app/data/models/catalogue/app_article.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"

@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "app/data/models/app_catalog_item.h"
-#include "app/data/models/app_emplacement.h"
-#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/catalogue/app_catalog_item.h"
+#include "app/data/models/stock/app_emplacement.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 

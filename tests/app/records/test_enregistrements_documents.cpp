@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/models/app_bon_commande_client.h"
-#include "app/data/models/app_devis.h"
+#include "app/data/models/ventes/app_bon_commande_client.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -1,9 +1,9 @@
 #include <QTest>
 
 #include "app/core/models/app_ligne_vente.h"
-#include "app/data/models/app_avoir.h"
-#include "app/data/models/app_paiement.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/ventes/app_avoir.h"
+#include "app/data/models/ventes/app_paiement.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/values/horodatage.h"
 
 // The stored forms of a sale's parts and the records read back.

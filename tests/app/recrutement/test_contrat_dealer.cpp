@@ -7,7 +7,7 @@
 #include "app/presentation/my_app.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/recrutement/contrat_dealer_screen.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"

@@ -6,7 +6,7 @@
 #include "app/core/models/video_preselectionne.h"
 #include "app/core/repositories/recrutement/parcours_dealer_repository.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/recrutement/carte_video_bienvenue.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

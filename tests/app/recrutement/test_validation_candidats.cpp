@@ -4,12 +4,12 @@
 #include <QTest>
 
 #include "app/core/repositories/recrutement/candidats_reseau_repository.h"
-#include "app/core/utils/examen_formats.h"
-#include "app/core/utils/validation_candidats.h"
+#include "app/core/utils/recrutement/examen_formats.h"
+#include "app/core/utils/recrutement/validation_candidats.h"
 #include "app/presentation/screens/recrutement/dialogue_validation_dealer.h"
 #include "app/presentation/screens/recrutement/validation_candidats_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/horodatage.h"

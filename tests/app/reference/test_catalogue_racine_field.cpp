@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/presentation/widgets/dialogue_recherche.h"
+#include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 #include "app/presentation/widgets/reference/catalogue_racine_field.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "app/data/local/appareil_id_service.h"
 #include "app/presentation/screens/reference/dialogue_secteur_activite.h"
 #include "app/presentation/screens/reference/secteurs_activite_screen.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/valeur.h"
 #include "tests/app/session/session_backend.h"

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "app/data/repositories/reseau/admin_monitoring_repository.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

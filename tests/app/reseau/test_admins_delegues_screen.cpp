@@ -7,8 +7,8 @@
 
 #include "app/presentation/screens/reseau/admins_delegues_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

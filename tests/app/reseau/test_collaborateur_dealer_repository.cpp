@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "app/core/repositories/reseau/collaborateur_dealer_repository.h"
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/core/utils/date_courte_collaborateur.h"
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/core/utils/texte/date_courte_collaborateur.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 #include "app/presentation/providers/reseau/collaborateurs_dealer_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/reseau/collaborateur_dealer_creer_screen.h"
@@ -15,8 +15,8 @@
 #include "app/presentation/screens/reseau/collaborateurs_dealer_liste_screen.h"
 #include "app/presentation/screens/reseau/dialogue_montant.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/reseau/pastille_statut_collaborateur.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"

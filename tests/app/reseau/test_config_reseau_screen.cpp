@@ -12,7 +12,7 @@
 #include "app/presentation/screens/reseau/config_reseau_pays_editeur.h"
 #include "app/presentation/screens/reseau/config_reseau_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "tests/app/boutique/environnement_boutique.h"

@@ -11,14 +11,14 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/core/utils/recherche_differee.h"
+#include "app/core/utils/texte/recherche_differee.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/presentation/providers/reseau/reseau_repository_provider.h"
 #include "app/presentation/screens/reseau/dialogue_crediter_boutique.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

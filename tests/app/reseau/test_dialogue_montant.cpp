@@ -7,7 +7,7 @@
 
 #include "app/presentation/screens/reseau/dialogue_montant.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/state/tache_detachee.h"
 
 namespace

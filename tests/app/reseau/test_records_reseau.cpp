@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 #include "app/domain/reseau/libelles_mouvements.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"

@@ -14,7 +14,7 @@
 #include "app/presentation/screens/reseau/dialogues_reseau_admin.h"
 #include "app/presentation/screens/reseau/reseau_home_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"

@@ -8,7 +8,7 @@
 
 #include "app/presentation/screens/reseau/toutes_les_boutiques_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/reseau/interrupteur_sur_place_boutique.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -5,8 +5,8 @@
 
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/configuration_rest.h"
-#include "backend/functions/erreur_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/services_backend.h"
 #include "capture_requetes.h"

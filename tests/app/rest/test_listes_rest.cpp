@@ -6,8 +6,8 @@
 
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/core/services/rest/registre_listes_rest.h"
-#include "app/presentation/widgets/bandeaux_liste_rest.h"
-#include "app/presentation/widgets/pied_voir_plus.h"
+#include "app/presentation/widgets/ecrans/bandeaux_liste_rest.h"
+#include "app/presentation/widgets/ecrans/pied_voir_plus.h"
 #include "tests/platform/attente_erreur.h"
 
 namespace

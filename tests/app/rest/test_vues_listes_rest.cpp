@@ -5,8 +5,8 @@
 #include <QToolButton>
 #include <qcoro/qcorotimer.h>
 
-#include "app/presentation/widgets/boutons_actualiser_liste.h"
-#include "app/presentation/widgets/message_recherche_limitee.h"
+#include "app/presentation/widgets/ecrans/boutons_actualiser_liste.h"
+#include "app/presentation/widgets/ecrans/message_recherche_limitee.h"
 #include "tests/platform/attente_erreur.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/session/activite_boutique.h"
-#include "app/core/utils/marqueurs_activite.h"
+#include "app/core/utils/shell/marqueurs_activite.h"
 #include "app/data/repositories/boutique/employe_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"

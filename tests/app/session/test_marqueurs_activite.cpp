@@ -1,7 +1,7 @@
 #include <QDate>
 #include <QTest>
 
-#include "app/core/utils/marqueurs_activite.h"
+#include "app/core/utils/shell/marqueurs_activite.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/data/models/app_employe.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/boutique/app_employe.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

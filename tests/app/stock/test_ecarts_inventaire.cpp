@@ -17,7 +17,7 @@
 #include "app/presentation/providers/stock/inventaire_repository_provider.h"
 #include "app/presentation/screens/stock/ecarts_inventaire_screen.h"
 #include "app/presentation/screens/stock/mouvements_stock_screen.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "fixture_operations_stock.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

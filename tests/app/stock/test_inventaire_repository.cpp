@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "app/data/repositories/stock/inventaire_repository.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"

@@ -6,7 +6,7 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/session/cold_start_controller.h"
-#include "app/data/models/app_mouvement_stock.h"
+#include "app/data/models/stock/app_mouvement_stock.h"
 #include "app/presentation/screens/stock/libelles_mouvement_stock.h"
 #include "app/presentation/screens/stock/mouvements_stock_screen.h"
 #include "platform/cloud/kit_cloud.h"

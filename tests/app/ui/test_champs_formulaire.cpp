@@ -6,8 +6,8 @@
 
 #include "app/core/constants/app_countries.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_phone_field.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_phone_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 
 using namespace Qt::StringLiterals;
 

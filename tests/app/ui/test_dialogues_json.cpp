@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/presentation/widgets/export_json_dialog.h"
-#include "app/presentation/widgets/import_json_dialog.h"
+#include "app/presentation/widgets/dialogues/export_json_dialog.h"
+#include "app/presentation/widgets/dialogues/import_json_dialog.h"
 #include "platform/system/presse_papiers.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"

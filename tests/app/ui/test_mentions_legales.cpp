@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/screens/informations/mentions_legales_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "tests/support/capture_ecran.h"

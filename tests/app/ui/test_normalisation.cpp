@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/core/utils/recherche_utils.h"
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/recherche_utils.h"
+#include "app/core/utils/texte/text_normalization.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/dialogue_recherche.h"
-#include "app/presentation/widgets/list_search_field.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 #include "platform/values/erreur.h"
 #include "tests/support/capture_ecran.h"
 #include "tests/support/saisie_clavier.h"

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/utils/recherche_differee.h"
+#include "app/core/utils/texte/recherche_differee.h"
 
 class TestRechercheDifferee : public QObject
 {

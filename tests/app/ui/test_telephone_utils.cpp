@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "app/core/constants/app_countries.h"
-#include "app/core/utils/telephone_utils.h"
-#include "app/core/utils/whatsapp_utils.h"
+#include "app/core/utils/texte/telephone_utils.h"
+#include "app/core/utils/texte/whatsapp_utils.h"
 
 using namespace Qt::StringLiterals;
 using Optionnel = std::optional<QString>;

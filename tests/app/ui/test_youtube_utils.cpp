@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/core/utils/youtube_utils.h"
+#include "app/core/utils/texte/youtube_utils.h"
 
 using namespace Qt::StringLiterals;
 

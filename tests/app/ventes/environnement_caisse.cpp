@@ -11,7 +11,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/router/app_routes.h"
 #include "platform/cloud/base_documents.h"

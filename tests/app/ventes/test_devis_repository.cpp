@@ -5,7 +5,7 @@
 #include "app/core/providers/marquage_sources_vente_providers.h"
 #include "app/core/repositories/ventes/bon_commande_client_repository.h"
 #include "app/core/repositories/ventes/devis_repository.h"
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/domain/finance/calcul_tva.h"

@@ -14,7 +14,7 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/screens/ventes/ventes_list_screen.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/champs/selecteur_employe.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/horodatage.h"

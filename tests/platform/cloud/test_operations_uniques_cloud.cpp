@@ -5,8 +5,8 @@
 
 #include "attente_cloud.h"
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/registre_fonctions.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"

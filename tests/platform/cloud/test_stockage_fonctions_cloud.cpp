@@ -6,8 +6,8 @@
 
 #include "attente_cloud.h"
 #include "backend/auth/identite.h"
-#include "backend/functions/contexte_fonction.h"
-#include "backend/functions/erreur_fonction.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/erreur_fonction.h"
 #include "backend/serveur_embarque.h"
 #include "backend_test_cloud.h"
 #include "platform/cloud/kit_cloud.h"

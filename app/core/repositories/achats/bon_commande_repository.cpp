@@ -6,7 +6,7 @@
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/operation_rejouee.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/segment_chemin.h"

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/core/services/rest/liste_rest_rafraichissable.h"
-#include "app/data/models/app_bon_commande.h"
+#include "app/data/models/achats/app_bon_commande.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

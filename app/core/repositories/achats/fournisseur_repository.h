@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "app/data/local/tables/fournisseurs_table.h"
-#include "app/data/models/app_fournisseur.h"
-#include "app/data/models/app_remboursement_dette.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/achats/app_remboursement_dette.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_prestation.h"
+#include "app/data/models/agenda/app_prestation.h"
 #include "platform/state/flux.h"
 #include "platform/values/valeur.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/app_invitation_collaborateur.h"
+#include "app/data/models/boutique/app_invitation_collaborateur.h"
 #include "platform/values/valeur.h"
 
 // What the create-collaborator view sends to ajouterCollaborateurOuInviter.

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/data/models/app_entree_journal.h"
+#include "app/data/models/money/app_entree_journal.h"
 #include "platform/state/conteneur.h"
 
 // A shop's activity journal (boutiques/{id}/journal_activite) read over REST, newest first. Holds nothing.

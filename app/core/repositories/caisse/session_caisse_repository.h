@@ -9,10 +9,10 @@
 #include <QString>
 
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/data/models/app_config_rdv_en_ligne.h"
-#include "app/data/models/app_configs_caisse.h"
-#include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/app_session_caisse.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
+#include "app/data/models/caisse/app_configs_caisse.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/caisse/app_session_caisse.h"
 #include "platform/state/flux.h"
 #include "platform/values/valeur.h"
 

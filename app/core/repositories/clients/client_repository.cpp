@@ -5,7 +5,7 @@
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/clients_dao.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"

@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_client.h"
-#include "app/data/models/app_remboursement_creance.h"
+#include "app/data/models/clients/app_client.h"
+#include "app/data/models/clients/app_remboursement_creance.h"
 #include "platform/state/flux.h"
 
 class AppDatabase;

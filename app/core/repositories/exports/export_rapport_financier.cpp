@@ -7,8 +7,8 @@
 
 #include "app/core/repositories/exports/export_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_charge.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/money/app_charge.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/periodes_rapport_financier.h"
 #include "platform/cloud/base_documents.h"

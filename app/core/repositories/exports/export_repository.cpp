@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "app/core/utils/devise_utils.h"
-#include "app/core/utils/motifs_tresorerie.h"
-#include "app/data/models/app_mouvement_tresorerie.h"
-#include "app/data/models/app_rdv.h"
+#include "app/core/utils/money/motifs_tresorerie.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/agenda/app_rdv.h"
+#include "app/data/models/money/app_mouvement_tresorerie.h"
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"

@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QString>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/domain/entities/app_resultat_export.h"
 #include "platform/values/horodatage.h"
 

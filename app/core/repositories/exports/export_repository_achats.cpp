@@ -3,10 +3,10 @@
 #include <QHash>
 
 #include "app/core/repositories/exports/export_repository.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_ligne_bon_commande.h"
-#include "app/data/models/app_ligne_reception.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/achats/app_ligne_bon_commande.h"
+#include "app/data/models/achats/app_ligne_reception.h"
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"

@@ -4,10 +4,10 @@
 #include <QHash>
 
 #include "app/core/repositories/exports/export_repository.h"
-#include "app/core/utils/ca_ht_utils.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_charge.h"
-#include "app/data/models/app_client.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
+#include "app/data/models/clients/app_client.h"
+#include "app/data/models/money/app_charge.h"
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"

@@ -2,9 +2,9 @@
 #include <QHash>
 
 #include "app/core/repositories/exports/export_repository.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/data/models/app_inventaire.h"
-#include "app/data/models/app_mouvement_stock.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/data/models/stock/app_inventaire.h"
+#include "app/data/models/stock/app_mouvement_stock.h"
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/calcul_tva.h"

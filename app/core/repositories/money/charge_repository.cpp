@@ -3,7 +3,7 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"

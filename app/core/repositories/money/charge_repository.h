@@ -10,8 +10,8 @@
 
 #include "app/core/services/appel_reessayable.h"
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/data/models/app_charge.h"
-#include "app/data/models/app_paiement_charge.h"
+#include "app/data/models/money/app_charge.h"
+#include "app/data/models/money/app_paiement_charge.h"
 #include "platform/state/flux.h"
 #include "platform/values/horodatage.h"
 

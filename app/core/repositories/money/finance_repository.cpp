@@ -7,8 +7,8 @@
 
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/core/services/ecoute_etat_courant.h"
-#include "app/data/models/app_charge.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/money/app_charge.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "app/domain/entities/lecture_champs.h"
 
 namespace

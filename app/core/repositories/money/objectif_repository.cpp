@@ -5,7 +5,7 @@
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/app_kpis_financiers.h"
+#include "app/data/models/money/app_kpis_financiers.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/system/horloge.h"

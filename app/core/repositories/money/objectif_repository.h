@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_objectif.h"
+#include "app/data/models/money/app_objectif.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

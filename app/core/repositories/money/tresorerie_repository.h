@@ -9,7 +9,7 @@
 
 #include "app/core/services/appel_reessayable.h"
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/data/models/app_mouvement_tresorerie.h"
+#include "app/data/models/money/app_mouvement_tresorerie.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QString>
 
-#include "app/data/models/app_tentative_examen.h"
+#include "app/data/models/recrutement/app_tentative_examen.h"
 
 class BaseDocuments;
 

@@ -1,6 +1,6 @@
 #include "app/core/repositories/recrutement/parcours_dealer_repository.h"
 
-#include "app/core/utils/youtube_utils.h"
+#include "app/core/utils/texte/youtube_utils.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"

@@ -5,7 +5,7 @@
 
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/migration_pays.h"
+#include "app/data/models/reference/migration_pays.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/domain/pays/documents_pays.h"
 #include "app/domain/pays/liste_pays.h"

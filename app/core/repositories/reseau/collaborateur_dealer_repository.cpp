@@ -5,7 +5,7 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/echec_fonction_normalise.h"
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/data/models/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/valeur.h"

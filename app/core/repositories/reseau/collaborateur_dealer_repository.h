@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 
 class BaseDocuments;
 class Carte;

@@ -2,7 +2,7 @@
 
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"

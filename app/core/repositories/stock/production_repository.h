@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_production.h"
+#include "app/data/models/stock/app_production.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

@@ -5,7 +5,7 @@
 
 #include "app/core/repositories/achats/bon_commande_repository.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
-#include "app/data/models/app_ligne_bon_commande.h"
+#include "app/data/models/achats/app_ligne_bon_commande.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"

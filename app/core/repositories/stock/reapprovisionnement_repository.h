@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_article_reappro.h"
+#include "app/data/models/stock/app_article_reappro.h"
 
 class BaseDocuments;
 class BonCommandeRepository;

@@ -3,7 +3,7 @@
 #include "app/core/repositories/ventes/contenu_document_vente.h"
 #include "app/core/services/rest/creation_numerotee_rest_service.h"
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_bon_commande_client.h"
+#include "app/data/models/ventes/app_bon_commande_client.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_ligne_document_vente.h"
+#include "app/data/models/ventes/app_ligne_document_vente.h"
 
 class Carte;
 class Nombre;

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_devis.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/erreur.h"
 #include "platform/values/montant_mineur.h"

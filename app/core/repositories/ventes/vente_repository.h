@@ -10,9 +10,9 @@
 
 #include "app/core/models/app_ligne_vente.h"
 #include "app/core/sync/operation_rejouee.h"
-#include "app/data/models/app_paiement.h"
-#include "app/data/models/app_repartition_lot.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/stock/app_repartition_lot.h"
+#include "app/data/models/ventes/app_paiement.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

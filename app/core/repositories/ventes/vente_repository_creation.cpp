@@ -8,7 +8,7 @@
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/registre_listes_rest.h"
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"

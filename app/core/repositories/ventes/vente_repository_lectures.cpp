@@ -1,7 +1,7 @@
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/rest/firestore_rest_lecture_service.h"
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/data/models/app_avoir.h"
+#include "app/data/models/ventes/app_avoir.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"

@@ -5,7 +5,7 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/identifiants_rejeu.h"
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/stock/repartition_stock.h"
 #include "app/data/sources/contexte_application.h"

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_imprimante_locale.h"
+#include "app/data/models/caisse/app_imprimante_locale.h"
 
 class StockageSecurise;
 

@@ -1,9 +1,9 @@
 #include "app/core/services/documents/pdf_generation_service.h"
 
-#include "app/core/utils/devise_utils.h"
-#include "app/core/utils/recap_totaux.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/core/utils/ventes/recap_totaux.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/libelle_mode_paiement.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"

@@ -1,10 +1,10 @@
 // The receipt and invoice builders of PdfGenerationService.
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/core/utils/devise_utils.h"
-#include "app/core/utils/recap_totaux.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/core/utils/texte/devise_utils.h"
+#include "app/core/utils/ventes/recap_totaux.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/pdf/document_pdf.h"
 

@@ -1,8 +1,8 @@
-#include "app/core/utils/calculer_top_prestations.h"
+#include "app/core/utils/agenda/calculer_top_prestations.h"
 
 #include <algorithm>
 
-#include "app/core/utils/ca_ht_utils.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "app/core/utils/libelle_prix_article.h"
+#include "app/core/utils/catalogue/libelle_prix_article.h"
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "app/domain/finance/calcul_tva.h"
 
 QString libellePrixArticle(const ArticlesTableData& article, const AppConfigTva& config, int decimales)

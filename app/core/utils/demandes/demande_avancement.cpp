@@ -1,4 +1,4 @@
-#include "app/core/utils/demande_avancement.h"
+#include "app/core/utils/demandes/demande_avancement.h"
 
 #include <algorithm>
 #include <cmath>

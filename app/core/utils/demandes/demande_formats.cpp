@@ -1,4 +1,4 @@
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/formats_credit.h"
+#include "app/core/utils/forfaits/formats_credit.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/core/utils/public_cible_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
 
 namespace
 {

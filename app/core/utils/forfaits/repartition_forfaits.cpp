@@ -1,4 +1,4 @@
-#include "app/core/utils/repartition_forfaits.h"
+#include "app/core/utils/forfaits/repartition_forfaits.h"
 
 #include "platform/economie/eligibilite_forfait.h"
 

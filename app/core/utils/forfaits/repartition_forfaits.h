@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/data/models/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait.h"
 
 struct BoutiqueCiblable;
 

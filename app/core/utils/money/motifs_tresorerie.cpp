@@ -1,4 +1,4 @@
-#include "app/core/utils/motifs_tresorerie.h"
+#include "app/core/utils/money/motifs_tresorerie.h"
 
 const QList<std::pair<QString, QString>>& comptesTresorerie()
 {

@@ -1,4 +1,4 @@
-#include "app/core/utils/examen_formats.h"
+#include "app/core/utils/recrutement/examen_formats.h"
 
 #include <algorithm>
 #include <cmath>

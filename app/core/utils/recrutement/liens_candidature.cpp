@@ -1,6 +1,6 @@
-#include "app/core/utils/liens_candidature.h"
+#include "app/core/utils/recrutement/liens_candidature.h"
 
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "app/data/local/reglages.h"
 
 namespace

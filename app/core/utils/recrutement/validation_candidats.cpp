@@ -1,10 +1,10 @@
-#include "app/core/utils/validation_candidats.h"
+#include "app/core/utils/recrutement/validation_candidats.h"
 
 #include <algorithm>
 
 #include "app/core/repositories/recrutement/candidats_reseau_repository.h"
-#include "app/core/utils/examen_formats.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/recrutement/examen_formats.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 
 std::optional<AppTentativeExamen> meilleureTentative(const QList<AppTentativeExamen>& tentatives)
 {

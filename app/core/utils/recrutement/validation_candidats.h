@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_tentative_examen.h"
+#include "app/data/models/recrutement/app_tentative_examen.h"
 
 struct AppActeurActif;
 struct ResultatExamen;

@@ -1,4 +1,4 @@
-#include "app/core/utils/marqueurs_activite.h"
+#include "app/core/utils/shell/marqueurs_activite.h"
 
 #include <algorithm>
 

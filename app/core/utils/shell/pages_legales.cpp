@@ -1,4 +1,4 @@
-#include "app/core/utils/pages_legales.h"
+#include "app/core/utils/shell/pages_legales.h"
 
 #include "app/data/local/reglages.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/cle_operation_signee.h"
+#include "app/core/utils/texte/cle_operation_signee.h"
 
 #include "platform/system/uuid.h"
 

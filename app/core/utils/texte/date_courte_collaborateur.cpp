@@ -1,4 +1,4 @@
-#include "app/core/utils/date_courte_collaborateur.h"
+#include "app/core/utils/texte/date_courte_collaborateur.h"
 
 QString formaterDateCourteCollaborateur(const std::optional<QDateTime>& moment)
 {

@@ -1,8 +1,8 @@
-#include "app/core/utils/devise_utils.h"
+#include "app/core/utils/texte/devise_utils.h"
 
 #include <cmath>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 
 QString grouperMilliers(const QString& chiffres, const QString& separateur)
 {

@@ -1,4 +1,4 @@
-#include "app/core/utils/recherche_differee.h"
+#include "app/core/utils/texte/recherche_differee.h"
 
 RechercheDifferee::RechercheDifferee(QObject* parent, int delaiMs)
     : QObject(parent)

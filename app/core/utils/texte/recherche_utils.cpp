@@ -1,4 +1,4 @@
-#include "app/core/utils/recherche_utils.h"
+#include "app/core/utils/texte/recherche_utils.h"
 
 #include "platform/reference/repli_accents.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/telephone_utils.h"
+#include "app/core/utils/texte/telephone_utils.h"
 
 std::optional<QString> chiffresPourLien(const std::optional<QString>& texte,
                                         const QSet<QString>& indicatifsZeroConserve)

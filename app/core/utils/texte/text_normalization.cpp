@@ -1,4 +1,4 @@
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/text_normalization.h"
 
 #include "platform/reference/repli_accents.h"
 

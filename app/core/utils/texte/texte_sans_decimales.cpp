@@ -1,4 +1,4 @@
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "app/core/utils/whatsapp_utils.h"
+#include "app/core/utils/texte/whatsapp_utils.h"
 
-#include "app/core/utils/telephone_utils.h"
+#include "app/core/utils/texte/telephone_utils.h"
 #include "app/data/local/reglages.h"
 
 std::optional<QString> AnalyseWhatsapp::lien() const

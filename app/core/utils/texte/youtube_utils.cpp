@@ -1,4 +1,4 @@
-#include "app/core/utils/youtube_utils.h"
+#include "app/core/utils/texte/youtube_utils.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "app/core/utils/ca_ht_utils.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

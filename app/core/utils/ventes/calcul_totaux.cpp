@@ -1,4 +1,4 @@
-#include "app/core/utils/calcul_totaux.h"
+#include "app/core/utils/ventes/calcul_totaux.h"
 
 #include <cmath>
 #include <map>

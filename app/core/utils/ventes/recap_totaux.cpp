@@ -1,4 +1,4 @@
-#include "app/core/utils/recap_totaux.h"
+#include "app/core/utils/ventes/recap_totaux.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/regles_client_vente.h"
+#include "app/core/utils/ventes/regles_client_vente.h"
 
 bool choixClientVisible(bool paiementAvoirSaisi,
                         bool afficherChoixClient,

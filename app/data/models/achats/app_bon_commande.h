@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_ligne_bon_commande.h"
+#include "app/data/models/achats/app_ligne_bon_commande.h"
 #include "platform/values/nombre.h"
 
 class Carte;

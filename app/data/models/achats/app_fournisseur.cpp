@@ -1,4 +1,4 @@
-#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/achats/app_fournisseur.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

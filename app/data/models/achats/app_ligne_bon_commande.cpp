@@ -1,4 +1,4 @@
-#include "app/data/models/app_ligne_bon_commande.h"
+#include "app/data/models/achats/app_ligne_bon_commande.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -1,6 +1,6 @@
-#include "app/data/models/app_ligne_reception.h"
+#include "app/data/models/achats/app_ligne_reception.h"
 
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/valeur.h"

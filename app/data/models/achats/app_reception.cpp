@@ -1,4 +1,4 @@
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_reception.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_remboursement_dette.h"
+#include "app/data/models/achats/app_remboursement_dette.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,8 +1,8 @@
-#include "app/data/models/nouvelle_reception.h"
+#include "app/data/models/achats/nouvelle_reception.h"
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/app_reception.h"
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/achats/app_reception.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/domain/valeurs/date_iso_locale.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"

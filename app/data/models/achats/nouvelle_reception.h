@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_ligne_reception.h"
+#include "app/data/models/achats/app_ligne_reception.h"
 
 class Carte;
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_config_rdv_en_ligne.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
 
 #include <QStringList>
 

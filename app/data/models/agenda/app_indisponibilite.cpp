@@ -1,4 +1,4 @@
-#include "app/data/models/app_indisponibilite.h"
+#include "app/data/models/agenda/app_indisponibilite.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

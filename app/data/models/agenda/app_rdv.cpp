@@ -1,4 +1,4 @@
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_rdv.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_boutique_resume.h"
+#include "app/data/models/boutique/app_boutique_resume.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_conflit_sync.h"
+#include "app/data/models/boutique/app_conflit_sync.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

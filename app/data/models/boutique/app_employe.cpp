@@ -1,4 +1,4 @@
-#include "app/data/models/app_employe.h"
+#include "app/data/models/boutique/app_employe.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_invitation_collaborateur.h"
+#include "app/data/models/boutique/app_invitation_collaborateur.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/roles/catalogue_permissions.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_invitation_en_attente.h"
+#include "app/data/models/boutique/app_invitation_en_attente.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_configs_caisse.h"
+#include "app/data/models/caisse/app_configs_caisse.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -1,6 +1,6 @@
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
 
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"
 #include "platform/values/valeur.h"

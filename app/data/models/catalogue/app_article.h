@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_article_configs.h"
-#include "app/data/models/app_article_infos_generales.h"
+#include "app/data/models/catalogue/app_article_configs.h"
+#include "app/data/models/catalogue/app_article_infos_generales.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"

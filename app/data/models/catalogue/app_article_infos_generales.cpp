@@ -1,6 +1,6 @@
-#include "app/data/models/app_article_infos_generales.h"
+#include "app/data/models/catalogue/app_article_infos_generales.h"
 
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"
 

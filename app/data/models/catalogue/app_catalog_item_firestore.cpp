@@ -1,4 +1,4 @@
-#include "app/data/models/app_catalog_item_firestore.h"
+#include "app/data/models/catalogue/app_catalog_item_firestore.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 
 #include "app/domain/finance/calcul_tva.h"
 #include "platform/values/erreur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_client.h"
+#include "app/data/models/clients/app_client.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_fiche_client_liee.h"
+#include "app/data/models/clients/app_fiche_client_liee.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/system/horloge.h"

@@ -1,6 +1,6 @@
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 
 // A shop's movements are read as a network actor's, whose fields they share.
 

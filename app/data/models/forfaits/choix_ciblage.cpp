@@ -1,4 +1,4 @@
-#include "app/data/models/choix_ciblage.h"
+#include "app/data/models/forfaits/choix_ciblage.h"
 
 #include <algorithm>
 #include <numeric>

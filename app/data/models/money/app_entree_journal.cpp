@@ -1,4 +1,4 @@
-#include "app/data/models/app_entree_journal.h"
+#include "app/data/models/money/app_entree_journal.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_paiement_charge.h"
+#include "app/data/models/money/app_paiement_charge.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_candidature_dealer.h"
+#include "app/data/models/recrutement/app_candidature_dealer.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_question_examen.h"
+#include "app/data/models/recrutement/app_question_examen.h"
 
 #include <algorithm>
 

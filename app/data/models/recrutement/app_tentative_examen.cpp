@@ -1,4 +1,4 @@
-#include "app/data/models/app_tentative_examen.h"
+#include "app/data/models/recrutement/app_tentative_examen.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"

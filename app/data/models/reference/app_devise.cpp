@@ -1,4 +1,4 @@
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 
 #include "platform/reference/devises_depart.h"
 #include "platform/values/erreur.h"

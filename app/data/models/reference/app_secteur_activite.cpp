@@ -1,4 +1,4 @@
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/migration_pays.h"
+#include "app/data/models/reference/migration_pays.h"
 
 #include <cmath>
 

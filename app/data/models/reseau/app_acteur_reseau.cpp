@@ -1,4 +1,4 @@
-#include "app/data/models/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/economie/hierarchie_reseau.h"

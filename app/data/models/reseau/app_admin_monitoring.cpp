@@ -1,4 +1,4 @@
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

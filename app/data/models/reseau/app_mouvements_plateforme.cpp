@@ -1,4 +1,4 @@
-#include "app/data/models/app_mouvements_plateforme.h"
+#include "app/data/models/reseau/app_mouvements_plateforme.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

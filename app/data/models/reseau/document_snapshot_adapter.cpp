@@ -1,4 +1,4 @@
-#include "app/data/models/document_snapshot_adapter.h"
+#include "app/data/models/reseau/document_snapshot_adapter.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/nombre.h"

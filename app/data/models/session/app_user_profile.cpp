@@ -1,4 +1,4 @@
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/erreur.h"

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/app_collaborateur_dealer.h"
-#include "app/data/models/app_fiche_client_liee.h"
-#include "app/data/models/app_invitation_en_attente.h"
+#include "app/data/models/boutique/app_invitation_en_attente.h"
+#include "app/data/models/clients/app_fiche_client_liee.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "platform/values/horodatage.h"
 

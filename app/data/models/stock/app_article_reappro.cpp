@@ -1,4 +1,4 @@
-#include "app/data/models/app_article_reappro.h"
+#include "app/data/models/stock/app_article_reappro.h"
 
 #include <cmath>
 

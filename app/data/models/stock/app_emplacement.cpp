@@ -1,4 +1,4 @@
-#include "app/data/models/app_emplacement.h"
+#include "app/data/models/stock/app_emplacement.h"
 
 #include "app/domain/entities/lecture_champs.h"
 

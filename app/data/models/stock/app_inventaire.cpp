@@ -1,6 +1,6 @@
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 
-#include "app/data/models/ecriture_champs.h"
+#include "app/data/models/commun/ecriture_champs.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"
 

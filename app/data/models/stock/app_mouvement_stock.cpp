@@ -1,4 +1,4 @@
-#include "app/data/models/app_mouvement_stock.h"
+#include "app/data/models/stock/app_mouvement_stock.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_production.h"
+#include "app/data/models/stock/app_production.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

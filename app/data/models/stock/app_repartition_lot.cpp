@@ -1,4 +1,4 @@
-#include "app/data/models/app_repartition_lot.h"
+#include "app/data/models/stock/app_repartition_lot.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/data/models/app_avoir.h"
+#include "app/data/models/ventes/app_avoir.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

@@ -1,4 +1,4 @@
-#include "app/data/models/app_bon_commande_client.h"
+#include "app/data/models/ventes/app_bon_commande_client.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/valeur.h"

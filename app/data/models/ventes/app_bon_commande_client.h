@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/data/models/app_ligne_document_vente.h"
+#include "app/data/models/ventes/app_ligne_document_vente.h"
 
 class Carte;
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_ligne_document_vente.h"
+#include "app/data/models/ventes/app_ligne_document_vente.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/sous_total_ligne.h"

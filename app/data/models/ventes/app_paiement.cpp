@@ -1,4 +1,4 @@
-#include "app/data/models/app_paiement.h"
+#include "app/data/models/ventes/app_paiement.h"
 
 #include "platform/values/horodatage.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/values/horodatage.h"

@@ -1,6 +1,6 @@
 #include "app/data/repositories/achats/reception_repository.h"
 
-#include "app/data/models/nouvelle_reception.h"
+#include "app/data/models/achats/nouvelle_reception.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 

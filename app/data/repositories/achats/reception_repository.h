@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_reception.h"
 #include "platform/state/flux.h"
 #include "platform/values/horodatage.h"
 

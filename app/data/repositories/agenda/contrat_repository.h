@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

@@ -7,8 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_ligne_forfait_disponible.h"
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_rdv.h"
+#include "app/data/models/ventes/app_ligne_forfait_disponible.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"

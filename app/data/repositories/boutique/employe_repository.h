@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_employe.h"
+#include "app/data/models/boutique/app_employe.h"
 #include "platform/state/conteneur.h"
 
 class BaseDocuments;

@@ -12,7 +12,7 @@
 
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/stocks_table.h"
-#include "app/data/models/app_article.h"
+#include "app/data/models/catalogue/app_article.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"

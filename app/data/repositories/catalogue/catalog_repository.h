@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_catalog_item.h"
+#include "app/data/models/catalogue/app_catalog_item.h"
 #include "platform/state/flux.h"
 
 class AppDatabase;

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "app/data/models/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"

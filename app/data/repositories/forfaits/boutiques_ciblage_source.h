@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/choix_ciblage.h"
+#include "app/data/models/forfaits/choix_ciblage.h"
 
 class BaseDocuments;
 

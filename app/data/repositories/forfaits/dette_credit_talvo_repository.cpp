@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/data/local/appareil_id_service.h"
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"

@@ -1,8 +1,8 @@
 #include "app/data/repositories/forfaits/forfait_repository.h"
 
-#include "app/data/models/app_forfait.h"
-#include "app/data/models/app_forfait_boutique.h"
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait_boutique.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/reseau/reseau_repository.h"

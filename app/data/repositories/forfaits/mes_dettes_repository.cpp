@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/values/valeur.h"

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

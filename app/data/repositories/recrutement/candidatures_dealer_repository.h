@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_candidature_dealer.h"
+#include "app/data/models/recrutement/app_candidature_dealer.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

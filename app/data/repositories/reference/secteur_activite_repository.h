@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

@@ -1,6 +1,6 @@
 #include "app/data/repositories/reseau/admin_monitoring_repository.h"
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "app/domain/entities/lecture_champs.h"

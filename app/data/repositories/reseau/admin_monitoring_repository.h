@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_admin_monitoring.h"
-#include "app/data/models/app_mouvements_plateforme.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_mouvements_plateforme.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"

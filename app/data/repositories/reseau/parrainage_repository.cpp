@@ -1,6 +1,6 @@
 #include "app/data/repositories/reseau/parrainage_repository.h"
 
-#include "app/data/models/document_snapshot_adapter.h"
+#include "app/data/models/reseau/document_snapshot_adapter.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/fonctions_cloud.h"

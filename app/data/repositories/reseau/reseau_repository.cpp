@@ -3,8 +3,8 @@
 #include <deque>
 #include <memory>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "app/domain/entities/lecture_champs.h"

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_conflit_sync.h"
+#include "app/data/models/boutique/app_conflit_sync.h"
 #include "platform/state/conteneur.h"
 
 class BaseDocuments;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/data/local/tables/emplacements_table.h"
-#include "app/data/models/app_emplacement.h"
+#include "app/data/models/stock/app_emplacement.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 

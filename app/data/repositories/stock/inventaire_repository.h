@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "platform/state/flux.h"
 
 class BaseDocuments;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_mouvement_stock.h"
+#include "app/data/models/stock/app_mouvement_stock.h"
 #include "platform/state/conteneur.h"
 
 class BaseDocuments;

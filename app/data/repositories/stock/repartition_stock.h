@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_repartition_lot.h"
+#include "app/data/models/stock/app_repartition_lot.h"
 #include "platform/values/nombre.h"
 
 class Carte;

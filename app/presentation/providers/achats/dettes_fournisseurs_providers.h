@@ -3,9 +3,9 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_fournisseur.h"
-#include "app/data/models/app_reception.h"
-#include "app/data/models/app_remboursement_dette.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/achats/app_reception.h"
+#include "app/data/models/achats/app_remboursement_dette.h"
 #include "platform/state/conteneur.h"
 #include "platform/values/montant_mineur.h"
 

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "app/data/models/app_configs_caisse.h"
-#include "app/data/models/app_session_caisse.h"
+#include "app/data/models/caisse/app_configs_caisse.h"
+#include "app/data/models/caisse/app_session_caisse.h"
 #include "platform/state/conteneur.h"
 
 class SessionCaisseRepository;

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_client.h"
-#include "app/data/models/app_remboursement_creance.h"
+#include "app/data/models/clients/app_client.h"
+#include "app/data/models/clients/app_remboursement_creance.h"
 #include "platform/state/conteneur.h"
 
 // The backend streams the receivables screens follow, released when unwatched.

@@ -1,7 +1,7 @@
 #include "app/presentation/providers/forfaits/dettes_credit_providers.h"
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/forfaits/dette_credit_talvo_repository.h"
 #include "app/data/repositories/forfaits/mes_dettes_repository.h"
 #include "app/data/sources/contexte_application.h"

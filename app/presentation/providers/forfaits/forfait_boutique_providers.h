@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_forfait_boutique.h"
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_forfait_boutique.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 #include "platform/economie/app_config_frais.h"
 #include "platform/state/conteneur.h"
 

@@ -1,6 +1,6 @@
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
 
-#include "app/core/utils/repartition_forfaits.h"
+#include "app/core/utils/forfaits/repartition_forfaits.h"
 #include "app/data/repositories/forfaits/boutiques_ciblage_source.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/data/repositories/reference/secteur_activite_repository.h"

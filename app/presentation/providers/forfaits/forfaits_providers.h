@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_forfait.h"
-#include "app/data/models/app_secteur_activite.h"
-#include "app/data/models/choix_ciblage.h"
+#include "app/data/models/forfaits/app_forfait.h"
+#include "app/data/models/forfaits/choix_ciblage.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 #include "platform/economie/eligibilite_forfait.h"
 #include "platform/state/conteneur.h"
 

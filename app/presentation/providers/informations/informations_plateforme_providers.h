@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "app/core/models/app_information_plateforme.h"
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 #include "platform/state/conteneur.h"
 
 // The platform's messages and the activity sectors as the information screens and bell watch them;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "platform/state/conteneur.h"
 
 class ConfigTvaRepository;

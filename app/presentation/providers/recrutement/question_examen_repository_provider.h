@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "app/data/models/app_question_examen.h"
+#include "app/data/models/recrutement/app_question_examen.h"
 #include "platform/state/conteneur.h"
 
 class QuestionExamenRepository;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/data/models/document_snapshot_adapter.h"
+#include "app/data/models/reseau/document_snapshot_adapter.h"
 #include "platform/state/conteneur.h"
 
 class ParrainageRepository;

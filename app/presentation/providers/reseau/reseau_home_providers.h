@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "platform/state/conteneur.h"
 

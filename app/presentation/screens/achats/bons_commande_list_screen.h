@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "app/data/local/tables/operations_en_attente_table.h"
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/achats/app_fournisseur.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
 

@@ -8,9 +8,9 @@
 #include <QString>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_fournisseur.h"
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/achats/app_reception.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/ui/dialogues.h"

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/achats/app_fournisseur.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppPhoneField;

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_ligne_reception.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/achats/app_ligne_reception.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

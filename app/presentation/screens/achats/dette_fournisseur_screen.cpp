@@ -10,14 +10,14 @@
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/achats/fournisseur_repository.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/presentation/widgets/ecran_solde_dette.h"
+#include "app/presentation/widgets/ecrans/ecran_solde_dette.h"
 
 struct AppFournisseur;
 

@@ -12,8 +12,8 @@
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 

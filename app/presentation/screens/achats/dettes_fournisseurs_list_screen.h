@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 // "Dettes fournisseurs": the suppliers the shop owes, largest balance first, from the backend, with a
 // search by name ("Rechercher un fournisseur...") and one row per supplier ("listeDettes": the name and

@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_article_configs.h"
+#include "app/data/models/catalogue/app_article_configs.h"
 #include "app/domain/finance/calcul_tva.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/selection_au_focus.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/champs/selection_au_focus.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
 

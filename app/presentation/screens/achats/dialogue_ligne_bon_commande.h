@@ -6,7 +6,7 @@
 #include <QList>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_ligne_bon_commande.h"
+#include "app/data/models/achats/app_ligne_bon_commande.h"
 
 class AppTextField;
 class QLabel;

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_remboursement_dette.h"
+#include "app/data/models/achats/app_remboursement_dette.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/achats/dettes_fournisseurs_providers.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 DialogueRemboursementDette::DialogueRemboursementDette(MontantMineur solde,
                                                        QWidget* parent,

@@ -8,7 +8,7 @@
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/widgets/achats/carte_fournisseur.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 // "Fournisseurs": the active shop's suppliers from the cache (works offline), a search by name, phone and
 // e-mail ("Rechercher un fournisseur..."), one CarteFournisseur per supplier ("listeFournisseurs"),

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QString>
 
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_reception.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;

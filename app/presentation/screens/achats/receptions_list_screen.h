@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_fournisseur.h"
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/achats/app_reception.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

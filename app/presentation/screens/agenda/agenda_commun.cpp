@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_indisponibilite.h"
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_indisponibilite.h"
+#include "app/data/models/agenda/app_rdv.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 QRgb couleurAgenda(int position)
 {

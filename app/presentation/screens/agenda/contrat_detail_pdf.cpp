@@ -2,7 +2,7 @@
 
 #include "app/core/repositories/caisse/session_caisse_repository.h"
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
 #include "app/data/repositories/agenda/contrat_repository.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/documents/stockage_pdf.h"

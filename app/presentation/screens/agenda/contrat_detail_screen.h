@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

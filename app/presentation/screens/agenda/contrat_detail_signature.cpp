@@ -12,7 +12,7 @@
 #include "app/data/sources/contexte_application.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/agenda/contrat_detail_screen.h"
-#include "app/presentation/widgets/signature_pad_widget.h"
+#include "app/presentation/widgets/champs/signature_pad_widget.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/instantanes.h"

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

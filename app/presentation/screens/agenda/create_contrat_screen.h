@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_rdv.h"
 #include "app/presentation/screens/agenda/dialogue_ajout_signataire.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -10,9 +10,9 @@
 
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_employe.h"
-#include "app/data/models/app_ligne_forfait_disponible.h"
-#include "app/data/models/rdv_prefill_demande_catalogue.h"
+#include "app/data/models/boutique/app_employe.h"
+#include "app/data/models/demandes/rdv_prefill_demande_catalogue.h"
+#include "app/data/models/ventes/app_ligne_forfait_disponible.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

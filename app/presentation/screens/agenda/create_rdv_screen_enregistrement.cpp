@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/caisse/session_caisse_repository.h"
-#include "app/data/models/app_config_rdv_en_ligne.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
 #include "app/data/repositories/agenda/indisponibilite_repository.h"
 #include "app/data/repositories/agenda/rdv_repository.h"
 #include "app/data/sources/session_providers.h"
@@ -13,9 +13,9 @@
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/dialogue_date.h"
-#include "app/presentation/widgets/dialogue_heure.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/dialogue_date.h"
+#include "app/presentation/widgets/dialogues/dialogue_heure.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"

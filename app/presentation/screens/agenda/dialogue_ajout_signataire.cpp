@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/puce_choix.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 DialogueAjoutSignataire::DialogueAjoutSignataire(QList<SearchSelectItem> clients,
                                                  QList<SearchSelectItem> collaborateurs,

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 
 class BoutonApp;
 class PuceChoix;

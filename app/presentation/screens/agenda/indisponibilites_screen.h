@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_indisponibilite.h"
+#include "app/data/models/agenda/app_indisponibilite.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

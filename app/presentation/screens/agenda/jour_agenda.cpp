@@ -8,8 +8,8 @@
 
 #include "app/presentation/screens/agenda/agenda_commun.h"
 #include "app/presentation/widgets/agenda/calendrier_agenda.h"
-#include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 
 JourAgenda::JourAgenda(Options options, QWidget* parent)

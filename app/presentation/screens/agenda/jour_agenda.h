@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_rdv.h"
 
 template <typename T> class ModeleListe;
 class CalendrierAgenda;

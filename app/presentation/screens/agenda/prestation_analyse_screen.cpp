@@ -6,9 +6,9 @@
 #include "app/core/providers/vente_repository_provider.h"
 #include "app/core/repositories/agenda/prestation_repository.h"
 #include "app/core/repositories/ventes/vente_repository.h"
-#include "app/core/utils/ca_ht_utils.h"
-#include "app/core/utils/texte_sans_decimales.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
+#include "app/core/utils/ventes/ca_ht_utils.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "app/presentation/providers/agenda/prestation_repository_provider.h"
 #include "app/presentation/theme/couleurs_app.h"
 

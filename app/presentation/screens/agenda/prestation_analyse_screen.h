@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_prestation.h"
-#include "app/presentation/widgets/ecran_analyse_depenses.h"
+#include "app/data/models/agenda/app_prestation.h"
+#include "app/presentation/widgets/ecrans/ecran_analyse_depenses.h"
 
 // Profitability of a finished service job ("Analyse de rentabilité") on the expenses analysis frame: the
 // summary ("resume": "nomArticle", "dateCloture"), the revenue without tax of its sale line ("revenu"), the

@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_prestation.h"
-#include "app/presentation/widgets/ecran_detail_depenses.h"
+#include "app/data/models/agenda/app_prestation.h"
+#include "app/presentation/widgets/ecrans/ecran_detail_depenses.h"
 
 class QLabel;
 

@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/agenda/prestation_repository.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/presentation/providers/agenda/prestation_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/elements_prestations.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

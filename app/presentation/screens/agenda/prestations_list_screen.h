@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/models/app_prestation.h"
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/data/models/agenda/app_prestation.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 class QToolButton;
 

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_employe.h"
-#include "app/data/models/app_rdv.h"
+#include "app/data/models/agenda/app_rdv.h"
+#include "app/data/models/boutique/app_employe.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/data/models/app_contrat.h"
+#include "app/data/models/agenda/app_contrat.h"
 
 QString libelleStatutContrat(const AppContrat& contrat)
 {

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/core/utils/calculer_top_prestations.h"
-#include "app/data/models/app_devise.h"
+#include "app/core/utils/agenda/calculer_top_prestations.h"
+#include "app/data/models/reference/app_devise.h"
 #include "platform/state/vue_observatrice.h"
 
 class ChoixPeriode;

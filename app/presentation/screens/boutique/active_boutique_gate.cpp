@@ -14,14 +14,14 @@
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/data/local/reglages.h"
-#include "app/data/models/app_boutique_resume.h"
+#include "app/data/models/boutique/app_boutique_resume.h"
 #include "app/presentation/screens/boutique/cold_start_loading_screen.h"
 #include "app/presentation/screens/boutique/ecran_acces_suspendu.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/shell/offline_banner.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 
 ColdStartLoadingScreen::ColdStartLoadingScreen(QWidget* parent)
     : QWidget(parent)

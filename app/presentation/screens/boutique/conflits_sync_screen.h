@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/data/models/app_employe.h"
+#include "app/data/models/boutique/app_employe.h"
 #include "platform/state/vue_observatrice.h"
 
 struct AppConflitSync;

@@ -9,7 +9,7 @@
 #include "app/presentation/screens/boutique/deconnexion_ecran.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/bouton_texte_rouge.h"
+#include "app/presentation/widgets/boutons/bouton_texte_rouge.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 

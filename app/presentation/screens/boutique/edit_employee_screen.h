@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/data/models/app_employe.h"
+#include "app/data/models/boutique/app_employe.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppPhoneField;

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_invitation_collaborateur.h"
+#include "app/data/models/boutique/app_invitation_collaborateur.h"
 #include "platform/state/vue_observatrice.h"
 
 class QVBoxLayout;

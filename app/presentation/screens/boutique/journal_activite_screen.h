@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/app_entree_journal.h"
-#include "app/presentation/widgets/suivi_liste_paginee.h"
+#include "app/data/models/money/app_entree_journal.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 
 class Observation;

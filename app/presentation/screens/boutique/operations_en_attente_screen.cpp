@@ -9,10 +9,10 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/boutique/ligne_operation.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 
 namespace

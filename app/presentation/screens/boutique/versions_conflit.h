@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/app_employe.h"
+#include "app/data/models/boutique/app_employe.h"
 
 class Carte;
 class Valeur;

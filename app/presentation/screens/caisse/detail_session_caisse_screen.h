@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_session_caisse.h"
+#include "app/data/models/caisse/app_session_caisse.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ModeleListe;

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_session_caisse.h"
-#include "app/presentation/widgets/suivi_liste_paginee.h"
+#include "app/data/models/caisse/app_session_caisse.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"
 

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_config_tva.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/catalogue/app_config_tva.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/domain/entities/app_pays.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/core/utils/formats_credit.h"
+#include "app/core/utils/forfaits/formats_credit.h"
 #include "platform/values/nombre.h"
 
 // The texts and colours shared by the cash-session history and detail screens.

@@ -4,19 +4,19 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 
-#include "app/core/utils/libelle_prix_article.h"
+#include "app/core/utils/catalogue/libelle_prix_article.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
 #include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barcode_scan_button.h"
-#include "app/presentation/widgets/barre_application.h"
 #include "app/presentation/widgets/catalogue/carte_article.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/champs/barcode_scan_button.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 class QNetworkAccessManager;
 

@@ -6,14 +6,14 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
 
 namespace
 {

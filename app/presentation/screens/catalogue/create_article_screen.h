@@ -8,10 +8,10 @@
 #include <QString>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_article.h"
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_article.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "app/domain/finance/calcul_tva.h"
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -15,9 +15,9 @@
 #include "app/presentation/screens/catalogue/elements_formulaire_article.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/vider_disposition.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/vider_disposition.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 

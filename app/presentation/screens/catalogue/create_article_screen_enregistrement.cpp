@@ -6,7 +6,7 @@
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/catalogue/create_article_screen.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/texte_erreur.h"

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/achats/fournisseur_repository.h"
-#include "app/data/models/app_emplacement.h"
-#include "app/data/models/app_fournisseur.h"
+#include "app/data/models/achats/app_fournisseur.h"
+#include "app/data/models/stock/app_emplacement.h"
 #include "app/data/repositories/stock/emplacement_repository.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
@@ -14,9 +14,9 @@
 #include "app/presentation/screens/catalogue/create_article_screen.h"
 #include "app/presentation/screens/catalogue/dialogues_formulaire_article.h"
 #include "app/presentation/screens/catalogue/elements_formulaire_article.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/vider_disposition.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/disposition/vider_disposition.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"

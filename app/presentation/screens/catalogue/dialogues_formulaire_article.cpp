@@ -5,9 +5,9 @@
 
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/catalogue/elements_formulaire_article.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 namespace
 {

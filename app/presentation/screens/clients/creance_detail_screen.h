@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_vente_resume.h"
-#include "app/presentation/widgets/ecran_solde_dette.h"
+#include "app/data/models/ventes/app_vente_resume.h"
+#include "app/presentation/widgets/ecrans/ecran_solde_dette.h"
 
 struct AppClient;
 struct AppRemboursementDette;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 // "Créances en cours": the clients who owe money, from the backend, largest receivable first, in a
 // search by name, first name and phone ("Rechercher un client..."), one row per client ("ligneCreance":

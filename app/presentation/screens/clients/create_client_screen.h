@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_client.h"
+#include "app/data/models/clients/app_client.h"
 #include "app/domain/entities/client_prefill_demande_catalogue.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"

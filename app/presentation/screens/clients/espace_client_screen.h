@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_fiche_client_liee.h"
+#include "app/data/models/clients/app_fiche_client_liee.h"
 #include "platform/state/tache_partagee.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
-#include "app/data/models/app_config_rdv_en_ligne.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -9,9 +9,9 @@
 #include <QTime>
 #include <QWidget>
 
-#include "app/data/models/app_config_rdv_en_ligne.h"
+#include "app/data/models/agenda/app_config_rdv_en_ligne.h"
 #include "app/presentation/screens/clients/regles_espace_client.h"
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 
 class BoutonOuProgression;
 class CalendrierAgenda;

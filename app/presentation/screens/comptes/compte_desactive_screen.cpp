@@ -10,7 +10,7 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

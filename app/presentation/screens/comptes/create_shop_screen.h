@@ -6,7 +6,7 @@
 #include <QList>
 #include <QSet>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/domain/entities/app_pays.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"

@@ -8,7 +8,7 @@
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 
 DialogueMotDePasseOublie::DialogueMotDePasseOublie(const QString& email, QWidget* parent)
     : QDialog(parent)

@@ -15,7 +15,7 @@
 #include "app/core/services/echec_reseau.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_erreur.h"
 

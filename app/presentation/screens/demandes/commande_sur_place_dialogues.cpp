@@ -12,9 +12,9 @@
 #include "app/presentation/screens/demandes/commande_sur_place_screen.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/system/presse_papiers.h"
 #include "platform/ui/dialogues.h"
 

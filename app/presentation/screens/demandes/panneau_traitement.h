@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/core/utils/demande_avancement.h"
-#include "app/data/models/app_client.h"
+#include "app/core/utils/demandes/demande_avancement.h"
+#include "app/data/models/clients/app_client.h"
 #include "app/domain/entities/app_demande_catalogue.h"
 #include "app/domain/entities/demande_rattachables.h"
 #include "app/presentation/providers/shell/app_router_provider.h"

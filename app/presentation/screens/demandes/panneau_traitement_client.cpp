@@ -7,7 +7,7 @@
 
 #include "app/core/repositories/clients/client_repository.h"
 #include "app/core/repositories/demandes/demandes_catalogue_repository.h"
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "app/domain/entities/client_prefill_demande_catalogue.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"

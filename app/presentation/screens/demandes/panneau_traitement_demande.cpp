@@ -14,7 +14,7 @@
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/demandes/demandes_catalogue_repository.h"
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/roles/permissions.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/demandes/demandes_catalogue_repository.h"
-#include "app/core/utils/demande_formats.h"
+#include "app/core/utils/demandes/demande_formats.h"
 #include "app/domain/entities/bc_prefill_demande_catalogue.h"
 #include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/demandes/demandes_catalogue_repository.h"
-#include "app/core/utils/demande_formats.h"
-#include "app/data/models/rdv_prefill_demande_catalogue.h"
+#include "app/core/utils/demandes/demande_formats.h"
+#include "app/data/models/demandes/rdv_prefill_demande_catalogue.h"
 #include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"
 #include "app/presentation/screens/demandes/panneau_traitement.h"

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/core/repositories/diagnostic/diagnostic_repository.h"
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;

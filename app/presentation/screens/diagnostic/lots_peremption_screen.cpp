@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/utils/demande_avancement.h"
-#include "app/core/utils/devise_utils.h"
+#include "app/core/utils/demandes/demande_avancement.h"
+#include "app/core/utils/texte/devise_utils.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/domain/diagnostic/calcul_pertes.h"
-#include "app/presentation/widgets/choix_periode.h"
+#include "app/presentation/widgets/champs/choix_periode.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;

@@ -16,7 +16,7 @@
 #include "app/core/providers/impression_providers.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "platform/printers/decouverte_imprimantes.h"
 #include "platform/printers/service_imprimantes.h"
 #include "platform/state/tache_detachee.h"

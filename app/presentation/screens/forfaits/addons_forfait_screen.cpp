@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/data/models/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "app/presentation/screens/forfaits/dialogue_element_catalogue.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "platform/state/vue_observatrice.h"
 
 class QVBoxLayout;

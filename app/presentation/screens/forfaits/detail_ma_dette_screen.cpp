@@ -6,19 +6,19 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/core/utils/formats_credit.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/core/utils/forfaits/formats_credit.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/forfaits/dettes_credit_providers.h"
 #include "app/presentation/screens/forfaits/detail_dette_commun.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "app/presentation/widgets/forfaits/elements_dette_credit.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/values/texte_erreur.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "platform/state/etat_async.h"
 #include "platform/state/vue_observatrice.h"
 

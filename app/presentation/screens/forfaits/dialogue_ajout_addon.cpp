@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
-#include "app/presentation/widgets/dialogue_date.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/dialogue_date.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/state/tache_detachee.h"
 
 DialogueAjoutAddon::DialogueAjoutAddon(QList<SearchSelectItem> addons, QDateTime maintenant, QWidget* parent)

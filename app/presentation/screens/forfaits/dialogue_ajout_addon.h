@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 
 class QLabel;
 class QPushButton;

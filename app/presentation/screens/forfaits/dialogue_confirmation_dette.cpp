@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/texte_erreur.h"
 

@@ -11,10 +11,10 @@
 
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 

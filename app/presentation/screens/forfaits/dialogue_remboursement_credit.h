@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QDialog>
 
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 
 class AppTextField;
 class DetteCreditTalvoRepository;

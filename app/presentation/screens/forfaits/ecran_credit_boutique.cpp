@@ -7,9 +7,9 @@
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 
 EcranCreditBoutique::EcranCreditBoutique(Conteneur& conteneur,
                                          const QString& nomEcran,

@@ -9,8 +9,8 @@
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/section_repliable.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/section_repliable.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_forfait.h"
-#include "app/data/models/app_forfait_boutique.h"
+#include "app/data/models/forfaits/app_forfait.h"
+#include "app/data/models/forfaits/app_forfait_boutique.h"
 #include "app/presentation/screens/forfaits/ecran_credit_boutique.h"
 #include "platform/state/etat_async.h"
 

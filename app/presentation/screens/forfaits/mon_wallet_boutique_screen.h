@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_mouvements_boutique.h"
+#include "app/data/models/forfaits/app_mouvements_boutique.h"
 #include "app/presentation/screens/forfaits/ecran_credit_boutique.h"
 #include "platform/economie/app_config_frais.h"
 

@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/providers/informations/articles_aide_providers.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/informations/contenu_article.h"
 #include "platform/values/texte_erreur.h"
 

@@ -6,14 +6,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/core/utils/public_cible_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/disposition_flux.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/disposition_flux.h"
 #include "app/presentation/widgets/informations/selecteur_public_cible.h"
-#include "app/presentation/widgets/puce_choix.h"
 
 namespace
 {

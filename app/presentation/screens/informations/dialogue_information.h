@@ -8,7 +8,7 @@
 
 #include "app/core/models/app_information_plateforme.h"
 #include "app/core/repositories/informations/informations_plateforme_repository.h"
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 
 class AppTextField;
 class QComboBox;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/core/models/app_information_plateforme.h"
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ModeleListe;

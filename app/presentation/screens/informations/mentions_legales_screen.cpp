@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/informations/lien_page_legale.h"
 #include "platform/state/observation.h"
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_analyses_financieres.h"
+#include "app/data/models/money/app_analyses_financieres.h"
 #include "platform/state/vue_observatrice.h"
 
 class GraphiqueEvolution;

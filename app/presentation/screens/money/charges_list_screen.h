@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_charge.h"
-#include "app/presentation/widgets/suivi_liste_paginee.h"
+#include "app/data/models/money/app_charge.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
 #include "platform/state/vue_observatrice.h"
 
 class ListSearchField;

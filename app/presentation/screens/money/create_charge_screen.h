@@ -8,10 +8,10 @@
 #include <QString>
 
 #include "app/core/services/appel_reessayable.h"
-#include "app/data/models/app_bon_commande.h"
-#include "app/data/models/app_charge.h"
-#include "app/data/models/app_paiement_charge.h"
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_bon_commande.h"
+#include "app/data/models/achats/app_reception.h"
+#include "app/data/models/money/app_charge.h"
+#include "app/data/models/money/app_paiement_charge.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 

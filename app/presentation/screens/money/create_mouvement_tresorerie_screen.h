@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/core/services/appel_reessayable.h"
-#include "app/data/models/app_reception.h"
+#include "app/data/models/achats/app_reception.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_objectif.h"
+#include "app/data/models/money/app_objectif.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

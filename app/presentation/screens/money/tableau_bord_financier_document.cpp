@@ -4,15 +4,15 @@
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
 #include "app/core/services/documents/pdf_generation_service.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/reference/devise_repository_provider.h"
 #include "app/presentation/screens/money/tableau_bord_financier_screen.h"
-#include "app/presentation/widgets/choix_periode.h"
+#include "app/presentation/widgets/champs/choix_periode.h"
 
 namespace
 {

@@ -13,11 +13,11 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_analyses_financieres.h"
-#include "app/data/models/app_kpis_financiers.h"
-#include "app/data/models/app_objectif.h"
+#include "app/data/models/money/app_analyses_financieres.h"
+#include "app/data/models/money/app_kpis_financiers.h"
+#include "app/data/models/money/app_objectif.h"
 #include "app/domain/diagnostic/diagnostic_models.h"
-#include "app/presentation/widgets/choix_periode.h"
+#include "app/presentation/widgets/champs/choix_periode.h"
 #include "platform/state/vue_observatrice.h"
 
 class ContexteCalculFinance;

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_mouvement_tresorerie.h"
-#include "app/presentation/widgets/suivi_liste_paginee.h"
+#include "app/data/models/money/app_mouvement_tresorerie.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QSet>
 
-#include "app/data/models/app_question_examen.h"
+#include "app/data/models/recrutement/app_question_examen.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

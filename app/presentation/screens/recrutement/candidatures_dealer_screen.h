@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_candidature_dealer.h"
+#include "app/data/models/recrutement/app_candidature_dealer.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ModeleListe;

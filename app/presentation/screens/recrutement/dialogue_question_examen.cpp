@@ -11,8 +11,8 @@
 #include "app/domain/entities/themes_examen_dealer.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 namespace
 {

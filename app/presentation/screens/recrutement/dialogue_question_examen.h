@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/data/models/app_question_examen.h"
+#include "app/data/models/recrutement/app_question_examen.h"
 
 class AppTextField;
 class QButtonGroup;

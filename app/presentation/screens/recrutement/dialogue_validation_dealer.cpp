@@ -6,8 +6,8 @@
 
 #include "app/core/repositories/recrutement/candidats_reseau_repository.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 DialogueValidationDealer::DialogueValidationDealer(const QString& nom,
                                                    const std::optional<QString>& code,

@@ -8,9 +8,9 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/state/conteneur.h"
 
 EspaceAttenteReseauScreen::EspaceAttenteReseauScreen(Conteneur& conteneur, QWidget* parent)

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/data/models/app_tentative_examen.h"
+#include "app/data/models/recrutement/app_tentative_examen.h"
 
 class Conteneur;
 class PrimaryButton;

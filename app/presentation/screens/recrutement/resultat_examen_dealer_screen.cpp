@@ -4,16 +4,16 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/core/utils/examen_formats.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/recrutement/examen_formats.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boite_teintee.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

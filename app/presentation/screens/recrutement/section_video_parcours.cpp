@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/recrutement/parcours_dealer_repository.h"
-#include "app/core/utils/youtube_utils.h"
+#include "app/core/utils/texte/youtube_utils.h"
 #include "app/presentation/providers/recrutement/parcours_dealer_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

@@ -1,6 +1,6 @@
 #include "app/presentation/screens/reference/devises_screen.h"
 
-#include "app/core/utils/devise_utils.h"
+#include "app/core/utils/texte/devise_utils.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/presentation/providers/reference/devise_repository_provider.h"
 #include "app/presentation/screens/reference/dialogue_devise.h"

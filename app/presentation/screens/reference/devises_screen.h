@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 #include "app/presentation/widgets/reference/ecran_referentiel.h"
 
 class DeviseRepository;

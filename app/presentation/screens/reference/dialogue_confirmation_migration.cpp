@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/domain/pays/confirmation_migration_pays.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "app/presentation/widgets/money/textes_rapport.h"
 
 DialogueConfirmationMigration::DialogueConfirmationMigration(qint64 boutiques,

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/data/models/app_devise.h"
+#include "app/data/models/reference/app_devise.h"
 
 class AppTextField;
 class QComboBox;

@@ -10,8 +10,8 @@
 
 #include "app/domain/pays/validation_pays.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 DialoguePays::DialoguePays(const std::optional<AppPays>& pays,
                            QSet<QString> codesExistants,

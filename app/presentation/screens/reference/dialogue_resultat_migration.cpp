@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/data/models/migration_pays.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/data/models/reference/migration_pays.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "app/presentation/widgets/money/textes_rapport.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 DialogueSecteurActivite::DialogueSecteurActivite(const std::optional<AppSecteurActivite>& secteur,
                                                  QWidget* parent)

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 
 class AppTextField;
 class QComboBox;

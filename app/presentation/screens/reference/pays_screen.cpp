@@ -18,7 +18,7 @@
 #include "app/presentation/screens/reference/dialogue_simulation_pays.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/reference/corps_referentiel.h"
 #include "platform/reference/pays_depart.h"
 #include "platform/state/tache_detachee.h"

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "app/data/models/migration_pays.h"
+#include "app/data/models/reference/migration_pays.h"
 #include "app/domain/entities/app_pays.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/data/models/app_secteur_activite.h"
+#include "app/data/models/reference/app_secteur_activite.h"
 #include "app/presentation/widgets/reference/ecran_referentiel.h"
 
 class DialogueSecteurActivite;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "app/data/repositories/reseau/admin_monitoring_repository.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/presentation/providers/reference/pays_providers.h"

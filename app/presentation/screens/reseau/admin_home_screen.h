@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/valeur.h"

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

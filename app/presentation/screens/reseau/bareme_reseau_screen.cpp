@@ -13,12 +13,12 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/boite_teintee.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 
 class CollaborateurDealerRepository;
 class Conteneur;

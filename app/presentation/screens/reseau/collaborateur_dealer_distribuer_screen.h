@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

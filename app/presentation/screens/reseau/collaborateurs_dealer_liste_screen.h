@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "app/data/models/app_collaborateur_dealer.h"
+#include "app/data/models/reseau/app_collaborateur_dealer.h"
 #include "platform/state/vue_observatrice.h"
 
 class QVBoxLayout;

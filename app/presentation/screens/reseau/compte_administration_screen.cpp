@@ -6,7 +6,7 @@
 
 #include "app/core/providers/acces_operateur.h"
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/reseau/admin_monitoring_repository.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/reseau/admin_monitoring_repository_provider.h"
@@ -16,7 +16,7 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/values/texte_erreur.h"
 
 CompteAdministrationScreen::CompteAdministrationScreen(Conteneur& conteneur, QWidget* parent)

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QDialog>
 
-#include "app/data/models/app_mouvements_plateforme.h"
+#include "app/data/models/reseau/app_mouvements_plateforme.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -7,8 +7,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/core/utils/cle_operation_signee.h"
-#include "app/core/utils/recherche_differee.h"
+#include "app/core/utils/texte/cle_operation_signee.h"
+#include "app/core/utils/texte/recherche_differee.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/domain/finance/calcul_tva.h"
@@ -16,10 +16,10 @@
 #include "app/presentation/providers/reseau/reseau_repository_provider.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/data/models/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
 #include "platform/values/nombre.h"
 
 class AppTextField;

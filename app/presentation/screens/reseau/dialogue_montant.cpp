@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/saisie_chiffres.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/saisie_chiffres.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/ui/dialogues.h"
 
 namespace

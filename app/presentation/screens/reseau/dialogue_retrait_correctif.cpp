@@ -8,14 +8,14 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/puce_choix.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 DialogueTransfertCreditTalvo::DialogueTransfertCreditTalvo(const QString& nomEnfant,
                                                            Nombre solde,

@@ -8,10 +8,10 @@
 
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/puce_choix.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 namespace
 {

@@ -5,17 +5,17 @@
 #include <QVBoxLayout>
 
 #include "app/core/services/erreur_fonction_serveur.h"
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/domain/pays/selection_pays.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/cloud/erreur_cloud.h"
 
 namespace

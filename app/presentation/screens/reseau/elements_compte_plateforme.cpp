@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 PagesCompte pagesCompte(QWidget* ecran, const QString& titre)
 {

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/flux.h"

@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_acteur_reseau.h"
-#include "app/data/models/app_dette_credit_talvo.h"
-#include "app/data/models/app_mouvements_reseau.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
+#include "app/data/models/reseau/app_acteur_reseau.h"
+#include "app/data/models/reseau/app_mouvements_reseau.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "platform/economie/app_config_frais.h"
 #include "platform/state/etat_async.h"

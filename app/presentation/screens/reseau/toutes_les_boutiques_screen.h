@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_admin_monitoring.h"
+#include "app/data/models/reseau/app_admin_monitoring.h"
 #include "platform/cloud/instantanes.h"
 #include "platform/state/vue_observatrice.h"
 

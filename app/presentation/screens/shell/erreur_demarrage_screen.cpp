@@ -7,7 +7,7 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 
 ErreurDemarrageScreen::ErreurDemarrageScreen(const QString& titre, const QString& detail, QWidget* parent)
     : QWidget(parent)

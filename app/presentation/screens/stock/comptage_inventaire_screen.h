@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "app/data/models/app_emplacement.h"
+#include "app/data/models/stock/app_emplacement.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/data/repositories/stock/emplacement_repository.h"
 #include "app/data/repositories/stock/inventaire_repository.h"
@@ -22,9 +22,9 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/router/remplacement.h"

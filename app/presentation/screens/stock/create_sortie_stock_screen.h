@@ -8,7 +8,7 @@
 
 #include "app/core/services/envoi_operation_stock.h"
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_repartition_lot.h"
+#include "app/data/models/stock/app_repartition_lot.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

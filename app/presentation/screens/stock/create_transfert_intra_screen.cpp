@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/repositories/catalogue/article_repository.h"
@@ -23,12 +23,12 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/barcode_scan_button.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/barcode_scan_button.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/state/tache_detachee.h"
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/domain/finance/calcul_tva.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 DialogueClotureProduction::DialogueClotureProduction(const QList<AppEmplacement>& emplacements,
                                                      QWidget* parent)

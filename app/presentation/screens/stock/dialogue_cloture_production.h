@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/data/models/app_emplacement.h"
+#include "app/data/models/stock/app_emplacement.h"
 #include "platform/values/nombre.h"
 
 class AppTextField;

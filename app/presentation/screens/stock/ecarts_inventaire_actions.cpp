@@ -9,7 +9,7 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
-#include "app/data/models/app_infos_facturation.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/stock/inventaire_repository.h"
 #include "app/data/sources/session_providers.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/demande_avancement.h"
+#include "app/core/utils/demandes/demande_avancement.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
@@ -17,11 +17,11 @@
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boite_teintee.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "app/data/local/tables/operations_en_attente_table.h"
-#include "app/data/models/app_employe.h"
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/boutique/app_employe.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

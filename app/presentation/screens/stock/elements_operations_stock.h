@@ -10,11 +10,11 @@
 #include "app/core/services/envoi_operation_stock.h"
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/emplacements_table.h"
-#include "app/data/models/app_charge.h"
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/money/app_charge.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "app/domain/entities/app_type_compte.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "platform/state/flux.h"
 
 class BarcodeScanButton;

@@ -6,8 +6,8 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/repositories/stock/emplacement_repository.h"
 #include "app/presentation/providers/stock/emplacement_repository_provider.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "app/presentation/widgets/stock/carte_emplacement.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
 #include "platform/models/modele_liste.h"
 #include "platform/state/tache_detachee.h"
 

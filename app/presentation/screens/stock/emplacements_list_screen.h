@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 // The active shop's locations, from the cache (works offline): a search by site, warehouse, location
 // number and code ("Rechercher un emplacement..."), one CarteEmplacement per location

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_inventaire.h"
+#include "app/data/models/stock/app_inventaire.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

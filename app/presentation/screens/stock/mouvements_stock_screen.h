@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_employe.h"
-#include "app/data/models/app_mouvement_stock.h"
+#include "app/data/models/boutique/app_employe.h"
+#include "app/data/models/stock/app_mouvement_stock.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/stock/production_repository.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
 #include "app/presentation/providers/stock/production_repository_provider.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boite_teintee.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 

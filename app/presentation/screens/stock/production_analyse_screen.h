@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "app/data/models/app_production.h"
-#include "app/presentation/widgets/ecran_analyse_depenses.h"
+#include "app/data/models/stock/app_production.h"
+#include "app/presentation/widgets/ecrans/ecran_analyse_depenses.h"
 
 // Analysis of a finished production run ("Analyse de production") on the expenses analysis frame: the
 // summary ("resume"), the linked expenses ("ligneDepense", "totalDepenses") and, with voir_prix_achat_prp,

@@ -16,7 +16,7 @@
 #include "app/presentation/screens/stock/dialogue_cloture_production.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 

@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_emplacement.h"
-#include "app/data/models/app_production.h"
-#include "app/presentation/widgets/ecran_detail_depenses.h"
+#include "app/data/models/stock/app_emplacement.h"
+#include "app/data/models/stock/app_production.h"
+#include "app/presentation/widgets/ecrans/ecran_detail_depenses.h"
 
 class QLabel;
 

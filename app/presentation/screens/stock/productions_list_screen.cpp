@@ -11,9 +11,9 @@
 #include "app/core/repositories/stock/production_repository.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/providers/stock/production_repository_provider.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/data/models/app_production.h"
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/data/models/stock/app_production.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 // The shop's production runs ("Productions"), newest start first (an undated one as of 1 January 2000):
 // the search box on the reference, one card per run ("carteProduction": reference, "Produit : " or

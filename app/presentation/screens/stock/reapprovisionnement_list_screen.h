@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/data/models/app_article_reappro.h"
+#include "app/data/models/stock/app_article_reappro.h"
 #include "platform/state/vue_observatrice.h"
 
 class QVBoxLayout;

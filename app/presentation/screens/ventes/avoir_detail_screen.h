@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_avoir.h"
+#include "app/data/models/ventes/app_avoir.h"
 #include "platform/state/vue_observatrice.h"
 
 class QVBoxLayout;

@@ -5,7 +5,7 @@
 #include "app/core/repositories/ventes/devis_repository.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/ui/barre_message.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/data/models/app_bon_commande_client.h"
-#include "app/data/models/app_devis.h"
+#include "app/data/models/ventes/app_bon_commande_client.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "app/domain/entities/bc_prefill_demande_catalogue.h"
 #include "app/presentation/screens/ventes/editeur_document_vente.h"
 

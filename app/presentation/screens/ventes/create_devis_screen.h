@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-#include "app/data/models/app_devis.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "app/presentation/screens/ventes/editeur_document_vente.h"
 
 class SecondaryButton;

@@ -11,9 +11,9 @@
 #include <QString>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_devise.h"
-#include "app/data/models/app_infos_facturation.h"
-#include "app/data/models/app_ligne_document_vente.h"
+#include "app/data/models/caisse/app_infos_facturation.h"
+#include "app/data/models/reference/app_devise.h"
+#include "app/data/models/ventes/app_ligne_document_vente.h"
 #include "app/presentation/screens/ventes/statuts_documents_vente.h"
 #include "platform/state/vue_observatrice.h"
 

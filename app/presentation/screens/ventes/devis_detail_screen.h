@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/data/models/app_devis.h"
+#include "app/data/models/ventes/app_devis.h"
 #include "app/presentation/screens/ventes/detail_document_vente.h"
 #include "platform/state/abonnement.h"
 

@@ -14,14 +14,14 @@
 #include "app/presentation/screens/ventes/saisie_vente.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field_firestore.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/search_select_field.h"
-#include "app/presentation/widgets/vider_disposition.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/disposition/vider_disposition.h"
 
 namespace
 {

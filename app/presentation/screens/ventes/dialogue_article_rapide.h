@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/data/local/tables/articles_table.h"
-#include "app/data/models/app_config_tva.h"
+#include "app/data/models/catalogue/app_config_tva.h"
 #include "platform/values/valeur.h"
 
 class AppTextField;

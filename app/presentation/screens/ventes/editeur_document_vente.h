@@ -9,8 +9,8 @@
 
 #include "app/data/local/tables/articles_table.h"
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_config_tva.h"
-#include "app/data/models/app_ligne_document_vente.h"
+#include "app/data/models/catalogue/app_config_tva.h"
+#include "app/data/models/ventes/app_ligne_document_vente.h"
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/screens/ventes/statuts_documents_vente.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/flux.h"

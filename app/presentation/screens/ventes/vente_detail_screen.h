@@ -9,9 +9,9 @@
 #include <QPointer>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_avoir.h"
-#include "app/data/models/app_prestation.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/agenda/app_prestation.h"
+#include "app/data/models/ventes/app_avoir.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ListeRestRafraichissable;

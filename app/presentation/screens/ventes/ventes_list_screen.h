@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "app/data/local/tables/clients_table.h"
-#include "app/data/models/app_vente_resume.h"
+#include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ListeRestPaginee;

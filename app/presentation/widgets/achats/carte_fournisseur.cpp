@@ -9,8 +9,8 @@
 #include "app/data/local/daos/operations_en_attente_dao.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "app/core/utils/texte_sans_decimales.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 DialogueLierSortie::DialogueLierSortie(QList<AppMouvementTresorerie> sorties, QWidget* parent)
     : QDialog(parent)

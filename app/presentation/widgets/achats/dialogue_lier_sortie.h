@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/data/models/app_mouvement_tresorerie.h"
+#include "app/data/models/money/app_mouvement_tresorerie.h"
 
 class QListWidget;
 

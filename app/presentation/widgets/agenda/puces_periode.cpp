@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "app/presentation/widgets/puce_choix.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
 
 std::pair<QDate, QDate> bornesPeriode(PeriodePredefinie periode, QDate aujourdhui)
 {

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/data/models/app_invitation_en_attente.h"
+#include "app/data/models/boutique/app_invitation_en_attente.h"
 #include "platform/state/vue_observatrice.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
 
 struct AppEmploye;
 

@@ -6,7 +6,7 @@
 
 #include "app/core/session/cold_start_controller.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 
 ColdStartPhase3Indicator::ColdStartPhase3Indicator(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)

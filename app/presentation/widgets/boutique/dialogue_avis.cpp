@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/ui/dialogues.h"
 
 namespace

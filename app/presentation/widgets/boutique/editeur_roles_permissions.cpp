@@ -9,8 +9,8 @@
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/widgets/boutique/permissions_panel.h"
-#include "app/presentation/widgets/disposition_flux.h"
-#include "app/presentation/widgets/puce_choix.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/disposition/disposition_flux.h"
 
 EditeurRolesPermissions::EditeurRolesPermissions(const Carte& permissions,
                                                  const QStringList& roles,

@@ -21,7 +21,7 @@
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/bouton_texte_rouge.h"
+#include "app/presentation/widgets/boutons/bouton_texte_rouge.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

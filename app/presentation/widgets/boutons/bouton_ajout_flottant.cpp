@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/boutons/bouton_ajout_flottant.h"
 
 #include <QPushButton>
 

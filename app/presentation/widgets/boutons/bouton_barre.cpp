@@ -1,10 +1,10 @@
-#include "app/presentation/widgets/bouton_barre.h"
+#include "app/presentation/widgets/boutons/bouton_barre.h"
 
 #include <QLayout>
 #include <QToolButton>
 
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 QToolButton* boutonBarre(const QString& nom, const QString& icone, const QString& bulle, QWidget* barre)
 {

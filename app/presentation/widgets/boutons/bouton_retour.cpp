@@ -1,11 +1,11 @@
-#include "app/presentation/widgets/bouton_retour.h"
+#include "app/presentation/widgets/boutons/bouton_retour.h"
 
 #include <QBoxLayout>
 #include <QPointer>
 #include <QToolButton>
 
 #include "app/presentation/providers/shell/app_router_provider.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "platform/router/routeur.h"
 
 void ajouterBoutonRetour(BarreApplication* barre, Conteneur& conteneur)

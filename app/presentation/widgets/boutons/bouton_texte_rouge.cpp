@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/bouton_texte_rouge.h"
+#include "app/presentation/widgets/boutons/bouton_texte_rouge.h"
 
 #include <QPushButton>
 

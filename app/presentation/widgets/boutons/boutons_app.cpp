@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/carte_cliquable.h"
+#include "app/presentation/widgets/boutons/carte_cliquable.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/puce_choix.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
 
 #include "app/presentation/theme/couleurs_app.h"
 

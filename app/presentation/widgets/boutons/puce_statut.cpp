@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/puce_statut.h"
+#include "app/presentation/widgets/boutons/puce_statut.h"
 
 #include <QColor>
 

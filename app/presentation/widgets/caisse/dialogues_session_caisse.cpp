@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_session_caisse.h"
+#include "app/data/models/caisse/app_session_caisse.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/domain/finance/montant_caisse.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "platform/ui/dialogues.h"
 
 namespace

@@ -16,10 +16,10 @@
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/caisse/dialogues_session_caisse.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "app/presentation/widgets/catalogue/dialogue_catalogue.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/flux.h"
 

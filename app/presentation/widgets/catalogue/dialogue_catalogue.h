@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QList>
 
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "app/presentation/widgets/catalogue/extensible_catalog_field_firestore.h"
 
-#include "app/data/models/app_catalog_item_firestore.h"
+#include "app/data/models/catalogue/app_catalog_item_firestore.h"
 #include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/sources/session_providers.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/app_phone_field.h"
+#include "app/presentation/widgets/champs/app_phone_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
 #include "app/presentation/widgets/reference/drapeau_pays.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/app_text_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
 
 AppTextField::AppTextField(const QString& libelle, QWidget* parent)
     : QWidget(parent)

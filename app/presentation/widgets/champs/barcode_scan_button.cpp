@@ -1,9 +1,9 @@
-#include "app/presentation/widgets/barcode_scan_button.h"
+#include "app/presentation/widgets/champs/barcode_scan_button.h"
 
 #include <QEvent>
 
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 BarcodeScanButton::BarcodeScanButton(QWidget* parent, const QColor& couleur)
     : QToolButton(parent)

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/choix_periode.h"
+#include "app/presentation/widgets/champs/choix_periode.h"
 
 #include <QCoroSignal>
 

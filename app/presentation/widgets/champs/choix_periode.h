@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "app/presentation/widgets/agenda/puces_periode.h"
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/dialogues/dialogue_intervalle_dates.h"
 
 // The period a finance screen shows, chosen through its chips, from the initial one. A predefined period runs
 // from its first day to today; "personnalisee" opens the range picker (1 January 2020 to 1 January 2100) on

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

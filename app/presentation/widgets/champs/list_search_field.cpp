@@ -1,13 +1,13 @@
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/text_normalization.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 using textNormalization::normaliserPourRecherche;
 

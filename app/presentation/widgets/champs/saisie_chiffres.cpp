@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/saisie_chiffres.h"
+#include "app/presentation/widgets/champs/saisie_chiffres.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

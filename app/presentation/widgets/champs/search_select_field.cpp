@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/state/tache_detachee.h"
 
 using CouleursApp::nomCss;

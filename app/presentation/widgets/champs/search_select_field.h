@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/presentation/widgets/dialogue_recherche.h"
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
+#include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 
 class QLabel;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "app/presentation/widgets/search_select_item.h"
+#include "app/presentation/widgets/champs/search_select_item.h"
 
 #include <algorithm>
 
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/text_normalization.h"
 
 using textNormalization::normaliserPourRecherche;
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/selecteur_employe.h"
+#include "app/presentation/widgets/champs/selecteur_employe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,8 +11,8 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/selection_au_focus.h"
+#include "app/presentation/widgets/champs/selection_au_focus.h"
 
 #include <QEvent>
 #include <QLineEdit>

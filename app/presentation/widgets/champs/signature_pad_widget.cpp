@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/signature_pad_widget.h"
+#include "app/presentation/widgets/champs/signature_pad_widget.h"
 
 #include <exception>
 #include <utility>
@@ -19,8 +19,8 @@
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_client.h"
+#include "app/data/models/clients/app_client.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "app/presentation/providers/demandes/demandes_catalogue_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/router/routeur.h"
 
 BoutonDemandesCatalogue::BoutonDemandesCatalogue(Conteneur& conteneur, QString boutiqueId, QWidget* parent)

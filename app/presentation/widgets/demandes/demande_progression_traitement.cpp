@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/core/utils/demande_avancement.h"
+#include "app/core/utils/demandes/demande_avancement.h"
 #include "app/presentation/theme/app_text_styles.h"
 
 namespace

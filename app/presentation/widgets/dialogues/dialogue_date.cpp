@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/dialogue_date.h"
+#include "app/presentation/widgets/dialogues/dialogue_date.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

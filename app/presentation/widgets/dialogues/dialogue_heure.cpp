@@ -1,11 +1,11 @@
-#include "app/presentation/widgets/dialogue_heure.h"
+#include "app/presentation/widgets/dialogues/dialogue_heure.h"
 
 #include <QDialog>
 #include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 void choisirHeure(QWidget* parent, const QTime& initiale, std::function<void(const QTime&)> choisie)
 {

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/dialogues/dialogue_intervalle_dates.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

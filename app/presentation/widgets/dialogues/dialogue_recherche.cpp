@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/dialogue_recherche.h"
+#include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 
 #include <exception>
 
@@ -12,11 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/text_normalization.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barcode_scan_button.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/champs/barcode_scan_button.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/erreur.h"
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -10,9 +10,9 @@
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/libelle_champ.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/libelle_champ.h"
 
 QLabel* ajouterTitreDialogue(QDialog* dialogue, QBoxLayout* disposition)
 {

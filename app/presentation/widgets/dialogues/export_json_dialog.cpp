@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/export_json_dialog.h"
+#include "app/presentation/widgets/dialogues/export_json_dialog.h"
 
 #include <exception>
 #include <utility>
@@ -14,9 +14,9 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/system/presse_papiers.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/json_texte.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/import_json_dialog.h"
+#include "app/presentation/widgets/dialogues/import_json_dialog.h"
 
 #include <exception>
 #include <utility>
@@ -11,7 +11,7 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/ui/dialogues.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"

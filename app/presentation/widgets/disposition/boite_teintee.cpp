@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/boite_teintee.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
 
 #include <QFrame>
 #include <QString>

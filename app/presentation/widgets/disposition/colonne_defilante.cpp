@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/disposition_flux.h"
+#include "app/presentation/widgets/disposition/disposition_flux.h"
 
 #include <QWidget>
 

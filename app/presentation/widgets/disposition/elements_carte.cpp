@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/elements_carte.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
 
 #include <QFrame>
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/indicateur_progression.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>

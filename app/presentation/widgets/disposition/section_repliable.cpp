@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/section_repliable.h"
+#include "app/presentation/widgets/disposition/section_repliable.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/vider_disposition.h"
+#include "app/presentation/widgets/disposition/vider_disposition.h"
 
 #include <QLayout>
 #include <QWidget>

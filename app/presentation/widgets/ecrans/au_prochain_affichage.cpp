@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/au_prochain_affichage.h"
+#include "app/presentation/widgets/ecrans/au_prochain_affichage.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/bandeaux_liste_rest.h"
+#include "app/presentation/widgets/ecrans/bandeaux_liste_rest.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

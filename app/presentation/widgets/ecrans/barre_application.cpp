@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

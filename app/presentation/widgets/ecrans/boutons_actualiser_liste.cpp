@@ -1,10 +1,10 @@
-#include "app/presentation/widgets/boutons_actualiser_liste.h"
+#include "app/presentation/widgets/ecrans/boutons_actualiser_liste.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QToolButton>
 
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 BoutonActualiserBase::BoutonActualiserBase(std::function<void()> action, QWidget* parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/ecran_analyse_depenses.h"
+#include "app/presentation/widgets/ecrans/ecran_analyse_depenses.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -6,14 +6,14 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boite_teintee.h"
-#include "app/presentation/widgets/colonne_defilante.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/boite_teintee.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 
 EcranAnalyseDepenses::EcranAnalyseDepenses(Conteneur& conteneur,

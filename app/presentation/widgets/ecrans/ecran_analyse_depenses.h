@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_charge.h"
+#include "app/data/models/money/app_charge.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/ecran_detail_depenses.h"
+#include "app/presentation/widgets/ecrans/ecran_detail_depenses.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +16,9 @@
 #include "app/presentation/screens/stock/elements_operations_stock.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_charge.h"
+#include "app/data/models/money/app_charge.h"
 #include "app/presentation/widgets/money/dialogues_depenses.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/ecran_liste_boutique.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_boutique.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,11 +11,11 @@
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/bouton_ajout_flottant.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/boutons/bouton_ajout_flottant.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/router/routeur.h"
 
 EcranListeBoutique::EcranListeBoutique(Conteneur& conteneur, Textes textes, QWidget* parent)

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/data/models/app_user_profile.h"
-#include "app/presentation/widgets/list_search_field.h"
+#include "app/data/models/session/app_user_profile.h"
+#include "app/presentation/widgets/champs/list_search_field.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/ui/barre_message.h"

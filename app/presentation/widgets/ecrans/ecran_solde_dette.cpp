@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/ecran_solde_dette.h"
+#include "app/presentation/widgets/ecrans/ecran_solde_dette.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -12,11 +12,11 @@
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/boutons_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/state/observation.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

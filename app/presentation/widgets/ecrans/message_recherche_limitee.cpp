@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/message_recherche_limitee.h"
+#include "app/presentation/widgets/ecrans/message_recherche_limitee.h"
 
 #include "app/presentation/theme/app_text_styles.h"
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/navigation_retour.h"
+#include "app/presentation/widgets/ecrans/navigation_retour.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -7,8 +7,8 @@
 #include <QShortcut>
 
 #include "app/presentation/providers/shell/app_router_provider.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/bouton_retour.h"
+#include "app/presentation/widgets/boutons/bouton_retour.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 

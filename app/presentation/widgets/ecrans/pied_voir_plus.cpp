@@ -1,10 +1,10 @@
-#include "app/presentation/widgets/pied_voir_plus.h"
+#include "app/presentation/widgets/ecrans/pied_voir_plus.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 PiedVoirPlus::PiedVoirPlus(const Flux<EtatListePaginee>& etat,
                            std::function<void()> voirPlus,

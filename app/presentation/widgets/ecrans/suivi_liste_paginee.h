@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "app/core/services/rest/liste_rest_paginee.h"
-#include "app/presentation/widgets/boutons_actualiser_liste.h"
-#include "app/presentation/widgets/pied_voir_plus.h"
+#include "app/presentation/widgets/ecrans/boutons_actualiser_liste.h"
+#include "app/presentation/widgets/ecrans/pied_voir_plus.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/tache_detachee.h"
 

@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 #include <QColor>
 #include <QLabel>

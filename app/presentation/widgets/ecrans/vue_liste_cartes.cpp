@@ -1,4 +1,4 @@
-#include "app/presentation/widgets/vue_liste_cartes.h"
+#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 
 #include <QBoxLayout>
 #include <QEvent>

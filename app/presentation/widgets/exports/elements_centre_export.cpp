@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/widgets/disposition/section_repliable.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "app/presentation/widgets/exports/flux_export.h"
 #include "app/presentation/widgets/money/selecteur_periode.h"
-#include "app/presentation/widgets/section_repliable.h"
-#include "app/presentation/widgets/textes_ecran.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"

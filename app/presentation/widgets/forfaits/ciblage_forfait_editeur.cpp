@@ -18,12 +18,12 @@
 #include "app/presentation/providers/reference/pays_providers.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/disposition_flux.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/disposition_flux.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/disposition/section_repliable.h"
+#include "app/presentation/widgets/disposition/vider_disposition.h"
 #include "app/presentation/widgets/forfaits/selecteur_ciblage_dialog.h"
-#include "app/presentation/widgets/icones_app.h"
-#include "app/presentation/widgets/section_repliable.h"
-#include "app/presentation/widgets/vider_disposition.h"
 #include "platform/state/tache_detachee.h"
 
 namespace

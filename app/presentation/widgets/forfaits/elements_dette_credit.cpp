@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/utils/formats_credit.h"
-#include "app/data/models/app_dette_credit_talvo.h"
+#include "app/core/utils/forfaits/formats_credit.h"
+#include "app/data/models/forfaits/app_dette_credit_talvo.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_carte.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/elements_carte.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 QLabel* badgeStatutDette(bool ouverte, QWidget* parent)
 {

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/utils/recherche_differee.h"
-#include "app/core/utils/text_normalization.h"
+#include "app/core/utils/texte/recherche_differee.h"
+#include "app/core/utils/texte/text_normalization.h"
 #include "app/domain/entities/identifiants_ciblage.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/elements_dialogue.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/data/models/choix_ciblage.h"
+#include "app/data/models/forfaits/choix_ciblage.h"
 
 class QLabel;
 class QLineEdit;

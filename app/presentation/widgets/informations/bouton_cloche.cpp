@@ -4,7 +4,7 @@
 #include <QToolButton>
 
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 
 BoutonCloche::BoutonCloche(const QString& icone,
                            const QString& nomBouton,

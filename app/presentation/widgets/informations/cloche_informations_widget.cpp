@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/providers/current_user_profile_provider.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/domain/notification/modele_notifications.h"
 #include "app/presentation/providers/informations/informations_plateforme_providers.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QUrl>
 
-#include "app/core/utils/pages_legales.h"
+#include "app/core/utils/shell/pages_legales.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "platform/system/liens.h"
 #include "platform/system/presse_papiers.h"

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/core/utils/public_cible_utils.h"
+#include "app/core/utils/forfaits/public_cible_utils.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/disposition_flux.h"
-#include "app/presentation/widgets/puce_choix.h"
+#include "app/presentation/widgets/boutons/puce_choix.h"
+#include "app/presentation/widgets/disposition/disposition_flux.h"
 
 SelecteurPublicCible::SelecteurPublicCible(QStringList selection,
                                            std::function<void(QStringList)> rappel,

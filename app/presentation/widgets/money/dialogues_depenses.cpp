@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 
 #include "app/core/repositories/money/charge_repository.h"
-#include "app/core/utils/texte_sans_decimales.h"
+#include "app/core/utils/texte/texte_sans_decimales.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/providers/money/charge_repository_provider.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/boutons_app.h"
+#include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/catalogue/extensible_catalog_field_firestore.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/data/models/app_charge.h"
+#include "app/data/models/money/app_charge.h"
 
 class AppTextField;
 class Conteneur;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "app/data/models/app_analyses_financieres.h"
+#include "app/data/models/money/app_analyses_financieres.h"
 
 namespace
 {

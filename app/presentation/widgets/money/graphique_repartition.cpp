@@ -11,9 +11,9 @@
 #include <QPieSlice>
 #include <QVBoxLayout>
 
-#include "app/data/models/app_analyses_financieres.h"
+#include "app/data/models/money/app_analyses_financieres.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 
 QColor GraphiqueRepartition::couleurCategorie(qsizetype position)
 {

@@ -7,7 +7,7 @@
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
-#include "app/core/utils/recap_totaux.h"
+#include "app/core/utils/ventes/recap_totaux.h"
 
 ResumeTotauxCard::ResumeTotauxCard(const ResultatTotaux& totaux, int decimales, QWidget* parent)
     : QFrame(parent)

@@ -7,7 +7,7 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/presentation/widgets/dialogue_intervalle_dates.h"
+#include "app/presentation/widgets/dialogues/dialogue_intervalle_dates.h"
 
 class Horloge;
 class QLabel;

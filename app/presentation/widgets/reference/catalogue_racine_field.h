@@ -4,8 +4,8 @@
 
 #include <QList>
 
-#include "app/data/models/app_secteur_activite.h"
-#include "app/presentation/widgets/search_select_field.h"
+#include "app/data/models/reference/app_secteur_activite.h"
+#include "app/presentation/widgets/champs/search_select_field.h"
 
 // The activity-sector picker: a SearchSelectField with a drop-down arrow whose box names the chosen
 // sector, looked up in the whole list, or shows the hint; the search dialog offers the list's active

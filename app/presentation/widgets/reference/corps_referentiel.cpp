@@ -10,8 +10,8 @@
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/barre_application.h"
-#include "app/presentation/widgets/icones_app.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/reference/badge_actif.h"
 
 namespace

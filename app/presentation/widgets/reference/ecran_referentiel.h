@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/sources/session_providers.h"
-#include "app/presentation/widgets/barre_application.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/reference/corps_referentiel.h"
 #include "platform/state/abonnement.h"
 #include "platform/state/flux.h"

@@ -11,14 +11,14 @@
 
 #include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/demandes/sur_place_repository.h"
-#include "app/data/models/app_user_profile.h"
+#include "app/data/models/session/app_user_profile.h"
 #include "app/domain/entities/app_jeton_sur_place.h"
 #include "app/domain/entities/app_type_compte.h"
 #include "app/presentation/providers/demandes/sur_place_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/indicateur_progression.h"
-#include "app/presentation/widgets/textes_ecran.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/dialogues.h"
 

@@ -10,7 +10,7 @@
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/boutique/operations_en_attente_screen.h"
 #include "app/presentation/theme/couleurs_app.h"
-#include "app/presentation/widgets/puce_statut.h"
+#include "app/presentation/widgets/boutons/puce_statut.h"
 #include "platform/router/routeur.h"
 
 namespace

@@ -12,9 +12,9 @@
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/clients/client_repository_provider.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/widgets/app_phone_field.h"
-#include "app/presentation/widgets/app_text_field.h"
-#include "app/presentation/widgets/elements_dialogue.h"
+#include "app/presentation/widgets/champs/app_phone_field.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/dialogues/elements_dialogue.h"
 #include "platform/state/conteneur.h"
 #include "platform/ui/dialogues.h"
 
