@@ -1,4 +1,6 @@
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
@@ -15,6 +17,7 @@ private slots:
     void commitVuEntierEtAJour();
     void ecrituresReluesAussitot();
     void reglesSousLecturesConcurrentes();
+    void clientLentNeRetientPersonne();
 
 private:
     RequeteServices requete(const QByteArray& methode,
@@ -200,6 +203,47 @@ void TestLecturesParalleles::reglesSousLecturesConcurrentes()
     m_client->surServeur(
         [&](ServeurBackend& b) { b.magasin().valider(projetLu, {employe(voit, "imprimer_recu")}); });
     tour(403);
+}
+
+// A client that reads nothing of a large answer holds that answer's thread only: another client's
+// read is answered while the large answer still waits for its peer.
+void TestLecturesParalleles::clientLentNeRetientPersonne()
+{
+    const QString texte(10'000, QLatin1Char('x'));
+    m_client->surServeur([&](ServeurBackend& b) {
+        for (int lot = 0; lot < 6; ++lot) {
+            QList<Ecriture> ecritures;
+            for (int i = 0; i < 500; ++i)
+                ecritures.append(ficheLue(QStringLiteral("gros/d%1-%2").arg(lot).arg(i),
+                                          Carte{{QStringLiteral("texte"), texte}}));
+            b.magasin().valider(projetLu, ecritures);
+        }
+    });
+    QCOMPARE(m_client
+                 ->document("PATCH", projetLu, QStringLiteral("/boutiques/s1/articles/a"),
+                            m_proprietaire.jeton, {{"fields", {{"n", entierLu(1)}}}})
+                 .code,
+             200);
+
+    const QUrl url(m_client->racine());
+    QTcpSocket lent;
+    lent.setReadBufferSize(4096); // what the kernel holds beyond stays there: the server must wait
+    lent.connectToHost(url.host(), quint16(url.port()));
+    QVERIFY(lent.waitForConnected(5000));
+    const QByteArray corps = QByteArray::fromStdString(requeteLue("gros").dump());
+    lent.write("POST /v1/projects/talvo-dev/databases/(default)/documents/boutiques/s1:runQuery HTTP/1.1\r\n"
+               "Host: " +
+               url.host().toUtf8() + "\r\nAuthorization: Bearer " + m_proprietaire.jeton.toUtf8() +
+               "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) +
+               "\r\n\r\n" + corps);
+    QTRY_VERIFY(lent.bytesAvailable() > 0); // the answer has begun
+
+    const ReponseServices r =
+        m_client->document("GET", projetLu, QStringLiteral("/boutiques/s1/articles/a"), m_proprietaire.jeton);
+    QCOMPARE(r.code, 200);
+    QCOMPARE(valeurLue(r.json), 1);
+    QCOMPARE(lent.state(), QAbstractSocket::ConnectedState);
+    QVERIFY(!lent.peek(lent.bytesAvailable()).endsWith("0\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLecturesParalleles)
