@@ -49,8 +49,6 @@ extern const CleReglage<int> delaiReponseServeurMs;
 // The main window's last geometry (none stored: an empty rectangle) and whether it was maximised.
 extern const CleReglage<QRect> geometrieFenetre;
 extern const CleReglage<bool> fenetreMaximisee;
-// The shop last chosen, chosen again at the next start when it is still accessible.
-extern const CleReglage<QString> derniereBoutique;
 
 } // namespace Reglages
 
