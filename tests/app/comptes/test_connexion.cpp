@@ -214,7 +214,9 @@ void TestConnexion::echecApresConnexion()
                            {QStringLiteral("statut"), boutique == active ? "actif" : "suspendu"},
                            {QStringLiteral("derniere_connexion"), ancienneConnexion}});
     }
-    ApplicationEssai app;
+    // The redirect may leave the screen while the sign-in still runs: the run is kept until it ends.
+    m_retenues.push_back(std::make_unique<ApplicationEssai>());
+    ApplicationEssai& app = *m_retenues.back();
     QPointer<LoginScreen> ecran = seConnecter(app, email, QStringLiteral("secret1"));
     QVERIFY(ecran);
     QTRY_VERIFY_WITH_TIMEOUT(!ecran || estActif(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))),
