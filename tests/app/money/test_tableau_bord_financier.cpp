@@ -277,6 +277,8 @@ void TestTableauBordFinancier::relectureAChaqueChargement()
     semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 700}});
     ouvrir();
     QTRY_COMPARE(valeur(QStringLiteral("Dettes fournisseurs")), QStringLiteral("700"));
+    // The diagnostic card came with the figures.
+    QVERIFY(visible(QStringLiteral("carteDiagnostic")));
     semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 900}});
     semer(QStringLiteral("clients/c1"), Carte{{"solde_creance_enc", 40}});
     cliquer(QStringLiteral("periodeSemaine"));
@@ -349,24 +351,18 @@ void TestTableauBordFinancier::echecGardeLesChiffres()
     QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
 }
 
-// The diagnostic card comes with the figures. A diagnostic that fails (a stock document, which it alone
-// reads without active articles, is unreadable) fails the load: the error, the previous figures and card.
+// A diagnostic that fails (a stock document, which it alone reads without active articles, is
+// unreadable) fails the load: the error, and neither the new figures nor a card beside it.
 void TestTableauBordFinancier::echecDuDiagnostic()
 {
     semer(QStringLiteral("agregats_journaliers/2024-03-15"), Carte{{"ca_enc", 700}});
-    ouvrir();
-    QTRY_VERIFY(m_ecran->chiffresAffiches());
-    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
-    QVERIFY(visible(QStringLiteral("carteDiagnostic")));
-
-    semer(QStringLiteral("agregats_journaliers/2024-03-14"), Carte{{"ca_enc", 300}});
     semer(QStringLiteral("stocks/s1"), Carte{{"qte_totale", "beaucoup"}});
-    cliquer(QStringLiteral("periodeSemaine"));
+    ouvrir();
     QTRY_VERIFY(m_ecran->chiffresAffiches());
     QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
     QVERIFY(textes(QStringLiteral("erreurChargement")).front().startsWith(QStringLiteral("Erreur : ")));
-    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
-    QVERIFY(visible(QStringLiteral("carteDiagnostic")));
+    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("0"));
+    QVERIFY(!visible(QStringLiteral("carteDiagnostic")));
 }
 
 // "Cette année" applied while the month's load is held back on the backend: the year's figures end on screen.
