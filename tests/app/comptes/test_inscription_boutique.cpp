@@ -160,11 +160,11 @@ void TestInscriptionBoutique::inscriptionPuisCreation()
     QCOMPARE(boutique.valeur(QStringLiteral("membres_ids")), Valeur(Liste{Valeur(uid)}));
     QVERIFY(boutique.valeur(QStringLiteral("date_creation")).estHorodatage());
 
-    // The password was kept with its spaces.
+    // The password was trimmed.
     m_env->deconnecter();
-    QVERIFY(
-        QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(email, QStringLiteral("secret1")))).exception);
-    attendre(m_env->kit().auth().connecter(email, QStringLiteral(" secret1 ")));
+    QVERIFY(QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(email, QStringLiteral(" secret1 "))))
+                .exception);
+    attendre(m_env->kit().auth().connecter(email, QStringLiteral("secret1")));
 }
 
 void TestInscriptionBoutique::erreursInscription_data()

@@ -16,7 +16,6 @@
 #include "app/core/repositories/diagnostic/diagnostic_repository.h"
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
-#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/catalogue/app_config_tva.h"
 #include "app/data/models/session/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
@@ -182,23 +181,27 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
-    if (!m_etatCourant || m_etatCourant->boutiqueId() != boutique)
-        m_etatCourant = finance->ecouterEtatCourant(boutique);
-    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique, m_etatCourant);
-    bool chiffres = false;
+    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
     try {
         QCoro::Task<AppKpisFinanciers> lectureKpis = finance->calculerKpis(contexte, debut, fin);
         const AppKpisFinanciers kpis = co_await std::move(lectureKpis);
         QCoro::Task<AppBreakingPoint> lectureSeuil = finance->calculerBreakingPoint(contexte, debut, fin);
         const AppBreakingPoint seuil = co_await std::move(lectureSeuil);
+        std::optional<ResultatDiagnostic> diagnostic;
+        if (droits.strategie) {
+            QCoro::Task<ResultatDiagnostic> calcul =
+                diagnostics->calculerDiagnostic(boutique, contexte, droits.collaborateurs);
+            diagnostic = co_await std::move(calcul);
+        }
         QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, contexte, debut, fin);
         const ObjectifsSuivis paires = co_await std::move(suivi);
         if (!moi)
             co_return;
-        chiffres = true;
+        // All of the load at once.
         if (numero == m_compteur) {
             m_kpis = kpis;
             m_seuil = seuil;
+            m_diagnostic = std::move(diagnostic);
             ++m_versionChiffres;
             m_objectifs.clear();
             m_suivis.clear();
@@ -213,47 +216,11 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
         if (numero == m_compteur)
             m_erreur = texteEchecOperation(std::current_exception());
     }
-    // The figures shown at once; the diagnostic card then loads on its own, from the same context.
-    const bool diagnostic = chiffres && droits.strategie && numero == m_compteur;
     if (numero == m_compteur) {
         m_chargement = false;
-        m_diagnosticEnCours = diagnostic;
         afficher();
     }
-    if (diagnostic) {
-        QCoro::Task<> carte =
-            chargerDiagnostic(numero, diagnostics, boutique, contexte, droits.collaborateurs);
-        co_await std::move(carte);
-    }
-    if (moi)
-        --m_enCours;
-}
-
-QCoro::Task<> TableauBordFinancierScreen::chargerDiagnostic(int numero,
-                                                            std::shared_ptr<DiagnosticRepository> diagnostics,
-                                                            QString boutiqueId,
-                                                            std::shared_ptr<ContexteCalculFinance> contexte,
-                                                            bool collaborateurs)
-{
-    QPointer<TableauBordFinancierScreen> moi(this);
-    std::optional<ResultatDiagnostic> resultat;
-    std::optional<QString> erreur;
-    try {
-        QCoro::Task<ResultatDiagnostic> calcul =
-            diagnostics->calculerDiagnostic(boutiqueId, std::move(contexte), collaborateurs);
-        resultat = co_await std::move(calcul);
-    } catch (...) {
-        erreur = texteEchecOperation(std::current_exception());
-    }
-    if (!moi || numero != m_compteur)
-        co_return;
-    if (resultat) {
-        m_diagnostic = std::move(resultat);
-        ++m_versionDiagnostic;
-    } else
-        m_erreur = std::move(erreur);
-    m_diagnosticEnCours = false;
-    afficher();
+    --m_enCours;
 }
 
 QCoro::Task<TableauBordFinancierScreen::ObjectifsSuivis>
@@ -372,21 +339,14 @@ void TableauBordFinancierScreen::construirePage()
 
 void TableauBordFinancierScreen::afficherDiagnostic()
 {
-    const std::pair<int, bool> etat{m_versionDiagnostic, m_diagnosticEnCours && !m_diagnostic};
-    if (m_parties.diagnosticAffiche == etat)
+    if (m_parties.diagnosticAffiche == m_versionChiffres)
         return;
-    m_parties.diagnosticAffiche = etat;
+    m_parties.diagnosticAffiche = m_versionChiffres;
     viderZone(m_parties.zoneDiagnostic);
-    QLayout* disposition = m_parties.zoneDiagnostic->layout();
     if (m_diagnostic)
-        disposition->addWidget(
+        m_parties.zoneDiagnostic->layout()->addWidget(
             new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_parties.zoneDiagnostic));
-    else if (m_diagnosticEnCours)
-        static_cast<QVBoxLayout*>(disposition)
-            ->addWidget(
-                indicateurProgression(m_parties.zoneDiagnostic, QStringLiteral("indicateurDiagnostic")), 0,
-                Qt::AlignHCenter);
-    m_parties.zoneDiagnostic->setVisible(m_diagnostic || m_diagnosticEnCours);
+    m_parties.zoneDiagnostic->setVisible(m_diagnostic.has_value());
 }
 
 void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent)
