@@ -86,7 +86,7 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
     deconnexion->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
     deconnexion->setAutoRaise(true);
     connect(deconnexion, &QToolButton::clicked, this,
-            [this] { lancerDetache(deconnecterPuisAllerConnexion(&conteneur(), this), this); });
+            [this] { lancerDetache(deconnecterPuisAllerConnexion(&this->conteneur(), this), this); });
     barre->layout()->addWidget(deconnexion);
     QWidget* contenu = page.contenu;
     QVBoxLayout* colonne = page.colonne;
