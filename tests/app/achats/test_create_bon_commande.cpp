@@ -481,7 +481,7 @@ void TestCreateBonCommande::brouillonStocke()
     ecran = ouvrir(provisoire);
     auto* badge = ecran->findChild<QLabel*>(QStringLiteral("badgeProvisoire"));
     QVERIFY(badge);
-    QCOMPARE(badge->parentWidget(), ecran->findChild<BarreApplication*>());
+    QCOMPARE(badge->parentWidget(), static_cast<QWidget*>(ecran->findChild<BarreApplication*>()));
 }
 
 // "Voir le PDF" prints the stored order's document; "Partager" offers it as "BC-2026-0001.pdf", the

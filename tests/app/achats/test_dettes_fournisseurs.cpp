@@ -252,8 +252,9 @@ void TestDettesFournisseurs::detteEnAnomalie()
             [fournisseur](ContexteFonction& contexte, const Valeur&) {
                 Ecriture baisse;
                 baisse.chemin = fournisseur;
-                baisse.champs = Carte{{"solde_dette_enc", 100}};
-                baisse.masque = QList<CheminChamp>{CheminChamp{{"solde_dette_enc"}, "solde_dette_enc"}};
+                const QString champ = QStringLiteral("solde_dette_enc");
+                baisse.champs = Carte{{champ, 100}};
+                baisse.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
                 contexte.ecrire(std::move(baisse));
                 return Valeur(Carte());
             });

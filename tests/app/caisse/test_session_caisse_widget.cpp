@@ -257,7 +257,7 @@ void TestSessionCaisseWidget::saisieAuClavier()
     QDialog* d = attendreDialogue(QStringLiteral("dialogueOuvertureSession"));
     QVERIFY(QTest::qWaitForWindowActive(d));
     QLineEdit* fond = d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie();
-    QTRY_COMPARE(QApplication::focusWidget(), fond);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fond));
     QTRY_COMPARE(fond->selectedText(), QStringLiteral("5000"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10000"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -268,8 +268,9 @@ void TestSessionCaisseWidget::saisieAuClavier()
     cliquerBouton();
     d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
     QVERIFY(QTest::qWaitForWindowActive(d));
-    QTRY_COMPARE(QApplication::focusWidget(),
-                 d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie());
+    QTRY_COMPARE(
+        QApplication::focusWidget(),
+        static_cast<QWidget*>(d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie()));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9000"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     d = attendreDialogue(QStringLiteral("dialogueSessionCloturee"));

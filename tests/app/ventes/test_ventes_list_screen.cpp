@@ -23,6 +23,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
