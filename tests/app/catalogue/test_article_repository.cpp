@@ -21,6 +21,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
