@@ -332,8 +332,11 @@ void TestCreateRdvScreen::horsLigne()
     m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(!m_c->lire(estEnLigneProvider));
     Routeur* routeur = m_c->lire(appRouterProvider).get();
+    // The form stands above another screen, where the closing leads back.
+    routeur->push(QStringLiteral("/rdv/nouveau"));
     routeur->push(QStringLiteral("/rdv/nouveau"));
     const int profondeur = routeur->profondeur();
+    QVERIFY(profondeur >= 2);
     CreateRdvScreen* ecran = ouvrir(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
     QTRY_VERIFY(ecran->findChild<SearchSelectField*>("champService") &&
                 ecran->findChild<SearchSelectField*>("champService")->isEnabled());
