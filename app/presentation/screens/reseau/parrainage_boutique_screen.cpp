@@ -193,8 +193,7 @@ void ParrainageBoutiqueScreen::construire(Lecteur& l)
         return;
     }
     m_pages->setCurrentIndex(1);
-    m_identifiant->setText(*boutique);
-    m_identifiant->setToolTip(*boutique);
+    m_identifiant->definirTexte(*boutique);
     const EtatAsync<std::optional<DocumentSnapshotAdapter>> etat =
         l.watch(parrainageBoutiqueProvider(*boutique));
     const std::optional<DocumentSnapshotAdapter> document =

@@ -9,6 +9,7 @@
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;
+class LibelleElide;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -50,7 +51,7 @@ private:
     QLabel* m_solde = nullptr;
     QFrame* m_carteCode = nullptr;
     QLabel* m_code = nullptr;
-    QLabel* m_identifiant = nullptr;
+    LibelleElide* m_identifiant = nullptr;
     QWidget* m_formulaire = nullptr;
     AppTextField* m_champCode = nullptr;
     QLabel* m_messageErreur = nullptr;
