@@ -401,6 +401,7 @@ void ParametresCaisseScreen::entreesAutresEcrans(QVBoxLayout* colonne, QWidget* 
         QPushButton* mentions =
             boutonContour(QStringLiteral("entree/mentions-legales"), QStringLiteral("Mentions légales"),
                           CouleursApp::nomCss(CouleursApp::primaire), contenu);
+        mentions->setIcon(iconeApp(QStringLiteral("marteau"), QColor(CouleursApp::primaire)));
         connect(mentions, &QPushButton::clicked, this, ouvrir(QStringLiteral("/mentions-legales")));
         colonne->addWidget(mentions, 0, Qt::AlignLeft);
     }
@@ -425,6 +426,7 @@ void ParametresCaisseScreen::entreesAutresEcrans(QVBoxLayout* colonne, QWidget* 
         QPushButton* parrainage =
             boutonContour(QStringLiteral("entree/parrainage"), QStringLiteral("Gérer le parrainage"),
                           CouleursApp::nomCss(CouleursApp::primaire), contenu);
+        parrainage->setIcon(iconeApp(QStringLiteral("carte_cadeau"), QColor(CouleursApp::primaire)));
         connect(parrainage, &QPushButton::clicked, this, ouvrir(QStringLiteral("/parrainage")));
         colonne->addWidget(parrainage, 0, Qt::AlignLeft);
     }
