@@ -570,6 +570,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             return false;
         return true;
     }
+    // Below the shop, only its people and administrators write anything.
+    if (!accesBoutique(appelant, id))
+        return false;
     const QString sous = s.mid(2).join(QLatin1Char('/'));
     const AccesBoutique genre =
         !avant ? AccesBoutique::Creation : (apres ? AccesBoutique::Modification : AccesBoutique::Suppression);

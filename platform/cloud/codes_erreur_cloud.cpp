@@ -125,3 +125,11 @@ QString texteDepuisMessageComptes(const QString& message)
         return QStringLiteral("Trop de tentatives. Réessayez plus tard.");
     return message;
 }
+
+QString messageDepuisRefus(const QString& code, const QString& messageServeur, bool lecture)
+{
+    if (code != QLatin1String("permission-denied"))
+        return messageServeur;
+    return lecture ? QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données.")
+                   : QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération.");
+}

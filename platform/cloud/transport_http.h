@@ -48,5 +48,6 @@ private:
 };
 
 // The typed error of a refusal {"error":{"status","message","details"}} (documents, functions); the
-// HTTP status decides when the body has no status.
-ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse);
+// HTTP status decides when the body has no status. A permission refusal carries the French text of a
+// refused read (lecture) or operation instead of the backend's message.
+ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse, bool lecture);

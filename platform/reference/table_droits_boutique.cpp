@@ -134,7 +134,6 @@ QList<LigneDroitsBoutique> lignes()
         l("compteurs/bons_commande", A::Creation, "", {creerBc, bcDepuisListe}),
         l("compteurs/bons_commande", A::Modification, "", {creerBc, bcDepuisListe}),
         l("receptions/*", A::Creation, "", {d("achats_fournisseurs", "enregistrer_reception")}),
-        l("receptions/*", A::Modification, "", {d("achats_fournisseurs", "enregistrer_reception")}),
 
         // Expenses: the form whoever wrote them; created unlinked, or with or linked to its document, from
         // the dialogs of the screens of that document ("cas" is the linked document's type).
