@@ -241,8 +241,8 @@ void TestRegles::decision_data()
         << "proprietaire" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
     QTest::newRow("employé lit un article")
         << "employe" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
-    QTest::newRow("employé écrit un article")
-        << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 200;
+    QTest::newRow("employé sans le droit écrit un article")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 403;
     QTest::newRow("étranger lit la boutique")
         << "etranger" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
     QTest::newRow("étranger lit un article")
@@ -260,7 +260,7 @@ void TestRegles::decision_data()
     QTest::newRow("anonyme lit la boutique")
         << "anonyme" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
     QTest::newRow("propriétaire supprime un article")
-        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/e1" << QByteArray() << 200;
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/a" << QByteArray() << 403;
 
     // The shop document itself.
     QTest::newRow("création de sa boutique") << "etranger" << QByteArray("PATCH") << "boutiques/n1"
@@ -402,7 +402,9 @@ void TestRegles::decision_data()
     QTest::newRow("admin délégué écrit une devise")
         << "delegue" << QByteArray("PATCH") << "devises/XAF" << champ << 200;
     QTest::newRow("admin délégué écrit un secteur")
-        << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
+        << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 200;
+    QTest::newRow("propriétaire écrit un secteur")
+        << "proprietaire" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
 
     // Personal documents.
     QTest::newRow("lit son document utilisateur")

@@ -81,6 +81,8 @@ private slots:
     void ajustementDesQuantites();
     void choixDuCaissier();
     void clientRequisCreeSurPlace();
+    void creationDeClientSelonLeDroit_data();
+    void creationDeClientSelonLeDroit();
     void documentsStockes();
     void partageSansSignature();
     void reimpression();
@@ -582,6 +584,43 @@ void TestVenteDetailScreen::clientRequisCreeSurPlace()
     QCOMPARE(client->valeur("nom"), Valeur("Moussa"));
     // The sale is stored as cancelled before the screen has read it back: the action ends after it.
     QTRY_COMPARE(message(), QStringLiteral("Vente annulée, stock restauré."));
+    attendreFin();
+}
+
+void TestVenteDetailScreen::creationDeClientSelonLeDroit_data()
+{
+    QTest::addColumn<bool>("creerClient");
+    QTest::newRow("sans le droit de créer un client") << false;
+    QTest::newRow("avec le droit de créer un client") << true;
+}
+
+// "Client requis" offers "Créer un nouveau client" to an employee who may cancel the sale only when he
+// may also create a client file.
+void TestVenteDetailScreen::creationDeClientSelonLeDroit()
+{
+    QFETCH(bool, creerClient);
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
+                      {"lignes", Liste{}}});
+    m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"annuler_rembourser_vente", true}}},
+                                           {"clients", Carte{{"creer_modifier_client", creerClient}}}});
+    m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(m_routeur)});
+    m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QDialog* requis = nullptr;
+    QTRY_VERIFY((requis = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueClientRequis"))));
+    QCOMPARE(!requis->findChild<QAbstractButton*>(QStringLiteral("boutonCreerClient"))->isHidden(),
+             creerClient);
+    requis->findChild<QAbstractButton*>(QStringLiteral("annuler"))->click();
     attendreFin();
 }
 
