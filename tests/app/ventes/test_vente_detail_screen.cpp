@@ -102,6 +102,8 @@ private:
     std::optional<QByteArray> fichierStocke(const QString& nom);
     void clientEnCache(const QString& id, const QString& nom, bool divers, std::optional<QString> email = {});
     void attendreFin();
+    // Sale v1, walk-in and paid 100 in cash, in a shop whose cancellations require a client.
+    void venteDiversExigeantUnClient();
     void choisirImprimante(const QString& fichier);
 
     std::unique_ptr<EnvironnementBoutique> m_env;
@@ -199,6 +201,19 @@ void TestVenteDetailScreen::attendreFin()
     // The tasks of this case, not those an earlier case left waiting.
     QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), m_tachesAuDebut, 20000);
     QCoreApplication::processEvents();
+}
+
+void TestVenteDetailScreen::venteDiversExigeantUnClient()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
+                      {"lignes", Liste{}}});
 }
 
 void TestVenteDetailScreen::choisirImprimante(const QString& fichier)
@@ -539,15 +554,7 @@ void TestVenteDetailScreen::choixDuCaissier()
 // choice at once and receives the credit note.
 void TestVenteDetailScreen::clientRequisCreeSurPlace()
 {
-    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
-    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
-    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
-    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
-                      {"statut", "validee"},
-                      {"total_ttc", 100},
-                      {"client_est_divers", true},
-                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
-                      {"lignes", Liste{}}});
+    venteDiversExigeantUnClient();
     ouvrir(QStringLiteral("v1"));
     prevoirReponseConfirmation(true);
     cliquer(QStringLiteral("boutonAnnulerVente"));
@@ -599,15 +606,7 @@ void TestVenteDetailScreen::creationDeClientSelonLeDroit_data()
 void TestVenteDetailScreen::creationDeClientSelonLeDroit()
 {
     QFETCH(bool, creerClient);
-    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
-    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
-    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
-    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
-                      {"statut", "validee"},
-                      {"total_ttc", 100},
-                      {"client_est_divers", true},
-                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
-                      {"lignes", Liste{}}});
+    venteDiversExigeantUnClient();
     m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"annuler_rembourser_vente", true}}},
                                            {"clients", Carte{{"creer_modifier_client", creerClient}}}});
     m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(m_routeur)});
