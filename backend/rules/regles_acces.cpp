@@ -334,8 +334,9 @@ bool ReglesAcces::peutLire(const Identite* appelant,
     if (s[0] == invitationsCollaborateurs)
         return false;
     // A document of a collection the table names for reading: as its row says.
-    if (s[0] == boutiques && s.size() >= 4) {
-        const QString sous = s.mid(2, 2).join(QLatin1Char('/'));
+    if (s[0] == boutiques && s.size() >= 3) {
+        // A collection (for a query below it) as any of its documents.
+        const QString sous = s[2] + QLatin1Char('/') + (s.size() > 3 ? s[3] : QStringLiteral("*"));
         if (ligneDroitsBoutique(sous, AccesBoutique::Lecture))
             return autorise(*appelant, s[1], sous, AccesBoutique::Lecture);
     }
@@ -398,8 +399,6 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
     // row says; the caller's own sales by any of the shop's people.
     if (parent.size() == 2 && parent[0] == boutiques) {
         const AccesBoutique acces = q.descendants ? AccesBoutique::RequeteGroupe : AccesBoutique::Requete;
-        if (q.descendants && !ligneDroitsBoutique(q.collectionId, acces))
-            return false;
         if (ligneDroitsBoutique(q.collectionId, acces))
             return autorise(*appelant, parent[1], q.collectionId, acces) ||
                    (exigeChamp(q, {{QStringLiteral("employe_id"), Filtre::Operateur::Egal}}, moi) &&
