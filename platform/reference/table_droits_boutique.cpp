@@ -117,6 +117,7 @@ QList<LigneDroitsBoutique> lignes()
         l("emplacements/*", A::Creation, "", {d("emplacements", "creer_modifier_emplacement")}),
         l("emplacements/*", A::Modification, "", {d("emplacements", "creer_modifier_emplacement")}),
         l("emplacements/*", A::Modification, "statut", {d("emplacements", "desactiver_emplacement")}),
+        l("emplacements/*", A::Suppression, "", {d("emplacements", "creer_modifier_emplacement")}),
         l("emplacements/*", A::Modification, "conflit", {conflits}),
         l("inventaires/*", A::Creation, "", {d("inventaire", "creer_session_inventaire")}),
         l("inventaires/*", A::Modification, "comptage", {d("inventaire", "saisir_quantites_comptees")}),

@@ -390,6 +390,7 @@ QHash<QString, Essai> essais()
             commit({fusion(emplacement, avecAudit(Carte{{QStringLiteral("nom"), "Autre"}}))}));
     ajouter("emplacements/*", A::Modification, "statut",
             commit({fusion(emplacement, avecAudit(Carte{{QStringLiteral("statut"), "inactif"}}))}));
+    ajouter("emplacements/*", A::Suppression, "", commit({suppression(emplacement)}));
     ajouter("emplacements/*", A::Modification, "conflit",
             commit({fusion(emplacement, avecAudit(Carte{{QStringLiteral("nom"), "Local"}})),
                     resolution("cf_emplacement")}));

@@ -135,8 +135,9 @@ void TestMiroir::ecrire(const QString& chemin, Carte champs)
 
 void TestMiroir::supprimer(const QString& chemin)
 {
-    // Clients and suppliers are never deleted by a client.
-    if (chemin.startsWith(QLatin1String("clients/")) || chemin.startsWith(QLatin1String("fournisseurs/"))) {
+    // Clients, suppliers and articles are never deleted by a client.
+    if (chemin.startsWith(QLatin1String("clients/")) || chemin.startsWith(QLatin1String("fournisseurs/")) ||
+        chemin.startsWith(QLatin1String("articles/"))) {
         m_env->supprimerSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin));
         return;
     }
