@@ -555,8 +555,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             return autorise(appelant, id, {}, AccesBoutique::Modification, QStringLiteral("activite"));
         if (!autorise(appelant, id, {}, AccesBoutique::Modification))
             return false;
+        // date_creation: the server's, set at creation (activite_commissions.h).
         if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) ||
-            !inchange(avant, apres, QStringLiteral("membres_ids")))
+            !inchange(avant, apres, QStringLiteral("membres_ids")) ||
+            !inchange(avant, apres, QStringLiteral("date_creation")))
             return false;
         for (const QString& f : champsBackendBoutique)
             if (!inchange(avant, apres, f))

@@ -5,6 +5,7 @@
 
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/activite_commissions.h"
 #include "backend/triggers/agregats_ventes.h"
 #include "backend/triggers/ajustements_inventaires.h"
 #include "backend/triggers/fiches_nouvelle_boutique.h"
@@ -23,7 +24,8 @@ MagasinDocuments::EtapeValidation etapeValidationSysteme()
 {
     return [](const MagasinDocuments::ChangementValidation& changement,
               const MagasinDocuments::LecteurValidation& lire) {
-        return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire);
+        return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire) +
+               activiteCommissions(changement, lire);
     };
 }
 

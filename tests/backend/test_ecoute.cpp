@@ -87,6 +87,7 @@ private slots:
     void cibleRefusee();
     void jetonRequisRenouveleEtExpire();
     void compteDesactiveFerme();
+    void ordreSousLecturesConcurrentes();
 
 private:
     ReponseServices ecrire(const QString& chemin, const JsonTest& corps)
@@ -250,6 +251,48 @@ void TestEcoute::compteDesactiveFerme()
         [&](ServeurBackend& s) { s.services().comptes().desactiver(m_proprietaire.uid, true); });
     QTRY_VERIFY(e->fermee);
     QVERIFY(e->messages.back()["status"] == "UNAUTHENTICATED");
+}
+
+// Commits sent among many reads answered on the server's pool: the target hears each commit once,
+// in commit order.
+void TestEcoute::ordreSousLecturesConcurrentes()
+{
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 0)).code, 200);
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    const JsonTest requete = {{"from", {{{"collectionId", "articles"}}}}};
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 3},
+                {"parent", racine + "/boutiques/s1"},
+                {"structuredQuery", requete}});
+    QTRY_COMPARE(e->resume(3), QStringList({"ajoute:a", "courant"}));
+    const QList<QPair<QByteArray, QByteArray>> entetes{
+        {"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}};
+    const QString documents = QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents");
+    QStringList attendu{"ajoute:a", "courant"};
+    constexpr int commits = 12;
+    for (int i = 1; i <= commits; ++i) {
+        QList<RequeteServices> requetes;
+        for (int k = 0; k < 8; ++k)
+            requetes.append({"POST", documents + QStringLiteral("/boutiques/s1:runQuery"),
+                             QByteArray::fromStdString(JsonTest{{"structuredQuery", requete}}.dump()),
+                             entetes});
+        requetes.insert(4, {"PATCH", documents + QStringLiteral("/boutiques/s1/articles/a"),
+                            QByteArray::fromStdString(champsArticle(true, i).dump()), entetes});
+        for (const ReponseServices& r : m_client->envoyerEnsemble(requetes))
+            QCOMPARE(r.code, 200);
+        attendu << "modifie:a"
+                << "courant";
+    }
+    QTRY_COMPARE(e->resume(3), attendu);
+    int prix = 0;
+    for (const JsonTest& m : e->messages)
+        if (m["type"] == "changements" && m["cible"] == 3 && m["changements"][0]["genre"] == "modifie")
+            QCOMPARE(
+                std::stoi(
+                    m["changements"][0]["document"]["fields"]["prix"]["integerValue"].get<std::string>()),
+                ++prix);
+    QCOMPARE(prix, commits);
 }
 
 QTEST_GUILESS_MAIN(TestEcoute)

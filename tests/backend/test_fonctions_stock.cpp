@@ -206,7 +206,9 @@ void TestFonctionsStock::entreeRapide()
         donnees.inserer(QStringLiteral("notes"), "livraison du matin");
     }
     const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
-    const QDateTime avant = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // The server's time, kept to the millisecond as the server stamps it.
+    const Horodatage avant =
+        Horodatage::depuisMillisecondes(m_client->horlogeDocuments().maintenant().millisecondes());
     for (int i = 0; i < 2; ++i) {
         const auto r = appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, jeton);
         QCOMPARE(r.code, 200);
@@ -242,7 +244,7 @@ void TestFonctionsStock::entreeRapide()
         QCOMPARE(sansHorodatage(m), mouvement);
         const Valeur& horodatage = m.valeur(QStringLiteral("horodatage"));
         QVERIFY(horodatage.estHorodatage());
-        QVERIFY(horodatage.versHorodatage().versQDateTimeUtc() >= avant);
+        QVERIFY(horodatage.versHorodatage() >= avant);
     }
 }
 
@@ -769,14 +771,16 @@ void TestFonctionsStock::informationsLuesReseau()
                       {{QStringLiteral("uid"), m_sessions[QStringLiteral("autre")].uid}});
     ecrireDirectement(QStringLiteral("reseau/r-acteur"),
                       {{QStringLiteral("uid"), acteur.uid}, {QStringLiteral("nom"), "Dealer"}});
-    const QDateTime avant = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // The server's time, kept to the millisecond as the server stamps it.
+    const Horodatage avant =
+        Horodatage::depuisMillisecondes(m_client->horlogeDocuments().maintenant().millisecondes());
 
     const auto r = appeler(QStringLiteral("marquerInformationsLuesReseau"), Carte(), acteur.jeton);
     QCOMPARE(r.code, 200);
     const Carte lu = lire(QStringLiteral("reseau/r-acteur"), acteur.jeton).value_or(Carte());
     QCOMPARE(lu.valeur(QStringLiteral("nom")), Valeur("Dealer"));
     QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).estHorodatage());
-    QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).versHorodatage().versQDateTimeUtc() >= avant);
+    QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).versHorodatage() >= avant);
     const Carte autre =
         lire(QStringLiteral("reseau/r-autre"), m_sessions[QStringLiteral("autre")].jeton).value_or(Carte());
     QVERIFY(!autre.contient(QStringLiteral("derniere_info_lue")));

@@ -285,10 +285,10 @@ void TestCreateReceptionScreen::refus()
 
 void TestCreateReceptionScreen::enLigne()
 {
-    // Riz's purchase settings before: PRP 1000, touched a minute ago, while the device's clock is a
-    // year behind: the wait must not end on that older change.
-    const Horodatage ilYAUneMinute =
-        Horodatage::depuisMillisecondes(QDateTime::currentMSecsSinceEpoch() - 60000);
+    // Riz's purchase settings before: PRP 1000, touched a minute ago on the server's clock, while the
+    // device's clock is a year behind: the wait must not end on that older change.
+    const Horodatage maintenant = m_f->env().backend().horlogeDocuments().maintenant();
+    const Horodatage ilYAUneMinute(maintenant.secondes() - 60, maintenant.nanosecondes());
     m_f->ecrire(QStringLiteral("articles/a2"),
                 {{QStringLiteral("nom"), QStringLiteral("Riz")},
                  {QStringLiteral("type"), QStringLiteral("physique")},

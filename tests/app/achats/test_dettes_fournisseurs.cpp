@@ -21,6 +21,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -403,8 +405,9 @@ void TestDettesFournisseurs::remboursementDepuisLEcran()
     QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteMontant"))->text(), QStringLiteral("600"));
     QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDetail"))->text(),
              QStringLiteral("Virement\nsolde"));
-    QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDate"))->text(),
-             QDate::currentDate().toString(QStringLiteral("d/M/yyyy")));
+    QCOMPARE(
+        carte->findChild<QLabel*>(QStringLiteral("texteDate"))->text(),
+        m_conteneur->lire(horlogeProvider)->maintenantDateTime().date().toString(QStringLiteral("d/M/yyyy")));
     capturerEcran(&ecran, QStringLiteral("dette_fournisseur"));
 }
 

@@ -17,6 +17,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -172,19 +174,20 @@ void TestCreateRdvScreen::ouvertures()
     capturerEcran(ecran, QStringLiteral("create_rdv"));
 
     // A catalogue request whose service and client are no longer active, wished 400 days ahead.
-    const QDateTime loin = QDateTime::currentDateTime().addDays(400);
+    const QDateTime maintenant = m_c->lire(horlogeProvider)->maintenantDateTime();
+    const QDateTime loin = maintenant.addDays(400);
     ecran = ouvrir(std::nullopt, std::nullopt, RdvPrefillDemandeCatalogue{"ancien", "parti", loin});
     QTRY_COMPARE(avertissements(ecran),
                  (QStringList{"Le service de la demande n'est plus disponible : choisissez un service.",
                               "La fiche client rattachée n'est pas active : choisissez un client."}));
     QVERIFY(!ecran->findChild<QCheckBox*>("modeForfait"));
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = maintenant.date();
     QCOMPARE(ecran->findChild<QAbstractButton*>("boutonDate")->text(),
              QStringLiteral("%1/%2/%3").arg(aujourdhui.day()).arg(aujourdhui.month()).arg(aujourdhui.year()));
     QVERIFY(texteVisible(ecran, "indiceVisiteur").isEmpty());
 
     // An active request: its service with its duration, its client, the wished date and the hint.
-    const QDateTime proche(QDate::currentDate().addDays(3), QTime(9, 15));
+    const QDateTime proche(aujourdhui.addDays(3), QTime(9, 15));
     ecran = ouvrir(std::nullopt, std::nullopt, RdvPrefillDemandeCatalogue{"coupe", "awa", proche});
     QTRY_COMPARE(affiche(ecran, "champService"), QStringLiteral("Service coupe"));
     QCOMPARE(affiche(ecran, "champClient"), QStringLiteral("Client awa"));
@@ -236,7 +239,7 @@ void TestCreateRdvScreen::indisponibilite()
 {
     SessionBackend& s = m_env->session();
     const QString racine = QStringLiteral("boutiques/%1/indisponibilites/").arg(m_boutique);
-    const QDate jour = QDate::currentDate().addDays(2);
+    const QDate jour = m_c->lire(horlogeProvider)->maintenantDateTime().date().addDays(2);
     s.semer(racine + "i1", Carte{{"employe_id", "e1"},
                                  {"date_debut", Horodatage::depuisQDateTime(QDateTime(jour, QTime(10, 30)))},
                                  {"date_fin", Horodatage::depuisQDateTime(QDateTime(jour, QTime(12, 0)))}});

@@ -28,6 +28,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -457,7 +459,7 @@ void TestEditeursDevis::jourDeValidite()
     bouton->click();
     DialogueDate* dialogue = nullptr;
     QTRY_VERIFY((dialogue = ecran->findChild<DialogueDate*>()) && dialogue->isVisible());
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = m_conteneur->lire(horlogeProvider)->maintenantDateTime().date();
     QCOMPARE(dialogue->date(), aujourdhui.addDays(30));
     QCOMPARE(dialogue->calendrier()->minimumDate(), aujourdhui);
     QCOMPARE(dialogue->calendrier()->maximumDate(), aujourdhui.addDays(365));

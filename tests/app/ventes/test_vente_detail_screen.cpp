@@ -43,6 +43,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
@@ -504,11 +505,10 @@ void TestVenteDetailScreen::ajustementDesQuantites()
     champ->definirTexte(saisie);
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QTRY_VERIFY(!message().isEmpty());
-    QCOMPARE(
-        message(),
-        lignes == 1
-            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).").arg(QDate::currentDate().year())
-            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
+    QCOMPARE(message(), lignes == 1
+                            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).")
+                                  .arg(m_env->session().backend().horlogeDocuments().aujourdhui().year())
+                            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
     const Carte stockee =
         *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/c1").arg(m_boutique));
     QCOMPARE(int(stockee.valeur("lignes").liste().size()), lignes);

@@ -48,6 +48,8 @@
 #include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "platform/ui/image_code_qr.h"
@@ -447,8 +449,8 @@ QCoro::Task<> CreateClientScreen::choisirDateNaissance()
 {
     QPointer<CreateClientScreen> moi(this);
     const QDate initiale = m_dateNaissance ? m_dateNaissance->date() : QDate(1990, 1, 1);
-    QPointer<DialogueDate> dialogue =
-        new DialogueDate(initiale, QDate(1920, 1, 1), QDate::currentDate(), this);
+    QPointer<DialogueDate> dialogue = new DialogueDate(
+        initiale, QDate(1920, 1, 1), conteneur().lire(horlogeProvider)->maintenantDateTime().date(), this);
     const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return;
