@@ -3,6 +3,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
+#include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
 namespace
@@ -93,9 +94,13 @@ private:
     {
         return m_client->document("PATCH", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton, corps);
     }
-    ReponseServices supprimer(const QString& chemin)
+    // Deleted by the backend: no client deletes an article.
+    void supprimer(const QString& chemin)
     {
-        return m_client->document("DELETE", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton);
+        m_client->surServeur([&](ServeurBackend& b) {
+            b.magasin().valider(QStringLiteral("talvo-dev"),
+                                {Ecriture{Ecriture::Genre::Suppression, chemin.mid(1), {}, {}, {}, {}}});
+        });
     }
     std::unique_ptr<EcouteTest> ouvrir(const SessionTest& session);
 
@@ -144,7 +149,7 @@ void TestEcoute::requeteResultatPuisChangementsDansLOrdre()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/clients/c"), champsArticle(true, 1)).code,
              200); // another collection
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(false, 20)).code, 200);
-    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/a")).code, 200);
+    supprimer(QStringLiteral("/boutiques/s1/articles/a"));
     QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "ajoute:b", "courant", "modifie:a",
                                             "courant", "supprime:b", "courant", "supprime:a", "courant"}));
     const JsonTest& modifie = e->messages[e->messages.size() - 6];
@@ -168,7 +173,7 @@ void TestEcoute::documentResultatPuisChangements()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 1)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/y"), champsArticle(true, 1)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 2)).code, 200);
-    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/x")).code, 200);
+    supprimer(QStringLiteral("/boutiques/s1/articles/x"));
     QTRY_COMPARE(e->resume(7), QStringList({"", "courant", "ajoute:x", "courant", "modifie:x", "courant",
                                             "supprime:x", "courant"}));
 }

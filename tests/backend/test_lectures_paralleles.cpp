@@ -152,7 +152,7 @@ void TestLecturesParalleles::ecrituresReluesAussitot()
         QList<RequeteServices> ecritures;
         QList<RequeteServices> lectures;
         for (int c = 0; c < clients; ++c) {
-            const std::string chemin = "caisses/c" + std::to_string(c);
+            const std::string chemin = "clients/c" + std::to_string(c);
             ecritures.append(requete("POST", QStringLiteral(":commit"), m_proprietaire,
                                      {{"writes", {miseAJourLue(chemin, tour * 100 + c)}}}));
             lectures.append(requete("GET", QStringLiteral("/boutiques/s1/") + QString::fromStdString(chemin),

@@ -16,6 +16,7 @@
 #include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/roles/droit_boutique.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
@@ -24,6 +25,7 @@
 #include "app/presentation/screens/ventes/saisie_vente.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
+#include "platform/reference/table_droits_boutique.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/json_texte.h"
@@ -120,6 +122,12 @@ void CreateVenteScreen::lirePermissions(Lecteur& l)
 bool CreateVenteScreen::permis(const QString& action, const QString& module) const
 {
     return m_permissions && aLaPermission(action, module, *m_permissions, m_typeCompte);
+}
+
+bool CreateVenteScreen::peutCreer(const QString& chemin) const
+{
+    return m_permissions &&
+           aLeDroitBoutique(chemin, AccesBoutique::Creation, {}, *m_permissions, m_typeCompte);
 }
 
 bool CreateVenteScreen::peutVendre() const

@@ -210,6 +210,8 @@ private:
     // Permissions.
     void lirePermissions(Lecteur& l);
     bool permis(const QString& action, const QString& module) const;
+    // Whether the shop's rights admit creating a document at that path below the shop.
+    bool peutCreer(const QString& chemin) const;
     bool peutVendre() const;
     bool peutRemiser() const;
     bool peutModifierPrix() const;

@@ -109,13 +109,13 @@ void CreateVenteScreen::dessiner()
     m_scan->show();
     if (!m_page)
         construirePage();
-    if (permis(QStringLiteral("creer_modifier_article"), QStringLiteral("stock")))
+    if (peutCreer(QStringLiteral("articles/*")))
         m_choixArticle->definirCreation(
             [this](const QString& texte) { return _creerArticleRapideEtAjouter(texte); },
             QStringLiteral("Créer un nouvel article"));
     else
         m_choixArticle->definirCreation({}, QStringLiteral("Créer un nouvel article"));
-    if (permis(QStringLiteral("creer_modifier_client"), QStringLiteral("clients")))
+    if (peutCreer(QStringLiteral("clients/*")))
         m_choixClient->definirCreation([this](const QString& texte) { return _creerClientRapide(texte); },
                                        QStringLiteral("Créer un nouveau client"));
     else

@@ -243,6 +243,8 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::demanderClient()
     creer->setIcon(iconeApp(QStringLiteral("plus"), QColor(CouleursApp::primaire)));
     creer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     creer->setAutoRaise(true);
+    // Offered only to who may create a client file, as the till does.
+    creer->setVisible(m_droits.creerClient);
     colonne->addWidget(creer, 0, Qt::AlignLeft);
     auto choix = std::make_shared<std::optional<QString>>();
     ajouterBoutonsDialogue(dialogue, colonne, QStringLiteral("Continuer"), [dialogue, choix] {

@@ -43,6 +43,7 @@ private:
         bool annuler = false;
         bool confirmerLivraison = false;
         bool gererPrestations = false;
+        bool creerClient = false;
     };
 
     void construire(Lecteur& l);
