@@ -9,6 +9,8 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"
 #include "app/presentation/theme/app_theme.h"
@@ -19,6 +21,7 @@
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
+#include "platform/ui/barre_message.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -66,6 +69,7 @@ private slots:
     void verifications();
     void indisponibilite();
     void forfait();
+    void horsLigne();
     void accesRestreint();
 
 private:
@@ -322,6 +326,35 @@ void TestCreateRdvScreen::forfait()
                  QStringLiteral("Aucun forfait avec un solde de séances disponible."));
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
     QCOMPARE(texteVisible(ecran, "erreurRdv"), QStringLiteral("Sélectionnez un forfait prépayé."));
+}
+
+void TestCreateRdvScreen::horsLigne()
+{
+    // Offline the booking is queued under a temporary id: the same success text, and the form closes.
+    m_c->lire(estEnLigneProvider);
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_VERIFY(!m_c->lire(estEnLigneProvider));
+    Routeur* routeur = m_c->lire(appRouterProvider).get();
+    // The form stands above another screen, where the closing leads back.
+    routeur->push(QStringLiteral("/rdv/nouveau"));
+    routeur->push(QStringLiteral("/rdv/nouveau"));
+    const int profondeur = routeur->profondeur();
+    QVERIFY(profondeur >= 2);
+    CreateRdvScreen* ecran = ouvrir(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
+    QTRY_VERIFY(ecran->findChild<SearchSelectField*>("champService") &&
+                ecran->findChild<SearchSelectField*>("champService")->isEnabled());
+    choisir("champService", "coupe");
+    choisir("champClient", "awa");
+    QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
+    QTRY_COMPARE(routeur->profondeur(), profondeur - 1);
+    auto* barre = ecran->window()->findChild<BarreMessage*>();
+    QVERIFY(barre);
+    QCOMPARE(barre->texte(), QStringLiteral("Rendez-vous créé."));
+    const std::shared_ptr<AppDatabase> db = m_c->lire(appDatabaseProvider);
+    QCOMPARE(attendre(db->operationsEnAttenteDao().listerEnAttenteFifo(
+                          m_boutique, m_env->session().kit().auth().utilisateurActuel()->uid))
+                 .size(),
+             1);
 }
 
 void TestCreateRdvScreen::accesRestreint()

@@ -241,20 +241,21 @@ void TestArticleRepository::attenteMiseAJour()
     const QString chemin = QStringLiteral("boutiques/%1/articles/a1").arg(m_boutique);
     m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("modif_timestamp"), t}});
     try {
-        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t,
+        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, Horloge::systeme(),
                                                   std::chrono::milliseconds(300)));
         QFAIL("attendu : délai dépassé");
     } catch (const ErreurDelaiArticle& e) {
         QCOMPARE(e.message(), QStringLiteral("Délai dépassé pour a1"));
     }
 
-    QCoro::Task<> attente =
-        depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20));
+    QCoro::Task<> attente = depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t,
+                                                             Horloge::systeme(), std::chrono::seconds(20));
     m_env->ecrireSurServeur(
         chemin, Carte{{QStringLiteral("modif_timestamp"), Horodatage::depuisMillisecondes(1709280000501)}});
     attendre(std::move(attente));
 
-    attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20)));
+    attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, Horloge::systeme(),
+                                              std::chrono::seconds(20)));
 }
 
 void TestArticleRepository::nettoyageLots_data()

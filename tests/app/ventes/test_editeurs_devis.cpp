@@ -114,6 +114,7 @@ private slots:
     void reglesDeLigne_data();
     void reglesDeLigne();
     void saisieNonAppliqueePerdue();
+    void saisieAuClavier();
     void choixOffertsEtScan();
     void totauxSansTva();
     void prixTtcStocke();
@@ -334,6 +335,22 @@ void TestEditeursDevis::saisieNonAppliqueePerdue()
     QCOMPARE(enfant<AppTextField>(*ecran, "champQte")->texte(), QStringLiteral("1"));
     QCOMPARE(ecran->lignes().first().qte.texte(), QStringLiteral("1"));
     QCOMPARE(enfant<SearchSelectField>(*ecran, "choixClient")->texteAffiche(), QStringLiteral("Amina"));
+}
+
+// As at the till: a click selects the prefilled quantity, typing replaces it and Enter applies it.
+void TestEditeursDevis::saisieAuClavier()
+{
+    auto ecran = ouvrirDevis();
+    emit enfant<SearchSelectField>(*ecran, "choixArticle")->idChoisi(QStringLiteral("a1"));
+    ecran->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ecran->window()));
+    QLineEdit* qte = enfant<AppTextField>(*ecran, "champQte")->saisie();
+    QTest::mouseClick(qte, Qt::LeftButton);
+    QTRY_COMPARE(qte->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(qte, QStringLiteral("2"));
+    QTest::keyClick(qte, Qt::Key_Return);
+    QCOMPARE(ecran->lignes().first().qte.texte(), QStringLiteral("2"));
+    QCOMPARE(enfant<AppTextField>(*ecran, "champQte")->texte(), QStringLiteral("2"));
 }
 
 // Archived articles neither offered nor scanned, inactive ones offered; walk-in and inactive clients
