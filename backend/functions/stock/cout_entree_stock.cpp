@@ -4,6 +4,7 @@
 
 #include "backend/functions/commun/contexte_fonction.h"
 #include "backend/functions/stock/prix_revient.h"
+#include "backend/store/somme_decimale.h"
 
 namespace
 {
@@ -54,7 +55,8 @@ Ecriture ecritureCoutArticle(const QString& chemin, const Carte& article, double
     const Valeur infos = article.valeur(QStringLiteral("infos_generales"));
     const Valeur prixVente =
         infos.estCarte() ? infos.carte().valeur(QStringLiteral("prix_vente_ht")) : Valeur();
-    const double marge = (prixVente.estNombre() ? prixVente.versReel() : 0) - prp;
+    // Exact to the millionth, as the store adds amounts: 1000 - 187.875 is 812.125, no binary residue.
+    const double marge = sommeDecimale(prixVente.estNombre() ? prixVente : Valeur(0), Valeur(-prp));
     Ecriture e;
     e.chemin = chemin;
     e.champs = Carte{{champConfigAchat, Carte{{champPrp, montantStocke(prp)},

@@ -340,7 +340,8 @@ void TestCreateRdvScreen::horsLigne()
     routeur->push(QStringLiteral("/rdv/nouveau"));
     const int profondeur = routeur->profondeur();
     QVERIFY(profondeur >= 2);
-    CreateRdvScreen* ecran = ouvrir(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
+    CreateRdvScreen* ecran =
+        ouvrir(QDateTime(m_c->lire(horlogeProvider)->maintenantDateTime().date().addDays(1), QTime(10, 0)));
     QTRY_VERIFY(ecran->findChild<SearchSelectField*>("champService") &&
                 ecran->findChild<SearchSelectField*>("champService")->isEnabled());
     choisir("champService", "coupe");
