@@ -316,9 +316,10 @@ bool BasePostgres::enTransaction() const
 
 void BasePostgres::commencer(bool ecrivain)
 {
-    // A reader sees one snapshot and never fails for a concurrent writer.
+    // A reader sees one snapshot and never fails for a concurrent writer; its first statement takes
+    // that snapshot, in the same round trip.
     executerScript(ecrivain ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
-                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1"));
 }
 
 void BasePostgres::validerTransaction()

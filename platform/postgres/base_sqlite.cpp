@@ -88,8 +88,10 @@ bool BaseSqlite::enTransaction() const
 
 void BaseSqlite::commencer(bool ecrivain)
 {
-    m_connexion.executerScript(ecrivain ? QStringLiteral("BEGIN IMMEDIATE;")
-                                        : QStringLiteral("BEGIN DEFERRED;"));
+    // A reader's snapshot is taken by its first read of the file.
+    m_connexion.executerScript(ecrivain
+                                   ? QStringLiteral("BEGIN IMMEDIATE;")
+                                   : QStringLiteral("BEGIN DEFERRED; SELECT 1 FROM sqlite_master LIMIT 1;"));
 }
 
 void BaseSqlite::validerTransaction()
