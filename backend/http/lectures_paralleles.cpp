@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-#include "backend/http/api_documents.h"
+#include "backend/http/api_http.h"
 #include "backend/http/reponse_differee.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
@@ -143,7 +143,7 @@ private:
 
 void repondreSurLePool(SortieParallele& sortie,
                        MagasinDocuments& magasin,
-                       ApiDocuments& api,
+                       ApiHttp& api,
                        const RequeteHttp& requete,
                        const Appelant& appelant)
 {
@@ -186,9 +186,8 @@ void repondreSurLePool(SortieParallele& sortie,
 
 } // namespace
 
-LecturesParalleles::LecturesParalleles(MagasinDocuments& magasin, ApiDocuments& api)
+LecturesParalleles::LecturesParalleles(MagasinDocuments& magasin)
     : m_magasin(magasin)
-    , m_api(api)
     , m_etat(std::make_shared<Etat>())
 {
     m_pool.setMaxThreadCount(QThread::idealThreadCount());
@@ -204,10 +203,8 @@ LecturesParalleles::~LecturesParalleles()
     m_pool.waitForDone();
 }
 
-void LecturesParalleles::servir(RequeteHttp requete,
-                                Appelant appelant,
-                                QHttpServerResponder responder,
-                                QTcpSocket* socket)
+void LecturesParalleles::servir(
+    ApiHttp& api, RequeteHttp requete, Appelant appelant, QHttpServerResponder responder, QTcpSocket* socket)
 {
     auto envoi = std::make_shared<EnvoiParallele>(std::move(responder), socket);
     const std::weak_ptr<EnvoiParallele> suivi = envoi;
@@ -228,9 +225,22 @@ void LecturesParalleles::servir(RequeteHttp requete,
     envoi->connexions = {QObject::connect(socket, &QTcpSocket::bytesWritten, &m_fil, ecrits),
                          QObject::connect(socket, &QTcpSocket::disconnected, &m_fil, ferme),
                          QObject::connect(socket, &QObject::destroyed, &m_fil, ferme)};
-    m_pool.start([this, envoi = std::move(envoi), requete = std::move(requete),
+    m_pool.start([this, &api, envoi = std::move(envoi), requete = std::move(requete),
                   appelant = std::move(appelant)]() mutable {
         SortieParallele sortie(m_etat, std::move(envoi), &m_fil);
-        repondreSurLePool(sortie, m_magasin, m_api, requete, appelant);
+        repondreSurLePool(sortie, m_magasin, api, requete, appelant);
+    });
+}
+
+void LecturesParalleles::lancer(QObject* contexte, std::function<Suite()> travail)
+{
+    m_pool.start([this, suivi = QPointer<QObject>(contexte), travail = std::move(travail)]() mutable {
+        QMetaObject::invokeMethod(
+            &m_fil,
+            [suivi = std::move(suivi), suite = travail()] {
+                if (suivi)
+                    suite();
+            },
+            Qt::QueuedConnection);
     });
 }
