@@ -310,7 +310,7 @@ void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
                               identite = *m_identite, numero, jeton, cible = suivie]() mutable {
         auto premier = std::make_shared<PremierResultat>(
             lirePremier(magasin, acces, projet, identite, numero, std::move(cible)));
-        return [this, numero, jeton, premier] { recevoirPremier(numero, jeton, std::move(*premier)); };
+        return [this, numero, jeton, premier] { recevoirPremier(numero, jeton, premier); };
     });
 }
 
@@ -345,19 +345,36 @@ ConnexionEcoute::PremierResultat ConnexionEcoute::lirePremier(MagasinDocuments& 
     return p;
 }
 
-void ConnexionEcoute::recevoirPremier(qint64 numero, quint64 jeton, PremierResultat premier)
+void ConnexionEcoute::recevoirPremier(qint64 numero, quint64 jeton, std::shared_ptr<PremierResultat> premier)
 {
     const auto attente = m_enAttente.find(numero);
     if (attente == m_enAttente.end() || attente->second.jeton != jeton)
         return; // removed meanwhile
-    const QList<ResultatSuivi> suivis = std::move(attente->second.suivis);
-    m_enAttente.erase(attente);
+    attente->second.lu = std::move(premier);
+    while (!m_enAttente.empty()) {
+        const auto premiere =
+            std::min_element(m_enAttente.begin(), m_enAttente.end(),
+                             [](const auto& a, const auto& b) { return a.second.jeton < b.second.jeton; });
+        if (!premiere->second.lu)
+            return;
+        const qint64 n = premiere->first;
+        const std::shared_ptr<PremierResultat> lu = std::move(premiere->second.lu);
+        const QList<ResultatSuivi> suivis = std::move(premiere->second.suivis);
+        m_enAttente.erase(premiere);
+        envoyerPremier(n, *lu, suivis);
+    }
+}
+
+void ConnexionEcoute::envoyerPremier(qint64 numero,
+                                     const PremierResultat& premier,
+                                     const QList<ResultatSuivi>& suivis)
+{
     if (!premier.cible) {
         erreurCible(numero, premier.statut, premier.message);
         return;
     }
     CibleEcoute& cible = m_cibles.at(numero);
-    cible = std::move(*premier.cible);
+    cible = *premier.cible;
     for (const QByteArray& m : premier.messages)
         ecrire(m);
     for (const ResultatSuivi& s : suivis) {

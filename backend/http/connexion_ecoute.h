@@ -55,10 +55,22 @@ signals:
     void terminee();
 
 private:
+    struct PremierResultat;
+    // A commit published while a target's first result is read, and the result it left.
+    struct ResultatSuivi {
+        qint64 numero = 0; // ValidationPubliee::numero
+        Horodatage date;
+        QList<DocumentStocke> documents;
+    };
+    struct EnAttente {
+        quint64 jeton = 0; // tells this read from a later one of the same target number; in the order added
+        QList<ResultatSuivi> suivis;
+        std::shared_ptr<PremierResultat> lu; // once read, until the targets added before are sent
+    };
+
     void onMessage(const QString& texte);
     void authentifier(const QString& jeton);
     void ajouter(qint64 numero, CibleEcoute cible);
-    struct PremierResultat;
     // On the pool: the target's first result and its messages.
     static PremierResultat lirePremier(MagasinDocuments& magasin,
                                        ControleAccesRegles& acces,
@@ -66,8 +78,10 @@ private:
                                        const Identite& identite,
                                        qint64 numero,
                                        CibleEcoute cible);
-    // Back on this thread: sends it, then the commits it does not show.
-    void recevoirPremier(qint64 numero, quint64 jeton, PremierResultat premier);
+    // Back on this thread: sends the first results read, in the order their targets were added, each
+    // followed by the commits it does not show.
+    void recevoirPremier(qint64 numero, quint64 jeton, std::shared_ptr<PremierResultat> premier);
+    void envoyerPremier(qint64 numero, const PremierResultat& premier, const QList<ResultatSuivi>& suivis);
     // Sends the changes when the caller may read them; otherwise removes the target with an error.
     void envoyer(qint64 numero,
                  CibleEcoute& cible,
@@ -87,16 +101,6 @@ private:
     std::optional<Identite> m_identite;
     std::map<qint64, CibleEcoute> m_cibles;
     QHash<QString, std::set<qint64>> m_ciblesParCollection;
-    // A commit published while a target's first result is read, and the result it left.
-    struct ResultatSuivi {
-        qint64 numero = 0; // ValidationPubliee::numero
-        Horodatage date;
-        QList<DocumentStocke> documents;
-    };
-    struct EnAttente {
-        quint64 jeton = 0; // tells this read from a later one of the same target number
-        QList<ResultatSuivi> suivis;
-    };
     std::map<qint64, EnAttente> m_enAttente; // the targets whose first result is being read
     quint64 m_jetons = 0;
     LecturesParalleles* m_lectures; // none: the first results are read on this thread

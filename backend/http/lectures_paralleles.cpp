@@ -45,8 +45,9 @@ struct EnvoiParallele {
     bool coupe = false;    // the connection is gone: nothing more is produced
 };
 
-// The pool's side of an EnvoiParallele: each step runs on the server's thread, in order; the last one, at the
-// destruction, takes the EnvoiParallele there (its responder is destroyed on that thread).
+// The pool's side of an EnvoiParallele: each step runs on the server's thread, in order; the last one
+// (the answer's end, or the destruction when it did not come) takes the EnvoiParallele there (its
+// responder is destroyed on that thread).
 class SortieParallele final
 {
 public:
@@ -60,13 +61,8 @@ public:
     }
     ~SortieParallele()
     {
-        QMetaObject::invokeMethod(
-            m_fil,
-            [envoi = std::move(m_envoi)] {
-                for (const QMetaObject::Connection& c : envoi->connexions)
-                    QObject::disconnect(c);
-            },
-            Qt::QueuedConnection);
+        if (m_envoi)
+            surFil([](EnvoiParallele&) {}, true);
     }
     SortieParallele(const SortieParallele&) = delete;
     SortieParallele& operator=(const SortieParallele&) = delete;
@@ -75,7 +71,8 @@ public:
 
     void entier(ReponseHttp reponse)
     {
-        surFil([reponse = std::move(reponse)](EnvoiParallele& e) { ecrireReponse(e.responder, reponse); });
+        surFil([reponse = std::move(reponse)](EnvoiParallele& e) { ecrireReponse(e.responder, reponse); },
+               true);
     }
 
     // A chunk of the answer whose status and type reponse gives; waits while the peer is slow.
@@ -114,23 +111,27 @@ public:
 
     void terminer()
     {
-        surFil([](EnvoiParallele& e) { terminerMorceaux(e.responder); });
+        surFil([](EnvoiParallele& e) { terminerMorceaux(e.responder); }, true);
     }
 
     // A partial answer must not read as complete: the connection is cut.
     void couper()
     {
-        surFil([](EnvoiParallele& e) { e.socket->abort(); });
+        surFil([](EnvoiParallele& e) { e.socket->abort(); }, true);
     }
 
 private:
-    void surFil(std::function<void(EnvoiParallele&)> etape)
+    // dernier: the answer's last step, after which the socket is no longer watched.
+    void surFil(std::function<void(EnvoiParallele&)> etape, bool dernier = false)
     {
         QMetaObject::invokeMethod(
             m_fil,
-            [envoi = m_envoi, etape = std::move(etape)] {
+            [envoi = dernier ? std::exchange(m_envoi, {}) : m_envoi, etape = std::move(etape), dernier] {
                 if (envoi->socket && envoi->socket->isOpen())
                     etape(*envoi);
+                if (dernier)
+                    for (const QMetaObject::Connection& c : envoi->connexions)
+                        QObject::disconnect(c);
             },
             Qt::QueuedConnection);
     }
