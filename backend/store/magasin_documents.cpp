@@ -44,18 +44,37 @@ MagasinDocuments::Lecture::Lecture(MagasinDocuments& magasin)
 {
     Q_ASSERT(magasin.m_lecteurs && !lectureDuFil.magasin);
     m_lecteur = magasin.m_lecteurs->prendre();
-    qint64 date = 0;
-    {
-        // No commit ends while the snapshot is taken: the last one noted is the last one it shows.
-        const std::lock_guard verrou(magasin.m_verrouPoint);
-        m_lecteur->base->commencer(false);
-        m_numero = magasin.m_derniereValidation;
-        date = std::max(magasin.maintenantUs(), magasin.m_derniereDateUs.load());
-        if (magasin.m_dateEnCoursUs != 0)
-            date = std::min(date, magasin.m_dateEnCoursUs - 1);
-        magasin.m_plancherUs = std::max(magasin.m_plancherUs, date);
-    }
+    const qint64 date = magasin.commencerLecture(*m_lecteur->base, m_numero);
     lectureDuFil = {&magasin, m_lecteur->depot.get(), date};
+}
+
+qint64 MagasinDocuments::commencerLecture(BaseSql& base, qint64& numero)
+{
+    // The lock is not held over the engine's round trip: a snapshot taken while the last commit stayed
+    // the same and none was being made visible shows exactly that commit. Otherwise it is taken again,
+    // the last time under the lock.
+    constexpr int essais = 3;
+    for (int essai = 1;; ++essai) {
+        const bool dernier = essai == essais;
+        std::unique_lock verrou(m_verrouPoint);
+        const qint64 avant = m_derniereValidation;
+        const bool calme = !m_visibiliteEnCours;
+        if (!dernier)
+            verrou.unlock();
+        base.commencer(false);
+        if (!dernier)
+            verrou.lock();
+        if (dernier || (calme && !m_visibiliteEnCours && m_derniereValidation == avant)) {
+            numero = m_derniereValidation;
+            qint64 date = std::max(maintenantUs(), m_derniereDateUs.load());
+            if (m_dateEnCoursUs != 0)
+                date = std::min(date, m_dateEnCoursUs - 1);
+            m_plancherUs = std::max(m_plancherUs, date);
+            return date;
+        }
+        verrou.unlock();
+        base.annulerTransaction();
+    }
 }
 
 MagasinDocuments::Lecture::~Lecture()
@@ -421,6 +440,7 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
     const auto finEnCours = qScopeGuard([this] {
         const std::lock_guard verrou(m_verrouPoint);
         m_dateEnCoursUs = 0;
+        m_visibiliteEnCours = false;
     });
     const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());
     QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
@@ -540,9 +560,14 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
         RelaisModifications::publier(*m_base, m_serveur, publiee);
     {
         const std::lock_guard verrou(m_verrouPoint);
-        tx.valider();
+        m_visibiliteEnCours = true;
+    }
+    tx.valider();
+    {
+        const std::lock_guard verrou(m_verrouPoint);
         noterValidation(publiee);
         m_dateEnCoursUs = 0;
+        m_visibiliteEnCours = false;
     }
     m_flux.publier(publiee);
     return res;

@@ -72,8 +72,9 @@ public:
 // descendants, maintenant and the transactions' calls, nothing else. Shared between them: the open
 // transactions (guarded by m_verrouTransactions, never held while a query runs or a visitor is
 // called), the commit point (m_verrouPoint: the last commit's date and rank, the date of the commit
-// being made and the latest read time given; held by a commit's end and by a Lecture taking its
-// snapshot, nothing else) and the read connections (LecteursMagasin); the depot of each connection,
+// being made and whether it is becoming visible, the latest read time given; held briefly around a
+// commit's COMMIT and a Lecture's snapshot, never over a round trip but at a Lecture's last try) and
+// the read connections (LecteursMagasin); the depot of each connection,
 // with its plans, belongs to the thread using it.
 class MagasinDocuments final
 {
@@ -256,6 +257,8 @@ private:
     // Throws ABORTED when something the transaction read changed since.
     void verifierLectures(const QString& projet, const TransactionOuverte& t);
     void purgerTransactions();
+    // Begins the read of base at a known commit: numero, the last commit it shows; gives its read time.
+    qint64 commencerLecture(BaseSql& base, qint64& numero);
     // The commit's date, later than the last one and than every read time given, under m_verrouPoint.
     Horodatage reserverDate();
     // The commit is visible to new snapshots: its date and rank are the last ones. Under m_verrouPoint.
@@ -280,5 +283,6 @@ private:
     std::atomic<qint64> m_derniereDateUs = 0; // written under m_verrouPoint
     qint64 m_derniereValidation = 0;          // the last commit's rank; guarded by m_verrouPoint
     qint64 m_dateEnCoursUs = 0;               // the commit being made, 0 when none; guarded by m_verrouPoint
+    bool m_visibiliteEnCours = false;         // its COMMIT is under way; guarded by m_verrouPoint
     qint64 m_plancherUs = 0;                  // the latest read time given; guarded by m_verrouPoint
 };
