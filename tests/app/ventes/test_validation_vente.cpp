@@ -13,7 +13,6 @@
 
 #include "app/core/providers/impression_providers.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/core/utils/ventes/regles_client_vente.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -31,6 +30,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"

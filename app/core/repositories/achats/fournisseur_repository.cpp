@@ -166,10 +166,11 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
     const InstantaneDocument fournisseur = co_await std::move(lecture);
     if (!fournisseur.existe())
         throw ErreurRemboursementDette(QStringLiteral("Fournisseur introuvable."));
+    // As stored, to the millionth, as the repayment itself compares it.
     const MontantMineur solde =
-        MontantMineur::depuisValeur(fournisseur.champ(QStringLiteral("solde_dette_enc")), decimales);
-    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"),
-                                                        MontantMineur(montant, decimales), solde))
+        MontantMineur::depuisValeur(fournisseur.champ(QStringLiteral("solde_dette_enc")), decimalesQuantite);
+    const MontantMineur demande(MontantMineur(montant, decimales).versNombre(), decimalesQuantite);
+    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"), demande, solde))
         throw ErreurRemboursementDette(*refus);
 
     const QString motifNotes = QStringLiteral("Remboursement dette fournisseur");
