@@ -622,7 +622,8 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return s.size() == 4 &&
                ReglesTiers::ecritureSessionCaisse(avant, apres,
                                                   aLeDroit(appelant, id, QStringLiteral("caisse"),
-                                                           {QStringLiteral("ouvrir_cloturer_session")}));
+                                                           {QStringLiteral("ouvrir_cloturer_session")}),
+                                                  appelant.uid);
     const QString achats = QStringLiteral("achats_fournisseurs");
     const auto peutCreerBonCommande = [&] {
         return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")}) ||

@@ -72,7 +72,8 @@ bool ecritureVente(const std::optional<Carte>& avant,
     if (ReglesSoldes::estValideeIci(avant, apres) && !ReglesSoldes::montantsVenteCoherents(*apres))
         return false;
     if (!avant)
-        return vendeur && (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock));
+        return vendeur && apres->valeur(QStringLiteral("employe_id")) == Valeur(uid) &&
+               (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock));
     const Valeur statutAvant = avant->valeur(champStatut);
     const auto seulement = [&](QSet<QString> champs) {
         champs.unite({champStatut, QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
@@ -87,9 +88,7 @@ bool ecritureVente(const std::optional<Carte>& avant,
     if (statutAvant != Valeur(validee))
         return false;
     if (statutApres == Valeur(QStringLiteral("annulee")))
-        return annuleur && seulement({QStringLiteral("remboursement")}) &&
-               ReglesSoldes::millioniemes(apres->valeur(QStringLiteral(
-                   "remboursement"))[QStringLiteral("montant_enc")]) == ReglesSoldes::totalPaiements(*avant);
+        return annuleur && seulement({QStringLiteral("remboursement")});
     if (statutApres != Valeur(validee))
         return false;
     if (!inchange(avant, apres, QStringLiteral("statut_livraison")))
