@@ -5,6 +5,8 @@
 
 std::optional<MontantMineur> millioniemesStockes(const Valeur& v)
 {
+    if (v.estNul())
+        return MontantMineur::depuisUnites(0, decimalesQuantite);
     if (!v.estNombre())
         return std::nullopt;
     try {
