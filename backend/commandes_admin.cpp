@@ -162,8 +162,9 @@ QString texteAide()
         "  restaurer          Restaure une archive dans le dossier de données (serveur arrêté) : vérifie\n"
         "                     l'archive, puis déplace les données présentes dans avant-restauration-DATE.\n"
         "      --depuis FICHIER --data DOSSIER\n"
-        "  verifier           Vérifie l'intégrité des bases et des fichiers stockés et affiche les\n"
-        "                     comptages ; avec --depuis, les compare à ceux de l'archive.\n"
+        "  verifier           Ouvre les bases et la clé des jetons comme un serveur, vérifie leur\n"
+        "                     intégrité et les fichiers stockés et affiche les comptages ; avec\n"
+        "                     --depuis, les compare à ceux de l'archive.\n"
         "      --data DOSSIER [--depuis FICHIER]\n"
         "\n"
         "  -h, --help         Affiche cette aide.\n");

@@ -14,6 +14,8 @@ namespace
 const QString devises = QStringLiteral("devises");
 const QString secteurs = QStringLiteral("secteurs_activite");
 const QString pays = QStringLiteral("pays");
+// Losing to a concurrent seeding leaves nothing to write: a second attempt suffices, the others are a margin.
+constexpr int essaisSemis = 5;
 
 class Semis final
 {
@@ -94,12 +96,21 @@ void preparer(Semis& semis)
 
 int semerReferencesSiVides(MagasinDocuments& magasin, const QString& projet)
 {
-    Semis semis(magasin, projet);
-    try {
-        preparer(semis);
-    } catch (...) {
-        semis.annuler();
-        throw;
+    // Servers started together on one database seed at once: the one whose transaction loses reads
+    // again, and finds the collections seeded.
+    for (int essai = 1;; ++essai) {
+        Semis semis(magasin, projet);
+        try {
+            preparer(semis);
+        } catch (...) {
+            semis.annuler();
+            throw;
+        }
+        try {
+            return semis.valider();
+        } catch (const ErreurBackend& e) {
+            if (e.statut() != CodeStatut::Abandonne || essai == essaisSemis)
+                throw;
+        }
     }
-    return semis.valider();
 }

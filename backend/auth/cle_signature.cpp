@@ -24,18 +24,22 @@ QByteArray nouvelleCle()
 
 } // namespace
 
+QByteArray lireCleSignature(const QString& chemin)
+{
+    QFile existant(chemin);
+    if (!existant.open(QIODevice::ReadOnly))
+        throw Erreur(QStringLiteral("Lecture impossible de la clé des jetons : %1").arg(chemin));
+    const QByteArray cle = existant.read(crypto_auth_hmacsha256_KEYBYTES + 1);
+    if (cle.size() != crypto_auth_hmacsha256_KEYBYTES)
+        throw Erreur(QStringLiteral("Clé des jetons malformée : %1").arg(chemin));
+    return cle;
+}
+
 QByteArray chargerOuCreerCleSignature(const QString& dossierDonnees)
 {
     const QString chemin = QDir(dossierDonnees).filePath(fichierCleSignature);
-    QFile existant(chemin);
-    if (existant.exists()) {
-        if (!existant.open(QIODevice::ReadOnly))
-            throw Erreur(QStringLiteral("Lecture impossible de la clé des jetons : %1").arg(chemin));
-        const QByteArray cle = existant.readAll();
-        if (cle.size() != crypto_auth_hmacsha256_KEYBYTES)
-            throw Erreur(QStringLiteral("Clé des jetons malformée : %1").arg(chemin));
-        return cle;
-    }
+    if (QFile::exists(chemin))
+        return lireCleSignature(chemin);
     const QByteArray cle = nouvelleCle();
     QSaveFile fichier(chemin);
     if (!fichier.open(QIODevice::WriteOnly) ||

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "backend/auth/identite.h"
+#include "backend/functions/reseau/activite_ventes.h"
 #include "backend/rules/champs_modifies.h"
 #include "backend/rules/droits_collaborateur.h"
 #include "backend/rules/regles_achats.h"
@@ -557,8 +558,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         }
         if (!aLeDroit(appelant, id, administrationBoutique, parametresBoutique))
             return false;
+        // date_creation: the server's, set at creation (activite_commissions.h).
         if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) ||
-            !inchange(avant, apres, QStringLiteral("membres_ids")))
+            !inchange(avant, apres, QStringLiteral("membres_ids")) ||
+            !inchange(avant, apres, QStringLiteral("date_creation")))
             return false;
         for (const QString& f : champsBackendBoutique)
             if (!inchange(avant, apres, f))
@@ -602,6 +605,9 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_bc_client")});
     // The daily aggregates: the backend's postings, read by the shop's people.
     if (s.size() >= 3 && s[2] == QLatin1String("agregats_journaliers"))
+        return false;
+    // The server-dated active days the commissions count.
+    if (s.size() >= 3 && s[2] == activite_ventes::collection)
         return false;
     if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
         const QString module = QStringLiteral("emplacements");

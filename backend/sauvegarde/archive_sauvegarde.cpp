@@ -1,9 +1,12 @@
 #include "backend/sauvegarde/archive_sauvegarde.h"
 
+#include <limits>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 
 #include "platform/values/erreur.h"
 
@@ -80,14 +83,29 @@ LectureArchiveSauvegarde::~LectureArchiveSauvegarde()
     zip_discard(m_archive);
 }
 
-QStringList LectureArchiveSauvegarde::noms() const
+QList<EntreeArchive> LectureArchiveSauvegarde::entrees() const
 {
-    QStringList noms;
+    QList<EntreeArchive> entrees;
     const zip_int64_t nombre = zip_get_num_entries(m_archive, 0);
-    for (zip_int64_t i = 0; i < nombre; ++i)
-        if (const char* nom = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS))
-            noms << QString::fromUtf8(nom);
-    return noms;
+    for (zip_int64_t i = 0; i < nombre; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_uint8_t systeme = 0;
+        zip_uint32_t attributs = 0;
+        if (zip_stat_index(m_archive, index, ZIP_FL_ENC_GUESS, &stat) < 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !(stat.valid & ZIP_STAT_SIZE) ||
+            zip_file_get_external_attributes(m_archive, index, 0, &systeme, &attributs) < 0)
+            throw Erreur(QStringLiteral("Archive %1 illisible (entrée %2).").arg(m_fichier).arg(i));
+        EntreeArchive e;
+        e.nom = QString::fromUtf8(stat.name);
+        e.taille = stat.size > static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max())
+                       ? std::numeric_limits<qint64>::max()
+                       : static_cast<qint64>(stat.size);
+        e.fichierOrdinaire = systeme == ZIP_OPSYS_UNIX && ((attributs >> 16) & S_IFMT) == S_IFREG &&
+                             !e.nom.endsWith(QLatin1Char('/'));
+        entrees.append(e);
+    }
+    return entrees;
 }
 
 template <typename Recevoir> void LectureArchiveSauvegarde::parcourir(const QString& nom, Recevoir recevoir)
@@ -95,12 +113,13 @@ template <typename Recevoir> void LectureArchiveSauvegarde::parcourir(const QStr
     zip_file_t* entree = zip_fopen(m_archive, nom.toUtf8().constData(), 0);
     if (!entree)
         throw Erreur(QStringLiteral("Archive %1 : entrée %2 absente ou illisible.").arg(m_fichier, nom));
+    // recevoir may refuse the entry midway.
+    const auto fermer = qScopeGuard([entree] { zip_fclose(entree); });
     QByteArray tampon(1 << 16, Qt::Uninitialized);
     zip_int64_t lus = 0;
     while ((lus = zip_fread(entree, tampon.data(), static_cast<zip_uint64_t>(tampon.size()))) > 0)
         recevoir(QByteArrayView(tampon.constData(), lus));
     const QString message = QString::fromUtf8(zip_file_strerror(entree));
-    zip_fclose(entree);
     if (lus < 0)
         throw Erreur(QStringLiteral("Archive %1 : entrée %2 altérée (%3).").arg(m_fichier, nom, message));
 }
@@ -116,7 +135,8 @@ QByteArray LectureArchiveSauvegarde::lire(const QString& nom)
     return contenu;
 }
 
-QPair<QByteArray, qint64> LectureArchiveSauvegarde::extraire(const QString& nom, const QString& chemin)
+QPair<QByteArray, qint64>
+LectureArchiveSauvegarde::extraire(const QString& nom, const QString& chemin, qint64 tailleMax)
 {
     QFile sortie(chemin);
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -125,6 +145,10 @@ QPair<QByteArray, qint64> LectureArchiveSauvegarde::extraire(const QString& nom,
     QCryptographicHash empreinte(QCryptographicHash::Sha256);
     qint64 taille = 0;
     parcourir(nom, [&](QByteArrayView morceau) {
+        if (morceau.size() > tailleMax - taille)
+            throw Erreur(QStringLiteral("Archive %1 altérée : %2 dépasse sa taille (%3 octets).")
+                             .arg(m_fichier, nom)
+                             .arg(tailleMax));
         if (sortie.write(morceau.data(), morceau.size()) != morceau.size())
             throw Erreur(QStringLiteral("Écriture impossible de %1.").arg(chemin));
         empreinte.addData(morceau);

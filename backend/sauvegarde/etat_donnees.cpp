@@ -3,8 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
+#include "backend/auth/cle_signature.h"
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
 #include "backend/storage/stockage_fichiers.h"
@@ -104,6 +106,56 @@ void verifierObjets(ConnexionSqlite& base, const QString& dossierObjets, QString
     }
 }
 
+// The table that a server's first start makes in each database.
+QString tablePrincipale(const QString& nom)
+{
+    if (nom == ServiceComptes::baseComptes)
+        return QStringLiteral("comptes");
+    if (nom == StockageFichiers::baseObjets)
+        return QStringLiteral("objets");
+    return QStringLiteral("documents");
+}
+
+// Opens the database as a server would, checks it and counts what it holds.
+void examinerBase(const QDir& d, const QString& nom, EtatDonnees& etat)
+{
+    ConnexionSqlite base = ouvrirEnLecture(d.filePath(nom));
+    verifierIntegrite(base, nom, etat.problemes);
+    if (!contientTable(base, tablePrincipale(nom))) {
+        etat.problemes << QStringLiteral("%1 : ce n'est pas une base de talvo-serveur (table %2 absente)")
+                              .arg(nom, tablePrincipale(nom));
+        return;
+    }
+    if (nom == ServiceComptes::baseComptes) {
+        etat.comptages.comptes = compterLignes(base, QStringLiteral("comptes"));
+    } else if (nom == StockageFichiers::baseObjets) {
+        etat.comptages.objetsStockes = compterLignes(base, QStringLiteral("objets"));
+        verifierObjets(base, d.filePath(StockageFichiers::dossierObjets), etat.problemes);
+    } else {
+        RequeteSqlite r = base.preparer(
+            QStringLiteral("SELECT projet, collection, count(*) FROM documents GROUP BY projet, collection"));
+        while (r.etape())
+            etat.comptages.documents.insert(r.texte(0) + QLatin1Char('/') + r.texte(1), r.entier(2));
+    }
+}
+
+// The tokens' key, when the folder has one: a regular file that a server reads.
+void verifierCle(const QString& chemin, QStringList& problemes)
+{
+    const QFileInfo info(chemin);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isSymLink() || !info.isFile()) {
+        problemes << QStringLiteral("Clé des jetons : %1 n'est pas un fichier ordinaire").arg(chemin);
+        return;
+    }
+    try {
+        lireCleSignature(chemin);
+    } catch (const Erreur& e) {
+        problemes << e.message();
+    }
+}
+
 } // namespace
 
 QStringList basesDonnees()
@@ -126,20 +178,13 @@ EtatDonnees examinerDonnees(const QString& dossier)
     for (const QString& nom : basesDonnees()) {
         if (!d.exists(nom))
             continue;
-        ConnexionSqlite base = ouvrirEnLecture(d.filePath(nom));
-        verifierIntegrite(base, nom, etat.problemes);
-        if (nom == ServiceComptes::baseComptes) {
-            etat.comptages.comptes = compterLignes(base, QStringLiteral("comptes"));
-        } else if (nom == StockageFichiers::baseObjets) {
-            etat.comptages.objetsStockes = compterLignes(base, QStringLiteral("objets"));
-            verifierObjets(base, d.filePath(StockageFichiers::dossierObjets), etat.problemes);
-        } else if (contientTable(base, QStringLiteral("documents"))) {
-            RequeteSqlite r = base.preparer(QStringLiteral(
-                "SELECT projet, collection, count(*) FROM documents GROUP BY projet, collection"));
-            while (r.etape())
-                etat.comptages.documents.insert(r.texte(0) + QLatin1Char('/') + r.texte(1), r.entier(2));
+        try {
+            examinerBase(d, nom, etat);
+        } catch (const Erreur& e) {
+            etat.problemes << QStringLiteral("%1 : ne s'ouvre pas (%2)").arg(nom, e.message());
         }
     }
+    verifierCle(d.filePath(fichierCleSignature), etat.problemes);
     return etat;
 }
 

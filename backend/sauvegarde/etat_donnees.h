@@ -24,9 +24,10 @@ QStringList basesDonnees();
 // Throws Erreur when the folder holds no documents database.
 void exigerDossierDonnees(const QString& dossier);
 
-// Examines a data folder without writing to it (a server may be running): each database's integrity
-// check, the counts, and each stored object's file against its size and MD5. Throws Erreur when the
-// folder holds no documents database.
+// Examines a data folder without writing to it (a server may be running): each database opened as a
+// server opens it (its integrity check and its table), the counts, each stored object's file against its
+// size and MD5, and the tokens' key read as a server reads it. Throws Erreur when the folder holds no
+// documents database.
 EtatDonnees examinerDonnees(const QString& dossier);
 
 // The names, in the folder of stored files, of the files that the stored files' database of the

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -147,11 +148,16 @@ ManifesteSauvegarde sauvegarderDonnees(const QString& dossier, const QString& fi
 
 ResumeRestauration restaurerDonnees(const QString& fichierArchive, const QString& dossier)
 {
-    creerDossierPrive(dossier);
-    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(dossier);
-    if (!verrou)
-        throw Erreur(QStringLiteral("Un serveur utilise ce dossier de données : arrêtez-le d'abord."));
+    // The whole archive is checked before the folder is touched: what it holds, then the manifest.
     LectureArchiveSauvegarde archive(fichierArchive);
+    QHash<QString, qint64> tailles;
+    for (const EntreeArchive& e : archive.entrees()) {
+        if (!e.fichierOrdinaire)
+            throw Erreur(
+                QStringLiteral("Archive %1 invalide : l'entrée « %2 » n'est pas un fichier ordinaire.")
+                    .arg(fichierArchive, e.nom));
+        tailles.insert(e.nom, e.taille);
+    }
     ResumeRestauration resume;
     resume.manifeste = ManifesteSauvegarde::depuisJson(archive.lire(ManifesteSauvegarde::nomEntree));
     const ManifesteSauvegarde& manifeste = resume.manifeste;
@@ -161,19 +167,30 @@ ResumeRestauration restaurerDonnees(const QString& fichierArchive, const QString
             throw Erreur(
                 QStringLiteral("Archive %1 invalide : entrée « %2 » inattendue.").arg(fichierArchive, f.nom));
         attendus << f.nom;
+        if (!tailles.contains(f.nom))
+            throw Erreur(
+                QStringLiteral("Archive %1 altérée : entrée « %2 » absente.").arg(fichierArchive, f.nom));
+        if (tailles.value(f.nom) != f.taille)
+            throw Erreur(
+                QStringLiteral("Archive %1 altérée : l'entrée « %2 » n'a pas la taille du manifeste.")
+                    .arg(fichierArchive, f.nom));
     }
-    for (const QString& nom : archive.noms())
-        if (!attendus.contains(nom))
+    for (auto it = tailles.cbegin(); it != tailles.cend(); ++it)
+        if (!attendus.contains(it.key()))
             throw Erreur(QStringLiteral("Archive %1 altérée : entrée « %2 » absente du manifeste.")
-                             .arg(fichierArchive, nom));
+                             .arg(fichierArchive, it.key()));
 
+    creerDossierPrive(dossier);
+    const std::unique_ptr<QLockFile> verrou = verrouillerDonnees(dossier);
+    if (!verrou)
+        throw Erreur(QStringLiteral("Un serveur utilise ce dossier de données : arrêtez-le d'abord."));
     QTemporaryDir etape(QDir(dossier).filePath(QStringLiteral(".restauration-XXXXXX")));
     if (!etape.isValid())
         throw Erreur(QStringLiteral("Impossible de créer un dossier de travail dans %1.").arg(dossier));
     const QDir extraits(etape.path());
     creerDossierPrive(extraits.filePath(StockageFichiers::dossierObjets));
     for (const FichierSauvegarde& f : manifeste.fichiers) {
-        const auto [sha256, taille] = archive.extraire(f.nom, extraits.filePath(f.nom));
+        const auto [sha256, taille] = archive.extraire(f.nom, extraits.filePath(f.nom), f.taille);
         if (sha256 != f.sha256 || taille != f.taille)
             throw Erreur(QStringLiteral("Archive %1 altérée : %2 ne correspond pas au manifeste.")
                              .arg(fichierArchive, f.nom));

@@ -18,8 +18,10 @@ struct ResumeRestauration {
     QString ancienContenu; // where the folder's previous data went; empty when it had none
 };
 
-// Refused while a server holds the folder (verrou_donnees.h), which it holds meanwhile. The archive is
-// extracted into the folder (a temporary sub-folder), each file checked against the manifest, then the
-// databases' integrity and the counts; only then is the folder's previous data moved into
-// "avant-restauration-DATE" inside it and the restored data put in place.
+// The archive is checked first, the folder untouched: regular files only (no link, device or
+// directory), each named and sized as the manifest says. Refused while a server holds the folder
+// (verrou_donnees.h), which it holds meanwhile. The archive is extracted into the folder (a temporary
+// sub-folder), each entry read up to its manifest size and checked against the manifest, then the
+// databases and the key (examinerDonnees) and the counts; only then is the folder's previous data moved
+// into "avant-restauration-DATE" inside it and the restored data put in place.
 ResumeRestauration restaurerDonnees(const QString& fichierArchive, const QString& dossier);

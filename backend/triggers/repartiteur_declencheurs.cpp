@@ -9,6 +9,7 @@
 #include "backend/rules/controle_ventes.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
+#include "backend/triggers/activite_commissions.h"
 #include "backend/triggers/agregats_ventes.h"
 #include "backend/triggers/ajustements_inventaires.h"
 #include "backend/triggers/fiches_nouvelle_boutique.h"
@@ -31,7 +32,8 @@ MagasinDocuments::EtapeValidation etapeValidationSysteme()
         controlerSessionCaisse(changement, lire);
         controlerReception(changement, lire);
         controlerInventaire(changement, lire);
-        return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire);
+        return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire) +
+               activiteCommissions(changement, lire);
     };
 }
 

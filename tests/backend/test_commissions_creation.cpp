@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTest>
@@ -41,6 +43,7 @@ private slots:
     void init();
     void fenetreDActivite_data();
     void fenetreDActivite();
+    void seulesLesDatesDuServeurComptent();
     void unVersementParNiveau();
     void montantsFixesEtPourcentage();
     void surchargeDuPays();
@@ -61,8 +64,12 @@ private:
     Horodatage le(int n, int heure) const;
     // boutiques/{id}, created on day 0 at 9:00, then sponsored with the code when one is given.
     void creerBoutique(const QString& id, const QString& pays, const QString& code = {});
-    // A validated sale on day n, at 10:00; annuler cancels it again.
-    void vendre(const QString& boutiqueId, int n, const QString& venteId = {});
+    // A validated sale reaching the server on day n (the store's clock moved there), dated by the device
+    // at 10:00 of day n, or of day dateAppareil when given; annuler cancels it again.
+    void vendre(const QString& boutiqueId,
+                int n,
+                const QString& venteId = {},
+                std::optional<int> dateAppareil = std::nullopt);
     void annuler(const QString& boutiqueId, const QString& venteId);
     void passe();
     Valeur wallet(const SessionTest& acteur) { return champActeur(acteur, "wallet_enc"); }
@@ -82,6 +89,7 @@ private:
     int m_projets = 0;
     qint64 m_decalage = 0;
     QDate m_jour0;
+    int m_jour = 0; // where placerAuJour put the store's clock
     int m_ventes = 0;
     SessionTest m_distributeur, m_superdealer, m_dealer, m_proprietaire;
 };
@@ -178,6 +186,7 @@ void TestCommissionsCreation::placerAuJour(int n)
     const qint64 maintenant = QDateTime::currentSecsSinceEpoch() + m_decalage;
     m_client->avancerHorlogeDocuments(cible - maintenant);
     m_decalage += cible - maintenant;
+    m_jour = n;
 }
 
 Horodatage TestCommissionsCreation::le(int n, int heure) const
@@ -202,12 +211,18 @@ void TestCommissionsCreation::creerBoutique(const QString& id, const QString& pa
     QVERIFY2(r.code == 200, r.brut.constData());
 }
 
-void TestCommissionsCreation::vendre(const QString& boutiqueId, int n, const QString& venteId)
+void TestCommissionsCreation::vendre(const QString& boutiqueId,
+                                     int n,
+                                     const QString& venteId,
+                                     std::optional<int> dateAppareil)
 {
+    QVERIFY2(n >= m_jour, "the store's clock only moves forward");
+    if (n != m_jour)
+        placerAuJour(n);
     const QString id = venteId.isEmpty() ? QStringLiteral("v%1").arg(++m_ventes) : venteId;
     ecrire(QStringLiteral("boutiques/%1/ventes/%2").arg(boutiqueId, id),
            Carte{{QStringLiteral("statut"), "validee"},
-                 {QStringLiteral("date"), le(n, 10)},
+                 {QStringLiteral("date"), le(dateAppareil.value_or(n), 10)},
                  {QStringLiteral("base_ht"), 100},
                  {QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("type"), "service"},
                                                         {QStringLiteral("prix_unitaire"), 100},
@@ -279,6 +294,51 @@ void TestCommissionsCreation::fenetreDActivite()
     placerAuJour(jourPasse + 3);
     passe();
     verifier();
+}
+
+// The farming of throw-away shops: the owner sends a creation date 40 days back and five sales dated by
+// the device on five past days, all reaching the server on day 0. The server's dates alone count: its
+// creation day, and the day each sale reached it (an offline sale of day 1 sent on day 2 counts on day 2),
+// so nothing is paid before the server has seen three active days of the shop's own window (days 2-11).
+void TestCommissionsCreation::seulesLesDatesDuServeurComptent()
+{
+    const JsonTest champs = {
+        {"nom_enc", ClientServices::texteRest(QStringLiteral("Boutique jetable"))},
+        {"proprietaire_uid", ClientServices::texteRest(m_proprietaire.uid)},
+        {"membres_ids",
+         {{"arrayValue", {{"values", JsonTest::array({ClientServices::texteRest(m_proprietaire.uid)})}}}}},
+        {"pays_code", ClientServices::texteRest(QStringLiteral("SN"))},
+        {"date_creation",
+         {{"timestampValue", le(-40, 9).versQDateTimeLocale().toUTC().toString(Qt::ISODate).toStdString()}}}};
+    const auto creation = m_client->document("PATCH", m_projet, QStringLiteral("/boutiques/b1"),
+                                             m_proprietaire.jeton, {{"fields", champs}});
+    QVERIFY2(creation.code == 200, creation.brut.constData());
+    const Valeur creee = lire(QStringLiteral("boutiques/b1")).valeur(QStringLiteral("date_creation"));
+    QVERIFY(creee.estHorodatage());
+    QCOMPARE(creee.versHorodatage().versQDateTimeLocale().date(), m_jour0);
+    const auto parrainage = appeler(
+        QStringLiteral("associerParrainage"),
+        {{QStringLiteral("boutiqueId"), "b1"}, {QStringLiteral("codeParrain"), "DEAL23"}}, m_proprietaire);
+    QVERIFY2(parrainage.code == 200, parrainage.brut.constData());
+
+    for (int i = 0; i < 5; ++i)
+        vendre(QStringLiteral("b1"), 0, {}, -38 + i);
+    const auto rienVerse = [&] {
+        QCOMPARE(wallet(m_dealer), Valeur(0));
+        QCOMPARE(wallet(m_superdealer), Valeur(0));
+        QCOMPARE(wallet(m_distributeur), Valeur(0));
+    };
+    passe();
+    rienVerse();
+    vendre(QStringLiteral("b1"), 2, {}, 1);
+    vendre(QStringLiteral("b1"), 3);
+    passe();
+    rienVerse();
+    vendre(QStringLiteral("b1"), 4);
+    passe();
+    QCOMPARE(wallet(m_dealer), Valeur(5000));
+    QCOMPARE(wallet(m_superdealer), Valeur(2000));
+    QCOMPARE(wallet(m_distributeur), Valeur(1000));
 }
 
 // Step by step: nothing before the third active day, then each level once, whatever the passes after.

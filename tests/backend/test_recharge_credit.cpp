@@ -28,6 +28,8 @@ private slots:
     void cleUnique();
     void rechargeParUnActeur();
     void appelantsRefuses();
+    void plageDuGrandLivre_data();
+    void plageDuGrandLivre();
 
 private:
     ReponseServices appeler(const SessionTest& qui, const Carte& donnees);
@@ -197,6 +199,39 @@ void TestRechargeCredit::appelantsRefuses()
     verifierRefus(appeler(m_admin, Carte{{"cibleId", "b1"}, {"typeCible", "boutique"}, {"montant", -5}}),
                   QStringLiteral("INVALID_ARGUMENT"));
     QCOMPARE(champ(QStringLiteral("boutiques/b1"), QStringLiteral("solde_credits_talvo_enc")), Valeur());
+}
+
+// A balance stays below 10^13 units: the recharge that would pass it is refused whole, in French, and
+// the one that reaches the last hundredth below is booked.
+void TestRechargeCredit::plageDuGrandLivre_data()
+{
+    QTest::addColumn<Valeur>("second");
+    QTest::addColumn<Valeur>("solde");
+    QTest::newRow("jusqu'au dernier centime") << Valeur(999999999999.99) << Valeur(9999999999999.99);
+    QTest::newRow("au-delà de la plage") << Valeur(9000000000000) << Valeur(9000000000000);
+}
+
+void TestRechargeCredit::plageDuGrandLivre()
+{
+    QFETCH(Valeur, second);
+    QFETCH(Valeur, solde);
+    const auto recharger = [&](const Valeur& montant) {
+        return appeler(m_admin, Carte{{"cibleId", "b1"}, {"typeCible", "boutique"}, {"montant", montant}});
+    };
+    QCOMPARE(recharger(Valeur(9000000000000)).code, 200);
+    const Valeur commission = champ(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("wallet_enc"));
+    const ReponseServices r = recharger(second);
+    const bool refuse = solde == Valeur(9000000000000);
+    if (refuse) {
+        verifierRefus(r, QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(r.message(), QStringLiteral("Montant invalide."));
+        QCOMPARE(champ(QStringLiteral("reseau/") + m_dealer.uid, QStringLiteral("wallet_enc")), commission);
+    } else {
+        QVERIFY2(r.code == 200, r.brut.constData());
+    }
+    QCOMPARE(champ(QStringLiteral("boutiques/b1"), QStringLiteral("solde_credits_talvo_enc")), solde);
+    QCOMPARE(compter(QStringLiteral("boutiques/b1"), QStringLiteral("mouvements_credits_talvo")),
+             refuse ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestRechargeCredit)

@@ -6,8 +6,9 @@
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
-// What the commissions leave behind is the backend's: the actors' counters, the wallet movements, the
-// payment keys and the daily aggregates that decide a shop's active days; over REST with real tokens.
+// What the commissions leave behind or read is the backend's: the actors' counters, the wallet movements,
+// the payment keys, the daily aggregates, the server-dated active days and a shop's creation date; over
+// REST with real tokens.
 class TestReglesCommissions : public QObject
 {
     Q_OBJECT
@@ -91,6 +92,15 @@ void TestReglesCommissions::decision_data()
     QTest::newRow("le propriétaire s'invente un jour actif")
         << "proprietaire" << QByteArray("PATCH") << "boutiques/b1/agregats_journaliers/2026-01-05"
         << champ("nb_ventes", R"({"integerValue":"1"})") << 403;
+    QTest::newRow("le propriétaire s'invente un jour du serveur")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/b1/activite_ventes/v1"
+        << champ("jour", R"({"stringValue":"2026-01-05"})") << 403;
+    QTest::newRow("le propriétaire renomme sa boutique")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/b1?updateMask.fieldPaths=nom_enc"
+        << champ("nom_enc", R"({"stringValue":"Chez Awa"})") << 200;
+    QTest::newRow("le propriétaire recule la création de sa boutique")
+        << "proprietaire" << QByteArray("PATCH") << "boutiques/b1?updateMask.fieldPaths=date_creation"
+        << champ("date_creation", R"({"timestampValue":"2025-01-01T08:00:00Z"})") << 403;
     QTest::newRow("le dealer lit une clé de versement")
         << "dealer" << QByteArray("GET") << "operations_idempotence/x" << QByteArray() << 403;
     QTest::newRow("le dealer écrit une clé de versement")

@@ -1,11 +1,17 @@
+#include <zip.h>
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "backend/auth/cle_signature.h"
+#include "backend/auth/service_comptes.h"
 #include "backend/sauvegarde/archive_sauvegarde.h"
 #include "backend/sauvegarde/manifeste_sauvegarde.h"
 #include "backend/serveur_backend.h"
@@ -101,6 +107,37 @@ QMap<qint64, int> numerosEcrits(ClientServices& serveur)
     return numeros;
 }
 
+// One entry of a forged archive: its name, content and Unix mode.
+struct EntreeBrute {
+    QString nom;
+    QByteArray contenu;
+    quint32 mode = 0100600;
+};
+
+// An archive written as a forger would, whatever its entries' kinds.
+void ecrireArchiveBrute(const QString& fichier, const QList<EntreeBrute>& entrees)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(fichier).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    for (const EntreeBrute& e : entrees) {
+        zip_source_t* source =
+            zip_source_buffer(archive, e.contenu.constData(), static_cast<zip_uint64_t>(e.contenu.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, e.nom.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        QCOMPARE(zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                                  ZIP_OPSYS_UNIX, e.mode << 16),
+                 0);
+    }
+    QCOMPARE(zip_close(archive), 0);
+}
+
+QByteArray contenuDe(const QString& chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool contient(const QString& texte, const QString& attendu)
 {
     if (!texte.contains(attendu))
@@ -120,6 +157,9 @@ private slots:
     void sauvegardeSousChargeRestaureeEtVerifiee();
     void archiveRefusee_data();
     void archiveRefusee();
+    void extractionBorneeALaTailleDuManifeste();
+    void verifierOuvreCleEtBases_data();
+    void verifierOuvreCleEtBases();
     void serveurEnMarcheRefuseLaRestaurationEtSArreteProprement();
 
 private:
@@ -220,6 +260,16 @@ void TestSauvegarde::archiveRefusee_data()
                                             << "entrée « ../documents.sqlite » inattendue";
     QTest::newRow("entrée en trop") << "en_trop"
                                     << "entrée « intrus » absente du manifeste";
+    QTest::newRow("clé en lien symbolique") << "lien"
+                                            << "l'entrée « cle_jetons » n'est pas un fichier ordinaire";
+    QTest::newRow("clé en dossier") << "dossier"
+                                    << "l'entrée « cle_jetons » n'est pas un fichier ordinaire";
+    QTest::newRow("entrée plus grande que son manifeste")
+        << "trop_grande"
+        << "l'entrée « cle_jetons » n'a pas la taille du manifeste";
+    QTest::newRow("manifeste qui ment sur une taille")
+        << "taille_mentie"
+        << "l'entrée « cle_jetons » n'a pas la taille du manifeste";
 }
 
 // A damaged or forged archive is refused before anything of the data folder is touched.
@@ -243,7 +293,7 @@ void TestSauvegarde::archiveRefusee()
     ManifesteSauvegarde manifeste =
         ManifesteSauvegarde::depuisJson(lecture.lire(ManifesteSauvegarde::nomEntree));
     const QString documents = m_racine.filePath(QStringLiteral("documents.extrait"));
-    lecture.extraire(QStringLiteral("documents.sqlite"), documents);
+    lecture.extraire(QStringLiteral("documents.sqlite"), documents, manifeste.fichiers.front().taille);
     QList<QPair<QString, QString>> entrees{{QStringLiteral("documents.sqlite"), documents}};
     manifeste.fichiers = {manifeste.fichiers.front()};
     QCOMPARE(manifeste.fichiers.front().nom, QStringLiteral("documents.sqlite"));
@@ -257,6 +307,28 @@ void TestSauvegarde::archiveRefusee()
         QFile t(fausse);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write(f.read(f.size() / 2));
+    } else if (QStringList{QStringLiteral("lien"), QStringLiteral("dossier"), QStringLiteral("trop_grande"),
+                           QStringLiteral("taille_mentie")}
+                   .contains(alteration)) {
+        // A tokens' key beside the documents: a link to another file, a directory, 4 MiB declared as 32
+        // bytes, or 32 bytes declared as 64.
+        const bool lien = alteration == QLatin1String("lien");
+        const bool dossier = alteration == QLatin1String("dossier");
+        const QByteArray cle = lien                                         ? QByteArray("/etc/passwd")
+                               : dossier                                    ? QByteArray()
+                               : alteration == QLatin1String("trop_grande") ? QByteArray(4 << 20, '\0')
+                                                                            : QByteArray(32, 'k');
+        const qint64 taille = alteration == QLatin1String("trop_grande")     ? 32
+                              : alteration == QLatin1String("taille_mentie") ? 64
+                                                                             : cle.size();
+        manifeste.fichiers.append({QStringLiteral("cle_jetons"), taille,
+                                   QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex()});
+        ecrireArchiveBrute(fausse, {{ManifesteSauvegarde::nomEntree, manifeste.versJson()},
+                                    {QStringLiteral("documents.sqlite"), contenuDe(documents)},
+                                    {QStringLiteral("cle_jetons"), cle,
+                                     lien      ? 0120777u
+                                     : dossier ? 040700u
+                                               : 0100600u}});
     } else if (alteration == QLatin1String("sans_manifeste")) {
         ecrireArchiveSauvegarde(fausse, QStringLiteral("autre.json"), "{}", entrees);
     } else {
@@ -286,6 +358,64 @@ void TestSauvegarde::archiveRefusee()
              QStringList({QStringLiteral("documents.sqlite")}));
     QVERIFY(existant.open(QIODevice::ReadOnly));
     QCOMPARE(existant.readAll(), QByteArray("données en place"));
+}
+
+// An entry longer than the size it is read for is refused when it passes it, not written in full.
+void TestSauvegarde::extractionBorneeALaTailleDuManifeste()
+{
+    const QString source = m_racine.filePath(QStringLiteral("bornee"));
+    const QString archive = m_racine.filePath(QStringLiteral("bornee.zip"));
+    {
+        ClientServices serveur(source);
+    }
+    QCOMPARE(lancer({QStringLiteral("sauvegarder"), QStringLiteral("--data"), source,
+                     QStringLiteral("--vers"), archive})
+                 .code,
+             0);
+    LectureArchiveSauvegarde lecture(archive);
+    const QString extrait = m_racine.filePath(QStringLiteral("bornee.extrait"));
+    QVERIFY_THROWS_EXCEPTION(Erreur, lecture.extraire(QStringLiteral("documents.sqlite"), extrait, 1000));
+    QVERIFY(QFileInfo(extrait).size() <= 1000);
+}
+
+// verifier opens what a server opens: the tokens' key and each database, beyond their counts.
+void TestSauvegarde::verifierOuvreCleEtBases_data()
+{
+    QTest::addColumn<QString>("fichier");
+    QTest::addColumn<QByteArray>("contenu"); // empty: a link to the documents database
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("clé de 11 octets")
+        << QString(fichierCleSignature) << QByteArray("/etc/passwd") << "Clé des jetons malformée";
+    QTest::newRow("clé en lien symbolique")
+        << QString(fichierCleSignature) << QByteArray() << "n'est pas un fichier ordinaire";
+    QTest::newRow("base des comptes illisible")
+        << QString(ServiceComptes::baseComptes) << QByteArray(4096, 'x')
+        << QString(ServiceComptes::baseComptes) + QStringLiteral(" : ne s'ouvre pas");
+}
+
+void TestSauvegarde::verifierOuvreCleEtBases()
+{
+    QFETCH(QString, fichier);
+    QFETCH(QByteArray, contenu);
+    QFETCH(QString, attendu);
+    static int dossiers = 0;
+    const QString dossier = m_racine.filePath(QStringLiteral("verifiee-%1").arg(++dossiers));
+    {
+        ClientServices serveur(dossier);
+    }
+    const QString chemin = QDir(dossier).filePath(fichier);
+    QVERIFY(QFile::remove(chemin));
+    if (contenu.isEmpty()) {
+        QVERIFY(QFile::link(ServeurBackend::fichierDocuments(dossier), chemin));
+    } else {
+        QFile f(chemin);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+    }
+    const Resultat r = lancer({QStringLiteral("verifier"), QStringLiteral("--data"), dossier});
+    QCOMPARE(r.code, 1);
+    QVERIFY(contient(r.erreurs, attendu));
+    QVERIFY(!r.sortie.contains(QStringLiteral("Données intègres.")));
 }
 
 // The folder of a running server cannot be restored over; SIGTERM (the service's stop) closes the store

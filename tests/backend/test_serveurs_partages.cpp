@@ -1,8 +1,9 @@
-// Several servers on one PostgreSQL database: transactions through either server serialize as on one,
-// each server's change feed carries the commits of both, once each (also across a lost listening
-// connection), accounts, attempt limits and stored files are shared, and a server killed during
-// commits loses none of those it acknowledged. The killed server is this program run again
-// (TALVO_TEST_SERVEUR_ENFANT: the conninfo it serves, its port printed on its standard output).
+// Several servers on one PostgreSQL database: servers started together on an empty database all come
+// up, transactions through either server serialize as on one, each server's change feed carries the
+// commits of both, once each (also across a lost listening connection), accounts, attempt limits and stored
+// files are shared, and a server killed during commits loses none of those it acknowledged. The killed server
+// is this program run again (TALVO_TEST_SERVEUR_ENFANT: the conninfo it serves, its port printed on its
+// standard output).
 
 #include <atomic>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include "backend/store/relais_modifications.h"
 #include "base_postgres_test.h"
 #include "platform/postgres/base_postgres.h"
+#include "platform/reference/secteurs_depart.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -34,6 +36,7 @@ class TestServeursPartages : public QObject
 
 private slots:
     void initTestCase();
+    void demarragesSimultanesSurBaseVide();
     void transactionsReparties();
     void comptesEtFichiersPartages();
     void fluxRetabliApresCoupure();
@@ -160,6 +163,38 @@ void TestServeursPartages::initTestCase()
     if (qEnvironmentVariable("TALVO_POSTGRES").isEmpty())
         QSKIP(
             "Plusieurs serveurs ne partagent une base que sur PostgreSQL (TALVO_POSTGRES, scripts/pg-temp).");
+}
+
+// Two servers started at the same moment on an empty database, three times over: both come up, both
+// serve, and the reference lists are seeded once (the generated ids of the sectors would double).
+void TestServeursPartages::demarragesSimultanesSurBaseVide()
+{
+    for (int essai = 0; essai < 3; ++essai) {
+        const QString base = basePostgresDeTest(m_dossier.filePath(QStringLiteral("vide-%1").arg(essai)));
+        std::vector<std::unique_ptr<ServeurEmbarque>> serveurs;
+        for (int i = 0; i < 2; ++i)
+            serveurs.push_back(std::make_unique<ServeurEmbarque>(
+                optionsServeur(m_dossier.filePath(QStringLiteral("vide-%1-%2").arg(essai).arg(i)), base),
+                ServeurEmbarque::Differe{QStringLiteral("partage")}));
+        for (const auto& serveur : serveurs) {
+            try {
+                serveur->demarrage().waitForFinished();
+            } catch (const Erreur& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        for (const auto& serveur : serveurs) {
+            Client client(serveur->url());
+            const auto [code, lus] = client.envoyer(
+                "POST", ":runQuery",
+                Json::parse(R"({"structuredQuery":{"from":[{"collectionId":"secteurs_activite"}]}})"));
+            QCOMPARE(code, 200);
+            qsizetype secteurs = 0;
+            for (const Json& r : lus)
+                secteurs += r.contains("document") ? 1 : 0;
+            QCOMPARE(secteurs, documentsSecteursDepart().size());
+        }
+    }
 }
 
 // Two servers, one listener on each; 8 clients × 100 transactions split over both: the counter ends at

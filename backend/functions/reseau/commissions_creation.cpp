@@ -10,6 +10,7 @@
 #include "backend/functions/commun/cle_idempotence.h"
 #include "backend/functions/commun/contexte_fonction.h"
 #include "backend/functions/commun/erreur_fonction.h"
+#include "backend/functions/reseau/activite_ventes.h"
 #include "backend/functions/reseau/commissions_recharge.h"
 #include "backend/functions/reseau/grand_livre.h"
 #include "platform/economie/app_config_frais.h"
@@ -93,20 +94,49 @@ QDate jourLocal(const Horodatage& h)
     return h.versQDateTimeLocale().date();
 }
 
-// The days of [debut, fin) whose aggregate counts a validated sale.
-qint64
-joursActifs(ContexteFonction& contexte, const QString& boutiqueId, const QDate& debut, const QDate& fin)
+CheminChamp champJour()
+{
+    return CheminChamp{{activite_ventes::champJour}, activite_ventes::champJour};
+}
+
+Filtre conditionJour(OperateurCondition operateur, const QDate& jour)
+{
+    Filtre f;
+    f.champ = champJour();
+    f.operateur = operateur;
+    f.valeur = Valeur(jour.toString(activite_ventes::formatJour));
+    return f;
+}
+
+// The days of [debut, fin) on which the server validated a sale still standing, counted up to
+// jusquA: one query per day found, each the first day after the last one.
+qint64 joursActifs(ContexteFonction& contexte,
+                   const QString& boutiqueId,
+                   const QDate& debut,
+                   const QDate& fin,
+                   qint64 jusquA)
 {
     RequeteStructuree requete;
     requete.parent = QStringLiteral("boutiques/") + boutiqueId;
-    requete.collectionId = QStringLiteral("agregats_journaliers");
+    requete.collectionId = activite_ventes::collection;
+    requete.tris = {Tri{champJour(), false}};
+    requete.limite = 1;
+    requete.selection = QList<CheminChamp>{champJour()};
     qint64 n = 0;
-    for (const DocumentStocke& d : contexte.executer(requete).documents) {
-        const QDate jour =
-            QDate::fromString(d.chemin.section(QLatin1Char('/'), -1), QStringLiteral("yyyy-MM-dd"));
-        const Valeur& ventes = d.champs.valeur(QStringLiteral("nb_ventes"));
-        if (jour.isValid() && jour >= debut && jour < fin && ventes.estNombre() && ventes.versReel() >= 1)
-            ++n;
+    Filtre depuis = conditionJour(OperateurCondition::SuperieurOuEgal, debut);
+    while (n < jusquA) {
+        Filtre f;
+        f.genre = Filtre::Genre::Composite;
+        f.sousFiltres = {depuis, conditionJour(OperateurCondition::Inferieur, fin)};
+        requete.filtre = f;
+        const QList<DocumentStocke> trouves = contexte.executer(requete).documents;
+        if (trouves.isEmpty())
+            break;
+        ++n;
+        depuis = conditionJour(
+            OperateurCondition::Superieur,
+            QDate::fromString(trouves.front().champs.valeur(activite_ventes::champJour).versTexte(),
+                              activite_ventes::formatJour));
     }
     return n;
 }
@@ -124,7 +154,8 @@ activite(ContexteFonction& contexte, const QString& boutiqueId, const Carte& bou
     const QDate aujourdhui = jourLocal(contexte.maintenant());
     if (aujourdhui < debut)
         return std::nullopt;
-    if (joursActifs(contexte, boutiqueId, debut, std::min(fin, aujourdhui.addDays(1))) >= r.joursMin)
+    if (joursActifs(contexte, boutiqueId, debut, std::min(fin, aujourdhui.addDays(1)), r.joursMin) >=
+        r.joursMin)
         return true;
     if (aujourdhui >= fin)
         return false;

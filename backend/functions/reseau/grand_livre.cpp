@@ -140,13 +140,21 @@ bool GrandLivre::seuilRetraitAtteint(Centimes wallet)
     return wallet > 0 && wallet >= *m_seuilRetrait;
 }
 
+// A balance stays within the ledger's range, below 10^13 units either way (10^15 hundredths, the bound
+// of MontantMineur): a change past it is refused as an invalid amount before anything is written.
 void GrandLivre::ecrireSolde(const QString& compte, Solde s, Centimes nouveau)
 {
+    Valeur stocke;
+    try {
+        stocke = valeurMontant(nouveau);
+    } catch (const ErreurValeur&) {
+        montantInvalide();
+    }
     const QString champ = champSolde(s);
     m_soldes.insert(compte + QLatin1Char('#') + champ, nouveau);
     Ecriture e;
     e.chemin = compte;
-    e.champs.inserer(champ, valeurMontant(nouveau));
+    e.champs.inserer(champ, std::move(stocke));
     e.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
     if (s == Solde::Wallet && compte.startsWith(QLatin1String("reseau/"))) {
         e.champs.inserer(champSeuilAtteint, Valeur(seuilRetraitAtteint(nouveau)));

@@ -32,8 +32,10 @@ Centimes montantRegle(const AppConfigFrais& regle, Centimes montant);
 // mouvements_credits_talvo, signed amount in montant) and wallet_enc (mouvements_wallet, montant_enc).
 // The super-administrator's account (compteSupraAdmin) keeps both balances' movements in mouvements, each
 // with montant_enc and solde_concerne ("wallet" or "credits_talvo"); it reads 0 while missing and is
-// created by its first change. Several changes of one balance within a function add up. A network
-// actor's wallet change also sets its seuil_retrait_atteint.
+// created by its first change. Several changes of one balance within a function add up; one that would
+// take a balance out of the ledger's range (below 10^13 units either way) is refused with
+// INVALID_ARGUMENT "Montant invalide.". A network actor's wallet change also sets its
+// seuil_retrait_atteint.
 class GrandLivre final
 {
 public:
