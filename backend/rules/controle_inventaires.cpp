@@ -105,14 +105,17 @@ void verifierCreation(const QString& boutiqueId,
 // Every line was there before, with the same theoretical figures.
 void verifierTheoriquesInchangees(const Carte& avant, const Carte& apres)
 {
-    const QList<Carte> anciennes = cartes(avant.valeur(champLignes));
+    QList<Carte> anciennes = cartes(avant.valeur(champLignes));
     for (const Carte& ligne : cartes(apres.valeur(champLignes))) {
+        // An article may have several lines: each new line takes one old line of its own.
         const auto ancienne = std::find_if(anciennes.begin(), anciennes.end(), [&](const Carte& a) {
-            return a.valeur(QStringLiteral("article_id")) == ligne.valeur(QStringLiteral("article_id"));
+            return a.valeur(QStringLiteral("article_id")) == ligne.valeur(QStringLiteral("article_id")) &&
+                   theoriques(a) == theoriques(ligne);
         });
-        if (ancienne == anciennes.end() || theoriques(*ancienne) != theoriques(ligne))
+        if (ancienne == anciennes.end())
             refuser(
                 QStringLiteral("Les quantités théoriques de l'inventaire sont celles du stock du serveur."));
+        anciennes.erase(ancienne);
     }
 }
 

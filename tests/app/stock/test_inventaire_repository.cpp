@@ -136,6 +136,13 @@ void TestInventaireRepository::dateDeLot()
 
 void TestInventaireRepository::creationEtRelecture()
 {
+    // The theoretical quantities are the server's stock.
+    m_env->ecrireSurServeur(
+        QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique),
+        {{QStringLiteral("qte_totale"), 2.5},
+         {QStringLiteral("lots"),
+          Liste{Carte{{QStringLiteral("num_lot"), QStringLiteral("L1")}, {QStringLiteral("qte"), 1}},
+                Carte{{QStringLiteral("qte"), 1.5}}}}});
     AppLigneInventaire avecLots;
     avecLots.articleId = QStringLiteral("a1");
     avecLots.nomArticle = QStringLiteral("Savon");
