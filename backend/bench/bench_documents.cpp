@@ -1,5 +1,6 @@
 // Benchmark of the document store, run by hand on an optimised build:
-//   talvo-bench-documents [--documents N] [--repetitions R] [--sans-index-composite] [--postgres CONNINFO]
+//   talvo-bench-documents [--documents N] [--repetitions R] [--clients C] [--sans-index-composite]
+//                         [--postgres CONNINFO]
 // Fills one collection with N documents (50 000 by default) through :commit, and the same rows into a
 // plain table indexed on (field, timestamp), in the store's engine: SQLite, or with --postgres the
 // PostgreSQL database named (its tables are those of a store: use an empty database). The store declares the
@@ -11,13 +12,20 @@
 //    document;
 //  - the read of the whole collection by the client kit over REST (:runQuery, decoded into values)
 //    against the store's own in-process read of the same documents;
+//  - reads side by side: C clients (8 by default), each on a thread and a connection of its own, sending
+//    the first query over HTTP at once, against one client alone (queries per second), and one
+//    client's query while C - 1 others read against the same client alone;
 //  - the latency of a commit of one small write;
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QCommandLineParser>
@@ -29,6 +37,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "backend/serveur_embarque.h"
 #include "backend/store/magasin_documents.h"
@@ -122,6 +131,37 @@ std::pair<double, double> memoire()
     return {rss, pic};
 }
 
+// Processor time of one thread of this process so far, in ms (Linux).
+double processeurFil(qint64 tid)
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (champs.value(11).toDouble() + champs.value(12).toDouble()) * 1000.0 /
+           double(sysconf(_SC_CLK_TCK));
+}
+
+// Runs travail(k, client) on clients threads at once, each with its client; gives the wall time in ms.
+double surFils(int clients, const QByteArray& racine, const std::function<void(int, Client&)>& travail)
+{
+    std::vector<std::unique_ptr<QThread>> fils;
+    for (int k = 0; k < clients; ++k)
+        fils.emplace_back(QThread::create([&racine, &travail, k] {
+            Client client;
+            client.racine = racine;
+            travail(k, client);
+        }));
+    QElapsedTimer chrono;
+    chrono.start();
+    for (const auto& f : fils)
+        f->start();
+    for (const auto& f : fils)
+        f->wait();
+    return double(chrono.nsecsElapsed()) / 1e6;
+}
+
 Json champsVente(int j, qint64 debut)
 {
     Json champs = Json::object();
@@ -168,11 +208,15 @@ int main(int argc, char** argv)
     const QCommandLineOption optPostgres(
         QStringLiteral("postgres"), QStringLiteral("Le magasin et la référence dans cette base PostgreSQL."),
         QStringLiteral("conninfo"));
-    parseur.addOptions({optDocuments, optRepetitions, optSansComposite, optPostgres});
+    const QCommandLineOption optClients(QStringLiteral("clients"),
+                                        QStringLiteral("Clients des lectures côte à côte."),
+                                        QStringLiteral("n"), QStringLiteral("8"));
+    parseur.addOptions({optDocuments, optRepetitions, optClients, optSansComposite, optPostgres});
     parseur.addHelpOption();
     parseur.process(app);
     const int nDocuments = parseur.value(optDocuments).toInt();
     const int repetitions = parseur.value(optRepetitions).toInt();
+    const int nClients = std::max(2, parseur.value(optClients).toInt());
 
     QTemporaryDir dossier;
     ServeurBackend::Options options;
@@ -362,6 +406,67 @@ int main(int argc, char** argv)
     }
     comparer("client REST (:runQuery, décodé)", mesurer(restTout), "magasin (dans le processus)",
              mesurer(magasinTout));
+
+    // Side by side: the first query from several clients at once, beside one client alone.
+    {
+        std::printf("lectures côte à côte (%d clients, %d cœurs vus par le processus)\n", nClients,
+                    QThread::idealThreadCount());
+        const QByteArray corps = QByteArray::fromStdString(requeteHttp("boutiqueId", "s3").dump());
+        const int parClient = repetitions * 4;
+        std::atomic<int> echecs = 0;
+        const auto interroger = [&](Client& c, std::vector<double>* ms) {
+            QElapsedTimer t;
+            t.start();
+            int code = 0;
+            c.envoyer("POST", ":runQuery", corps, &code);
+            if (ms)
+                ms->push_back(double(t.nsecsElapsed()) / 1e6);
+            if (code != 200)
+                ++echecs;
+        };
+        std::vector<double> seul;
+        const double dureeSeul = surFils(1, client.racine, [&](int, Client& c) {
+            for (int i = 0; i < parClient; ++i)
+                interroger(c, &seul);
+        });
+        qint64 filServeur = 0;
+        serveur.executer([&](ServeurBackend&) { filServeur = syscall(SYS_gettid); });
+        const double processeurAvant = processeurFil(filServeur);
+        const double dureeEnsemble = surFils(nClients, client.racine, [&](int, Client& c) {
+            for (int i = 0; i < parClient; ++i)
+                interroger(c, nullptr);
+        });
+        const double processeurServeur = processeurFil(filServeur) - processeurAvant;
+        std::atomic<bool> mesure = false;
+        std::vector<double> parmiDAutres;
+        surFils(nClients, client.racine, [&](int k, Client& c) {
+            if (k > 0) {
+                while (!mesure)
+                    interroger(c, nullptr);
+                return;
+            }
+            for (int i = 0; i < parClient; ++i)
+                interroger(c, &parmiDAutres);
+            mesure = true;
+        });
+        if (echecs > 0) {
+            std::fprintf(stderr, "%d requêtes en échec\n", echecs.load());
+            return 1;
+        }
+        const double debitSeul = parClient / (dureeSeul / 1000.0);
+        const double debitEnsemble = nClients * parClient / (dureeEnsemble / 1000.0);
+        std::printf("  %-44s %9.0f requêtes/s\n", "1 client", debitSeul);
+        std::printf("  %-44s %9.0f requêtes/s\n", (std::to_string(nClients) + " clients ensemble").c_str(),
+                    debitEnsemble);
+        std::printf("  %-44s %.1f×\n", "rapport des débits", debitEnsemble / debitSeul);
+        std::printf("  %-44s %9.3f ms\n", "processeur du fil du serveur par requête",
+                    processeurServeur / (nClients * parClient));
+        const Mesure mSeul = mesurer(seul);
+        const Mesure mParmi = mesurer(parmiDAutres);
+        comparer((":runQuery parmi " + std::to_string(nClients - 1) + " autres").c_str(), mParmi,
+                 ":runQuery seul", mSeul);
+        std::printf("  %-44s %.1f×\n", "rapport des p95", mParmi.p95 / mSeul.p95);
+    }
 
     const auto [rss, pic] = memoire();
     std::printf("mémoire du processus (serveur compris) après les requêtes : %.0f Mio (pic %.0f Mio)\n", rss,

@@ -179,6 +179,19 @@ bool ApiDocuments::concerne(const RequeteHttp& r) const
            s[3] == QLatin1String("databases") && s[5].startsWith(QLatin1String("documents"));
 }
 
+bool ApiDocuments::lectureSeule(const RequeteHttp& r) const
+{
+    if (!concerne(r) || r.segments[0] != QLatin1String("v1"))
+        return false;
+    if (r.methode == "GET")
+        return true;
+    const QString& dernier = r.segments.back();
+    return r.methode == "POST" &&
+           (dernier.endsWith(QLatin1String(":runQuery")) ||
+            dernier.endsWith(QLatin1String(":runAggregationQuery")) ||
+            (r.segments.size() == 6 && dernier == QLatin1String("documents:batchGet")));
+}
+
 namespace
 {
 

@@ -23,6 +23,9 @@ public:
     ApiDocuments(MagasinDocuments& magasin, ControleAcces& acces);
 
     bool concerne(const RequeteHttp& requete) const;
+    // A request of this API that only reads documents (GET, list, :runQuery, :runAggregationQuery,
+    // :batchGet): it may be answered on another thread, inside a MagasinDocuments::Lecture.
+    bool lectureSeule(const RequeteHttp& requete) const;
     ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant);
 
     struct Cible; // the project, the path and the verb of one request

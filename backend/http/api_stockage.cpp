@@ -111,10 +111,13 @@ bool ApiStockage::concerne(const RequeteHttp& r) const
            r.segments[1] == QLatin1String("b") && r.segments[3] == QLatin1String("o");
 }
 
-void ApiStockage::verifierAcces(const Appelant& appelant, const QString& bucket, const QString& nom) const
+void ApiStockage::verifierAcces(const Appelant& appelant,
+                                const QString& bucket,
+                                const QString& nom,
+                                bool ecriture) const
 {
     if (!m_acces.regles(bucket.section(QLatin1Char('.'), 0, 0))
-             .peutAccederObjet(appelant.identite.get(), nom))
+             .peutAccederObjet(appelant.identite.get(), nom, ecriture))
         ControleAccesRegles::refuser();
 }
 
@@ -146,7 +149,7 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
             contenu = r.corps;
         }
         StockageFichiers::validerNom(nom);
-        verifierAcces(appelant, bucket, nom);
+        verifierAcces(appelant, bucket, nom, true);
         if (!ReglesAcces::typeObjetPermis(nom, description.typeContenu) ||
             (ReglesAcces::objetEcritUneFois(nom) && m_stockage.lire(bucket, nom)))
             ControleAccesRegles::refuser();
@@ -165,7 +168,7 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         // answer does not tell a missing object from an existing one.
         const bool parJeton = media && jeton && objet && StockageFichiers::jetonValide(*objet, *jeton);
         if (!parJeton)
-            verifierAcces(appelant, bucket, nom);
+            verifierAcces(appelant, bucket, nom, false);
         if (!objet)
             throw ErreurBackend(CodeStatut::Introuvable,
                                 QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
@@ -177,7 +180,7 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
         return reponse;
     }
     if (r.methode == "DELETE") {
-        verifierAcces(appelant, bucket, nom);
+        verifierAcces(appelant, bucket, nom, true);
         if (!m_stockage.supprimer(bucket, nom))
             throw ErreurBackend(CodeStatut::Introuvable,
                                 QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));

@@ -17,7 +17,8 @@ public:
     ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant) override;
 
 private:
-    void verifierAcces(const Appelant& appelant, const QString& bucket, const QString& nom) const;
+    void
+    verifierAcces(const Appelant& appelant, const QString& bucket, const QString& nom, bool ecriture) const;
 
     StockageFichiers& m_stockage;
     ControleAccesRegles& m_acces;

@@ -9,12 +9,6 @@
 namespace
 {
 
-// A produced body is sent whole while it stays under this size, else in chunks of about this size.
-constexpr qsizetype tailleMorceau = 256 * 1024;
-// Chunks wait in the socket while the peer reads: at most this many bytes, for at most this long.
-constexpr qint64 enAttenteMax = 4 * 1024 * 1024;
-constexpr int attenteMaxMs = 30'000;
-
 struct EnvoiInterrompu {
 };
 
@@ -40,13 +34,10 @@ public:
         if (corps.size() < tailleMorceau && !tout)
             return;
         if (!m_commence) {
-            m_responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(m_reponse.code));
-            m_responder.writeHeaders(
-                {{"Content-Type", m_reponse.typeContenu}, {"Transfer-Encoding", "chunked"}});
+            commencerMorceaux(m_responder, m_reponse);
             m_commence = true;
         }
-        if (!corps.isEmpty())
-            m_responder.writeBody(QByteArray::number(corps.size(), 16) + "\r\n" + corps + "\r\n");
+        ecrireMorceau(m_responder, corps);
         corps.clear();
         QTcpSocket* socket = m_responder.socket();
         socket->flush();
@@ -58,7 +49,7 @@ public:
     void terminer(QByteArray& corps)
     {
         envoyer(corps, true);
-        m_responder.writeBody(QByteArrayLiteral("0\r\n\r\n"));
+        terminerMorceaux(m_responder);
     }
 
 private:
@@ -68,6 +59,23 @@ private:
 };
 
 } // namespace
+
+void commencerMorceaux(QHttpServerResponder& responder, const ReponseHttp& reponse)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    responder.writeHeaders({{"Content-Type", reponse.typeContenu}, {"Transfer-Encoding", "chunked"}});
+}
+
+void ecrireMorceau(QHttpServerResponder& responder, const QByteArray& morceau)
+{
+    if (!morceau.isEmpty())
+        responder.writeBody(QByteArray::number(morceau.size(), 16) + "\r\n" + morceau + "\r\n");
+}
+
+void terminerMorceaux(QHttpServerResponder& responder)
+{
+    responder.writeBody(QByteArrayLiteral("0\r\n\r\n"));
+}
 
 void ecrireReponse(QHttpServerResponder& responder, const ReponseHttp& reponse)
 {

@@ -12,6 +12,7 @@
 #include "backend/http/api_http.h"
 #include "backend/http/canal_ecoute.h"
 #include "backend/http/controle_acces.h"
+#include "backend/http/lectures_paralleles.h"
 #include "backend/http/reponse_differee.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
@@ -22,9 +23,14 @@ ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcce
     , m_acces(acces ? std::move(acces) : std::make_unique<ControleAcces>())
     , m_documents(std::make_unique<ApiDocuments>(magasin, *m_acces))
 {
+    if (magasin.lecturesParalleles())
+        m_lectures = std::make_unique<LecturesParalleles>(magasin, *m_documents);
 }
 
-ServeurHttp::~ServeurHttp() = default;
+ServeurHttp::~ServeurHttp()
+{
+    m_lectures.reset(); // the reads under way use the APIs
+}
 
 quint16 ServeurHttp::ecouter(const QHostAddress& adresse, quint16 port, int delaiInactiviteMs)
 {
@@ -88,6 +94,19 @@ bool ServeurHttp::repondreDiffere(RequeteHttp& requete, const QHttpServerRequest
     return true;
 }
 
+bool ServeurHttp::lireEnParallele(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    Appelant appelant;
+    try {
+        verifierTaille(requete);
+        appelant = m_acces->resoudre(requete);
+    } catch (...) {
+        return false; // answered here with the same failure
+    }
+    m_lectures->servir(std::move(requete), std::move(appelant), makeResponder(request, socket), socket);
+    return true;
+}
+
 void ServeurHttp::definirCanalEcoute(std::unique_ptr<CanalEcoute> canal)
 {
     m_ecoute = std::move(canal);
@@ -103,6 +122,8 @@ bool ServeurHttp::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         return m_ecoute && CanalEcoute::concerne(RequeteHttp::depuis(request));
     RequeteHttp requete = RequeteHttp::depuis(request);
     if (repondreDiffere(requete, request, socket))
+        return true;
+    if (m_lectures && m_documents->lectureSeule(requete) && lireEnParallele(requete, request, socket))
         return true;
     ReponseHttp reponse;
     try {

@@ -12,13 +12,16 @@ class ApiDifferee;
 class ApiDocuments;
 class ApiHttp;
 class CanalEcoute;
+class LecturesParalleles;
 class MagasinDocuments;
 struct ReponseHttp;
 struct RequeteHttp;
 
 // The backend's HTTP server: one port for every API. Each request is handled in handleRequest, where
 // the caller is resolved once (ControleAcces), the request goes to the API whose paths it has, and
-// any failure is turned into the protocol's error answer (reponse_erreur.h). The deferred APIs
+// any failure is turned into the protocol's error answer (reponse_erreur.h). The document API's reads
+// are answered on a pool of threads (LecturesParalleles) when the store allows it; everything else
+// runs on the server's thread, in the order received, commits included. The deferred APIs
 // (accounts, whose passwords are hashed on a worker pool) answer when their task ends, while the
 // server goes on serving. The document paths
 // have any depth, so they are dispatched here rather than by Qt's pattern router. The WebSocket
@@ -57,10 +60,14 @@ private:
     // Starts the answer of a deferred API's request (taking the request); false when no such API
     // has the request.
     bool repondreDiffere(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket);
+    // Hands a read to the pool once its caller is resolved (taking the request); false when it fails
+    // before.
+    bool lireEnParallele(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket);
 
     std::unique_ptr<ControleAcces> m_acces;
     std::unique_ptr<ApiDocuments> m_documents;
     std::vector<std::unique_ptr<ApiHttp>> m_apis;
     std::vector<std::unique_ptr<ApiDifferee>> m_apisDifferees;
     std::unique_ptr<CanalEcoute> m_ecoute;
+    std::unique_ptr<LecturesParalleles> m_lectures; // none when the store has one connection
 };

@@ -5,20 +5,21 @@
 #include <initializer_list>
 #include <utility>
 
-#include <QPair>
 #include <QStringList>
 
 #include "backend/auth/identite.h"
-#include "backend/functions/reseau/activite_ventes.h"
 #include "backend/rules/champs_modifies.h"
 #include "backend/rules/droits_collaborateur.h"
 #include "backend/rules/regles_achats.h"
+#include "backend/rules/regles_charges.h"
+#include "backend/rules/regles_conflits_sync.h"
 #include "backend/rules/regles_contrats.h"
 #include "backend/rules/regles_demandes_catalogue.h"
 #include "backend/rules/regles_emplacements.h"
 #include "backend/rules/regles_employes.h"
 #include "backend/rules/regles_indisponibilites.h"
 #include "backend/rules/regles_informations.h"
+#include "backend/rules/regles_inventaires.h"
 #include "backend/rules/regles_notifications.h"
 #include "backend/rules/regles_prestations.h"
 #include "backend/rules/regles_rdv.h"
@@ -27,6 +28,7 @@
 #include "backend/rules/regles_tiers.h"
 #include "backend/rules/regles_ventes.h"
 #include "backend/store/requete_structuree.h"
+#include "platform/reference/table_droits_boutique.h"
 
 namespace
 {
@@ -65,21 +67,6 @@ const QStringList collectionsSecretes = {QStringLiteral("jetons_sur_place"),
 const QString cataloguePublic = QStringLiteral("catalogue_public");
 // Reached through the backend's functions only.
 const QString invitationsCollaborateurs = QStringLiteral("invitations_collaborateurs");
-// Besides the sales list's own right, the rights of the other screens that read a shop's sales.
-const QList<QPair<QString, QString>> lecteursVentes = {
-    {QStringLiteral("caisse"), QStringLiteral("voir_ventes_tous_employes")},
-    {QStringLiteral("caisse"), QStringLiteral("voir_rapport_caisse_jour")},
-    {QStringLiteral("caisse"), QStringLiteral("voir_historique_sessions_caisse")},
-    {QStringLiteral("caisse"), QStringLiteral("voir_sessions_tous_employes")},
-    {QStringLiteral("caisse"), QStringLiteral("consulter_creances_clients")},
-    {QStringLiteral("clients"), QStringLiteral("voir_historique_client")},
-    {QStringLiteral("clients"), QStringLiteral("voir_solde_creance")},
-    {QStringLiteral("clients"), QStringLiteral("enregistrer_remboursement_creance")},
-    {QStringLiteral("services_rdv"), QStringLiteral("gerer_prestations")},
-    {QStringLiteral("stock"), QStringLiteral("confirmer_livraison")},
-};
-// Modules any of whose actions reads the shop's sales (finance, reports and exports).
-const QStringList modulesLecteursVentes = {QStringLiteral("finance"), QStringLiteral("rapports")};
 const QString champStatutActeur = QStringLiteral("statut");
 
 // Fields of a shop document that only the backend writes.
@@ -291,19 +278,28 @@ bool ReglesAcces::aLeDroit(const Identite& appelant,
     return std::any_of(actions.begin(), actions.end(), [&](const QString& a) { return d.a(module, a); });
 }
 
-bool ReglesAcces::aUneActionDuModule(const Identite& appelant,
-                                     const QString& boutiqueId,
-                                     const QString& module) const
+bool ReglesAcces::autorise(const Identite& appelant,
+                           const QString& boutiqueId,
+                           const QString& chemin,
+                           AccesBoutique acces,
+                           const QString& cas,
+                           bool commeEmploye) const
 {
-    return appelant.estAdministrateur() || droits(appelant, boutiqueId).aUneActionDe(module);
-}
-
-bool ReglesAcces::aLeDroitDEmploye(const Identite& appelant,
-                                   const QString& boutiqueId,
-                                   const QString& module,
-                                   const QString& action) const
-{
-    return appelant.estAdministrateur() || droits(appelant, boutiqueId).aCommeEmploye(module, action);
+    const LigneDroitsBoutique* ligne = ligneDroitsBoutique(chemin, acces, cas);
+    if (!ligne)
+        return false;
+    if (appelant.estAdministrateur())
+        return true;
+    const DroitsCollaborateur d = droits(appelant, boutiqueId);
+    if (!d.accede())
+        return false;
+    if (ligne->droits.isEmpty())
+        return true;
+    return std::any_of(ligne->droits.begin(), ligne->droits.end(), [&](const DroitBoutique& droit) {
+        if (droit.action.isEmpty())
+            return d.aUneActionDe(droit.module);
+        return commeEmploye ? d.aCommeEmploye(droit.module, droit.action) : d.a(droit.module, droit.action);
+    });
 }
 
 bool ReglesAcces::estParrain(const Identite& appelant, const QStringList& boutiqueIds) const
@@ -337,13 +333,13 @@ bool ReglesAcces::peutLire(const Identite* appelant,
         return true;
     if (s[0] == invitationsCollaborateurs)
         return false;
-    if (s[0] == boutiques && s.size() >= 3 && s[2] == journalActivite)
-        return aLeDroit(*appelant, s[1], administrationBoutique, {QStringLiteral("voir_journal_activite")});
-    if (s[0] == boutiques && s.size() >= 3 && s[2] == demandesCatalogue)
-        return aLeDroit(*appelant, s[1], QStringLiteral("caisse"),
-                        {QStringLiteral("traiter_demandes_catalogue")});
-    if (s[0] == boutiques && s.size() >= 3 && s[2] == QLatin1String("objectifs"))
-        return aUneActionDuModule(*appelant, s[1], QStringLiteral("finance"));
+    // A document of a collection the table names for reading: as its row says.
+    if (s[0] == boutiques && s.size() >= 3) {
+        // A collection (for a query below it) as any of its documents.
+        const QString sous = s[2] + QLatin1Char('/') + (s.size() > 3 ? s[3] : QStringLiteral("*"));
+        if (ligneDroitsBoutique(sous, AccesBoutique::Lecture))
+            return autorise(*appelant, s[1], sous, AccesBoutique::Lecture);
+    }
     if (s[0] == boutiques)
         return accesBoutique(*appelant, s[1]) || (s.size() == 2 && estParrain(*appelant, {s[1]}));
     if (s[0] == utilisateurs || s[0] == comptesClients)
@@ -399,17 +395,14 @@ bool ReglesAcces::peutInterroger(const Identite* appelant, const RequeteStructur
         exigeChamp(q, {{champDealerId, Filtre::Operateur::Egal}}, moi))
         return true;
     const QStringList parent = q.parent.split(QLatin1Char('/'));
-    if (parent.size() == 2 && parent[0] == boutiques && q.collectionId == QLatin1String("ventes") &&
-        !q.descendants) {
-        if (!accesBoutique(*appelant, parent[1]))
-            return false;
-        const DroitsCollaborateur d = droits(*appelant, parent[1]);
-        return appelant->estAdministrateur() ||
-               std::any_of(lecteursVentes.begin(), lecteursVentes.end(),
-                           [&](const auto& droit) { return d.a(droit.first, droit.second); }) ||
-               std::any_of(modulesLecteursVentes.begin(), modulesLecteursVentes.end(),
-                           [&](const QString& m) { return d.aUneActionDe(m); }) ||
-               exigeChamp(q, {{QStringLiteral("employe_id"), Filtre::Operateur::Egal}}, moi);
+    // A query of a shop's collection, or of a collection group under a shop, that the table names: as its
+    // row says; the caller's own sales by any of the shop's people.
+    if (parent.size() == 2 && parent[0] == boutiques) {
+        const AccesBoutique acces = q.descendants ? AccesBoutique::RequeteGroupe : AccesBoutique::Requete;
+        if (ligneDroitsBoutique(q.collectionId, acces))
+            return autorise(*appelant, parent[1], q.collectionId, acces) ||
+                   (exigeChamp(q, {{QStringLiteral("employe_id"), Filtre::Operateur::Egal}}, moi) &&
+                    autorise(*appelant, parent[1], q.collectionId, acces, QStringLiteral("propres")));
     }
     // Below a document, its first two segments decide for every document under it.
     if (!q.parent.isEmpty())
@@ -532,7 +525,8 @@ bool ReglesAcces::peutEcrire(const Identite* appelant,
                 return false;
         return true;
     }
-    if (s.size() == 2 && (s[0] == QLatin1String("pays") || s[0] == QLatin1String("devises")))
+    if (s.size() == 2 && (s[0] == QLatin1String("pays") || s[0] == QLatin1String("devises") ||
+                          s[0] == QLatin1String("secteurs_activite")))
         return appelant->estAdministrateur();
     return appelant->estSupraAdmin();
 }
@@ -556,7 +550,10 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
                     return false;
             return !apres->contient(champAddonsActifs);
         }
-        if (!aLeDroit(appelant, id, administrationBoutique, parametresBoutique))
+        if (changementsParmi(*avant, *apres,
+                             {QStringLiteral("derniere_connexion"), QStringLiteral("jours_actifs_recents")}))
+            return autorise(appelant, id, {}, AccesBoutique::Modification, QStringLiteral("activite"));
+        if (!autorise(appelant, id, {}, AccesBoutique::Modification))
             return false;
         // date_creation: the server's, set at creation (activite_commissions.h).
         if (!inchange(avant, apres, QStringLiteral("proprietaire_uid")) ||
@@ -574,149 +571,130 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
             return false;
         return true;
     }
-    if (s.size() >= 3 && s[2] == demandesCatalogue)
-        return s.size() == 4 &&
-               aLeDroit(appelant, id, QStringLiteral("caisse"),
-                        {QStringLiteral("traiter_demandes_catalogue")}) &&
-               modificationDemandeAutorisee(appelant.uid, avant, apres);
-    if (s.size() >= 3 && s[2] == cataloguePublic)
-        return false;
+    // Below the shop, only its people and administrators write anything.
     if (!accesBoutique(appelant, id))
         return false;
-    if (s.size() == 4 && s[2] == QLatin1String("stocks"))
-        return estNettoyageLots(avant, apres);
-    // Written by the backend only: stock movements and the invoice and quote counters.
-    if (s.size() >= 3 && s[2] == QLatin1String("mouvements_stock"))
-        return false;
-    // The ledger's: the shop's credit and wallet movements.
-    if (s.size() >= 3 &&
-        (s[2] == QLatin1String("mouvements_credits_talvo") || s[2] == QLatin1String("mouvements_wallet")))
-        return false;
-    if (s.size() == 4 && s[2] == QLatin1String("compteurs") &&
-        (s[3] == QLatin1String("factures") || s[3] == QLatin1String("devis")))
-        return false;
-    // Quotes and client orders (their markers included): written, never deleted, by those who may create
-    // them; the client orders' counter likewise.
-    if (s.size() == 4 && s[2] == QLatin1String("devis"))
-        return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_devis")});
-    if (s.size() == 4 &&
-        (s[2] == QLatin1String("bons_commande_clients") ||
-         (s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande_clients"))))
-        return apres && aLeDroit(appelant, id, QStringLiteral("caisse"), {QStringLiteral("creer_bc_client")});
-    // The daily aggregates: the backend's postings, read by the shop's people.
-    if (s.size() >= 3 && s[2] == QLatin1String("agregats_journaliers"))
-        return false;
-    // The server-dated active days the commissions count.
-    if (s.size() >= 3 && s[2] == activite_ventes::collection)
-        return false;
-    if (s.size() == 4 && s[2] == QLatin1String("emplacements")) {
-        const QString module = QStringLiteral("emplacements");
-        return ReglesEmplacements::ecritureEmplacement(
-            avant, apres, aLeDroit(appelant, id, module, {QStringLiteral("creer_modifier_emplacement")}),
-            aLeDroit(appelant, id, module, {QStringLiteral("desactiver_emplacement")}));
-    }
-    if (s.size() == 4 && s[2] == employes)
-        return ReglesEmployes::ecritureEmploye(avant, apres,
-                                               appelant.estAdministrateur() || estProprietaire(appelant, id),
-                                               aLeDroitDEmploye(appelant, id, administrationBoutique,
-                                                                QStringLiteral("gerer_employes_permissions")),
-                                               s[3] == appelant.uid);
-    if (s.size() == 4 && s[2] == journalActivite)
-        return ReglesEmployes::ecritureJournal(avant, apres, appelant.uid);
-    // mouvements_financiers below a session: the backend's.
-    if (s.size() >= 3 && s[2] == QLatin1String("sessions_caisse"))
-        return s.size() == 4 &&
-               ReglesTiers::ecritureSessionCaisse(avant, apres,
-                                                  aLeDroit(appelant, id, QStringLiteral("caisse"),
-                                                           {QStringLiteral("ouvrir_cloturer_session")}),
-                                                  appelant.uid);
-    const QString achats = QStringLiteral("achats_fournisseurs");
-    const auto peutCreerBonCommande = [&] {
-        return aLeDroit(appelant, id, achats, {QStringLiteral("creer_bc_fournisseur")}) ||
-               aLeDroit(appelant, id, QStringLiteral("reapprovisionnement"),
-                        {QStringLiteral("generer_bc_depuis_liste")});
+    const QString sous = s.mid(2).join(QLatin1Char('/'));
+    const AccesBoutique genre =
+        !avant ? AccesBoutique::Creation : (apres ? AccesBoutique::Modification : AccesBoutique::Suppression);
+    // The write's row of the table, for a case of its kind.
+    const auto peut = [&](const QString& cas) { return autorise(appelant, id, sous, genre, cas); };
+    const EcrituresCommit commit = m_commit ? m_commit() : EcrituresCommit{};
+    // Keeping the local version of a sync conflict over this document, by who may resolve it.
+    const auto resolution = [&] {
+        return s.size() == 4 && genre == AccesBoutique::Modification &&
+               ReglesConflitsSync::resolutionGardeVersionLocale(id, s[2], s[3], apres, commit,
+                                                                appelant.uid) &&
+               peut(QStringLiteral("conflit"));
     };
+    if (s.size() >= 3 && s[2] == demandesCatalogue)
+        return peut({}) && modificationDemandeAutorisee(appelant.uid, avant, apres);
+    if (s.size() == 4 && s[2] == QLatin1String("stocks"))
+        return estNettoyageLots(avant, apres) && peut(QStringLiteral("lots_vides"));
+    // Quotes and client orders (their markers included): written, never deleted; the client orders'
+    // counter likewise.
+    if (s.size() == 4 && (s[2] == QLatin1String("devis") || s[2] == QLatin1String("bons_commande_clients") ||
+                          s[2] == QLatin1String("compteurs")))
+        return apres && peut({});
+    if (s.size() == 4 && s[2] == QLatin1String("emplacements"))
+        return ReglesEmplacements::ecritureEmplacement(avant, apres, peut({}) || resolution(),
+                                                       peut(QStringLiteral("statut")));
+    if (s.size() == 4 && s[2] == employes)
+        return ReglesEmployes::ecritureEmploye(
+            avant, apres, appelant.estAdministrateur() || estProprietaire(appelant, id), s[3] == appelant.uid,
+            [&](const QString& cas) { return autorise(appelant, id, sous, genre, cas, true); });
+    if (s.size() == 4 && s[2] == journalActivite)
+        return ReglesEmployes::ecritureJournal(avant, apres, appelant.uid) && peut({});
+    // mouvements_financiers below a session: the backend's.
+    if (s.size() == 4 && s[2] == QLatin1String("sessions_caisse"))
+        return ReglesTiers::ecritureSessionCaisse(avant, apres, peut({}), appelant.uid);
     if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
-        const bool creation = !avant;
-        return ReglesAchats::ecritureBonCommande(
-            avant, apres, peutCreerBonCommande(),
-            !creation && aLeDroit(appelant, id, achats, {QStringLiteral("valider_confirmer_bc")}));
+        return ReglesAchats::ecritureBonCommande(avant, apres, peut({}), peut(QStringLiteral("validation")));
     }
-    if (s.size() == 4 && s[2] == QLatin1String("compteurs") && s[3] == QLatin1String("bons_commande"))
-        return peutCreerBonCommande();
     if (s.size() == 4 && s[2] == QLatin1String("receptions"))
         return ReglesAchats::ecritureReception(avant, apres, appelant.uid,
                                                [&](const QString& bc) {
                                                    return m_lecteur(boutiques + QLatin1Char('/') + id +
                                                                     QStringLiteral("/bons_commande/") + bc);
                                                }) &&
-               aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_reception")});
+               peut({});
     if (s.size() == 4 && s[2] == QLatin1String("notifications"))
-        return ReglesNotifications::ecritureNotification(avant, apres);
-    if (s.size() == 4 && s[2] == QLatin1String("indisponibilites"))
-        return ReglesIndisponibilites::ecritureIndisponibilite(
-            avant, apres, appelant.uid,
-            aLeDroitDEmploye(appelant, id, QStringLiteral("services_rdv"),
-                             QStringLiteral("gerer_indisponibilites_employe")));
+        return ReglesNotifications::ecritureNotification(avant, apres) && peut({});
+    if (s.size() == 4 && s[2] == QLatin1String("conflits_sync"))
+        return ReglesConflitsSync::ecritureConflit(avant, apres, appelant.uid) && peut({});
+    if (s.size() == 4 && s[2] == QLatin1String("indisponibilites")) {
+        const auto pourAutrui = [&] {
+            return autorise(appelant, id, sous, genre, QStringLiteral("autrui"), true);
+        };
+        return peut({}) &&
+               ReglesIndisponibilites::ecritureIndisponibilite(avant, apres, appelant.uid, pourAutrui());
+    }
     if (s.size() == 4 && s[2] == QLatin1String("rdv"))
-        return ReglesRdv::ecritureRdv(avant, apres);
+        return ReglesRdv::ecritureRdv(avant, apres, peut);
     if (s.size() == 4 && s[2] == QLatin1String("contrats"))
-        return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid);
-    if (s.size() >= 3 && s[2] == QLatin1String("prestations"))
-        return s.size() == 4 && ReglesPrestations::ecriturePrestation(avant, apres, appelant.uid);
-    const EcrituresCommit commit = m_commit ? m_commit() : EcrituresCommit{};
+        return ReglesContrats::ecritureContrat(s[3], avant, apres, appelant.uid) &&
+               peut(ReglesContrats::estSignatureTemporaire(s[3]) ? QStringLiteral("signature") : QString());
+    if (s.size() == 4 && s[2] == QLatin1String("prestations"))
+        return ReglesPrestations::ecriturePrestation(avant, apres, appelant.uid) && peut({});
     if (s.size() == 4 && s[2] == QLatin1String("ventes"))
-        return ReglesVentes::ecritureVente(avant, apres, droits(appelant, id), appelant.uid);
+        return ReglesVentes::ecritureVente(avant, apres, appelant.uid, peut);
     if (s.size() == 4 && s[2] == QLatin1String("avoirs"))
-        return ReglesSoldes::ecritureAvoir(id, s[3], avant, apres, commit, appelant.uid);
+        return ReglesSoldes::ecritureAvoir(id, s[3], avant, apres, commit, appelant.uid) && peut({});
     if (s.size() == 6 && s[2] == QLatin1String("avoirs") && s[4] == QLatin1String("consommations"))
-        return ReglesSoldes::ecritureConsommation(id, avant, apres, commit, appelant.uid);
-    if (s.size() > 4 && s[2] == QLatin1String("avoirs"))
-        return false;
-    if (s.size() >= 3 && s[2] == QLatin1String("mouvements_tresorerie"))
-        return false;
+        return ReglesSoldes::ecritureConsommation(id, avant, apres, commit, appelant.uid) && peut({});
     // Objectives: created as themselves by those allowed to set them, never changed by a client.
-    if (s.size() >= 3 && s[2] == QLatin1String("objectifs"))
-        return s.size() == 4 && !avant && apres &&
-               aLeDroit(appelant, id, QStringLiteral("finance"), {QStringLiteral("definir_objectifs")}) &&
-               nouvelObjectifConforme(*apres, appelant.uid);
-    // Expenses: created and updated as themselves by those who enter them, an employee's own only; never
-    // deleted; their payments are the backend's.
+    if (s.size() == 4 && s[2] == QLatin1String("objectifs"))
+        return apres && nouvelObjectifConforme(*apres, appelant.uid) && peut({});
     if (s.size() == 4 && s[2] == QLatin1String("charges"))
-        return apres && texteEgal(apres->trouver(QStringLiteral("auteur_id")), appelant.uid) &&
-               aLeDroit(appelant, id, QStringLiteral("finance"),
-                        {QStringLiteral("saisir_charges_globales")}) &&
-               (!avant || texteEgal(avant->trouver(QStringLiteral("auteur_id")), appelant.uid) ||
-                appelant.estAdministrateur() || droits(appelant, id).estProprietaireOuMembre());
-    if (s.size() > 4 && s[2] == QLatin1String("charges"))
-        return false;
+        return ReglesCharges::ecritureCharge(avant, apres, appelant.uid, peut);
+    if (s.size() == 4 && s[2] == QLatin1String("inventaires"))
+        return ReglesInventaires::ecritureInventaire(avant, apres, peut);
+    if (s.size() == 4 && s[2] == QLatin1String("productions"))
+        return apres && peut({});
+    // Articles: never deleted; their restocking thresholds alone also by who sets them.
+    if (s.size() == 4 && s[2] == QLatin1String("articles"))
+        return apres &&
+               (peut({}) || resolution() ||
+                (avant &&
+                 changementsParmi(*avant, *apres,
+                                  {QStringLiteral("config_stock"), QStringLiteral("appareil_id"),
+                                   QStringLiteral("auteur_id"), QStringLiteral("modif_timestamp")}) &&
+                 peut(QStringLiteral("seuils"))));
+    // The catalogues' entries are only added.
+    if (s.size() == 4 && (s[2] == QLatin1String("categories") || s[2] == QLatin1String("unites") ||
+                          s[2] == QLatin1String("categories_charges")))
+        return peut({});
     const QString parent = s.mid(0, 4).join(QLatin1Char('/'));
-    if (s.size() == 4 && s[2] == QLatin1String("fournisseurs"))
+    // The account link of a client file is the backend's; a balance moves only as its document justifies.
+    if (s.size() == 4 && (s[2] == QLatin1String("fournisseurs") || s[2] == QLatin1String("clients"))) {
+        const bool fournisseur = s[2] == QLatin1String("fournisseurs");
+        const bool soldesJustifies =
+            fournisseur
+                ? ReglesSoldes::detteFournisseurJustifiee(id, s[3], avant, apres, commit, appelant.uid)
+                : ReglesSoldes::soldesClientJustifies(id, s[3], avant, apres, commit, appelant.uid);
         return ReglesTiers::ecritureTiers(
-            avant, apres, {QStringLiteral("solde_dette_enc")}, {},
-            aLeDroit(appelant, id, achats, {QStringLiteral("creer_modifier_fournisseur")}),
-            ReglesSoldes::detteFournisseurJustifiee(id, s[3], avant, apres, commit, appelant.uid));
-    // The account link of a client file: the backend's.
-    if (s.size() == 4 && s[2] == QLatin1String("clients"))
-        return ReglesTiers::ecritureTiers(
-            avant, apres, {QStringLiteral("solde_creance_enc"), QStringLiteral("solde_avoir")},
-            {QStringLiteral("compte_uid"), QStringLiteral("compte_actif")},
-            aLeDroit(appelant, id, QStringLiteral("clients"), {QStringLiteral("creer_modifier_client")}),
-            ReglesSoldes::soldesClientJustifies(id, s[3], avant, apres, commit, appelant.uid));
+            avant, apres,
+            fournisseur ? QStringList{QStringLiteral("solde_dette_enc")}
+                        : QStringList{QStringLiteral("solde_creance_enc"), QStringLiteral("solde_avoir")},
+            fournisseur ? QStringList{}
+                        : QStringList{QStringLiteral("compte_uid"), QStringLiteral("compte_actif")},
+            peut({}) || resolution(), soldesJustifies && peut(QStringLiteral("solde")));
+    }
     // A receivable repayment: created with its amount, then only its receipt's address; never deleted.
     if (s.size() == 6 && s[2] == QLatin1String("clients") && s[4] == QLatin1String("remboursements_creance"))
-        return avant ? apres && changementsParmi(*avant, *apres, {QStringLiteral("pdf_url")})
-                     : aLeDroit(appelant, id, QStringLiteral("clients"),
-                                {QStringLiteral("enregistrer_remboursement_creance")}) &&
+        return avant ? apres && changementsParmi(*avant, *apres, {QStringLiteral("pdf_url")}) &&
+                           peut(QStringLiteral("recu"))
+                     : peut({}) &&
                            ReglesSoldes::ecritureRemboursement(parent, avant, apres, commit, appelant.uid);
     if (s.size() == 6 && s[2] == QLatin1String("fournisseurs") &&
         s[4] == QLatin1String("remboursements_dette"))
-        return aLeDroit(appelant, id, achats, {QStringLiteral("enregistrer_paiement_fournisseur")}) &&
-               ReglesSoldes::ecritureRemboursement(parent, avant, apres, commit, appelant.uid);
-    return true;
+        return peut({}) && ReglesSoldes::ecritureRemboursement(parent, avant, apres, commit, appelant.uid);
+    // Everything else below a shop (stock movements, counters of invoices and quotes, the daily aggregates,
+    // the ledgers' movements, treasury movements, the public catalogue) is the backend's.
+    return false;
 }
 
-bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom) const
+bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom, bool ecriture) const
 {
     if (!appelant)
         return false;
@@ -724,8 +702,13 @@ bool ReglesAcces::peutAccederObjet(const Identite* appelant, const QString& nom)
     if (s.size() >= 4 && s[0] == boutiques && s[2] == rapportsFinanciers)
         return aLeDroit(*appelant, s[1], QStringLiteral("finance"),
                         {QStringLiteral("voir_tableau_bord_financier")});
-    if (s.size() >= 3 && s[0] == boutiques)
+    // An object the table names is written as its row says; the others by the shop's people.
+    if (s.size() >= 3 && s[0] == boutiques) {
+        const QString sous = s.mid(2).join(QLatin1Char('/'));
+        if (ecriture && ligneDroitsBoutique(sous, AccesBoutique::Depot))
+            return autorise(*appelant, s[1], sous, AccesBoutique::Depot);
         return accesBoutique(*appelant, s[1]);
+    }
     if (s.size() >= 2 && s[0] == QLatin1String("plateforme"))
         return appelant->estAdministrateur();
     return false;

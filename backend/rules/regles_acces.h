@@ -17,29 +17,27 @@ using LecteurDocuments = std::function<std::optional<Carte>(const QString& chemi
 // The writes of the commit being judged (none outside a commit).
 using LecteurCommit = std::function<EcrituresCommit()>;
 class DroitsCollaborateur;
+enum class AccesBoutique;
 
 // Who may read, query and write which document, which storage object and which function. The caller
 // is the verified identity of the request (nullptr when nobody is signed in); claims come from it only.
 // Server functions and triggers write through the store directly and are not subject to these rules.
 //
 // - Signed-in required everywhere, except the functions marked public.
-// - boutiques/{id} and below, and the storage folder boutiques/{id}/: its owner (proprietaire_uid), its
-//   members (membres_ids), its active employees (see DroitsCollaborateur), and administrators
-//   (claim supra_admin or admin_delegue); the storage folder boutiques/{id}/rapports_financiers/ only by
-//   those holding finance/voir_tableau_bord_financier, as application/pdf. Purchase orders, their counter and
-//   receptions are written only as ReglesAchats allows, by the holders of the purchasing rights. A cash
-//   session's mouvements_financiers are read-only, and its total_ventes_enc and nb_ventes are written by
-//   clients only at its creation, as 0.
-// - boutiques/{id}/rdv/{r}: created by the shop's people, updated only as regles_rdv.h says, never deleted.
-//   The lines of a validated sale change only as regles_ventes.h says.
+// - boutiques/{id} and below: created by its owner (the shop document); every other access to the shop's
+//   collections, and every write of the storage objects it names, as a row of the shop's rights table
+//   (platform/reference/table_droits_boutique.h) admits it, the fields checked beside it by the regles_*
+//   of that collection; an access with no row is refused. The rest of the shop's documents and storage
+//   folder are read by its owner, its members (membres_ids), its active employees (see
+//   DroitsCollaborateur) and administrators (claim supra_admin or admin_delegue); the storage folder
+//   boutiques/{id}/rapports_financiers/ only by those holding finance/voir_tableau_bord_financier, as
+//   application/pdf.
 // - boutiques/{id}/stocks/{article} is written by the backend; the one client write is the removal of
 //   its empty lots (qte missing, or 0 or less) from lots, nothing else changed.
 // - utilisateurs/{uid} and comptes_clients/{uid}: that uid only; comptes_clients is written by
 //   server functions, its uid may only change derniere_connexion.
 // - A document of an employes collection is also read by the uid it names (field uid).
 // - reseau/{id}: read by the uid the document names and by administrators.
-// - boutiques/{id}/demandes_catalogue: read by the owner, members, administrators and the employees
-//   holding caisse.traiter_demandes_catalogue; only updated, as regles_demandes_catalogue.h says.
 // - reseau/{id}: read by the uid that is its id or that the document names, by the uid its parent_id names
 // (the document
 //   only) and by administrators; written by the backend only, except statut alone by administrators.
@@ -55,19 +53,9 @@ class DroitsCollaborateur;
 // - forfaits and addons_forfait: written by administrators (supra_admin or admin_delegue).
 // - informations_plateforme: written by administrators as regles_informations.h says; articles_aide:
 //   created and updated by administrators, never deleted.
-// - boutiques/{id}/charges: created and updated with finance/saisir_charges_globales, auteur_id being the
-//   writer, an employee's update only of his own; never deleted; their paiements are the backend's.
 // - A shop document is never deleted by a client (its reset is reinitialiserBoutique's), so that its id
 //   is never created again. invitations_collaborateurs is reached through the backend's functions only.
-// - boutiques/{id}/ventes: written as regles_ventes.h says; queried by the holders of
-//   caisse/voir_ventes_tous_employes or of a right of another screen that reads them, or else only for
-//   the caller's own (employe_id). Balances, credit notes and repayments: as regles_soldes.h says.
-// - clients and fournisseurs: created and changed with clients/creer_modifier_client and
-//   achats_fournisseurs/creer_modifier_fournisseur, with no balance; their balances moved only as
-//   regles_soldes.h says; never deleted. Repayments need clients/enregistrer_remboursement_creance and
-//   achats_fournisseurs/enregistrer_paiement_fournisseur.
-// - sessions_caisse: opened ("ouverte") and closed ("cloturee") with caisse/ouvrir_cloturer_session; a
-//   closed session is never written again; never deleted.
+// - pays, devises and secteurs_activite: written by administrators.
 // - Every other collection is the platform's: read by any signed-in user, written with supra_admin.
 class ReglesAcces final
 {
@@ -87,7 +75,8 @@ public:
                     const std::optional<Carte>& avant,
                     const std::optional<Carte>& apres,
                     const std::optional<Horodatage>& heureRequete = std::nullopt) const;
-    bool peutAccederObjet(const Identite* appelant, const QString& nom) const;
+    // Reading an object, or writing or deleting it (ecriture).
+    bool peutAccederObjet(const Identite* appelant, const QString& nom, bool ecriture) const;
     // Whether an upload of that content type may be stored under that name.
     static bool typeObjetPermis(const QString& nom, const QString& typeContenu);
     // An object written once and never read back, overwritten or deleted by a client (a shop's exports).
@@ -109,14 +98,16 @@ private:
                   const QString& boutiqueId,
                   const QString& module,
                   const QStringList& actions) const;
-    // Administrators, the owner and the members, or an employee holding any action of the module.
-    bool aUneActionDuModule(const Identite& appelant, const QString& boutiqueId, const QString& module) const;
-    // Administrators and the owner, or an employee whose permissions map holds the action (a member
-    // without it does not).
-    bool aLeDroitDEmploye(const Identite& appelant,
-                          const QString& boutiqueId,
-                          const QString& module,
-                          const QString& action) const;
+    // The caller may make that access to the path below the shop (see table_droits_boutique.h), in that
+    // case: administrators, the owner and the members always; an active employee holding one of its row's
+    // rights, as an employee (commeEmploye: a member without it does not), or any active collaborator
+    // when the row names none. No row: refused.
+    bool autorise(const Identite& appelant,
+                  const QString& boutiqueId,
+                  const QString& chemin,
+                  AccesBoutique acces,
+                  const QString& cas = {},
+                  bool commeEmploye = false) const;
     bool peutEcrireBoutique(const Identite& appelant,
                             const QStringList& segments,
                             const std::optional<Carte>& avant,

@@ -48,13 +48,18 @@ bool creationValide(const Carte& apres, const QString& uid)
 
 } // namespace
 
+bool estSignatureTemporaire(const QString& documentId)
+{
+    static const QRegularExpression temporaire(QStringLiteral("_sig\\d+$"));
+    return temporaire.match(documentId).hasMatch();
+}
+
 bool ecritureContrat(const QString& documentId,
                      const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres,
                      const QString& uid)
 {
-    static const QRegularExpression temporaire(QStringLiteral("_sig\\d+$"));
-    if (temporaire.match(documentId).hasMatch()) {
+    if (estSignatureTemporaire(documentId)) {
         static const QSet<QString> champs = {QStringLiteral("temporaire"), QStringLiteral("signature_url"),
                                              QStringLiteral("signature_date")};
         return !apres || clesParmi(*apres, champs);

@@ -15,6 +15,8 @@ namespace ReglesContrats
 // signatory "en_attente"; afterwards only pdf_url changes; never deleted. A temporary signing document
 // {contratId}_sig{i} is set, updated and deleted freely, holding only temporaire, signature_url and
 // signature_date.
+// A temporary signing document's id: {contratId}_sig{i}.
+bool estSignatureTemporaire(const QString& documentId);
 bool ecritureContrat(const QString& documentId,
                      const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres,

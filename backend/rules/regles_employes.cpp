@@ -20,8 +20,8 @@ bool inchange(const Carte& avant, const Carte& apres, const QString& cle)
 bool ecritureEmploye(const std::optional<Carte>& avant,
                      const std::optional<Carte>& apres,
                      bool proprietaire,
-                     bool gestionnaire,
-                     bool soiMeme)
+                     bool soiMeme,
+                     const std::function<bool(const QString& cas)>& autorise)
 {
     if (proprietaire)
         return true;
@@ -34,16 +34,16 @@ bool ecritureEmploye(const std::optional<Carte>& avant,
         if (!inchange(*avant, *apres, cle))
             return false;
     if (!soiMeme)
-        return gestionnaire;
-    QStringList changes;
+        return autorise({});
+    bool marqueursSeuls = true;
     for (const Carte* c : {&*avant, &*apres})
         for (const auto& [cle, v] : *c)
-            if (!inchange(*avant, *apres, cle) && !cle.startsWith(QLatin1String("derniere_")))
-                changes.append(cle);
-    changes.removeAll(QStringLiteral("permissions"));
-    return changes.isEmpty() &&
-           (inchange(*avant, *apres, QStringLiteral("permissions")) ||
-            (gestionnaire && avant->valeur(QStringLiteral("autorise_auto_gestion")) == Valeur(true)));
+            marqueursSeuls = marqueursSeuls &&
+                             (inchange(*avant, *apres, cle) || cle.startsWith(QLatin1String("derniere_")));
+    if (marqueursSeuls)
+        return autorise(QStringLiteral("marqueurs"));
+    return avant->valeur(QStringLiteral("autorise_auto_gestion")) == Valeur(true) &&
+           autorise(QStringLiteral("auto_gestion"));
 }
 
 bool ecritureJournal(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& uid)

@@ -3,7 +3,6 @@
 #include <QSet>
 
 #include "backend/rules/champs_modifies.h"
-#include "backend/rules/droits_collaborateur.h"
 #include "backend/rules/regles_soldes.h"
 
 namespace ReglesVentes
@@ -53,27 +52,25 @@ bool estUneSeanceConsommee(const Carte& avant, const Carte& apres)
 
 bool ecritureVente(const std::optional<Carte>& avant,
                    const std::optional<Carte>& apres,
-                   const DroitsCollaborateur& droits,
-                   const QString& uid)
+                   const QString& uid,
+                   const std::function<bool(const QString& cas)>& autorise)
 {
     if (!apres)
         return false;
     if (avant && changementsParmi(*avant, *apres,
                                   {QStringLiteral("imprime"), QStringLiteral("pdf_url"),
                                    QStringLiteral("signature_url"), QStringLiteral("signature_date")}))
-        return true;
-    const QString caisse = QStringLiteral("caisse");
-    const bool vendeur = droits.a(caisse, QStringLiteral("creer_vente"));
-    const bool annuleur = droits.a(caisse, QStringLiteral("annuler_rembourser_vente"));
+        return autorise(QStringLiteral("marquage"));
+    const QString seance = QStringLiteral("seance");
     const Valeur statutApres = apres->valeur(champStatut);
     if (apres->valeur(QStringLiteral("auteur_id")) != Valeur(uid))
         return avant && avant->valeur(champStatut) == Valeur(validee) &&
-               estUneSeanceConsommee(*avant, *apres);
+               estUneSeanceConsommee(*avant, *apres) && autorise(seance);
     if (ReglesSoldes::estValideeIci(avant, apres) && !ReglesSoldes::montantsVenteCoherents(*apres))
         return false;
     if (!avant)
-        return vendeur && apres->valeur(QStringLiteral("employe_id")) == Valeur(uid) &&
-               (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock));
+        return apres->valeur(QStringLiteral("employe_id")) == Valeur(uid) &&
+               (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock)) && autorise({});
     const Valeur statutAvant = avant->valeur(champStatut);
     const auto seulement = [&](QSet<QString> champs) {
         champs.unite({champStatut, QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
@@ -82,20 +79,20 @@ bool ecritureVente(const std::optional<Carte>& avant,
     };
     if (statutAvant == Valeur(conflitStock)) {
         if (statutApres == Valeur(QStringLiteral("annulee")))
-            return (vendeur || annuleur) && seulement({});
-        return vendeur && (statutApres == Valeur(conflitStock) || statutApres == Valeur(validee));
+            return seulement({}) && autorise(QStringLiteral("abandon_conflit"));
+        return (statutApres == Valeur(conflitStock) || statutApres == Valeur(validee)) &&
+               autorise(QStringLiteral("revalidation"));
     }
     if (statutAvant != Valeur(validee))
         return false;
     if (statutApres == Valeur(QStringLiteral("annulee")))
-        return annuleur && seulement({QStringLiteral("remboursement")});
+        return seulement({QStringLiteral("remboursement")}) && autorise(QStringLiteral("annulation"));
     if (statutApres != Valeur(validee))
         return false;
     if (!inchange(avant, apres, QStringLiteral("statut_livraison")))
-        return droits.a(QStringLiteral("stock"), QStringLiteral("confirmer_livraison")) &&
-               apres->valeur(QStringLiteral("statut_livraison")) == Valeur(QStringLiteral("livre")) &&
-               seulement({QStringLiteral("statut_livraison")});
-    return estUneSeanceConsommee(*avant, *apres);
+        return apres->valeur(QStringLiteral("statut_livraison")) == Valeur(QStringLiteral("livre")) &&
+               seulement({QStringLiteral("statut_livraison")}) && autorise(QStringLiteral("livraison"));
+    return estUneSeanceConsommee(*avant, *apres) && autorise(seance);
 }
 
 } // namespace ReglesVentes

@@ -117,6 +117,12 @@ DepotDocuments::DepotDocuments(BaseSql& connexion, const std::optional<QList<Ind
     declarerComposites(composites);
 }
 
+DepotDocuments::DepotDocuments(BaseSql& lecture, QList<Composite> composites)
+    : m_connexion(lecture)
+    , m_composites(std::move(composites))
+{
+}
+
 QString DepotDocuments::Composite::nomSql() const
 {
     return QStringLiteral("index_composite_%1").arg(id);

@@ -56,6 +56,9 @@ public:
     // ErreurBackend when a declaration is invalid (no field, too many, a field twice).
     explicit DepotDocuments(BaseSql& connexion,
                             const std::optional<QList<IndexComposite>>& composites = std::nullopt);
+    // Reads through a further connection of a store already open: the schema is left as it is and the
+    // composite indexes are those the store's own depot holds.
+    DepotDocuments(BaseSql& lecture, QList<Composite> composites);
     ~DepotDocuments();
     DepotDocuments(const DepotDocuments&) = delete;
     DepotDocuments& operator=(const DepotDocuments&) = delete;

@@ -12,6 +12,7 @@
 #include "backend/store/depot_documents.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/store/file_declencheurs.h"
+#include "backend/store/lecteurs_magasin.h"
 #include "backend/store/operations_appliquees.h"
 #include "backend/store/relais_modifications.h"
 #include "platform/postgres/ouverture_base.h"
@@ -27,7 +28,38 @@ constexpr int essaisSerialisation = 20;
     refuserArgument(QStringLiteral("La transaction indiquée a expiré ou n'est plus valide."));
 }
 
+// The store this thread reads through a Lecture, and the depot of that read connection.
+struct LectureDuFil {
+    const MagasinDocuments* magasin = nullptr;
+    DepotDocuments* depot = nullptr;
+};
+thread_local LectureDuFil lectureDuFil;
+
 } // namespace
+
+MagasinDocuments::Lecture::Lecture(MagasinDocuments& magasin)
+    : m_magasin(magasin)
+    , m_exceptions(std::uncaught_exceptions())
+{
+    Q_ASSERT(magasin.m_lecteurs && !lectureDuFil.magasin);
+    m_lecteur = magasin.m_lecteurs->prendre();
+    m_lecteur->base->commencer(false);
+    lectureDuFil = {&magasin, m_lecteur->depot.get()};
+}
+
+MagasinDocuments::Lecture::~Lecture()
+{
+    lectureDuFil = {};
+    try {
+        if (std::uncaught_exceptions() > m_exceptions)
+            m_lecteur->base->annulerTransaction();
+        else
+            m_lecteur->base->validerTransaction();
+    } catch (...) {
+        return; // a connection that cannot end its read is not used again
+    }
+    m_magasin.m_lecteurs->rendre(std::move(m_lecteur));
+}
 
 MagasinDocuments::MagasinDocuments(Options options)
     : m_options(std::move(options))
@@ -40,19 +72,31 @@ MagasinDocuments::MagasinDocuments(Options options)
     m_operations = std::make_unique<OperationsAppliquees>(*m_base);
     m_declencheurs = std::make_unique<FileDeclencheurs>(*m_base);
     m_derniereDateUs = m_depot->derniereModificationUs();
+    if (!m_options.postgres.isEmpty() || m_options.fichier != QLatin1String(":memory:"))
+        m_lecteurs = std::make_unique<LecteursMagasin>(m_options.fichier, m_options.postgres, *m_depot);
     if (m_base->moteur() == BaseSql::Moteur::Postgres) {
         RelaisModifications::preparerSchema(*m_base);
         m_base->executerScript(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(verrouSchemaPostgres));
         m_serveur = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_relais = std::make_unique<RelaisModifications>(
             m_options.postgres, m_serveur, [this](const ValidationPubliee& validation) {
-                m_derniereDateUs = std::max(m_derniereDateUs, validation.date.microsecondes());
+                m_derniereDateUs = std::max(m_derniereDateUs.load(), validation.date.microsecondes());
                 m_flux.publier(validation);
             });
     }
 }
 
 MagasinDocuments::~MagasinDocuments() = default;
+
+DepotDocuments& MagasinDocuments::depot() const
+{
+    return lectureDuFil.magasin == this ? *lectureDuFil.depot : *m_depot;
+}
+
+const QList<Modification>* MagasinDocuments::ecrituresEnCours() const
+{
+    return lectureDuFil.magasin == this ? nullptr : m_ecrituresEnCours;
+}
 
 qint64 MagasinDocuments::maintenantUs() const
 {
@@ -64,7 +108,7 @@ qint64 MagasinDocuments::maintenantUs() const
 
 Horodatage MagasinDocuments::maintenant()
 {
-    return Horodatage::depuisMicrosecondes(std::max(maintenantUs(), m_derniereDateUs));
+    return Horodatage::depuisMicrosecondes(std::max(maintenantUs(), m_derniereDateUs.load()));
 }
 
 Horodatage MagasinDocuments::prochaineDate()
@@ -96,12 +140,26 @@ MagasinDocuments::TransactionOuverte& MagasinDocuments::transactionValide(const 
     return *it;
 }
 
-void MagasinDocuments::noterLecture(TransactionOuverte* t,
+void MagasinDocuments::verifierOuverte(const QString& projet, const QByteArray& id)
+{
+    const std::lock_guard verrou(m_verrouTransactions);
+    transactionValide(projet, id);
+}
+
+void MagasinDocuments::noterDans(const QString& projet,
+                                 const QByteArray& id,
+                                 const std::function<void(TransactionOuverte&)>& noter)
+{
+    const std::lock_guard verrou(m_verrouTransactions);
+    noter(transactionValide(projet, id));
+}
+
+void MagasinDocuments::noterLecture(TransactionOuverte& t,
                                     const QString& chemin,
                                     const std::optional<DocumentStocke>& doc)
 {
-    if (t && !t->versionsLues.contains(chemin))
-        t->versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
+    if (!t.versionsLues.contains(chemin))
+        t.versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
 }
 
 MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& requete,
@@ -144,9 +202,11 @@ void MagasinDocuments::verifierLectures(const QString& projet, const Transaction
 std::optional<DocumentStocke>
 MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByteArray& transaction)
 {
-    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
-    std::optional<DocumentStocke> doc = m_depot->lire(projet, chemin);
-    noterLecture(t, chemin, doc);
+    if (transaction.isEmpty())
+        return depot().lire(projet, chemin);
+    verifierOuverte(projet, transaction);
+    std::optional<DocumentStocke> doc = depot().lire(projet, chemin);
+    noterDans(projet, transaction, [&](TransactionOuverte& t) { noterLecture(t, chemin, doc); });
     return doc;
 }
 
@@ -166,27 +226,32 @@ qint64 MagasinDocuments::parcourir(const QString& projet,
                                    const MoteurRequetes::Visiteur& visiteur,
                                    const QByteArray& transaction)
 {
-    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
-    MoteurRequetes moteur(*m_depot, projet);
+    const bool t = !transaction.isEmpty();
+    if (t)
+        verifierOuverte(projet, transaction);
+    MoteurRequetes moteur(depot(), projet);
     RequeteLue lue;
     lue.requete = requete;
     const qint64 ignores = moteur.parcourir(requete, [&](DocumentStocke&& d, qint64 ignoresVus) {
-        if (t) {
-            noterLecture(t, d.chemin, d);
+        if (t)
             lue.documents.push_back({d.chemin, d.modification.microsecondes()});
-        }
         visiteur(std::move(d), ignoresVus);
     });
     if (t) {
         lue.ignores = ignores;
-        t->requetesLues.push_back(std::move(lue));
+        noterDans(projet, transaction, [&lue](TransactionOuverte& o) {
+            for (const auto& [chemin, version] : lue.documents)
+                if (!o.versionsLues.contains(chemin))
+                    o.versionsLues.insert(chemin, version);
+            o.requetesLues.push_back(std::move(lue));
+        });
     }
     return ignores;
 }
 
 ResultatRequete MagasinDocuments::executerSansPlan(const QString& projet, const RequeteStructuree& requete)
 {
-    MoteurRequetes moteur(*m_depot, projet);
+    MoteurRequetes moteur(depot(), projet);
     return moteur.executerSansPlan(requete);
 }
 
@@ -194,11 +259,14 @@ QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet,
                                                     const QString& cheminDocument,
                                                     const QByteArray& transaction)
 {
-    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
-    QList<DocumentStocke> documents = m_depot->descendants(projet, cheminDocument);
-    if (t)
+    if (transaction.isEmpty())
+        return depot().descendants(projet, cheminDocument);
+    verifierOuverte(projet, transaction);
+    QList<DocumentStocke> documents = depot().descendants(projet, cheminDocument);
+    noterDans(projet, transaction, [&documents](TransactionOuverte& t) {
         for (const DocumentStocke& d : documents)
             noterLecture(t, d.chemin, d);
+    });
     return documents;
 }
 
@@ -207,15 +275,17 @@ Carte MagasinDocuments::agreger(const QString& projet,
                                 const QList<Agregation>& agregations,
                                 const QByteArray& transaction)
 {
-    TransactionOuverte* t = transaction.isEmpty() ? nullptr : &transactionValide(projet, transaction);
-    MoteurRequetes moteur(*m_depot, projet);
+    if (!transaction.isEmpty())
+        verifierOuverte(projet, transaction);
+    MoteurRequetes moteur(depot(), projet);
     Carte valeurs = moteur.agreger(requete, agregations);
-    if (t) {
+    if (!transaction.isEmpty()) {
         RequeteLue l;
         l.requete = requete;
         l.agregations = agregations;
         l.valeurs = valeurs;
-        t->requetesLues.push_back(std::move(l));
+        noterDans(projet, transaction,
+                  [&l](TransactionOuverte& t) { t.requetesLues.push_back(std::move(l)); });
     }
     return valeurs;
 }
@@ -223,6 +293,7 @@ Carte MagasinDocuments::agreger(const QString& projet,
 QByteArray
 MagasinDocuments::commencerTransaction(const QString& projet, bool lectureSeule, const QString& appelant)
 {
+    const std::lock_guard verrou(m_verrouTransactions);
     purgerTransactions();
     const auto ouvertes = std::count_if(m_transactions.cbegin(), m_transactions.cend(),
                                         [&](const TransactionOuverte& t) { return t.appelant == appelant; });
@@ -245,12 +316,14 @@ void MagasinDocuments::verifierTransaction(const QString& projet,
                                            const QByteArray& transaction,
                                            const QString& appelant)
 {
+    const std::lock_guard verrou(m_verrouTransactions);
     if (transactionValide(projet, transaction).appelant != appelant)
         refuserTransactionInvalide();
 }
 
 void MagasinDocuments::annulerTransaction(const QString& projet, const QByteArray& transaction)
 {
+    const std::lock_guard verrou(m_verrouTransactions);
     transactionValide(projet, transaction);
     m_transactions.remove(transaction);
 }
@@ -264,8 +337,11 @@ ResultatValidation MagasinDocuments::valider(const QString& projet,
 {
     std::optional<TransactionOuverte> lue;
     if (!transaction.isEmpty()) {
-        lue = transactionValide(projet, transaction);
-        m_transactions.remove(transaction); // a commit ends its transaction, whatever the outcome
+        {
+            const std::lock_guard verrou(m_verrouTransactions);
+            lue = transactionValide(projet, transaction);
+            m_transactions.remove(transaction); // a commit ends its transaction, whatever the outcome
+        }
         if (lue->lectureSeule && !ecritures.isEmpty())
             refuserArgument(QStringLiteral("Une transaction en lecture seule ne peut pas écrire."));
     }
@@ -310,6 +386,7 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                                                const OperationIdentifiee* operation,
                                                std::optional<qint64> declencheurTraite)
 {
+    Q_ASSERT(lectureDuFil.magasin != this); // commits are the store's thread's
     TransactionSql tx(*m_base);
     if (lue)
         verifierLectures(projet, *lue);

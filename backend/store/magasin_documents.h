@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <QByteArray>
@@ -22,7 +24,9 @@
 class BaseSql;
 class DepotDocuments;
 class FileDeclencheurs;
+class LecteursMagasin;
 class OperationsAppliquees;
+struct LecteurMagasin;
 class RelaisModifications;
 
 // An operation identified by its client: applied once, its answer recorded in the commit that
@@ -63,7 +67,12 @@ public:
 // anything its transaction read changed since (a document's update time; a query's result or an
 // aggregation's values, run again at the commit). A transaction belongs to the caller that began it;
 // one unused for dureeTransactionMs expires. Every commit is published on the change feed afterwards.
-// Not thread-safe: it lives on the server's thread and is used there only.
+// Threads: the store lives on the server's thread, which commits, publishes and reads. Other threads
+// may read while a Lecture lives on them (lecturesParalleles()): lire, executer, parcourir, agreger,
+// descendants, maintenant and the transactions' calls, nothing else. Shared between them: the open
+// transactions (guarded by m_verrouTransactions, never held while a query runs or a visitor is
+// called), the last commit's date (atomic) and the read connections (LecteursMagasin); the depot of
+// each connection, with its plans, belongs to the thread using it.
 class MagasinDocuments final
 {
 public:
@@ -103,6 +112,23 @@ public:
         int transactionsParAppelant = 100;  // open transactions of one caller at most
         // The declared composite indexes (see DepotDocuments); none keeps those of the file.
         std::optional<QList<IndexComposite>> indexComposites;
+    };
+
+    // While it lives, the reads of this store on this thread go through a read connection of their
+    // own, in one snapshot of the last committed state: a commit is seen whole or not at all, and a
+    // commit acknowledged before it began is seen. Throws the engine's error when no connection opens.
+    class Lecture final
+    {
+    public:
+        explicit Lecture(MagasinDocuments& magasin);
+        ~Lecture();
+        Lecture(const Lecture&) = delete;
+        Lecture& operator=(const Lecture&) = delete;
+
+    private:
+        MagasinDocuments& m_magasin;
+        std::unique_ptr<LecteurMagasin> m_lecteur;
+        int m_exceptions = 0;
     };
 
     explicit MagasinDocuments(Options options);
@@ -164,10 +190,14 @@ public:
     // The projects that hold at least one document.
     QStringList projets();
 
+    // Whether other threads may read (a database file or PostgreSQL; a private in-memory database has
+    // its one connection).
+    bool lecturesParalleles() const { return static_cast<bool>(m_lecteurs); }
+
     FluxModifications& flux() { return m_flux; }
     // While a commit's writes are verified: every document it writes, as stored before it and as it
-    // leaves it; none otherwise.
-    const QList<Modification>* ecrituresEnCours() const { return m_ecrituresEnCours; }
+    // leaves it; none otherwise, and none on a reading thread.
+    const QList<Modification>* ecrituresEnCours() const;
 
 private:
     // A query or an aggregation run in a transaction, with what it gave.
@@ -201,8 +231,19 @@ private:
                                              const VerificateurEcriture& verificateur,
                                              const OperationIdentifiee* operation,
                                              std::optional<qint64> declencheurTraite);
+    // Under m_verrouTransactions.
     TransactionOuverte& transactionValide(const QString& projet, const QByteArray& id);
-    void noterLecture(TransactionOuverte* t, const QString& chemin, const std::optional<DocumentStocke>& doc);
+    // Throws the answer of an expired transaction unless it is open.
+    void verifierOuverte(const QString& projet, const QByteArray& id);
+    // Gives a transaction what a read found, once the read is done; throws as verifierOuverte when
+    // the transaction ended meanwhile.
+    void noterDans(const QString& projet,
+                   const QByteArray& id,
+                   const std::function<void(TransactionOuverte&)>& noter);
+    static void
+    noterLecture(TransactionOuverte& t, const QString& chemin, const std::optional<DocumentStocke>& doc);
+    // This thread's depot: its Lecture's, else the writer's.
+    DepotDocuments& depot() const;
     static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);
     // Throws ABORTED when something the transaction read changed since.
     void verifierLectures(const QString& projet, const TransactionOuverte& t);
@@ -220,7 +261,9 @@ private:
     FluxModifications m_flux;
     QString m_serveur;                             // this store's name among the servers of one database
     std::unique_ptr<RelaisModifications> m_relais; // on PostgreSQL: the other servers' commits
+    std::unique_ptr<LecteursMagasin> m_lecteurs;   // none on a private in-memory database
     const QList<Modification>* m_ecrituresEnCours = nullptr;
-    QHash<QByteArray, TransactionOuverte> m_transactions;
-    qint64 m_derniereDateUs = 0;
+    std::mutex m_verrouTransactions;
+    QHash<QByteArray, TransactionOuverte> m_transactions; // guarded by m_verrouTransactions
+    std::atomic<qint64> m_derniereDateUs = 0;
 };

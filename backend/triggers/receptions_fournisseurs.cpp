@@ -215,24 +215,8 @@ private:
             stock.chemin = chemin(QStringLiteral("stocks"), articleId);
             stock.champs = a.fiche.champs();
             ecritures.append(std::move(stock));
-
-            const double prixVente = nombre(a.article.valeur(QStringLiteral("infos_generales")).carte(),
-                                            QStringLiteral("prix_vente_ht"))
-                                         .versReel();
-            Ecriture article;
-            article.chemin = chemin(QStringLiteral("articles"), articleId);
-            article.champs = Carte{{QStringLiteral("config_achat"),
-                                    Carte{{QStringLiteral("prp_enc"), montantStocke(a.prp)},
-                                          {QStringLiteral("prf_enc"), montantStocke(a.prp)},
-                                          {QStringLiteral("marge_enc"), montantStocke(prixVente - a.prp)}}}};
-            article.masque =
-                QList<CheminChamp>{champ({QStringLiteral("config_achat"), QStringLiteral("prp_enc")}),
-                                   champ({QStringLiteral("config_achat"), QStringLiteral("prf_enc")}),
-                                   champ({QStringLiteral("config_achat"), QStringLiteral("marge_enc")})};
-            article.transformations.append(
-                {champ({QStringLiteral("modif_timestamp")}), Transformation::Genre::HeureServeur, {}, {}});
-            article.precondition.genre = Precondition::Genre::Existe;
-            ecritures.append(std::move(article));
+            ecritures.append(CoutEntreeStock::ecritureCoutArticle(
+                chemin(QStringLiteral("articles"), articleId), a.article, a.prp));
         }
         return ecritures;
     }

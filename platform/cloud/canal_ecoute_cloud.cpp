@@ -261,7 +261,8 @@ void CanalEcouteCloud::traiterMessage(const Json& m, int numero)
     }
     const auto it = m_cibles.find(numero);
     if (type == QLatin1String("erreur")) {
-        const ErreurCloud erreur(codeDepuisStatut(texte(m, "status")), texte(m, "message"));
+        const QString code = codeDepuisStatut(texte(m, "status"));
+        const ErreurCloud erreur(code, messageDepuisRefus(code, texte(m, "message"), true));
         if (it != m_cibles.end()) {
             const Cible cible = it->second->cible;
             m_cibles.erase(it);

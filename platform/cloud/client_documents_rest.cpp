@@ -89,11 +89,14 @@ ClientDocumentsRest::envoyer(QByteArray methode, QString suffixe, QByteArray cor
     if (!jeton.isEmpty()) {
         entetes.append({"Authorization", "Bearer " + jeton.toUtf8()});
     }
+    // Reads: documents got, queries and aggregations run.
+    const bool lecture = methode == "GET" || suffixe.contains(QLatin1String(":run")) ||
+                         suffixe.contains(QLatin1String(":batchGet"));
     const ReponseCloud r =
         co_await m_transport.envoyer(std::move(methode), QUrl::fromEncoded((m_urlRacine + suffixe).toUtf8()),
                                      std::move(corps), std::move(entetes));
     if (!r.reussie()) {
-        throw erreurDepuisReponse(r);
+        throw erreurDepuisReponse(r, lecture);
     }
     co_return r.corps;
 }

@@ -28,7 +28,8 @@ public:
     explicit ClientHttp(QObject* parent = nullptr);
     ~ClientHttp() override;
 
-    // delaiMs: the failure "délai dépassé" when no byte moves for that long.
+    // delaiMs: the failure "délai dépassé" when no byte moves for that long; sansDelai for none.
+    static constexpr int sansDelai = 0;
     QCoro::Task<ResultatHttp>
     envoyer(QByteArray methode, QUrl url, QByteArray corps, Entetes entetes, int delaiMs);
 

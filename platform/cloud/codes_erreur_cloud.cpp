@@ -125,3 +125,15 @@ QString texteDepuisMessageComptes(const QString& message)
         return QStringLiteral("Trop de tentatives. Réessayez plus tard.");
     return message;
 }
+
+QString messageDepuisRefus(const QString& code, const QString& messageServeur, bool lecture)
+{
+    // The access rules' refusal (the hosted database's English text); a server function's refusal
+    // says its own French text.
+    if (code != QLatin1String("permission-denied") ||
+        (!messageServeur.isEmpty() &&
+         messageServeur != QLatin1String("Missing or insufficient permissions.")))
+        return messageServeur;
+    return lecture ? QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données.")
+                   : QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération.");
+}

@@ -19,3 +19,7 @@ QString codeDepuisMessageComptes(const QString& message);
 // The text of a refusal of the accounts service: a French one for the refusals that no screen names
 // (too many attempts), the service's message otherwise.
 QString texteDepuisMessageComptes(const QString& message);
+// The message of a failure with this code: for the access rules' permission refusal the French text of
+// a refused read (lecture) or of a refused operation; the backend's message otherwise (a server
+// function's refusal keeps its own).
+QString messageDepuisRefus(const QString& code, const QString& messageServeur, bool lecture);

@@ -24,7 +24,7 @@ ConnexionHttp::ConnexionHttp(QString hote, quint16 port, bool chiffree, QObject*
             [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(m_socket, &QIODevice::readyRead, this, &ConnexionHttp::lireDisponible);
     connect(m_socket, &QIODevice::bytesWritten, this, [this] {
-        if (m_enCours)
+        if (m_enCours && m_minuteur.isActive())
             m_minuteur.start();
     });
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &ConnexionHttp::surErreur);
@@ -43,7 +43,10 @@ QCoro::Task<ResultatHttp> ConnexionHttp::echanger(QByteArray requete, bool sansC
     m_resultat = ResultatHttp{};
     m_enCours = true;
     m_garder = false;
-    m_minuteur.start(delaiMs);
+    if (delaiMs > 0)
+        m_minuteur.start(delaiMs);
+    else
+        m_minuteur.stop();
     if (m_socket->state() == QAbstractSocket::UnconnectedState) {
 #if QT_CONFIG(ssl)
         if (m_chiffree)
@@ -89,7 +92,8 @@ void ConnexionHttp::lireDisponible()
         perdue();
         return;
     }
-    m_minuteur.start();
+    if (m_minuteur.isActive())
+        m_minuteur.start();
     switch (m_lecteur.lire(octets)) {
     case LecteurReponseHttp::Etat::enCours:
         return;

@@ -43,7 +43,7 @@ public:
     ~ConnexionHttp() override;
 
     // Sends the request's bytes (connecting first when closed) and ends with the whole answer, or with
-    // the failure: the connection dropped, or no byte moved for delaiMs.
+    // the failure: the connection dropped, or no byte moved for delaiMs (no limit when 0 or less).
     QCoro::Task<ResultatHttp> echanger(QByteArray requete, bool sansCorps, int delaiMs);
     // Open, idle and able to carry another exchange.
     bool reutilisable() const;

@@ -40,7 +40,7 @@ QCoro::Task<Valeur> FonctionsCloud::appeler(QString nom, Valeur donnees, QString
     const ReponseCloud r =
         co_await m_transport.envoyer("POST", url, QByteArray::fromStdString(corps.dump()), entetes);
     if (!r.reussie()) {
-        throw erreurDepuisReponse(r);
+        throw erreurDepuisReponse(r, false);
     }
     const Json j = Json::parse(r.corps.constData(), r.corps.constData() + r.corps.size(), nullptr, false);
     if (!j.is_object() || !j.contains("result")) {

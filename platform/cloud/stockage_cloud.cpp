@@ -41,10 +41,11 @@ StockageCloud::envoyer(QByteArray methode, QString suffixe, QByteArray corps, QB
         entetes.append({"Content-Type", typeContenu});
         entetes.append(qMakePair(QByteArray("X-Goog-Upload-Protocol"), QByteArray("multipart")));
     }
+    const bool lecture = methode == "GET";
     const ReponseCloud r = co_await m_transport.envoyer(
         std::move(methode), QUrl::fromEncoded((m_urlObjets + suffixe).toUtf8()), std::move(corps), entetes);
     if (!r.reussie()) {
-        throw erreurDepuisReponse(r);
+        throw erreurDepuisReponse(r, lecture);
     }
     co_return r.corps;
 }

@@ -53,7 +53,7 @@ QCoro::Task<> TransportHttp::sonder(QUrl url)
     }
 }
 
-ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse)
+ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse, bool lecture)
 {
     const auto json = nlohmann::ordered_json::parse(
         reponse.corps.constData(), reponse.corps.constData() + reponse.corps.size(), nullptr, false);
@@ -72,5 +72,5 @@ ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse)
             details = depuisJsonSimple(e["details"]);
         }
     }
-    return ErreurCloud(code, message, details);
+    return ErreurCloud(code, messageDepuisRefus(code, message, lecture), details);
 }

@@ -48,5 +48,6 @@ private:
 };
 
 // The typed error of a refusal {"error":{"status","message","details"}} (documents, functions); the
-// HTTP status decides when the body has no status.
-ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse);
+// HTTP status decides when the body has no status. The access rules' permission refusal carries the
+// French text of a refused read (lecture) or operation (see messageDepuisRefus).
+ErreurCloud erreurDepuisReponse(const ReponseCloud& reponse, bool lecture);

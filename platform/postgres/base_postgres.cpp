@@ -314,9 +314,11 @@ bool BasePostgres::enTransaction() const
     return libpq().PQtransactionStatus(m_conn) != PQTRANS_IDLE;
 }
 
-void BasePostgres::commencer(bool)
+void BasePostgres::commencer(bool ecrivain)
 {
-    executerScript(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    // A reader sees one snapshot and never fails for a concurrent writer.
+    executerScript(ecrivain ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
+                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 }
 
 void BasePostgres::validerTransaction()

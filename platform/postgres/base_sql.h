@@ -107,7 +107,7 @@ public:
     virtual bool enTransaction() const = 0;
 
     // Transactions, see TransactionSql. ecrivain: the transaction will write (SQLite takes the write
-    // lock at once). PostgreSQL's transactions are serializable.
+    // lock at once). PostgreSQL's writing transactions are serializable, its readers read one snapshot.
     virtual void commencer(bool ecrivain) = 0;
     virtual void validerTransaction() = 0;
     virtual void annulerTransaction() = 0;

@@ -15,6 +15,15 @@ std::unique_ptr<BaseSql> ouvrirBaseSql(const QString& fichierSqlite, const QStri
     return std::make_unique<BaseSqlite>(std::make_unique<ConnexionSqlite>(fichierSqlite, o));
 }
 
+std::unique_ptr<BaseSql> ouvrirLectureSql(const QString& fichierSqlite, const QString& conninfo)
+{
+    if (!conninfo.isEmpty())
+        return std::make_unique<BasePostgres>(conninfo);
+    ConnexionSqlite::Options o;
+    o.mode = ConnexionSqlite::Mode::LectureSeule;
+    return std::make_unique<BaseSqlite>(std::make_unique<ConnexionSqlite>(fichierSqlite, o));
+}
+
 void creerSchema(BaseSql& base, const QString& script)
 {
     if (base.moteur() == BaseSql::Moteur::Sqlite) {

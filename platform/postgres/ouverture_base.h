@@ -11,6 +11,8 @@
 // The database of a backend service: the SQLite file (WAL; ":memory:" for a private database) or,
 // when conninfo is given, that PostgreSQL database. Throws the engine's error.
 std::unique_ptr<BaseSql> ouvrirBaseSql(const QString& fichierSqlite, const QString& conninfo);
+// A further connection to the same database that only reads (SQLite: read-only, the file in WAL).
+std::unique_ptr<BaseSql> ouvrirLectureSql(const QString& fichierSqlite, const QString& conninfo);
 
 // The advisory lock under which the servers sharing a PostgreSQL database create its tables.
 inline constexpr qint64 verrouSchemaPostgres = 7311190001;

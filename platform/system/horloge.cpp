@@ -39,25 +39,40 @@ QCoro::Task<> Horloge::attendre(std::chrono::milliseconds duree) const
     co_await QCoro::sleepFor(duree);
 }
 
+std::shared_ptr<QTimer> Horloge::minuterie(std::chrono::milliseconds duree) const
+{
+    auto minuterie = std::make_shared<QTimer>();
+    minuterie->setSingleShot(true);
+    minuterie->start(duree);
+    return minuterie;
+}
+
 Horloge& Horloge::systeme()
 {
     static Horloge horloge;
     return horloge;
 }
 
-QCoro::Task<> AttentesHorloge::attendre(qint64 finNs, std::optional<std::chrono::milliseconds> dureeReelle)
+std::shared_ptr<QTimer> AttentesHorloge::minuterie(qint64 finNs,
+                                                   std::optional<std::chrono::milliseconds> dureeReelle)
 {
-    const auto reveil = std::make_shared<QTimer>();
+    auto reveil = std::make_shared<QTimer>();
     reveil->setSingleShot(true);
     std::erase_if(m_attentes, [](const Attente& a) { return a.reveil.expired(); });
     m_attentes.push_back(Attente{finNs, reveil});
+    if (dureeReelle)
+        reveil->start(*dureeReelle);
+    return reveil;
+}
+
+QCoro::Task<> AttentesHorloge::attendre(qint64 finNs, std::optional<std::chrono::milliseconds> dureeReelle)
+{
+    const std::shared_ptr<QTimer> reveil = minuterie(finNs, dureeReelle);
     // Through a connection without arguments: awaiting the signal itself binds timeout()'s private
     // argument to a null reference.
     Emetteur<bool> fin;
     QObject::connect(reveil.get(), &QTimer::timeout, reveil.get(), [&fin] { fin.emettre(true); });
     QCoro::Task<bool> attente = fin.flux().premier();
-    if (dureeReelle)
-        reveil->start(*dureeReelle);
     co_await std::move(attente);
 }
 
@@ -74,6 +89,11 @@ void AttentesHorloge::reveiller(qint64 maintenantNs)
 QCoro::Task<> HorlogeFixe::attendre(std::chrono::milliseconds duree) const
 {
     return m_attentes.attendre(nanosecondes(m_instant) + qint64(duree.count()) * 1'000'000, std::nullopt);
+}
+
+std::shared_ptr<QTimer> HorlogeFixe::minuterie(std::chrono::milliseconds duree) const
+{
+    return m_attentes.minuterie(nanosecondes(m_instant) + qint64(duree.count()) * 1'000'000, std::nullopt);
 }
 
 void HorlogeFixe::fixer(Horodatage instant)
@@ -95,6 +115,11 @@ Horodatage HorlogeAvancable::maintenant() const
 QCoro::Task<> HorlogeAvancable::attendre(std::chrono::milliseconds duree) const
 {
     return m_attentes.attendre(nanosecondes(maintenant()) + qint64(duree.count()) * 1'000'000, duree);
+}
+
+std::shared_ptr<QTimer> HorlogeAvancable::minuterie(std::chrono::milliseconds duree) const
+{
+    return m_attentes.minuterie(nanosecondes(maintenant()) + qint64(duree.count()) * 1'000'000, duree);
 }
 
 void HorlogeAvancable::avancer(std::chrono::milliseconds duree)

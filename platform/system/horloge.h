@@ -23,6 +23,9 @@ public:
     QDateTime maintenantDateTime() const; // local time, milliseconds
     // Ends once that much time has passed on this clock (the system's: in real time).
     virtual QCoro::Task<> attendre(std::chrono::milliseconds duree) const;
+    // A single-shot timer, already running, whose timeout() comes once that much time has passed on
+    // this clock; destroying it cancels the wait (for a time limit raced against something else).
+    virtual std::shared_ptr<QTimer> minuterie(std::chrono::milliseconds duree) const;
 
     // The system clock (process-wide, never destroyed).
     static Horloge& systeme();
@@ -34,6 +37,7 @@ class AttentesHorloge final
 {
 public:
     QCoro::Task<> attendre(qint64 finNs, std::optional<std::chrono::milliseconds> dureeReelle);
+    std::shared_ptr<QTimer> minuterie(qint64 finNs, std::optional<std::chrono::milliseconds> dureeReelle);
     void reveiller(qint64 maintenantNs);
 
 private:
@@ -59,6 +63,7 @@ public:
 
     Horodatage maintenant() const override { return m_instant; }
     QCoro::Task<> attendre(std::chrono::milliseconds duree) const override;
+    std::shared_ptr<QTimer> minuterie(std::chrono::milliseconds duree) const override;
     void fixer(Horodatage instant);
     void avancerMillisecondes(qint64 ms);
 
@@ -74,6 +79,7 @@ class HorlogeAvancable final : public Horloge
 public:
     Horodatage maintenant() const override;
     QCoro::Task<> attendre(std::chrono::milliseconds duree) const override;
+    std::shared_ptr<QTimer> minuterie(std::chrono::milliseconds duree) const override;
     void avancer(std::chrono::milliseconds duree);
 
 private:

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,12 +38,8 @@ ClientServices::ClientServices(const QString& dossierDonnees,
     o.dossierDonnees = m_dossier;
     o.postgres = basePostgresDeTest(m_dossier);
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
-    o.services.comptes.horlogeMs = [decalage = m_decalageMs] {
-        return QDateTime::currentMSecsSinceEpoch() + decalage->load();
-    };
-    o.horloge = [decalage = m_decalageDocumentsMs] {
-        return Horodatage::depuisMillisecondes(QDateTime::currentMSecsSinceEpoch() + decalage->load());
-    };
+    o.services.comptes.horlogeMs = m_horlogeComptes.fonctionMs();
+    o.horloge = m_horlogeDocuments.fonction();
     o.services.intervalleVerificationEcouteMs = 50;
     if (reglages)
         reglages(o.services);

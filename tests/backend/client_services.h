@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
+
+#include "tests/support/horloge_serveur.h"
 
 class ServeurBackend;
 class ServeurEmbarque;
@@ -54,9 +55,10 @@ public:
     QString racine() const; // http://127.0.0.1:port
     const QString& dossierDonnees() const { return m_dossier; }
     // Moves the accounts' clock forward.
-    void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
-    // Moves the document store's clock forward (server times, the functions' clock).
-    void avancerHorlogeDocuments(qint64 secondes) { *m_decalageDocumentsMs += secondes * 1000; }
+    void avancerHorloge(qint64 secondes) { m_horlogeComptes.avancer(secondes); }
+    // The document store's clock: server times, the functions' "now".
+    HorlogeServeur& horlogeDocuments() { return m_horlogeDocuments; }
+    void avancerHorlogeDocuments(qint64 secondes) { m_horlogeDocuments.avancer(secondes); }
     // Runs on the server's thread.
     void surServeur(const std::function<void(ServeurBackend&)>& travail);
 
@@ -88,8 +90,8 @@ public:
     static JsonTest texteRest(const QString& texte) { return {{"stringValue", texte.toStdString()}}; }
 
 private:
-    std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);
-    std::shared_ptr<std::atomic<qint64>> m_decalageDocumentsMs = std::make_shared<std::atomic<qint64>>(0);
+    HorlogeServeur m_horlogeComptes;
+    HorlogeServeur m_horlogeDocuments;
     QString m_dossier;
     std::unique_ptr<ServeurEmbarque> m_serveur;
     QNetworkAccessManager m_reseau;

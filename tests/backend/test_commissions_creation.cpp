@@ -87,7 +87,6 @@ private:
     std::unique_ptr<ClientServices> m_client;
     QString m_projet;
     int m_projets = 0;
-    qint64 m_decalage = 0;
     QDate m_jour0;
     int m_jour = 0; // where placerAuJour put the store's clock
     int m_ventes = 0;
@@ -107,7 +106,7 @@ void TestCommissionsCreation::init()
 {
     m_projet = QStringLiteral("commissions-%1").arg(++m_projets);
     // Each case starts a month after the last one's clock: time only moves forward.
-    m_jour0 = QDateTime::currentDateTime().addSecs(m_decalage).date().addDays(30);
+    m_jour0 = m_client->horlogeDocuments().aujourdhui().addDays(30);
     placerAuJour(0);
     ecrire(QStringLiteral("config/reseau"),
            Carte{{QStringLiteral("seuil_retrait_minimum_enc"), 2000},
@@ -182,10 +181,7 @@ QList<DocumentStocke> TestCommissionsCreation::collection(const QString& parent,
 
 void TestCommissionsCreation::placerAuJour(int n)
 {
-    const qint64 cible = le(n, 12).secondes();
-    const qint64 maintenant = QDateTime::currentSecsSinceEpoch() + m_decalage;
-    m_client->avancerHorlogeDocuments(cible - maintenant);
-    m_decalage += cible - maintenant;
+    m_client->horlogeDocuments().placer(le(n, 12));
     m_jour = n;
 }
 
@@ -427,7 +423,6 @@ void TestCommissionsCreation::montantsFixesEtPourcentage()
     };
     choisir("pro");
     m_client->avancerHorlogeDocuments(60);
-    m_decalage += 60;
     choisir("plus");
     passe();
     passe();

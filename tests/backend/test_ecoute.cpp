@@ -3,6 +3,7 @@
 
 #include "backend/auth/service_comptes.h"
 #include "backend/serveur_backend.h"
+#include "backend/store/magasin_documents.h"
 #include "client_services.h"
 
 namespace
@@ -86,15 +87,20 @@ private slots:
     void cibleRefusee();
     void jetonRequisRenouveleEtExpire();
     void compteDesactiveFerme();
+    void ordreSousLecturesConcurrentes();
 
 private:
     ReponseServices ecrire(const QString& chemin, const JsonTest& corps)
     {
         return m_client->document("PATCH", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton, corps);
     }
-    ReponseServices supprimer(const QString& chemin)
+    // Deleted by the backend: no client deletes an article.
+    void supprimer(const QString& chemin)
     {
-        return m_client->document("DELETE", QStringLiteral("talvo-dev"), chemin, m_proprietaire.jeton);
+        m_client->surServeur([&](ServeurBackend& b) {
+            b.magasin().valider(QStringLiteral("talvo-dev"),
+                                {Ecriture{Ecriture::Genre::Suppression, chemin.mid(1), {}, {}, {}, {}}});
+        });
     }
     std::unique_ptr<EcouteTest> ouvrir(const SessionTest& session);
 
@@ -143,7 +149,7 @@ void TestEcoute::requeteResultatPuisChangementsDansLOrdre()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/clients/c"), champsArticle(true, 1)).code,
              200); // another collection
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/b"), champsArticle(false, 20)).code, 200);
-    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/a")).code, 200);
+    supprimer(QStringLiteral("/boutiques/s1/articles/a"));
     QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "ajoute:b", "courant", "modifie:a",
                                             "courant", "supprime:b", "courant", "supprime:a", "courant"}));
     const JsonTest& modifie = e->messages[e->messages.size() - 6];
@@ -167,7 +173,7 @@ void TestEcoute::documentResultatPuisChangements()
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 1)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/y"), champsArticle(true, 1)).code, 200);
     QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/x"), champsArticle(true, 2)).code, 200);
-    QCOMPARE(supprimer(QStringLiteral("/boutiques/s1/articles/x")).code, 200);
+    supprimer(QStringLiteral("/boutiques/s1/articles/x"));
     QTRY_COMPARE(e->resume(7), QStringList({"", "courant", "ajoute:x", "courant", "modifie:x", "courant",
                                             "supprime:x", "courant"}));
 }
@@ -245,6 +251,48 @@ void TestEcoute::compteDesactiveFerme()
         [&](ServeurBackend& s) { s.services().comptes().desactiver(m_proprietaire.uid, true); });
     QTRY_VERIFY(e->fermee);
     QVERIFY(e->messages.back()["status"] == "UNAUTHENTICATED");
+}
+
+// Commits sent among many reads answered on the server's pool: the target hears each commit once,
+// in commit order.
+void TestEcoute::ordreSousLecturesConcurrentes()
+{
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 0)).code, 200);
+    auto e = ouvrir(m_proprietaire);
+    QVERIFY(!QTest::currentTestFailed());
+    const JsonTest requete = {{"from", {{{"collectionId", "articles"}}}}};
+    e->envoyer({{"type", "ajouter"},
+                {"cible", 3},
+                {"parent", racine + "/boutiques/s1"},
+                {"structuredQuery", requete}});
+    QTRY_COMPARE(e->resume(3), QStringList({"ajoute:a", "courant"}));
+    const QList<QPair<QByteArray, QByteArray>> entetes{
+        {"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}};
+    const QString documents = QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents");
+    QStringList attendu{"ajoute:a", "courant"};
+    constexpr int commits = 12;
+    for (int i = 1; i <= commits; ++i) {
+        QList<RequeteServices> requetes;
+        for (int k = 0; k < 8; ++k)
+            requetes.append({"POST", documents + QStringLiteral("/boutiques/s1:runQuery"),
+                             QByteArray::fromStdString(JsonTest{{"structuredQuery", requete}}.dump()),
+                             entetes});
+        requetes.insert(4, {"PATCH", documents + QStringLiteral("/boutiques/s1/articles/a"),
+                            QByteArray::fromStdString(champsArticle(true, i).dump()), entetes});
+        for (const ReponseServices& r : m_client->envoyerEnsemble(requetes))
+            QCOMPARE(r.code, 200);
+        attendu << "modifie:a"
+                << "courant";
+    }
+    QTRY_COMPARE(e->resume(3), attendu);
+    int prix = 0;
+    for (const JsonTest& m : e->messages)
+        if (m["type"] == "changements" && m["cible"] == 3 && m["changements"][0]["genre"] == "modifie")
+            QCOMPARE(
+                std::stoi(
+                    m["changements"][0]["document"]["fields"]["prix"]["integerValue"].get<std::string>()),
+                ++prix);
+    QCOMPARE(prix, commits);
 }
 
 QTEST_GUILESS_MAIN(TestEcoute)

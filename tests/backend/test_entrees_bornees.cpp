@@ -35,7 +35,7 @@ QByteArray filtreImbrique(int n)
 QByteArray ecritureCarte(const QByteArray& valeur)
 {
     return R"({"writes":[{"update":{"name":")" + QByteArray::fromStdString(racine) +
-           R"(/boutiques/s1/essais/e1","fields":{"x":)" + valeur + "}}}]}";
+           R"(/boutiques/s1/clients/e1","fields":{"x":)" + valeur + "}}}]}";
 }
 
 QByteArray requeteFiltre(const QByteArray& filtre)
@@ -319,7 +319,7 @@ void TestEntreesBornees::valeurEmpoisonneeNeCassePasLesAutres()
 // would be read as a second request) is refused whole: 431, the connection closed, the body never run.
 void TestEntreesBornees::entetesTropGrandsSansSecondeRequete()
 {
-    const QByteArray cachee = requeteHttp("PATCH", documents + QStringLiteral("/boutiques/s1/essais/cache"),
+    const QByteArray cachee = requeteHttp("PATCH", documents + QStringLiteral("/boutiques/s1/clients/cache"),
                                           {"Authorization: Bearer " + m_proprietaire.jeton.toUtf8()},
                                           R"({"fields":{"a":{"integerValue":"1"}}})");
     const QByteArray requete = requeteHttp("POST", documents + QStringLiteral(":commit"),
@@ -332,7 +332,7 @@ void TestEntreesBornees::entetesTropGrandsSansSecondeRequete()
     QVERIFY(c.recu.contains("INVALID_ARGUMENT"));
     QCOMPARE(c.recu.count("HTTP/1.1 "), 1);
     const ReponseServices lecture =
-        m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/boutiques/s1/essais/cache"),
+        m_client->document("GET", QStringLiteral("talvo-dev"), QStringLiteral("/boutiques/s1/clients/cache"),
                            m_proprietaire.jeton);
     QCOMPARE(lecture.code, 404);
 }
@@ -410,14 +410,14 @@ void TestEntreesBornees::ciblesParConnexionPlafonnees()
         e->envoyer(QByteArray::fromStdString(
             JsonTest{{"type", "ajouter"},
                      {"cible", cible},
-                     {"document", racine + "/boutiques/s1/essais/e" + std::to_string(cible)}}
+                     {"document", racine + "/boutiques/s1/clients/e" + std::to_string(cible)}}
                 .dump()));
     QTRY_COMPARE(e->statut(4), QStringLiteral("RESOURCE_EXHAUSTED"));
     QCOMPARE(e->statut(3), QString());
     // A removed target frees its place.
     e->envoyer(R"({"type":"retirer","cible":1})");
     e->envoyer(QByteArray::fromStdString(
-        JsonTest{{"type", "ajouter"}, {"cible", 5}, {"document", racine + "/boutiques/s1/essais/e5"}}
+        JsonTest{{"type", "ajouter"}, {"cible", 5}, {"document", racine + "/boutiques/s1/clients/e5"}}
             .dump()));
     QTRY_COMPARE(e->nombre("courant"), 4);
     QCOMPARE(e->statut(5), QString());

@@ -20,10 +20,13 @@ Carte entree(const QString& boutique, const QString& client)
     return {{QStringLiteral("boutique_id"), boutique}, {QStringLiteral("client_id"), client}};
 }
 
-// Local time on a day from today.
+// The server's day, a Wednesday: its clock starts there at 08:00.
+const QDate aujourdhui(2030, 6, 12);
+
+// Local time on a day from the server's.
 qint64 aLHeure(int jours, int heure, int minute = 0)
 {
-    return QDateTime(QDate::currentDate().addDays(jours), QTime(heure, minute)).toMSecsSinceEpoch();
+    return QDateTime(aujourdhui.addDays(jours), QTime(heure, minute)).toMSecsSinceEpoch();
 }
 
 QString texte(const JsonTest& j)
@@ -74,6 +77,7 @@ private:
 void TestFonctionsEspaceClient::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
+    m_client->horlogeDocuments().placer(Horodatage::depuisQDateTime(QDateTime(aujourdhui, QTime(8, 0))));
     m_awa = m_client->inscrire(QStringLiteral("awa@clients.fr"));
     m_autre = m_client->inscrire(QStringLiteral("autre@clients.fr"));
 }
@@ -399,10 +403,9 @@ void TestFonctionsEspaceClient::mesRendezVous()
 
 void TestFonctionsEspaceClient::annulation()
 {
-    rdv(QStringLiteral("loin"), QStringLiteral("awa"), QDateTime::currentMSecsSinceEpoch() + 25 * 3600 * 1000,
-        Valeur());
-    rdv(QStringLiteral("proche"), QStringLiteral("awa"),
-        QDateTime::currentMSecsSinceEpoch() + 23 * 3600 * 1000, Valeur());
+    const qint64 maintenant = m_client->horlogeDocuments().maintenant().millisecondes();
+    rdv(QStringLiteral("loin"), QStringLiteral("awa"), maintenant + 25 * 3600 * 1000, Valeur());
+    rdv(QStringLiteral("proche"), QStringLiteral("awa"), maintenant + 23 * 3600 * 1000, Valeur());
     rdv(QStringLiteral("commence"), QStringLiteral("awa"), aLHeure(5, 10), Valeur(),
         QStringLiteral("en_cours"));
     rdv(QStringLiteral("paul"), QStringLiteral("paul"), aLHeure(5, 10), Valeur());
@@ -454,7 +457,7 @@ void TestFonctionsEspaceClient::reservation_data()
 {
     // The next Monday at least two days ahead, and that week's Saturday.
     int lundi = 2;
-    while (QDate::currentDate().addDays(lundi).dayOfWeek() != 1)
+    while (aujourdhui.addDays(lundi).dayOfWeek() != 1)
         ++lundi;
     QTest::addColumn<QString>("client");
     QTest::addColumn<qint64>("debut");

@@ -58,6 +58,9 @@ private:
 void TestFonctionsFinance::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
+    // Mid-day: the daily aggregates' day is the clock's, whatever the hour of the run.
+    m_client->horlogeDocuments().placer(
+        Horodatage::depuisQDateTime(QDateTime(QDate(2030, 6, 12), QTime(10, 0))));
     for (const char* role : {"proprietaire", "caissier", "tresorier", "sansDroit", "receptionniste"})
         m_sessions.insert(QString::fromLatin1(role),
                           m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@finance.fr")));
@@ -426,7 +429,7 @@ void TestFonctionsFinance::tvaReversee()
     tva["montant"] = 2500.5;
     QCOMPARE(appeler(tva, QStringLiteral("tresorier")).code, 200);
     QCOMPARE(appeler(mouvement("bancaire", "administration"), QStringLiteral("tresorier")).code, 200);
-    const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString jour = m_client->horlogeDocuments().aujourdhui().toString(QStringLiteral("yyyy-MM-dd"));
     QCOMPARE(lire(boutique + "/agregats_journaliers/" + jour)->valeur("tva_reversee_enc"), Valeur(7500.5));
     QCOMPARE(lire(boutique)->valeur("solde_bancaire_enc"), Valeur(20000 - 12500.5));
     const QList<DocumentStocke> m = sous(QStringLiteral("mouvements_tresorerie"));

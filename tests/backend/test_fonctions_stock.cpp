@@ -206,7 +206,9 @@ void TestFonctionsStock::entreeRapide()
         donnees.inserer(QStringLiteral("notes"), "livraison du matin");
     }
     const QString jeton = m_sessions[QStringLiteral("proprietaire")].jeton;
-    const QDateTime avant = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // The server's time, kept to the millisecond as the server stamps it.
+    const Horodatage avant =
+        Horodatage::depuisMillisecondes(m_client->horlogeDocuments().maintenant().millisecondes());
     for (int i = 0; i < 2; ++i) {
         const auto r = appeler(QStringLiteral("enregistrerEntreeRapide"), donnees, jeton);
         QCOMPARE(r.code, 200);
@@ -242,7 +244,7 @@ void TestFonctionsStock::entreeRapide()
         QCOMPARE(sansHorodatage(m), mouvement);
         const Valeur& horodatage = m.valeur(QStringLiteral("horodatage"));
         QVERIFY(horodatage.estHorodatage());
-        QVERIFY(horodatage.versHorodatage().versQDateTimeUtc() >= avant);
+        QVERIFY(horodatage.versHorodatage() >= avant);
     }
 }
 
@@ -301,6 +303,7 @@ void TestFonctionsStock::coutEtDepensesLiees()
         QStringLiteral("boutiques/b1/articles/") + article,
         {{QStringLiteral("nom"), article},
          {QStringLiteral("type"), "physique"},
+         {QStringLiteral("infos_generales"), Carte{{QStringLiteral("prix_vente_ht"), 450}}},
          {QStringLiteral("config_achat"), Carte{{QStringLiteral("fournisseur_principal_id"), "f1"},
                                                 {QStringLiteral("prix_achat_principal_enc"), 200},
                                                 {QStringLiteral("prp_enc"), 100},
@@ -323,9 +326,14 @@ void TestFonctionsStock::coutEtDepensesLiees()
     QCOMPARE(stock.valeur(QStringLiteral("qte_totale")), Valeur(20));
     const Carte lu = lire(QStringLiteral("boutiques/b1/articles/") + article).value_or(Carte());
     const Carte achat = lu.valeur(QStringLiteral("config_achat")).carte();
+    // 10 at 100 held, 10 entered at the usual 200 plus 1000 of expenses (300 each): 200 on average, the
+    // cost the next sale lines carry (prf_enc) and the margin left on the sale price.
     QCOMPARE(achat.valeur(QStringLiteral("prp_enc")), Valeur(200));
-    QCOMPARE(achat.valeur(QStringLiteral("prf_enc")), Valeur(90)); // the other cost fields stay
+    QCOMPARE(achat.valeur(QStringLiteral("prf_enc")), Valeur(200));
+    QCOMPARE(achat.valeur(QStringLiteral("marge_enc")), Valeur(250));
+    QCOMPARE(achat.valeur(QStringLiteral("prix_achat_principal_enc")), Valeur(200));
     QCOMPARE(achat.valeur(QStringLiteral("fournisseur_principal_id")), Valeur("f1"));
+    QVERIFY(lu.valeur(QStringLiteral("modif_timestamp")).estHorodatage());
 
     const QList<Carte> journal = mouvements(article);
     QCOMPARE(journal.size(), 1);
@@ -363,6 +371,8 @@ void TestFonctionsStock::coutEtDepensesLiees()
              200);
     const Carte neufLu = lire(QStringLiteral("boutiques/b1/articles/") + neuf).value_or(Carte());
     QCOMPARE(neufLu.valeur(QStringLiteral("config_achat")).carte().valeur(QStringLiteral("prp_enc")),
+             Valeur(1.25));
+    QCOMPARE(neufLu.valeur(QStringLiteral("config_achat")).carte().valeur(QStringLiteral("prf_enc")),
              Valeur(1.25));
     QCOMPARE(mouvements(neuf).value(0).valeur(QStringLiteral("fournisseur_id")), Valeur("f2"));
 }
@@ -769,14 +779,16 @@ void TestFonctionsStock::informationsLuesReseau()
                       {{QStringLiteral("uid"), m_sessions[QStringLiteral("autre")].uid}});
     ecrireDirectement(QStringLiteral("reseau/r-acteur"),
                       {{QStringLiteral("uid"), acteur.uid}, {QStringLiteral("nom"), "Dealer"}});
-    const QDateTime avant = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // The server's time, kept to the millisecond as the server stamps it.
+    const Horodatage avant =
+        Horodatage::depuisMillisecondes(m_client->horlogeDocuments().maintenant().millisecondes());
 
     const auto r = appeler(QStringLiteral("marquerInformationsLuesReseau"), Carte(), acteur.jeton);
     QCOMPARE(r.code, 200);
     const Carte lu = lire(QStringLiteral("reseau/r-acteur"), acteur.jeton).value_or(Carte());
     QCOMPARE(lu.valeur(QStringLiteral("nom")), Valeur("Dealer"));
     QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).estHorodatage());
-    QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).versHorodatage().versQDateTimeUtc() >= avant);
+    QVERIFY(lu.valeur(QStringLiteral("derniere_info_lue")).versHorodatage() >= avant);
     const Carte autre =
         lire(QStringLiteral("reseau/r-autre"), m_sessions[QStringLiteral("autre")].jeton).value_or(Carte());
     QVERIFY(!autre.contient(QStringLiteral("derniere_info_lue")));

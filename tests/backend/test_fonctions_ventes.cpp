@@ -53,6 +53,9 @@ private:
 void TestFonctionsVentes::initTestCase()
 {
     m_client = std::make_unique<ClientServices>();
+    // Mid-year: the numbers' year is the clock's, whatever the hour of the run.
+    m_client->horlogeDocuments().placer(
+        Horodatage::depuisQDateTime(QDateTime(QDate(2030, 6, 12), QTime(10, 0))));
     for (const char* role : {"proprietaire", "membre", "autre", "employeSans", "employeAvec"})
         m_sessions.insert(QString::fromLatin1(role),
                           m_client->inscrire(QString::fromLatin1(role) + QStringLiteral("@ventes.fr")));
@@ -165,7 +168,7 @@ void TestFonctionsVentes::numerosConsecutifsEnConcurrence()
         r->deleteLater();
     }
     numeros.sort();
-    const QString annee = QString::number(QDate::currentDate().year());
+    const QString annee = QString::number(m_client->horlogeDocuments().aujourdhui().year());
     QCOMPARE(numeros, (QStringList{premier.arg(annee), second.arg(annee)}));
 }
 

@@ -40,13 +40,14 @@ Carte ligne(const char* articleId,
                  {"emplacement_id", "E1"}};
 }
 
-Carte reception(const char* mode, Liste lignes, const char* bcId = "bc1")
+// A reception of the order, received at that time.
+Carte reception(Horodatage recueLe, const char* mode, Liste lignes, const char* bcId = "bc1")
 {
     return Carte{{"bc_id", bcId},
                  {"fournisseur_id", "f1"},
                  {"numero_bon_livraison_fournisseur", "BL-9"},
                  {"mode_paiement", mode},
-                 {"date_reception", Horodatage::depuisQDateTime(QDateTime::currentDateTimeUtc())},
+                 {"date_reception", recueLe},
                  {"statut", "partielle"},
                  {"lignes", std::move(lignes)},
                  {"notes", nullptr},
@@ -81,6 +82,7 @@ private:
         m_serveur->magasin().valider(projet, {definir(chemin, champs)});
     }
     QList<Carte> mouvements();
+    Horodatage maintenant() { return m_serveur->magasin().maintenant(); }
     // The purchases of r1's day in the shop's daily aggregates.
     Valeur achatsDuJour()
     {
@@ -195,9 +197,9 @@ void TestReceptionsFournisseurs::coutDesLignes()
 
 void TestReceptionsFournisseurs::receptionACredit()
 {
-    ecrire(
-        boutique + "/receptions/r1",
-        reception("credit_fournisseur", Liste{ligne("a1", 5, 130), ligne("a2", 4, 500, "L7", Liste{"c1"})}));
+    ecrire(boutique + "/receptions/r1",
+           reception(maintenant(), "credit_fournisseur",
+                     Liste{ligne("a1", 5, 130), ligne("a2", 4, 500, "L7", Liste{"c1"})}));
 
     const Carte s1 = lire(boutique + "/stocks/a1");
     QCOMPARE(s1.valeur("qte_totale"), Valeur(15));
@@ -243,9 +245,9 @@ void TestReceptionsFournisseurs::receptionACredit()
     }
 
     // Rewritten, the reception posts nothing more.
-    ecrire(
-        boutique + "/receptions/r1",
-        reception("credit_fournisseur", Liste{ligne("a1", 5, 130), ligne("a2", 4, 500, "L7", Liste{"c1"})}));
+    ecrire(boutique + "/receptions/r1",
+           reception(maintenant(), "credit_fournisseur",
+                     Liste{ligne("a1", 5, 130), ligne("a2", 4, 500, "L7", Liste{"c1"})}));
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(15));
     QCOMPARE(lire(boutique + "/fournisseurs/f1").valeur("solde_dette_enc"), Valeur(3650));
     QCOMPARE(mouvements().size(), 2);
@@ -254,7 +256,8 @@ void TestReceptionsFournisseurs::receptionACredit()
 
 void TestReceptionsFournisseurs::receptionPayeeSansDette()
 {
-    ecrire(boutique + "/receptions/r1", reception("liquide_caisse", Liste{ligne("a1", 5, 130)}));
+    ecrire(boutique + "/receptions/r1",
+           reception(maintenant(), "liquide_caisse", Liste{ligne("a1", 5, 130)}));
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(15));
     QCOMPARE(lire(boutique + "/fournisseurs/f1").valeur("solde_dette_enc"), Valeur(1000));
     QCOMPARE(achatsDuJour(), Valeur(650));
@@ -265,7 +268,7 @@ void TestReceptionsFournisseurs::ligneNonPostee()
 {
     ecrire(boutique + "/articles/s1", article(0, 100, "service"));
     ecrire(boutique + "/receptions/r1",
-           reception("credit_fournisseur",
+           reception(maintenant(), "credit_fournisseur",
                      Liste{ligne("s1", 1, 50), ligne("disparu", 2, 10), ligne("a1", 5, 130)}));
     QCOMPARE(lire(boutique + "/stocks/a1").valeur("qte_totale"), Valeur(15));
     QVERIFY(!m_serveur->magasin().lire(projet, boutique + "/stocks/s1"));
@@ -275,8 +278,8 @@ void TestReceptionsFournisseurs::ligneNonPostee()
     QCOMPARE(lire(boutique + "/fournisseurs/f1").valeur("solde_dette_enc"), Valeur(1000 + 50 + 20 + 650));
 
     // A supplier that no longer exists gets no debt; the stock is still posted.
-    ecrire(boutique + "/receptions/r2", [] {
-        Carte r = reception("credit_fournisseur", Liste{ligne("a1", 1, 10)});
+    ecrire(boutique + "/receptions/r2", [this] {
+        Carte r = reception(maintenant(), "credit_fournisseur", Liste{ligne("a1", 1, 10)});
         r["fournisseur_id"] = "parti";
         return r;
     }());
@@ -287,17 +290,21 @@ void TestReceptionsFournisseurs::ligneNonPostee()
 void TestReceptionsFournisseurs::statutDuBonCommande()
 {
     const auto statut = [this] { return lire(boutique + "/bons_commande/bc1").valeur("statut"); };
-    ecrire(boutique + "/receptions/r1", reception("liquide_caisse", Liste{ligne("a1", 4, 100)}));
+    ecrire(boutique + "/receptions/r1",
+           reception(maintenant(), "liquide_caisse", Liste{ligne("a1", 4, 100)}));
     QCOMPARE(statut(), Valeur("en_cours_reception"));
     const Carte bc = lire(boutique + "/bons_commande/bc1");
     QVERIFY(bc.valeur("modif_timestamp").estHorodatage());
     QCOMPARE(bc.valeur("auteur_id"), Valeur("u9"));
-    ecrire(boutique + "/receptions/r2", reception("liquide_caisse", Liste{ligne("a1", 6, 100)}));
+    ecrire(boutique + "/receptions/r2",
+           reception(maintenant(), "liquide_caisse", Liste{ligne("a1", 6, 100)}));
     QCOMPARE(statut(), Valeur("en_cours_reception"));
-    ecrire(boutique + "/receptions/r3", reception("liquide_caisse", Liste{ligne("a2", 5, 100)}));
+    ecrire(boutique + "/receptions/r3",
+           reception(maintenant(), "liquide_caisse", Liste{ligne("a2", 5, 100)}));
     QCOMPARE(statut(), Valeur("receptionne_totalement"));
     // A fully received order is left as it is.
-    ecrire(boutique + "/receptions/r4", reception("liquide_caisse", Liste{ligne("a2", 1, 100)}));
+    ecrire(boutique + "/receptions/r4",
+           reception(maintenant(), "liquide_caisse", Liste{ligne("a2", 1, 100)}));
     QCOMPARE(statut(), Valeur("receptionne_totalement"));
 }
 
@@ -308,7 +315,7 @@ void TestReceptionsFournisseurs::bonCommandeAnnuleInchange()
         bc["statut"] = statut;
         ecrire(boutique + "/bons_commande/bc1", bc);
         ecrire(boutique + "/receptions/r-" + QString::fromLatin1(statut),
-               reception("liquide_caisse", Liste{ligne("a1", 10, 100), ligne("a2", 5, 100)}));
+               reception(maintenant(), "liquide_caisse", Liste{ligne("a1", 10, 100), ligne("a2", 5, 100)}));
         QCOMPARE(lire(boutique + "/bons_commande/bc1").valeur("statut"), Valeur(statut));
     }
 }
@@ -323,7 +330,8 @@ void TestReceptionsFournisseurs::travailReprisApresArret()
         MagasinDocuments magasin(o);
         magasin.definirSelecteurDeclencheurs(declencheurReceptionsFournisseurs().concerne);
         magasin.valider(projet, {definir(boutique + "/receptions/r1",
-                                         reception("credit_fournisseur", Liste{ligne("a1", 5, 130)}))});
+                                         reception(magasin.maintenant(), "credit_fournisseur",
+                                                   Liste{ligne("a1", 5, 130)}))});
         QVERIFY(magasin.premierDeclencheur());
     }
     for (int i = 0; i < 2; ++i) {

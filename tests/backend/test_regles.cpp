@@ -247,8 +247,8 @@ void TestRegles::decision_data()
         << "proprietaire" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 200;
     QTest::newRow("employé lit un article")
         << "employe" << QByteArray("GET") << "boutiques/s1/articles/a" << QByteArray() << 200;
-    QTest::newRow("employé écrit un article")
-        << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 200;
+    QTest::newRow("employé sans le droit écrit un article")
+        << "employe" << QByteArray("PATCH") << "boutiques/s1/articles/e1" << champ << 403;
     QTest::newRow("étranger lit la boutique")
         << "etranger" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
     QTest::newRow("étranger lit un article")
@@ -266,7 +266,7 @@ void TestRegles::decision_data()
     QTest::newRow("anonyme lit la boutique")
         << "anonyme" << QByteArray("GET") << "boutiques/s1" << QByteArray() << 403;
     QTest::newRow("propriétaire supprime un article")
-        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/e1" << QByteArray() << 200;
+        << "proprietaire" << QByteArray("DELETE") << "boutiques/s1/articles/a" << QByteArray() << 403;
 
     // The shop document itself.
     QTest::newRow("création de sa boutique") << "etranger" << QByteArray("PATCH") << "boutiques/n1"
@@ -408,7 +408,9 @@ void TestRegles::decision_data()
     QTest::newRow("admin délégué écrit une devise")
         << "delegue" << QByteArray("PATCH") << "devises/XAF" << champ << 200;
     QTest::newRow("admin délégué écrit un secteur")
-        << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
+        << "delegue" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 200;
+    QTest::newRow("propriétaire écrit un secteur")
+        << "proprietaire" << QByteArray("PATCH") << "secteurs_activite/s1" << champ << 403;
 
     // Personal documents.
     QTest::newRow("lit son document utilisateur")
@@ -904,14 +906,16 @@ void TestRegles::rdv_data()
     const QString chemin = QStringLiteral("boutiques/s1/rdv/");
     const QByteArray nouveau =
         R"({"fields":{"statut":{"stringValue":"planifie"},"surbooking":{"booleanValue":true}}})";
-    QTest::newRow("employé réserve") << "employe" << QByteArray("PATCH") << chemin + "n1" << nouveau << 200;
+    QTest::newRow("réservation") << "proprietaire" << QByteArray("PATCH") << chemin + "n1" << nouveau << 200;
+    QTest::newRow("employé sans le droit réserve")
+        << "employe" << QByteArray("PATCH") << chemin + "n1" << nouveau << 403;
     QTest::newRow("étranger réserve") << "etranger" << QByteArray("PATCH") << chemin + "n2" << nouveau << 403;
     QTest::newRow("employé lit") << "employe" << QByteArray("GET") << chemin + "r1" << QByteArray() << 200;
     // Only the status, the collaborator, the sale and the audit fields change after the booking.
     const QString masque = QStringLiteral("?updateMask.fieldPaths=statut&updateMask.fieldPaths=annule_par"
                                           "&updateMask.fieldPaths=auteur_id");
     QTest::newRow("annulation")
-        << "employe" << QByteArray("PATCH") << chemin + "r1" + masque
+        << "proprietaire" << QByteArray("PATCH") << chemin + "r1" + masque
         << QByteArray(
                R"({"fields":{"statut":{"stringValue":"annule"},"annule_par":{"stringValue":"boutique"},)"
                R"("auteur_id":{"stringValue":"{moi}"}}})")
@@ -947,7 +951,7 @@ void TestRegles::rdv_data()
                   R"("nom_article":{"stringValue":"Gel"},"quantite_consommee":{"integerValue":"1"})")
         << 403;
     QTest::newRow("une séance de plus")
-        << "employe" << QByteArray("PATCH") << vente
+        << "proprietaire" << QByteArray("PATCH") << vente
         << lignes(R"("nombre_seances":{"integerValue":"5"},"quantite_consommee":{"integerValue":"1"})", gel)
         << 200;
 }
@@ -987,8 +991,9 @@ void TestRegles::objectifs_data()
         << "proprietaire" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 200;
     QTest::newRow("lecture: employé avec une action de finance")
         << "acheteur" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 200;
+    // The financial dashboard reads them for whoever opens it.
     QTest::newRow("lecture: employé sans finance")
-        << "employe" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 403;
+        << "employe" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 200;
     QTest::newRow("lecture: étranger")
         << "etranger" << QByteArray("GET") << "boutiques/s1/objectifs/o1" << QByteArray() << 403;
 

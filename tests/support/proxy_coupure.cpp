@@ -8,6 +8,14 @@
 namespace
 {
 
+QByteArray reponseHttp(int statut, const QByteArray& corps)
+{
+    const QByteArray type = corps.startsWith('{') ? "application/json" : "text/plain";
+    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" +
+           corps;
+}
+
 // An answer with the status, and the body that the backend (or a gateway, for 504) gives with it.
 QByteArray reponseStatut(int statut)
 {
@@ -24,10 +32,7 @@ QByteArray reponseStatut(int statut)
         corps = erreur("RESOURCE_EXHAUSTED", "Trop de requêtes.");
     else if (statut == 401)
         corps = erreur("UNAUTHENTICATED", "Jeton d'identité expiré.");
-    const QByteArray type = corps.startsWith('{') ? "application/json" : "text/plain";
-    return "HTTP/1.1 " + QByteArray::number(statut) + " Echec\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" +
-           corps;
+    return reponseHttp(statut, corps);
 }
 
 } // namespace
@@ -90,6 +95,12 @@ void ProxyCoupure::relier(QTcpSocket* client)
             [this, client, amont, couper, remplacer, retenue, connexion] {
                 const QByteArray donnees = client->readAll();
                 m_trafic[connexion] += donnees;
+                if (!m_marqueReponse.isEmpty() && donnees.contains(m_marqueReponse)) {
+                    m_marqueReponse.clear();
+                    client->write(reponseHttp(m_reponse.first, m_reponse.second));
+                    client->disconnectFromHost();
+                    return;
+                }
                 if (!m_marqueRetenue.isEmpty() && donnees.contains(m_marqueRetenue)) {
                     m_marqueRetenue.clear();
                     *retenue = true;

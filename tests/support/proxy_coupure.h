@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +31,12 @@ public:
     // A repeated id passes.
     void injecterStatutsCommit(QList<int> statuts) { m_statuts = std::move(statuts); }
     int statutsInjectes() const { return m_injectes; }
+    // The next request naming the mark is answered here with that HTTP status and JSON body, not relayed.
+    void repondreProchaine(const QByteArray& marque, int statut, const QByteArray& corps)
+    {
+        m_marqueReponse = marque;
+        m_reponse = {statut, corps};
+    }
     // The backend's answer to the next request naming the mark waits here until relacher().
     void retenirProchaine(const QByteArray& marque) { m_marqueRetenue = marque; }
     void relacher();
@@ -55,5 +62,7 @@ private:
     int m_injectes = 0;
     QList<QByteArray> m_trafic; // one per connection
     QByteArray m_marqueRetenue;
+    QByteArray m_marqueReponse;
+    std::pair<int, QByteArray> m_reponse;
     QList<std::function<void()>> m_retenues;
 };

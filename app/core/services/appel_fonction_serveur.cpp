@@ -84,8 +84,9 @@ QCoro::Task<Carte> appeler(QString nom, Carte arguments, QString avertissementIn
     } catch (const ErreurCommitRest& e) {
         // A request that never reached the server has no uncertain effect to warn about.
         if (e.reseau())
-            throw ErreurFonctionServeur::depuis(QStringLiteral("unavailable"), std::nullopt,
-                                                e.nonParvenue() ? QString() : avertissementIncertain);
+            throw ErreurFonctionServeur::depuis(
+                e.delaiDepasse() ? QStringLiteral("deadline-exceeded") : QStringLiteral("unavailable"),
+                std::nullopt, e.nonParvenue() ? QString() : avertissementIncertain);
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));
     } catch (...) {
         throw ErreurFonctionServeur::depuis(QStringLiteral("unknown"));

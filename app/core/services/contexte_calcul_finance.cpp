@@ -1,6 +1,5 @@
 #include "app/core/services/contexte_calcul_finance.h"
 
-#include "app/core/services/ecoute_etat_courant.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
 
@@ -11,12 +10,6 @@ QCoro::Task<RequetePartagee> lireRequete(BaseDocuments* documents, RequeteCloud 
 {
     QCoro::Task<InstantaneRequete> lecture = documents->lire(std::move(requete));
     co_return std::make_shared<const InstantaneRequete>(co_await std::move(lecture));
-}
-
-// A result already at hand, where a read is awaited otherwise.
-template <typename T> QCoro::Task<T> resultatSuivi(T resultat)
-{
-    co_return resultat;
 }
 
 QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString chemin)
@@ -66,12 +59,9 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
     co_return AgregatsJournaliers(premier, std::move(jours));
 }
 
-ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents,
-                                             QString boutiqueId,
-                                             std::shared_ptr<const EcouteEtatCourant> etatCourant)
+ContexteCalculFinance::ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId)
     : m_documents(documents)
     , m_boutiqueId(std::move(boutiqueId))
-    , m_etatCourant(std::move(etatCourant))
 {
 }
 
@@ -85,6 +75,14 @@ QCoro::Task<AgregatsJournaliers> ContexteCalculFinance::agregats(QDate premier, 
                          ResultatPartage<AgregatsJournaliers>(lireAgregatsJournaliers(
                              m_documents, m_boutiqueId, premier, dernier, SourceLecture::Defaut))});
     return m_agregats.back().agregats.attendre();
+}
+
+QCoro::Task<Carte> ContexteCalculFinance::agregatJour(QString cle)
+{
+    const QDate jour = QDate::fromString(cle, Qt::ISODate);
+    QCoro::Task<AgregatsJournaliers> lecture = agregats(jour, jour);
+    const AgregatsJournaliers run = co_await std::move(lecture);
+    co_return run.du(jour);
 }
 
 RequeteCloud ContexteCalculFinance::requeteCollection(const QString& boutiqueId, const QString& nom)
@@ -102,11 +100,8 @@ QCoro::Task<RequetePartagee>
 ContexteCalculFinance::collection(std::optional<ResultatPartage<RequetePartagee>>& lecture,
                                   const QString& nom)
 {
-    if (!lecture) {
-        RequetePartagee suivi = m_etatCourant ? m_etatCourant->collection(nom) : nullptr;
-        lecture.emplace(suivi ? resultatSuivi(std::move(suivi))
-                              : lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
-    }
+    if (!lecture)
+        lecture.emplace(lireRequete(m_documents, requeteCollection(m_boutiqueId, nom)));
     return lecture->attendre();
 }
 
@@ -117,11 +112,8 @@ QCoro::Task<RequetePartagee> ContexteCalculFinance::charges()
 
 QCoro::Task<RequetePartagee> ContexteCalculFinance::articlesPhysiques()
 {
-    if (!m_articlesPhysiques) {
-        RequetePartagee suivi = m_etatCourant ? m_etatCourant->articlesPhysiques() : nullptr;
-        m_articlesPhysiques.emplace(suivi ? resultatSuivi(std::move(suivi))
-                                          : lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
-    }
+    if (!m_articlesPhysiques)
+        m_articlesPhysiques.emplace(lireRequete(m_documents, requeteArticlesPhysiques(m_boutiqueId)));
     return m_articlesPhysiques->attendre();
 }
 
@@ -147,13 +139,8 @@ QCoro::Task<RequetePartagee> ContexteCalculFinance::objectifs()
 
 QCoro::Task<InstantaneDocument> ContexteCalculFinance::boutique()
 {
-    if (!m_boutique) {
-        if (const std::optional<InstantaneDocument> suivi =
-                m_etatCourant ? m_etatCourant->boutique() : std::nullopt)
-            m_boutique.emplace(resultatSuivi(*suivi));
-        else
-            m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
-    }
+    if (!m_boutique)
+        m_boutique.emplace(lireDocument(m_documents, QStringLiteral("boutiques/") + m_boutiqueId));
     return m_boutique->attendre();
 }
 

@@ -14,7 +14,6 @@
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
-class EcouteEtatCourant;
 class RequeteCloud;
 enum class SourceLecture;
 
@@ -44,18 +43,18 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
 // The reads of one computation run (a dashboard load, a report) under boutiques/<shop>: each document
 // or query is read at most once, even by computations interleaved on the event loop, because its pending
 // read is recorded before anything is awaited. A failed read stays failed for the context's life. Only
-// reads. Owned by the run; the document database must outlive it. With the shop's current state
-// followed (EcouteEtatCourant), the collections and the shop document it holds are taken from there.
+// reads. Owned by the run; the document database must outlive it.
 class ContexteCalculFinance final
 {
 public:
-    ContexteCalculFinance(BaseDocuments* documents,
-                          QString boutiqueId,
-                          std::shared_ptr<const EcouteEtatCourant> etatCourant = {});
+    ContexteCalculFinance(BaseDocuments* documents, QString boutiqueId);
 
     // The daily aggregates of premier to dernier: from the first fetched run of days that covers them,
     // else from one new read recorded before it is awaited.
     QCoro::Task<AgregatsJournaliers> agregats(QDate premier, QDate dernier);
+    // The aggregate of the day whose key is cle ("2024-03-05"), empty without a document: from the
+    // first fetched run of days that holds it, else from a read of that day recorded before it is awaited.
+    QCoro::Task<Carte> agregatJour(QString cle);
     QCoro::Task<RequetePartagee> charges();
     // articles where type == "physique".
     QCoro::Task<RequetePartagee> articlesPhysiques();
@@ -89,7 +88,6 @@ private:
 
     BaseDocuments* m_documents;
     QString m_boutiqueId;
-    std::shared_ptr<const EcouteEtatCourant> m_etatCourant;
     struct _FenetreAgregats {
         QDate premier;
         QDate dernier;

@@ -23,9 +23,16 @@ CurrentUserService::CurrentUserService(BaseDocuments& base)
 
 QCoro::Task<> CurrentUserService::fusionnerDansEmployes(AppUserProfile profil, QString champ)
 {
+    // Only the records still active: the shop of a suspended record refuses the write, and with it the
+    // whole batch.
     LotEcritures lot = m_base.lot();
     for (const QString& boutiqueId : profil.boutiquesIds) {
         const RefDocument employe(QStringLiteral("boutiques/%1/employes/%2").arg(boutiqueId, profil.uid));
+        QCoro::Task<InstantaneDocument> lecture = m_base.lire(employe);
+        const InstantaneDocument fiche = co_await std::move(lecture);
+        const Valeur statut = fiche.champ(QStringLiteral("statut"));
+        if (!fiche.existe() || (!statut.estNul() && statut != Valeur(QStringLiteral("actif"))))
+            continue;
         lot.fusionner(employe, heureServeurDans(champ));
     }
     co_await lot.valider();

@@ -10,6 +10,7 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/traduction_erreur_commit.h"
 #include "platform/economie/montants_vente.h"
+#include "app/data/local/appareil_id_service.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/valeur.h"
 
@@ -136,6 +137,30 @@ ErreurFonctionServeur traduire(const ErreurCommitRest& erreur)
     return traduireErreurCommit(
         erreur, QStringLiteral("Le solde a changé pendant l'opération. Vérifiez le solde puis réessayez."),
         ErreurFonctionServeur::avertissementPaiements);
+}
+
+QCoro::Task<void> rembourser(const Solde& solde,
+                             QString cheminParent,
+                             QString auteurUid,
+                             QString mode,
+                             Nombre montant,
+                             std::optional<QString> notes,
+                             int decimales)
+{
+    Remboursement r;
+    r.decimales = decimales;
+    r.appareilId = AppareilIdService::identifiantOuInconnu();
+    r.auteurUid = std::move(auteurUid);
+    r.champSolde = solde.champ;
+    r.cheminParent = std::move(cheminParent);
+    r.libelleParent = solde.libelleParent;
+    r.libelleSolde = solde.libelle;
+    r.mode = std::move(mode);
+    r.montant = montant;
+    r.notes = std::move(notes);
+    r.remboursementId = FirestoreRestCommitService::genererId();
+    r.sousCollection = solde.sousCollection;
+    return appliquer(std::move(r));
 }
 
 } // namespace RemboursementRestService

@@ -38,7 +38,24 @@ struct Remboursement {
     int decimales = 0; // of the shop's currency
 };
 
+// Where a repaid balance lives: its field on the parent record, the repayments' subcollection, and the
+// labels of the parent and of the balance.
+struct Solde {
+    QString champ;
+    QString sousCollection;
+    QString libelleParent;
+    QString libelle;
+};
+
 // Fails with ErreurFonctionServeur.
 QCoro::Task<void> appliquer(Remboursement remboursement);
+// Applies a new repayment (its id drawn, this device's) of the balance of the record at cheminParent.
+QCoro::Task<void> rembourser(const Solde& solde,
+                             QString cheminParent,
+                             QString auteurUid,
+                             QString mode,
+                             Nombre montant,
+                             std::optional<QString> notes,
+                             int decimales);
 ErreurFonctionServeur traduire(const ErreurCommitRest& erreur);
 } // namespace RemboursementRestService

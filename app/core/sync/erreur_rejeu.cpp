@@ -2,7 +2,6 @@
 
 #include "app/core/services/erreur_fonction_serveur.h"
 #include "app/core/services/rest/erreur_commit_rest.h"
-#include "platform/cloud/codes_erreur_cloud.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/values/texte_erreur.h"
 
@@ -18,23 +17,5 @@ QString texteEchecRejeu(std::exception_ptr erreur)
         return QStringLiteral("[%1] %2").arg(e.code(), e.message());
     } catch (...) {
         return QStringLiteral("Exception: ") + texteErreur(erreur);
-    }
-}
-
-bool estEchecPassager(std::exception_ptr erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const ErreurFonctionServeur& e) {
-        return e.reseau() || estCodePassager(e.code());
-    } catch (const ErreurCommitRest& e) {
-        if (e.reseau())
-            return true;
-        return estCodePassager(e.statut() ? codeDepuisStatut(*e.statut())
-                                          : codeDepuisCodeHttp(e.codeHttp().value_or(0)));
-    } catch (const ErreurCloud& e) {
-        return e.estEchecReseau() || estCodePassager(e.code());
-    } catch (...) {
-        return false;
     }
 }

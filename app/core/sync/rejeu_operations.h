@@ -28,11 +28,11 @@ QCoro::Task<> rejouerReception(OperationRejouee operation);
 QCoro::Task<> rejouerValidationInventaire(OperationRejouee operation, const Horloge& horloge);
 // The signed document may still wait in the kit's own queue of writes (one made offline), sent from the
 // same return of the connection: while it is not on the server the replay waits attenteDocumentSigne on
-// the clock, up to attentesDocumentSigne times, then leaves the row queued.
+// the clock, up to attentesDocumentSigne times, then fails.
 inline constexpr std::chrono::seconds attenteDocumentSigne{1};
 inline constexpr int attentesDocumentSigne = 30;
-inline const QString texteDocumentSigneAbsent =
-    QStringLiteral("Le document signé n'est pas encore sur le serveur : la signature sera envoyée à la "
-                   "prochaine connexion.");
+inline const QString texteDocumentSigneAbsent = QStringLiteral(
+    "Le document signé n'est pas encore sur le serveur : relancez l'envoi de la signature une fois qu'il y "
+    "sera.");
 QCoro::Task<> rejouerSignature(OperationRejouee operation, StockageCloud& stockage, const Horloge& horloge);
 } // namespace RejeuOperations

@@ -103,10 +103,9 @@ QCoro::Task<> RetryQueueService::traiterUneOperation(OperationsEnAttenteTableDat
     } catch (...) {
         erreur = std::current_exception();
     }
+    // Whatever the cause, network included: only "Relancer" puts the row back in the queue.
     if (erreur)
-        co_await dao.mettreAJourStatut(operation.id,
-                                       estEchecPassager(erreur) ? Statut::enAttente : Statut::echec,
-                                       texteEchecRejeu(erreur));
+        co_await dao.mettreAJourStatut(operation.id, Statut::echec, texteEchecRejeu(erreur));
 }
 
 QCoro::Task<bool> RetryQueueService::rejouer(OperationsEnAttenteTableData ligne)

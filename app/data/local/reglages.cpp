@@ -35,6 +35,5 @@ const CleReglage<QString> versionTexteConsentement{
 const CleReglage<int> delaiReponseServeurMs{QStringLiteral("backend/delai_reponse_ms"), 15000};
 const CleReglage<QRect> geometrieFenetre{QStringLiteral("fenetre/geometrie"), QRect()};
 const CleReglage<bool> fenetreMaximisee{QStringLiteral("fenetre/maximisee"), false};
-const CleReglage<QString> derniereBoutique{QStringLiteral("session/derniere_boutique"), QString()};
 
 } // namespace Reglages

@@ -43,13 +43,12 @@ extern const CleReglage<QString> cleApiWeb;
 extern const CleReglage<QString> bucketStockage;
 // Version of the legal text recorded with the data-protection consent given at registration.
 extern const CleReglage<QString> versionTexteConsentement;
-// How long a request to the backend may go unanswered before it fails as "server unreachable".
+// How long a request of the document kit may go unanswered before it fails as "server unreachable"
+// (server-function calls and REST document creations have no limit).
 extern const CleReglage<int> delaiReponseServeurMs;
 // The main window's last geometry (none stored: an empty rectangle) and whether it was maximised.
 extern const CleReglage<QRect> geometrieFenetre;
 extern const CleReglage<bool> fenetreMaximisee;
-// The shop last chosen, chosen again at the next start when it is still accessible.
-extern const CleReglage<QString> derniereBoutique;
 
 } // namespace Reglages
 

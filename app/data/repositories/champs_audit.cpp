@@ -24,3 +24,10 @@ QCoro::Task<> ecrireStatut(BaseDocuments& documents, RefDocument document, QStri
     QCoro::Task<> ecriture = documents.mettreAJour(document, std::move(champs));
     co_await std::move(ecriture);
 }
+
+QCoro::Task<> ecrireStatutDans(
+    BaseDocuments& documents, const QString& chemin, const QString& id, QString statut, QString auteurId)
+{
+    return ecrireStatut(documents, documents.collection(chemin).document(id), std::move(statut),
+                        std::move(auteurId));
+}

@@ -15,3 +15,6 @@ void ajouterAuteur(Carte& champs, const QString& auteurId);
 void ajouterChampsAudit(Carte& champs, const QString& auteurId);
 // Sets the document's statut, with the audit fields, by an update on the backend.
 QCoro::Task<> ecrireStatut(BaseDocuments& documents, RefDocument document, QString statut, QString auteurId);
+// The same for the document id of the collection at chemin.
+QCoro::Task<> ecrireStatutDans(
+    BaseDocuments& documents, const QString& chemin, const QString& id, QString statut, QString auteurId);

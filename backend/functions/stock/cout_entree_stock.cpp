@@ -4,12 +4,20 @@
 
 #include "backend/functions/commun/contexte_fonction.h"
 #include "backend/functions/stock/prix_revient.h"
+#include "backend/store/somme_decimale.h"
 
 namespace
 {
 
 const QString champConfigAchat = QStringLiteral("config_achat");
 const QString champPrp = QStringLiteral("prp_enc");
+const QString champPrf = QStringLiteral("prf_enc");
+const QString champMarge = QStringLiteral("marge_enc");
+
+CheminChamp champAchat(const QString& nom)
+{
+    return CheminChamp{{champConfigAchat, nom}, champConfigAchat + QLatin1Char('.') + nom};
+}
 
 double nombreDe(const Carte& article, const QString& cle)
 {
@@ -42,6 +50,28 @@ double prixAchatPrincipal(const Carte& article)
     return nombreDe(article, QStringLiteral("prix_achat_principal_enc"));
 }
 
+Ecriture ecritureCoutArticle(const QString& chemin, const Carte& article, double prp)
+{
+    const Valeur infos = article.valeur(QStringLiteral("infos_generales"));
+    const Valeur prixVente =
+        infos.estCarte() ? infos.carte().valeur(QStringLiteral("prix_vente_ht")) : Valeur();
+    // Exact to the millionth, as the store adds amounts: 1000 - 187.875 is 812.125, no binary residue.
+    const double marge = sommeDecimale(prixVente.estNombre() ? prixVente : Valeur(0), Valeur(-prp));
+    Ecriture e;
+    e.chemin = chemin;
+    e.champs = Carte{{champConfigAchat, Carte{{champPrp, montantStocke(prp)},
+                                              {champPrf, montantStocke(prp)},
+                                              {champMarge, montantStocke(marge)}}}};
+    e.masque = QList<CheminChamp>{champAchat(champPrp), champAchat(champPrf), champAchat(champMarge)};
+    e.transformations.append(
+        {CheminChamp{{QStringLiteral("modif_timestamp")}, QStringLiteral("modif_timestamp")},
+         Transformation::Genre::HeureServeur,
+         {},
+         {}});
+    e.precondition.genre = Precondition::Genre::Existe;
+    return e;
+}
+
 void appliquer(ContexteFonction& contexte,
                const QString& boutiqueId,
                const QString& articleId,
@@ -55,13 +85,7 @@ void appliquer(ContexteFonction& contexte,
         return;
     const double ancienne = ancienneQuantite.estNombre() ? ancienneQuantite.versReel() : 0;
     const double prp = prpPondere(ancienne, nombreDe(article->champs, champPrp), quantite.versReel(), cout);
-    Ecriture e;
-    e.chemin = chemin;
-    e.champs = Carte{{champConfigAchat, Carte{{champPrp, montantStocke(prp)}}}};
-    e.masque = QList<CheminChamp>{
-        CheminChamp{{champConfigAchat, champPrp}, champConfigAchat + QLatin1Char('.') + champPrp}};
-    e.precondition.genre = Precondition::Genre::Existe;
-    contexte.ecrire(std::move(e));
+    contexte.ecrire(ecritureCoutArticle(chemin, article->champs, prp));
 }
 
 } // namespace CoutEntreeStock

@@ -5,6 +5,7 @@
 #include "platform/values/valeur.h"
 
 class ContexteFonction;
+struct Ecriture;
 
 // The cost effects of goods entering the stock, shared by every server function that brings goods in
 // (quick entries, production closings, receptions).
@@ -18,10 +19,14 @@ double coutUnitaire(double quantite, double prixUnitaire, double frais);
 // (ancienneQuantite + quantite), or coutUnitaire when the old quantity is 0 or less.
 double prpPondere(double ancienneQuantite, double ancienPrp, double quantite, double coutUnitaire);
 
-// The article's config_achat.prp_enc set to prpPondere of the stock held before the entry
-// (ancienneQuantite, the old qte_totale) at the article's current prp_enc (0 when absent) and the
-// entry; only that field is written, with the function's other writes. Whole results are stored as
-// integers. Does nothing when the article does not exist.
+// The write of an article's cost after an entry (article: its stored fields): config_achat.prp_enc and
+// prf_enc at prp, the one cost a sale line carries, marge_enc the HT sale price less it, and
+// modif_timestamp the server time; nothing else of the article. Whole results are stored as integers.
+Ecriture ecritureCoutArticle(const QString& chemin, const Carte& article, double prp);
+
+// ecritureCoutArticle at prpPondere of the stock held before the entry (ancienneQuantite, the old
+// qte_totale) at the article's current prp_enc (0 when absent) and the entry, with the function's other
+// writes. Does nothing when the article does not exist.
 void appliquer(ContexteFonction& contexte,
                const QString& boutiqueId,
                const QString& articleId,

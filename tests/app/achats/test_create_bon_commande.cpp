@@ -21,6 +21,7 @@
 #include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/cloud/kit_cloud.h"
@@ -331,12 +332,12 @@ void TestCreateBonCommande::prixParDefaut_data()
     QTest::addColumn<QString>("prix");
     QTest::newRow("prix habituel décimal")
         << std::optional<QString>(QStringLiteral("{\"prix_achat_principal_enc\":12.5}")) << "12.5";
-    QTest::newRow("réglages sans prix") << std::optional<QString>(QStringLiteral("{\"prp_enc\":40}")) << "1";
-    QTest::newRow("sans réglages d'achat") << std::optional<QString>() << "1";
+    QTest::newRow("réglages sans prix") << std::optional<QString>(QStringLiteral("{\"prp_enc\":40}")) << "";
+    QTest::newRow("sans réglages d'achat") << std::optional<QString>() << "";
     QTest::newRow("réglages illisibles") << std::optional<QString>(QStringLiteral("{")) << "";
 }
 
-// The chosen article's usual purchase price fills an empty price field, 1 when the article holds none.
+// The chosen article's usual purchase price fills an empty price field; without one the field stays empty.
 void TestCreateBonCommande::prixParDefaut()
 {
     QFETCH(std::optional<QString>, configAchat);
@@ -472,6 +473,15 @@ void TestCreateBonCommande::brouillonStocke()
                  QStringLiteral(
                      "Erreur : Ce bon de commande n'est plus un brouillon : il ne peut plus être modifié."));
     QCOMPARE(document(QStringLiteral("bons_commande/bc1"))->valeur(QStringLiteral("total_enc")), Valeur(300));
+
+    // A draft numbered offline only: "Provisoire" stands in the title bar.
+    AppBonCommande provisoire = commandeStockee(QStringLiteral("brouillon"));
+    provisoire.numeroBc.clear();
+    provisoire.numeroBcProvisoire = QStringLiteral("BC-PROV-1");
+    ecran = ouvrir(provisoire);
+    auto* badge = ecran->findChild<QLabel*>(QStringLiteral("badgeProvisoire"));
+    QVERIFY(badge);
+    QCOMPARE(badge->parentWidget(), static_cast<QWidget*>(ecran->findChild<BarreApplication*>()));
 }
 
 // "Voir le PDF" prints the stored order's document; "Partager" offers it as "BC-2026-0001.pdf", the

@@ -58,6 +58,7 @@ private slots:
     void refus_data();
     void refus();
     void enLigne();
+    void articleNonMisAJour();
     void horsLigne();
     void nouvelleDepense();
 
@@ -289,10 +290,10 @@ void TestCreateReceptionScreen::refus()
 
 void TestCreateReceptionScreen::enLigne()
 {
-    // Riz's purchase settings before: PRP 1000, touched a minute ago, while the device's clock is a
-    // year behind: the wait must not end on that older change.
-    const Horodatage ilYAUneMinute =
-        Horodatage::depuisMillisecondes(QDateTime::currentMSecsSinceEpoch() - 60000);
+    // Riz's purchase settings before: PRP 1000, touched a minute ago on the server's clock, while the
+    // device's clock is a year behind: the wait must not end on that older change.
+    const Horodatage maintenant = m_f->env().backend().horlogeDocuments().maintenant();
+    const Horodatage ilYAUneMinute(maintenant.secondes() - 60, maintenant.nanosecondes());
     m_f->ecrire(QStringLiteral("articles/a2"),
                 {{QStringLiteral("nom"), QStringLiteral("Riz")},
                  {QStringLiteral("type"), QStringLiteral("physique")},
@@ -351,6 +352,29 @@ void TestCreateReceptionScreen::enLigne()
     }
     QCOMPARE(m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonRetour"))->text(),
              QStringLiteral("Retour au bon de commande"));
+}
+
+// An article the backend does not update (here not goods, so the reception moves none of its cost):
+// after 15 seconds on the screen's clock the wait gives up, and the summary shows its cost as it is.
+void TestCreateReceptionScreen::articleNonMisAJour()
+{
+    m_f->ecrire(QStringLiteral("articles/a2"),
+                {{QStringLiteral("nom"), QStringLiteral("Riz")},
+                 {QStringLiteral("type"), QStringLiteral("service")},
+                 {QStringLiteral("config_achat"),
+                  Carte{{QStringLiteral("prp_enc"), 1000}, {QStringLiteral("prf_enc"), 1000}}}});
+    ouvrir();
+    saisir(carte(2), QStringLiteral("champQuantiteRecue"), QStringLiteral("0"));
+    valider();
+    QTRY_COMPARE(texte(QStringLiteral("resultat")),
+                 QStringLiteral("Réception enregistrée.\nTraitement en cours..."));
+    QCoreApplication::processEvents();
+    QVERIFY(!texte(QStringLiteral("resultat")).contains(QStringLiteral("PRP")));
+    // The wait starts once the reception's date is read: move the clock until it has given up.
+    QTRY_VERIFY((m_f->horloge().avancerMillisecondes(15000),
+                 texte(QStringLiteral("resultat")).contains(QStringLiteral("PRP"))));
+    QCOMPARE(texte(QStringLiteral("resultat")),
+             QStringLiteral("Réception enregistrée.\nRiz — PRP : 1000.00, PRF : 1000.00\n"));
 }
 
 void TestCreateReceptionScreen::horsLigne()

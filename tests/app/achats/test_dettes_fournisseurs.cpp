@@ -16,11 +16,17 @@
 #include "app/presentation/screens/achats/dettes_fournisseurs_list_screen.h"
 #include "app/presentation/screens/achats/dialogue_remboursement_dette.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
+#include "backend/functions/commun/contexte_fonction.h"
+#include "backend/functions/commun/registre_fonctions.h"
+#include "backend/functions/money/fonctions_finance.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
+#include "backend/services_backend.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -60,6 +66,7 @@ private slots:
     void remboursement_data();
     void remboursement();
     void refusDeLaTresorerie();
+    void detteEnAnomalie();
     void listeDesDettes();
     void soldesEnUnitesMineures_data();
     void soldesEnUnitesMineures();
@@ -235,6 +242,58 @@ void TestDettesFournisseurs::refusDeLaTresorerie()
     QVERIFY(documents(QStringLiteral("notifications")).isEmpty());
 }
 
+// The treasury exit is recorded, then the balance is found lower than the repayment (lowered meanwhile,
+// here by the exit itself): the debt step fails, an alert names the supplier, and the failure says not to
+// repeat the repayment.
+void TestDettesFournisseurs::detteEnAnomalie()
+{
+    const QString fournisseur = chemin(QStringLiteral("fournisseurs/f1"));
+    m_env->backend().serveur().executer([fournisseur](ServeurBackend& s) {
+        s.services().fonctions().enregistrer(
+            QStringLiteral("enregistrerMouvementTresorerie"),
+            [fournisseur](ContexteFonction& contexte, const Valeur&) {
+                Ecriture baisse;
+                baisse.chemin = fournisseur;
+                const QString champ = QStringLiteral("solde_dette_enc");
+                baisse.champs = Carte{{champ, 100}};
+                baisse.masque = QList<CheminChamp>{CheminChamp{{champ}, champ}};
+                contexte.ecrire(std::move(baisse));
+                return Valeur(Carte());
+            });
+    });
+    QCoro::Task<> tache =
+        depot().enregistrerRemboursementDette(m_env->uid(), m_boutique, QStringLiteral("f1"),
+                                              QStringLiteral("virement"), Nombre(400), std::nullopt);
+    const auto e = echecDe<ErreurFonctionServeur>(std::move(tache));
+    m_env->backend().serveur().executer(
+        [](ServeurBackend& s) { enregistrerFonctionsFinance(s.services().fonctions()); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), QStringLiteral("failed-precondition"));
+    QCOMPARE(
+        e->texte(),
+        QStringLiteral("La sortie de trésorerie est enregistrée, mais la dette du fournisseur n'a PAS été "
+                       "mise à jour. Ne recommencez pas le remboursement : ajustez manuellement ou "
+                       "contactez le support. Le montant du remboursement (400) dépasse le solde de "
+                       "dette actuel (100)."));
+    QCOMPARE(document(QStringLiteral("fournisseurs/f1"))->valeur(QStringLiteral("solde_dette_enc")),
+             Valeur(100));
+    QVERIFY(documents(QStringLiteral("remboursements_dette")).isEmpty());
+    const QList<Carte> alertes = documents(QStringLiteral("notifications"));
+    QCOMPARE(alertes.size(), 1);
+    const Carte& alerte = alertes.front();
+    QCOMPARE(alerte.valeur(QStringLiteral("type")), Valeur(QStringLiteral("alerte")));
+    QCOMPARE(alerte.valeur(QStringLiteral("titre")),
+             Valeur(QStringLiteral("Remboursement dette fournisseur en anomalie")));
+    QCOMPARE(
+        alerte.valeur(QStringLiteral("corps")),
+        Valeur(QStringLiteral("Un mouvement de trésorerie de 400 a été enregistré pour un remboursement de "
+                              "dette au fournisseur f1, mais la mise à jour de la dette a échoué "
+                              "(failed-precondition). Vérifiez et ajustez manuellement si nécessaire.")));
+    QCOMPARE(alerte.valeur(QStringLiteral("lien_fournisseur_id")), Valeur(QStringLiteral("f1")));
+    QCOMPARE(alerte.valeur(QStringLiteral("lu")), Valeur(false));
+    QVERIFY(alerte.valeur(QStringLiteral("date_creation")).estHorodatage());
+}
+
 // A supplier at 0 is left out, an inactive one that is owed is listed; the largest balance first.
 void TestDettesFournisseurs::listeDesDettes()
 {
@@ -403,8 +462,9 @@ void TestDettesFournisseurs::remboursementDepuisLEcran()
     QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteMontant"))->text(), QStringLiteral("600"));
     QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDetail"))->text(),
              QStringLiteral("Virement\nsolde"));
-    QCOMPARE(carte->findChild<QLabel*>(QStringLiteral("texteDate"))->text(),
-             QDate::currentDate().toString(QStringLiteral("d/M/yyyy")));
+    QCOMPARE(
+        carte->findChild<QLabel*>(QStringLiteral("texteDate"))->text(),
+        m_conteneur->lire(horlogeProvider)->maintenantDateTime().date().toString(QStringLiteral("d/M/yyyy")));
     capturerEcran(&ecran, QStringLiteral("dette_fournisseur"));
 }
 

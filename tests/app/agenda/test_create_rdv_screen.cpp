@@ -9,6 +9,8 @@
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
+#include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"
 #include "app/presentation/theme/app_theme.h"
@@ -17,6 +19,9 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
+#include "platform/ui/barre_message.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -64,6 +69,7 @@ private slots:
     void verifications();
     void indisponibilite();
     void forfait();
+    void horsLigne();
     void accesRestreint();
 
 private:
@@ -172,19 +178,20 @@ void TestCreateRdvScreen::ouvertures()
     capturerEcran(ecran, QStringLiteral("create_rdv"));
 
     // A catalogue request whose service and client are no longer active, wished 400 days ahead.
-    const QDateTime loin = QDateTime::currentDateTime().addDays(400);
+    const QDateTime maintenant = m_c->lire(horlogeProvider)->maintenantDateTime();
+    const QDateTime loin = maintenant.addDays(400);
     ecran = ouvrir(std::nullopt, std::nullopt, RdvPrefillDemandeCatalogue{"ancien", "parti", loin});
     QTRY_COMPARE(avertissements(ecran),
                  (QStringList{"Le service de la demande n'est plus disponible : choisissez un service.",
                               "La fiche client rattachée n'est pas active : choisissez un client."}));
     QVERIFY(!ecran->findChild<QCheckBox*>("modeForfait"));
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = maintenant.date();
     QCOMPARE(ecran->findChild<QAbstractButton*>("boutonDate")->text(),
              QStringLiteral("%1/%2/%3").arg(aujourdhui.day()).arg(aujourdhui.month()).arg(aujourdhui.year()));
     QVERIFY(texteVisible(ecran, "indiceVisiteur").isEmpty());
 
     // An active request: its service with its duration, its client, the wished date and the hint.
-    const QDateTime proche(QDate::currentDate().addDays(3), QTime(9, 15));
+    const QDateTime proche(aujourdhui.addDays(3), QTime(9, 15));
     ecran = ouvrir(std::nullopt, std::nullopt, RdvPrefillDemandeCatalogue{"coupe", "awa", proche});
     QTRY_COMPARE(affiche(ecran, "champService"), QStringLiteral("Service coupe"));
     QCOMPARE(affiche(ecran, "champClient"), QStringLiteral("Client awa"));
@@ -236,7 +243,7 @@ void TestCreateRdvScreen::indisponibilite()
 {
     SessionBackend& s = m_env->session();
     const QString racine = QStringLiteral("boutiques/%1/indisponibilites/").arg(m_boutique);
-    const QDate jour = QDate::currentDate().addDays(2);
+    const QDate jour = m_c->lire(horlogeProvider)->maintenantDateTime().date().addDays(2);
     s.semer(racine + "i1", Carte{{"employe_id", "e1"},
                                  {"date_debut", Horodatage::depuisQDateTime(QDateTime(jour, QTime(10, 30)))},
                                  {"date_fin", Horodatage::depuisQDateTime(QDateTime(jour, QTime(12, 0)))}});
@@ -319,6 +326,36 @@ void TestCreateRdvScreen::forfait()
                  QStringLiteral("Aucun forfait avec un solde de séances disponible."));
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
     QCOMPARE(texteVisible(ecran, "erreurRdv"), QStringLiteral("Sélectionnez un forfait prépayé."));
+}
+
+void TestCreateRdvScreen::horsLigne()
+{
+    // Offline the booking is queued under a temporary id: the same success text, and the form closes.
+    m_c->lire(estEnLigneProvider);
+    m_env->session().connectivite().signaler({TypeConnexion::Aucune});
+    QTRY_VERIFY(!m_c->lire(estEnLigneProvider));
+    Routeur* routeur = m_c->lire(appRouterProvider).get();
+    // The form stands above another screen, where the closing leads back.
+    routeur->push(QStringLiteral("/rdv/nouveau"));
+    routeur->push(QStringLiteral("/rdv/nouveau"));
+    const int profondeur = routeur->profondeur();
+    QVERIFY(profondeur >= 2);
+    CreateRdvScreen* ecran =
+        ouvrir(QDateTime(m_c->lire(horlogeProvider)->maintenantDateTime().date().addDays(1), QTime(10, 0)));
+    QTRY_VERIFY(ecran->findChild<SearchSelectField*>("champService") &&
+                ecran->findChild<SearchSelectField*>("champService")->isEnabled());
+    choisir("champService", "coupe");
+    choisir("champClient", "awa");
+    QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
+    QTRY_COMPARE(routeur->profondeur(), profondeur - 1);
+    auto* barre = ecran->window()->findChild<BarreMessage*>();
+    QVERIFY(barre);
+    QCOMPARE(barre->texte(), QStringLiteral("Rendez-vous créé."));
+    const std::shared_ptr<AppDatabase> db = m_c->lire(appDatabaseProvider);
+    QCOMPARE(attendre(db->operationsEnAttenteDao().listerEnAttenteFifo(
+                          m_boutique, m_env->session().kit().auth().utilisateurActuel()->uid))
+                 .size(),
+             1);
 }
 
 void TestCreateRdvScreen::accesRestreint()

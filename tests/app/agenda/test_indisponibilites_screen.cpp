@@ -14,6 +14,8 @@
 #include "app/presentation/widgets/dialogues/dialogue_date.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/dialogues.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
@@ -76,6 +78,8 @@ private:
     semer(const QString& id, const QString& employe, Horodatage debut, Horodatage fin, const Valeur& motif);
     QList<Carte> stockees();
 
+    // Mid-morning: the form's start, its minute and the next one fall on one day.
+    HorlogeFixe m_horloge{QDateTime(QDate(2030, 6, 12), QTime(10, 0))};
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_c;
     std::unique_ptr<QWidget> m_ecran;
@@ -89,7 +93,7 @@ void TestIndisponibilitesScreen::init()
     m_env = std::make_unique<EnvironnementBoutique>();
     m_boutique = m_env->nouveauProprietaire(QStringLiteral("Salon"));
     m_proprietaire = m_env->session().kit().auth().utilisateurActuel()->uid;
-    m_c = m_env->nouveauConteneur();
+    m_c = m_env->nouveauConteneur({horlogeProvider.surchargerParValeur(&m_horloge)});
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
 }
 
@@ -186,7 +190,7 @@ void TestIndisponibilitesScreen::declaration()
     QTest::mouseClick(dialogue->findChild<QAbstractButton*>("dateFin"), Qt::LeftButton);
     auto* date = dialogue->findChild<DialogueDate*>();
     QVERIFY(date);
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = m_horloge.maintenantDateTime().date();
     date->calendrier()->setSelectedDate(aujourdhui.addDays(-1));
     QTest::mouseClick(valider(date), Qt::LeftButton);
     purger();

@@ -202,7 +202,8 @@ void TestRdvDetailScreen::contenuEtActions()
     QTest::mouseClick(bouton(ecran, "annuler"), Qt::LeftButton);
     QTRY_COMPARE(texte(ecran, "statutRdv"), QStringLiteral("Annulé"));
     QTRY_COMPARE(s.lireStocke(chemin)->valeur("annule_par"), Valeur("boutique"));
-    QCOMPARE(boutonsVisibles(ecran), QStringList{"genererContrat"});
+    // The body is rebuilt when the write ends, after the live change, and shows on a later turn.
+    QTRY_COMPARE(boutonsVisibles(ecran), QStringList{"genererContrat"});
 }
 
 void TestRdvDetailScreen::clotures()

@@ -86,12 +86,8 @@ QString EnvironnementBoutique::nouveauProprietaire(const QString& nomBoutique, b
 QString
 EnvironnementBoutique::nouvelEmploye(const QString& boutiqueId, const Carte& permissions, const QString& nom)
 {
+    // Not a member: he holds these permissions and nothing else.
     const QString uid = m_session.connecterNouveauCompte();
-    Carte membres = *m_session.lireStocke(QStringLiteral("boutiques/") + boutiqueId);
-    Liste ids = membres.valeur(QStringLiteral("membres_ids")).liste();
-    ids.emplace_back(uid);
-    membres.inserer(QStringLiteral("membres_ids"), ids);
-    m_session.semer(QStringLiteral("boutiques/") + boutiqueId, membres);
     m_session.semer(QStringLiteral("boutiques/%1/employes/%2").arg(boutiqueId, uid),
                     Carte{{QStringLiteral("uid"), uid},
                           {QStringLiteral("nom"), nom},

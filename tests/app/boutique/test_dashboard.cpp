@@ -20,7 +20,6 @@
 #include "platform/router/routeur.h"
 #include "platform/system/horloge.h"
 #include "platform/system/horloge_provider.h"
-#include "platform/ui/barre_message.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -264,6 +263,15 @@ void TestDashboard::proprietaire()
         qobject_cast<QAbstractButton*>(blocVisible(dashboard, QStringLiteral("badgeOperations")))->text(),
         QStringLiteral("1 action en attente"));
     QVERIFY(!capturerEcran(&fenetre, QStringLiteral("dashboard_proprietaire")).isEmpty());
+    // The header, left to right: the title, the help, the shop's notifications, the platform's information.
+    QStringList entete{QStringLiteral("titreDashboard")};
+    if (DashboardScreen::routeConstruite(QStringLiteral("/centre-aide")))
+        entete << QStringLiteral("boutonCentreAide");
+    entete << QStringLiteral("clocheNotifications") << QStringLiteral("clocheInformations");
+    for (qsizetype i = 1; i < entete.size(); ++i)
+        QVERIFY2(blocVisible(dashboard, entete[i - 1])->geometry().right() <
+                     blocVisible(dashboard, entete[i])->geometry().left(),
+                 qPrintable(entete[i]));
 
     // An entry opens its screen on top of the dashboard.
     QTRY_VERIFY(pret(dashboard, QStringLiteral("entree/mon-profil")));
@@ -296,14 +304,16 @@ void TestDashboard::changerDeBoutique()
     portail.show();
     auto* dashboard = portail.findChild<DashboardScreen*>();
     QTRY_VERIFY(pret(dashboard, QStringLiteral("changerBoutique")));
-    // The only shop: nothing else to choose, the message bar says so.
+    // The only shop: the active shop is cleared, and the gate opens it again by itself.
+    std::optional<QString> vue = boutique;
+    const Abonnement suivi = c->ecouter(activeBoutiqueIdProvider, [&vue](const std::optional<QString>& id) {
+        if (!id)
+            vue.reset();
+    });
     QTest::mouseClick(blocVisible(dashboard, QStringLiteral("changerBoutique")), Qt::LeftButton);
-    QCOMPARE(c->lire(activeBoutiqueIdProvider), std::optional<QString>(boutique));
-    auto* barre = portail.window()->findChild<BarreMessage*>();
-    QVERIFY(barre && barre->isVisible());
-    QCOMPARE(barre->texte(),
-             QStringLiteral("« Unique » est votre seule boutique : il n'y en a pas d'autre à choisir."));
-    QVERIFY(dashboard->isVisible());
+    QTRY_VERIFY(!vue);
+    QTRY_COMPARE(c->lire(activeBoutiqueIdProvider), std::optional<QString>(boutique));
+    QTRY_VERIFY(dashboard->isVisible());
 
     // An active shop that is not among the accessible ones has no shop line.
     c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(QStringLiteral("rejointe-ailleurs")));

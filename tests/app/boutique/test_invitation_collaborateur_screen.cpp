@@ -15,9 +15,12 @@
 #include "environnement_boutique.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 // The invited person's side over the real backend: the invitation view and its answers, and the
@@ -242,11 +245,13 @@ void TestInvitationCollaborateurScreen::plusEnAttente()
         s.effacer(cheminInvitation(inv.id));
     } else {
         Carte doc = *s.lireStocke(cheminInvitation(inv.id));
-        if (etat == QLatin1String("expiree"))
-            doc.inserer(QStringLiteral("expire_le"),
-                        Horodatage::depuisQDateTime(QDateTime::currentDateTime().addSecs(-60)));
-        else
+        if (etat == QLatin1String("expiree")) {
+            // A minute ago on the server's clock, which tells the invitation expired.
+            const Horodatage maintenant = s.backend().horlogeDocuments().maintenant();
+            doc.inserer(QStringLiteral("expire_le"), Horodatage(maintenant.secondes() - 60, 0));
+        } else {
             doc.inserer(QStringLiteral("statut"), etat);
+        }
         s.semer(cheminInvitation(inv.id), doc);
     }
     preparer(inv.autre);
@@ -267,9 +272,11 @@ void TestInvitationCollaborateurScreen::banniere()
     const QString boutique = m_env->nouveauProprietaire(QStringLiteral("Base"));
     const QString employe = m_env->nouvelEmploye(boutique, Carte(), QStringLiteral("Awa"));
     const QString chemin = QStringLiteral("boutiques/%1/employes/%2").arg(boutique, employe);
-    const auto entree = [](const QString& id, const QString& nom, int jours) {
+    // Expiring days from now on the banner's clock.
+    const auto entree = [this](const QString& id, const QString& nom, int jours) {
+        const QDateTime maintenant = m_conteneur->lire(horlogeProvider)->maintenantDateTime();
         return Carte{{"invitation_id", id},
-                     {"expire_le", Horodatage::depuisQDateTime(QDateTime::currentDateTime().addDays(jours))},
+                     {"expire_le", Horodatage::depuisQDateTime(maintenant.addDays(jours))},
                      {"boutique_id", "b"},
                      {"boutique_nom_enc", nom}};
     };

@@ -11,6 +11,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/ui/barre_message.h"
 #include "tests/app/session/session_backend.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 // The invitations a shop sent, listed by the backend from its stored invitations: the cards, the
@@ -30,6 +31,7 @@ private slots:
 private:
     void semerInvitation(const QString& boutique, const QString& id, Carte champs, int ageMinutes = 0);
     void ouvrir(const QString& boutique);
+    Horodatage dans(int minutes);
     QWidget* carte(const QString& id) const;
     QStringList idsCartes() const;
     static QString texte(const QWidget* dans, const QString& nom);
@@ -40,13 +42,12 @@ private:
     int m_ids = 0;
 };
 
-namespace
+// That many minutes from now on the server's clock, which tells an invitation expired.
+Horodatage TestInvitationsEnvoyeesScreen::dans(int minutes)
 {
-Horodatage dans(int minutes)
-{
-    return Horodatage::depuisQDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
+    const Horodatage maintenant = m_env->session().backend().horlogeDocuments().maintenant();
+    return Horodatage(maintenant.secondes() + qint64(minutes) * 60, maintenant.nanosecondes());
 }
-} // namespace
 
 void TestInvitationsEnvoyeesScreen::initTestCase()
 {
@@ -124,12 +125,21 @@ void TestInvitationsEnvoyeesScreen::cartesPuisAnnulation()
     semerInvitation(boutique, e, Carte{{"nom_propose", "Paul"}, {"expire_le", dans(-1)}}, 20);
     ouvrir(boutique);
     QTRY_COMPARE(idsCartes(), (QStringList{p, a, e}));
-    const QString aujourdhui = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // The day of a stored date, as the cards show it.
+    const auto jour = [&](const QString& id, const QString& champ) {
+        return m_env->session()
+            .lireStocke(QStringLiteral("invitations_collaborateurs/") + id)
+            ->valeur(champ)
+            .versHorodatage()
+            .versQDateTimeLocale()
+            .toString(QStringLiteral("dd/MM/yyyy"));
+    };
     QWidget* enAttente = carte(p);
     QCOMPARE(texte(enAttente, QStringLiteral("titreInvitation")), QStringLiteral("x@exemple.com"));
     QCOMPARE(texte(enAttente, QStringLiteral("puceStatut")), QStringLiteral("En attente"));
     QCOMPARE(texte(enAttente, QStringLiteral("roleInvitation")), QStringLiteral("Rôle : Vendeur"));
-    QCOMPARE(texte(enAttente, QStringLiteral("dateEnvoi")), QStringLiteral("Envoyée le ") + aujourdhui);
+    QCOMPARE(texte(enAttente, QStringLiteral("dateEnvoi")),
+             QStringLiteral("Envoyée le ") + jour(p, QStringLiteral("date_creation")));
     QVERIFY(texte(enAttente, QStringLiteral("dateExpiration")).startsWith(QStringLiteral("Expire le ")));
     QWidget* acceptee = carte(a);
     QCOMPARE(texte(acceptee, QStringLiteral("titreInvitation")), QStringLiteral("Awa"));
@@ -137,7 +147,7 @@ void TestInvitationsEnvoyeesScreen::cartesPuisAnnulation()
     QCOMPARE(texte(acceptee, QStringLiteral("dateExpiration")), QString());
     QCOMPARE(texte(acceptee, QStringLiteral("roleInvitation")), QString());
     QCOMPARE(texte(acceptee, QStringLiteral("dateReponse")),
-             QStringLiteral("Réponse reçue le ") + aujourdhui);
+             QStringLiteral("Réponse reçue le ") + jour(a, QStringLiteral("repondu_le")));
     QVERIFY(!acceptee->findChild<QWidget*>(QStringLiteral("boutonAnnulerInvitation")));
     QCOMPARE(texte(carte(e), QStringLiteral("puceStatut")), QStringLiteral("Expirée"));
     QVERIFY(!carte(e)->findChild<QWidget*>(QStringLiteral("boutonAnnulerInvitation")));

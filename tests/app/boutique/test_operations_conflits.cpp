@@ -9,6 +9,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/current_permissions_provider.h"
 #include "app/core/providers/current_user_profile_provider.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/core/sync/retry_queue_providers.h"
 #include "app/core/sync/retry_queue_service.h"
 #include "app/data/local/appareil_id_service.h"
@@ -33,7 +34,10 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/lecture_widgets.h"
+#include "tests/support/port_ferme.h"
+#include "tests/support/proxy_coupure.h"
 
 namespace Statut = StatutOperationEnAttente;
 namespace Type = TypeOperationEnAttente;
@@ -109,6 +113,8 @@ private slots:
     void carte();
     void libellesEtDate();
     void relancerEtSupprimer();
+    void echecsDuRejeu_data();
+    void echecsDuRejeu();
     void conflitGarderVersionServeur();
     void conflitGarderAutreVersion();
     void conflitDocumentSupprime();
@@ -146,6 +152,7 @@ void TestOperationsConflits::init()
 
 void TestOperationsConflits::cleanup()
 {
+    ConfigurationRest::definirRacine(m_env->session().backend().options().urlBackend);
     if (m_c)
         m_c->lire(appDatabaseProvider)->fermer();
     m_c.reset();
@@ -291,9 +298,10 @@ void TestOperationsConflits::carte()
                                            ? std::optional(QStringLiteral("autre-uid"))
                                            : std::nullopt;
     const qint64 id = ajouter(Type::sortieStock, Carte{}, uid);
+    // A text is shown whatever the state (a waiting row may carry one).
     attendre(database().operationsEnAttenteDao().mettreAJourStatut(
         id, statut,
-        statut == Statut::echec ? std::optional(QStringLiteral("Stock insuffisant")) : std::nullopt));
+        statut != Statut::conflit ? std::optional(QStringLiteral("Stock insuffisant")) : std::nullopt));
 
     OperationsEnAttenteScreen ecran(*m_c);
     ecran.resize(480, 800);
@@ -310,7 +318,7 @@ void TestOperationsConflits::carte()
     QCOMPARE(visible(&ecran, QStringLiteral("boutonRelancer")) != nullptr, relancer);
     QCOMPARE(visible(&ecran, QStringLiteral("noteConflit")) != nullptr, statut == Statut::conflit);
     QCOMPARE(texteDe(&ecran, QStringLiteral("messageErreur")),
-             statut == Statut::echec ? QStringLiteral("Stock insuffisant") : QString());
+             statut != Statut::conflit ? QStringLiteral("Stock insuffisant") : QString());
     if (auteur == QLatin1String("autre")) {
         QCOMPARE(
             texteDe(&ecran, QStringLiteral("noteAutreCompte")),
@@ -377,6 +385,82 @@ void TestOperationsConflits::relancerEtSupprimer()
     QTest::mouseClick(qobject_cast<QPushButton*>(visibleNomme(&ecran, QStringLiteral("boutonSupprimer"))),
                       Qt::LeftButton);
     QTRY_VERIFY(!ligne(supprimee));
+}
+
+void TestOperationsConflits::echecsDuRejeu_data()
+{
+    QTest::addColumn<int>("statutHttp"); // 0: the backend cannot be reached
+    QTest::addColumn<QByteArray>("reponse");
+    QTest::addColumn<QString>("texte");
+    const QString generique =
+        QStringLiteral("Une erreur est survenue. Réessayez, et contactez le support si elle persiste.");
+    QTest::newRow("erreur interne") << 500
+                                    << QByteArray(R"({"error":{"status":"INTERNAL","message":"Panne."}})")
+                                    << generique;
+    QTest::newRow("erreur inconnue") << 500
+                                     << QByteArray(R"({"error":{"status":"UNKNOWN","message":"Quoi ?"}})")
+                                     << generique;
+    QTest::newRow("réseau") << 0 << QByteArray()
+                            << QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
+}
+
+// Whatever the failure, the replayed row is failed with its text, counted by the badge and shown with
+// its buttons, until "Relancer" sends it again.
+void TestOperationsConflits::echecsDuRejeu()
+{
+    QFETCH(int, statutHttp);
+    QFETCH(QByteArray, reponse);
+    QFETCH(QString, texte);
+    m_c = m_env->nouveauConteneur();
+    m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+    m_env->session().semer(QStringLiteral("boutiques/%1/articles/a1").arg(m_boutique),
+                           Carte{{QStringLiteral("nom"), QStringLiteral("Savon")},
+                                 {QStringLiteral("type"), QStringLiteral("physique")}});
+    const qint64 id =
+        ajouter(Type::entreeRapide,
+                Carte{{QStringLiteral("boutiqueId"), m_boutique},
+                      {QStringLiteral("articleId"), QStringLiteral("a1")},
+                      {QStringLiteral("quantite"), 5},
+                      {QStringLiteral("emplacementId"), QStringLiteral("A")},
+                      {QStringLiteral("modePaiement"), QStringLiteral("credit_fournisseur")},
+                      {QStringLiteral("chargesLiees"), Liste{}},
+                      {QStringLiteral("appareilId"), AppareilIdService::identifiantOuInconnu()}},
+                m_uid);
+    const QUrl backend = m_env->session().backend().options().urlBackend;
+    ProxyCoupure relais(backend);
+    PortFerme ferme;
+    if (statutHttp == 0) {
+        ConfigurationRest::definirRacine(QUrl(QStringLiteral("http://") + ferme.adresse()));
+    } else {
+        relais.repondreProchaine("enregistrerEntreeRapide", statutHttp, reponse);
+        ConfigurationRest::definirRacine(QUrl(relais.racine()));
+    }
+    attendre(m_c->lire(retryQueueServiceProvider)->traiterFile(m_boutique, m_uid));
+    QCOMPARE(ligne(id)->statut, Statut::echec);
+    QCOMPARE(ligne(id)->messageErreur, std::optional(texte));
+    ConfigurationRest::definirRacine(backend);
+
+    QWidget dashboard;
+    auto& badge = *new OperationsEnAttenteBadge(*m_c, &dashboard);
+    dashboard.show();
+    QTRY_VERIFY(badge.isVisible());
+    QCOMPARE(badge.findChild<QPushButton*>(QStringLiteral("badgeOperations"))->text(),
+             QStringLiteral("1 action en attente"));
+    OperationsEnAttenteScreen ecran(*m_c);
+    ecran.resize(480, 800);
+    ecran.show();
+    QTRY_VERIFY(pret(&ecran, QStringLiteral("boutonRelancer")));
+    QCOMPARE(texteDe(&ecran, QStringLiteral("puceStatut")), QStringLiteral("Échec"));
+    QCOMPARE(texteDe(&ecran, QStringLiteral("messageErreur")), texte);
+    QVERIFY(visible(&ecran, QStringLiteral("boutonSupprimer")));
+    QTest::mouseClick(qobject_cast<QPushButton*>(visibleNomme(&ecran, QStringLiteral("boutonRelancer"))),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!ligne(id));
+    QCOMPARE(m_env->session()
+                 .lireStocke(QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique))
+                 ->valeur(QStringLiteral("qte_totale")),
+             Valeur(5));
+    QTRY_VERIFY(!badge.isVisible());
 }
 
 void TestOperationsConflits::conflitGarderVersionServeur()

@@ -191,13 +191,15 @@ void TestPortailBoutique::choixDansLaListe()
     QTRY_VERIFY(visible(&portail, QStringLiteral("choixBoutique")));
     QVERIFY(!ecran->isVisible());
 
-    // At the next start (a new container and gate), the shop chosen last is chosen again.
+    // At the next start (a new container and gate), the list again: no shop is opened by itself.
     auto suivant = m_env->nouveauConteneur();
     auto* ecranSuivant = new QLabel(QStringLiteral("écran"));
     ActiveBoutiqueGate reprise(*suivant, ecranSuivant);
     reprise.show();
-    QTRY_COMPARE(suivant->lire(activeBoutiqueIdProvider), std::optional<QString>(seconde));
-    QTRY_VERIFY(ecranSuivant->isVisible());
+    QTRY_VERIFY(pret(&reprise, QStringLiteral("boutique_") + seconde));
+    QVERIFY(visible(&reprise, QStringLiteral("choixBoutique")));
+    QCOMPARE(suivant->lire(activeBoutiqueIdProvider), std::nullopt);
+    QVERIFY(!ecranSuivant->isVisible());
 }
 
 void TestPortailBoutique::accesSuspenduSeDeconnecte()

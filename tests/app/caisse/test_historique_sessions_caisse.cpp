@@ -15,6 +15,8 @@
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/rest/capture_requetes.h"
@@ -175,7 +177,7 @@ void TestHistoriqueSessionsCaisse::couleurEcart()
 
 void TestHistoriqueSessionsCaisse::periodeOuverteEtLimites()
 {
-    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime maintenant = m_c->lire(horlogeProvider)->maintenantDateTime();
     semerSession(QStringLiteral("aujourdhui"), m_proprietaire, maintenant.addSecs(-60));
     semerSession(QStringLiteral("il_y_a_31_jours"), m_proprietaire, maintenant.addDays(-31));
     m_env->session().semer(
@@ -210,7 +212,7 @@ void TestHistoriqueSessionsCaisse::periodeOuverteEtLimites()
 
 void TestHistoriqueSessionsCaisse::lignesEtNoms()
 {
-    const QDateTime cloture = QDateTime::currentDateTime().addSecs(-600);
+    const QDateTime cloture = m_c->lire(horlogeProvider)->maintenantDateTime().addSecs(-600);
     m_env->session().semer(QStringLiteral("boutiques/%1/employes/e1").arg(m_boutique),
                            Carte{{"nom", "Bruno"}});
     Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
@@ -264,7 +266,7 @@ void TestHistoriqueSessionsCaisse::lignesEtNoms()
 
 void TestHistoriqueSessionsCaisse::droitsDesEmployes()
 {
-    const QDateTime cloture = QDateTime::currentDateTime().addSecs(-600);
+    const QDateTime cloture = m_c->lire(horlogeProvider)->maintenantDateTime().addSecs(-600);
     const QString employe =
         m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"voir_historique_sessions_caisse", true}}}},
                              QStringLiteral("Chantal"));
@@ -316,7 +318,8 @@ void TestHistoriqueSessionsCaisse::sansDroitNiLecture()
 
 void TestHistoriqueSessionsCaisse::lectureImpossible()
 {
-    semerSession(QStringLiteral("s1"), m_proprietaire, QDateTime::currentDateTime().addSecs(-60));
+    semerSession(QStringLiteral("s1"), m_proprietaire,
+                 m_c->lire(horlogeProvider)->maintenantDateTime().addSecs(-60));
     ConfigurationRest::definirRacine(QUrl(QStringLiteral("http://127.0.0.1:1")));
     auto* ecran = ouvrirHistorique();
     QTRY_COMPARE(textes(ecran, QStringLiteral("erreurSessions")),

@@ -217,6 +217,7 @@ void TestParametresCaisse::boutiqueSansReglages()
     capturerEcran(ecran, QStringLiteral("parametres_caisse"));
     // Without an owner's rights for other screens' routes missing, the entries shown are those registered.
     QVERIFY(ecran->findChild<QPushButton*>(QStringLiteral("entree/mentions-legales")));
+    QVERIFY(!ecran->findChild<QPushButton*>(QStringLiteral("entree/mentions-legales"))->icon().isNull());
     QVERIFY(ecran->findChild<QPushButton*>(QStringLiteral("entree/centre-export")));
 }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ private slots:
     void etatsMasques();
     void sessionParEmploye();
     void fondParDefautVide();
+    void saisieAuClavier();
     void ecartEnDirectEtCommentaire();
     void sansMontantAttenduVisible();
     void saisiesDeMontant();
@@ -245,6 +247,39 @@ void TestSessionCaisseWidget::fondParDefautVide()
     QTRY_VERIFY(!panneau->occupe());
 }
 
+// As a user types: the amount field has the focus when the dialog opens, typing replaces the default
+// float and Enter sends what was typed.
+void TestSessionCaisseWidget::saisieAuClavier()
+{
+    definirConfig(Carte{{"mode", "session_fond"}, {"fond_defaut_enc", 5000}});
+    auto* panneau = ouvrirPanneau();
+    cliquerBouton();
+    QDialog* d = attendreDialogue(QStringLiteral("dialogueOuvertureSession"));
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QLineEdit* fond = d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fond));
+    QTRY_COMPARE(fond->selectedText(), QStringLiteral("5000"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(sessionOuverte());
+    QCOMPARE(sessionOuverte()->fondOuvertureEnc, std::optional<Nombre>(Nombre(10000)));
+    QTRY_VERIFY(!panneau->occupe());
+
+    cliquerBouton();
+    d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QTRY_COMPARE(
+        QApplication::focusWidget(),
+        static_cast<QWidget*>(d->findChild<AppTextField*>(QStringLiteral("champMontant"))->saisie()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    d = attendreDialogue(QStringLiteral("dialogueSessionCloturee"));
+    QCOMPARE(texte(d, QStringLiteral("resultatCompte")), QStringLiteral("Montant compté : 9000"));
+    valider(d);
+    QTRY_VERIFY(!panneau->occupe());
+    QCOMPARE(derniereSession().fondClotureCompteEnc, std::optional<Nombre>(Nombre(9000)));
+}
+
 void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
 {
     definirConfig(Carte{{"mode", "session_fond"}, {"seuil_ecart_commentaire", 500}});
@@ -259,6 +294,8 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
     QCOMPARE(texte(d, QStringLiteral("montantAttendu")), QStringLiteral("Montant attendu : 15500"));
     auto* commentaire = d->findChild<AppTextField*>(QStringLiteral("champCommentaire"));
     auto* ecart = d->findChild<QLabel*>(QStringLiteral("ecartDirect"));
+    QTRY_VERIFY(d->size().isValid() && d->size().height() > 0);
+    const QSize taille = d->size();
     const struct {
         const char* saisi;
         const char* ecart;
@@ -271,6 +308,8 @@ void TestSessionCaisseWidget::ecartEnDirectEtCommentaire()
         QCOMPARE(ecart->styleSheet().contains(QStringLiteral("#dc2626")), c.requis);
         QCOMPARE(ecart->styleSheet().contains(QStringLiteral("#374151")), !c.requis);
         QCOMPARE(commentaire->isVisibleTo(d), c.requis);
+        QCoreApplication::processEvents();
+        QCOMPARE(d->size(), taille);
     }
     valider(d);
     QDialog* obligatoire = attendreDialogue(QStringLiteral("dialogueCommentaireObligatoire"));

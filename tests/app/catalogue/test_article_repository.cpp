@@ -21,6 +21,8 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
@@ -124,11 +126,11 @@ void TestArticleRepository::cleanup()
 // The given reference is replaced by "ART-" and the clock in milliseconds; the cache waits for the mirror.
 void TestArticleRepository::creationEnLigneSansLigneCache()
 {
-    const qint64 avant = QDateTime::currentMSecsSinceEpoch();
+    const qint64 avant = db().maintenant().toMSecsSinceEpoch();
     const QString id = attendre(depot().creerArticle(
         m_env->uid(), m_boutique, std::nullopt, infos(QStringLiteral("Savon")), QStringLiteral("physique"),
         BlocsArticle{.configStock = AppArticleConfigStock()}));
-    const qint64 apres = QDateTime::currentMSecsSinceEpoch();
+    const qint64 apres = db().maintenant().toMSecsSinceEpoch();
     const Carte stocke = *document(QStringLiteral("articles/") + id);
     const QString ref =
         stocke.valeur(QStringLiteral("infos_generales")).carte().valeur(QStringLiteral("ref")).versTexte();
@@ -156,7 +158,7 @@ void TestArticleRepository::creationHorsLigne()
 {
     QFETCH(std::optional<QString>, reserve);
     m_env->definirEnLigne(*m_conteneur, false);
-    const qint64 avant = QDateTime::currentMSecsSinceEpoch();
+    const qint64 avant = m_conteneur->lire(horlogeProvider)->maintenant().millisecondes();
     const QString id = attendre(depot().creerArticle(
         m_env->uid(), m_boutique, reserve, infos(QStringLiteral("Riz")), QStringLiteral("service"),
         BlocsArticle{.configStock = AppArticleConfigStock(), .configService = AppArticleConfigService()}));
@@ -239,20 +241,21 @@ void TestArticleRepository::attenteMiseAJour()
     const QString chemin = QStringLiteral("boutiques/%1/articles/a1").arg(m_boutique);
     m_env->ecrireSurServeur(chemin, Carte{{QStringLiteral("modif_timestamp"), t}});
     try {
-        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t,
+        attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, Horloge::systeme(),
                                                   std::chrono::milliseconds(300)));
         QFAIL("attendu : délai dépassé");
     } catch (const ErreurDelaiArticle& e) {
         QCOMPARE(e.message(), QStringLiteral("Délai dépassé pour a1"));
     }
 
-    QCoro::Task<> attente =
-        depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20));
+    QCoro::Task<> attente = depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t,
+                                                             Horloge::systeme(), std::chrono::seconds(20));
     m_env->ecrireSurServeur(
         chemin, Carte{{QStringLiteral("modif_timestamp"), Horodatage::depuisMillisecondes(1709280000501)}});
     attendre(std::move(attente));
 
-    attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, std::chrono::seconds(20)));
+    attendre(depot().attendreMiseAJourArticle(QStringLiteral("a1"), m_boutique, t, Horloge::systeme(),
+                                              std::chrono::seconds(20)));
 }
 
 void TestArticleRepository::nettoyageLots_data()

@@ -27,6 +27,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "tests/app/sync/environnement_sync.h"
@@ -322,7 +324,8 @@ void TestEcransClients::formulaireValidationEtCreation()
     QTRY_VERIFY((choix = ecran->findChild<DialogueDate*>()));
     QCOMPARE(choix->calendrier()->selectedDate(), QDate(1990, 1, 1));
     QCOMPARE(choix->calendrier()->minimumDate(), QDate(1920, 1, 1));
-    QCOMPARE(choix->calendrier()->maximumDate(), QDate::currentDate());
+    QCOMPARE(choix->calendrier()->maximumDate(),
+             m_conteneur->lire(horlogeProvider)->maintenantDateTime().date());
     choix->calendrier()->setSelectedDate(QDate(1991, 4, 2));
     choix->accept();
     QTRY_COMPARE(date->text(), QStringLiteral("Né(e) le 2/4/1991"));

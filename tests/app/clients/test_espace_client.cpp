@@ -97,7 +97,7 @@ private:
     void signerSurLePad();
 
     std::unique_ptr<EnvironnementSync> m_env;
-    HorlogeFixe m_horloge{QDateTime::currentDateTime()};
+    HorlogeFixe m_horloge{Horodatage()}; // the device's, set in init()
     std::unique_ptr<Conteneur> m_conteneur;
     std::shared_ptr<Routeur> m_routeur;
     std::unique_ptr<EspaceClientScreen> m_ecran;
@@ -128,7 +128,7 @@ void TestEspaceClient::init()
 {
     AppareilIdService::definirPourTests(QStringLiteral("0f1e2d3c-4b5a-4697-8877-665544332211"));
     oublierReponsesPrevues();
-    m_horloge.fixer(Horodatage::depuisQDateTime(QDateTime::currentDateTime()));
+    m_horloge.fixer(m_env->backend().horlogeDocuments().maintenant());
     std::vector<Route> routes;
     for (const char* motif : {"/client/login", "/espace-client", "/mentions-legales"})
         routes.push_back(Route{QString::fromLatin1(motif), [](const EtatNavigation&) { return new QLabel; }});
@@ -358,7 +358,7 @@ void TestEspaceClient::contratDejaSigne()
 // clock allows but the backend's refuses.
 void TestEspaceClient::rendezVousEtAnnulation()
 {
-    const qint64 maintenant = QDateTime::currentMSecsSinceEpoch();
+    const qint64 maintenant = m_env->backend().horlogeDocuments().maintenant().millisecondes();
     const auto rdv = [&](const QString& id, qint64 debut, const QString& statut) {
         ecrire(QStringLiteral("boutiques/salon-a/rdv/") + id,
                {{QStringLiteral("client_id"), QStringLiteral("awa")},
@@ -411,7 +411,7 @@ void TestEspaceClient::rendezVousEtAnnulation()
 void TestEspaceClient::reservation()
 {
     connecterClient();
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = m_env->backend().horlogeDocuments().aujourdhui();
     m_horloge.fixer(Horodatage::depuisQDateTime(QDateTime(aujourdhui.addDays(-1), QTime(12, 0))));
     const QDate jour = aujourdhui.addDays(2);
     ecrire(QStringLiteral("boutiques/salon-a/rdv/occupe"),

@@ -7,6 +7,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 
 class TestBoutiqueRepository final : public QObject
 {
@@ -50,7 +51,9 @@ void TestBoutiqueRepository::creationPuisLectures()
     QCOMPARE(ids, Valeur(Liste{Valeur(QStringLiteral("ancienne")), Valeur(id)}));
 
     const QDateTime creation = attendre(depot.lireDateCreation(id));
-    QVERIFY(qAbs(creation.secsTo(QDateTime::currentDateTime())) < 60);
+    // The server's commit time.
+    QVERIFY(qAbs(creation.secsTo(m_env->backend().horlogeDocuments().maintenant().versQDateTimeLocale())) <
+            60);
     // Without the field (or the document): the clock's time.
     m_env->semer(QStringLiteral("boutiques/sans-date"),
                  Carte{{QStringLiteral("proprietaire_uid"), m_uid},

@@ -32,6 +32,7 @@ private slots:
     void comptesRefuses_data();
     void comptesRefuses();
     void administrateur();
+    void echecApresConnexion();
     void motDePasseOublie();
     void compteClient();
 
@@ -91,9 +92,6 @@ void TestConnexion::codesDuServeur_data()
     QTest::newRow("email malformé") << "pas-un-email"
                                     << "secret1"
                                     << "Email ou mot de passe incorrect.";
-    QTest::newRow("mot de passe rogné") << ""
-                                        << "secret1"
-                                        << "Email ou mot de passe incorrect.";
 }
 
 void TestConnexion::codesDuServeur()
@@ -102,7 +100,7 @@ void TestConnexion::codesDuServeur()
     QFETCH(QString, motDePasse);
     QFETCH(QString, attendu);
     if (email.isEmpty())
-        email = m_env->nouveauCompte(QStringLiteral(" secret1 ")).first;
+        email = m_env->nouveauCompte(QStringLiteral("secret1")).first;
     ApplicationEssai app;
     LoginScreen* ecran = seConnecter(app, email, motDePasse);
     QVERIFY(ecran);
@@ -128,14 +126,14 @@ void TestConnexion::serveurInjoignable()
 
 void TestConnexion::proprietaire()
 {
-    const auto [email, uid] = m_env->nouveauCompte(QStringLiteral(" secret1 "));
+    const auto [email, uid] = m_env->nouveauCompte(QStringLiteral("secret1"));
     m_env->semer(QStringLiteral("utilisateurs/") + uid,
                  Carte{{QStringLiteral("email"), email},
                        {QStringLiteral("type_compte"), QStringLiteral("proprietaire")},
                        {QStringLiteral("boutiques_ids"), Liste{Valeur(QStringLiteral("b-") + uid)}},
                        {QStringLiteral("derniere_connexion"), ancienneConnexion}});
     ApplicationEssai app;
-    // The password is typed with its spaces: they are part of it.
+    // The e-mail and the password are typed with surrounding spaces: both are trimmed.
     QVERIFY(seConnecter(app, QStringLiteral(" ") + email, QStringLiteral(" secret1 ")));
     QTRY_COMPARE_WITH_TIMEOUT(app.emplacement(), QStringLiteral("/dashboard"), 12000);
     QCOMPARE(m_env->kit().auth().utilisateurActuel()->uid, uid);
@@ -194,6 +192,37 @@ void TestConnexion::administrateur()
     QCOMPARE(m_env->lireStocke(QStringLiteral("utilisateurs/") + uid)
                  ->valeur(QStringLiteral("derniere_connexion")),
              Valeur(ancienneConnexion));
+}
+
+// The last-connection batch refused (the employee is suspended in one of his shops): the sign-in ends
+// signed in, with no message.
+void TestConnexion::echecApresConnexion()
+{
+    const auto [email, uid] = m_env->nouveauCompte(QStringLiteral("secret1"));
+    const QString active = QStringLiteral("b-actif-") + uid;
+    const QString suspendue = QStringLiteral("b-suspendu-") + uid;
+    m_env->semer(QStringLiteral("utilisateurs/") + uid,
+                 Carte{{QStringLiteral("email"), email},
+                       {QStringLiteral("type_compte"), QStringLiteral("employe")},
+                       {QStringLiteral("boutiques_ids"), Liste{Valeur(active), Valeur(suspendue)}}});
+    for (const QString& boutique : {active, suspendue}) {
+        m_env->semer(
+            QStringLiteral("boutiques/") + boutique,
+            Carte{{QStringLiteral("nom"), boutique}, {QStringLiteral("proprietaire_id"), "p-" + uid}});
+        m_env->semer(QStringLiteral("boutiques/%1/employes/%2").arg(boutique, uid),
+                     Carte{{QStringLiteral("uid"), uid},
+                           {QStringLiteral("statut"), boutique == active ? "actif" : "suspendu"},
+                           {QStringLiteral("derniere_connexion"), ancienneConnexion}});
+    }
+    // The redirect may leave the screen while the sign-in still runs: the run is kept until it ends.
+    m_retenues.push_back(std::make_unique<ApplicationEssai>());
+    ApplicationEssai& app = *m_retenues.back();
+    QPointer<LoginScreen> ecran = seConnecter(app, email, QStringLiteral("secret1"));
+    QVERIFY(ecran);
+    QTRY_VERIFY_WITH_TIMEOUT(!ecran || estActif(ecran->findChild<QWidget*>(QStringLiteral("champEmail"))),
+                             12000);
+    QVERIFY(!ecran || texte(ecran, QStringLiteral("erreur")).isEmpty());
+    QCOMPARE(m_env->kit().auth().utilisateurActuel()->uid, uid);
 }
 
 void TestConnexion::motDePasseOublie()

@@ -5,6 +5,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/data/repositories/session/user_repository.h"
 #include "app/presentation/providers/session/user_providers.h"
+#include "app/presentation/screens/boutique/deconnexion_ecran.h"
 #include "app/presentation/screens/comptes/create_shop_screen.h"
 #include "app/presentation/screens/comptes/register_screen.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
@@ -33,6 +34,7 @@ private slots:
     void champsObligatoires_data();
     void champsObligatoires();
     void paysReinitialiseDeviseEtLangue();
+    void deconnexionDepuisLaCreation();
     void parrainage_data();
     void parrainage();
 
@@ -160,11 +162,11 @@ void TestInscriptionBoutique::inscriptionPuisCreation()
     QCOMPARE(boutique.valeur(QStringLiteral("membres_ids")), Valeur(Liste{Valeur(uid)}));
     QVERIFY(boutique.valeur(QStringLiteral("date_creation")).estHorodatage());
 
-    // The password was kept with its spaces.
+    // The password was trimmed.
     m_env->deconnecter();
-    QVERIFY(
-        QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(email, QStringLiteral("secret1")))).exception);
-    attendre(m_env->kit().auth().connecter(email, QStringLiteral(" secret1 ")));
+    QVERIFY(QCoro::waitFor(erreurDe(m_env->kit().auth().connecter(email, QStringLiteral(" secret1 "))))
+                .exception);
+    attendre(m_env->kit().auth().connecter(email, QStringLiteral("secret1")));
 }
 
 void TestInscriptionBoutique::erreursInscription_data()
@@ -289,6 +291,18 @@ void TestInscriptionBoutique::champsObligatoires()
     QTest::qWait(200);
     QVERIFY(boutiquesDe(uid).isEmpty());
     QCOMPARE(app.emplacement(), QStringLiteral("/creation-boutique"));
+}
+
+// A user held on the creation form (no shop, none to join) signs out from its bar and reaches /login.
+void TestInscriptionBoutique::deconnexionDepuisLaCreation()
+{
+    ApplicationEssai app;
+    CreateShopScreen* ecran = ouvrirCreation(app);
+    QVERIFY(ecran);
+    cliquerSur(ecran, QStringLiteral("boutonDeconnexion"));
+    QTRY_VERIFY(!m_env->kit().auth().utilisateurActuel());
+    app.horloge().avancer(std::chrono::milliseconds(delaiApresDeconnexionMs));
+    QTRY_COMPARE(app.emplacement(), QStringLiteral("/login"));
 }
 
 void TestInscriptionBoutique::paysReinitialiseDeviseEtLangue()

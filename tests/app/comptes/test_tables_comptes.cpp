@@ -98,9 +98,14 @@ void TestTablesComptes::descriptionEchec()
     QCOMPARE(
         ::descriptionEchec(std::make_exception_ptr(Erreur(QStringLiteral("Aucun utilisateur connecté.")))),
         QStringLiteral("Exception: Aucun utilisateur connecté."));
+    // A permission refusal: the kit's French text alone.
+    const QString refus = QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données.");
+    QCOMPARE(
+        ::descriptionEchec(std::make_exception_ptr(ErreurCloud(QStringLiteral("permission-denied"), refus))),
+        refus);
     QCOMPARE(::descriptionEchec(std::make_exception_ptr(
-                 ErreurCloud(QStringLiteral("permission-denied"), QStringLiteral("Accès refusé.")))),
-             QStringLiteral("Exception: Accès refusé."));
+                 ErreurCloud(QStringLiteral("not-found"), QStringLiteral("Introuvable.")))),
+             QStringLiteral("Exception: Introuvable."));
     QCOMPARE(::descriptionEchec(std::make_exception_ptr(std::runtime_error("panne"))),
              QStringLiteral("panne"));
 }

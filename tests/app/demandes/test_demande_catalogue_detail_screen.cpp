@@ -181,12 +181,22 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
     const bool anonyme = champs.contient(QStringLiteral("anonymisee_le"));
     champs.inserer(QStringLiteral("telephone"), QStringLiteral("+237 6 90 00 00 01"));
     semer(QStringLiteral("d1"), champs);
-    if (!permission)
-        m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"traiter_demandes_catalogue", false}}}});
+    // Without the right the request cannot be read: the employee loses it once the screen shows it.
+    const QString employe =
+        permission ? QString()
+                   : m_env->nouvelEmploye(m_boutique,
+                                          Carte{{"caisse", Carte{{"traiter_demandes_catalogue", true}}}});
     auto* ecran = ouvrir(QStringLiteral("d1"));
     if (!enLigne)
         m_env->session().connectivite().signaler({TypeConnexion::Aucune});
     QTRY_VERIFY(visible(ecran, QStringLiteral("referenceDemande")));
+    if (!permission) {
+        const QString fiche = QStringLiteral("boutiques/%1/employes/%2").arg(m_boutique, employe);
+        Carte retiree = *m_env->session().lireStocke(fiche);
+        retiree.inserer(QStringLiteral("permissions"),
+                        Carte{{"caisse", Carte{{"traiter_demandes_catalogue", false}}}});
+        m_env->session().semer(fiche, retiree);
+    }
     QTRY_COMPARE(etatBoutons(ecran), boutons);
     // All off is also what shows while the permissions load.
     QTRY_COMPARE(textesVisibles(ecran).contains(messagePermission), !permission);

@@ -11,6 +11,7 @@
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/presentation/screens/diagnostic/pertes_screen.h"
 #include "app/presentation/theme/app_theme.h"
+#include "app/presentation/widgets/dialogues/dialogue_intervalle_dates.h"
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "backend/store/ecriture.h"

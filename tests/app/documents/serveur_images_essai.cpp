@@ -55,8 +55,6 @@ void ServeurImagesEssai::repondre(QTcpSocket* socket)
         r = reponse(200, "image/jpeg", image("JPG"));
     else if (chemin == "/page.html")
         r = reponse(200, "text/html", "<html><body>Erreur</body></html>");
-    else if (chemin == "/muet")
-        return;
     else
         r = reponse(chemin.mid(1).toInt(), "text/plain", "non");
     socket->write(r);

@@ -4,7 +4,7 @@
 #include <QTcpServer>
 
 // A loopback HTTP server for the image loader: /logo.png a PNG, /photo.jpg a JPEG, /404, /403 and /500
-// those statuses, /page.html an HTML page, /muet never answers.
+// those statuses, /page.html an HTML page.
 class ServeurImagesEssai : public QObject
 {
     Q_OBJECT

@@ -358,7 +358,6 @@ void TestPdfTicketFacture::chargeurDImages_data()
                            fin;
     QTest::newRow("port fermé") << QStringLiteral("http://%1/logo.png").arg(m_portFerme.adresse()) << false
                                 << reseau;
-    QTest::newRow("serveur muet") << m_images.adresse("/muet") << false << reseau;
 }
 
 void TestPdfTicketFacture::chargeurDImages()

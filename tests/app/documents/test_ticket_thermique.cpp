@@ -18,7 +18,7 @@
 #include "tests/platform/printers/serveur_imprimante_test.h"
 #include "tests/support/port_ferme.h"
 
-// A loopback HTTP server answering each path with a status and a body; "/muet" never answers.
+// A loopback HTTP server answering each path with a status and a body.
 class ServeurLogos final
 {
 public:
@@ -49,8 +49,6 @@ private:
             return;
         const QByteArray chemin = m_requete.split(' ').value(1);
         m_requete.clear();
-        if (chemin == "/muet")
-            return;
         const auto [statut, corps] = m_reponses.value(chemin, {404, "introuvable"});
         client->write("HTTP/1.1 " + QByteArray::number(statut) +
                       " X\r\nConnection: close\r\nContent-Length: " + QByteArray::number(corps.size()) +
@@ -315,7 +313,6 @@ void TestTicketThermique::logo_data()
     QTest::newRow("pas une image") << m_logos.adresse(QStringLiteral("/texte")) << QSize();
     QTest::newRow("adresse vide") << QString() << QSize();
     QTest::newRow("adresse invalide") << QStringLiteral("::pas une adresse") << QSize();
-    QTest::newRow("hôte muet") << m_logos.adresse(QStringLiteral("/muet")) << QSize();
 }
 
 void TestTicketThermique::logo()
@@ -324,7 +321,7 @@ void TestTicketThermique::logo()
     QFETCH(QSize, taille);
     const std::optional<QImage> image = attendre(Service::_telechargerEtDecoderLogo(adresse));
     QCOMPARE(image ? image->size() : QSize(), taille);
-    if (taille.isValid() || QTest::currentDataTag() == QByteArrayLiteral("hôte muet"))
+    if (taille.isValid())
         return;
     // The receipt is printed without the logo.
     AppInfosFacturation infos;

@@ -10,9 +10,8 @@ class TestExportAdminRepository : public QObject
 private slots:
     void formaterDate()
     {
-        const int annee = QDate::currentDate().year();
-        const Horodatage matin = Horodatage::depuisQDateTime(QDateTime(QDate(annee, 3, 5), QTime(9, 7, 42)));
-        QCOMPARE(ExportAdminRepository::_formaterDate(matin), QStringLiteral("05/03/%1 09:07").arg(annee));
+        const Horodatage matin = Horodatage::depuisQDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 42)));
+        QCOMPARE(ExportAdminRepository::_formaterDate(matin), "05/03/2026 09:07");
 
         const Horodatage minuit = Horodatage::depuisQDateTime(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
         const Horodatage dernierInstant(minuit.secondes() - 1, 999'999'999);

@@ -19,6 +19,7 @@
 #include "backend/serveur_embarque.h"
 #include "backend/services_backend.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
@@ -35,14 +36,16 @@ QPushButton* bouton(QWidget* racine, const QString& nom)
     return qobject_cast<QPushButton*>(visible(racine, nom));
 }
 
+// That many seconds from now on the screen's clock (the containers' one, the system's).
 Valeur dans(qint64 secondes)
 {
-    return Horodatage::depuisQDateTime(QDateTime::currentDateTimeUtc().addSecs(secondes));
+    const Horodatage maintenant = Horloge::systeme().maintenant();
+    return Horodatage(maintenant.secondes() + secondes, maintenant.nanosecondes());
 }
 
-QString dateCourte(qint64 secondes)
+QString dateCourte(const Valeur& instant)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(secondes).toLocalTime().date().toString(u"d/M/yyyy");
+    return instant.versHorodatage().versQDateTimeLocale().date().toString(u"d/M/yyyy");
 }
 
 // The shop's stored fields with these changed.
@@ -236,15 +239,15 @@ void TestMonForfaitScreen::expiration()
 {
     QFETCH(qint64, decalage);
     QFETCH(bool, expire);
-    modifierBoutique(m_env->session(), m_boutique,
-                     Carte{{"solde_credits_talvo_enc", 100},
-                           {"forfait_id", "pro"},
-                           {"forfait_expire_le", dans(decalage)}});
+    const Valeur fin = dans(decalage);
+    modifierBoutique(
+        m_env->session(), m_boutique,
+        Carte{{"solde_credits_talvo_enc", 100}, {"forfait_id", "pro"}, {"forfait_expire_le", fin}});
     ouvrir();
     QTRY_COMPARE(texte(m_ecran, QStringLiteral("nomForfaitActuel")), QStringLiteral("Pro"));
     auto* date = qobject_cast<QLabel*>(visible(m_ecran, QStringLiteral("expirationForfait")));
     QCOMPARE(date->text(),
-             (expire ? QStringLiteral("Expiré le ") : QStringLiteral("Expire le ")) + dateCourte(decalage));
+             (expire ? QStringLiteral("Expiré le ") : QStringLiteral("Expire le ")) + dateCourte(fin));
     QCOMPARE(date->palette().color(QPalette::WindowText) == QColor::fromRgb(CouleursApp::erreur), expire);
     QCOMPARE(bouton(m_ecran, QStringLiteral("renouvelerMaintenant"))->isEnabled(), expire);
     QCOMPARE(visible(m_ecran, QStringLiteral("explicationRenouvellement")) != nullptr, !expire);

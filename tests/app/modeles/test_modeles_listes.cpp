@@ -13,6 +13,8 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_constantes.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "backend/serveur_backend.h"
+#include "backend/store/magasin_documents.h"
 #include "platform/models/modele_liste.h"
 #include "platform/sqlite/connexion_sqlite.h"
 #include "platform/system/horloge.h"
@@ -257,12 +259,15 @@ void TestModelesListes::listeRestPaginee()
     // Changed, removed and new documents on the backend, then a refresh: one signal each, rows in place.
     const DocumentRestLu lu = attendre(lire(articles + QStringLiteral("v55")));
     QVERIFY(lu.dateMiseAJour);
+    // Removed by the backend: no client deletes an article.
+    m_client->surServeur([&](ServeurBackend& b) {
+        b.magasin().valider(
+            QStringLiteral("talvo-dev"),
+            {Ecriture{Ecriture::Genre::Suppression, articles + QStringLiteral("v58"), {}, {}, {}, {}}});
+    });
     attendre(valider(nlohmann::ordered_json::array(
         {ecritureMiseAJour(articles + QStringLiteral("v55"), Carte{{QStringLiteral("total"), Valeur(999)}},
                            *lu.dateMiseAJour),
-         nlohmann::ordered_json{{"delete", (ConfigurationRest::racineRessources() + QLatin1Char('/') +
-                                            articles + QStringLiteral("v58"))
-                                               .toStdString()}},
          ecritureCreation({}, articles + QStringLiteral("v61"), vente(61, 61))})));
     annonces.vider();
     attendre(liste->actualiser());

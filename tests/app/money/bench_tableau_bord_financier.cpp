@@ -14,10 +14,11 @@
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/providers/objectif_repository_provider.h"
+#include "app/core/repositories/diagnostic/diagnostic_repository.h"
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
-#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/money/app_kpis_financiers.h"
+#include "app/presentation/providers/diagnostic/diagnostic_repository_provider.h"
 #include "app/presentation/screens/money/tableau_bord_financier_screen.h"
 #include "app/presentation/theme/app_theme.h"
 #include "platform/cloud/base_documents.h"
@@ -47,24 +48,19 @@ QWidget* visible(QWidget& ecran, const QString& nom)
     return nullptr;
 }
 
-// The figures shown: the screen says they are, and its new page is on screen (the chips back). The
-// widgets are walked only once the screen says so: a walk on every turn of the event loop would be timed
-// with the load.
+// The figures and the diagnostic card shown: the screen says they are, and its new page is on screen
+// (the chips back). The widgets are walked only once the screen says so: a walk on every turn of the
+// event loop would be timed with the load.
 bool chiffresAffiches(TableauBordFinancierScreen& ecran)
 {
     return ecran.chiffresAffiches() && visible(ecran, QStringLiteral("periodeAnnee"));
 }
 
-// The load ended, its diagnostic card included.
+// Every load ended, superseded ones too.
 bool chargementTermine(TableauBordFinancierScreen& ecran)
 {
     return ecran.chargementsEnCours() == 0 && chiffresAffiches(ecran);
 }
-
-struct Chargement {
-    MesureBench chiffres;
-    MesureBench diagnostic;
-};
 
 } // namespace
 
@@ -101,7 +97,6 @@ int main(int argc, char** argv)
     const std::unique_ptr<Conteneur> conteneur =
         env.nouveauConteneur({horlogeProvider.surchargerParValeur(&horloge)});
     conteneur->ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
-    // calculerKpis with every collection read from the backend.
     BaseDocuments& base = env.session().kit().documents();
     const FinanceRepository finance(base, horloge);
     const QDateTime debut(QDate(2024, 1, 1), QTime(0, 0));
@@ -109,17 +104,16 @@ int main(int argc, char** argv)
     const auto calculerKpis = [&] {
         attendre(finance.calculerKpis(finance.nouveauContexte(boutique), debut, fin));
     };
-    const MesureBench kpisSansEcoute = mesurerBench(repetitions, calculerKpis);
+    const MesureBench kpis = mesurerBench(repetitions, calculerKpis);
 
     TableauBordFinancierScreen ecran(*conteneur);
     ecran.resize(1366, 768);
     ecran.show();
     attendreQue([&] { return chargementTermine(ecran); });
 
-    // From the chip's click to the figures shown, and to the diagnostic card shown.
+    // From the chip's click to the figures and the diagnostic card shown.
     const auto charger = [&](const QString& puce) {
         std::vector<double> chiffres;
-        std::vector<double> diagnostic;
         for (int i = 0; i < repetitions; ++i) {
             // The screen left idle a moment, as between two clicks: what the last load left to lay out
             // and paint is not timed with the next.
@@ -140,30 +134,25 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents();
             chiffres.push_back(double(chrono.nsecsElapsed()) / 1e6);
             attendreQue([&] { return chargementTermine(ecran); });
-            diagnostic.push_back(double(chrono.nsecsElapsed()) / 1e6);
         }
-        return Chargement{resumerDurees(std::move(chiffres)), resumerDurees(std::move(diagnostic))};
+        return resumerDurees(std::move(chiffres));
     };
-    const Chargement chargementSemaine = charger(QStringLiteral("periodeSemaine"));
-    const Chargement chargement = charger(QStringLiteral("periodeAnnee"));
+    const MesureBench chargementSemaine = charger(QStringLiteral("periodeSemaine"));
+    const MesureBench chargement = charger(QStringLiteral("periodeAnnee"));
     QByteArray pdf;
     const MesureBench rapport =
         mesurerBench(repetitions, [&] { pdf = attendre(ecran._construireRapport(boutique)); });
 
-    // With the shop's current state followed, as the screen does.
-    const std::shared_ptr<EcouteEtatCourant> etat = finance.ecouterEtatCourant(boutique);
-    attendreQue([&] { return etat->articlesPhysiques() && etat->collection(QStringLiteral("stocks")); });
-    const MesureBench kpis = mesurerBench(repetitions, [&] {
-        attendre(finance.calculerKpis(finance.nouveauContexte(boutique, etat), debut, fin));
-    });
-    // What a load reads and computes before its figures are shown, without the screen: the key figures,
-    // the break-even and the objectives of one context.
+    // What a load reads and computes before it is shown, without the screen: the key figures, the
+    // break-even, the diagnostic and the objectives of one context, in the screen's order.
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur->lire(objectifRepositoryProvider);
+    const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur->lire(diagnosticRepositoryProvider);
     const auto calculsChargement = [&](const QDateTime& premier) {
         return mesurerBench(repetitions, [&] {
-            const std::shared_ptr<ContexteCalculFinance> contexte = finance.nouveauContexte(boutique, etat);
+            const std::shared_ptr<ContexteCalculFinance> contexte = finance.nouveauContexte(boutique);
             attendre(finance.calculerKpis(contexte, premier, fin));
             attendre(finance.calculerBreakingPoint(contexte, premier, fin));
+            attendre(diagnostics->calculerDiagnostic(boutique, contexte, true));
             attendre(objectifs->objectifs(contexte));
         });
     };
@@ -205,32 +194,19 @@ int main(int argc, char** argv)
                      Valeur(Horodatage::depuisQDateTime(fin.addMSecs(86400000 - 1))));
     const MesureBench requeteVentes =
         mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
-    const RequeteCloud ventesMois =
-        RequeteCloud(base.collection(racine + QStringLiteral("/ventes")))
-            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
-            .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal,
-                     Valeur(Horodatage::depuisQDateTime(QDateTime(QDate(2024, 12, 1), QTime(0, 0)))))
-            .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal,
-                     Valeur(Horodatage::depuisQDateTime(horloge.maintenantDateTime())));
-    const MesureBench requeteVentesMois =
-        mesurerBench(repetitions, [&] { attendre(base.lire(ventesMois, SourceLecture::Serveur)); });
 
     std::printf("rapport : %lld octets\n\n", static_cast<long long>(pdf.size()));
-    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine.chiffres,
+    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine,
                           "référence : une requête de 7 agrégats", requeteSemaine);
-    afficherAvecReference("chargement « Cette année » (écran)", chargement.chiffres,
+    afficherAvecReference("chargement « Cette année » (écran)", chargement,
                           "référence : une requête des 366 agrégats", requeteAgregats);
     afficherAvecReference("« Cette semaine », lectures et calculs (sans écran)", calculsSemaine,
                           "référence : une requête de 7 agrégats", requeteSemaine);
     afficherAvecReference("« Cette année », lectures et calculs (sans écran)", calculsAnnee,
                           "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("« Cette année » jusqu'à la carte de diagnostic", chargement.diagnostic,
-                          "référence : une requête des ventes du mois", requeteVentesMois);
-    afficherAvecReference("calculerKpis de l'année, état courant suivi", kpis,
-                          "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("calculerKpis de l'année, tout lu au serveur", kpisSansEcoute,
-                          "référence : une requête des 366 agrégats", requeteAgregats);
-    afficherAvecReference("calculerKpis de l'année, tout lu au serveur", kpisSansEcoute,
+    afficherAvecReference("calculerKpis de l'année", kpis, "référence : une requête des 366 agrégats",
+                          requeteAgregats);
+    afficherAvecReference("calculerKpis de l'année", kpis,
                           "référence : une requête par collection lue, l'une après l'autre", lecturesKpis);
     afficherAvecReference("rapport PDF annuel (_construireRapport)", rapport,
                           "référence : une requête des 20 000 ventes", requeteVentes);

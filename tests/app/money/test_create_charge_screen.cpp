@@ -138,7 +138,7 @@ void TestCreateChargeScreen::validation_data()
     const QString montantInvalide = QStringLiteral("Saisissez un montant valide.");
     QTest::newRow("libellé vide") << " "
                                   << "abc" << false << "Le libellé est obligatoire.";
-    for (const char* m : {"0", "-1", "abc", "12,5", "1 000", "0.4"})
+    for (const char* m : {"0", "-1", "abc", "12,5", "1 000"})
         QTest::newRow(m) << "Loyer" << QString::fromLatin1(m) << true << montantInvalide;
     QTest::newRow("sans catégorie") << "Loyer"
                                     << "12.5" << false << "Sélectionnez une catégorie.";
@@ -185,6 +185,19 @@ void TestCreateChargeScreen::creationPonctuelle()
     const Carte c = charges().front();
     QCOMPARE(c.valeur(QStringLiteral("libelle")), Valeur(QStringLiteral("Loyer")));
     QCOMPARE(c.valeur(QStringLiteral("montant_enc")), Valeur(12.5));
+
+    // Below the currency's smallest unit, an amount is still taken as typed.
+    ouvrir();
+    saisir(QStringLiteral("champLibelle"), QStringLiteral("Timbre"));
+    saisir(QStringLiteral("champMontant"), QStringLiteral("0.4"));
+    emit m_ecran->findChild<SearchSelectField*>(QStringLiteral("champCategorie"))
+        ->idChoisi(QStringLiteral("cat1"));
+    m_ecran->findChild<PrimaryButton*>(QStringLiteral("boutonPrincipal"))->click();
+    QTRY_COMPARE(charges().size(), 2);
+    QList<Valeur> montants;
+    for (const Carte& charge : charges())
+        montants.append(charge.valeur(QStringLiteral("montant_enc")));
+    QVERIFY(montants.contains(Valeur(0.4)));
     QCOMPARE(c.valeur(QStringLiteral("frequence")), Valeur(QStringLiteral("ponctuelle")));
     QCOMPARE(c.valeur(QStringLiteral("date_fin")), c.valeur(QStringLiteral("date_debut")));
     QVERIFY(c.valeur(QStringLiteral("date_debut")).estHorodatage());

@@ -9,7 +9,6 @@
 
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/services/contexte_calcul_finance.h"
-#include "app/core/services/ecoute_etat_courant.h"
 #include "app/core/services/resultat_partage.h"
 #include "app/data/models/money/app_analyses_financieres.h"
 #include "app/data/models/money/app_kpis_financiers.h"
@@ -70,7 +69,6 @@ private slots:
     void kpisDesJoursSemes();
     void lecturesDesJours();
     void sansArticlePhysiqueActif();
-    void etatCourantSuivi();
     void champMalType();
     void ventesValidees();
     void seuilDeRentabilite_data();
@@ -274,6 +272,17 @@ void TestFinanceRepository::lecturesDesJours()
 
     QCOMPARE(attendre(m_depot->calculerKpis(contexte(), jour(6), jour(5))).caEnc, Nombre(0));
     QCOMPARE(lectures("agregats_journaliers"), 0);
+
+    // A day's aggregate by its key: taken from the period already read, else read once for both asks.
+    QCOMPARE(attendre(c->agregatJour(QStringLiteral("2024-03-05"))).valeur("ca_enc"), Valeur(100));
+    QCOMPARE(lectures("agregats_journaliers"), 0);
+    const std::shared_ptr<ContexteCalculFinance> autre = contexte();
+    QCoro::Task<Carte> premiere = autre->agregatJour(QStringLiteral("2024-03-05"));
+    QCoro::Task<Carte> seconde = autre->agregatJour(QStringLiteral("2024-03-05"));
+    QCOMPARE(attendre(std::move(premiere)).valeur("ca_enc"), Valeur(100));
+    QCOMPARE(attendre(std::move(seconde)).valeur("ca_enc"), Valeur(100));
+    QCOMPARE(lectures("agregats_journaliers"), 1);
+    QVERIFY(attendre(autre->agregatJour(QStringLiteral("2024-03-06"))).estVide());
 }
 
 void TestFinanceRepository::sansArticlePhysiqueActif()
@@ -283,39 +292,6 @@ void TestFinanceRepository::sansArticlePhysiqueActif()
     m_f->ecrireDirectement("stocks/coupe", Carte{{"qte_totale", 9}});
     QCOMPARE(attendre(m_depot->calculerKpis(contexte(), jour(5), jour(5))).valeurStockEnc, Nombre(0));
     QCOMPARE(lectures(R"("collectionId":"stocks")"), 0);
-    QCOMPARE(lectures(R"("collectionId":"clients")"), 1);
-}
-
-// With the current state followed, a computation asks the backend for its aggregates only, and sees a
-// later change once its listener has it; without it, every collection is read.
-void TestFinanceRepository::etatCourantSuivi()
-{
-    m_f->ecrireDirectement("articles/sac", Carte{{"type", "physique"},
-                                                 {"infos_generales", Carte{{"statut", "actif"}}},
-                                                 {"config_achat", Carte{{"prp_enc", 5}}}});
-    m_f->ecrireDirectement("stocks/sac", Carte{{"qte_totale", 3}});
-    m_f->ecrireDirectement("clients/c1", Carte{{"solde_creance_enc", 40}});
-    const std::shared_ptr<EcouteEtatCourant> etat = m_depot->ecouterEtatCourant(m_f->boutique());
-    QTRY_VERIFY(etat->articlesPhysiques() && etat->collection(QStringLiteral("stocks")) &&
-                etat->collection(QStringLiteral("clients")) && etat->collection(QStringLiteral("charges")) &&
-                etat->collection(QStringLiteral("fournisseurs")) && etat->boutique());
-    m_relais->viderTrafic();
-    const auto kpis = [&] {
-        return attendre(
-            m_depot->calculerKpis(m_depot->nouveauContexte(m_f->boutique(), etat), jour(5), jour(5)));
-    };
-    AppKpisFinanciers k = kpis();
-    QCOMPARE(k.valeurStockEnc, Nombre(15));
-    QCOMPARE(k.creancesEnc, Nombre(40));
-    QCOMPARE(lectures("agregats_journaliers"), 1);
-    for (const QByteArray collection : {"stocks", "clients", "articles", "charges", "fournisseurs"})
-        QCOMPARE(lectures("\"collectionId\":\"" + collection + '"'), 0);
-    QCOMPARE(lectures("GET "), 0);
-
-    m_f->ecrireDirectement("clients/c1", Carte{{"solde_creance_enc", 75}});
-    QTRY_COMPARE(kpis().creancesEnc, Nombre(75));
-    m_relais->viderTrafic();
-    QCOMPARE(attendre(m_depot->calculerKpis(contexte(), jour(5), jour(5))).creancesEnc, Nombre(75));
     QCOMPARE(lectures(R"("collectionId":"clients")"), 1);
 }
 

@@ -37,12 +37,12 @@ private:
         return Carte{{"article_id", "a1"},       {"quantite_recue", quantite}, {"prix_achat_reel_enc", prix},
                      {"charges_liees", Liste{}}, {"num_lot", nullptr},         {"emplacement_id", "E1"}};
     }
-    static Carte
-    reception(const char* mode, const Valeur& quantite, const Valeur& prix, const QString& bcId = {})
+    // Received now on the server's clock.
+    Carte reception(const char* mode, const Valeur& quantite, const Valeur& prix, const QString& bcId = {})
     {
         Carte r{{"fournisseur_id", "f1"},
                 {"mode_paiement", mode},
-                {"date_reception", Horodatage::depuisQDateTime(QDateTime::currentDateTimeUtc())},
+                {"date_reception", m_env->backend().horlogeDocuments().maintenant()},
                 {"statut", "partielle"},
                 {"lignes", Liste{Valeur(ligneRecue(quantite, prix))}},
                 {"auteur_id", "u1"}};

@@ -52,7 +52,7 @@ private slots:
     void intervalleAnnule();
     void droits();
     void figures();
-    void etatCourantSuivi();
+    void relectureAChaqueChargement();
     void seuilEtObjectifs();
     void echecGardeLesChiffres();
     void echecDuDiagnostic();
@@ -271,25 +271,21 @@ void TestTableauBordFinancier::figures()
     capturerEcran(ecran, QStringLiteral("tableau_bord_financier"));
 }
 
-// The shop's current state is read from the screen's listeners: another till's changes show at a later load.
-void TestTableauBordFinancier::etatCourantSuivi()
+// Each load reads the shop's state afresh: a change made after a load shows at the next one.
+void TestTableauBordFinancier::relectureAChaqueChargement()
 {
     semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 700}});
     ouvrir();
     QTRY_COMPARE(valeur(QStringLiteral("Dettes fournisseurs")), QStringLiteral("700"));
+    // The diagnostic card came with the figures.
+    QVERIFY(visible(QStringLiteral("carteDiagnostic")));
     semer(QStringLiteral("fournisseurs/f1"), Carte{{"solde_dette_enc", 900}});
     semer(QStringLiteral("clients/c1"), Carte{{"solde_creance_enc", 40}});
-    // A load may come before the change reaches the listeners: the next one shows it.
-    const auto montre = [this](const QString& libelle, const QString& attendu) {
-        if (!m_ecran->chiffresAffiches())
-            return false;
-        if (valeur(libelle) == attendu)
-            return true;
-        cliquer(QStringLiteral("periodeSemaine"));
-        return false;
-    };
-    QTRY_VERIFY(montre(QStringLiteral("Dettes fournisseurs"), QStringLiteral("900")));
-    QTRY_VERIFY(montre(QStringLiteral("Créances en cours"), QStringLiteral("40")));
+    cliquer(QStringLiteral("periodeSemaine"));
+    QVERIFY(!m_ecran->chiffresAffiches());
+    QTRY_VERIFY(m_ecran->chiffresAffiches());
+    QTRY_COMPARE(valeur(QStringLiteral("Dettes fournisseurs")), QStringLiteral("900"));
+    QCOMPARE(valeur(QStringLiteral("Créances en cours")), QStringLiteral("40"));
     QCOMPARE(textes(QStringLiteral("periodeTexte")), QStringList{"11/3/2024 → 15/3/2024"});
 }
 
@@ -356,17 +352,17 @@ void TestTableauBordFinancier::echecGardeLesChiffres()
 }
 
 // A diagnostic that fails (a stock document, which it alone reads without active articles, is
-// unreadable): the figures shown, the error above them, no card.
+// unreadable) fails the load: the error, and neither the new figures nor a card beside it.
 void TestTableauBordFinancier::echecDuDiagnostic()
 {
     semer(QStringLiteral("agregats_journaliers/2024-03-15"), Carte{{"ca_enc", 700}});
     semer(QStringLiteral("stocks/s1"), Carte{{"qte_totale", "beaucoup"}});
     ouvrir();
+    QTRY_VERIFY(m_ecran->chiffresAffiches());
     QTRY_COMPARE(textes(QStringLiteral("erreurChargement")).size(), 1);
-    QCOMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("700"));
     QVERIFY(textes(QStringLiteral("erreurChargement")).front().startsWith(QStringLiteral("Erreur : ")));
+    QTRY_COMPARE(valeur(QStringLiteral("Chiffre d'affaires")), QStringLiteral("0"));
     QVERIFY(!visible(QStringLiteral("carteDiagnostic")));
-    QVERIFY(!visible(QStringLiteral("indicateurDiagnostic")));
 }
 
 // "Cette année" applied while the month's load is held back on the backend: the year's figures end on screen.

@@ -248,7 +248,9 @@ void TestBanqueQuestions::dialogueQuestion()
     QCOMPARE(modifiee.valeur("type"), Valeur("qcm"));
 
     // A new question: first theme, 1 point, answer A, no "Active" box; a points text that is no number
-    // gives 1.
+    // gives 1. The screen opens one dialog at a time: the saved one is deleted first, as when a user's
+    // next click comes through the event loop.
+    QTRY_VERIFY(!ecran->findChild<DialogueQuestionExamen*>());
     ecran->findChild<QAbstractButton*>("ajouterQuestion")->click();
     QTRY_VERIFY((d = dialogueOuvert<DialogueQuestionExamen>(ecran, "dialogueQuestionExamen")));
     QCOMPARE(d->windowTitle(), QString("Nouvelle question"));
@@ -271,6 +273,7 @@ void TestBanqueQuestions::dialogueQuestion()
     QVERIFY(creee.valeur("appareil_id").estTexte());
 
     // The question is gone when the edit is saved: the failure is shown, not lost.
+    QTRY_VERIFY(!ecran->findChild<DialogueQuestionExamen*>());
     emit vue->clicked(vue->model()->index(0, 0, vue->model()->index(0, 0)));
     QTRY_VERIFY((d = dialogueOuvert<DialogueQuestionExamen>(ecran, "dialogueQuestionExamen")));
     s.effacer("questions_examen_dealer/" + id);

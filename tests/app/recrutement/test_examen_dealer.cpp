@@ -400,8 +400,9 @@ void TestExamenDealer::finPasseeSoumiseAuPremierPas()
                            .versTexte();
     attendre(ExamenDealerRepository(s.kit().documents()).sauvegarderReponse("q1", "1", id));
     Carte tentative = *s.lireStocke(QStringLiteral("tentatives_examen/") + id);
+    // A minute before the screen's clock.
     const Horodatage passee =
-        Horodatage::depuisMillisecondes(Horloge::systeme().maintenant().millisecondes() - 60'000);
+        Horodatage::depuisMillisecondes(m_horloge->maintenant().millisecondes() - 60'000);
     tentative.inserer(QStringLiteral("date_fin_prevue"), passee);
     s.semer(QStringLiteral("tentatives_examen/") + id, tentative);
 
@@ -440,9 +441,10 @@ void TestExamenDealer::tempsTenuParLeServeur()
     attendre(depot.sauvegarderReponse("q1", "1", id));
     Carte tentative = *s.lireStocke(chemin);
     QVERIFY(tentative.valeur("reponses_recues_le")[QStringLiteral("q1")].estHorodatage());
-    tentative.inserer(
-        QStringLiteral("date_fin_prevue"),
-        Horodatage::depuisMillisecondes(Horloge::systeme().maintenant().millisecondes() - finIlYaS * 1000));
+    // Ended that long ago on the server's clock, which judges the saves.
+    const qint64 maintenantMs = s.backend().horlogeDocuments().maintenant().millisecondes();
+    tentative.inserer(QStringLiteral("date_fin_prevue"),
+                      Horodatage::depuisMillisecondes(maintenantMs - finIlYaS * 1000));
     s.semer(chemin, tentative);
 
     const ErreurCapturee sauvegarde = QCoro::waitFor(erreurDe(depot.sauvegarderReponse("q3", "0", id)));
@@ -530,7 +532,9 @@ void TestExamenDealer::nouvelleTentativeTropTot()
     QVERIFY(ouvrirExamen());
     auto* message = m_racine->findChild<QLabel*>(QStringLiteral("messageExamen"));
     QTRY_VERIFY(message->isVisible());
-    const QString date = QDate::currentDate().addDays(7).toString(QStringLiteral("dd/MM/yyyy"));
+    // A week after the submission, on the server's clock.
+    const QString date =
+        s.backend().horlogeDocuments().aujourdhui().addDays(7).toString(QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(message->text(), QStringLiteral("Nouvelle tentative possible à partir du %1.").arg(date));
 }
 

@@ -68,6 +68,8 @@ private:
     // The row's state, or "(supprimée)" once it left the queue; its message.
     QString statut(qint64 id);
     std::optional<QString> message(qint64 id);
+    // Back in the queue, as "Relancer" puts it.
+    void relancer(qint64 id);
 
     std::unique_ptr<FixtureRejeu> m_f;
     HorlogeAvancable m_horloge;
@@ -108,6 +110,11 @@ std::optional<QString> TestRejeu::message(qint64 id)
 {
     const auto ligne = m_f->ligne(id);
     return ligne ? ligne->messageErreur : std::nullopt;
+}
+
+void TestRejeu::relancer(qint64 id)
+{
+    attendre(m_f->database()->operationsEnAttenteDao().mettreAJourStatut(id, Statut::enAttente));
 }
 
 void TestRejeu::creation_data()
@@ -155,8 +162,10 @@ void TestRejeu::creation()
         m_f->definirRacineRest(proxy.racine());
         proxy.perdreReponsesCommit(2);
         rejouer();
-        // No answer: the row waits for the next run, which sends it again under the same operation id.
-        QCOMPARE(statut(id), Statut::enAttente);
+        // No answer: the row fails; relaunched, it is sent again under the same operation id.
+        QCOMPARE(statut(id), Statut::echec);
+        QVERIFY(!message(id).value_or(QString()).isEmpty());
+        relancer(id);
     }
     rejouer();
 
@@ -177,7 +186,7 @@ void TestRejeu::creation()
 }
 
 // Each commit fails once (busy backend, failing one, rate limit, refused token, answer lost after the
-// write): the rows stay queued, and the next run lands each of them exactly once.
+// write): the rows fail, each with its text, and relaunched, each of them lands exactly once.
 void TestRejeu::pannesPassageres()
 {
     const QList<int> pannes = {503, 500, 429, 401, 504};
@@ -196,8 +205,11 @@ void TestRejeu::pannesPassageres()
     proxy.injecterStatutsCommit(pannes);
     rejouer();
     QCOMPARE(proxy.statutsInjectes(), pannes.size());
-    for (const qint64 id : ids)
-        QCOMPARE(statut(id), Statut::enAttente);
+    for (const qint64 id : ids) {
+        QCOMPARE(statut(id), Statut::echec);
+        QVERIFY(!message(id).value_or(QString()).isEmpty());
+        relancer(id);
+    }
     rejouer();
     for (const qint64 id : ids)
         QCOMPARE(statut(id), supprimee);
@@ -528,7 +540,7 @@ void TestRejeu::signature()
 }
 
 // Signed offline, the temporary document waits in the kit's own queue: the replay that reaches the server
-// first waits for it, and leaves the row queued if it never comes.
+// first waits for it, and fails the row if it never comes.
 void TestRejeu::signatureAvantSonDocument()
 {
     const auto signer = [this](const QString& documentId) {
@@ -558,7 +570,7 @@ void TestRejeu::signatureAvantSonDocument()
     const qint64 absent = signer(QStringLiteral("c3_sig0"));
     run = service()->traiterFile(m_f->boutique(), m_f->uid());
     finir(run);
-    QCOMPARE(statut(absent), Statut::enAttente);
+    QCOMPARE(statut(absent), Statut::echec);
     QCOMPARE(message(absent), QStringLiteral("[unavailable] ") + RejeuOperations::texteDocumentSigneAbsent);
     QVERIFY(!m_f->lire(QStringLiteral("contrats/c3_sig0")));
 }

@@ -77,12 +77,13 @@ void TestRejeuUneFois::entreeRapideRelancee()
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
     const auto echouee = m_f->ligne(id);
     QVERIFY(echouee);
-    // No answer is a transient failure: the row stays queued, with the warning that the stock may have moved.
-    QCOMPARE(echouee->statut, Statut::enAttente);
+    // No answer: the row fails, with the warning that the stock may have moved.
+    QCOMPARE(echouee->statut, Statut::echec);
     QVERIFY2(echouee->messageErreur->endsWith(ErreurFonctionServeur::avertissementStock),
              qPrintable(*echouee->messageErreur));
 
-    // The next run sends it again.
+    // Relaunched, it is sent again.
+    attendre(m_f->database()->operationsEnAttenteDao().mettreAJourStatut(id, Statut::enAttente));
     attendre(service->traiterFile(m_f->boutique(), m_f->uid()));
 
     QCOMPARE(m_f->ligne(id), std::nullopt);

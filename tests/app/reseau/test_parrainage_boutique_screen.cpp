@@ -105,8 +105,8 @@ void TestParrainageBoutiqueScreen::ouvrir()
 }
 
 // The wallet rounded, no code card without a code; blank code does nothing, an unknown code shows the
-// backend's message and stays typed, a known one associates the shop and the card replaces the form. The
-// sponsor is named once, whatever else changes in the shop.
+// backend's message and stays typed, a known one associates the shop and the card replaces the form. Each
+// change of the shop reads the wallet again and names the sponsor again.
 void TestParrainageBoutiqueScreen::associationParCode()
 {
     nommerParrain(QStringLiteral("Dealer Un"), QStringLiteral("dealer"));
@@ -141,9 +141,13 @@ void TestParrainageBoutiqueScreen::associationParCode()
     QVERIFY(saisie->text().isEmpty());
     capturerEcran(m_fenetre.get(), QStringLiteral("parrainage_boutique_parrainee"));
 
+    QTRY_VERIFY(m_appelsNom->load() >= 1);
+    const int appels = m_appelsNom->load();
     m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique(Carte{{"wallet_enc", 300}}));
     QTRY_COMPARE(texte(m_ecran, QStringLiteral("soldeOvami")), QStringLiteral("300"));
-    QCOMPARE(m_appelsNom->load(), 1);
+    QTRY_VERIFY(m_appelsNom->load() > appels);
+    QCOMPARE(texte(m_ecran, QStringLiteral("texteParrain")),
+             QStringLiteral("Cette boutique est parrainée par le dealer Dealer Un.") + finParrain);
 }
 
 // A shop sponsored by another shop: "la boutique" and its name; the code card copies the code.
@@ -159,7 +163,6 @@ void TestParrainageBoutiqueScreen::parraineParUneBoutique()
     QCOMPARE(texte(m_ecran, QStringLiteral("codeParrain")), QStringLiteral("AB2CD9"));
     QTest::mouseClick(visible(m_ecran, QStringLiteral("copierCode")), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AB2CD9"));
-    QCOMPARE(m_appelsNom->load(), 1);
 }
 
 QTEST_MAIN(TestParrainageBoutiqueScreen)

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 #include "capture_requetes.h"
 #include "tests/backend/client_services.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/support/proxy_coupure.h"
 
 namespace
 {
@@ -45,6 +47,7 @@ private slots:
     void normalisation();
     void connexionPerdue_data();
     void connexionPerdue();
+    void sansLimiteDeTemps();
     void sansUtilisateur();
 
 private:
@@ -164,7 +167,6 @@ void TestAppelFonction::connexionPerdue_data()
     QTest::newRow("hôte introuvable") << "hote" << false;
     // The answer is lost after the request was sent: it may have been applied.
     QTest::newRow("coupée après l'envoi") << "coupee" << true;
-    QTest::newRow("délai dépassé") << "delai" << true;
 }
 
 void TestAppelFonction::connexionPerdue()
@@ -179,20 +181,38 @@ void TestAppelFonction::connexionPerdue()
         racine = QStringLiteral("http://127.0.0.1:%1").arg(ferme.serverPort());
     } else if (panne == QStringLiteral("hote")) {
         racine = QStringLiteral("http://hote-absent.invalid:8080");
-    } else if (panne == QStringLiteral("coupee")) {
-        capture.couperSansReponse();
     } else {
-        capture.garderSansReponse();
-        QSettings().setValue(QStringLiteral("backend/delai_reponse_ms"), 300);
+        capture.couperSansReponse();
     }
     ConfigurationRest::definirRacine(QUrl(racine));
     const ErreurFonctionServeur echec =
         echecDe(QStringLiteral("essai"), ErreurFonctionServeur::avertissementCreation);
-    QSettings().remove(QStringLiteral("backend/delai_reponse_ms"));
     QCOMPARE(echec.code(), QStringLiteral("unavailable"));
     QVERIFY(echec.reseau());
     const QString message = QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
     QCOMPARE(echec.texte(), incertain ? message + ErreurFonctionServeur::avertissementCreation : message);
+}
+
+// A function that answers long after the server's usual response limit still gives its result. The
+// HTTP client times its sockets on the wall clock, so the answer is held for a bounded 600 ms against a
+// limit lowered to 100 ms.
+void TestAppelFonction::sansLimiteDeTemps()
+{
+    QSettings().setValue(QStringLiteral("backend/delai_reponse_ms"), 100);
+    ProxyCoupure relais{QUrl(m_client->racine())};
+    ConfigurationRest::definirRacine(QUrl(relais.racine()));
+    relais.retenirProchaine("doubler");
+    QCoro::Task<Carte> appel =
+        AppelFonctionServeur::appeler(QStringLiteral("doubler"), Carte{{"n", Valeur(21)}});
+    QTRY_COMPARE(relais.reponsesRetenues(), 1);
+    QElapsedTimer retenue;
+    retenue.start();
+    QTRY_VERIFY(retenue.hasExpired(600));
+    QVERIFY(!appel.isReady());
+    relais.relacher();
+    const Carte resultat = attendre(std::move(appel));
+    QSettings().remove(QStringLiteral("backend/delai_reponse_ms"));
+    QCOMPARE(resultat.valeur("resultat"), Valeur(42));
 }
 
 void TestAppelFonction::sansUtilisateur()

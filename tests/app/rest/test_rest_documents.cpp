@@ -66,6 +66,7 @@ private slots:
     void requeteContreLeBackend();
     void commitRefuseEtSansUtilisateur();
     void connexionCoupee();
+    void delaiDepasse();
 
 private:
     std::unique_ptr<ClientServices> m_client;
@@ -415,6 +416,24 @@ void TestRestDocuments::connexionCoupee()
     QVERIFY(e.reseau());
     QVERIFY(!e.codeHttp());
     QVERIFY(e.detail().startsWith(QStringLiteral("réseau : ")));
+}
+
+// A request given a limit and left unanswered fails as a time-out, told apart from a lost connection.
+void TestRestDocuments::delaiDepasse()
+{
+    CaptureRequetes capture;
+    capture.garderSansReponse();
+    ConfigurationRest::definirRacine(QUrl(capture.racine()));
+    const ErreurCommitRest e = erreurDe([&] {
+        attendre(envoyer("GET", QUrl(capture.racine() + QStringLiteral("/x")), {},
+                         std::chrono::milliseconds(200)));
+    });
+    QVERIFY(e.reseau());
+    QVERIFY(e.delaiDepasse());
+    QCOMPARE(e.detail(), QStringLiteral("réseau : délai dépassé"));
+
+    capture.couperSansReponse();
+    QVERIFY(!erreurDe([] { attendre(lire(QStringLiteral("boutiques/x"))); }).delaiDepasse());
 }
 
 QTEST_GUILESS_MAIN(TestRestDocuments)

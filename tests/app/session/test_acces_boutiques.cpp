@@ -11,6 +11,7 @@
 #include "app/data/repositories/boutique/employe_repository.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -248,7 +249,7 @@ void TestAccesBoutiques::marqueursActiviteDuProvider()
     QVERIFY(!m_s->lireStocke(chemin)->contient(QStringLiteral("derniere_connexion")));
 
     c.ecrire(activeBoutiqueIdProvider, std::optional<QString>(boutique));
-    const QString aujourdhui = texteJourActivite(Horloge::systeme().maintenantDateTime().date());
+    const QString aujourdhui = texteJourActivite(c.lire(horlogeProvider)->maintenantDateTime().date());
     QTRY_COMPARE(textesDe(m_s->lireStocke(chemin)->valeur(QStringLiteral("jours_actifs_recents"))),
                  QStringList{aujourdhui});
     m_s->deconnecter();

@@ -85,7 +85,11 @@ void TestInventaireRepository::cleanup()
 
 void TestInventaireRepository::ecrire(const QString& id, const Carte& champs)
 {
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/inventaires/%2").arg(m_boutique, id), champs);
+    // An inventory in progress unless said otherwise: only such one is counted.
+    Carte inventaire{{QStringLiteral("statut"), "en_cours"}};
+    for (const auto& [cle, v] : champs)
+        inventaire.inserer(cle, v);
+    m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/inventaires/%2").arg(m_boutique, id), inventaire);
 }
 
 Carte TestInventaireRepository::lire(const QString& id)

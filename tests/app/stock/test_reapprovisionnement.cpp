@@ -239,7 +239,8 @@ void TestReapprovisionnement::suggestion()
 // ten minutes ahead of the server; prices from the alternative of the order's supplier when priced.
 void TestReapprovisionnement::generation()
 {
-    m_f->horloge().fixer(Horodatage::depuisQDateTime(QDateTime::currentDateTime().addSecs(600)));
+    const Horodatage serveur = m_f->env().backend().horlogeDocuments().maintenant();
+    m_f->horloge().fixer(Horodatage(serveur.secondes() + 600, serveur.nanosecondes()));
     m_f->ecrire(QStringLiteral("fournisseurs/f1"), {{"raison_sociale", "Kamga"}});
     m_f->ecrire(QStringLiteral("fournisseurs/f2"), {{"raison_sociale", "Ndiaye"}});
     m_f->ecrire(

@@ -21,6 +21,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/erreur.h"
 #include "platform/values/json_texte.h"
 #include "tests/app/sync/environnement_sync.h"
@@ -131,7 +132,7 @@ void TestEcritureHorsLigne::texteIso()
 
 void TestEcritureHorsLigne::creationFournisseurHorsLigne()
 {
-    const qint64 avant = QDateTime::currentMSecsSinceEpoch();
+    const qint64 avant = m_conteneur->lire(horlogeProvider)->maintenant().millisecondes();
     attendre(
         m_conteneur->lire(fournisseurRepositoryProvider)
             ->creerFournisseur(m_env->uid(), m_boutique, QStringLiteral("Sodeca"), QStringLiteral("M. Ndi")));

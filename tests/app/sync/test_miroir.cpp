@@ -123,8 +123,9 @@ void TestMiroir::cleanup()
 
 void TestMiroir::ecrire(const QString& chemin, Carte champs)
 {
-    // Stock documents are the backend's own.
-    if (chemin.startsWith(QLatin1String("stocks/"))) {
+    // Stock documents are the backend's own; a client only adds catalogue entries, never rewrites them.
+    if (chemin.startsWith(QLatin1String("stocks/")) || chemin.startsWith(QLatin1String("categories/")) ||
+        chemin.startsWith(QLatin1String("unites/"))) {
         m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin), champs);
         return;
     }
@@ -135,8 +136,9 @@ void TestMiroir::ecrire(const QString& chemin, Carte champs)
 
 void TestMiroir::supprimer(const QString& chemin)
 {
-    // Clients and suppliers are never deleted by a client.
-    if (chemin.startsWith(QLatin1String("clients/")) || chemin.startsWith(QLatin1String("fournisseurs/"))) {
+    // Clients, suppliers and articles are never deleted by a client.
+    if (chemin.startsWith(QLatin1String("clients/")) || chemin.startsWith(QLatin1String("fournisseurs/")) ||
+        chemin.startsWith(QLatin1String("articles/"))) {
         m_env->supprimerSurServeur(QStringLiteral("boutiques/%1/%2").arg(m_boutique, chemin));
         return;
     }

@@ -24,6 +24,8 @@
 #include "platform/economie/calcul_totaux.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/ventes/environnement_caisse.h"
@@ -409,7 +411,7 @@ void TestCreateVenteScreen::preremplissageRendezVous()
     base();
     const AppRdv rdv = AppRdv::depuisFirestore(
         "r1", Carte{{"service_id", service}, {"client_id", "awa"}, {"date_heure", qint64(1767225600000)}},
-        QDateTime::currentDateTime());
+        m_caisse->conteneur().lire(horlogeProvider)->maintenantDateTime());
     QVERIFY(m_caisse->ouvrir(rdv));
     QCOMPARE(textes("nomLigne"), lignes);
     QCOMPARE(ecran()->clientSelectionneId(), client);

@@ -37,9 +37,10 @@ ligne(const QString& article, Nombre qte, Nombre prix, Nombre taux = 0, Nombre r
     return l;
 }
 
-QString annee()
+// The year of the server's clock, the numbers' year.
+QString annee(const HorlogeServeur& serveur)
 {
-    return QString::number(QDate::currentDate().year());
+    return QString::number(serveur.aujourdhui().year());
 }
 } // namespace
 
@@ -124,7 +125,8 @@ void TestDevisRepository::devisSansTva()
                                     "base_ht",      "montant_tva",    "tva_par_taux",  "mode_prix",
                                     "avec_tva",     "notes",          "pdf_url",       "converti_en",
                                     "appareil_id",  "auteur_id",      "date_creation", "modif_timestamp"}));
-    QCOMPARE(d.valeur("numero_devis"), Valeur(QStringLiteral("DEV-%1-0001").arg(annee())));
+    QCOMPARE(d.valeur("numero_devis"),
+             Valeur(QStringLiteral("DEV-%1-0001").arg(annee(m_f->backend().horlogeDocuments()))));
     QCOMPARE(d.valeur("statut"), Valeur("brouillon"));
     QCOMPARE(d.valeur("date_expiration"), Valeur());
     QCOMPARE(d.valeur("mode_prix"), Valeur("ht"));
@@ -144,7 +146,7 @@ void TestDevisRepository::devisSansTva()
     attendre(devis().changerStatut(QStringLiteral("u2"), m_f->boutique(), id, QStringLiteral("envoye")));
     const Carte envoye = *m_f->lire(QStringLiteral("devis/") + id);
     const QDateTime serveur = envoye.valeur("modif_timestamp").versHorodatage().versQDateTimeLocale();
-    QVERIFY(qAbs(serveur.secsTo(QDateTime::currentDateTime())) < 60);
+    QVERIFY(qAbs(serveur.secsTo(m_f->backend().horlogeDocuments().maintenant().versQDateTimeLocale())) < 60);
     QCOMPARE(envoye.valeur("statut"), Valeur("envoye"));
     QCOMPARE(envoye.valeur("auteur_id"), Valeur("u2"));
     QCOMPARE(envoye.valeur("date_creation"), d.valeur("date_creation"));
@@ -246,7 +248,8 @@ void TestDevisRepository::fluxDuDevis()
     Recu<std::optional<AppDevis>> cree;
     cree.ecouter(devis().ecouterDevisUnique(m_f->boutique(), id));
     QTRY_VERIFY(!cree.valeurs.empty() && cree.dernier());
-    QCOMPARE(cree.dernier()->numeroDevis, QStringLiteral("DEV-%1-0001").arg(annee()));
+    QCOMPARE(cree.dernier()->numeroDevis,
+             QStringLiteral("DEV-%1-0001").arg(annee(m_f->backend().horlogeDocuments())));
 }
 
 void TestDevisRepository::numerotationBcClient_data()

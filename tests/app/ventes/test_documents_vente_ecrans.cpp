@@ -20,6 +20,7 @@
 #include "backend/serveur_backend.h"
 #include "backend/serveur_embarque.h"
 #include "platform/router/routeur.h"
+#include "platform/system/horloge.h"
 #include "platform/ui/impression_pdf.h"
 #include "platform/ui/surface_signature.h"
 #include "tests/app/documents/outils_pdf_essai.h"
@@ -32,13 +33,16 @@ namespace
 const Carte ligneRiz{{"article_id", "a1"},  {"nom_article", "Riz"}, {"qte", 2},     {"prix_unitaire", 1500},
                      {"remise_ligne", 100}, {"type", "physique"},   {"taux_tva", 0}};
 
+// Created three days ago and, when jours is given, expiring at the start of that day from today, on the
+// containers' clock (the system's).
 Carte document(const QString& statut, const QString& auteur, int jours = 0)
 {
+    const QDateTime maintenant = Horloge::systeme().maintenantDateTime();
     Carte d{{"numero_devis", "DEV-2026-0042"},
             {"numero_bc_client", "BCC-2026-0042"},
             {"client_id", "c1"},
             {"statut", statut},
-            {"date_creation", Horodatage::depuisQDateTime(QDateTime::currentDateTime().addDays(-3))},
+            {"date_creation", Horodatage::depuisQDateTime(maintenant.addDays(-3))},
             {"lignes", Liste{Valeur(ligneRiz)}},
             {"remise_globale", 0},
             {"total_ttc", 2900},
@@ -46,7 +50,7 @@ Carte document(const QString& statut, const QString& auteur, int jours = 0)
             {"auteur_id", auteur}};
     if (jours != 0)
         d.inserer("date_expiration",
-                  Horodatage::depuisQDateTime(QDate::currentDate().addDays(jours).startOfDay()));
+                  Horodatage::depuisQDateTime(maintenant.date().addDays(jours).startOfDay()));
     return d;
 }
 
@@ -272,8 +276,11 @@ void TestDocumentsVenteEcrans::pdfStocke()
     ecrire(QStringLiteral("devis/d1"), document(QStringLiteral("envoye"), QStringLiteral("x"), 10));
     auto ecran = ouvrir<DevisDetailScreen>(QStringLiteral("d1"));
     QCOMPARE(ecran->findChild<QLabel*>(QStringLiteral("validite"))->text(),
-             QStringLiteral("Valable jusqu'au ") +
-                 QDate::currentDate().addDays(10).toString(QStringLiteral("d/M/yyyy")));
+             QStringLiteral("Valable jusqu'au ") + lire(QStringLiteral("devis/d1"))
+                                                       ->valeur("date_expiration")
+                                                       .versHorodatage()
+                                                       .versQDateTimeLocale()
+                                                       .toString(QStringLiteral("d/M/yyyy")));
     QTemporaryDir dossier;
     for (int fois = 0; fois < 2; ++fois) {
         const QString fichier = dossier.filePath(QStringLiteral("imprime%1.pdf").arg(fois));

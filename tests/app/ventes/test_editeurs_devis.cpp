@@ -28,6 +28,8 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/conteneur.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "tests/app/sync/environnement_sync.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/support/capture_ecran.h"
@@ -112,6 +114,7 @@ private slots:
     void reglesDeLigne_data();
     void reglesDeLigne();
     void saisieNonAppliqueePerdue();
+    void saisieAuClavier();
     void choixOffertsEtScan();
     void totauxSansTva();
     void prixTtcStocke();
@@ -334,6 +337,22 @@ void TestEditeursDevis::saisieNonAppliqueePerdue()
     QCOMPARE(enfant<SearchSelectField>(*ecran, "choixClient")->texteAffiche(), QStringLiteral("Amina"));
 }
 
+// As at the till: a click selects the prefilled quantity, typing replaces it and Enter applies it.
+void TestEditeursDevis::saisieAuClavier()
+{
+    auto ecran = ouvrirDevis();
+    emit enfant<SearchSelectField>(*ecran, "choixArticle")->idChoisi(QStringLiteral("a1"));
+    ecran->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ecran->window()));
+    QLineEdit* qte = enfant<AppTextField>(*ecran, "champQte")->saisie();
+    QTest::mouseClick(qte, Qt::LeftButton);
+    QTRY_COMPARE(qte->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(qte, QStringLiteral("2"));
+    QTest::keyClick(qte, Qt::Key_Return);
+    QCOMPARE(ecran->lignes().first().qte.texte(), QStringLiteral("2"));
+    QCOMPARE(enfant<AppTextField>(*ecran, "champQte")->texte(), QStringLiteral("2"));
+}
+
 // Archived articles neither offered nor scanned, inactive ones offered; walk-in and inactive clients
 // not offered; the same article twice gives two lines.
 void TestEditeursDevis::choixOffertsEtScan()
@@ -457,7 +476,7 @@ void TestEditeursDevis::jourDeValidite()
     bouton->click();
     DialogueDate* dialogue = nullptr;
     QTRY_VERIFY((dialogue = ecran->findChild<DialogueDate*>()) && dialogue->isVisible());
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = m_conteneur->lire(horlogeProvider)->maintenantDateTime().date();
     QCOMPARE(dialogue->date(), aujourdhui.addDays(30));
     QCOMPARE(dialogue->calendrier()->minimumDate(), aujourdhui);
     QCOMPARE(dialogue->calendrier()->maximumDate(), aujourdhui.addDays(365));

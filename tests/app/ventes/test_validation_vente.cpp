@@ -65,6 +65,7 @@ private slots:
     void depassement();
     void lignesDePaiement();
     void creditAuClientDivers();
+    void remiseSaisieAppliquee();
     void choixClientMasque();
     void scanClient();
     void verificationsDeValidation();
@@ -344,6 +345,24 @@ void TestValidationVente::creditAuClientDivers()
     valider();
     QCOMPARE(ventes().size(), 1);
     QCOMPARE(ventes().front().donnees().valeur("solde_restant"), Valeur(25));
+}
+
+// A line discount typed and not applied by "Appliquer prix/remise" is applied at validation: the sale is
+// saved at the price the cart shows, with nothing left owed.
+void TestValidationVente::remiseSaisieAppliquee()
+{
+    base();
+    ajouter("p75");
+    QLineEdit* remise = visibles("champRemiseLigne").front()->findChild<QLineEdit*>();
+    remise->selectAll();
+    QTest::keyClicks(remise, QStringLiteral("25"));
+    montant(0, "50");
+    valider();
+    QCOMPARE(ventes().size(), 1);
+    const Carte vente = ventes().front().donnees();
+    QCOMPARE(vente.valeur("lignes").liste().front().carte().valeur("remise_ligne"), Valeur(25));
+    QCOMPARE(Nombre::depuisValeur(vente.valeur("total_ttc")), Nombre(50));
+    QCOMPARE(vente.valeur("solde_restant"), Valeur(0));
 }
 
 void TestValidationVente::choixClientMasque()
@@ -696,6 +715,7 @@ void TestValidationVente::quantiteSaisieJamaisPerdue()
     montant(0, "9075");
     valider();
     QCOMPARE(erreur(), QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Riz\"."));
+    QCOMPARE(message(), erreur()); // also where the user is, at the bottom of the window
     QCOMPARE(qteAffichee(0), QStringLiteral("9"));
     QVERIFY(ventes().isEmpty());
     capturerEcran(ecran(), QStringLiteral("caisse_quantite_refusee"));

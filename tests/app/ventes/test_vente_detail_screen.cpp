@@ -43,6 +43,7 @@
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/app/documents/outils_pdf_essai.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
@@ -81,6 +82,8 @@ private slots:
     void ajustementDesQuantites();
     void choixDuCaissier();
     void clientRequisCreeSurPlace();
+    void creationDeClientSelonLeDroit_data();
+    void creationDeClientSelonLeDroit();
     void documentsStockes();
     void partageSansSignature();
     void reimpression();
@@ -100,6 +103,8 @@ private:
     std::optional<QByteArray> fichierStocke(const QString& nom);
     void clientEnCache(const QString& id, const QString& nom, bool divers, std::optional<QString> email = {});
     void attendreFin();
+    // Sale v1, walk-in and paid 100 in cash, in a shop whose cancellations require a client.
+    void venteDiversExigeantUnClient();
     void choisirImprimante(const QString& fichier);
 
     std::unique_ptr<EnvironnementBoutique> m_env;
@@ -197,6 +202,19 @@ void TestVenteDetailScreen::attendreFin()
     // The tasks of this case, not those an earlier case left waiting.
     QTRY_COMPARE_WITH_TIMEOUT(tachesDetacheesEnCours(), m_tachesAuDebut, 20000);
     QCoreApplication::processEvents();
+}
+
+void TestVenteDetailScreen::venteDiversExigeantUnClient()
+{
+    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
+    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
+    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
+    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
+                      {"statut", "validee"},
+                      {"total_ttc", 100},
+                      {"client_est_divers", true},
+                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
+                      {"lignes", Liste{}}});
 }
 
 void TestVenteDetailScreen::choisirImprimante(const QString& fichier)
@@ -487,11 +505,10 @@ void TestVenteDetailScreen::ajustementDesQuantites()
     champ->definirTexte(saisie);
     dialogue->findChild<QAbstractButton*>(QStringLiteral("valider"))->click();
     QTRY_VERIFY(!message().isEmpty());
-    QCOMPARE(
-        message(),
-        lignes == 1
-            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).").arg(QDate::currentDate().year())
-            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
+    QCOMPARE(message(), lignes == 1
+                            ? QStringLiteral("Vente revalidée avec succès (FAC-%1-000001).")
+                                  .arg(m_env->session().backend().horlogeDocuments().aujourdhui().year())
+                            : QStringLiteral("Le stock est toujours insuffisant — ajustez à nouveau."));
     const Carte stockee =
         *m_env->session().lireStocke(QStringLiteral("boutiques/%1/ventes/c1").arg(m_boutique));
     QCOMPARE(int(stockee.valeur("lignes").liste().size()), lignes);
@@ -537,15 +554,7 @@ void TestVenteDetailScreen::choixDuCaissier()
 // choice at once and receives the credit note.
 void TestVenteDetailScreen::clientRequisCreeSurPlace()
 {
-    Carte boutique = *m_env->session().lireStocke(QStringLiteral("boutiques/") + m_boutique);
-    boutique.inserer("config_caisse", Carte{{"mode_annulation_client_divers", "exiger_client"}});
-    m_env->session().semer(QStringLiteral("boutiques/") + m_boutique, boutique);
-    vente("v1", Carte{{"num_facture", "FAC-2026-000001"},
-                      {"statut", "validee"},
-                      {"total_ttc", 100},
-                      {"client_est_divers", true},
-                      {"paiements", Liste{Carte{{"mode", "especes"}, {"montant", 100}}}},
-                      {"lignes", Liste{}}});
+    venteDiversExigeantUnClient();
     ouvrir(QStringLiteral("v1"));
     prevoirReponseConfirmation(true);
     cliquer(QStringLiteral("boutonAnnulerVente"));
@@ -582,6 +591,35 @@ void TestVenteDetailScreen::clientRequisCreeSurPlace()
     QCOMPARE(client->valeur("nom"), Valeur("Moussa"));
     // The sale is stored as cancelled before the screen has read it back: the action ends after it.
     QTRY_COMPARE(message(), QStringLiteral("Vente annulée, stock restauré."));
+    attendreFin();
+}
+
+void TestVenteDetailScreen::creationDeClientSelonLeDroit_data()
+{
+    QTest::addColumn<bool>("creerClient");
+    QTest::newRow("sans le droit de créer un client") << false;
+    QTest::newRow("avec le droit de créer un client") << true;
+}
+
+// "Client requis" offers "Créer un nouveau client" to an employee who may cancel the sale only when he
+// may also create a client file.
+void TestVenteDetailScreen::creationDeClientSelonLeDroit()
+{
+    QFETCH(bool, creerClient);
+    venteDiversExigeantUnClient();
+    m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"annuler_rembourser_vente", true}}},
+                                           {"clients", Carte{{"creer_modifier_client", creerClient}}}});
+    m_c = m_env->nouveauConteneur({appRouterProvider.surchargerParValeur(m_routeur)});
+    m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
+    ouvrir(QStringLiteral("v1"));
+    prevoirReponseConfirmation(true);
+    QTRY_VERIFY(m_ecran->findChild<QAbstractButton*>(QStringLiteral("boutonAnnulerVente")));
+    cliquer(QStringLiteral("boutonAnnulerVente"));
+    QDialog* requis = nullptr;
+    QTRY_VERIFY((requis = m_ecran->findChild<QDialog*>(QStringLiteral("dialogueClientRequis"))));
+    QCOMPARE(!requis->findChild<QAbstractButton*>(QStringLiteral("boutonCreerClient"))->isHidden(),
+             creerClient);
+    requis->findChild<QAbstractButton*>(QStringLiteral("annuler"))->click();
     attendreFin();
 }
 

@@ -302,7 +302,7 @@ void TestVenteRepository::creanceEtNumeros()
     QVERIFY(stockee.valeur("paiements").liste().front().carte().valeur("date").estHorodatage());
     QCOMPARE(stockee.valeur("lignes").liste().front().carte().valeur("categorie_id"),
              Valeur("sans_categorie"));
-    const QString annee = QString::number(QDate::currentDate().year());
+    const QString annee = QString::number(m_env->backend().horlogeDocuments().aujourdhui().year());
     QCOMPARE(credit.vente.numFacture, "FAC-" + annee + "-000001");
     QVERIFY(!credit.vente.enAttente);
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(4000));
@@ -349,7 +349,8 @@ void TestVenteRepository::refusSansRienEcrire()
     // The refusals drew no invoice number: the next sale is the first of the year.
     const AppResultatCreationVente suivante = attendre(
         depot().creerVente(vente(QStringLiteral("c1"), {ligne("a1", 1000, 1)}, {paiement("especes", 1000)})));
-    QCOMPARE(suivante.vente.numFacture, "FAC-" + QString::number(QDate::currentDate().year()) + "-000001");
+    QCOMPARE(suivante.vente.numFacture,
+             "FAC-" + QString::number(m_env->backend().horlogeDocuments().aujourdhui().year()) + "-000001");
 }
 
 // Credit notes of 2 000 (older) and 5 000 pay 3 000; a surplus of 500 becomes a new note.
@@ -449,7 +450,7 @@ void TestVenteRepository::horsLigne()
     };
     QVERIFY(enAttente().isEmpty());
 
-    const qint64 avant = QDateTime::currentMSecsSinceEpoch();
+    const qint64 avant = m_env->database(*m_conteneur)->maintenant().toMSecsSinceEpoch();
     const AppResultatCreationVente r = attendre(depot().creerVente(v));
     const QList<OperationsEnAttenteTableData> file = enAttente();
     QCOMPARE(file.size(), 1);
@@ -841,7 +842,7 @@ void TestVenteRepository::rejeuRelanceApresCoupure()
 
     const QList<InstantaneDocument> ventes = collection("ventes");
     QCOMPARE(ventes.size(), 1);
-    const QString annee = QString::number(QDate::currentDate().year());
+    const QString annee = QString::number(m_env->backend().horlogeDocuments().aujourdhui().year());
     QCOMPARE(ventes.front().donnees().valeur("num_facture"), Valeur("FAC-" + annee + "-000001"));
     QCOMPARE(document("clients/c1")->valeur("solde_creance_enc"), Valeur(2000));
     const AppResultatCreationVente suivante =

@@ -1,11 +1,13 @@
 #include <memory>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/ventes/vente_repository.h"
+#include "app/core/services/rest/configuration_rest.h"
 #include "app/core/services/rest/liste_rest_paginee.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/data/local/connexion/app_database.h"
@@ -21,6 +23,7 @@
 #include "platform/values/json_texte.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
+#include "tests/platform/cloud/backend_test_cloud.h"
 #include "tests/support/capture_ecran.h"
 
 namespace
@@ -45,6 +48,7 @@ private slots:
     void ventesDuProprietaire();
     void employeSansVueGlobale();
     void accesRestreintEtVide();
+    void serveurDeRetour();
 
 private:
     void ouvrir();
@@ -243,6 +247,31 @@ void TestVentesListScreen::accesRestreintEtVide()
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
              QStringLiteral("— Accès restreint —"));
     QVERIFY(m_ecran->findChildren<QWidget*>(QStringLiteral("ligneVente")).isEmpty());
+}
+
+// Opened while the backend cannot be reached: the list shows why; once it is back, the refresh button
+// reads again and the list replaces the message.
+void TestVentesListScreen::serveurDeRetour()
+{
+    vente(QStringLiteral("v1"), Carte{{"num_facture", "F-1"},
+                                      {"employe_id", m_proprietaire},
+                                      {"statut", "validee"},
+                                      {"total_ttc", 500},
+                                      {"date", le(2, 9)}});
+    ConfigurationRest::definirRacine(QUrl(QStringLiteral("http://127.0.0.1:1")));
+    ouvrir();
+    QTRY_VERIFY(m_ecran->findChild<QLabel*>(QStringLiteral("erreurVentes")));
+    QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("erreurVentes"))->text(),
+             QStringLiteral("Pas de connexion : impossible d'actualiser la liste."));
+    ConfigurationRest::definirRacine(m_env->session().backend().options().urlBackend);
+    QWidget* barre = m_ecran->findChild<QWidget*>(QStringLiteral("actualiserVentes"));
+    QVERIFY(barre);
+    auto* actualiser = barre->findChild<QAbstractButton*>();
+    QTRY_VERIFY(actualiser->isVisible());
+    actualiser->click();
+    QTRY_COMPARE(lignes().size(), 1);
+    QVERIFY(!m_ecran->findChild<QLabel*>(QStringLiteral("erreurVentes")) ||
+            !m_ecran->findChild<QLabel*>(QStringLiteral("erreurVentes"))->isVisible());
 }
 
 QTEST_MAIN(TestVentesListScreen)

@@ -1,7 +1,6 @@
 #include "backend_test_cloud.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,9 +33,8 @@ void BackendTestCloud::redemarrer()
     o.port = m_port;
     o.services.comptes.projet = QStringLiteral("talvo-essai");
     o.services.comptes.limitesArgon2 = LimitesArgon2::minimales();
-    o.services.comptes.horlogeMs = [decalage = m_decalageMs] {
-        return QDateTime::currentMSecsSinceEpoch() + decalage->load();
-    };
+    o.services.comptes.horlogeMs = m_horlogeComptes.fonctionMs();
+    o.horloge = m_horlogeDocuments.fonction();
     m_serveur = std::make_unique<ServeurEmbarque>(o);
     m_port = m_serveur->port();
 }

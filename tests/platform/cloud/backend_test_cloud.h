@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include <QString>
 
 #include "platform/cloud/options_cloud.h"
+#include "tests/support/horloge_serveur.h"
 
 class Carte;
 class KitCloud;
@@ -30,7 +30,9 @@ public:
     void redemarrer();
     bool enMarche() const { return static_cast<bool>(m_serveur); }
     // Moves the accounts' clock forward.
-    void avancerHorloge(qint64 secondes) { *m_decalageMs += secondes * 1000; }
+    void avancerHorloge(qint64 secondes) { m_horlogeComptes.avancer(secondes); }
+    // The document store's clock: server times, the functions' "now".
+    HorlogeServeur& horlogeDocuments() { return m_horlogeDocuments; }
     // The code of the last SMS sent to the number (empty when none).
     QString dernierCodeSms(const QString& telephone);
     // Replaces the custom claims of an account, as the admin command does.
@@ -40,7 +42,8 @@ public:
     void retirerFichesDeDepart(const QString& boutiqueId);
 
 private:
-    std::shared_ptr<std::atomic<qint64>> m_decalageMs = std::make_shared<std::atomic<qint64>>(0);
+    HorlogeServeur m_horlogeComptes;
+    HorlogeServeur m_horlogeDocuments;
     std::unique_ptr<ServeurEmbarque> m_serveur;
     QString m_dossier;
     quint16 m_port = 0;

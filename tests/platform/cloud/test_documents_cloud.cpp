@@ -364,6 +364,8 @@ void TestDocumentsCloud::groupeDeCollectionsEtCompte()
     const auto refus = erreurCloudDe(d.compter(d.groupeCollections(groupe)));
     QVERIFY(refus);
     QCOMPARE(refus->code(), QStringLiteral("permission-denied"));
+    QCOMPARE(refus->message(),
+             QStringLiteral("Accès refusé : vous n'avez pas le droit de lire ces données."));
 }
 
 // An answer large enough to be decoded on a worker gives the same values, in order.
@@ -527,7 +529,8 @@ void TestDocumentsCloud::refusTypeDuServeur()
         d.definir(d.document(QStringLiteral("utilisateurs/quelqu-un-d-autre")), {{QStringLiteral("a"), 1}}));
     QVERIFY(erreur);
     QCOMPARE(erreur->code(), QStringLiteral("permission-denied"));
-    QVERIFY(!erreur->message().isEmpty());
+    QCOMPARE(erreur->message(),
+             QStringLiteral("Vous n'avez pas l'autorisation d'effectuer cette opération."));
     QVERIFY(!erreur->estEchecReseau());
 
     const auto chemin = erreurCloudDe(d.lire(RequeteCloud(d.collection(m_collection)).limiterAuxDerniers(1)));

@@ -199,7 +199,7 @@ void TestOperationsUniquesCloud::identifiantMalforme()
                                : envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"),
                                          {{"writes", Json::array()}}, id);
     QCOMPARE(r.codeHttp, 400);
-    QCOMPARE(erreurDepuisReponse(r).code(), QStringLiteral("invalid-argument"));
+    QCOMPARE(erreurDepuisReponse(r, false).code(), QStringLiteral("invalid-argument"));
     QCOMPARE(compteur(), avant);
     // The longest id accepted.
     QCOMPARE(envoyer(QStringLiteral("/v1/") + m_racine + QStringLiteral(":commit"),

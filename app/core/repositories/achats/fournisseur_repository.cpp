@@ -55,17 +55,6 @@ QString ErreurRemboursementDette::texte() const
     return QStringLiteral("Exception: ") + message();
 }
 
-FournisseurRepository::FournisseurRepository(BaseDocuments& documents,
-                                             std::shared_ptr<OfflineAwareWriteService> ecriture,
-                                             std::shared_ptr<AppDatabase> database,
-                                             const Horloge& horloge)
-    : m_documents(documents)
-    , m_ecriture(std::move(ecriture))
-    , m_database(std::move(database))
-    , m_horloge(horloge)
-{
-}
-
 Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
 {
     return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
@@ -114,29 +103,24 @@ QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
 {
     Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
     ajouterAuteur(donnees, auteurUid);
-    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
-        return ecrireLocal(boutiqueId, id, champs);
-    };
-    QCoro::Task<> modification =
-        m_ecriture->modifier(boutiqueId, collectionFournisseurs, fournisseurId, std::move(donnees),
-                             std::move(locale), modifTimestampConnu);
-    co_await std::move(modification);
+    return m_ecriture->modifier(
+        boutiqueId, collectionFournisseurs, fournisseurId, std::move(donnees),
+        [this, boutiqueId](const QString& id, Carte& champs) { return ecrireLocal(boutiqueId, id, champs); },
+        modifTimestampConnu);
 }
 
 QCoro::Task<>
 FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatut(m_documents,
-                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
-                        QStringLiteral("inactif"), std::move(auteurUid));
+    return ecrireStatutDans(m_documents, cheminFournisseurs(boutiqueId), fournisseurId,
+                            QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatut(m_documents,
-                        m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId),
-                        QStringLiteral("actif"), std::move(auteurUid));
+    return ecrireStatutDans(m_documents, cheminFournisseurs(boutiqueId), fournisseurId,
+                            QStringLiteral("actif"), std::move(auteurUid));
 }
 
 Flux<QList<AppRemboursementDette>>
@@ -233,20 +217,12 @@ QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
                                                            int decimales,
                                                            std::optional<QString> notes)
 {
-    RemboursementRestService::Remboursement r;
-    r.decimales = decimales;
-    r.appareilId = AppareilIdService::identifiantOuInconnu();
-    r.auteurUid = auteurUid;
-    r.champSolde = QStringLiteral("solde_dette_enc");
-    r.cheminParent = cheminFournisseurs(boutiqueId) + QLatin1Char('/') + fournisseurId;
-    r.libelleParent = QStringLiteral("Fournisseur");
-    r.libelleSolde = QStringLiteral("dette");
-    r.mode = mode;
-    r.montant = montant;
-    r.notes = notes;
-    r.remboursementId = FirestoreRestCommitService::genererId();
-    r.sousCollection = QStringLiteral("remboursements_dette");
-    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(r));
+    static const RemboursementRestService::Solde dette{
+        QStringLiteral("solde_dette_enc"), QStringLiteral("remboursements_dette"),
+        QStringLiteral("Fournisseur"), QStringLiteral("dette")};
+    QCoro::Task<> application = RemboursementRestService::rembourser(
+        dette, cheminFournisseurs(boutiqueId) + QLatin1Char('/') + fournisseurId, auteurUid, mode, montant,
+        notes, decimales);
     co_await std::move(application);
 }
 

@@ -10,14 +10,11 @@
 #include "app/data/local/tables/fournisseurs_table.h"
 #include "app/data/models/achats/app_fournisseur.h"
 #include "app/data/models/achats/app_remboursement_dette.h"
+#include "app/data/repositories/depot_hors_ligne.h"
 #include "platform/state/flux.h"
 #include "platform/values/erreur.h"
 
-class AppDatabase;
-class BaseDocuments;
 class Carte;
-class Horloge;
-class OfflineAwareWriteService;
 
 // A refusal of a repayment by the repository's own checks, before anything is written; its text form
 // is "Exception: " and the message.
@@ -33,13 +30,10 @@ public:
 // writer; status changes are direct updates. The debt is lowered by repayments: a treasury exit through
 // the backend, then the balance and the repayment document in one REST commit. Every operation takes
 // the shop id.
-class FournisseurRepository final
+class FournisseurRepository final : private DepotHorsLigne
 {
 public:
-    FournisseurRepository(BaseDocuments& documents,
-                          std::shared_ptr<OfflineAwareWriteService> ecriture,
-                          std::shared_ptr<AppDatabase> database,
-                          const Horloge& horloge);
+    using DepotHorsLigne::DepotHorsLigne;
 
     // From the backend: one list per snapshot of the whole collection, unfiltered and unsorted; an
     // unreadable document is logged and left out.
@@ -95,9 +89,4 @@ public:
 
 private:
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
-
-    BaseDocuments& m_documents;
-    std::shared_ptr<OfflineAwareWriteService> m_ecriture;
-    std::shared_ptr<AppDatabase> m_database;
-    const Horloge& m_horloge;
 };

@@ -155,13 +155,10 @@ QCoro::Task<> ClientRepository::modifierClient(QString auteurUid,
     Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
     donnees.inserer(QStringLiteral("statut"), texteOuNul(statut));
     ajouterAuteur(donnees, auteurUid);
-    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
-        return ecrireLocal(boutiqueId, id, champs);
-    };
-    QCoro::Task<> modification =
-        m_ecriture->modifier(boutiqueId, QStringLiteral("clients"), clientId, std::move(donnees),
-                             std::move(locale), modifTimestampConnu);
-    co_await std::move(modification);
+    return m_ecriture->modifier(
+        boutiqueId, QStringLiteral("clients"), clientId, std::move(donnees),
+        [this, boutiqueId](const QString& id, Carte& champs) { return ecrireLocal(boutiqueId, id, champs); },
+        modifTimestampConnu);
 }
 
 QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(QString boutiqueId,
@@ -223,20 +220,12 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
 {
     QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
     const int decimales = co_await std::move(lectureDecimales);
-    RemboursementRestService::Remboursement remboursement;
-    remboursement.decimales = decimales;
-    remboursement.appareilId = AppareilIdService::identifiantOuInconnu();
-    remboursement.auteurUid = auteurUid;
-    remboursement.champSolde = QStringLiteral("solde_creance_enc");
-    remboursement.cheminParent = cheminClients(boutiqueId) + QLatin1Char('/') + clientId;
-    remboursement.libelleParent = QStringLiteral("Client");
-    remboursement.libelleSolde = QStringLiteral("créance");
-    remboursement.mode = mode;
-    remboursement.montant = montant;
-    remboursement.notes = notes;
-    remboursement.remboursementId = FirestoreRestCommitService::genererId();
-    remboursement.sousCollection = QStringLiteral("remboursements_creance");
-    QCoro::Task<> application = RemboursementRestService::appliquer(std::move(remboursement));
+    static const RemboursementRestService::Solde creance{QStringLiteral("solde_creance_enc"),
+                                                         QStringLiteral("remboursements_creance"),
+                                                         QStringLiteral("Client"), QStringLiteral("créance")};
+    QCoro::Task<> application =
+        RemboursementRestService::rembourser(creance, cheminClients(boutiqueId) + QLatin1Char('/') + clientId,
+                                             auteurUid, mode, montant, notes, decimales);
     co_await std::move(application);
 }
 

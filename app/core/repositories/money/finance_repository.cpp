@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include "app/core/services/contexte_calcul_finance.h"
-#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/money/app_charge.h"
 #include "app/data/models/money/app_kpis_financiers.h"
 #include "app/domain/entities/lecture_champs.h"
@@ -40,16 +39,9 @@ FinanceRepository::FinanceRepository(BaseDocuments& documents, const Horloge& ho
 {
 }
 
-std::shared_ptr<ContexteCalculFinance>
-FinanceRepository::nouveauContexte(const QString& boutiqueId,
-                                   std::shared_ptr<const EcouteEtatCourant> etatCourant) const
+std::shared_ptr<ContexteCalculFinance> FinanceRepository::nouveauContexte(const QString& boutiqueId) const
 {
-    return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId, std::move(etatCourant));
-}
-
-std::shared_ptr<EcouteEtatCourant> FinanceRepository::ecouterEtatCourant(const QString& boutiqueId) const
-{
-    return std::make_shared<EcouteEtatCourant>(m_documents, boutiqueId);
+    return std::make_shared<ContexteCalculFinance>(&m_documents, boutiqueId);
 }
 
 QString FinanceRepository::_formatDate(const QDate& jour)
@@ -68,20 +60,24 @@ AppKpisFinanciers FinanceRepository::kpisVides()
 QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const
 {
-    // Every read but the stocks' asked at once, then awaited in turn.
+    // Every read but the stocks' asked at once, then awaited in turn. The period's days are read by one
+    // query of their run, recorded first so that each day's read takes it.
     QCoro::Task<AgregatsJournaliers> lectureAgregats = contexte->agregats(debut.date(), fin.date());
+    std::vector<QCoro::Task<Carte>> lecturesJours;
+    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
+    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1))
+        lecturesJours.push_back(contexte->agregatJour(_formatDate(jour)));
     QCoro::Task<RequetePartagee> lectureCharges = contexte->charges();
     QCoro::Task<RequetePartagee> lectureArticles = contexte->articlesPhysiques();
     QCoro::Task<RequetePartagee> lectureClients = contexte->clients();
     QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
     QCoro::Task<RequetePartagee> lectureFournisseurs = contexte->fournisseurs();
-    const AgregatsJournaliers agregats = co_await std::move(lectureAgregats);
+    co_await std::move(lectureAgregats);
 
     AppKpisFinanciers k;
     const QString quoiAgregat = QStringLiteral("Agrégat journalier");
-    // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
-    for (QDate jour = debut.date(); jour <= fin.date(); jour = jour.addDays(1)) {
-        const Carte& d = agregats.du(jour);
+    for (QCoro::Task<Carte>& lecture : lecturesJours) {
+        const Carte d = co_await std::move(lecture);
         if (d.estVide())
             continue;
         k.caEnc += champNombre(d, QStringLiteral("ca_enc"), quoiAgregat);

@@ -10,7 +10,6 @@
 
 class BaseDocuments;
 class ContexteCalculFinance;
-class EcouteEtatCourant;
 class Horloge;
 class InstantaneDocument;
 struct AppAnalyseEmploye;
@@ -85,13 +84,8 @@ public:
                                   QDateTime debut,
                                   QDateTime fin) const;
 
-    // A new context of this repository's document database for the shop; with the shop's current state
-    // followed, its reads of that state are taken from there.
-    std::shared_ptr<ContexteCalculFinance>
-    nouveauContexte(const QString& boutiqueId,
-                    std::shared_ptr<const EcouteEtatCourant> etatCourant = {}) const;
-    // The shop's current state followed in this repository's document database, while it lives.
-    std::shared_ptr<EcouteEtatCourant> ecouterEtatCourant(const QString& boutiqueId) const;
+    // A new context of this repository's document database for the shop.
+    std::shared_ptr<ContexteCalculFinance> nouveauContexte(const QString& boutiqueId) const;
 
     // "2024-03-05".
     static QString _formatDate(const QDate& jour);

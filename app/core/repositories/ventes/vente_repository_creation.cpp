@@ -166,7 +166,7 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
         contientForfait = contientForfait || l.estForfait;
     }
 
-    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime maintenant = m_database->maintenant();
     const Horodatage horloge = Horodatage::depuisQDateTime(maintenant);
     if (v.enLigne) {
         // Checked before the number is drawn, so that a refusal leaves the sequence as it is.

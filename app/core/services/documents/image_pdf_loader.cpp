@@ -16,8 +16,6 @@
 namespace
 {
 
-constexpr int delaiSansProgresMs = 10000;
-
 QString motType(TypeImagePdf type)
 {
     switch (type) {
@@ -53,8 +51,8 @@ QString texteCause(CauseEchecImagePdf cause, const QString& code)
     return QStringLiteral("fichier reçu mais illisible — format non pris en charge (png ou jpeg attendu)");
 }
 
-// One manager for the application's life: a manager destroyed as soon as its reply ends (above all a reply
-// aborted by its delay) can still get events from its HTTP thread.
+// One manager for the application's life: a manager destroyed as soon as its reply ends can still get
+// events from its HTTP thread.
 QNetworkAccessManager& reseauImages()
 {
     static QPointer<QNetworkAccessManager> reseau;
@@ -96,7 +94,6 @@ QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QStrin
     }
 
     QNetworkRequest requete(url);
-    requete.setTransferTimeout(delaiSansProgresMs);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
         reseauImages().get(requete), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reponse.get();

@@ -25,7 +25,6 @@ std::optional<QString> messageAvertissementImagePdf(CauseEchecImagePdf cause,
                                                     const QString& adresse);
 
 // The image at the address for a PDF document, or none. Never fails: a failure writes its warning
-// to the debug log. No request for a blank address; a request making no progress for 10 seconds
-// fails as a network failure.
+// to the debug log. No request for a blank address; the request has no time limit.
 QCoro::Task<std::optional<QImage>> chargerImagePdfDepuisUrl(std::optional<QString> adresse,
                                                             TypeImagePdf type);

@@ -25,7 +25,6 @@ namespace
 {
 
 constexpr int largeurLogo = 200;
-constexpr int delaiSansProgresMs = 10000;
 
 const QString quoiLigne = QStringLiteral("Ligne de vente");
 const QString quoiPaiement = QStringLiteral("Paiement");
@@ -208,7 +207,6 @@ ThermalPrintService::_telechargerEtDecoderLogo(std::optional<QString> adresse)
         co_return std::nullopt;
     QNetworkAccessManager client;
     QNetworkRequest requete{QUrl(*adresse)};
-    requete.setTransferTimeout(delaiSansProgresMs);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reponse(
         client.get(requete), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reponse.get();

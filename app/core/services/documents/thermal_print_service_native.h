@@ -42,8 +42,8 @@ public:
                                                        QString nomClient,
                                                        std::optional<QString> typeImprimante,
                                                        AppVenteResume vente);
-    // The logo 200 dots wide, or none: no address, a status other than 200, a body that is no image,
-    // 10 seconds without progress or any other failure.
+    // The logo 200 dots wide, or none: no address, a status other than 200, a body that is no image
+    // or any other failure. The request has no time limit.
     static QCoro::Task<std::optional<QImage>> _telechargerEtDecoderLogo(std::optional<QString> adresse);
 
 private:

@@ -8,6 +8,9 @@
 class ErreurCommitRest : public Erreur
 {
 public:
+    // The status of a request that had no answer within its limit.
+    static inline const QString statutDelaiDepasse = QStringLiteral("DEADLINE_EXCEEDED");
+
     // nonParvenue: no answer, and the request is known not to have reached the server (no connection,
     // connection refused, host not found); a lost answer (timeout, connection cut) may follow an applied one.
     ErreurCommitRest(std::optional<int> codeHttp,
@@ -20,6 +23,7 @@ public:
     const std::optional<QString>& statut() const { return m_statut; }
     bool reseau() const { return m_reseau; }
     bool nonParvenue() const { return m_nonParvenue; }
+    bool delaiDepasse() const { return m_reseau && m_statut == statutDelaiDepasse; }
 
     bool estSession() const;
     bool estPermission() const;

@@ -10,7 +10,6 @@
 
 #include "app/core/services/rest/configuration_rest.h"
 #include "app/core/services/rest/erreur_commit_rest.h"
-#include "app/data/local/reglages.h"
 #include "platform/cloud/client_http.h"
 
 using Json = nlohmann::ordered_json;
@@ -130,15 +129,15 @@ QCoro::Task<ReponseRest> envoyerAvecJeton(QString jeton,
         tous.append({QByteArray("Authorization"), "Bearer " + jeton.toUtf8()});
     tous.append({QByteArray("Content-Type"), QByteArray("application/json")});
     tous.append(entetes);
-    const int delaiMs =
-        int(delai.value_or(std::chrono::milliseconds(lireReglage(Reglages::delaiReponseServeurMs))).count());
+    const int delaiMs = delai ? int(delai->count()) : ClientHttp::sansDelai;
     ResultatHttp reponse = co_await ClientHttp::partage().envoyer(std::move(methode), std::move(adresse),
                                                                   std::move(corps), std::move(tous), delaiMs);
     switch (reponse.echec) {
     case EchecHttp::aucun:
         co_return ReponseRest{reponse.codeHttp, std::move(reponse.corps)};
     case EchecHttp::delai:
-        throw ErreurCommitRest(std::nullopt, std::nullopt, QStringLiteral("délai dépassé"), true);
+        throw ErreurCommitRest(std::nullopt, ErreurCommitRest::statutDelaiDepasse,
+                               QStringLiteral("délai dépassé"), true);
     case EchecHttp::nonParvenue:
     case EchecHttp::interrompue:
         break;

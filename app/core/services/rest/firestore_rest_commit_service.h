@@ -34,8 +34,8 @@ namespace FirestoreRestCommitService
 {
 inline constexpr std::chrono::milliseconds delaiRequete{30000};
 
-// Sends one request as the signed-in user. No answer in time, or none at all: a network ErreurCommitRest.
-// No limit when delai is empty.
+// Sends one request as the signed-in user. No answer in time (a network ErreurCommitRest whose status is
+// statutDelaiDepasse), or none at all: a network ErreurCommitRest. No limit when delai is empty.
 QCoro::Task<ReponseRest> envoyer(QByteArray methode,
                                  QUrl adresse,
                                  QByteArray corps,

@@ -13,6 +13,7 @@
 #include "app/data/repositories/offline_aware_write_service.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/system/horloge.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -79,20 +80,20 @@ bool lotVide(const Valeur& lot)
     return qte.estNul() || (qte.estNombre() && !(qte.versReel() > 0));
 }
 
-// A flow that gives one value once a snapshot of the article is later than apres, and fails after limite.
+// A flow that gives one value once a snapshot of the article is later than apres, and fails after limite
+// on the clock.
 Flux<bool> miseAJourArticle(Flux<InstantaneDocument> document,
                             QString articleId,
                             Horodatage apres,
+                            const Horloge* horloge,
                             std::chrono::milliseconds limite)
 {
-    return Flux<bool>([document, articleId, apres, limite](Flux<bool>::Observateur o) {
-        auto delai = std::make_shared<QTimer>();
-        delai->setSingleShot(true);
+    return Flux<bool>([document, articleId, apres, horloge, limite](Flux<bool>::Observateur o) {
+        std::shared_ptr<QTimer> delai = horloge->minuterie(limite);
         QObject::connect(delai.get(), &QTimer::timeout, delai.get(), [o, articleId] {
             o.erreur(std::make_exception_ptr(
                 ErreurDelaiArticle(QStringLiteral("Délai dépassé pour ") + articleId)));
         });
-        delai->start(limite);
         Abonnement ecoute = document.ecouter(
             [o, apres](const InstantaneDocument& instantane) {
                 const Valeur modif = instantane.donnees().valeur(QStringLiteral("modif_timestamp"));
@@ -219,11 +220,12 @@ QCoro::Task<> ArticleRepository::ecrireLocal(QString boutiqueId, QString article
 QCoro::Task<> ArticleRepository::attendreMiseAJourArticle(QString articleId,
                                                           QString boutiqueId,
                                                           Horodatage apres,
+                                                          const Horloge& horloge,
                                                           std::chrono::milliseconds limite) const
 {
     const Flux<InstantaneDocument> document =
         m_documents.ecouter(m_documents.collection(cheminArticles(boutiqueId)).document(articleId));
-    QCoro::Task<bool> attente = miseAJourArticle(document, articleId, apres, limite).premier();
+    QCoro::Task<bool> attente = miseAJourArticle(document, articleId, apres, &horloge, limite).premier();
     co_await std::move(attente);
 }
 

@@ -19,6 +19,7 @@
 
 class AppDatabase;
 class BaseDocuments;
+class Horloge;
 class OfflineAwareWriteService;
 
 // The cost of a combination from its components' current costs.
@@ -93,10 +94,12 @@ public:
     Flux<std::optional<StocksTableData>> ecouterStockArticleAdaptatif(const QString& articleId) const;
 
     // Ends on the first snapshot of the article whose modif_timestamp is later than apres; throws
-    // ErreurDelaiArticle "Délai dépassé pour <id>" when none came within limite.
+    // ErreurDelaiArticle "Délai dépassé pour <id>" when none came within limite on that clock (which
+    // must outlive the wait).
     QCoro::Task<> attendreMiseAJourArticle(QString articleId,
                                            QString boutiqueId,
                                            Horodatage apres,
+                                           const Horloge& horloge,
                                            std::chrono::milliseconds limite = std::chrono::seconds(15)) const;
     // Removes the lots of the stock document whose qte is 0 or less (or missing), in one transaction;
     // the number removed, 0 without a stock document (nothing is written then).

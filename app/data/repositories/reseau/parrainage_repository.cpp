@@ -36,6 +36,16 @@ ParrainageRepository::ecouterBoutique(const QString& boutiqueId) const
                          });
 }
 
+QCoro::Task<std::optional<DocumentSnapshotAdapter>>
+ParrainageRepository::lireBoutique(QString boutiqueId) const
+{
+    const InstantaneDocument d =
+        co_await m_documents.lire(m_documents.document(QStringLiteral("boutiques/") + boutiqueId));
+    if (!d.existe())
+        co_return std::nullopt;
+    co_return DocumentSnapshotAdapter::depuisFirestore(d.donnees());
+}
+
 QCoro::Task<QString> ParrainageRepository::associerBoutiqueDealer(QString boutiqueId, QString codeParrain)
 {
     Carte arguments;

@@ -26,6 +26,8 @@ public:
 
     // None while the shop document does not exist.
     Flux<std::optional<DocumentSnapshotAdapter>> ecouterBoutique(const QString& boutiqueId) const;
+    // The shop document read once; none when it does not exist.
+    QCoro::Task<std::optional<DocumentSnapshotAdapter>> lireBoutique(QString boutiqueId) const;
     // The sponsor's name (dealerNom); a refusal throws the kit's ErreurCloud.
     QCoro::Task<QString> associerBoutiqueDealer(QString boutiqueId, QString codeParrain);
     QCoro::Task<NomParrain> resoudreNomParrain(QString boutiqueId);

@@ -40,17 +40,6 @@ void insererNiveaux(Carte& donnees,
 }
 } // namespace
 
-EmplacementRepository::EmplacementRepository(BaseDocuments& documents,
-                                             std::shared_ptr<OfflineAwareWriteService> ecriture,
-                                             std::shared_ptr<AppDatabase> database,
-                                             const Horloge& horloge)
-    : m_documents(documents)
-    , m_ecriture(std::move(ecriture))
-    , m_database(std::move(database))
-    , m_horloge(horloge)
-{
-}
-
 QCoro::Task<> EmplacementRepository::creerEmplacement(QString auteurUid,
                                                       QString boutiqueId,
                                                       QString locationNum,
@@ -95,29 +84,26 @@ QCoro::Task<> EmplacementRepository::modifierEmplacement(QString auteurUid,
     insererNiveaux(donnees, site, warehouse, bay, row, tier, bin, locationNum);
     donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
     ajouterAuteur(donnees, auteurUid);
-    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
-        return ecrireLocal(boutiqueId, id, champs, true);
-    };
-    QCoro::Task<> modification =
-        m_ecriture->modifier(boutiqueId, collectionEmplacements, emplacementId, std::move(donnees),
-                             std::move(locale), modifTimestampConnu);
-    co_await std::move(modification);
+    return m_ecriture->modifier(
+        boutiqueId, collectionEmplacements, emplacementId, std::move(donnees),
+        [this, boutiqueId](const QString& id, Carte& champs) {
+            return ecrireLocal(boutiqueId, id, champs, true);
+        },
+        modifTimestampConnu);
 }
 
 QCoro::Task<>
 EmplacementRepository::desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return ecrireStatut(m_documents,
-                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
-                        QStringLiteral("inactif"), std::move(auteurUid));
+    return ecrireStatutDans(m_documents, cheminEmplacements(boutiqueId), emplacementId,
+                            QStringLiteral("inactif"), std::move(auteurUid));
 }
 
 QCoro::Task<>
 EmplacementRepository::reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
 {
-    return ecrireStatut(m_documents,
-                        m_documents.collection(cheminEmplacements(boutiqueId)).document(emplacementId),
-                        QStringLiteral("actif"), std::move(auteurUid));
+    return ecrireStatutDans(m_documents, cheminEmplacements(boutiqueId), emplacementId,
+                            QStringLiteral("actif"), std::move(auteurUid));
 }
 
 Flux<QList<AppEmplacement>> EmplacementRepository::ecouterEmplacements(const QString& boutiqueId) const

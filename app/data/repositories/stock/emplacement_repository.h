@@ -9,25 +9,19 @@
 
 #include "app/data/local/tables/emplacements_table.h"
 #include "app/data/models/stock/app_emplacement.h"
+#include "app/data/repositories/depot_hors_ligne.h"
 #include "platform/state/flux.h"
 #include "platform/values/nombre.h"
 
-class AppDatabase;
-class BaseDocuments;
 class Carte;
-class Horloge;
-class OfflineAwareWriteService;
 
 // The only writer of boutiques/{boutiqueId}/emplacements. Creations and modifications go through the
 // offline-aware writer (offline: the cache row and a pending operation); status changes are direct
 // updates. Every operation takes the shop id.
-class EmplacementRepository final
+class EmplacementRepository final : private DepotHorsLigne
 {
 public:
-    EmplacementRepository(BaseDocuments& documents,
-                          std::shared_ptr<OfflineAwareWriteService> ecriture,
-                          std::shared_ptr<AppDatabase> database,
-                          const Horloge& horloge);
+    using DepotHorsLigne::DepotHorsLigne;
 
     // An active location, not the default one, coded "EMP-" and the clock in milliseconds; empty
     // optional levels and capacity are written as null.
@@ -65,9 +59,4 @@ public:
 
 private:
     QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification);
-
-    BaseDocuments& m_documents;
-    std::shared_ptr<OfflineAwareWriteService> m_ecriture;
-    std::shared_ptr<AppDatabase> m_database;
-    const Horloge& m_horloge;
 };

@@ -41,6 +41,7 @@
 #include "app/presentation/widgets/disposition/icones_app.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/disposition/vider_disposition.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -90,6 +91,11 @@ CreateBonCommandeScreen::CreateBonCommandeScreen(Conteneur& conteneur,
         ecranAvecBarre(this, m_bc ? m_bc->numeroAffiche() : QStringLiteral("Nouveau bon de commande"));
     m_contenu = c.contenu;
     m_colonne = c.colonne;
+    if (m_bc && m_bc->numeroBc.isEmpty() && m_bc->numeroBcProvisoire) {
+        auto* barre = findChild<BarreApplication*>();
+        barre->layout()->addWidget(pastilleCarte(QStringLiteral("Provisoire"),
+                                                 QStringLiteral("badgeProvisoire"), 0xFFF2B705, barre));
+    }
     m_chargement = pageChargement(m_contenu);
     m_colonne->addWidget(m_chargement, 1);
     lancerDetache(charger(), this);
@@ -142,10 +148,6 @@ void CreateBonCommandeScreen::construireFormulaire()
 {
     delete m_chargement;
     m_chargement = nullptr;
-    if (m_bc && m_bc->numeroBc.isEmpty() && m_bc->numeroBcProvisoire)
-        m_colonne->addWidget(pastilleCarte(QStringLiteral("Provisoire"), QStringLiteral("badgeProvisoire"),
-                                           0xFFF2B705, m_contenu),
-                             0, Qt::AlignRight);
     if (lectureSeule()) {
         QLabel* bandeau =
             texte(QStringLiteral("🔒 Statut : ") +

@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "app/core/constants/app_countries.h"
-#include "app/core/providers/active_boutique_provider.h"
 #include "app/core/repositories/achats/fournisseur_repository.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/achats/fournisseur_repository_provider.h"
@@ -17,7 +16,7 @@
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/section_repliable.h"
-#include "platform/cloud/authentification_cloud.h"
+#include "app/presentation/widgets/ecrans/etape_formulaire.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -118,52 +117,30 @@ void CreateFournisseurScreen::definirEnregistrement(bool enCours)
 
 QCoro::Task<> CreateFournisseurScreen::valider()
 {
-    if (m_enregistrement)
-        co_return;
-    const QString raisonSociale = m_raisonSociale->texte().trimmed();
-    if (raisonSociale.isEmpty()) {
-        definirMessage(m_erreur, QStringLiteral("La raison sociale est obligatoire."));
-        co_return;
-    }
     Conteneur& c = conteneur();
-    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
-    if (!boutique || !utilisateur)
-        co_return;
-    QPointer<CreateFournisseurScreen> moi(this);
     QPointer<QWidget> fenetre(window());
-    definirEnregistrement(true);
-    definirMessage(m_erreur, std::nullopt);
     const std::optional<QString> telephone = saisieOptionnelle(m_texteTelephone);
     const std::optional<QString> contact = saisieOptionnelle(m_contact->texte());
     const std::optional<QString> email = saisieOptionnelle(m_email->texte());
     const std::optional<QString> pays = saisieOptionnelle(m_pays->texte());
     const std::optional<QString> devise = saisieOptionnelle(m_devise->texte());
     const std::optional<QString> conditions = saisieOptionnelle(m_conditions->texte());
-    std::exception_ptr echec;
-    try {
-        const std::shared_ptr<FournisseurRepository> depot = c.lire(fournisseurRepositoryProvider);
-        if (m_fournisseur) {
-            QCoro::Task<> ecriture = depot->modifierFournisseur(
-                utilisateur->uid, *boutique, m_fournisseur->id, m_fournisseur->modifTimestamp, raisonSociale,
-                contact, telephone, email, pays, devise, conditions);
-            co_await std::move(ecriture);
-        } else {
-            QCoro::Task<> ecriture =
-                depot->creerFournisseur(utilisateur->uid, *boutique, raisonSociale, contact, telephone, email,
-                                        pays, devise, conditions);
-            co_await std::move(ecriture);
-        }
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
+    const std::shared_ptr<FournisseurRepository> depot = c.lire(fournisseurRepositoryProvider);
+    const auto ecrire = [=, fournisseur = m_fournisseur](QString raisonSociale,
+                                                         AuteurFiche auteur) -> QCoro::Task<> {
+        if (fournisseur)
+            co_await depot->modifierFournisseur(auteur.uid, auteur.boutique, fournisseur->id,
+                                                fournisseur->modifTimestamp, raisonSociale, contact,
+                                                telephone, email, pays, devise, conditions);
+        else
+            co_await depot->creerFournisseur(auteur.uid, auteur.boutique, raisonSociale, contact, telephone,
+                                             email, pays, devise, conditions);
+    };
+    QCoro::Task<bool> ecriture = enregistrerFiche(
+        this, m_enregistrement, [this](bool enCours) { definirEnregistrement(enCours); }, m_erreur,
+        m_raisonSociale->texte(), QStringLiteral("La raison sociale est obligatoire."), ecrire);
+    if (!co_await std::move(ecriture))
         co_return;
-    definirEnregistrement(false);
-    if (echec) {
-        definirMessage(m_erreur, QStringLiteral("Erreur : ") + descriptionEchec(echec));
-        co_return;
-    }
     if (!c.lire(estEnLigneProvider) && fenetre)
         afficherMessage(fenetre, QStringLiteral("Enregistré, sera synchronisé dès le retour de connexion."),
                         BarreMessage::Genre::Info, 3000);

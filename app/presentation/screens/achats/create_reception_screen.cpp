@@ -59,7 +59,7 @@ CreateReceptionScreen::CreateReceptionScreen(Conteneur& conteneur, AppBonCommand
     setObjectName(QStringLiteral("createReceptionScreen"));
     AppTheme::fondEcran(*this);
     const CadreOperationStock cadre =
-        cadreOperationStock(this, QStringLiteral("Réception — ") + m_bc.numeroAffiche());
+        cadreOperationStock(this, QStringLiteral("Réception — ") + m_bc.numeroBc);
     m_pageChargement = cadre.chargement;
     m_restreint = cadre.restreint;
     m_formulaire = cadre.formulaire;
@@ -312,7 +312,7 @@ CreateReceptionScreen::enregistrerEnLigne(QString boutiqueId, QString uid, QList
         for (const LigneGardee& g : gardees) {
             try {
                 QCoro::Task<> attente =
-                    articles->attendreMiseAJourArticle(g.ligne.articleId, boutiqueId, apres);
+                    articles->attendreMiseAJourArticle(g.ligne.articleId, boutiqueId, apres, *horloge);
                 co_await std::move(attente);
             } catch (...) {
             }

@@ -64,11 +64,12 @@ void DialogueLigneBonCommande::choisirArticle(const QString& id)
         if (a.id != id)
             continue;
         try {
-            // A physical article always has purchase settings: those it lacks read with their defaults.
+            // Only a price the settings hold: the default price of the settings is no purchase price.
             const Carte config =
                 a.configAchatJson ? depuisJsonTexte(a.configAchatJson->toUtf8()).carte() : Carte();
-            m_prix->definirTexte(
-                AppArticleConfigAchat::depuisFirestore(config).prixAchatPrincipalEnc.texte());
+            if (!config.valeur(QStringLiteral("prix_achat_principal_enc")).estNul())
+                m_prix->definirTexte(
+                    AppArticleConfigAchat::depuisFirestore(config).prixAchatPrincipalEnc.texte());
         } catch (const std::exception&) {
             // unreadable settings: no default price
         }

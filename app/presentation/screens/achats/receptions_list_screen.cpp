@@ -104,26 +104,10 @@ void ReceptionsListScreen::lire(Lecteur& l)
     m_historiqueEnCours = l.watch(coldStartStateProvider).phase == ColdStartPhase::phase3;
     m_boutique = boutique.has_value();
     if (boutique && m_permis.value_or(false))
-        suivre(*boutique);
+        m_receptions.suivre(*boutique, [this](const QString& id) {
+            return conteneur().lire(receptionRepositoryProvider)->ecouterReceptions(id);
+        });
     afficher();
-}
-
-void ReceptionsListScreen::suivre(const QString& boutiqueId)
-{
-    if (m_boutiqueSuivie == boutiqueId)
-        return;
-    m_boutiqueSuivie = boutiqueId;
-    m_receptions.reset();
-    QPointer<ReceptionsListScreen> moi(this);
-    m_abonnement = conteneur()
-                       .lire(receptionRepositoryProvider)
-                       ->ecouterReceptions(boutiqueId)
-                       .ecouter([moi](const QList<AppReception>& receptions) {
-                           if (!moi)
-                               return;
-                           moi->m_receptions = receptions;
-                           moi->afficher();
-                       });
 }
 
 void ReceptionsListScreen::remplacerCorps(QWidget* corps)
@@ -144,28 +128,16 @@ void ReceptionsListScreen::afficher()
             texteCentreEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"), this));
         return;
     }
-    if (!m_receptions) {
+    if (!m_receptions.lignes()) {
         remplacerCorps(pageChargement(this));
         return;
     }
-    if (m_receptions->isEmpty()) {
-        if (m_historiqueEnCours) {
-            auto* attente = new QWidget(this);
-            auto* colonne = new QVBoxLayout(attente);
-            colonne->addStretch(1);
-            colonne->addWidget(indicateurProgression(attente, QStringLiteral("indicateurHistorique")), 0,
-                               Qt::AlignHCenter);
-            colonne->addWidget(texteCentreEcran(QStringLiteral("Chargement de l'historique en cours..."),
-                                                QStringLiteral("aucuneReception"), attente));
-            colonne->addStretch(1);
-            remplacerCorps(attente);
-        } else {
-            remplacerCorps(texteCentreEcran(QStringLiteral("Aucune réception."),
-                                            QStringLiteral("aucuneReception"), this));
-        }
+    if (m_receptions.lignes()->isEmpty()) {
+        remplacerCorps(pageListeVide(QStringLiteral("Aucune réception."), QStringLiteral("aucuneReception"),
+                                     m_historiqueEnCours, this));
         return;
     }
-    QList<AppReception> triees = *m_receptions;
+    QList<AppReception> triees = *m_receptions.lignes();
     std::stable_sort(triees.begin(), triees.end(), [](const AppReception& a, const AppReception& b) {
         return momentDeTri(a) > momentDeTri(b);
     });

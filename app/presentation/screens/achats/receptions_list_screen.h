@@ -9,6 +9,7 @@
 
 #include "app/data/models/achats/app_fournisseur.h"
 #include "app/data/models/achats/app_reception.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_boutique.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 
@@ -36,7 +37,6 @@ public:
 private:
     void lire(Lecteur& l);
     void afficher();
-    void suivre(const QString& boutiqueId);
     void remplacerCorps(QWidget* corps);
     QString _nomFournisseur(const AppReception& reception) const;
     QCoro::Task<> _chargerFournisseurs();
@@ -46,9 +46,7 @@ private:
     bool m_chargementFournisseurs = true;
     bool m_historiqueEnCours = false;
     QList<AppFournisseur> m_fournisseurs;
-    std::optional<QString> m_boutiqueSuivie;
-    Abonnement m_abonnement;
-    std::optional<QList<AppReception>> m_receptions;
+    SuiviListeBoutique<AppReception> m_receptions{[this] { afficher(); }};
     QPointer<QWidget> m_corps;
     QPointer<ListSearchField> m_recherche;
     QVBoxLayout* m_zoneCorps = nullptr;

@@ -236,10 +236,9 @@ QCoro::Task<> CreateRdvScreen::creer(QString uid, QString boutiqueId)
         co_return;
     }
     Routeur* routeur = conteneur().lire(appRouterProvider).get();
+    // Offline, the temporary id names no document until the replay: close rather than open its detail.
     const bool horsLigne = id->startsWith(QLatin1String("LOCAL-"));
-    afficherMessage(this, horsLigne ? QStringLiteral("Rendez-vous enregistré hors ligne : il apparaîtra dans "
-                                                     "l'agenda après la synchronisation.")
-                                    : QStringLiteral("Rendez-vous créé."));
+    afficherMessage(this, QStringLiteral("Rendez-vous créé."));
     if (m_demande && !forfait) {
         emit rdvCree(*id);
         routeur->pop();

@@ -13,7 +13,6 @@
 #include "app/core/providers/firestore_sync_service_provider.h"
 #include "app/core/session/cold_start_controller.h"
 #include "app/core/sync/retry_queue_providers.h"
-#include "app/data/local/reglages.h"
 #include "app/data/models/boutique/app_boutique_resume.h"
 #include "app/presentation/screens/boutique/cold_start_loading_screen.h"
 #include "app/presentation/screens/boutique/ecran_acces_suspendu.h"
@@ -68,8 +67,6 @@ void ActiveBoutiqueGate::construire(Lecteur& l)
         construireSansBoutique(l);
         return;
     }
-    m_derniereBoutiqueEssayee = true;
-    ecrireReglage(Reglages::derniereBoutique, *active);
     // In this order, within one build.
     l.watch(demarrerSyncProvider);
     l.watch(demarrerRejeuProvider);
@@ -128,16 +125,6 @@ void ActiveBoutiqueGate::construireSansBoutique(Lecteur& l)
     if (acces.boutiques.size() == 1) {
         choisirApres(QStringLiteral("choix automatique "), acces.boutiques.front().id);
         return;
-    }
-    if (!m_derniereBoutiqueEssayee) {
-        m_derniereBoutiqueEssayee = true;
-        const QString derniere = lireReglage(Reglages::derniereBoutique);
-        for (const AppBoutiqueResume& b : acces.boutiques) {
-            if (b.id == derniere) {
-                choisirApres(QStringLiteral("dernier choix "), derniere);
-                return;
-            }
-        }
     }
     QString cle = QStringLiteral("liste %1").arg(acces.nombreRefusees);
     for (const AppBoutiqueResume& b : acces.boutiques)

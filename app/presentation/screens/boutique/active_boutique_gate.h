@@ -13,8 +13,7 @@ class QStackedLayout;
 
 // Stands in front of a shop screen. Without an active shop: the accessible shops ("indicateurChargement"
 // while they load, "erreurBoutiques", EcranAccesSuspendu, "aucuneBoutique", the automatic choice of a
-// single shop, or the list "choixBoutique" with a line "boutique_<id>" per shop and "texteRetraits";
-// the shop chosen last, kept in the settings, is chosen again the first time the list would show).
+// single shop, or the list "choixBoutique" with a line "boutique_<id>" per shop and "texteRetraits").
 // With one: starts the mirror, the replay and the warm-up for it, then shows the warm-up screen during
 // the warm-up's first phase and otherwise OfflineBanner above the screen.
 //
@@ -42,5 +41,4 @@ private:
     QWidget* m_pageWarmup = nullptr;
     QPointer<QWidget> m_pageSansBoutique;
     QString m_clePage;
-    bool m_derniereBoutiqueEssayee = false;
 };

@@ -31,7 +31,6 @@
 #include "app/presentation/widgets/shell/operations_en_attente_badge.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/ui/barre_message.h"
 
 namespace
 {
@@ -73,8 +72,6 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
     titre->setObjectName(QStringLiteral("titreDashboard"));
     appliquerStyleTexte(titre, AppTextStyles::titreGrand());
     entete->addWidget(titre, 1);
-    entete->addWidget(new ClocheInformationsWidget(conteneur, contenu));
-    entete->addWidget(new ClocheNotificationsWidget(conteneur, contenu));
     if (routeConstruite(routeCentreAide)) {
         auto* aide = new QToolButton(contenu);
         aide->setObjectName(QStringLiteral("boutonCentreAide"));
@@ -85,6 +82,8 @@ DashboardScreen::DashboardScreen(Conteneur& conteneur, QWidget* parent)
                 [this] { this->conteneur().lire(appRouterProvider)->push(routeCentreAide); });
         entete->addWidget(aide);
     }
+    entete->addWidget(new ClocheNotificationsWidget(conteneur, contenu));
+    entete->addWidget(new ClocheInformationsWidget(conteneur, contenu));
     m_colonne->addLayout(entete);
     m_colonne->addWidget(new OperationsEnAttenteBadge(conteneur, contenu), 0, Qt::AlignLeft);
     m_colonne->addWidget(new ColdStartPhase3Indicator(conteneur, contenu));
@@ -201,20 +200,9 @@ QWidget* DashboardScreen::construireEntrees(bool proprietaire,
             break;
         }
         case EntreeDashboard::Genre::changerBoutique: {
+            // The gate then shows its choice, or opens the only shop again.
             auto* bouton = new SecondaryButton(
-                e.libelle,
-                [this] {
-                    const EtatAsync<QList<AppBoutiqueResume>> liste =
-                        conteneur().lire(accessibleBoutiquesProvider);
-                    if (liste.valeur() && liste.valeur()->size() == 1) {
-                        afficherMessage(this,
-                                        QStringLiteral("« %1 » est votre seule boutique : il n'y en a pas "
-                                                       "d'autre à choisir.")
-                                            .arg(liste.valeur()->front().nom));
-                        return;
-                    }
-                    conteneur().ecrire(activeBoutiqueIdProvider, std::optional<QString>());
-                },
+                e.libelle, [this] { conteneur().ecrire(activeBoutiqueIdProvider, std::optional<QString>()); },
                 bloc);
             bouton->setObjectName(QStringLiteral("changerBoutique"));
             colonne->addWidget(bouton);

@@ -49,22 +49,13 @@ const QString moduleCaisse = QStringLiteral("caisse");
 } // namespace
 
 HistoriqueSessionsCaisseScreen::HistoriqueSessionsCaisseScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranListeEmployes(conteneur, QStringLiteral("Historique des sessions de caisse"), parent)
     , m_suiviListe(this, QStringLiteral("actualiserSessions"), [this] { afficherSessions(); })
 {
     setObjectName(QStringLiteral("historiqueSessionsCaisseScreen"));
-    AppTheme::fondEcran(*this);
     m_fin = conteneur.lire(horlogeProvider)->maintenantDateTime();
     m_debut = m_fin.addSecs(-2592000);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    auto* barre = new BarreApplication(QStringLiteral("Historique des sessions de caisse"), this);
-    m_barre = qobject_cast<QHBoxLayout*>(barre->layout());
-    colonne->addWidget(barre);
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 HistoriqueSessionsCaisseScreen::~HistoriqueSessionsCaisseScreen()
@@ -110,7 +101,7 @@ void HistoriqueSessionsCaisseScreen::construire(Lecteur& l)
     m_voirAttendu = aLaPermission(QStringLiteral("voir_montant_attendu_session"), moduleCaisse, carte, type);
     if (!m_nomsCharges && !m_nomsEnCours)
         lancerDetache(_chargerNoms(*boutique), this);
-    installerListe(*boutique, m_tousEmployes ? m_employe : std::optional<QString>(m_uid));
+    installerListe(*boutique, auteurAffiche());
     afficherSessions();
 }
 
@@ -133,25 +124,18 @@ void HistoriqueSessionsCaisseScreen::fermerListe()
     m_affichees.clear();
 }
 
-void HistoriqueSessionsCaisseScreen::remplacerCorps(QWidget* corps, QString genre)
+void HistoriqueSessionsCaisseScreen::oublierListe()
 {
-    // A list body has just set its own parts; any other body has none.
-    if (!genre.startsWith(QStringLiteral("liste"))) {
-        m_vue.clear();
-        m_modele = nullptr;
-        m_vide.clear();
-        m_limite.clear();
-    }
-    m_genreCorps = std::move(genre);
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
+    m_vue.clear();
+    m_modele = nullptr;
+    m_vide.clear();
+    m_limite.clear();
 }
 
 QWidget* HistoriqueSessionsCaisseScreen::corpsListe(bool choixEmploye)
 {
     auto* corps = new QWidget(this);
-    auto* colonne = new QVBoxLayout(corps);
-    colonne->setContentsMargins(0, 12, 0, 0);
-    colonne->setSpacing(8);
+    QVBoxLayout* colonne = colonneListe(corps);
     auto* filtres = new QHBoxLayout;
     filtres->setContentsMargins(16, 0, 16, 0);
     filtres->setSpacing(12);
@@ -164,22 +148,11 @@ QWidget* HistoriqueSessionsCaisseScreen::corpsListe(bool choixEmploye)
         m_partie->reconstruire();
     });
     filtres->addWidget(periode, 1, Qt::AlignBottom);
-    if (choixEmploye) {
-        auto* employe = new SelecteurEmploye(
-            conteneur(), m_employe,
-            [this](const std::optional<QString>& uid) {
-                m_employe = uid;
-                m_partie->reconstruire();
-            },
-            corps);
-        employe->setObjectName(QStringLiteral("selecteurEmploye"));
-        filtres->addWidget(employe, 1);
-    }
+    if (choixEmploye)
+        filtres->addWidget(selecteurEmploye(corps), 1);
     colonne->addLayout(filtres);
-    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
-    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
-    m_limite->setObjectName(QStringLiteral("rechercheLimiteeSessions"));
-    colonne->addWidget(m_limite);
+    m_limite =
+        ajouterEtatListe(colonne, m_suiviListe.liste(), QStringLiteral("rechercheLimiteeSessions"), corps);
 
     m_modele = new ModeleListe<AppSessionCaisse>([](const AppSessionCaisse& s) { return s.id; },
                                                  [](const AppSessionCaisse& s, int role) {
@@ -222,17 +195,10 @@ void HistoriqueSessionsCaisseScreen::afficherSessions()
 {
     if (!m_suiviListe.liste())
         return;
-    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
-        if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur =
-                texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurSessions"), this);
-            remplacerCorps(erreur, QStringLiteral("erreur"));
-        }
+    if (!afficherListeOuErreur(m_suiviListe.erreurLecture(), m_suiviListe.recues().has_value(),
+                               QStringLiteral("erreurSessions"),
+                               [this] { return corpsListe(m_tousEmployes); }))
         return;
-    }
-    const QString genre = m_tousEmployes ? QStringLiteral("liste|tous") : QStringLiteral("liste|soi");
-    if (m_genreCorps != genre)
-        remplacerCorps(corpsListe(m_tousEmployes), genre);
     m_affichees = m_suiviListe.recues() ? filtrer(*m_suiviListe.recues()) : QList<AppSessionCaisse>();
     m_modele->remplacer(m_affichees);
     const bool vide = m_suiviListe.recues() && m_affichees.isEmpty();

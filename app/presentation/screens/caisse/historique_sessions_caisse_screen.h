@@ -11,14 +11,12 @@
 #include <QString>
 
 #include "app/data/models/caisse/app_session_caisse.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_employes.h"
 #include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
-#include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"
 
 template <typename T> class ModeleListe;
 class MessageRechercheLimitee;
-class Observation;
-class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class VueListeCartes;
@@ -27,7 +25,7 @@ class VueListeCartes;
 // first, page by page; needs voir_historique_sessions_caisse ("— Accès restreint —" and no read
 // without it). The collaborator picker only with voir_sessions_tous_employes, otherwise the user's own
 // sessions. A row ("ligneSession") opens /sessions-caisse/<id> with the session.
-class HistoriqueSessionsCaisseScreen final : public VueObservatrice
+class HistoriqueSessionsCaisseScreen final : public EcranListeEmployes
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoriqueSessionsCaisseScreen)
@@ -42,17 +40,16 @@ public:
     QDateTime finPeriode() const { return m_fin; }
 
 private:
-    void construire(Lecteur& l);
+    void construire(Lecteur& l) override;
+    void oublierListe() override;
     void installerListe(const QString& boutiqueId, const std::optional<QString>& filtre);
     void fermerListe();
-    void remplacerCorps(QWidget* corps, QString genre);
     QWidget* corpsListe(bool choixEmploye);
     void afficherSessions();
     QList<AppSessionCaisse> filtrer(const QList<AppSessionCaisse>& recues) const;
     QWidget* ligneSession(const AppSessionCaisse& session, QWidget* parent);
     QCoro::Task<> _chargerNoms(QString boutiqueId);
 
-    std::optional<QString> m_employe;
     QDateTime m_debut;
     QDateTime m_fin;
     QHash<QString, QString> m_noms;
@@ -63,15 +60,8 @@ private:
     SuiviListePaginee<AppSessionCaisse> m_suiviListe;
     QList<AppSessionCaisse> m_affichees;
 
-    QString m_uid;
-    bool m_tousEmployes = false;
     bool m_voirAttendu = false;
 
-    Observation* m_partie = nullptr;
-    QHBoxLayout* m_barre = nullptr;
-    QVBoxLayout* m_zoneCorps = nullptr;
-    QPointer<QWidget> m_corps;
-    QString m_genreCorps;
     ModeleListe<AppSessionCaisse>* m_modele = nullptr;
     QPointer<VueListeCartes> m_vue;
     QPointer<QLabel> m_vide;

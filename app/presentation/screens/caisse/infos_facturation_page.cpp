@@ -32,7 +32,6 @@
 namespace
 {
 
-const QString titreEcran = QStringLiteral("Facturation & impression");
 const QString routeImprimante = QStringLiteral("/imprimante-thermique");
 
 struct Choix {
@@ -54,16 +53,6 @@ const Choix documentsParDefaut[] = {{"ticket", "Ticket"}, {"facture", "Facture"}
 const Choix modesPrix[] = {{"ht", "Prix saisis hors taxes (HT)"},
                            {"ttc", "Prix saisis toutes taxes comprises (TTC)"}};
 
-QLabel* titreSection(const QString& contenu, QWidget* parent)
-{
-    return texteEcran(contenu, QStringLiteral("titreSection"), AppTextStyles::sousTitre(), parent);
-}
-
-QLabel* note(const QString& contenu, QWidget* parent)
-{
-    return texteEcran(contenu, QStringLiteral("noteSection"), AppTextStyles::texteLeger(), parent);
-}
-
 QString css(quint32 argb)
 {
     return QColor::fromRgba(argb).name();
@@ -81,43 +70,6 @@ QComboBox* liste(const QString& nom, const Choix (&choix)[N], const QString& cou
 }
 
 } // namespace
-
-QWidget* InfosFacturationScreen::pageErreurChargement()
-{
-    auto* page = new QWidget(this);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(titreEcran, page));
-    colonne->addStretch(1);
-    QLabel* erreur = texteEcran(*m_erreurChargement, QStringLiteral("erreurChargement"),
-                                AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), page);
-    erreur->setAlignment(Qt::AlignCenter);
-    colonne->addWidget(erreur);
-    auto* reessayer = new SecondaryButton(
-        QStringLiteral("Réessayer"),
-        [this] {
-            m_erreurChargement.reset();
-            m_partie->reconstruire();
-        },
-        page);
-    reessayer->setObjectName(QStringLiteral("reessayerChargement"));
-    colonne->addWidget(reessayer, 0, Qt::AlignHCenter);
-    colonne->addStretch(1);
-    return page;
-}
-
-QWidget* InfosFacturationScreen::pageRestreinte()
-{
-    auto* page = new QWidget(this);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(titreEcran, page));
-    QLabel* restreint = texteEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"),
-                                   AppTextStyles::texteCourant(), page);
-    restreint->setAlignment(Qt::AlignCenter);
-    colonne->addWidget(restreint, 1);
-    return page;
-}
 
 void InfosFacturationScreen::suivreControle(QWidget* controle)
 {
@@ -146,7 +98,7 @@ QWidget* InfosFacturationScreen::page()
     auto* racine = new QVBoxLayout(page);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
-    racine->addWidget(new BarreApplication(titreEcran, page));
+    racine->addWidget(new BarreApplication(titre(), page));
     const ColonneDefilante defilante = colonneDefilante(page, 24, 12);
     defilante.zone->setObjectName(QStringLiteral("defilementFacturation"));
     racine->addWidget(defilante.zone, 1);
@@ -154,10 +106,10 @@ QWidget* InfosFacturationScreen::page()
     QVBoxLayout* colonne = defilante.colonne;
     const QString optionnel = QStringLiteral("Optionnel");
 
-    colonne->addWidget(titreSection(QStringLiteral("Informations de facturation"), contenu));
-    colonne->addWidget(note(
+    ajouterSection(
+        colonne, QStringLiteral("Informations de facturation"),
         QStringLiteral("Utilisées pour générer vos factures et tickets. Tous les champs sont optionnels."),
-        contenu));
+        contenu);
     m_logo = new BoutiqueLogoField(conteneur(), boutique, m_etat.infos.logoUrl, contenu);
     connect(m_logo, &ChampImageStockage::imageChangee, this, [this](const std::optional<QString>& url) {
         m_etat.infos.logoUrl = url;
@@ -198,11 +150,11 @@ QWidget* InfosFacturationScreen::page()
                              QStringLiteral("Conditions de vente"),
                              QStringLiteral("Optionnel — affiché en bas des factures"), contenu));
 
-    colonne->addWidget(titreSection(QStringLiteral("Affichage sur les documents"), contenu));
-    colonne->addWidget(note(
+    ajouterSection(
+        colonne, QStringLiteral("Affichage sur les documents"),
         QStringLiteral("Choisissez les éléments visibles sur le ticket et sur les autres documents (facture, "
                        "devis, bons de commande, avoir), indépendamment l'un de l'autre."),
-        contenu));
+        contenu);
     m_zoneTableau = new QVBoxLayout;
     colonne->addLayout(m_zoneTableau);
     _blocCouleurDocuments(colonne, contenu);
@@ -368,11 +320,10 @@ QWidget* InfosFacturationScreen::_tableauAffichageElements(QWidget* parent)
 
 void InfosFacturationScreen::_blocCouleurDocuments(QVBoxLayout* colonne, QWidget* parent)
 {
-    colonne->addWidget(titreSection(QStringLiteral("Couleur des documents"), parent));
-    colonne->addWidget(
-        note(QStringLiteral("Appliquée à la facture, au devis, au bon de commande client, à l'avoir et "
-                            "au bon de commande fournisseur. Le ticket ne change pas."),
-             parent));
+    ajouterSection(colonne, QStringLiteral("Couleur des documents"),
+                   QStringLiteral("Appliquée à la facture, au devis, au bon de commande client, à l'avoir et "
+                                  "au bon de commande fournisseur. Le ticket ne change pas."),
+                   parent);
     m_nuancier = new QWidget(parent);
     auto* rangee = new QHBoxLayout(m_nuancier);
     rangee->setContentsMargins(0, 0, 0, 0);
@@ -430,9 +381,8 @@ void InfosFacturationScreen::_blocCouleurDocuments(QVBoxLayout* colonne, QWidget
 
 void InfosFacturationScreen::blocParametresImpression(QVBoxLayout* colonne, QWidget* parent)
 {
-    colonne->addWidget(titreSection(QStringLiteral("Paramètres d'impression"), parent));
-    colonne->addWidget(
-        note(QStringLiteral("S'appliquent à tous les appareils connectés à cette boutique."), parent));
+    ajouterSection(colonne, QStringLiteral("Paramètres d'impression"),
+                   QStringLiteral("S'appliquent à tous les appareils connectés à cette boutique."), parent);
     colonne->addWidget(new QLabel(QStringLiteral("Type d'imprimante"), parent));
     QComboBox* type =
         liste(QStringLiteral("listeTypeImprimante"), typesImprimante, m_etat.typeImprimante, parent);
@@ -462,11 +412,10 @@ void InfosFacturationScreen::blocParametresImpression(QVBoxLayout* colonne, QWid
 
 void InfosFacturationScreen::blocTva(QVBoxLayout* colonne, QWidget* parent)
 {
-    colonne->addWidget(titreSection(QStringLiteral("TVA"), parent));
-    colonne->addWidget(
-        note(QStringLiteral("Activez la TVA si votre boutique y est soumise. Votre numéro fiscal est "
-                            "celui du champ « SIRET / NUI » ci-dessus."),
-             parent));
+    ajouterSection(colonne, QStringLiteral("TVA"),
+                   QStringLiteral("Activez la TVA si votre boutique y est soumise. Votre numéro fiscal est "
+                                  "celui du champ « SIRET / NUI » ci-dessus."),
+                   parent);
     auto* active = new QCheckBox(QStringLiteral("Ma boutique applique la TVA"), parent);
     active->setObjectName(QStringLiteral("caseTvaActive"));
     active->setChecked(m_etat.tvaActive);

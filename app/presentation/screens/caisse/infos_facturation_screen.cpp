@@ -8,35 +8,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/caisse/session_caisse_repository.h"
-#include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/boutique/document_boutique.h"
 #include "app/data/repositories/money/config_tva_repository.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/sources/session_providers.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/domain/pays/pays_depart.h"
 #include "app/domain/pays/selection_pays.h"
-#include "app/domain/roles/permissions.h"
 #include "app/domain/valeurs/couleur_documents_utils.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/money/config_tva_provider.h"
 #include "app/presentation/providers/reference/devise_repository_provider.h"
 #include "app/presentation/providers/reference/pays_providers.h"
-#include "app/presentation/screens/comptes/formulaire_compte.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
-#include "app/presentation/widgets/disposition/indicateur_progression.h"
-#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
-#include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/instantanes.h"
+#include "platform/cloud/utilisateur_cloud.h"
 #include "platform/state/expiration_minuteur.h"
-#include "platform/state/tache_detachee.h"
 
 namespace
 {
@@ -90,13 +79,12 @@ QCoro::Task<QList<AppPays>> paysSousDelai(Conteneur& conteneur)
 } // namespace
 
 InfosFacturationScreen::InfosFacturationScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranReglagesBoutique(conteneur,
+                            QStringLiteral("Facturation & impression"),
+                            QStringLiteral("modifier_parametres_boutique"),
+                            parent)
 {
     setObjectName(QStringLiteral("infosFacturationScreen"));
-    AppTheme::fondEcran(*this);
-    m_zoneCorps = new QVBoxLayout(this);
-    m_zoneCorps->setContentsMargins(0, 0, 0, 0);
-    m_zoneCorps->setSpacing(0);
     QPointer<InfosFacturationScreen> moi(this);
     m_abonnementDevises = conteneur.lire(deviseRepositoryProvider)
                               ->ecouterDevises()
@@ -110,90 +98,39 @@ InfosFacturationScreen::InfosFacturationScreen(Conteneur& conteneur, QWidget* pa
                                   moi->m_devisesActives = actives;
                                   moi->remplirDevises();
                               });
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 InfosFacturationScreen::~InfosFacturationScreen() = default;
 
-void InfosFacturationScreen::construire(Lecteur& l)
+void InfosFacturationScreen::afficherPage(const Carte&, std::optional<AppTypeCompte>)
 {
-    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (boutique && m_chargement && !m_chargeEnCours && !m_erreurChargement)
-        lancerDetache(_charger(), this);
-    if (m_erreurChargement) {
-        remplacerCorps(pageErreurChargement(), QStringLiteral("erreur"));
-        return;
-    }
-    const bool droitsEnChargement = !permissions.aDonnee() || !etatProfil.aDonnee();
-    // The rights read again: the page shown stays until they are known.
-    if (droitsEnChargement && !m_chargement && m_genreCorps == QStringLiteral("page"))
-        return;
-    if (!boutique || m_chargement || droitsEnChargement) {
-        if (m_genreCorps != QStringLiteral("chargement"))
-            remplacerCorps(pageChargement(this), QStringLiteral("chargement"));
-        return;
-    }
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    if (!aLaPermission(QStringLiteral("modifier_parametres_boutique"),
-                       QStringLiteral("administration_boutique"), *permissions.valeur(), type)) {
-        if (m_genreCorps != QStringLiteral("restreint"))
-            remplacerCorps(pageRestreinte(), QStringLiteral("restreint"));
-        return;
-    }
-    if (m_genreCorps != QStringLiteral("page")) {
-        // The controls of the page being left are forgotten before the new page lists its own.
-        m_controles.clear();
+    if (genreCorps() != QStringLiteral("page")) {
+        oublierPage();
         remplacerCorps(page(), QStringLiteral("page"));
     }
 }
 
-void InfosFacturationScreen::remplacerCorps(QWidget* corps, const QString& genre)
+void InfosFacturationScreen::oublierPage()
 {
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
-    m_genreCorps = genre;
+    m_controles.clear();
 }
 
-QCoro::Task<> InfosFacturationScreen::_charger()
+QCoro::Task<EcranReglagesBoutique::Application> InfosFacturationScreen::lire(QString boutique)
 {
-    const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    if (!boutique)
-        co_return;
-    m_chargeEnCours = true;
-    QPointer<InfosFacturationScreen> moi(this);
-    const std::shared_ptr<SessionCaisseRepository> repo = conteneur().lire(sessionCaisseRepositoryProvider);
-    const std::shared_ptr<DeviseRepository> devises = conteneur().lire(deviseRepositoryProvider);
-    BaseDocuments* documents = conteneur().lire(firestoreProvider);
-    std::exception_ptr echec;
-    AppInfosFacturation infos;
-    AppConfigImpression impression;
-    AppDevise devise;
-    Carte document;
-    QList<AppPays> referentiel;
-    try {
-        const Flux<AppInfosFacturation> fluxInfos = repo->ecouterInfosFacturation(*boutique);
-        infos = co_await fluxInfos.premier();
-        const Flux<AppConfigImpression> fluxImpression = repo->ecouterConfigImpression(*boutique);
-        impression = co_await fluxImpression.premier();
-        devise = co_await devises->resoudreDeviseBoutique(*boutique);
-        const RefDocument ref = documentBoutique(*documents, *boutique);
-        const InstantaneDocument instantane = co_await documents->lire(ref);
-        document = instantane.donnees();
-        referentiel = co_await paysSousDelai(conteneur());
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
-        co_return;
-    m_chargeEnCours = false;
-    if (echec) {
-        m_erreurChargement = QStringLiteral("Erreur : ") + descriptionEchec(echec);
-        m_partie->reconstruire();
-        co_return;
-    }
+    Conteneur& conteneur = this->conteneur();
+    const std::shared_ptr<SessionCaisseRepository> repo = conteneur.lire(sessionCaisseRepositoryProvider);
+    const std::shared_ptr<DeviseRepository> devises = conteneur.lire(deviseRepositoryProvider);
+    BaseDocuments* documents = conteneur.lire(firestoreProvider);
+    const Flux<AppInfosFacturation> fluxInfos = repo->ecouterInfosFacturation(boutique);
+    AppInfosFacturation infos = co_await fluxInfos.premier();
+    const Flux<AppConfigImpression> fluxImpression = repo->ecouterConfigImpression(boutique);
+    const AppConfigImpression impression = co_await fluxImpression.premier();
+    const AppDevise devise = co_await devises->resoudreDeviseBoutique(boutique);
+    const RefDocument ref = documentBoutique(*documents, boutique);
+    const InstantaneDocument instantane = co_await documents->lire(ref);
+    const Carte document = instantane.donnees();
+    const QList<AppPays> referentiel = co_await paysSousDelai(conteneur);
     Etat e;
     e.devise = devise.code;
     e.nomDevise = devise.nom;
@@ -235,23 +172,15 @@ QCoro::Task<> InfosFacturationScreen::_charger()
     if (stockees && stockees->estCarte())
         e.infosStockees = stockees->carte();
     e.infos = std::move(infos);
-    m_etat = std::move(e);
-    m_chargement = false;
-    m_partie->reconstruire();
+    co_return [this, e = std::move(e)]() mutable { m_etat = std::move(e); };
 }
 
-QCoro::Task<> InfosFacturationScreen::_enregistrer()
+std::optional<EcranReglagesBoutique::Ecriture>
+InfosFacturationScreen::preparerEnregistrement(const QString& boutique, const UtilisateurCloud& utilisateur)
 {
-    const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur =
-        conteneur().lire(firebaseAuthProvider)->utilisateurActuel();
-    if (!boutique || !utilisateur || m_enregistrement)
-        co_return;
     if (m_erreurCouleur) {
-        m_succes.reset();
         m_erreur = QStringLiteral("Le code couleur des documents est invalide (format #RRGGBB).");
-        actualiserEnregistrement();
-        co_return;
+        return std::nullopt;
     }
     Nombre taux = m_etat.tvaChargee.tauxDefaut;
     if (m_etat.tvaActive) {
@@ -259,17 +188,11 @@ QCoro::Task<> InfosFacturationScreen::_enregistrer()
         const std::optional<Nombre> lu =
             texte.isEmpty() ? std::optional<Nombre>(Nombre(0)) : lireNombreSaisi(texte);
         if (!lu || !tauxTvaValide(*lu)) {
-            m_succes.reset();
             m_erreur = QStringLiteral("Le taux de TVA par défaut doit être un nombre entre 0 et 100.");
-            actualiserEnregistrement();
-            co_return;
+            return std::nullopt;
         }
         taux = *lu;
     }
-    m_enregistrement = true;
-    m_erreur.reset();
-    m_succes.reset();
-    actualiserEnregistrement();
 
     AppInfosFacturation infos = m_etat.infos;
     infos.siretNui = _videSiVide(m_etat.siret);
@@ -301,43 +224,31 @@ QCoro::Task<> InfosFacturationScreen::_enregistrer()
     tva.modePrixVerrouille = m_etat.tvaChargee.modePrixVerrouille;
     const AppConfigTva tvaAvant = m_etat.tvaChargee;
 
-    const QString auteur = !utilisateur->nomAffiche.isEmpty() ? utilisateur->nomAffiche
-                           : !utilisateur->email.isEmpty()    ? utilisateur->email
-                                                              : QStringLiteral("Utilisateur");
-    const QString uid = utilisateur->uid;
+    const QString auteur = !utilisateur.nomAffiche.isEmpty() ? utilisateur.nomAffiche
+                           : !utilisateur.email.isEmpty()    ? utilisateur.email
+                                                             : QStringLiteral("Utilisateur");
+    const QString uid = utilisateur.uid;
     const QString documentParDefaut = m_etat.documentParDefaut;
     const QString typeImprimante = m_etat.typeImprimante;
     const QString devise = m_etat.devise;
     const Carte stockees = m_etat.infosStockees;
 
-    QPointer<InfosFacturationScreen> moi(this);
     const std::shared_ptr<SessionCaisseRepository> repo = conteneur().lire(sessionCaisseRepositoryProvider);
     const std::shared_ptr<ConfigTvaRepository> repoTva = conteneur().lire(configTvaRepositoryProvider);
     const std::shared_ptr<DeviseRepository> repoDevise = conteneur().lire(deviseRepositoryProvider);
     BaseDocuments* documents = conteneur().lire(firestoreProvider);
-    std::exception_ptr echec;
-    try {
-        co_await repo->definirInfosFacturation(uid, *boutique, infos, stockees);
+    return [=, moi = QPointer<InfosFacturationScreen>(this)]() -> QCoro::Task<> {
+        co_await repo->definirInfosFacturation(uid, boutique, infos, stockees);
         if (moi)
-            m_etat.infosStockees = infos.versFirestoreSur(stockees);
-        const RefDocument ref = documentBoutique(*documents, *boutique);
+            moi->m_etat.infosStockees = infos.versFirestoreSur(stockees);
+        const RefDocument ref = documentBoutique(*documents, boutique);
         co_await documents->mettreAJour(ref, identite);
-        co_await repoTva->definirConfigTva(tva, auteur, uid, tvaAvant, *boutique);
+        co_await repoTva->definirConfigTva(tva, auteur, uid, tvaAvant, boutique);
         if (moi)
-            m_etat.tvaChargee = tva;
-        co_await repo->definirConfigImpression(uid, *boutique, documentParDefaut, typeImprimante);
-        co_await repoDevise->definirDeviseBoutique(uid, *boutique, devise);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
-        co_return;
-    if (echec)
-        m_erreur = QStringLiteral("Erreur : ") + descriptionEchec(echec);
-    else
-        m_succes = QStringLiteral("Paramètres enregistrés.");
-    m_enregistrement = false;
-    actualiserEnregistrement();
+            moi->m_etat.tvaChargee = tva;
+        co_await repo->definirConfigImpression(uid, boutique, documentParDefaut, typeImprimante);
+        co_await repoDevise->definirDeviseBoutique(uid, boutique, devise);
+    };
 }
 
 void InfosFacturationScreen::_ecrireChampCouleur(const QString& texte)

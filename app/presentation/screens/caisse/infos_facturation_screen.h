@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 
@@ -11,16 +10,14 @@
 #include "app/data/models/catalogue/app_config_tva.h"
 #include "app/data/models/reference/app_devise.h"
 #include "app/domain/entities/app_pays.h"
+#include "app/presentation/screens/caisse/ecran_reglages_boutique.h"
 #include "platform/state/flux.h"
-#include "platform/state/vue_observatrice.h"
-#include "platform/values/valeur.h"
 
 class AppTextField;
 class BoutiqueCachetField;
 class BoutiqueLogoField;
 class BoutonOuProgression;
 class CatalogueRacineField;
-class Observation;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,7 +27,7 @@ class QVBoxLayout;
 // stamp, identity fields, display sets, document colour, print setting, currency and VAT, saved by
 // "Enregistrer" in five writes, each after the previous one. Needs modifier_parametres_boutique. A
 // failed load shows "Erreur : " and "Réessayer".
-class InfosFacturationScreen final : public VueObservatrice
+class InfosFacturationScreen final : public EcranReglagesBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InfosFacturationScreen)
@@ -38,8 +35,6 @@ class InfosFacturationScreen final : public VueObservatrice
 public:
     explicit InfosFacturationScreen(Conteneur& conteneur, QWidget* parent = nullptr);
     ~InfosFacturationScreen() override;
-
-    bool enregistrementEnCours() const { return m_enregistrement; }
 
 private:
     // What was loaded and what the form holds outside its text fields.
@@ -62,13 +57,13 @@ private:
         QString siret, registre, email, telephone, slogan, conditions, region, ville, adressePrecise, taux;
     };
 
-    void construire(Lecteur& l);
-    QCoro::Task<> _charger();
-    QCoro::Task<> _enregistrer();
+    QCoro::Task<Application> lire(QString boutique) override;
+    void afficherPage(const Carte& permissions, std::optional<AppTypeCompte> type) override;
+    void oublierPage() override;
+    std::optional<Ecriture> preparerEnregistrement(const QString& boutique,
+                                                   const UtilisateurCloud& utilisateur) override;
+    void actualiserEnregistrement() override;
 
-    void remplacerCorps(QWidget* corps, const QString& genre);
-    QWidget* pageErreurChargement();
-    QWidget* pageRestreinte();
     QWidget* page();
     void _blocCachet(QVBoxLayout* colonne, QWidget* parent);
     void _blocCouleurDocuments(QVBoxLayout* colonne, QWidget* parent);
@@ -86,7 +81,6 @@ private:
     void _surChangementCouleurSaisie();
     void actualiserCouleur();
     void actualiserAffichage();
-    void actualiserEnregistrement();
     void suivreControle(QWidget* controle);
     void remplirDevises();
     QList<AppPays> _propositionsPays() const;
@@ -94,19 +88,9 @@ private:
     void blocPays(QVBoxLayout* colonne, QWidget* parent);
 
     Etat m_etat;
-    bool m_chargement = true;
-    bool m_chargeEnCours = false;
-    std::optional<QString> m_erreurChargement;
-    bool m_enregistrement = false;
-    std::optional<QString> m_erreur;
-    std::optional<QString> m_succes;
     std::optional<QString> m_erreurCouleur;
     bool m_gardeCouleur = false;
 
-    Observation* m_partie = nullptr;
-    QVBoxLayout* m_zoneCorps = nullptr;
-    QPointer<QWidget> m_corps;
-    QString m_genreCorps;
     std::vector<QPointer<QWidget>> m_controles;
     QPointer<BoutiqueLogoField> m_logo;
     QPointer<BoutiqueCachetField> m_cachet;

@@ -30,16 +30,6 @@ namespace
 
 const QString rouge = QStringLiteral("#DC2626");
 
-QLabel* titreSection(const QString& contenu, QWidget* parent)
-{
-    return texteEcran(contenu, QStringLiteral("titreSection"), AppTextStyles::sousTitre(), parent);
-}
-
-QLabel* note(const QString& contenu, QWidget* parent)
-{
-    return texteEcran(contenu, QStringLiteral("noteSection"), AppTextStyles::texteLeger(), parent);
-}
-
 QWidget* carteBlanche(const QString& nom, QWidget* parent, QVBoxLayout** colonne)
 {
     auto* carte = new QWidget(parent);
@@ -78,43 +68,6 @@ boutonContour(const QString& nom, const QString& libelle, const QString& couleur
 }
 
 } // namespace
-
-QWidget* ParametresCaisseScreen::pageErreurChargement()
-{
-    auto* page = new QWidget(this);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Paramètres de caisse"), page));
-    colonne->addStretch(1);
-    QLabel* erreur = texteEcran(*m_erreurChargement, QStringLiteral("erreurChargement"),
-                                AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), page);
-    erreur->setAlignment(Qt::AlignCenter);
-    colonne->addWidget(erreur);
-    auto* reessayer = new SecondaryButton(
-        QStringLiteral("Réessayer"),
-        [this] {
-            m_erreurChargement.reset();
-            m_partie->reconstruire();
-        },
-        page);
-    reessayer->setObjectName(QStringLiteral("reessayerChargement"));
-    colonne->addWidget(reessayer, 0, Qt::AlignHCenter);
-    colonne->addStretch(1);
-    return page;
-}
-
-QWidget* ParametresCaisseScreen::pageRestreinte()
-{
-    auto* page = new QWidget(this);
-    auto* colonne = new QVBoxLayout(page);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Paramètres de caisse"), page));
-    QLabel* restreint = texteEcran(QStringLiteral("— Accès restreint —"), QStringLiteral("accesRestreint"),
-                                   AppTextStyles::texteCourant(), page);
-    restreint->setAlignment(Qt::AlignCenter);
-    colonne->addWidget(restreint, 1);
-    return page;
-}
 
 QWidget* ParametresCaisseScreen::page(const Droits& droits)
 {
@@ -158,11 +111,10 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
              m_blocFond));
     colonne->addWidget(m_blocFond);
 
-    colonne->addWidget(titreSection(QStringLiteral("Stratégie de sortie de stock"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Détermine quel lot est suggéré en priorité lors d'une vente, quand un "
-                            "article a plusieurs lots ou emplacements en stock."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Stratégie de sortie de stock"),
+                   QStringLiteral("Détermine quel lot est suggéré en priorité lors d'une vente, quand un "
+                                  "article a plusieurs lots ou emplacements en stock."),
+                   contenu);
     colonne->addWidget(
         _optionStrategie(QStringLiteral("fefo"), QStringLiteral("FEFO (First Expired, First Out)"),
                          QStringLiteral("Le lot avec la date de péremption la plus proche sort en "
@@ -180,11 +132,10 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
                                         "vente."),
                          contenu));
 
-    colonne->addWidget(titreSection(QStringLiteral("Annulation d'une vente"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Détermine le comportement de remboursement à l'annulation d'une vente — "
-                            "s'applique à tout client (réel ou Client Divers)."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Annulation d'une vente"),
+                   QStringLiteral("Détermine le comportement de remboursement à l'annulation d'une vente — "
+                                  "s'applique à tout client (réel ou Client Divers)."),
+                   contenu);
     colonne->addWidget(_optionAnnulationClientDivers(
         QStringLiteral("remboursement_direct"), QStringLiteral("Remboursement direct"),
         QStringLiteral("Aucun avoir créé, le remboursement est simplement noté sur la vente."), contenu));
@@ -200,11 +151,10 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
                        "ci-dessus."),
         contenu));
 
-    colonne->addWidget(titreSection(QStringLiteral("Comportements de vente"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Ces réglages s'appliquent à tous, y compris au propriétaire, en plus des "
-                            "permissions individuelles déjà en place."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Comportements de vente"),
+                   QStringLiteral("Ces réglages s'appliquent à tous, y compris au propriétaire, en plus des "
+                                  "permissions individuelles déjà en place."),
+                   contenu);
     QVBoxLayout* colonneVente = nullptr;
     QWidget* vente = carteBlanche(QStringLiteral("carteComportementsVente"), contenu, &colonneVente);
     colonneVente->addWidget(
@@ -270,11 +220,10 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
 
 void ParametresCaisseScreen::sectionsReservation(QVBoxLayout* colonne, QWidget* contenu)
 {
-    colonne->addWidget(titreSection(QStringLiteral("Identification client en caisse"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Modes cumulables — active ceux que tes collaborateurs utiliseront pour "
-                            "retrouver un client en caisse."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Identification client en caisse"),
+                   QStringLiteral("Modes cumulables — active ceux que tes collaborateurs utiliseront pour "
+                                  "retrouver un client en caisse."),
+                   contenu);
     QVBoxLayout* colonneId = nullptr;
     QWidget* identification = carteBlanche(QStringLiteral("carteIdentification"), contenu, &colonneId);
     colonneId->addWidget(caseACocher(&m_etat.telephone, QStringLiteral("telephone_active"),
@@ -288,11 +237,10 @@ void ParametresCaisseScreen::sectionsReservation(QVBoxLayout* colonne, QWidget* 
                     QStringLiteral("Numéro saisi manuellement ou scanné en code-barres."), identification));
     colonne->addWidget(identification);
 
-    colonne->addWidget(titreSection(QStringLiteral("Rendez-vous en ligne"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Détermine ce qu'un client peut faire lui-même quand il réserve un RDV "
-                            "depuis son espace personnel."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Rendez-vous en ligne"),
+                   QStringLiteral("Détermine ce qu'un client peut faire lui-même quand il réserve un RDV "
+                                  "depuis son espace personnel."),
+                   contenu);
     QVBoxLayout* colonneRdv = nullptr;
     QWidget* rdv = carteBlanche(QStringLiteral("carteRdvEnLigne"), contenu, &colonneRdv);
     colonneRdv->addWidget(caseACocher(
@@ -319,11 +267,10 @@ void ParametresCaisseScreen::sectionsReservation(QVBoxLayout* colonne, QWidget* 
     colonne->addWidget(champTexte(&m_etat.texteDelai, QStringLiteral("champDelaiAnnulation"),
                                   QStringLiteral("Délai minimum d'annulation par le client (heures)"),
                                   QStringLiteral("Ex : 24"), contenu));
-    colonne->addWidget(titreSection(QStringLiteral("Horaires d'ouverture (réservation en ligne)"), contenu));
-    colonne->addWidget(
-        note(QStringLiteral("Détermine les créneaux proposés au client lors d'une réservation en "
-                            "ligne."),
-             contenu));
+    ajouterSection(colonne, QStringLiteral("Horaires d'ouverture (réservation en ligne)"),
+                   QStringLiteral("Détermine les créneaux proposés au client lors d'une réservation en "
+                                  "ligne."),
+                   contenu);
     auto* meme = new QCheckBox(QStringLiteral("Mêmes horaires tous les jours"), contenu);
     meme->setObjectName(QStringLiteral("caseMemesHoraires"));
     meme->setChecked(m_etat.memeHoraire);
@@ -454,6 +401,7 @@ void ParametresCaisseScreen::entreesAutresEcrans(QVBoxLayout* colonne, QWidget* 
         QPushButton* mentions =
             boutonContour(QStringLiteral("entree/mentions-legales"), QStringLiteral("Mentions légales"),
                           CouleursApp::nomCss(CouleursApp::primaire), contenu);
+        mentions->setIcon(iconeApp(QStringLiteral("marteau"), QColor(CouleursApp::primaire)));
         connect(mentions, &QPushButton::clicked, this, ouvrir(QStringLiteral("/mentions-legales")));
         colonne->addWidget(mentions, 0, Qt::AlignLeft);
     }
@@ -471,14 +419,14 @@ void ParametresCaisseScreen::entreesAutresEcrans(QVBoxLayout* colonne, QWidget* 
         colonne->addWidget(reinitialiser, 0, Qt::AlignLeft);
     }
     if (routeEnregistree(QStringLiteral("/parrainage"))) {
-        colonne->addWidget(titreSection(QStringLiteral("Parrainage réseau"), contenu));
-        colonne->addWidget(
-            note(QStringLiteral("Associe cette boutique à un dealer du réseau Talvo via un code de "
-                                "parrainage."),
-                 contenu));
+        ajouterSection(colonne, QStringLiteral("Parrainage réseau"),
+                       QStringLiteral("Associe cette boutique à un dealer du réseau Talvo via un code de "
+                                      "parrainage."),
+                       contenu);
         QPushButton* parrainage =
             boutonContour(QStringLiteral("entree/parrainage"), QStringLiteral("Gérer le parrainage"),
                           CouleursApp::nomCss(CouleursApp::primaire), contenu);
+        parrainage->setIcon(iconeApp(QStringLiteral("carte_cadeau"), QColor(CouleursApp::primaire)));
         connect(parrainage, &QPushButton::clicked, this, ouvrir(QStringLiteral("/parrainage")));
         colonne->addWidget(parrainage, 0, Qt::AlignLeft);
     }

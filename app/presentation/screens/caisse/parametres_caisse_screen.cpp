@@ -1,25 +1,12 @@
 // Lifecycle, load and save of the till settings screen; its page is built in parametres_caisse_page.cpp.
 #include "app/presentation/screens/caisse/parametres_caisse_screen.h"
 
-#include <QVBoxLayout>
-
-#include "app/core/providers/active_boutique_provider.h"
-#include "app/core/providers/current_permissions_provider.h"
-#include "app/core/providers/current_user_profile_provider.h"
 #include "app/core/repositories/caisse/session_caisse_repository.h"
-#include "app/data/models/session/app_user_profile.h"
-#include "app/data/sources/session_providers.h"
-#include "app/domain/entities/app_type_compte.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/domain/finance/montant_caisse.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
-#include "app/presentation/screens/comptes/formulaire_compte.h"
-#include "app/presentation/theme/app_theme.h"
-#include "app/presentation/widgets/disposition/indicateur_progression.h"
-#include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
-#include "platform/cloud/authentification_cloud.h"
-#include "platform/state/tache_detachee.h"
+#include "platform/cloud/utilisateur_cloud.h"
 
 namespace
 {
@@ -51,72 +38,29 @@ std::optional<Nombre> genreStocke(std::optional<Nombre> saisi, const Carte& avan
 } // namespace
 
 ParametresCaisseScreen::ParametresCaisseScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranReglagesBoutique(conteneur,
+                            QStringLiteral("Paramètres de caisse"),
+                            QStringLiteral("modifier_parametres_caisse"),
+                            parent)
 {
     setObjectName(QStringLiteral("parametresCaisseScreen"));
-    AppTheme::fondEcran(*this);
-    m_zoneCorps = new QVBoxLayout(this);
-    m_zoneCorps->setContentsMargins(0, 0, 0, 0);
-    m_zoneCorps->setSpacing(0);
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 ParametresCaisseScreen::~ParametresCaisseScreen() = default;
 
-void ParametresCaisseScreen::construire(Lecteur& l)
+void ParametresCaisseScreen::afficherPage(const Carte& permissions, std::optional<AppTypeCompte> type)
 {
-    const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
-    const EtatAsync<std::optional<AppUserProfile>> etatProfil = l.watch(currentUserProfileProvider);
-    const std::optional<AppUserProfile> profil = profilCourant(etatProfil);
-    const EtatAsync<Carte> permissions = l.watch(currentPermissionsProvider);
-    if (boutique && m_chargement && !m_chargeEnCours && !m_erreurChargement)
-        lancerDetache(_charger(), this);
-    if (m_erreurChargement) {
-        oublierPage();
-        remplacerCorps(pageErreurChargement());
-        return;
-    }
-    const bool droitsEnChargement = !permissions.aDonnee() || !etatProfil.aDonnee();
-    // The profile or the rights read again (a new snapshot): the page shown stays until they are known.
-    if (droitsEnChargement && !m_chargement && !m_genreCorps.isEmpty() &&
-        m_genreCorps != QStringLiteral("chargement"))
-        return;
-    if (m_chargement || droitsEnChargement) {
-        if (m_genreCorps != QStringLiteral("chargement")) {
-            oublierPage();
-            remplacerCorps(pageChargement(this));
-            m_genreCorps = QStringLiteral("chargement");
-        }
-        return;
-    }
-    const std::optional<AppTypeCompte> type =
-        profil ? std::optional<AppTypeCompte>(profil->typeCompte) : std::nullopt;
-    const Carte& carte = *permissions.valeur();
-    if (!aLaPermission(QStringLiteral("modifier_parametres_caisse"), moduleAdministration, carte, type)) {
-        if (m_genreCorps != QStringLiteral("restreint")) {
-            oublierPage();
-            remplacerCorps(pageRestreinte());
-            m_genreCorps = QStringLiteral("restreint");
-        }
-        return;
-    }
     const Droits droits{
         type == AppTypeCompte::proprietaire,
-        aLaPermission(QStringLiteral("modifier_parametres_boutique"), moduleAdministration, carte, type),
-        aLaPermission(QStringLiteral("voir_journal_activite"), moduleAdministration, carte, type)};
-    if (m_genreCorps == QStringLiteral("page") && m_droitsPage == droits)
+        aLaPermission(QStringLiteral("modifier_parametres_boutique"), moduleAdministration, permissions,
+                      type),
+        aLaPermission(QStringLiteral("voir_journal_activite"), moduleAdministration, permissions, type)};
+    if (genreCorps() == QStringLiteral("page") && m_droitsPage == droits)
         return;
     oublierPage();
-    remplacerCorps(page(droits));
-    m_genreCorps = QStringLiteral("page");
+    remplacerCorps(page(droits), QStringLiteral("page"));
     m_droitsPage = droits;
-}
-
-void ParametresCaisseScreen::remplacerCorps(QWidget* corps)
-{
-    m_genreCorps.clear();
-    m_droitsPage.reset();
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
 }
 
 void ParametresCaisseScreen::oublierPage()
@@ -126,40 +70,18 @@ void ParametresCaisseScreen::oublierPage()
     m_champsJours = {};
 }
 
-QCoro::Task<> ParametresCaisseScreen::_charger()
+QCoro::Task<EcranReglagesBoutique::Application> ParametresCaisseScreen::lire(QString boutique)
 {
-    const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    if (!boutique)
-        co_return;
-    m_chargeEnCours = true;
-    QPointer<ParametresCaisseScreen> moi(this);
     const std::shared_ptr<SessionCaisseRepository> repo = conteneur().lire(sessionCaisseRepositoryProvider);
-    std::exception_ptr echec;
-    AppConfigCaisse caisse;
-    AppConfigStockSortie strategie;
-    AppConfigIdentificationClient identification;
-    AppConfigRdvEnLigne rdv;
-    try {
-        const Flux<AppConfigCaisse> fluxCaisse = repo->ecouterConfigCaisse(*boutique);
-        caisse = co_await fluxCaisse.premier();
-        const Flux<AppConfigStockSortie> fluxStrategie = repo->ecouterConfigStockSortie(*boutique);
-        strategie = co_await fluxStrategie.premier();
-        const Flux<AppConfigIdentificationClient> fluxIdentification =
-            repo->ecouterConfigIdentificationClient(*boutique);
-        identification = co_await fluxIdentification.premier();
-        const Flux<AppConfigRdvEnLigne> fluxRdv = repo->ecouterConfigRdvEnLigne(*boutique);
-        rdv = co_await fluxRdv.premier();
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
-        co_return;
-    m_chargeEnCours = false;
-    if (echec) {
-        m_erreurChargement = QStringLiteral("Erreur : ") + descriptionEchec(echec);
-        m_partie->reconstruire();
-        co_return;
-    }
+    const Flux<AppConfigCaisse> fluxCaisse = repo->ecouterConfigCaisse(boutique);
+    const AppConfigCaisse caisse = co_await fluxCaisse.premier();
+    const Flux<AppConfigStockSortie> fluxStrategie = repo->ecouterConfigStockSortie(boutique);
+    const AppConfigStockSortie strategie = co_await fluxStrategie.premier();
+    const Flux<AppConfigIdentificationClient> fluxIdentification =
+        repo->ecouterConfigIdentificationClient(boutique);
+    const AppConfigIdentificationClient identification = co_await fluxIdentification.premier();
+    const Flux<AppConfigRdvEnLigne> fluxRdv = repo->ecouterConfigRdvEnLigne(boutique);
+    const AppConfigRdvEnLigne rdv = co_await fluxRdv.premier();
     Etat e;
     e.mode = caisse.mode;
     e.modeAnnulation = caisse.modeAnnulationClientDivers;
@@ -191,23 +113,12 @@ QCoro::Task<> ParametresCaisseScreen::_charger()
         if (it != rdv.horaires.horairesParJour.constEnd())
             e.jours[size_t(i)] = Jour{it->heureDebut, it->heureFin, it->ferme};
     }
-    m_etat = std::move(e);
-    m_chargement = false;
-    m_partie->reconstruire();
+    co_return [this, e = std::move(e)]() mutable { m_etat = std::move(e); };
 }
 
-QCoro::Task<> ParametresCaisseScreen::_enregistrer()
+std::optional<EcranReglagesBoutique::Ecriture>
+ParametresCaisseScreen::preparerEnregistrement(const QString& boutique, const UtilisateurCloud& utilisateur)
 {
-    const std::optional<QString> boutique = conteneur().lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur =
-        conteneur().lire(firebaseAuthProvider)->utilisateurActuel();
-    if (!boutique || !utilisateur || m_enregistrement)
-        co_return;
-    m_enregistrement = true;
-    m_erreur.reset();
-    m_succes.reset();
-    actualiserEnregistrement();
-
     std::optional<Nombre> fond;
     if (m_etat.mode == QStringLiteral("session_fond"))
         fond = nombreAvecPoint(m_etat.texteFond.trimmed());
@@ -215,16 +126,14 @@ QCoro::Task<> ParametresCaisseScreen::_enregistrer()
     const std::optional<Nombre> seuil =
         texteSeuil.isEmpty() ? std::optional<Nombre>(Nombre(0)) : nombreAvecPoint(texteSeuil);
     if (!seuil || !seuil->estFini() || *seuil < Nombre(0)) {
-        m_enregistrement = false;
         m_erreur = QStringLiteral(
             "Le seuil d'écart doit être un nombre positif (0 = pas de commentaire obligatoire).");
-        actualiserEnregistrement();
-        co_return;
+        return std::nullopt;
     }
-    const QString auteur = !utilisateur->nomAffiche.isEmpty() ? utilisateur->nomAffiche
-                           : !utilisateur->email.isEmpty()    ? utilisateur->email
-                                                              : QStringLiteral("Utilisateur");
-    const QString uid = utilisateur->uid;
+    const QString auteur = !utilisateur.nomAffiche.isEmpty() ? utilisateur.nomAffiche
+                           : !utilisateur.email.isEmpty()    ? utilisateur.email
+                                                             : QStringLiteral("Utilisateur");
+    const QString uid = utilisateur.uid;
     AppConfigCaisse caisse;
     caisse.mode = m_etat.mode;
     caisse.fondDefautEnc = genreStocke(fond, m_etat.avantCaisse, QStringLiteral("fond_defaut_enc"));
@@ -258,34 +167,22 @@ QCoro::Task<> ParametresCaisseScreen::_enregistrer()
         genreStocke(nombreAvecPoint(m_etat.texteDelai.trimmed()).value_or(Nombre(24)), m_etat.avantRdv,
                     QStringLiteral("delai_annulation_client_heures"));
 
-    QPointer<ParametresCaisseScreen> moi(this);
     const std::shared_ptr<SessionCaisseRepository> repo = conteneur().lire(sessionCaisseRepositoryProvider);
     const QString strategie = m_etat.strategie;
     const bool telephone = m_etat.telephone;
     const bool qr = m_etat.qr;
     const bool carte = m_etat.carte;
-    Carte avantCaisse = m_etat.avantCaisse;
-    Carte avantRdv = m_etat.avantRdv;
-    std::exception_ptr echec;
-    try {
-        co_await repo->definirModeCaisse(*boutique, uid, auteur, caisse, avantCaisse);
+    const Carte avantCaisse = m_etat.avantCaisse;
+    const Carte avantRdv = m_etat.avantRdv;
+    return [=, moi = QPointer<ParametresCaisseScreen>(this)]() -> QCoro::Task<> {
+        co_await repo->definirModeCaisse(boutique, uid, auteur, caisse, avantCaisse);
         // What is now stored is what a later save compares with, even when a later write fails.
         if (moi)
-            m_etat.avantCaisse = caisse.versFirestore();
-        co_await repo->definirStrategieStockSortie(uid, *boutique, strategie);
-        co_await repo->definirConfigIdentificationClient(uid, *boutique, telephone, qr, carte);
-        co_await repo->definirConfigRdvEnLigne(auteur, uid, *boutique, rdv, avantRdv);
+            moi->m_etat.avantCaisse = caisse.versFirestore();
+        co_await repo->definirStrategieStockSortie(uid, boutique, strategie);
+        co_await repo->definirConfigIdentificationClient(uid, boutique, telephone, qr, carte);
+        co_await repo->definirConfigRdvEnLigne(auteur, uid, boutique, rdv, avantRdv);
         if (moi)
-            m_etat.avantRdv = rdv.versFirestore();
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
-        co_return;
-    if (echec)
-        m_erreur = QStringLiteral("Erreur : ") + descriptionEchec(echec);
-    else
-        m_succes = QStringLiteral("Paramètres enregistrés.");
-    m_enregistrement = false;
-    actualiserEnregistrement();
+            moi->m_etat.avantRdv = rdv.versFirestore();
+    };
 }

@@ -4,15 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 
-#include "platform/state/vue_observatrice.h"
-#include "platform/values/valeur.h"
+#include "app/presentation/screens/caisse/ecran_reglages_boutique.h"
 
 class CarteCliquable;
-class Observation;
 class QLabel;
 class QRadioButton;
 class QVBoxLayout;
@@ -22,7 +19,7 @@ class QVBoxLayout;
 // by "Enregistrer" ("boutonEnregistrer"); entries to the plan, wallet, journal, export, legal, reset
 // and sponsorship screens whose routes exist. Needs modifier_parametres_caisse; the identification and
 // booking sections need modifier_parametres_boutique. A failed load shows "Erreur : " and "Réessayer".
-class ParametresCaisseScreen final : public VueObservatrice
+class ParametresCaisseScreen final : public EcranReglagesBoutique
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ParametresCaisseScreen)
@@ -30,8 +27,6 @@ class ParametresCaisseScreen final : public VueObservatrice
 public:
     explicit ParametresCaisseScreen(Conteneur& conteneur, QWidget* parent = nullptr);
     ~ParametresCaisseScreen() override;
-
-    bool enregistrementEnCours() const { return m_enregistrement; }
 
 private:
     struct Jour {
@@ -80,15 +75,13 @@ private:
         QRadioButton* radio;
     };
 
-    void construire(Lecteur& l);
-    QCoro::Task<> _charger();
-    QCoro::Task<> _enregistrer();
+    QCoro::Task<Application> lire(QString boutique) override;
+    void afficherPage(const Carte& permissions, std::optional<AppTypeCompte> type) override;
+    void oublierPage() override;
+    std::optional<Ecriture> preparerEnregistrement(const QString& boutique,
+                                                   const UtilisateurCloud& utilisateur) override;
+    void actualiserEnregistrement() override;
 
-    void remplacerCorps(QWidget* corps);
-    // Forgets the controls of the page about to be replaced.
-    void oublierPage();
-    QWidget* pageErreurChargement();
-    QWidget* pageRestreinte();
     QWidget* page(const Droits& droits);
     void sectionsReservation(QVBoxLayout* colonne, QWidget* parent);
     void entreesAutresEcrans(QVBoxLayout* colonne, QWidget* parent, const Droits& droits);
@@ -118,20 +111,8 @@ private:
     void suivreControle(QWidget* controle);
     void actualiserOptions();
     void actualiserVisibilites();
-    void actualiserEnregistrement();
 
     Etat m_etat;
-    bool m_chargement = true;
-    bool m_chargeEnCours = false;
-    std::optional<QString> m_erreurChargement;
-    bool m_enregistrement = false;
-    std::optional<QString> m_erreur;
-    std::optional<QString> m_succes;
-
-    Observation* m_partie = nullptr;
-    QVBoxLayout* m_zoneCorps = nullptr;
-    QPointer<QWidget> m_corps;
-    QString m_genreCorps;
     std::optional<Droits> m_droitsPage;
     std::vector<Option> m_options;
     std::vector<QPointer<QWidget>> m_controles;

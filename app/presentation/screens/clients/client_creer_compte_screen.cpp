@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -14,13 +13,13 @@
 #include "app/data/local/reglages.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/clients/formulaire_client.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/champs/app_phone_field.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
-#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/etape_formulaire.h"
 #include "app/presentation/widgets/informations/lien_page_legale.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
@@ -65,22 +64,8 @@ ClientCreerCompteScreen::ClientCreerCompteScreen(Conteneur& conteneur, QWidget* 
     , m_conteneur(conteneur)
 {
     setObjectName(QStringLiteral("clientCreerCompteScreen"));
-    AppTheme::fondEcran(*this);
-    auto* exterieur = new QVBoxLayout(this);
-    exterieur->setContentsMargins(0, 0, 0, 0);
-    exterieur->addWidget(new BarreApplication(QStringLiteral("Créer mon compte"), this));
-    exterieur->addStretch(1);
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    auto* cadre = new QWidget(this);
-    cadre->setMaximumWidth(420);
-    cadre->setMinimumWidth(320);
-    auto* colonne = new QVBoxLayout(cadre);
-    colonne->setSpacing(12);
-    centre->addWidget(cadre, 2);
-    centre->addStretch(1);
-    exterieur->addLayout(centre);
-    exterieur->addStretch(1);
+    QVBoxLayout* colonne = colonneFormulaire(QStringLiteral("Créer mon compte"), this);
+    QWidget* cadre = colonne->parentWidget();
 
     auto* pile = new QWidget(cadre);
     m_pile = new QStackedLayout(pile);
@@ -182,6 +167,13 @@ void ClientCreerCompteScreen::mettreAJourBouton()
     m_action->bouton()->setEnabled(m_etape != _Etape::motDePasse || m_consentement->isChecked());
 }
 
+QCoro::Task<bool> ClientCreerCompteScreen::etape(std::function<QCoro::Task<>()> action,
+                                                 std::function<QString(std::exception_ptr)> echec)
+{
+    return etapeFormulaire(
+        this, [this](bool occupe) { definirOccupe(occupe); }, m_erreur, std::move(action), std::move(echec));
+}
+
 void ClientCreerCompteScreen::definirOccupe(bool occupe)
 {
     m_occupe = occupe;
@@ -200,26 +192,19 @@ QCoro::Task<> ClientCreerCompteScreen::_envoyerOtp()
         definirMessage(m_erreur, QStringLiteral("Saisissez un numéro de téléphone valide."));
         co_return;
     }
-    QPointer<ClientCreerCompteScreen> moi(this);
-    definirOccupe(true);
-    definirMessage(m_erreur, std::nullopt);
     QString numero = telephone;
     numero.remove(QLatin1Char(' '));
-    std::optional<QString> erreur;
+    AuthentificationCloud* auth = m_conteneur.lire(firebaseAuthProvider);
     QString idVerification;
-    try {
-        QCoro::Task<QString> envoi = m_conteneur.lire(firebaseAuthProvider)->envoyerCodeTelephone(numero);
-        idVerification = co_await std::move(envoi);
-    } catch (...) {
-        erreur = QStringLiteral("Erreur d'envoi du code : ") + descriptionEchec(std::current_exception());
-    }
-    if (!moi)
+    QCoro::Task<bool> envoi = etape(
+        [auth, numero, &idVerification]() -> QCoro::Task<> {
+            idVerification = co_await auth->envoyerCodeTelephone(numero);
+        },
+        [](std::exception_ptr erreur) -> QString {
+            return QStringLiteral("Erreur d'envoi du code : ") + descriptionEchec(erreur);
+        });
+    if (!co_await std::move(envoi))
         co_return;
-    definirOccupe(false);
-    if (erreur) {
-        definirMessage(m_erreur, erreur);
-        co_return;
-    }
     m_idVerification = idVerification;
     m_codeEnvoye->setText(QStringLiteral("Un code a été envoyé par SMS à ") + telephone +
                           QStringLiteral("."));
@@ -235,24 +220,13 @@ QCoro::Task<> ClientCreerCompteScreen::_validerOtp()
         definirMessage(m_erreur, QStringLiteral("Saisissez le code reçu par SMS."));
         co_return;
     }
-    QPointer<ClientCreerCompteScreen> moi(this);
-    definirOccupe(true);
-    definirMessage(m_erreur, std::nullopt);
-    bool accepte = false;
-    try {
-        QCoro::Task<UtilisateurCloud> connexion =
-            m_conteneur.lire(firebaseAuthProvider)->connecterParTelephone(m_idVerification, code);
-        co_await std::move(connexion);
-        accepte = true;
-    } catch (...) {
-    }
-    if (!moi)
+    AuthentificationCloud* auth = m_conteneur.lire(firebaseAuthProvider);
+    QCoro::Task<bool> validation =
+        etape([auth, id = m_idVerification,
+               code]() -> QCoro::Task<> { co_await auth->connecterParTelephone(id, code); },
+              [](std::exception_ptr) { return QStringLiteral("Code incorrect ou expiré."); });
+    if (!co_await std::move(validation))
         co_return;
-    definirOccupe(false);
-    if (!accepte) {
-        definirMessage(m_erreur, QStringLiteral("Code incorrect ou expiré."));
-        co_return;
-    }
     allerA(_Etape::motDePasse);
 }
 
@@ -271,16 +245,13 @@ QCoro::Task<> ClientCreerCompteScreen::_definirMotDePasseEtTerminer()
         definirMessage(m_erreur, QStringLiteral("Session expirée, recommencez."));
         co_return;
     }
-    QPointer<ClientCreerCompteScreen> moi(this);
-    definirOccupe(true);
-    definirMessage(m_erreur, std::nullopt);
     const QString emailSaisi = m_email->texte().trimmed();
-    std::optional<QString> erreur;
-    try {
+    QCoro::Task<bool> fin = etape([auth, utilisateur = *utilisateur, motDePasse,
+                                   emailSaisi]() -> QCoro::Task<> {
         // A credential linked by an earlier attempt, or by a returning client, cannot be linked again:
         // it takes the typed password instead (the fresh phone sign-in allows the change).
-        if (utilisateur->email.isEmpty()) {
-            const QString email = emailSaisi.isEmpty() ? utilisateur->uid + QLatin1Char('@') +
+        if (utilisateur.email.isEmpty()) {
+            const QString email = emailSaisi.isEmpty() ? utilisateur.uid + QLatin1Char('@') +
                                                              lireReglage(Reglages::domaineComptesClients)
                                                        : emailSaisi;
             QCoro::Task<> liaison = auth->lierEmail(email, motDePasse);
@@ -294,15 +265,8 @@ QCoro::Task<> ClientCreerCompteScreen::_definirMotDePasseEtTerminer()
         QCoro::Task<Carte> appel =
             AppelFonctionClient::appeler(QStringLiteral("lierCompteClientAuxFiches"), arguments);
         co_await std::move(appel);
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + descriptionEchec(std::current_exception());
-    }
-    if (!moi)
+    });
+    if (!co_await std::move(fin))
         co_return;
-    definirOccupe(false);
-    if (erreur) {
-        definirMessage(m_erreur, erreur);
-        co_return;
-    }
     allerA(_Etape::termine);
 }

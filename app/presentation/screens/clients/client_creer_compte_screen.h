@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -37,6 +40,9 @@ private:
     QCoro::Task<> _envoyerOtp();
     QCoro::Task<> _validerOtp();
     QCoro::Task<> _definirMotDePasseEtTerminer();
+    // A step of the form (etapeFormulaire on this screen).
+    QCoro::Task<bool> etape(std::function<QCoro::Task<>()> action,
+                            std::function<QString(std::exception_ptr)> echec = {});
 
     Conteneur& m_conteneur;
     _Etape m_etape = _Etape::telephone;

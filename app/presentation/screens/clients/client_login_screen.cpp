@@ -1,9 +1,7 @@
 #include "app/presentation/screens/clients/client_login_screen.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,12 +10,12 @@
 #include "app/core/session/deconnexion.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/clients/formulaire_client.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/champs/app_phone_field.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
-#include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/etape_formulaire.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
@@ -44,22 +42,8 @@ ClientLoginScreen::ClientLoginScreen(Conteneur& conteneur, QWidget* parent)
     , m_conteneur(conteneur)
 {
     setObjectName(QStringLiteral("clientLoginScreen"));
-    AppTheme::fondEcran(*this);
-    auto* exterieur = new QVBoxLayout(this);
-    exterieur->setContentsMargins(0, 0, 0, 0);
-    exterieur->addWidget(new BarreApplication(QStringLiteral("Connexion client"), this));
-    exterieur->addStretch(1);
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    auto* cadre = new QWidget(this);
-    cadre->setMaximumWidth(420);
-    cadre->setMinimumWidth(320);
-    auto* colonne = new QVBoxLayout(cadre);
-    colonne->setSpacing(12);
-    centre->addWidget(cadre, 2);
-    centre->addStretch(1);
-    exterieur->addLayout(centre);
-    exterieur->addStretch(1);
+    QVBoxLayout* colonne = colonneFormulaire(QStringLiteral("Connexion client"), this);
+    QWidget* cadre = colonne->parentWidget();
 
     m_telephone = new AppPhoneField(AppCountry::liste().front(), QString(), cadre);
     m_telephone->setObjectName(QStringLiteral("champTelephone"));
@@ -104,13 +88,8 @@ QCoro::Task<> ClientLoginScreen::_seConnecter()
         definirMessage(m_erreur, QStringLiteral("Renseignez votre téléphone et votre mot de passe."));
         co_return;
     }
-    QPointer<ClientLoginScreen> moi(this);
     Conteneur& conteneur = m_conteneur;
-    definirOccupe(true);
-    definirMessage(m_erreur, std::nullopt);
-    std::optional<QString> erreur;
-    bool client = false;
-    try {
+    const auto etape = [&conteneur, telephone, motDePasse]() -> QCoro::Task<> {
         QString email;
         try {
             const Carte arguments{{QStringLiteral("telephone"), Valeur(sansEspaces(telephone))}};
@@ -144,19 +123,18 @@ QCoro::Task<> ClientLoginScreen::_seConnecter()
             co_await std::move(deconnexion);
             throw Refus{QStringLiteral("Ce compte n'est pas un compte client.")};
         }
-        client = true;
-    } catch (const Refus& r) {
-        erreur = r.message;
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + descriptionEchec(std::current_exception());
-    }
-    if (!moi)
-        co_return;
-    definirOccupe(false);
-    if (erreur) {
-        definirMessage(m_erreur, erreur);
-        co_return;
-    }
-    if (client)
+    };
+    const auto echec = [](std::exception_ptr erreur) -> QString {
+        try {
+            std::rethrow_exception(erreur);
+        } catch (const Refus& r) {
+            return r.message;
+        } catch (...) {
+            return QStringLiteral("Erreur : ") + descriptionEchec(erreur);
+        }
+    };
+    QCoro::Task<bool> connexion = etapeFormulaire(
+        this, [this](bool occupe) { definirOccupe(occupe); }, m_erreur, etape, echec);
+    if (co_await std::move(connexion))
         conteneur.lire(appRouterProvider)->go(QStringLiteral("/espace-client"));
 }

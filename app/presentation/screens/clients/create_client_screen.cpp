@@ -42,12 +42,14 @@
 #include "app/presentation/widgets/disposition/elements_carte.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/etape_formulaire.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
-#include "platform/cloud/authentification_cloud.h"
 #include "platform/router/remplacement.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/ui/barre_message.h"
 #include "platform/ui/dialogues.h"
 #include "platform/ui/image_code_qr.h"
@@ -447,8 +449,8 @@ QCoro::Task<> CreateClientScreen::choisirDateNaissance()
 {
     QPointer<CreateClientScreen> moi(this);
     const QDate initiale = m_dateNaissance ? m_dateNaissance->date() : QDate(1990, 1, 1);
-    QPointer<DialogueDate> dialogue =
-        new DialogueDate(initiale, QDate(1920, 1, 1), QDate::currentDate(), this);
+    QPointer<DialogueDate> dialogue = new DialogueDate(
+        initiale, QDate(1920, 1, 1), conteneur().lire(horlogeProvider)->maintenantDateTime().date(), this);
     const int resultat = co_await ouvrirEtAttendre(dialogue.data());
     if (!moi || !dialogue)
         co_return;
@@ -473,63 +475,43 @@ void CreateClientScreen::definirEnregistrement(bool enCours)
 
 QCoro::Task<> CreateClientScreen::enregistrer()
 {
-    if (m_enregistrement)
-        co_return;
-    const QString nom = m_nom->texte().trimmed();
-    if (nom.isEmpty()) {
-        definirMessage(m_erreur, QStringLiteral("Le nom est obligatoire."));
-        co_return;
-    }
     Conteneur& c = conteneur();
-    const std::optional<QString> boutique = c.lire(activeBoutiqueIdProvider);
-    const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
-    if (!boutique || !utilisateur)
-        co_return;
-    QPointer<CreateClientScreen> moi(this);
     QPointer<QWidget> fenetre(window());
-    definirEnregistrement(true);
-    definirMessage(m_erreur, std::nullopt);
     const std::optional<QString> telephone = optionnel(m_telephone);
     const std::optional<QString> prenom = optionnel(m_prenom->texte());
     const std::optional<QString> email = optionnel(m_email->texte());
     const std::optional<QString> adresse = optionnel(m_adresse->texte());
     const std::optional<QString> notes = optionnel(m_notes->texte());
     const std::shared_ptr<ClientRepository> depot = c.lire(clientRepositoryProvider);
-    std::exception_ptr echec;
+    const std::shared_ptr<SessionCaisseRepository> caisse = c.lire(sessionCaisseRepositoryProvider);
+    const std::optional<QString> source =
+        m_prefill ? std::optional<QString>(QStringLiteral("catalogue_public")) : std::nullopt;
+    const std::optional<QString> reference =
+        m_prefill ? std::optional<QString>(m_prefill->reference) : std::nullopt;
     QString nouvelId;
-    try {
-        if (m_clientId) {
-            QCoro::Task<> ecriture = depot->modifierClient(
-                utilisateur->uid, *boutique, *m_clientId, nom, prenom, email, telephone, m_dateNaissance,
-                adresse, notes, m_statut, m_client ? m_client->modifTimestamp : std::nullopt);
-            co_await std::move(ecriture);
-            if (moi) {
-                QCoro::Task<> verification = verifierLiaisonCompte(*boutique, telephone.value_or(QString()));
-                co_await std::move(verification);
-            }
+    const auto ecrire = [=, &nouvelId, clientId = m_clientId, dateNaissance = m_dateNaissance,
+                         statut = m_statut, modification = m_client ? m_client->modifTimestamp : std::nullopt,
+                         moi = QPointer<CreateClientScreen>(this)](QString nom,
+                                                                   AuteurFiche auteur) -> QCoro::Task<> {
+        if (clientId) {
+            co_await depot->modifierClient(auteur.uid, auteur.boutique, *clientId, nom, prenom, email,
+                                           telephone, dateNaissance, adresse, notes, statut, modification);
+            if (moi)
+                co_await moi->verifierLiaisonCompte(auteur.boutique, telephone.value_or(QString()));
         } else {
             const Flux<AppConfigIdentificationClient> flux =
-                c.lire(sessionCaisseRepositoryProvider)->ecouterConfigIdentificationClient(*boutique);
+                caisse->ecouterConfigIdentificationClient(auteur.boutique);
             const AppConfigIdentificationClient identification = co_await flux.premier();
-            const std::optional<QString> source =
-                m_prefill ? std::optional<QString>(QStringLiteral("catalogue_public")) : std::nullopt;
-            const std::optional<QString> reference =
-                m_prefill ? std::optional<QString>(m_prefill->reference) : std::nullopt;
-            QCoro::Task<QString> creation =
-                depot->creerClient(utilisateur->uid, *boutique, nom, identification.qrActif, telephone,
-                                   prenom, email, m_dateNaissance, adresse, notes, source, reference);
-            nouvelId = co_await std::move(creation);
+            nouvelId = co_await depot->creerClient(auteur.uid, auteur.boutique, nom, identification.qrActif,
+                                                   telephone, prenom, email, dateNaissance, adresse, notes,
+                                                   source, reference);
         }
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!moi)
+    };
+    QCoro::Task<bool> ecriture = enregistrerFiche(
+        this, m_enregistrement, [this](bool enCours) { definirEnregistrement(enCours); }, m_erreur,
+        m_nom->texte(), QStringLiteral("Le nom est obligatoire."), ecrire);
+    if (!co_await std::move(ecriture))
         co_return;
-    definirEnregistrement(false);
-    if (echec) {
-        definirMessage(m_erreur, QStringLiteral("Erreur : ") + descriptionEchec(echec));
-        co_return;
-    }
     const std::shared_ptr<Routeur> routeur = c.lire(appRouterProvider);
     if (m_clientId) {
         if (fenetre)

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -20,6 +21,7 @@
 #include "app/presentation/providers/reference/pays_providers.h"
 #include "app/presentation/providers/reference/secteur_activite_repository_provider.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
+#include "app/presentation/screens/boutique/deconnexion_ecran.h"
 #include "app/presentation/screens/comptes/formulaire_compte.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -27,6 +29,8 @@
 #include "app/presentation/widgets/champs/libelle_champ.h"
 #include "app/presentation/widgets/dialogues/dialogue_recherche.h"
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
+#include "app/presentation/widgets/disposition/icones_app.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/reference/catalogue_racine_field.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/cloud/joignabilite.h"
@@ -71,6 +75,19 @@ CreateShopScreen::CreateShopScreen(Conteneur& conteneur, QWidget* parent)
 {
     setObjectName(QStringLiteral("createShopScreen"));
     const ColonneDefilante page = ecranAvecBarre(this, QStringLiteral("Créer votre boutique"));
+    // A user who can neither create nor join a shop can still leave: the clean sign-out.
+    auto* barre = findChild<BarreApplication*>();
+    auto* deconnexion = new QToolButton(barre);
+    deconnexion->setObjectName(QStringLiteral("boutonDeconnexion"));
+    deconnexion->setText(QStringLiteral("Se déconnecter"));
+    deconnexion->setToolTip(QStringLiteral("Se déconnecter"));
+    deconnexion->setIcon(iconeApp(QStringLiteral("deconnexion"), Qt::white));
+    deconnexion->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    deconnexion->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    deconnexion->setAutoRaise(true);
+    connect(deconnexion, &QToolButton::clicked, this,
+            [this] { lancerDetache(deconnecterPuisAllerConnexion(&this->conteneur(), this), this); });
+    barre->layout()->addWidget(deconnexion);
     QWidget* contenu = page.contenu;
     QVBoxLayout* colonne = page.colonne;
 

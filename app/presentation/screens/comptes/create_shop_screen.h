@@ -23,7 +23,7 @@ class QStackedWidget;
 // "champVille", "champAdresse", "listeDevises" (with "chargementDevises" while no active currency is
 // known), "listeLangues", "champCodeParrainage", the error line "erreur" and "boutonPrincipal". The
 // new shop becomes the active shop, an optional sponsor code goes to associerParrainage, then the
-// dashboard opens.
+// dashboard opens. The bar's "boutonDeconnexion" signs out and leads to /login.
 class CreateShopScreen final : public VueObservatrice
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
+#include "platform/cloud/erreur_cloud.h"
 #include "platform/values/erreur.h"
 #include "platform/values/texte_erreur.h"
 
@@ -147,6 +148,9 @@ QString descriptionEchec(std::exception_ptr erreur)
     bool systeme = false;
     try {
         std::rethrow_exception(erreur);
+    } catch (const ErreurCloud& e) {
+        // A permission refusal reads as the kit's French text alone, without "Exception: ".
+        systeme = e.code() != QLatin1String("permission-denied");
     } catch (const Erreur&) {
         systeme = true;
     } catch (...) {

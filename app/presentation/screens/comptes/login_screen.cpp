@@ -146,7 +146,7 @@ QCoro::Task<> LoginScreen::seConnecter()
     QString uid;
     try {
         const std::shared_ptr<AuthService> auth = conteneur.lire(authServiceProvider);
-        co_await auth->connecter(m_email->texte().trimmed(), m_motDePasse->texte());
+        co_await auth->connecter(m_email->texte().trimmed(), m_motDePasse->texte().trimmed());
         const std::optional<UtilisateurCloud> utilisateur =
             conteneur.lire(firebaseAuthProvider)->utilisateurActuel();
         if (!utilisateur)
@@ -183,6 +183,16 @@ QCoro::Task<> LoginScreen::seConnecter()
         echec = std::current_exception();
     }
 
+    // Once signed in, a failure other than the profile's wait shows nothing: the router's redirect
+    // decides where the signed-in user goes.
+    if (echec && !uid.isEmpty()) {
+        try {
+            std::rethrow_exception(echec);
+        } catch (const ErreurDelaiProfil&) {
+        } catch (...) {
+            echec = nullptr;
+        }
+    }
     if (std::optional<QString> reseau = messageEchecReseau(echec)) {
         erreurRefus = reseau;
         echec = nullptr;

@@ -154,7 +154,7 @@ QCoro::Task<> RegisterScreen::sInscrire()
     std::optional<QString> erreur;
     try {
         const std::shared_ptr<AuthService> auth = m_conteneur.lire(authServiceProvider);
-        uid = co_await auth->inscrire(email, m_motDePasse->texte());
+        uid = co_await auth->inscrire(email, m_motDePasse->texte().trimmed());
     } catch (const ErreurAuthCloud& e) {
         erreur = messageErreurInscription(e.code(), e.message());
     } catch (...) {

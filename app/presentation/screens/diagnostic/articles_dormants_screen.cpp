@@ -26,12 +26,14 @@ ArticlesDormantsScreen::ArticlesDormantsScreen(Conteneur& conteneur, QWidget* pa
           parent)
 {
     setObjectName(QStringLiteral("articlesDormantsScreen"));
+    demarrer();
 }
 
 ArticlesDormantsScreen::~ArticlesDormantsScreen() = default;
 
 void ArticlesDormantsScreen::construireEntete(QVBoxLayout* colonne, QWidget* parent)
 {
+    colonne->setSpacing(12);
     auto* puces = new QHBoxLayout;
     puces->setSpacing(8);
     m_puce90 = new PuceChoix(QStringLiteral("Plus de 90 jours"), QStringLiteral("filtre90"), parent);

@@ -50,6 +50,7 @@ LotsPeremptionScreen::LotsPeremptionScreen(Conteneur& conteneur, QWidget* parent
           parent)
 {
     setObjectName(QStringLiteral("lotsPeremptionScreen"));
+    demarrer();
 }
 
 LotsPeremptionScreen::~LotsPeremptionScreen() = default;

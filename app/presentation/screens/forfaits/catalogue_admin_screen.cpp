@@ -192,6 +192,22 @@ QCoro::Task<> CatalogueAdminScreen::supprimer(ElementCatalogue element)
 }
 
 QCoro::Task<>
+CatalogueAdminScreen::enregistrerSaisie(OptionsDialogueCatalogue options,
+                                        VerificationCatalogue verification,
+                                        std::function<QCoro::Task<>(SaisieElementCatalogue saisie)> ecrire)
+{
+    QPointer<CatalogueAdminScreen> moi(this);
+    QCoro::Task<std::optional<SaisieElementCatalogue>> dialogue =
+        demanderElementCatalogue(this, std::move(options), std::move(verification));
+    const std::optional<SaisieElementCatalogue> saisie = co_await std::move(dialogue);
+    if (!moi || !saisie)
+        co_return;
+    QCoro::Task<> enregistrement =
+        executer([ecrire, saisie = *saisie] { return ecrire(saisie); }, QStringLiteral("Erreur : "), false);
+    co_await std::move(enregistrement);
+}
+
+QCoro::Task<>
 CatalogueAdminScreen::executer(std::function<QCoro::Task<>()> operation, QString prefixe, bool sansException)
 {
     QPointer<CatalogueAdminScreen> moi(this);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/presentation/screens/forfaits/dialogue_element_catalogue.h"
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/nombre.h"
 
@@ -57,6 +58,10 @@ protected:
     // Busy while the operation runs; a failure becomes the message above the list: the prefix and the
     // failure's text, or (sansException) the failure's text without its first "Exception: ".
     QCoro::Task<> executer(std::function<QCoro::Task<>()> operation, QString prefixe, bool sansException);
+    // The dialog over options, then the save of its entry by ecrire with executer() ("Erreur : ").
+    QCoro::Task<> enregistrerSaisie(OptionsDialogueCatalogue options,
+                                    VerificationCatalogue verification,
+                                    std::function<QCoro::Task<>(SaisieElementCatalogue saisie)> ecrire);
 
     void resizeEvent(QResizeEvent* evenement) override;
 

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/champs/search_select_field.h"
 #include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/disposition/section_repliable.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
@@ -106,19 +106,9 @@ EnvoyerCreditDetteScreen::EnvoyerCreditDetteScreen(Conteneur& conteneur, QWidget
 
 void EnvoyerCreditDetteScreen::construireFormulaire()
 {
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(zone);
-    auto* centrage = new QHBoxLayout(page);
-    auto* formulaire = new QWidget(page);
-    formulaire->setMaximumWidth(560);
-    centrage->addStretch(1);
-    centrage->addWidget(formulaire, 100);
-    centrage->addStretch(1);
-    auto* colonne = new QVBoxLayout(formulaire);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
+    const ColonneDefilante zone = colonneDefilanteCentree(this, 560, 16, 12);
+    QVBoxLayout* colonne = zone.colonne;
+    QWidget* formulaire = zone.contenu;
 
     colonne->addWidget(texteEcran(QStringLiteral("L'acteur reçoit les Crédit Talvo tout de suite et devra "
                                                  "rembourser le montant en FCFA à TALVO. Aucune commission "
@@ -174,8 +164,7 @@ void EnvoyerCreditDetteScreen::construireFormulaire()
     bouton->setObjectName(QStringLiteral("envoyerEnDette"));
     colonne->addWidget(bouton);
     colonne->addStretch(1);
-    zone->setWidget(page);
-    m_pages->addWidget(zone);
+    m_pages->addWidget(zone.zone);
     actualiser();
 }
 

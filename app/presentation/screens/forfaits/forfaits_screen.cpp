@@ -7,7 +7,7 @@
 #include "app/data/models/forfaits/app_forfait.h"
 #include "app/data/repositories/forfaits/forfait_repository.h"
 #include "app/presentation/providers/forfaits/forfaits_providers.h"
-#include "app/presentation/screens/forfaits/dialogue_element_catalogue.h"
+#include "app/presentation/screens/forfaits/elements_catalogue.h"
 #include "app/presentation/widgets/forfaits/ciblage_forfait_editeur.h"
 #include "platform/ui/dialogues.h"
 
@@ -57,21 +57,14 @@ ForfaitsScreen::ForfaitsScreen(Conteneur& conteneur, QWidget* parent)
 
 EtatAsync<QList<ElementCatalogue>> ForfaitsScreen::elements(Lecteur& l)
 {
-    const EtatAsync<QList<AppForfait>> etat = l.watch(forfaitsListeProvider);
-    QList<ElementCatalogue> elements;
-    for (const AppForfait& f : etat.valeur().value_or(QList<AppForfait>()))
-        elements.append({f.id, f.nom, f.tarifMensuelEnc, f.estActif()});
-    return EtatAsync<QList<ElementCatalogue>>::donnee(elements);
+    return elementsCatalogue(l.watch(forfaitsListeProvider));
 }
 
 QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QString> elementId)
 {
     std::optional<AppForfait> existant;
     if (elementId) {
-        for (const AppForfait& f :
-             conteneur().lire(forfaitsListeProvider).valeur().value_or(QList<AppForfait>()))
-            if (f.id == *elementId)
-                existant = f;
+        existant = elementCatalogue(conteneur().lire(forfaitsListeProvider), *elementId);
         if (!existant)
             co_return;
     }
@@ -98,14 +91,8 @@ QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QS
             parent);
         return editeur->data();
     };
-    if (existant) {
-        options.nom = existant->nom;
-        options.description = existant->description.value_or(QString());
-        options.tarif = existant->tarifMensuelEnc.texte();
-        options.duree = existant->dureeJours.texte();
-        options.statut = existant->statut;
-        options.drapeau = existant->estFreemium;
-    }
+    if (existant)
+        remplirOptions(options, *existant, existant->estFreemium);
     const bool edition = existant.has_value();
     VerificationCatalogue verification =
         [edition, stocke, ciblage](SaisieElementCatalogue saisie,
@@ -113,33 +100,24 @@ QCoro::Task<> ForfaitsScreen::ouvrirDialogue(QString auteurUid, std::optional<QS
             return verifierCiblage(edition, stocke, *ciblage, std::move(saisie), std::move(afficherMessage),
                                    dialogue);
         };
-    QPointer<ForfaitsScreen> moi(this);
-    QCoro::Task<std::optional<SaisieElementCatalogue>> dialogue =
-        demanderElementCatalogue(this, std::move(options), std::move(verification));
-    const std::optional<SaisieElementCatalogue> saisie = co_await std::move(dialogue);
-    if (!moi || !saisie)
-        co_return;
-    SaisieForfait forfait{.auteurId = auteurUid,
-                          .ciblage = *ciblage,
-                          .description = saisie->description,
-                          .dureeJours = saisie->duree,
-                          .estFreemium = saisie->drapeau,
-                          .nom = saisie->nom,
-                          .statut = saisie->statut,
-                          .tarifMensuelEnc = saisie->tarif};
     const std::shared_ptr<ForfaitRepository> depot = conteneur().lire(forfaitRepositoryProvider);
     const std::optional<QString> id = existant ? std::optional<QString>(existant->id) : std::nullopt;
-    QCoro::Task<> enregistrement = executer(
-        [depot, id, forfait]() -> QCoro::Task<> {
-            if (id) {
-                QCoro::Task<> modification = depot->modifierForfait(*id, forfait);
-                co_await std::move(modification);
-            } else {
-                QCoro::Task<QString> creation = depot->creerForfait(forfait);
-                co_await std::move(creation);
-            }
-        },
-        QStringLiteral("Erreur : "), false);
+    QCoro::Task<> enregistrement =
+        enregistrerSaisie(std::move(options), std::move(verification),
+                          [depot, id, auteurUid, ciblage](SaisieElementCatalogue saisie) -> QCoro::Task<> {
+                              const SaisieForfait forfait{.auteurId = auteurUid,
+                                                          .ciblage = *ciblage,
+                                                          .description = saisie.description,
+                                                          .dureeJours = saisie.duree,
+                                                          .estFreemium = saisie.drapeau,
+                                                          .nom = saisie.nom,
+                                                          .statut = saisie.statut,
+                                                          .tarifMensuelEnc = saisie.tarif};
+                              if (id)
+                                  co_await depot->modifierForfait(*id, forfait);
+                              else
+                                  co_await depot->creerForfait(forfait);
+                          });
     co_await std::move(enregistrement);
 }
 

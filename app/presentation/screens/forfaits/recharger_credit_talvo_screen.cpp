@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/champs/search_select_field.h"
 #include "app/presentation/widgets/dialogues/elements_dialogue.h"
+#include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
@@ -93,20 +93,10 @@ RechargerCreditTalvoScreen::RechargerCreditTalvoScreen(Conteneur& conteneur, QWi
 
 void RechargerCreditTalvoScreen::construireFormulaire()
 {
-    auto* zone = new QScrollArea(this);
-    zone->setObjectName(QStringLiteral("defilementRecharge"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(zone);
-    auto* centrage = new QHBoxLayout(page);
-    auto* formulaire = new QWidget(page);
-    formulaire->setMaximumWidth(560);
-    centrage->addStretch(1);
-    centrage->addWidget(formulaire, 100);
-    centrage->addStretch(1);
-    auto* colonne = new QVBoxLayout(formulaire);
-    colonne->setContentsMargins(16, 16, 16, 16);
-    colonne->setSpacing(12);
+    const ColonneDefilante zone = colonneDefilanteCentree(this, 560, 16, 12);
+    zone.zone->setObjectName(QStringLiteral("defilementRecharge"));
+    QVBoxLayout* colonne = zone.colonne;
+    QWidget* formulaire = zone.contenu;
 
     colonne->addWidget(
         texteEcran(QStringLiteral("Recharge manuelle — en attendant l'intégration Mobile Money."),
@@ -149,8 +139,7 @@ void RechargerCreditTalvoScreen::construireFormulaire()
     m_bouton->setObjectName(QStringLiteral("recharger"));
     colonne->addWidget(m_bouton);
     colonne->addStretch(1);
-    zone->setWidget(page);
-    m_pages->addWidget(zone);
+    m_pages->addWidget(zone.zone);
     actualiser();
 }
 

@@ -82,63 +82,23 @@ EspaceInformationsScreen::EspaceInformationsScreen(Conteneur& conteneur, bool re
     , m_reseau(reseau)
 {
     setObjectName(QStringLiteral("espaceInformationsScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Informations"), this));
-    m_pages = new QStackedWidget(this);
-    colonne->addWidget(m_pages, 1);
-    m_pages->addWidget(pageChargement(m_pages));
-    m_erreur = texte(QStringLiteral("erreurInformations"), QString(), AppTextStyles::texteCourant(), m_pages);
-    m_erreur->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_erreur);
-
-    auto* contenu = new QWidget(m_pages);
-    auto* disposition = new QVBoxLayout(contenu);
-    disposition->setContentsMargins(16, 16, 16, 0);
-    m_recherche = new AppTextField(QStringLiteral("Rechercher"), contenu);
-    m_recherche->setObjectName(QStringLiteral("recherche"));
-    m_recherche->definirIndication(QStringLiteral("Titre ou contenu..."));
-    connect(m_recherche->saisie(), &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_requete = rechercheUtils::normaliserPourRecherche(t.trimmed());
-        afficherListe();
-    });
-    disposition->addWidget(m_recherche);
-    auto* filtres = new QHBoxLayout;
-    m_filtreSecteur = new QComboBox(contenu);
-    m_filtreSecteur->setObjectName(QStringLiteral("filtreSecteur"));
-    m_filtreSecteur->setToolTip(QStringLiteral("Secteur"));
-    connect(m_filtreSecteur, &QComboBox::activated, this, [this](int index) {
-        const QVariant choix = m_filtreSecteur->itemData(index);
-        m_choixSecteur = choix.isValid() ? std::optional(choix.toString()) : std::nullopt;
-        afficherListe();
-    });
-    m_filtreModule = new QComboBox(contenu);
-    m_filtreModule->setObjectName(QStringLiteral("filtreModule"));
-    m_filtreModule->setToolTip(QStringLiteral("Module"));
-    m_filtreModule->addItem(QStringLiteral("Tous"));
-    for (const auto& [cle, libelle] : informationsPlateforme::modules())
-        m_filtreModule->addItem(libelle, cle);
-    connect(m_filtreModule, &QComboBox::activated, this, [this](int index) {
-        const QVariant choix = m_filtreModule->itemData(index);
-        m_choixModule = choix.isValid() ? std::optional(choix.toString()) : std::nullopt;
-        afficherListe();
-    });
-    filtres->addWidget(texte(QString(), QStringLiteral("Secteur"), AppTextStyles::texteLeger(), contenu));
-    filtres->addWidget(m_filtreSecteur, 1);
-    filtres->addWidget(texte(QString(), QStringLiteral("Module"), AppTextStyles::texteLeger(), contenu));
-    filtres->addWidget(m_filtreModule, 1);
+    m_pages = pagesInformations(
+        QStringLiteral("Informations"), QStringLiteral("erreurInformations"), QStringLiteral("Rechercher"),
+        [this](const QString& t) {
+            m_requete = rechercheUtils::normaliserPourRecherche(t.trimmed());
+            afficherListe();
+        },
+        this);
+    m_pages.recherche->definirIndication(QStringLiteral("Titre ou contenu..."));
+    QVBoxLayout* disposition = m_pages.contenu;
+    QWidget* contenu = disposition->parentWidget();
+    m_filtres = new FiltresInformations(
+        {{QStringLiteral("Ma boutique"), QVariant()}, {QStringLiteral("Tous les secteurs"), choixTous}},
+        contenu);
+    connect(m_filtres, &FiltresInformations::choisi, this, [this] { afficherListe(); });
     // The network variant filters no training: neither drop-down would do anything there.
-    for (int i = 0; i < filtres->count(); ++i) {
-        if (QWidget* w = filtres->itemAt(i)->widget(); w && m_reseau)
-            w->hide();
-    }
-    disposition->addLayout(filtres);
-    m_vide = texte(QStringLiteral("aucuneInformation"), QStringLiteral("Aucune information pour le moment."),
-                   AppTextStyles::texteCourant(), contenu);
-    m_vide->setAlignment(Qt::AlignCenter);
-    disposition->addWidget(m_vide, 1);
+    m_filtres->setVisible(!m_reseau);
+    disposition->addWidget(m_filtres);
     m_modele = new ModeleListe<LigneInformation>([](const LigneInformation& l) { return l.cle; },
                                                  [](const LigneInformation& l, int role) {
                                                      return role == Qt::DisplayRole && l.information
@@ -146,15 +106,13 @@ EspaceInformationsScreen::EspaceInformationsScreen(Conteneur& conteneur, bool re
                                                                 : QVariant();
                                                  },
                                                  this);
-    m_liste = new VueListeCartes(contenu, [this](const QModelIndex& index, QWidget* parent) {
-        return carte(m_modele->ligne(index.row()), parent);
-    });
-    m_liste->setObjectName(QStringLiteral("listeInformations"));
-    m_liste->setModel(m_modele);
-    disposition->addWidget(m_liste, 1);
-    m_pages->addWidget(contenu);
+    m_liste = listeInformations(
+        QStringLiteral("Aucune information pour le moment."), m_modele,
+        [this](const QModelIndex& index, QWidget* parent) {
+            return carte(m_modele->ligne(index.row()), parent);
+        },
+        disposition);
 
-    remplirSecteurs();
     partie([this](Lecteur& l) { construire(l); });
     QTimer::singleShot(0, this, [this] {
         lancerDetache(marquerLues(), this);
@@ -175,13 +133,13 @@ void EspaceInformationsScreen::construire(Lecteur& l)
                                       : formations.aErreur() ? formations.exception()
                                                              : std::exception_ptr();
     if (erreur) {
-        m_erreur->setText(QStringLiteral("Erreur : ") + texteErreur(erreur));
-        m_pages->setCurrentIndex(1);
+        m_pages.message->setText(QStringLiteral("Erreur : ") + texteErreur(erreur));
+        m_pages.pages->setCurrentIndex(1);
         return;
     }
     const std::optional<AppUserProfile> p = profilCourant(profil);
     if (!annonces.valeur() || !formations.valeur() || !p) {
-        m_pages->setCurrentIndex(0);
+        m_pages.pages->setCurrentIndex(0);
         return;
     }
     m_audience = p->audiencePublicCible();
@@ -189,35 +147,24 @@ void EspaceInformationsScreen::construire(Lecteur& l)
     m_formations = *formations.valeur();
     if (secteurs.valeur() && *secteurs.valeur() != m_secteurs) {
         m_secteurs = *secteurs.valeur();
-        remplirSecteurs();
+        m_filtres->definirSecteurs(m_secteurs);
     }
     afficherListe();
-    m_pages->setCurrentIndex(2);
-}
-
-void EspaceInformationsScreen::remplirSecteurs()
-{
-    m_filtreSecteur->clear();
-    m_filtreSecteur->addItem(QStringLiteral("Ma boutique"));
-    m_filtreSecteur->addItem(QStringLiteral("Tous les secteurs"), choixTous);
-    for (const AppSecteurActivite& s : m_secteurs)
-        m_filtreSecteur->addItem(s.nom, s.id);
-    const int index = m_choixSecteur ? m_filtreSecteur->findData(*m_choixSecteur) : 0;
-    if (index < 0)
-        m_choixSecteur.reset();
-    m_filtreSecteur->setCurrentIndex(qMax(0, index));
+    m_pages.pages->setCurrentIndex(2);
 }
 
 bool EspaceInformationsScreen::passeFiltreFormation(const AppInformationPlateforme& formation) const
 {
     if (m_reseau)
         return true;
+    const std::optional<QString> choixSecteur = m_filtres->secteur();
+    const std::optional<QString> choixModule = m_filtres->module();
     const std::optional<QString> cherche =
-        m_choixSecteur == choixTous ? std::nullopt : (m_choixSecteur ? m_choixSecteur : m_secteurBoutique);
+        choixSecteur == choixTous ? std::nullopt : (choixSecteur ? choixSecteur : m_secteurBoutique);
     const bool secteur = formation.secteursActiviteIds.isEmpty() || !cherche ||
                          formation.secteursActiviteIds.contains(*cherche);
-    const bool module = !m_choixModule || formation.modulesConcernes.isEmpty() ||
-                        formation.modulesConcernes.contains(*m_choixModule);
+    const bool module = !choixModule || formation.modulesConcernes.isEmpty() ||
+                        formation.modulesConcernes.contains(*choixModule);
     return secteur && module;
 }
 
@@ -252,9 +199,7 @@ void EspaceInformationsScreen::afficherListe()
         lignes.append({QStringLiteral("titreFormations"), std::nullopt, {}, {}});
         lignes.append(formations);
     }
-    m_modele->remplacer(lignes);
-    m_vide->setVisible(lignes.isEmpty());
-    m_liste->setVisible(!lignes.isEmpty());
+    montrerLignes(m_liste, *m_modele, lignes);
 }
 
 QWidget* EspaceInformationsScreen::carte(const LigneInformation& ligne, QWidget* parent)

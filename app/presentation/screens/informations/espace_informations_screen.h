@@ -8,14 +8,10 @@
 
 #include "app/core/models/app_information_plateforme.h"
 #include "app/data/models/reference/app_secteur_activite.h"
+#include "app/presentation/screens/informations/elements_informations.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ModeleListe;
-class AppTextField;
-class QComboBox;
-class QLabel;
-class QStackedWidget;
-class VueListeCartes;
 struct LigneInformation;
 
 // The platform's active messages for the reader's audience: "recherche", the drop-downs "filtreSecteur"
@@ -33,7 +29,6 @@ public:
 
 private:
     void construire(Lecteur& l);
-    void remplirSecteurs();
     void afficherListe();
     bool passeFiltreFormation(const AppInformationPlateforme& formation) const;
     QWidget* carte(const LigneInformation& ligne, QWidget* parent);
@@ -42,18 +37,12 @@ private:
     QCoro::Task<> lireSecteurBoutique();
 
     bool m_reseau = false;
-    QStackedWidget* m_pages = nullptr;
-    QLabel* m_erreur = nullptr;
-    AppTextField* m_recherche = nullptr;
-    QComboBox* m_filtreSecteur = nullptr;
-    QComboBox* m_filtreModule = nullptr;
-    QLabel* m_vide = nullptr;
-    VueListeCartes* m_liste = nullptr;
+    PagesInformations m_pages;
+    FiltresInformations* m_filtres = nullptr;
+    ListeInformations m_liste;
     ModeleListe<LigneInformation>* m_modele = nullptr;
 
     QString m_requete;
-    std::optional<QString> m_choixSecteur; // none: "Ma boutique"; "tous"; or a sector id
-    std::optional<QString> m_choixModule;
     std::optional<QString> m_secteurBoutique;
     std::optional<QString> m_audience;
     QList<AppInformationPlateforme> m_annonces;

@@ -61,29 +61,16 @@ GestionInformationsScreen::GestionInformationsScreen(Conteneur& conteneur, QWidg
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("gestionInformationsScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Gestion des informations"), this));
-    m_pages = new QStackedWidget(this);
-    colonne->addWidget(m_pages, 1);
-    m_pages->addWidget(pageChargement(m_pages));
-    m_message =
-        etiquette(QStringLiteral("accesRestreint"), QString(), AppTextStyles::texteCourant(), m_pages);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_message);
-
-    auto* contenu = new QWidget(m_pages);
-    auto* disposition = new QVBoxLayout(contenu);
-    disposition->setContentsMargins(16, 16, 16, 0);
-    m_recherche = new AppTextField(QStringLiteral("Rechercher par titre"), contenu);
-    m_recherche->setObjectName(QStringLiteral("recherche"));
-    connect(m_recherche->saisie(), &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_requete = t.trimmed().toLower();
-        afficherListe();
-    });
-    disposition->addWidget(m_recherche);
+    m_pages = pagesInformations(
+        QStringLiteral("Gestion des informations"), QStringLiteral("accesRestreint"),
+        QStringLiteral("Rechercher par titre"),
+        [this](const QString& t) {
+            m_requete = t.trimmed().toLower();
+            afficherListe();
+        },
+        this);
+    QVBoxLayout* disposition = m_pages.contenu;
+    QWidget* contenu = disposition->parentWidget();
     auto* types = new QWidget(contenu);
     auto* fluxTypes = new DispositionFlux(types);
     QList<std::pair<std::optional<QString>, QString>> choixTypes{
@@ -102,29 +89,9 @@ GestionInformationsScreen::GestionInformationsScreen(Conteneur& conteneur, QWidg
         m_pucesType.append(puce);
     }
     disposition->addWidget(types);
-    auto* filtres = new QHBoxLayout;
-    m_filtreSecteur = new QComboBox(contenu);
-    m_filtreSecteur->setObjectName(QStringLiteral("filtreSecteur"));
-    connect(m_filtreSecteur, &QComboBox::activated, this, [this](int index) {
-        const QVariant choix = m_filtreSecteur->itemData(index);
-        m_choixSecteur = choix.isValid() ? std::optional(choix.toString()) : std::nullopt;
-        afficherListe();
-    });
-    m_filtreModule = new QComboBox(contenu);
-    m_filtreModule->setObjectName(QStringLiteral("filtreModule"));
-    m_filtreModule->addItem(QStringLiteral("Tous"));
-    for (const auto& [cle, libelle] : informationsPlateforme::modules())
-        m_filtreModule->addItem(libelle, cle);
-    connect(m_filtreModule, &QComboBox::activated, this, [this](int index) {
-        const QVariant choix = m_filtreModule->itemData(index);
-        m_choixModule = choix.isValid() ? std::optional(choix.toString()) : std::nullopt;
-        afficherListe();
-    });
-    filtres->addWidget(etiquette(QString(), QStringLiteral("Secteur"), AppTextStyles::texteLeger(), contenu));
-    filtres->addWidget(m_filtreSecteur, 1);
-    filtres->addWidget(etiquette(QString(), QStringLiteral("Module"), AppTextStyles::texteLeger(), contenu));
-    filtres->addWidget(m_filtreModule, 1);
-    disposition->addLayout(filtres);
+    m_filtres = new FiltresInformations({{QStringLiteral("Tous"), QVariant()}}, contenu);
+    connect(m_filtres, &FiltresInformations::choisi, this, [this] { afficherListe(); });
+    disposition->addWidget(m_filtres);
     m_erreur = etiquette(QStringLiteral("erreurGestion"), QString(),
                          AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)), contenu);
     m_erreur->hide();
@@ -136,23 +103,18 @@ GestionInformationsScreen::GestionInformationsScreen(Conteneur& conteneur, QWidg
     m_occupation->setFixedHeight(4);
     m_occupation->hide();
     disposition->addWidget(m_occupation);
-    m_vide = etiquette(QStringLiteral("aucuneInformation"), QStringLiteral("Aucune information."),
-                       AppTextStyles::texteCourant(), contenu);
-    m_vide->setAlignment(Qt::AlignCenter);
-    disposition->addWidget(m_vide, 1);
     m_modele = new ModeleListe<LigneGestionInformation>(
         [](const LigneGestionInformation& l) { return l.information.id; },
         [](const LigneGestionInformation& l, int role) {
             return role == Qt::DisplayRole ? QVariant(l.information.titre) : QVariant();
         },
         this);
-    m_liste = new VueListeCartes(contenu, [this](const QModelIndex& index, QWidget* parent) {
-        return ligne(m_modele->ligne(index.row()), parent);
-    });
-    m_liste->setObjectName(QStringLiteral("listeInformations"));
-    m_liste->setModel(m_modele);
-    disposition->addWidget(m_liste, 1);
-    m_pages->addWidget(contenu);
+    m_liste = listeInformations(
+        QStringLiteral("Aucune information."), m_modele,
+        [this](const QModelIndex& index, QWidget* parent) {
+            return ligne(m_modele->ligne(index.row()), parent);
+        },
+        disposition);
 
     m_ajouter = boutonAjoutFlottant(QStringLiteral("ajouterInformation"),
                                     QStringLiteral("Nouvelle information"), this);
@@ -160,7 +122,6 @@ GestionInformationsScreen::GestionInformationsScreen(Conteneur& conteneur, QWidg
     connect(m_ajouter, &QPushButton::clicked, this,
             [this] { lancerDetache(_creerOuModifier(std::nullopt), this); });
 
-    remplirSecteurs();
     partie([this](Lecteur& l) { construire(l); });
 }
 
@@ -177,12 +138,12 @@ void GestionInformationsScreen::construire(Lecteur& l)
     const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
     m_ajouter->hide();
     if (acces.etat == AccesOperateur::Etat::Chargement) {
-        m_pages->setCurrentIndex(0);
+        m_pages.pages->setCurrentIndex(0);
         return;
     }
     if (acces.refuse()) {
-        m_message->setText(acces.message);
-        m_pages->setCurrentIndex(1);
+        m_pages.message->setText(acces.message);
+        m_pages.pages->setCurrentIndex(1);
         return;
     }
     m_uid = acces.profil->uid;
@@ -192,40 +153,30 @@ void GestionInformationsScreen::construire(Lecteur& l)
     const auto secteurs = l.watch(secteursActiviteProvider);
     if (secteurs.valeur() && *secteurs.valeur() != m_secteurs) {
         m_secteurs = *secteurs.valeur();
-        remplirSecteurs();
+        m_filtres->definirSecteurs(m_secteurs);
     }
     // A list that fails says so rather than loading for ever.
     if (informations.aErreur() && !informations.aDonnee()) {
-        m_message->setText(QStringLiteral("Erreur : ") + texteErreur(informations.exception()));
-        m_pages->setCurrentIndex(1);
+        m_pages.message->setText(QStringLiteral("Erreur : ") + texteErreur(informations.exception()));
+        m_pages.pages->setCurrentIndex(1);
         return;
     }
     if (!informations.valeur()) {
-        m_pages->setCurrentIndex(0);
+        m_pages.pages->setCurrentIndex(0);
         return;
     }
     m_informations = *informations.valeur();
     afficherListe();
-    m_pages->setCurrentIndex(2);
-}
-
-void GestionInformationsScreen::remplirSecteurs()
-{
-    m_filtreSecteur->clear();
-    m_filtreSecteur->addItem(QStringLiteral("Tous"));
-    for (const AppSecteurActivite& s : m_secteurs)
-        m_filtreSecteur->addItem(s.nom, s.id);
-    const int index = m_choixSecteur ? m_filtreSecteur->findData(*m_choixSecteur) : 0;
-    if (index < 0)
-        m_choixSecteur.reset();
-    m_filtreSecteur->setCurrentIndex(qMax(0, index));
+    m_pages.pages->setCurrentIndex(2);
 }
 
 bool GestionInformationsScreen::_correspondAuxFiltres(const AppInformationPlateforme& i) const
 {
+    const std::optional<QString> secteur = m_filtres->secteur();
+    const std::optional<QString> module = m_filtres->module();
     return (!m_filtreType || i.type == *m_filtreType) &&
-           (!m_choixSecteur || i.secteursActiviteIds.contains(*m_choixSecteur)) &&
-           (!m_choixModule || i.modulesConcernes.contains(*m_choixModule)) &&
+           (!secteur || i.secteursActiviteIds.contains(*secteur)) &&
+           (!module || i.modulesConcernes.contains(*module)) &&
            (m_requete.isEmpty() || i.titre.toLower().contains(m_requete));
 }
 
@@ -241,9 +192,7 @@ void GestionInformationsScreen::afficherListe()
         if (_correspondAuxFiltres(i))
             lignes.append({i, m_occupe});
     }
-    m_modele->remplacer(lignes);
-    m_vide->setVisible(lignes.isEmpty());
-    m_liste->setVisible(!lignes.isEmpty());
+    montrerLignes(m_liste, *m_modele, lignes);
 }
 
 QWidget* GestionInformationsScreen::ligne(const LigneGestionInformation& ligne, QWidget* parent)

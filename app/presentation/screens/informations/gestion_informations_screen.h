@@ -9,17 +9,14 @@
 
 #include "app/core/models/app_information_plateforme.h"
 #include "app/data/models/reference/app_secteur_activite.h"
+#include "app/presentation/screens/informations/elements_informations.h"
 #include "platform/state/vue_observatrice.h"
 
 template <typename T> class ModeleListe;
-class AppTextField;
 class PuceChoix;
-class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class VueListeCartes;
 struct LigneGestionInformation;
 
 // The administrators' list of every message: "recherche", the type chips "filtre_type_<key>"
@@ -40,7 +37,6 @@ protected:
 
 private:
     void construire(Lecteur& l);
-    void remplirSecteurs();
     void afficherListe();
     bool _correspondAuxFiltres(const AppInformationPlateforme& information) const;
     QWidget* ligne(const LigneGestionInformation& ligne, QWidget* parent);
@@ -48,23 +44,17 @@ private:
     QCoro::Task<> _basculerActif(AppInformationPlateforme information);
     QCoro::Task<> _creerOuModifier(std::optional<AppInformationPlateforme> information);
 
-    QStackedWidget* m_pages = nullptr;
-    QLabel* m_message = nullptr;
-    AppTextField* m_recherche = nullptr;
+    PagesInformations m_pages;
     QList<PuceChoix*> m_pucesType;
-    QComboBox* m_filtreSecteur = nullptr;
-    QComboBox* m_filtreModule = nullptr;
+    FiltresInformations* m_filtres = nullptr;
     QLabel* m_erreur = nullptr;
     QProgressBar* m_occupation = nullptr;
-    QLabel* m_vide = nullptr;
-    VueListeCartes* m_liste = nullptr;
+    ListeInformations m_liste;
     ModeleListe<LigneGestionInformation>* m_modele = nullptr;
     QPushButton* m_ajouter = nullptr;
 
     QString m_requete;
     std::optional<QString> m_filtreType;
-    std::optional<QString> m_choixSecteur;
-    std::optional<QString> m_choixModule;
     bool m_occupe = false;
     std::optional<QString> m_uid;
     QList<AppInformationPlateforme> m_informations;

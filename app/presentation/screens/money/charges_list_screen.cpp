@@ -62,25 +62,16 @@ QString ChargesListScreen::sousTitre(const AppCharge& c)
 }
 
 ChargesListScreen::ChargesListScreen(Conteneur& conteneur, QWidget* parent)
-    : VueObservatrice(conteneur, parent)
+    : EcranListeEmployes(conteneur, QStringLiteral("Charges globales"), parent)
     , m_suiviListe(this, QStringLiteral("actualiserCharges"), [this] { afficherCharges(); })
 {
     setObjectName(QStringLiteral("chargesListScreen"));
-    AppTheme::fondEcran(*this);
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    auto* barre = new BarreApplication(QStringLiteral("Charges globales"), this);
-    m_barre = qobject_cast<QHBoxLayout*>(barre->layout());
-    colonne->addWidget(barre);
-    m_zoneCorps = new QVBoxLayout;
-    colonne->addLayout(m_zoneCorps, 1);
     m_ajouter =
         boutonAjoutFlottant(QStringLiteral("boutonNouvelleCharge"), QStringLiteral("Nouvelle charge"), this);
     connect(m_ajouter, &QPushButton::clicked, this,
             [this] { this->conteneur().lire(appRouterProvider)->push(QStringLiteral("/charges/nouvelle")); });
     m_ajouter->hide();
-    m_partie = &partie([this](Lecteur& l) { construire(l); });
+    demarrer();
 }
 
 ChargesListScreen::~ChargesListScreen()
@@ -90,7 +81,7 @@ ChargesListScreen::~ChargesListScreen()
 
 void ChargesListScreen::resizeEvent(QResizeEvent* evenement)
 {
-    VueObservatrice::resizeEvent(evenement);
+    EcranListeEmployes::resizeEvent(evenement);
     placerBoutonFlottant(m_ajouter, this);
 }
 
@@ -117,7 +108,7 @@ void ChargesListScreen::construire(Lecteur& l)
     m_saisie = aLaPermission(QStringLiteral("saisir_charges_globales"), moduleFinance, carte, type);
     m_ajouter->setVisible(m_saisie);
     m_ajouter->raise();
-    installerListe(*boutique, m_tousEmployes ? m_employe : std::optional<QString>(m_uid));
+    installerListe(*boutique, auteurAffiche());
     afficherCharges();
 }
 
@@ -129,41 +120,25 @@ void ChargesListScreen::installerListe(const QString& boutiqueId, const std::opt
         m_genreCorps.clear();
 }
 
-void ChargesListScreen::remplacerCorps(QWidget* corps, QString genre)
+void ChargesListScreen::oublierListe()
 {
-    if (!genre.startsWith(QStringLiteral("liste"))) {
-        m_recherche.clear();
-        m_vide.clear();
-        m_limite.clear();
-    }
-    m_genreCorps = std::move(genre);
-    remplacerCorpsEcran(m_corps, corps, m_zoneCorps);
+    m_recherche.clear();
+    m_vide.clear();
+    m_limite.clear();
 }
 
 QWidget* ChargesListScreen::corpsListe()
 {
     auto* corps = new QWidget(this);
-    auto* colonne = new QVBoxLayout(corps);
-    colonne->setContentsMargins(0, 12, 0, 0);
-    colonne->setSpacing(8);
+    QVBoxLayout* colonne = colonneListe(corps);
     if (m_tousEmployes) {
-        auto* employe = new SelecteurEmploye(
-            conteneur(), m_employe,
-            [this](const std::optional<QString>& uid) {
-                m_employe = uid;
-                m_partie->reconstruire();
-            },
-            corps);
-        employe->setObjectName(QStringLiteral("selecteurEmploye"));
         auto* filtre = new QHBoxLayout;
         filtre->setContentsMargins(16, 0, 16, 0);
-        filtre->addWidget(employe);
+        filtre->addWidget(selecteurEmploye(corps));
         colonne->addLayout(filtre);
     }
-    colonne->addWidget(new BandeauListePaginee(m_suiviListe.liste()->etat().flux(), corps));
-    m_limite = new MessageRechercheLimitee(m_suiviListe.liste(), 0, corps);
-    m_limite->setObjectName(QStringLiteral("rechercheLimiteeCharges"));
-    colonne->addWidget(m_limite);
+    m_limite =
+        ajouterEtatListe(colonne, m_suiviListe.liste(), QStringLiteral("rechercheLimiteeCharges"), corps);
     m_recherche = new ListSearchField(QStringLiteral("Rechercher par libellé ou catégorie..."), corps);
     m_recherche->setObjectName(QStringLiteral("rechercheCharges"));
     colonne->addWidget(m_recherche, 1);
@@ -178,20 +153,12 @@ void ChargesListScreen::afficherCharges()
 {
     if (!m_suiviListe.liste())
         return;
-    if (m_suiviListe.erreurLecture() && !m_suiviListe.recues()) {
-        if (m_genreCorps != QStringLiteral("erreur")) {
-            QLabel* erreur =
-                texteErreurCentreEcran(*m_suiviListe.erreurLecture(), QStringLiteral("erreurCharges"), this);
-            remplacerCorps(erreur, QStringLiteral("erreur"));
-        }
+    if (!afficherListeOuErreur(m_suiviListe.erreurLecture(), m_suiviListe.recues().has_value(),
+                               QStringLiteral("erreurCharges"), [this] { return corpsListe(); }))
         return;
-    }
-    const QString genre = m_tousEmployes ? QStringLiteral("liste|tous") : QStringLiteral("liste|soi");
-    if (m_genreCorps != genre)
-        remplacerCorps(corpsListe(), genre);
     QList<AppCharge> affichees;
     for (const AppCharge& c : m_suiviListe.recues().value_or(QList<AppCharge>())) {
-        const std::optional<QString> auteur = m_tousEmployes ? m_employe : std::optional<QString>(m_uid);
+        const std::optional<QString> auteur = auteurAffiche();
         if (!auteur || c.auteurId == *auteur)
             affichees.append(c);
     }

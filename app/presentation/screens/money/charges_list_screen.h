@@ -8,12 +8,11 @@
 #include <QString>
 
 #include "app/data/models/money/app_charge.h"
+#include "app/presentation/widgets/ecrans/ecran_liste_employes.h"
 #include "app/presentation/widgets/ecrans/suivi_liste_paginee.h"
-#include "platform/state/vue_observatrice.h"
 
 class ListSearchField;
 class MessageRechercheLimitee;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -23,7 +22,7 @@ class QVBoxLayout;
 // ("rechercheCharges"); one card per expense ("carteCharge": "libelleCharge", "sousTitreCharge",
 // "montantCharge", "badgeCharge") opening its form for those who enter expenses; "Aucune charge."
 // ("aucuneCharge"); "+" ("boutonNouvelleCharge").
-class ChargesListScreen final : public VueObservatrice
+class ChargesListScreen final : public EcranListeEmployes
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChargesListScreen)
@@ -39,25 +38,17 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
-    void construire(Lecteur& l);
+    void construire(Lecteur& l) override;
+    void oublierListe() override;
     void installerListe(const QString& boutiqueId, const std::optional<QString>& auteur);
-    void remplacerCorps(QWidget* corps, QString genre);
     QWidget* corpsListe();
     void afficherCharges();
     QWidget* carte(const AppCharge& charge, QWidget* parent);
 
-    std::optional<QString> m_employe;
-    QString m_uid;
-    bool m_tousEmployes = false;
     bool m_saisie = false;
 
     SuiviListePaginee<AppCharge> m_suiviListe;
 
-    Observation* m_partie = nullptr;
-    QHBoxLayout* m_barre = nullptr;
-    QVBoxLayout* m_zoneCorps = nullptr;
-    QPointer<QWidget> m_corps;
-    QString m_genreCorps;
     QPointer<ListSearchField> m_recherche;
     QPointer<QLabel> m_vide;
     QPointer<MessageRechercheLimitee> m_limite;

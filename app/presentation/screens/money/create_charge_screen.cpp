@@ -341,7 +341,8 @@ QCoro::Task<> CreateChargeScreen::_enregistrer()
         definirMessage(m_erreur, QStringLiteral("Le libellé est obligatoire."));
         co_return;
     }
-    const std::optional<Nombre> montant = lireMontantPositif(m_montant->texte(), m_decimales.value_or(0));
+    // Any number above 0, stored as typed (even below the currency's smallest unit).
+    const std::optional<Nombre> montant = lireMontantPositif(m_montant->texte());
     if (!montant) {
         definirMessage(m_erreur, QStringLiteral("Saisissez un montant valide."));
         co_return;

@@ -16,7 +16,6 @@
 #include "app/core/repositories/diagnostic/diagnostic_repository.h"
 #include "app/core/repositories/money/finance_repository.h"
 #include "app/core/repositories/money/objectif_repository.h"
-#include "app/core/services/ecoute_etat_courant.h"
 #include "app/data/models/catalogue/app_config_tva.h"
 #include "app/data/models/session/app_user_profile.h"
 #include "app/domain/roles/permissions.h"
@@ -50,18 +49,6 @@ constexpr QRgb sombre = CouleursApp::texte;
 QString dateSansZero(const QDate& jour)
 {
     return jour.toString(QStringLiteral("d/M/yyyy"));
-}
-
-QLabel* texte(const QString& contenu,
-              const QString& nom,
-              QWidget* parent,
-              const StyleTexte& style,
-              std::optional<QRgb> couleur = {})
-{
-    QLabel* l = texteEcran(contenu, nom, style, parent);
-    if (couleur)
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(*couleur)));
-    return l;
 }
 
 QFrame* cadre(const QString& nom, QWidget* parent, QRgb fond = CouleursApp::surface)
@@ -194,23 +181,27 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
     const std::shared_ptr<FinanceRepository> finance = conteneur().lire(financeRepositoryProvider);
     const std::shared_ptr<ObjectifRepository> objectifs = conteneur().lire(objectifRepositoryProvider);
     const std::shared_ptr<DiagnosticRepository> diagnostics = conteneur().lire(diagnosticRepositoryProvider);
-    if (!m_etatCourant || m_etatCourant->boutiqueId() != boutique)
-        m_etatCourant = finance->ecouterEtatCourant(boutique);
-    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique, m_etatCourant);
-    bool chiffres = false;
+    const std::shared_ptr<ContexteCalculFinance> contexte = finance->nouveauContexte(boutique);
     try {
         QCoro::Task<AppKpisFinanciers> lectureKpis = finance->calculerKpis(contexte, debut, fin);
         const AppKpisFinanciers kpis = co_await std::move(lectureKpis);
         QCoro::Task<AppBreakingPoint> lectureSeuil = finance->calculerBreakingPoint(contexte, debut, fin);
         const AppBreakingPoint seuil = co_await std::move(lectureSeuil);
+        std::optional<ResultatDiagnostic> diagnostic;
+        if (droits.strategie) {
+            QCoro::Task<ResultatDiagnostic> calcul =
+                diagnostics->calculerDiagnostic(boutique, contexte, droits.collaborateurs);
+            diagnostic = co_await std::move(calcul);
+        }
         QCoro::Task<ObjectifsSuivis> suivi = suivreObjectifs(objectifs, contexte, debut, fin);
         const ObjectifsSuivis paires = co_await std::move(suivi);
         if (!moi)
             co_return;
-        chiffres = true;
+        // All of the load at once.
         if (numero == m_compteur) {
             m_kpis = kpis;
             m_seuil = seuil;
+            m_diagnostic = std::move(diagnostic);
             ++m_versionChiffres;
             m_objectifs.clear();
             m_suivis.clear();
@@ -225,47 +216,11 @@ QCoro::Task<> TableauBordFinancierScreen::_charger()
         if (numero == m_compteur)
             m_erreur = texteEchecOperation(std::current_exception());
     }
-    // The figures shown at once; the diagnostic card then loads on its own, from the same context.
-    const bool diagnostic = chiffres && droits.strategie && numero == m_compteur;
     if (numero == m_compteur) {
         m_chargement = false;
-        m_diagnosticEnCours = diagnostic;
         afficher();
     }
-    if (diagnostic) {
-        QCoro::Task<> carte =
-            chargerDiagnostic(numero, diagnostics, boutique, contexte, droits.collaborateurs);
-        co_await std::move(carte);
-    }
-    if (moi)
-        --m_enCours;
-}
-
-QCoro::Task<> TableauBordFinancierScreen::chargerDiagnostic(int numero,
-                                                            std::shared_ptr<DiagnosticRepository> diagnostics,
-                                                            QString boutiqueId,
-                                                            std::shared_ptr<ContexteCalculFinance> contexte,
-                                                            bool collaborateurs)
-{
-    QPointer<TableauBordFinancierScreen> moi(this);
-    std::optional<ResultatDiagnostic> resultat;
-    std::optional<QString> erreur;
-    try {
-        QCoro::Task<ResultatDiagnostic> calcul =
-            diagnostics->calculerDiagnostic(boutiqueId, std::move(contexte), collaborateurs);
-        resultat = co_await std::move(calcul);
-    } catch (...) {
-        erreur = texteEchecOperation(std::current_exception());
-    }
-    if (!moi || numero != m_compteur)
-        co_return;
-    if (resultat) {
-        m_diagnostic = std::move(resultat);
-        ++m_versionDiagnostic;
-    } else
-        m_erreur = std::move(erreur);
-    m_diagnosticEnCours = false;
-    afficher();
+    --m_enCours;
 }
 
 QCoro::Task<TableauBordFinancierScreen::ObjectifsSuivis>
@@ -359,11 +314,11 @@ void TableauBordFinancierScreen::construirePage()
     connect(m_parties.puces, &PucesPeriode::choisie, this, &TableauBordFinancierScreen::_appliquerPeriode);
     colonne->addWidget(m_parties.puces);
     m_parties.periodeTexte =
-        texte(QString(), QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant());
+        texteCouleur(QString(), QStringLiteral("periodeTexte"), parent, AppTextStyles::texteCourant());
     colonne->addWidget(m_parties.periodeTexte);
     ajouterRaccourcis(colonne, parent);
-    m_parties.erreurTexte =
-        texte(QString(), QStringLiteral("erreurChargement"), parent, AppTextStyles::texteCourant(), rouge);
+    m_parties.erreurTexte = texteCouleur(QString(), QStringLiteral("erreurChargement"), parent,
+                                         AppTextStyles::texteCourant(), rouge);
     colonne->addWidget(m_parties.erreurTexte);
     m_parties.zoneDetail = new QWidget(parent);
     auto* detail = new QVBoxLayout(m_parties.zoneDetail);
@@ -375,30 +330,23 @@ void TableauBordFinancierScreen::construirePage()
         detail->addWidget(m_parties.indicateur, 0, Qt::AlignHCenter | Qt::AlignTop);
     } else {
         detail->addWidget(
-            texte(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
-                                 "pouvez utiliser les actions ci-dessus selon vos permissions."),
-                  QStringLiteral("sansDetail"), m_parties.zoneDetail, AppTextStyles::texteCourant()));
+            texteCouleur(QStringLiteral("Vous n'avez pas accès au détail du tableau de bord financier, mais "
+                                        "pouvez utiliser les actions ci-dessus selon vos permissions."),
+                         QStringLiteral("sansDetail"), m_parties.zoneDetail, AppTextStyles::texteCourant()));
     }
     colonne->addStretch(1);
 }
 
 void TableauBordFinancierScreen::afficherDiagnostic()
 {
-    const std::pair<int, bool> etat{m_versionDiagnostic, m_diagnosticEnCours && !m_diagnostic};
-    if (m_parties.diagnosticAffiche == etat)
+    if (m_parties.diagnosticAffiche == m_versionChiffres)
         return;
-    m_parties.diagnosticAffiche = etat;
+    m_parties.diagnosticAffiche = m_versionChiffres;
     viderZone(m_parties.zoneDiagnostic);
-    QLayout* disposition = m_parties.zoneDiagnostic->layout();
     if (m_diagnostic)
-        disposition->addWidget(
+        m_parties.zoneDiagnostic->layout()->addWidget(
             new CarteDiagnosticWidget(conteneur(), *m_diagnostic, m_parties.zoneDiagnostic));
-    else if (m_diagnosticEnCours)
-        static_cast<QVBoxLayout*>(disposition)
-            ->addWidget(
-                indicateurProgression(m_parties.zoneDiagnostic, QStringLiteral("indicateurDiagnostic")), 0,
-                Qt::AlignHCenter);
-    m_parties.zoneDiagnostic->setVisible(m_diagnostic || m_diagnosticEnCours);
+    m_parties.zoneDiagnostic->setVisible(m_diagnostic.has_value());
 }
 
 void TableauBordFinancierScreen::ajouterRaccourcis(QVBoxLayout* colonne, QWidget* parent)
@@ -497,14 +445,14 @@ void TableauBordFinancierScreen::afficherSuite()
     viderZone(m_parties.suite);
     auto* colonne = static_cast<QVBoxLayout*>(m_parties.suite->layout());
     QWidget* parent = m_parties.suite;
-    colonne->addWidget(texte(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"), parent,
-                             AppTextStyles::sousTitre()));
+    colonne->addWidget(texteCouleur(QStringLiteral("Seuil de rentabilité"), QStringLiteral("titreSeuil"),
+                                    parent, AppTextStyles::sousTitre()));
     if (m_seuil)
         colonne->addWidget(_sectionBreakingPoint(*m_seuil, parent));
     if (m_objectifs.isEmpty())
         return;
-    colonne->addWidget(texte(QStringLiteral("Objectifs en cours"), QStringLiteral("titreObjectifs"), parent,
-                             AppTextStyles::sousTitre()));
+    colonne->addWidget(texteCouleur(QStringLiteral("Objectifs en cours"), QStringLiteral("titreObjectifs"),
+                                    parent, AppTextStyles::sousTitre()));
     for (const AppObjectif& objectif : m_objectifs) {
         const auto suivi = m_suivis.constFind(objectif.id);
         if (suivi != m_suivis.constEnd())
@@ -534,10 +482,10 @@ void TableauBordFinancierScreen::construireKpis(QVBoxLayout* colonne, QWidget* p
                    carte(QStringLiteral("TVA à reverser (estimation)")), carte(QStringLiteral("Ventes TTC"))},
                   m_parties.blocTva));
     tva->addWidget(
-        texte(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
-                             "montant négatif signifie que vous avez reversé plus que collecté sur la "
-                             "période."),
-              QStringLiteral("noteTva"), m_parties.blocTva, AppTextStyles::texteLeger()));
+        texteCouleur(QStringLiteral("TVA à reverser : estimation, sans la TVA déductible sur vos achats. Un "
+                                    "montant négatif signifie que vous avez reversé plus que collecté sur la "
+                                    "période."),
+                     QStringLiteral("noteTva"), m_parties.blocTva, AppTextStyles::texteLeger()));
     colonne->addWidget(m_parties.blocTva);
     colonne->addWidget(_blocKpis(QStringLiteral("Trésorerie"),
                                  {carte(QStringLiteral("Achats")), carte(QStringLiteral("Avoirs émis")),
@@ -575,7 +523,7 @@ QWidget* TableauBordFinancierScreen::_blocKpis(const QString& titre,
     bloc->setObjectName(QStringLiteral("blocKpis"));
     auto* colonne = new QVBoxLayout(bloc);
     colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->addWidget(texte(titre, QStringLiteral("titreBloc"), bloc, AppTextStyles::sousTitre()));
+    colonne->addWidget(texteCouleur(titre, QStringLiteral("titreBloc"), bloc, AppTextStyles::sousTitre()));
     auto* grille = new QGridLayout;
     grille->setSpacing(8);
     constexpr int colonnes = 4;
@@ -597,8 +545,9 @@ QWidget* TableauBordFinancierScreen::_carteKpi(const QString& libelle,
     QFrame* carte = cadre(QStringLiteral("carteKpi"), parent);
     auto* colonne = new QVBoxLayout(carte);
     colonne->setContentsMargins(12, 10, 12, 10);
-    colonne->addWidget(texte(libelle, QStringLiteral("libelleKpi"), carte, AppTextStyles::texteLeger()));
-    QLabel* v = texte(QString(), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre());
+    colonne->addWidget(
+        texteCouleur(libelle, QStringLiteral("libelleKpi"), carte, AppTextStyles::texteLeger()));
+    QLabel* v = texteCouleur(QString(), QStringLiteral("valeurKpi"), carte, AppTextStyles::titre());
     definirValeur(v, texteValeur(valeur), couleur);
     colonne->addWidget(v);
     return carte;
@@ -619,7 +568,8 @@ QWidget* TableauBordFinancierScreen::_carteKpiCliquable(
     QWidget* carte = _carteKpi(libelle, valeur, bouton, couleur);
     carte->setAttribute(Qt::WA_TransparentForMouseEvents);
     ligne->addWidget(carte, 1);
-    ligne->addWidget(texte(QStringLiteral("›"), QStringLiteral("chevron"), bouton, AppTextStyles::titre()));
+    ligne->addWidget(
+        texteCouleur(QStringLiteral("›"), QStringLiteral("chevron"), bouton, AppTextStyles::titre()));
     connect(bouton, &QPushButton::clicked, this, [this, route] { ouvrir(route); });
     return bouton;
 }
@@ -634,8 +584,8 @@ QWidget* TableauBordFinancierScreen::_sectionBreakingPoint(const AppBreakingPoin
     if (seuil.message) {
         QFrame* info = cadre(QStringLiteral("messageSeuilBoite"), section, 0xFFDBEAFE);
         auto* l = new QVBoxLayout(info);
-        l->addWidget(
-            texte(*seuil.message, QStringLiteral("messageSeuil"), info, AppTextStyles::texteCourant()));
+        l->addWidget(texteCouleur(*seuil.message, QStringLiteral("messageSeuil"), info,
+                                  AppTextStyles::texteCourant()));
         colonne->addWidget(info);
         return section;
     }
@@ -650,29 +600,30 @@ QWidget* TableauBordFinancierScreen::_sectionBreakingPoint(const AppBreakingPoin
                                 seuil.atteint ? CouleursApp::succes : CouleursApp::secondaire),
                       1, 1);
     colonne->addLayout(grille);
-    colonne->addWidget(texte(QStringLiteral("Progression vers le seuil"),
-                             QStringLiteral("libelleProgression"), section, AppTextStyles::texteCourant()));
+    colonne->addWidget(texteCouleur(QStringLiteral("Progression vers le seuil"),
+                                    QStringLiteral("libelleProgression"), section,
+                                    AppTextStyles::texteCourant()));
     const double progression = seuil.progression.value_or(0);
     colonne->addWidget(barre(QStringLiteral("barreSeuil"), progression,
                              seuil.atteint ? CouleursApp::succes : CouleursApp::secondaire, section));
-    colonne->addWidget(texte(pourcentageBorne(progression), QStringLiteral("progressionSeuil"), section,
-                             AppTextStyles::texteCourant()));
+    colonne->addWidget(texteCouleur(pourcentageBorne(progression), QStringLiteral("progressionSeuil"),
+                                    section, AppTextStyles::texteCourant()));
     if (seuil.atteint) {
         QFrame* boite = cadre(QStringLiteral("seuilAtteintBoite"), section, 0xFFDCFCE7);
         auto* l = new QVBoxLayout(boite);
-        l->addWidget(texte(QStringLiteral("Seuil de rentabilité déjà atteint sur cette période."),
-                           QStringLiteral("seuilAtteint"), boite, AppTextStyles::texteCourant(),
-                           CouleursApp::succes));
+        l->addWidget(texteCouleur(QStringLiteral("Seuil de rentabilité déjà atteint sur cette période."),
+                                  QStringLiteral("seuilAtteint"), boite, AppTextStyles::texteCourant(),
+                                  CouleursApp::succes));
         colonne->addWidget(boite);
     } else if (!seuil.dateEstimee) {
-        colonne->addWidget(texte(
+        colonne->addWidget(texteCouleur(
             QStringLiteral("Au rythme de vente actuel, le seuil ne sera pas atteint sur cette période."),
             QStringLiteral("seuilHorsPortee"), section, AppTextStyles::texteCourant(), rouge));
     } else {
-        colonne->addWidget(texte(QStringLiteral("Estimation d'atteinte du seuil : ") +
-                                     dateSansZero(seuil.dateEstimee->date()) +
-                                     QStringLiteral(" (au rythme de vente actuel)"),
-                                 QStringLiteral("estimationSeuil"), section, AppTextStyles::texteCourant()));
+        colonne->addWidget(texteCouleur(
+            QStringLiteral("Estimation d'atteinte du seuil : ") + dateSansZero(seuil.dateEstimee->date()) +
+                QStringLiteral(" (au rythme de vente actuel)"),
+            QStringLiteral("estimationSeuil"), section, AppTextStyles::texteCourant()));
     }
     return section;
 }
@@ -685,10 +636,11 @@ QWidget* TableauBordFinancierScreen::_sectionObjectif(const AppObjectif& objecti
     auto* colonne = new QVBoxLayout(carte);
     colonne->setContentsMargins(16, 12, 16, 12);
     const QString jourMois = QStringLiteral("d/M");
-    colonne->addWidget(texte(QStringLiteral("Objectif %1 (%2 → %3)")
-                                 .arg(objectif.periodeType, objectif.dateDebut.date().toString(jourMois),
-                                      objectif.dateFin.date().toString(jourMois)),
-                             QStringLiteral("titreObjectif"), carte, AppTextStyles::sousTitre()));
+    colonne->addWidget(
+        texteCouleur(QStringLiteral("Objectif %1 (%2 → %3)")
+                         .arg(objectif.periodeType, objectif.dateDebut.date().toString(jourMois),
+                              objectif.dateFin.date().toString(jourMois)),
+                     QStringLiteral("titreObjectif"), carte, AppTextStyles::sousTitre()));
     if (objectif.objectifCaEnc && suivi.ca)
         colonne->addWidget(
             _barreProgressionDimension(QStringLiteral("Chiffre d'affaires"), *suivi.ca, carte));
@@ -706,21 +658,21 @@ QWidget* TableauBordFinancierScreen::_barreProgressionDimension(const QString& l
     auto* colonne = new QVBoxLayout(dimension);
     colonne->setContentsMargins(0, 4, 0, 4);
     colonne->addWidget(
-        texte(libelle, QStringLiteral("libelleDimension"), dimension, AppTextStyles::texteCourant()));
+        texteCouleur(libelle, QStringLiteral("libelleDimension"), dimension, AppTextStyles::texteCourant()));
     colonne->addWidget(
         barre(QStringLiteral("barreObjectif"), p.pourcentage, CouleursApp::secondaire, dimension));
-    colonne->addWidget(texte(texteValeur(p.realise.versReel()) + QStringLiteral(" / ") +
-                                 texteValeur(p.objectif.versReel()) + QStringLiteral(" (") +
-                                 pourcentageBorne(p.pourcentage) + QStringLiteral(")"),
-                             QStringLiteral("avancementObjectif"), dimension, AppTextStyles::texteCourant()));
+    colonne->addWidget(texteCouleur(
+        texteValeur(p.realise.versReel()) + QStringLiteral(" / ") + texteValeur(p.objectif.versReel()) +
+            QStringLiteral(" (") + pourcentageBorne(p.pourcentage) + QStringLiteral(")"),
+        QStringLiteral("avancementObjectif"), dimension, AppTextStyles::texteCourant()));
     const bool bon = p.statut == QLatin1String("depasse") || p.statut == QLatin1String("atteint");
     const QString verdict =
         p.statut == QLatin1String("depasse")   ? QStringLiteral("La prévision dépasse l'objectif")
         : p.statut == QLatin1String("atteint") ? QStringLiteral("La prévision atteint tout juste l'objectif")
                                                : QStringLiteral("La prévision est en dessous de l'objectif");
-    colonne->addWidget(texte(QStringLiteral("Prévision fin de période : ") +
-                                 texteValeur(p.prevision.versReel()) + QStringLiteral(" — ") + verdict,
-                             QStringLiteral("previsionObjectif"), dimension, AppTextStyles::texteCourant(),
-                             bon ? CouleursApp::succes : rouge));
+    colonne->addWidget(texteCouleur(QStringLiteral("Prévision fin de période : ") +
+                                        texteValeur(p.prevision.versReel()) + QStringLiteral(" — ") + verdict,
+                                    QStringLiteral("previsionObjectif"), dimension,
+                                    AppTextStyles::texteCourant(), bon ? CouleursApp::succes : rouge));
     return dimension;
 }

@@ -21,15 +21,12 @@
 #include "platform/state/vue_observatrice.h"
 
 class ContexteCalculFinance;
-class DiagnosticRepository;
-class EcouteEtatCourant;
 class ObjectifRepository;
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
-// "Tableau de bord financier": the diagnostic card (loaded after the figures, "indicateurDiagnostic" until
-// its first result), the period chips and line ("periodeTexte"), the
+// "Tableau de bord financier": the diagnostic card, the period chips and line ("periodeTexte"), the
 // shortcuts allowed ("raccourciAnalyse", "raccourciObjectifs", "raccourciPertes", "raccourciTopPrestations",
 // "raccourciTresorerie", "raccourciProductions"), the error ("erreurChargement"), then with
 // voir_tableau_bord_financier the key-figure blocks ("blocKpis" of "carteKpi": "libelleKpi", "valeurKpi"),
@@ -55,9 +52,9 @@ public:
     QCoro::Task<> _genererEtPartagerRapport();
     // The range picker while it is open (a test seam), else null.
     DialogueIntervalleDates* dialogue() const;
-    // Loads not ended yet, their diagnostic included, superseded ones too (a test seam).
+    // Loads not ended yet, superseded ones too (a test seam).
     int chargementsEnCours() const { return m_enCours; }
-    // The figures of the last load asked are shown (a test seam); its diagnostic card may still load.
+    // The last load asked has ended, its figures and diagnostic card shown (a test seam).
     bool chiffresAffiches() const { return m_droits && !m_chargement; }
 
     // The nearest whole number, a half away from zero, without symbol or separator.
@@ -83,12 +80,6 @@ private:
                                                         std::shared_ptr<ContexteCalculFinance> contexte,
                                                         QDateTime debut,
                                                         QDateTime fin);
-    // The diagnostic card of load numero, shown unless a later load began.
-    QCoro::Task<> chargerDiagnostic(int numero,
-                                    std::shared_ptr<DiagnosticRepository> diagnostics,
-                                    QString boutiqueId,
-                                    std::shared_ptr<ContexteCalculFinance> contexte,
-                                    bool collaborateurs);
     // Makes the report, then hands it on; the error prefixed on failure.
     QCoro::Task<> produireRapport(bool stocker);
     // Shows the state: the page is built again when the rights change, else updated in place.
@@ -123,7 +114,6 @@ private:
     QList<AppObjectif> m_objectifs;
     QHash<QString, AppSuiviObjectif> m_suivis;
     bool m_chargement = true;
-    bool m_diagnosticEnCours = false;
     bool m_rapportEnCours = false;
     std::optional<QString> m_erreur;
     int m_compteur = 0;
@@ -133,8 +123,7 @@ private:
     bool m_tvaActive = false;
     bool m_premierChargement = false;
     QVBoxLayout* m_racine = nullptr;
-    int m_versionDiagnostic = 0; // counts the diagnostics received
-    int m_versionChiffres = 0;   // counts the figures received
+    int m_versionChiffres = 0; // counts the loads published
     // The page, for the rights it was built with, and its parts (none until built).
     QPointer<QWidget> m_page;
     std::optional<Droits> m_droitsPage;
@@ -143,7 +132,7 @@ private:
         QLabel* periodeTexte = nullptr;
         QLabel* erreurTexte = nullptr;
         QWidget* zoneDiagnostic = nullptr;
-        std::optional<std::pair<int, bool>> diagnosticAffiche; // its version, and whether loading
+        std::optional<int> diagnosticAffiche; // the loads' version it shows
         QWidget* zoneDetail = nullptr;
         QWidget* indicateur = nullptr;
         QWidget* detail = nullptr;
@@ -155,6 +144,4 @@ private:
         QHash<QString, QLabel*> valeurs;    // the key figures' value labels, by label
     };
     PartiesPage m_parties;
-    // The shop's current state followed while the screen lives: a load reads it from there.
-    std::shared_ptr<EcouteEtatCourant> m_etatCourant;
 };

@@ -14,7 +14,6 @@
 #include "app/presentation/screens/reseau/historique_repliable.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/values/texte_erreur.h"
@@ -23,7 +22,6 @@ CompteAdministrationScreen::CompteAdministrationScreen(Conteneur& conteneur, QWi
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("compteAdministrationScreen"));
-    AppTheme::fondEcran(*this);
     const PagesCompte pages = pagesCompte(this, QStringLiteral("Compte administration"));
     m_pages = pages.pages;
     m_etat = pages.etat;
@@ -51,24 +49,9 @@ CompteAdministrationScreen::~CompteAdministrationScreen() = default;
 
 void CompteAdministrationScreen::construire(Lecteur& l)
 {
-    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
-    if (acces.etat == AccesOperateur::Etat::Chargement) {
-        m_pages->setCurrentIndex(0);
+    if (!ouvrirCompte(accesOperateur(l.watch(currentUserProfileProvider)), {m_pages, m_etat},
+                      m_abonnementSolde, m_suivi))
         return;
-    }
-    if (acces.etat == AccesOperateur::Etat::Restreint) {
-        m_abonnementSolde = Abonnement();
-        m_suivi = false;
-    }
-    if (acces.refuse()) {
-        m_etat->setText(acces.message);
-        m_pages->setCurrentIndex(1);
-        return;
-    }
-    m_pages->setCurrentIndex(2);
-    if (m_suivi)
-        return;
-    m_suivi = true;
     const std::shared_ptr<AdminMonitoringRepository> depot =
         conteneur().lire(adminMonitoringRepositoryProvider);
     m_abonnementSolde = depot->ecouterSoldeFrais().ecouter(

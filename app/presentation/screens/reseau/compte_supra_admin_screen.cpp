@@ -15,7 +15,6 @@
 #include "app/presentation/screens/reseau/historique_repliable.h"
 #include "app/presentation/screens/reseau/textes_credit_boutique.h"
 #include "app/presentation/theme/app_text_styles.h"
-#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/boutons/puce_choix.h"
@@ -41,7 +40,6 @@ CompteSupraAdminScreen::CompteSupraAdminScreen(Conteneur& conteneur, QWidget* pa
     : VueObservatrice(conteneur, parent)
 {
     setObjectName(QStringLiteral("compteSupraAdminScreen"));
-    AppTheme::fondEcran(*this);
     const PagesCompte pages = pagesCompte(this, QStringLiteral("Compte supra-admin"));
     m_pages = pages.pages;
     m_etat = pages.etat;
@@ -80,24 +78,9 @@ CompteSupraAdminScreen::~CompteSupraAdminScreen() = default;
 
 void CompteSupraAdminScreen::construire(Lecteur& l)
 {
-    const AccesOperateur acces = accesOperateur(l.watch(currentUserProfileProvider));
-    if (acces.etat == AccesOperateur::Etat::Chargement) {
-        m_pages->setCurrentIndex(0);
+    if (!ouvrirCompte(accesOperateur(l.watch(currentUserProfileProvider)), {m_pages, m_etat},
+                      m_abonnementCompte, m_suivi))
         return;
-    }
-    if (acces.etat == AccesOperateur::Etat::Restreint) {
-        m_abonnementCompte = Abonnement();
-        m_suivi = false;
-    }
-    if (acces.refuse()) {
-        m_etat->setText(acces.message);
-        m_pages->setCurrentIndex(1);
-        return;
-    }
-    m_pages->setCurrentIndex(2);
-    if (m_suivi)
-        return;
-    m_suivi = true;
     const std::shared_ptr<AdminMonitoringRepository> depot =
         conteneur().lire(adminMonitoringRepositoryProvider);
     m_abonnementCompte = depot->ecouterCompteSupraAdmin().ecouter(

@@ -4,17 +4,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/core/repositories/reseau/reseau_repository_rest.h"
-#include "app/core/services/erreur_fonction_serveur.h"
 #include "app/data/repositories/reseau/reseau_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/reseau/surcharge_pays_reseau.h"
 #include "app/presentation/providers/reseau/reseau_repository_provider.h"
+#include "app/presentation/screens/reseau/operations_config_reseau.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
@@ -23,10 +22,8 @@
 #include "app/presentation/widgets/disposition/boite_teintee.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
-#include "platform/cloud/erreur_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/values/texte_erreur.h"
 
 using namespace SurchargePaysReseau;
 
@@ -229,36 +226,21 @@ void ConfigReseauPaysEditeur::actualiser()
         for (QWidget* w : carte.cadre->findChildren<QWidget*>())
             w->setEnabled(!m_envoi);
     }
-    m_messageErreur->setText(m_erreur.value_or(QString()));
-    m_messageErreur->setVisible(m_erreur.has_value());
-    m_messageSucces->setText(m_succes.value_or(QString()));
-    m_messageSucces->setVisible(m_succes.has_value());
-    m_indicateurEnvoi->setVisible(m_envoi);
-    m_bouton->setVisible(!m_envoi);
+    afficherEnvoi(m_messageErreur, m_messageSucces, m_indicateurEnvoi, m_bouton, m_erreur, m_succes, m_envoi);
 }
 
 QCoro::Task<> ConfigReseauPaysEditeur::charger()
 {
-    m_chargement = true;
-    m_erreur.reset();
-    actualiser();
-    QPointer<ConfigReseauPaysEditeur> moi(this);
+    const std::shared_ptr<ReseauRepository> depot = m_conteneur.lire(reseauRepositoryProvider);
     std::optional<DocumentsConfigReseau> pays;
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ReseauRepository> depot = m_conteneur.lire(reseauRepositoryProvider);
-        pays = co_await depot->lireConfigReseauPays(m_code);
-    } catch (...) {
-        erreur = texteErreur(std::current_exception());
-    }
-    if (!moi)
+    QCoro::Task<bool> lecture = lireConfigReseau(
+        this, m_chargement, m_erreur, QStringLiteral("Impossible de lire le barème de ce pays : "),
+        [this] { actualiser(); },
+        [depot, code = m_code, &pays]() -> QCoro::Task<> {
+            pays = co_await depot->lireConfigReseauPays(code);
+        });
+    if (!co_await std::move(lecture))
         co_return;
-    m_chargement = false;
-    if (erreur) {
-        m_erreur = QStringLiteral("Impossible de lire le barème de ce pays : ") + *erreur;
-        actualiser();
-        co_return;
-    }
     m_stockes.clear();
     m_propres.clear();
     for (const DefinitionGroupe& groupe : groupesReseau()) {
@@ -299,29 +281,13 @@ QCoro::Task<> ConfigReseauPaysEditeur::enregistrer()
         actualiser();
         co_return;
     }
-    m_envoi = true;
-    m_erreur.reset();
-    m_succes.reset();
-    actualiser();
-    QPointer<ConfigReseauPaysEditeur> moi(this);
-    std::optional<QString> erreur;
-    try {
-        co_await ReseauRepositoryRest::definirConfigReseauPays(*resultat.document);
-    } catch (const CloudFunctionRestException& e) {
-        erreur = e.message();
-    } catch (const ErreurCloud& e) {
-        erreur = e.message().isEmpty() ? QStringLiteral("Erreur.") : e.message();
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
-    }
-    if (!moi)
+    QCoro::Task<bool> ecriture = enregistrerConfigReseau(
+        this, m_envoi, m_erreur, m_succes, [this] { actualiser(); },
+        [document = *resultat.document]() -> QCoro::Task<> {
+            co_await ReseauRepositoryRest::definirConfigReseauPays(document);
+        });
+    if (!co_await std::move(ecriture))
         co_return;
-    m_envoi = false;
-    if (erreur) {
-        m_erreur = erreur;
-        actualiser();
-        co_return;
-    }
     m_succes = QStringLiteral("Barème de ") + m_nom + QStringLiteral(" enregistré.");
     co_await charger();
 }

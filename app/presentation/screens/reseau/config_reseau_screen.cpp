@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "app/presentation/providers/reference/pays_providers.h"
 #include "app/presentation/providers/reseau/reseau_repository_provider.h"
 #include "app/presentation/screens/reseau/config_reseau_pays_editeur.h"
+#include "app/presentation/screens/reseau/operations_config_reseau.h"
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
@@ -21,9 +21,7 @@
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
-#include "platform/cloud/erreur_cloud.h"
 #include "platform/state/tache_detachee.h"
-#include "platform/values/texte_erreur.h"
 
 namespace
 {
@@ -241,38 +239,23 @@ void ConfigReseauScreen::actualiser()
     }
     for (const auto& [cle, champ] : m_champs)
         champ->setEnabled(!m_envoi);
-    m_messageErreur->setText(m_erreur.value_or(QString()));
-    m_messageErreur->setVisible(m_erreur.has_value());
-    m_messageSucces->setText(m_succes.value_or(QString()));
-    m_messageSucces->setVisible(m_succes.has_value());
-    m_indicateurEnvoi->setVisible(m_envoi);
-    m_bouton->setVisible(!m_envoi);
+    afficherEnvoi(m_messageErreur, m_messageSucces, m_indicateurEnvoi, m_bouton, m_erreur, m_succes, m_envoi);
 }
 
 QCoro::Task<> ConfigReseauScreen::charger()
 {
-    m_chargement = true;
-    m_erreurLecture.reset();
-    actualiser();
-    QPointer<ConfigReseauScreen> moi(this);
+    const std::shared_ptr<ReseauRepository> depot = conteneur().lire(reseauRepositoryProvider);
     std::optional<DocumentsConfigReseau> documents;
     std::optional<FormulaireConfigReseau::Textes> textes;
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ReseauRepository> depot = conteneur().lire(reseauRepositoryProvider);
-        documents = co_await depot->lireConfigReseau();
-        textes = FormulaireConfigReseau::lire(documents->publicDonnees, documents->priveDonnees);
-    } catch (...) {
-        erreur = texteErreur(std::current_exception());
-    }
-    if (!moi)
+    QCoro::Task<bool> lecture = lireConfigReseau(
+        this, m_chargement, m_erreurLecture, QStringLiteral("Impossible de lire les paramètres réseau : "),
+        [this] { actualiser(); },
+        [depot, &documents, &textes]() -> QCoro::Task<> {
+            documents = co_await depot->lireConfigReseau();
+            textes = FormulaireConfigReseau::lire(documents->publicDonnees, documents->priveDonnees);
+        });
+    if (!co_await std::move(lecture))
         co_return;
-    m_chargement = false;
-    if (erreur) {
-        m_erreurLecture = QStringLiteral("Impossible de lire les paramètres réseau : ") + *erreur;
-        actualiser();
-        co_return;
-    }
     m_reseau = documents->publicDonnees;
     m_reseauPrive = documents->priveDonnees;
     for (const auto& [cle, texte] : textes->valeurs)
@@ -296,26 +279,14 @@ QCoro::Task<> ConfigReseauScreen::enregistrer()
         actualiser();
         co_return;
     }
-    m_envoi = true;
-    m_erreur.reset();
-    m_succes.reset();
-    actualiser();
-    QPointer<ConfigReseauScreen> moi(this);
-    std::optional<QString> erreur;
-    try {
-        const std::shared_ptr<ReseauRepository> depot = conteneur().lire(reseauRepositoryProvider);
-        co_await depot->definirConfigReseau(*resultat.arguments);
-    } catch (const ErreurCloud& e) {
-        erreur = e.message().isEmpty() ? QStringLiteral("Erreur.") : e.message();
-    } catch (...) {
-        erreur = QStringLiteral("Erreur : ") + texteErreur(std::current_exception());
-    }
-    if (!moi)
+    const std::shared_ptr<ReseauRepository> depot = conteneur().lire(reseauRepositoryProvider);
+    QCoro::Task<bool> ecriture = enregistrerConfigReseau(
+        this, m_envoi, m_erreur, m_succes, [this] { actualiser(); },
+        [depot, arguments = *resultat.arguments]() -> QCoro::Task<> {
+            co_await depot->definirConfigReseau(arguments);
+        });
+    if (!co_await std::move(ecriture))
         co_return;
-    m_envoi = false;
-    if (erreur)
-        m_erreur = erreur;
-    else
-        m_succes = QStringLiteral("Configuration enregistrée.");
+    m_succes = QStringLiteral("Configuration enregistrée.");
     actualiser();
 }

@@ -6,13 +6,17 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/core/providers/acces_operateur.h"
 #include "app/presentation/theme/app_text_styles.h"
+#include "app/presentation/theme/app_theme.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
+#include "platform/state/abonnement.h"
 
 PagesCompte pagesCompte(QWidget* ecran, const QString& titre)
 {
+    AppTheme::fondEcran(*ecran);
     PagesCompte p;
     auto* colonne = new QVBoxLayout(ecran);
     colonne->setContentsMargins(0, 0, 0, 0);
@@ -28,6 +32,28 @@ PagesCompte pagesCompte(QWidget* ecran, const QString& titre)
     p.disposition->setSpacing(10);
     p.pages->addWidget(p.contenu);
     return p;
+}
+
+bool ouvrirCompte(const AccesOperateur& acces, const PagesCompte& pages, Abonnement& abonnement, bool& suivi)
+{
+    if (acces.etat == AccesOperateur::Etat::Chargement) {
+        pages.pages->setCurrentIndex(0);
+        return false;
+    }
+    if (acces.etat == AccesOperateur::Etat::Restreint) {
+        abonnement = Abonnement();
+        suivi = false;
+    }
+    if (acces.refuse()) {
+        pages.etat->setText(acces.message);
+        pages.pages->setCurrentIndex(1);
+        return false;
+    }
+    pages.pages->setCurrentIndex(2);
+    if (suivi)
+        return false;
+    suivi = true;
+    return true;
 }
 
 QVBoxLayout* carteCompte(const QString& nom, QWidget* parent, QVBoxLayout* disposition)

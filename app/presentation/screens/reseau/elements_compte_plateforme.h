@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class Abonnement;
+struct AccesOperateur;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
@@ -10,8 +12,8 @@ class QWidget;
 
 // The pieces shared by the two platform account screens.
 
-// The screen's pages under its app bar: the wait (0), the state text "etatCompte" (1) and the content (2),
-// whose column is given back.
+// The screen's pages under its app bar, on the screen's background: the wait (0), the state text
+// "etatCompte" (1) and the content (2), whose column is given back.
 struct PagesCompte {
     QStackedLayout* pages = nullptr;
     QLabel* etat = nullptr;
@@ -19,6 +21,10 @@ struct PagesCompte {
     QVBoxLayout* disposition = nullptr;
 };
 PagesCompte pagesCompte(QWidget* ecran, const QString& titre);
+// Shows the page for the operator's access: the wait, the refusal's message, or the content. A restricted
+// access ends the following of the account (abonnement, suivi). True when the content shows and its
+// following is to start; suivi then says it has.
+bool ouvrirCompte(const AccesOperateur& acces, const PagesCompte& pages, Abonnement& abonnement, bool& suivi);
 
 // A white rounded card named nom, added to the column; its own column given back.
 QVBoxLayout* carteCompte(const QString& nom, QWidget* parent, QVBoxLayout* disposition);

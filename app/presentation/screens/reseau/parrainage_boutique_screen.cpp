@@ -181,36 +181,54 @@ void ParrainageBoutiqueScreen::construire(Lecteur& l)
     const std::optional<QString> boutique = l.watch(activeBoutiqueIdProvider);
     if (boutique != m_boutiqueId) {
         m_boutiqueId = boutique;
-        m_parrainDemande.reset();
         m_nomParrain.reset();
         m_erreur.reset();
         m_succes.reset();
+        m_solde->setText(QStringLiteral("0"));
+        m_code->clear();
+        m_carteCode->setVisible(false);
     }
     if (!boutique) {
         m_pages->setCurrentIndex(0);
         return;
     }
     m_pages->setCurrentIndex(1);
-    m_identifiant->setText(*boutique);
-    m_identifiant->setToolTip(*boutique);
+    m_identifiant->definirTexte(*boutique);
     const EtatAsync<std::optional<DocumentSnapshotAdapter>> etat =
         l.watch(parrainageBoutiqueProvider(*boutique));
     const std::optional<DocumentSnapshotAdapter> document =
         etat.aDonnee() ? *etat.valeur() : std::optional<DocumentSnapshotAdapter>();
+    const std::optional<QString> parrain = document ? document->parrainId : std::nullopt;
+    if (parrain != m_parrainId)
+        m_nomParrain.reset();
+    m_parrainId = parrain;
+    const int lecture = ++m_lecture;
+    lancerDetache(lireSoldeEtCode(*boutique, lecture), this);
+    if (m_parrainId)
+        lancerDetache(resoudreParrain(*boutique, *m_parrainId, lecture), this);
+    actualiserParrain();
+}
+
+QCoro::Task<> ParrainageBoutiqueScreen::lireSoldeEtCode(QString boutiqueId, int lecture)
+{
+    QPointer<ParrainageBoutiqueScreen> moi(this);
+    std::optional<DocumentSnapshotAdapter> document;
+    try {
+        const std::shared_ptr<ParrainageRepository> depot = conteneur().lire(parrainageRepositoryProvider);
+        document = co_await depot->lireBoutique(boutiqueId);
+    } catch (...) {
+        // A failed read leaves the block as it was.
+        co_return;
+    }
+    if (!moi || m_boutiqueId != boutiqueId || m_lecture != lecture)
+        co_return;
     m_solde->setText(QString::number(std::llround(document ? document->walletEnc : 0.0)));
     const std::optional<QString> code = document ? document->codeParrain : std::nullopt;
     m_code->setText(code.value_or(QString()));
     m_carteCode->setVisible(code.has_value());
-    m_parrainId = document ? document->parrainId : std::nullopt;
-    if (m_parrainId && m_parrainDemande != m_parrainId) {
-        m_parrainDemande = m_parrainId;
-        m_nomParrain.reset();
-        lancerDetache(resoudreParrain(*boutique, *m_parrainId), this);
-    }
-    actualiserParrain();
 }
 
-QCoro::Task<> ParrainageBoutiqueScreen::resoudreParrain(QString boutiqueId, QString parrainId)
+QCoro::Task<> ParrainageBoutiqueScreen::resoudreParrain(QString boutiqueId, QString parrainId, int lecture)
 {
     QPointer<ParrainageBoutiqueScreen> moi(this);
     std::optional<NomParrain> nom;
@@ -220,7 +238,7 @@ QCoro::Task<> ParrainageBoutiqueScreen::resoudreParrain(QString boutiqueId, QStr
     } catch (...) {
         // A failed lookup only leaves the sponsor unnamed.
     }
-    if (!moi || m_boutiqueId != boutiqueId || m_parrainDemande != parrainId)
+    if (!moi || m_boutiqueId != boutiqueId || m_parrainId != parrainId || m_lecture != lecture)
         co_return;
     m_nomParrain = nom;
     actualiserParrain();

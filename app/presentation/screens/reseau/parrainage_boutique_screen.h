@@ -9,6 +9,7 @@
 #include "platform/state/vue_observatrice.h"
 
 class AppTextField;
+class LibelleElide;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -18,8 +19,9 @@ class PrimaryButton;
 // "Parrainage": the active shop's wallet ("soldeOvami"), its referral code ("codeParrain", copied by
 // "copierCode") and its id ("identifiantBoutique", "copierIdentifiant"); then, until the shop has a
 // sponsor, the code field ("champCode"), the messages ("erreurParrainage", "succesParrainage") and
-// "Associer" ("associer"), or the sponsor's card ("texteParrain"). The sponsor's name is asked once per
-// sponsor.
+// "Associer" ("associer"), or the sponsor's card ("texteParrain"). The shop document is followed for its
+// sponsor; at each build it is read again for the wallet and the code, and a sponsor's name is asked
+// again (the values shown stay until the answers replace them).
 class ParrainageBoutiqueScreen final : public VueObservatrice
 {
     Q_OBJECT
@@ -31,14 +33,15 @@ public:
 private:
     QWidget* construireContenu();
     void construire(Lecteur& l);
-    QCoro::Task<> resoudreParrain(QString boutiqueId, QString parrainId);
+    QCoro::Task<> lireSoldeEtCode(QString boutiqueId, int lecture);
+    QCoro::Task<> resoudreParrain(QString boutiqueId, QString parrainId, int lecture);
     QCoro::Task<> associer();
     void actualiserFormulaire();
     void actualiserParrain();
 
     std::optional<QString> m_boutiqueId;
     std::optional<QString> m_parrainId;
-    std::optional<QString> m_parrainDemande; // the sponsor whose name was asked
+    int m_lecture = 0; // the build whose reads are awaited: older answers are dropped
     std::optional<NomParrain> m_nomParrain;
     bool m_occupe = false;
     std::optional<QString> m_erreur;
@@ -48,7 +51,7 @@ private:
     QLabel* m_solde = nullptr;
     QFrame* m_carteCode = nullptr;
     QLabel* m_code = nullptr;
-    QLabel* m_identifiant = nullptr;
+    LibelleElide* m_identifiant = nullptr;
     QWidget* m_formulaire = nullptr;
     AppTextField* m_champCode = nullptr;
     QLabel* m_messageErreur = nullptr;

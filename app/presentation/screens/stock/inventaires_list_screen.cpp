@@ -22,6 +22,7 @@
 #include "app/presentation/widgets/disposition/icones_app.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
+#include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/cloud/authentification_cloud.h"
 #include "platform/router/routeur.h"
 
@@ -35,15 +36,6 @@ QDateTime momentDeTri(const AppInventaire& i)
 QString dateCourte(const std::optional<QDateTime>& date)
 {
     return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QLabel* texteCentre(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    l->setAlignment(Qt::AlignCenter);
-    appliquerStyleTexte(l, AppTextStyles::texteCourant());
-    return l;
 }
 } // namespace
 
@@ -121,26 +113,10 @@ void InventairesListScreen::lire(Lecteur& l)
     m_tousVisibles = tous.value_or(false);
     m_ajouter->setVisible(creation.value_or(false));
     if (boutique)
-        suivre(*boutique);
+        m_inventaires.suivre(*boutique, [this](const QString& id) {
+            return conteneur().lire(inventaireRepositoryProvider)->ecouterInventaires(id);
+        });
     afficher();
-}
-
-void InventairesListScreen::suivre(const QString& boutiqueId)
-{
-    if (m_boutiqueSuivie == boutiqueId)
-        return;
-    m_boutiqueSuivie = boutiqueId;
-    m_inventaires.reset();
-    QPointer<InventairesListScreen> moi(this);
-    m_abonnement = conteneur()
-                       .lire(inventaireRepositoryProvider)
-                       ->ecouterInventaires(boutiqueId)
-                       .ecouter([moi](const QList<AppInventaire>& inventaires) {
-                           if (!moi)
-                               return;
-                           moi->m_inventaires = inventaires;
-                           moi->afficher();
-                       });
 }
 
 void InventairesListScreen::remplacerCorps(QWidget* corps)
@@ -156,12 +132,12 @@ void InventairesListScreen::remplacerCorps(QWidget* corps)
 void InventairesListScreen::afficher()
 {
     m_selecteur->setVisible(m_pret && m_tousVisibles);
-    if (!m_pret || !m_inventaires) {
+    if (!m_pret || !m_inventaires.lignes()) {
         remplacerCorps(pageChargement(this));
         return;
     }
     QList<AppInventaire> gardes;
-    for (const AppInventaire& i : *m_inventaires) {
+    for (const AppInventaire& i : *m_inventaires.lignes()) {
         const std::optional<QString> auteur =
             m_tousVisibles ? m_employeChoisi : std::optional<QString>(m_uid);
         if (!auteur || i.auteurId == *auteur)
@@ -171,20 +147,8 @@ void InventairesListScreen::afficher()
         return momentDeTri(a) > momentDeTri(b);
     });
     if (gardes.isEmpty()) {
-        if (m_historiqueEnCours) {
-            auto* attente = new QWidget(this);
-            auto* colonne = new QVBoxLayout(attente);
-            colonne->addStretch(1);
-            colonne->addWidget(indicateurProgression(attente, QStringLiteral("indicateurHistorique")), 0,
-                               Qt::AlignHCenter);
-            colonne->addWidget(texteCentre(QStringLiteral("Chargement de l'historique en cours..."),
-                                           QStringLiteral("aucunInventaire"), attente));
-            colonne->addStretch(1);
-            remplacerCorps(attente);
-        } else {
-            remplacerCorps(
-                texteCentre(QStringLiteral("Aucun inventaire."), QStringLiteral("aucunInventaire"), this));
-        }
+        remplacerCorps(pageListeVide(QStringLiteral("Aucun inventaire."), QStringLiteral("aucunInventaire"),
+                                     m_historiqueEnCours, this));
         return;
     }
     auto* recherche = new ListSearchField(QStringLiteral("Rechercher un inventaire..."), this);

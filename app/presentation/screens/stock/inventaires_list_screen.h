@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/data/models/stock/app_inventaire.h"
+#include "app/presentation/widgets/ecrans/suivi_liste_boutique.h"
 #include "platform/state/flux.h"
 #include "platform/state/vue_observatrice.h"
 
@@ -35,13 +36,10 @@ public:
 private:
     void lire(Lecteur& l);
     void afficher();
-    void suivre(const QString& boutiqueId);
     void remplacerCorps(QWidget* corps);
     QWidget* carte(const AppInventaire& inventaire, QWidget* parent);
 
-    std::optional<QString> m_boutiqueSuivie;
-    Abonnement m_abonnement;
-    std::optional<QList<AppInventaire>> m_inventaires;
+    SuiviListeBoutique<AppInventaire> m_inventaires{[this] { afficher(); }};
     std::optional<QString> m_employeChoisi;
     bool m_pret = false;
     bool m_tousVisibles = false;

@@ -167,24 +167,11 @@ void MouvementsStockScreen::construire(Lecteur& l)
         return;
     }
     if (m_mouvements->isEmpty()) {
-        if (demarrage.phase == ColdStartPhase::phase3) {
-            auto* attente = new QWidget(this);
-            auto* colonne = new QVBoxLayout(attente);
-            colonne->addStretch(1);
-            colonne->addWidget(indicateurProgression(attente, QStringLiteral("indicateurHistorique")), 0,
-                               Qt::AlignHCenter);
-            colonne->addWidget(texteCentreEcran(QStringLiteral("Chargement de l'historique en cours..."),
-                                                QStringLiteral("aucunMouvement"), attente));
-            colonne->addStretch(1);
-            remplacerCorps(attente);
-        } else {
-            remplacerCorps(texteCentreEcran(
-                enLigne
-                    ? QStringLiteral("Aucun mouvement enregistré.")
+        remplacerCorps(pageListeVide(
+            enLigne ? QStringLiteral("Aucun mouvement enregistré.")
                     : QStringLiteral("Historique non disponible hors ligne tant que cet article n'a pas été "
                                      "consulté en ligne."),
-                QStringLiteral("aucunMouvement"), this));
-        }
+            QStringLiteral("aucunMouvement"), demarrage.phase == ColdStartPhase::phase3, this));
         return;
     }
     QList<AppMouvementStock> tries = *m_mouvements;

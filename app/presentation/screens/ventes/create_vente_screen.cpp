@@ -15,6 +15,7 @@
 #include "app/data/models/session/app_user_profile.h"
 #include "app/data/repositories/catalogue/article_repository.h"
 #include "app/data/sources/session_providers.h"
+#include "app/domain/roles/droit_boutique.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/providers/catalogue/article_repository_provider.h"
@@ -24,6 +25,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/economie/calcul_totaux.h"
+#include "platform/reference/table_droits_boutique.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
 #include "platform/values/json_texte.h"
@@ -120,6 +122,12 @@ void CreateVenteScreen::lirePermissions(Lecteur& l)
 bool CreateVenteScreen::permis(const QString& action, const QString& module) const
 {
     return m_permissions && aLaPermission(action, module, *m_permissions, m_typeCompte);
+}
+
+bool CreateVenteScreen::peutCreer(const QString& chemin) const
+{
+    return m_permissions &&
+           aLeDroitBoutique(chemin, AccesBoutique::Creation, {}, *m_permissions, m_typeCompte);
 }
 
 bool CreateVenteScreen::peutVendre() const
@@ -412,6 +420,7 @@ QCoro::Task<> CreateVenteScreen::_ajouterArticleAuPanier(QString articleId)
         co_return;
     const QString boutiqueId = *m_boutiqueId;
     const ArticlesTableData article = *trouve;
+    _appliquerPrixRemisesSaisis();
     QCoro::Task<bool> application = _appliquerQuantitesSaisies();
     const bool appliquees = co_await std::move(application);
     if (!moi || !appliquees)
@@ -457,6 +466,26 @@ QCoro::Task<> CreateVenteScreen::_ajouterArticleAuPanier(QString articleId)
             definirErreur(QStringLiteral("Erreur : ") + texteErreur(std::current_exception()));
         co_return;
     }
+    dessinerPanier();
+    rafraichir();
+}
+
+void CreateVenteScreen::_appliquerPrixRemisesSaisis()
+{
+    bool enAttente = false;
+    for (_LignePanier& ligne : m_etat.lignes) {
+        if (ligne.prixSaisi && peutModifierPrix())
+            if (const std::optional<Nombre> p = lireNombrePoint(ligne.prixSaisi->trimmed()))
+                ligne.prixUnitaire = *p;
+        if (ligne.remiseSaisie && peutRemiser())
+            if (const std::optional<Nombre> r = lireNombrePoint(ligne.remiseSaisie->trimmed()))
+                ligne.remiseLigne = *r;
+        enAttente = enAttente || ligne.prixSaisi || ligne.remiseSaisie;
+        ligne.prixSaisi.reset();
+        ligne.remiseSaisie.reset();
+    }
+    if (!enAttente)
+        return;
     dessinerPanier();
     rafraichir();
 }
@@ -638,7 +667,10 @@ void CreateVenteScreen::definirErreur(const std::optional<QString>& erreur)
     m_etat.erreur = erreur;
     dessinerPanier();
     rafraichir();
-    // A refusal at the top of a page scrolled down to its button comes into view, once laid out.
+    // A refusal stands at the top of the page: the transient bar shows it where the user is, and the
+    // box comes into view once laid out.
+    if (erreur)
+        afficherMessage(this, *erreur, BarreMessage::Genre::Erreur, 6000);
     auto* zone = findChild<QScrollArea*>(QStringLiteral("colonneVente"));
     if (erreur && zone && m_boiteErreur)
         QTimer::singleShot(0, zone, [zone, boite = QPointer<QWidget>(m_boiteErreur)] {

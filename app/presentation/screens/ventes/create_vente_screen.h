@@ -80,6 +80,8 @@ private:
         std::optional<QString> qteSaisie; // typed in "Qté" and not applied yet
         Nombre prixUnitaire;
         Nombre remiseLigne;
+        std::optional<QString> prixSaisi;    // typed in "Prix unit." and not applied yet
+        std::optional<QString> remiseSaisie; // typed in "Remise sur cette ligne" and not applied yet
         QList<AppRepartitionLot> repartitionSuggeree;
         QList<AppRepartitionLot> lotsDisponibles;
         bool repartitionManuelle = false;
@@ -142,6 +144,9 @@ private:
     QCoro::Task<> _ajusterQuantiteLigne(int index, Nombre quantite);
     // Applies the quantities typed and not applied yet; false when one is refused (its message shown).
     QCoro::Task<bool> _appliquerQuantitesSaisies();
+    // The typed prices and line discounts that read as numbers replace the lines' (as "Appliquer
+    // prix/remise" does); the others are dropped. Redraws the cart when a text was pending.
+    void _appliquerPrixRemisesSaisis();
     void _supprimerLigne(int index);
     void _chargerLignesEditables(_LignePanier& ligne, bool prefill) const;
     static QString _cleLot(const AppRepartitionLot& lot);
@@ -205,6 +210,8 @@ private:
     // Permissions.
     void lirePermissions(Lecteur& l);
     bool permis(const QString& action, const QString& module) const;
+    // Whether the shop's rights admit creating a document at that path below the shop.
+    bool peutCreer(const QString& chemin) const;
     bool peutVendre() const;
     bool peutRemiser() const;
     bool peutModifierPrix() const;

@@ -109,6 +109,8 @@ QCoro::Task<> CreateVenteScreen::_validerVente()
     QPointer<CreateVenteScreen> moi(this);
     if (m_etat.validation)
         co_return;
+    // What the cart shows is what is sold: typed values not applied yet are applied first.
+    _appliquerPrixRemisesSaisis();
     QCoro::Task<bool> application = _appliquerQuantitesSaisies();
     const bool appliquees = co_await std::move(application);
     if (!moi || !appliquees)

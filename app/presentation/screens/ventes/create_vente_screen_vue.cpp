@@ -109,13 +109,13 @@ void CreateVenteScreen::dessiner()
     m_scan->show();
     if (!m_page)
         construirePage();
-    if (permis(QStringLiteral("creer_modifier_article"), QStringLiteral("stock")))
+    if (peutCreer(QStringLiteral("articles/*")))
         m_choixArticle->definirCreation(
             [this](const QString& texte) { return _creerArticleRapideEtAjouter(texte); },
             QStringLiteral("Créer un nouvel article"));
     else
         m_choixArticle->definirCreation({}, QStringLiteral("Créer un nouvel article"));
-    if (permis(QStringLiteral("creer_modifier_client"), QStringLiteral("clients")))
+    if (peutCreer(QStringLiteral("clients/*")))
         m_choixClient->definirCreation([this](const QString& texte) { return _creerClientRapide(texte); },
                                        QStringLiteral("Créer un nouveau client"));
     else
@@ -262,8 +262,12 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
     });
     auto* prix = new AppTextField(QStringLiteral("Prix unit."), carte);
     prix->setObjectName(QStringLiteral("champPrix"));
-    prix->definirTexte(texteNombreSimple(ligne.prixUnitaire));
+    prix->definirTexte(ligne.prixSaisi.value_or(texteNombreSimple(ligne.prixUnitaire)));
     prix->setEnabled(actif && peutModifierPrix());
+    connect(prix->saisie(), &QLineEdit::textEdited, this, [this, index](const QString& t) {
+        if (index < m_etat.lignes.size())
+            m_etat.lignes[index].prixSaisi = t;
+    });
     champs->addWidget(qte, 1);
     champs->addWidget(prix, 1);
     colonne->addLayout(champs);
@@ -286,9 +290,13 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
         remise = new AppTextField(QStringLiteral("Remise sur cette ligne"), carte);
         remise->setObjectName(QStringLiteral("champRemiseLigne"));
         remise->definirIndication(QStringLiteral("Montant fixe"));
-        remise->definirTexte(texteNombreSimple(ligne.remiseLigne));
+        remise->definirTexte(ligne.remiseSaisie.value_or(texteNombreSimple(ligne.remiseLigne)));
         remise->setEnabled(actif);
         selectionnerAuFocus(remise->saisie());
+        connect(remise->saisie(), &QLineEdit::textEdited, this, [this, index](const QString& t) {
+            if (index < m_etat.lignes.size())
+                m_etat.lignes[index].remiseSaisie = t;
+        });
         remises->addWidget(remise, 1);
     }
     if (peutModifierPrix() || peutRemiser()) {
@@ -305,6 +313,8 @@ QWidget* CreateVenteScreen::carteLigne(int index, QWidget* parent)
                 if (remise && peutRemiser())
                     if (const std::optional<Nombre> r = lireNombrePoint(remise->texte().trimmed()))
                         l.remiseLigne = *r;
+                l.prixSaisi.reset();
+                l.remiseSaisie.reset();
                 dessinerPanier();
                 rafraichir();
             });

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,7 @@
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/champs/barcode_scan_button.h"
 #include "app/presentation/widgets/champs/search_select_field.h"
+#include "app/presentation/widgets/champs/selection_au_focus.h"
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/elements_carte.h"
 #include "app/presentation/widgets/disposition/icones_app.h"
@@ -328,25 +330,26 @@ QWidget* EditeurDocumentVente::carteLigne(int index, QWidget* parent)
                                  ligne.remiseLigne.texte(), carte);
     remise->definirIndication(QStringLiteral("Montant fixe"));
     colonne->addWidget(remise);
-    for (AppTextField* f : {qte, prix, remise})
+    const auto appliquerLigne = [this, index, qte, prix, remise] {
+        if (m_enregistrement || index >= m_lignes.size())
+            return;
+        AppLigneDocumentVente& l = m_lignes[index];
+        if (const std::optional<Nombre> q = lireNombrePoint(qte->texte().trimmed()); q && q->versReel() > 0)
+            l.qte = *q;
+        if (const std::optional<Nombre> p = lireNombrePoint(prix->texte().trimmed()))
+            l.prixUnitaire = *p;
+        if (const std::optional<Nombre> r = lireNombrePoint(remise->texte().trimmed()))
+            l.remiseLigne = *r;
+        redessiner();
+    };
+    // As at the till: a click selects the prefilled value, so that typing replaces it; Enter applies.
+    for (AppTextField* f : {qte, prix, remise}) {
         f->setEnabled(actif);
+        selectionnerAuFocus(f->saisie());
+        connect(f->saisie(), &QLineEdit::returnPressed, this, appliquerLigne);
+    }
 
-    auto* appliquer = new SecondaryButton(
-        QStringLiteral("Appliquer"),
-        [this, index, qte, prix, remise] {
-            if (m_enregistrement || index >= m_lignes.size())
-                return;
-            AppLigneDocumentVente& l = m_lignes[index];
-            if (const std::optional<Nombre> q = lireNombrePoint(qte->texte().trimmed());
-                q && q->versReel() > 0)
-                l.qte = *q;
-            if (const std::optional<Nombre> p = lireNombrePoint(prix->texte().trimmed()))
-                l.prixUnitaire = *p;
-            if (const std::optional<Nombre> r = lireNombrePoint(remise->texte().trimmed()))
-                l.remiseLigne = *r;
-            redessiner();
-        },
-        carte);
+    auto* appliquer = new SecondaryButton(QStringLiteral("Appliquer"), appliquerLigne, carte);
     appliquer->setObjectName(QStringLiteral("appliquer"));
     appliquer->setEnabled(actif);
     colonne->addWidget(appliquer, 0, Qt::AlignLeft);

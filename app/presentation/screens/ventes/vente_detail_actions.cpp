@@ -89,6 +89,44 @@ QCoro::Task<> VenteDetailScreen::relireApresAction()
     return relire(m_detail);
 }
 
+QCoro::Task<bool> VenteDetailScreen::confirmer(OptionsConfirmation options)
+{
+    QPointer<VenteDetailScreen> moi(this);
+    QCoro::Task<bool> question = demanderConfirmation(this, std::move(options));
+    const bool oui = co_await std::move(question);
+    co_return moi&& oui;
+}
+
+QCoro::Task<bool>
+VenteDetailScreen::ecrireEtRelire(std::function<QCoro::Task<>(VenteRepository& ventes)> ecriture,
+                                  QString message)
+{
+    const std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
+    return executerAction([ventes, ecriture, message, detail = m_detail]() -> QCoro::Task<QString> {
+        QCoro::Task<> ecrite = ecriture(*ventes);
+        co_await std::move(ecrite);
+        QCoro::Task<> relecture = relire(detail);
+        co_await std::move(relecture);
+        co_return message;
+    });
+}
+
+QCoro::Task<>
+VenteDetailScreen::confirmerEtEcrire(OptionsConfirmation options, EcritureVente ecriture, QString message)
+{
+    if (!m_boutique || !m_uid)
+        co_return;
+    const QString boutique = *m_boutique;
+    const QString uid = *m_uid;
+    QCoro::Task<bool> question = confirmer(std::move(options));
+    if (!co_await std::move(question))
+        co_return;
+    QCoro::Task<bool> action = ecrireEtRelire(
+        [ecriture, boutique, uid](VenteRepository& ventes) { return ecriture(ventes, boutique, uid); },
+        std::move(message));
+    co_await std::move(action);
+}
+
 QCoro::Task<> VenteDetailScreen::annuler(AppVenteResume vente)
 {
     QPointer<VenteDetailScreen> moi(this);
@@ -101,9 +139,8 @@ QCoro::Task<> VenteDetailScreen::annuler(AppVenteResume vente)
         QStringLiteral("Cette action est irréversible. Le stock sera remis à jour et un "
                        "remboursement sera enregistré."),
         QStringLiteral("Oui, annuler"), QStringLiteral("Non"), true};
-    QCoro::Task<bool> question = demanderConfirmation(this, confirmation);
-    const bool oui = co_await std::move(question);
-    if (!moi || !oui)
+    QCoro::Task<bool> question = confirmer(confirmation);
+    if (!co_await std::move(question))
         co_return;
     bool divers = false;
     AppConfigCaisse config;
@@ -169,14 +206,11 @@ QCoro::Task<> VenteDetailScreen::annuler(AppVenteResume vente)
     const QString auteur = contexte.kit && contexte.kit->auth().utilisateurActuel()
                                ? nomAuteurJournal(*contexte.kit->auth().utilisateurActuel())
                                : QStringLiteral("Utilisateur");
-    const std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
-    QCoro::Task<bool> action = executerAction([=, detail = m_detail]() -> QCoro::Task<QString> {
-        QCoro::Task<> annulation = ventes->annulerVente(auteur, uid, boutique, client, enAvoir, vente);
-        co_await std::move(annulation);
-        QCoro::Task<> relecture = relire(detail);
-        co_await std::move(relecture);
-        co_return QStringLiteral("Vente annulée, stock restauré.");
-    });
+    QCoro::Task<bool> action = ecrireEtRelire(
+        [=](VenteRepository& ventes) {
+            return ventes.annulerVente(auteur, uid, boutique, client, enAvoir, vente);
+        },
+        QStringLiteral("Vente annulée, stock restauré."));
     co_await std::move(action);
 }
 
@@ -209,6 +243,8 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::demanderClient()
     creer->setIcon(iconeApp(QStringLiteral("plus"), QColor(CouleursApp::primaire)));
     creer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     creer->setAutoRaise(true);
+    // Offered only to who may create a client file, as the till does.
+    creer->setVisible(m_droits.creerClient);
     colonne->addWidget(creer, 0, Qt::AlignLeft);
     auto choix = std::make_shared<std::optional<QString>>();
     ajouterBoutonsDialogue(dialogue, colonne, QStringLiteral("Continuer"), [dialogue, choix] {
@@ -277,29 +313,15 @@ QCoro::Task<std::optional<QString>> VenteDetailScreen::creerNouveauClient(QWidge
 
 QCoro::Task<> VenteDetailScreen::annulerConflitStock(AppVenteResume vente)
 {
-    QPointer<VenteDetailScreen> moi(this);
-    if (!m_boutique || !m_uid)
-        co_return;
-    const QString boutique = *m_boutique;
-    const QString uid = *m_uid;
-    OptionsConfirmation confirmation{
-        QStringLiteral("Annuler cette vente ?"),
-        QStringLiteral("Cette vente n'a jamais réellement affecté le stock — l'annulation se "
-                       "limite à la marquer comme annulée."),
-        QStringLiteral("Oui, annuler"), QStringLiteral("Non"), true};
-    QCoro::Task<bool> question = demanderConfirmation(this, confirmation);
-    const bool oui = co_await std::move(question);
-    if (!moi || !oui)
-        co_return;
-    const std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
-    QCoro::Task<bool> action = executerAction([=, detail = m_detail]() -> QCoro::Task<QString> {
-        QCoro::Task<> annulation = ventes->annulerVenteConflitStock(uid, boutique, vente.id);
-        co_await std::move(annulation);
-        QCoro::Task<> relecture = relire(detail);
-        co_await std::move(relecture);
-        co_return QStringLiteral("Vente annulée.");
-    });
-    co_await std::move(action);
+    return confirmerEtEcrire(
+        {QStringLiteral("Annuler cette vente ?"),
+         QStringLiteral("Cette vente n'a jamais réellement affecté le stock — l'annulation se "
+                        "limite à la marquer comme annulée."),
+         QStringLiteral("Oui, annuler"), QStringLiteral("Non"), true},
+        [id = vente.id](VenteRepository& ventes, const QString& boutique, const QString& uid) {
+            return ventes.annulerVenteConflitStock(uid, boutique, id);
+        },
+        QStringLiteral("Vente annulée."));
 }
 
 QCoro::Task<> VenteDetailScreen::ajusterEtRevalider(AppVenteResume vente)
@@ -346,25 +368,23 @@ QCoro::Task<> VenteDetailScreen::ajusterEtRevalider(AppVenteResume vente)
     if (!moi || resultat != QDialog::Accepted)
         co_return;
 
-    const std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
     const std::shared_ptr<SessionCaisseRepository> sessions =
         conteneur().lire(sessionCaisseRepositoryProvider);
     const QHash<QString, Nombre> nouvelles = *quantites;
     auto revalidee = std::make_shared<std::optional<AppResultatCreationVente>>();
     Conteneur* c = &conteneur();
-    QCoro::Task<bool> action = executerAction([=, detail = m_detail]() -> QCoro::Task<QString> {
-        QCoro::Task<AppConfigStockSortie> lectureStrategie =
-            sessions->ecouterConfigStockSortie(boutique).premier();
-        const AppConfigStockSortie strategie = co_await std::move(lectureStrategie);
-        QCoro::Task<int> lectureDecimales = c->attendre(decimalesDeviseBoutiqueProvider);
-        const int decimales = co_await std::move(lectureDecimales);
-        QCoro::Task<AppResultatCreationVente> revalidation = ventes->revaliderVenteConflitStock(
-            uid, boutique, decimales, nouvelles, strategie.strategie, vente);
-        *revalidee = co_await std::move(revalidation);
-        QCoro::Task<> relecture = relire(detail);
-        co_await std::move(relecture);
-        co_return QString();
-    });
+    QCoro::Task<bool> action = ecrireEtRelire(
+        [=](VenteRepository& ventes) -> QCoro::Task<> {
+            QCoro::Task<AppConfigStockSortie> lectureStrategie =
+                sessions->ecouterConfigStockSortie(boutique).premier();
+            const AppConfigStockSortie strategie = co_await std::move(lectureStrategie);
+            QCoro::Task<int> lectureDecimales = c->attendre(decimalesDeviseBoutiqueProvider);
+            const int decimales = co_await std::move(lectureDecimales);
+            QCoro::Task<AppResultatCreationVente> revalidation = ventes.revaliderVenteConflitStock(
+                uid, boutique, decimales, nouvelles, strategie.strategie, vente);
+            *revalidee = co_await std::move(revalidation);
+        },
+        QString());
     const bool reussie = co_await std::move(action);
     if (!moi || !reussie || !*revalidee)
         co_return;
@@ -377,34 +397,19 @@ QCoro::Task<> VenteDetailScreen::ajusterEtRevalider(AppVenteResume vente)
 
 QCoro::Task<> VenteDetailScreen::confirmerLivraison(AppVenteResume vente)
 {
-    QPointer<VenteDetailScreen> moi(this);
-    if (!m_boutique || !m_uid)
-        co_return;
-    const QString boutique = *m_boutique;
-    const QString uid = *m_uid;
-    OptionsConfirmation confirmation{
-        QStringLiteral("Confirmer la livraison ?"),
-        QStringLiteral("Le stock réservé pour cette vente sera définitivement sorti. Cette "
-                       "action est irréversible."),
-        QStringLiteral("Confirmer"), QStringLiteral("Non")};
-    QCoro::Task<bool> question = demanderConfirmation(this, confirmation);
-    const bool oui = co_await std::move(question);
-    if (!moi || !oui)
-        co_return;
-    const std::shared_ptr<VenteRepository> ventes = conteneur().lire(venteRepositoryProvider);
-    QCoro::Task<bool> action = executerAction([=, detail = m_detail]() -> QCoro::Task<QString> {
-        QCoro::Task<> livraison = ventes->confirmerLivraison(uid, boutique, vente.id);
-        co_await std::move(livraison);
-        QCoro::Task<> relecture = relire(detail);
-        co_await std::move(relecture);
-        co_return QStringLiteral("Livraison confirmée, stock sorti.");
-    });
-    co_await std::move(action);
+    return confirmerEtEcrire(
+        {QStringLiteral("Confirmer la livraison ?"),
+         QStringLiteral("Le stock réservé pour cette vente sera définitivement sorti. Cette "
+                        "action est irréversible."),
+         QStringLiteral("Confirmer"), QStringLiteral("Non")},
+        [id = vente.id](VenteRepository& ventes, const QString& boutique, const QString& uid) {
+            return ventes.confirmerLivraison(uid, boutique, id);
+        },
+        QStringLiteral("Livraison confirmée, stock sorti."));
 }
 
 QCoro::Task<> VenteDetailScreen::terminerLocation(AppVenteResume vente, QString articleId)
 {
-    QPointer<VenteDetailScreen> moi(this);
     if (!m_boutique)
         co_return;
     const QString boutique = *m_boutique;
@@ -413,9 +418,8 @@ QCoro::Task<> VenteDetailScreen::terminerLocation(AppVenteResume vente, QString 
         QStringLiteral("Le stock des composants de cette location sera restitué. Cette action "
                        "est irréversible."),
         QStringLiteral("Confirmer"), QStringLiteral("Non")};
-    QCoro::Task<bool> question = demanderConfirmation(this, confirmation);
-    const bool oui = co_await std::move(question);
-    if (!moi || !oui)
+    QCoro::Task<bool> question = confirmer(confirmation);
+    if (!co_await std::move(question))
         co_return;
     const Carte arguments{{QStringLiteral("boutiqueId"), boutique},
                           {QStringLiteral("venteId"), vente.id},

@@ -31,6 +31,7 @@
 #include "app/data/repositories/segment_chemin.h"
 #include "app/data/sources/session_providers.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "app/domain/roles/droit_boutique.h"
 #include "app/domain/roles/permissions.h"
 #include "app/presentation/providers/agenda/prestation_repository_provider.h"
 #include "app/presentation/providers/money/config_tva_provider.h"
@@ -45,6 +46,7 @@
 #include "app/presentation/widgets/ecrans/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/economie/calcul_totaux.h"
+#include "platform/reference/table_droits_boutique.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/json_texte.h"
@@ -186,7 +188,8 @@ void VenteDetailScreen::construire(Lecteur& l)
         return aLaPermission(QString::fromLatin1(action), QString::fromLatin1(module), carte, type);
     };
     m_droits = {droit("creer_vente", "caisse"), droit("annuler_rembourser_vente", "caisse"),
-                droit("confirmer_livraison", "stock"), droit("gerer_prestations", "services_rdv")};
+                droit("confirmer_livraison", "stock"), droit("gerer_prestations", "services_rdv"),
+                aLeDroitBoutique(QStringLiteral("clients/*"), AccesBoutique::Creation, {}, carte, type)};
     const std::optional<int> decimales = l.watch(decimalesDeviseBoutiqueProvider).valeur();
     if (!boutique || !decimales) {
         m_boutique.reset();

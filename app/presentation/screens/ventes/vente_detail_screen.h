@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,8 @@
 template <typename T> class ListeRestRafraichissable;
 class Observation;
 class QHBoxLayout;
+class VenteRepository;
+struct OptionsConfirmation;
 class QVBoxLayout;
 
 // One sale of the active shop ("Détail de la vente"): a stored sale read through the detail holder the
@@ -40,6 +43,7 @@ private:
         bool annuler = false;
         bool confirmerLivraison = false;
         bool gererPrestations = false;
+        bool creerClient = false;
     };
 
     void construire(Lecteur& l);
@@ -70,6 +74,16 @@ private:
     QCoro::Task<> lancerPrestation(AppVenteResume vente, int rang);
     // Busy while the steps run; "Erreur : " and the failure's text when they fail; the message on success.
     QCoro::Task<bool> executerAction(std::function<QCoro::Task<QString>()> etapes);
+    // The question over the screen: true when accepted with the screen still there.
+    QCoro::Task<bool> confirmer(OptionsConfirmation options);
+    // executerAction of the write on the sales, then the sale read again.
+    QCoro::Task<bool> ecrireEtRelire(std::function<QCoro::Task<>(VenteRepository& ventes)> ecriture,
+                                     QString message);
+    // A write for the shop and the signed-in user, on the sales.
+    using EcritureVente =
+        std::function<QCoro::Task<>(VenteRepository& ventes, const QString& boutique, const QString& uid)>;
+    // Unless the shop or the user is unknown: the question, then ecrireEtRelire of the write.
+    QCoro::Task<> confirmerEtEcrire(OptionsConfirmation options, EcritureVente ecriture, QString message);
     QCoro::Task<> relireApresAction();
 
     // The documents (vente_detail_documents.cpp).

@@ -322,6 +322,13 @@ void VentesListScreen::choisirListe(const QString& boutiqueId, const QString& ui
     m_recherche.clear();
     remplacerCorps(page);
 
+    suivreListe();
+    // Each opening reloads the first page; what the holder held shows until then.
+    QTimer::singleShot(0, this, [liste] { liste->actualiser(); });
+}
+
+void VentesListScreen::suivreListe()
+{
     QPointer<VentesListScreen> moi(this);
     m_suiviListe = m_liste->flux().ecouter(
         [moi](const QList<AppVenteResume>& ventes) {
@@ -337,8 +344,10 @@ void VentesListScreen::choisirListe(const QString& boutiqueId, const QString& ui
             moi->m_erreurListe = erreur;
             moi->afficherListe();
         });
-    // Each opening reloads the first page; what the holder held shows until then.
-    QTimer::singleShot(0, this, [liste] { liste->actualiser(); });
+    m_suiviEtatListe = m_liste->etat().flux().ecouter([moi](const EtatListePaginee& etat) {
+        if (moi && moi->m_erreurListe && !etat.enCours && !etat.erreur)
+            moi->suivreListe();
+    });
 }
 
 void VentesListScreen::suivreFile(const QString& boutiqueId)
@@ -456,6 +465,7 @@ void VentesListScreen::remplacerCorps(QWidget* corps)
         m_recherche.clear();
         m_cle.reset();
         m_suiviListe.annuler();
+        m_suiviEtatListe.annuler();
         delete m_actualiser.data();
     }
     remplacerCorpsEcran(m_corps, corps, m_zoneCorps);

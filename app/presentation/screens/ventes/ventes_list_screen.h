@@ -35,6 +35,8 @@ private:
     void construire(Lecteur& l);
     void choisirListe(const QString& boutiqueId, const QString& uid, bool tous);
     void suivreFile(const QString& boutiqueId);
+    // Follows the list; a failure ends that listening, so a later successful load listens again.
+    void suivreListe();
     QCoro::Task<> chargerClients(QString boutiqueId);
     void afficherListe();
     QString texteClient(const AppVenteResume& vente) const;
@@ -51,6 +53,7 @@ private:
     std::optional<QList<AppVenteResume>> m_stockees;
     std::exception_ptr m_erreurListe;
     Abonnement m_suiviListe;
+    Abonnement m_suiviEtatListe;
     std::optional<QString> m_boutiqueFile;
     QList<AppVenteResume> m_enAttente;
     Abonnement m_suiviFile;

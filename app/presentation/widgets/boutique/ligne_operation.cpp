@@ -189,13 +189,17 @@ void LigneOperation::construireActions(Lecteur& l)
                                 style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                 ConflitSync::texteConflit, CouleursApp::erreur, m_actions));
     }
-    if (m_ligne.statut == StatutOperationEnAttente::echec && m_ligne.messageErreur) {
+    const bool texteConflit = m_ligne.statut == StatutOperationEnAttente::conflit &&
+                              m_ligne.messageErreur == ConflitSync::texteConflit;
+    if (m_ligne.messageErreur && !m_ligne.messageErreur->isEmpty() && !texteConflit) {
         auto* message = new QLabel(*m_ligne.messageErreur, m_actions);
         message->setObjectName(QStringLiteral("messageErreur"));
         message->setWordWrap(true);
         message->setTextFormat(Qt::PlainText);
         appliquerStyleTexte(message, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
         colonne->addWidget(message);
+    }
+    if (m_ligne.statut == StatutOperationEnAttente::echec) {
         auto* boutons = new QHBoxLayout;
         if (!autreCompte) {
             auto* relance = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),

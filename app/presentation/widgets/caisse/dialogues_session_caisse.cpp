@@ -13,6 +13,7 @@
 #include "app/domain/finance/montant_caisse.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
+#include "app/presentation/widgets/champs/selection_au_focus.h"
 #include "platform/ui/dialogues.h"
 
 namespace
@@ -71,12 +72,24 @@ QLabel* texte(const QString& nom, const QString& contenu, QWidget* parent)
     return l;
 }
 
+// Focused when the dialog opens, its text selected so that typing replaces it; Enter presses the
+// dialog's default button with what was typed.
 AppTextField* champMontant(const QString& libelle, QWidget* parent)
 {
     auto* champ = new AppTextField(libelle, parent);
     champ->setObjectName(QStringLiteral("champMontant"));
     champ->definirIndication(QStringLiteral("Ex : 10000"));
+    selectionnerAuFocus(champ->saisie());
+    champ->saisie()->setFocus();
     return champ;
+}
+
+// The widget's place is kept while it is hidden, so the dialog does not change size when it shows.
+void garderPlace(QWidget* w)
+{
+    QSizePolicy politique = w->sizePolicy();
+    politique.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(politique);
 }
 
 // The trimmed field read as a number; none when empty. False when not empty and not a number.
@@ -111,6 +124,7 @@ demanderOuvertureSession(QWidget* parent, bool modeFond, QString fondInitial)
     if (modeFond) {
         champ = champMontant(QStringLiteral("Fond d'ouverture"), s.dialogue);
         champ->definirTexte(fondInitial);
+        champ->saisie()->selectAll();
         s.contenu->addWidget(champ);
     } else {
         s.contenu->addWidget(texte(QStringLiteral("texteOuverture"),
@@ -169,6 +183,10 @@ demanderClotureSession(QWidget* parent, bool modeFond, std::optional<Nombre> att
         commentaire->definirIndication(QStringLiteral("Expliquez l'écart"));
         commentaire->hide();
         s.contenu->addWidget(commentaire);
+        if (attendu) {
+            garderPlace(ecart);
+            garderPlace(commentaire);
+        }
         auto actualiser = [champ, ecart, commentaire, attendu, seuil] {
             champ->definirErreur(std::nullopt);
             const std::optional<Nombre> lu = lireNombreSaisi(champ->texte().trimmed());

@@ -65,6 +65,19 @@ QVBoxLayout* colonneCentree(QWidget* page, int largeurMax, int marge, int espace
     return colonne;
 }
 
+ColonneDefilante colonneDefilanteCentree(QWidget* parent, int largeurMax, int marge, int espacement)
+{
+    ColonneDefilante c;
+    c.zone = new QScrollArea(parent);
+    c.zone->setWidgetResizable(true);
+    c.zone->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(c.zone);
+    c.colonne = colonneCentree(page, largeurMax, marge, espacement);
+    c.contenu = c.colonne->parentWidget();
+    c.zone->setWidget(page);
+    return c;
+}
+
 void garderDefilement(const QWidget* ancien, QScrollArea* zone)
 {
     const auto* defilant = qobject_cast<const QScrollArea*>(ancien);

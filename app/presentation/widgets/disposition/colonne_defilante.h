@@ -21,6 +21,9 @@ ColonneDefilante ecranAvecBarre(QWidget* ecran, const QString& titre, int marge 
 // (colonne->parentWidget()) as parent.
 QVBoxLayout* colonneCentree(QWidget* page, int largeurMax, int marge, int espacement);
 
+// A frameless scroll area whose page holds colonneCentree's column; contenu is the column's widget.
+ColonneDefilante colonneDefilanteCentree(QWidget* parent, int largeurMax, int marge, int espacement);
+
 // Once laid out, `zone` shows the scroll position `ancien` had, when `ancien` is a scroll area (a page
 // rebuilt in place keeps its place).
 void garderDefilement(const QWidget* ancien, QScrollArea* zone);

@@ -49,6 +49,13 @@ LibelleElide::LibelleElide(const QString& texte, QWidget* parent)
     setText(texte);
 }
 
+void LibelleElide::definirTexte(const QString& texte)
+{
+    m_texte = texte;
+    setToolTip(texte);
+    setText(width() > 0 ? fontMetrics().elidedText(m_texte, Qt::ElideRight, width()) : texte);
+}
+
 void LibelleElide::resizeEvent(QResizeEvent* evenement)
 {
     QLabel::resizeEvent(evenement);

@@ -20,6 +20,9 @@ class LibelleElide final : public QLabel
 public:
     LibelleElide(const QString& texte, QWidget* parent);
 
+    // Replaces the full text (and its tooltip); what is shown is elided to the current width.
+    void definirTexte(const QString& texte);
+
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
 

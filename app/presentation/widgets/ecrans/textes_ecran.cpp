@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 
 #include "app/presentation/theme/app_text_styles.h"
 #include "app/presentation/theme/couleurs_app.h"
+#include "app/presentation/widgets/disposition/indicateur_progression.h"
 
 QLabel* texteEcran(const QString& texte, const QString& nom, const StyleTexte& style, QWidget* parent)
 {
@@ -27,4 +30,31 @@ QLabel* texteErreurCentreEcran(const QString& texte, const QString& nom, QWidget
     QLabel* label = texteCentreEcran(texte, nom, parent);
     appliquerStyleTexte(label, AppTextStyles::texteCourant().avecCouleur(QColor(CouleursApp::erreur)));
     return label;
+}
+
+QWidget* pageListeVide(const QString& texte, const QString& nom, bool historiqueEnCours, QWidget* parent)
+{
+    if (!historiqueEnCours)
+        return texteCentreEcran(texte, nom, parent);
+    auto* attente = new QWidget(parent);
+    auto* colonne = new QVBoxLayout(attente);
+    colonne->addStretch(1);
+    colonne->addWidget(indicateurProgression(attente, QStringLiteral("indicateurHistorique")), 0,
+                       Qt::AlignHCenter);
+    colonne->addWidget(
+        texteCentreEcran(QStringLiteral("Chargement de l'historique en cours..."), nom, attente));
+    colonne->addStretch(1);
+    return attente;
+}
+
+QLabel* texteCouleur(const QString& contenu,
+                     const QString& nom,
+                     QWidget* parent,
+                     const StyleTexte& style,
+                     std::optional<QRgb> couleur)
+{
+    QLabel* l = texteEcran(contenu, nom, style, parent);
+    if (couleur)
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(CouleursApp::nomCss(*couleur)));
+    return l;
 }
