@@ -226,8 +226,8 @@ void TestJourneeCaisse::verifierStocks()
     QCOMPARE(totaux.value("savon"), exact(Nombre(63)).unites());
     // 10 − 0.75 sold, counted 9, then the 0.75 given back.
     QCOMPARE(totaux.value("viande"), exact(Nombre(9.75)).unites());
-    // 8 − 2 sold + 4 received in a new lot, lot L1 counted 2 of 3.
-    QCOMPARE(totaux.value("lait"), exact(Nombre(9)).unites());
+    // 8 − 2 sold + 4 received in a new lot, lot L1 counted 2 of 3, 1 sold offline.
+    QCOMPARE(totaux.value("lait"), exact(Nombre(8)).unites());
 }
 
 // The session's figures from the validated sales and refunds that reached the server while it was open
@@ -487,16 +487,18 @@ void TestJourneeCaisse::journeeMixte()
     attendre(m_ventes->annulerVente(QStringLiteral("Caissier"), m_caissier->uid, m_boutique,
                                     QStringLiteral("awa"), true, auKilo.vente));
 
-    // Two sales made offline: the first replayed while the session is open, the second once it is closed,
-    // stored then without changing the closed session.
+    // Sales made offline: two replayed while the session is open, the second of them beyond the milk in
+    // stock, kept in conflict then revalidated for 1; the last once the session is closed, stored then
+    // without changing the closed session.
     for (NouvelleVente v : {vente(std::nullopt, {ligne("savon", 1000, 1)}, {paiement("especes", 1000)}),
+                            vente("awa", {ligne("lait", 800, 12)}, {paiement("especes", 800)}),
                             vente("awa", {ligne("savon", 1000, 1)}, {paiement("especes", 400)})}) {
         v.enLigne = false;
         attendre(m_ventes->creerVente(v));
     }
     const auto file =
         attendre(m_database->operationsEnAttenteDao().listerEnAttenteFifo(m_boutique, m_caissier->uid));
-    QCOMPARE(file.size(), 2);
+    QCOMPARE(file.size(), 3);
     const auto rejouer = [&](qsizetype rang) {
         const OperationsEnAttenteTableData& operation = file.at(rang);
         attendre(m_ventes->rejouerCreationVente(OperationRejouee{
@@ -506,22 +508,31 @@ void TestJourneeCaisse::journeeMixte()
         attendreDeclencheurs(m_env->backend());
     };
     rejouer(0);
+    rejouer(1);
+    const QString enConflit =
+        VenteRepository::idVenteRejouee(QStringLiteral("op-hors-ligne-%1").arg(file.at(1).id));
+    QCOMPARE(stocke("ventes/" + enConflit).valeur("statut"), Valeur("conflit_stock"));
+    const AppResultatCreationVente revalidee = attendre(m_ventes->revaliderVenteConflitStock(
+        m_caissier->uid, m_boutique, 0, {{QStringLiteral("lait"), Nombre(1)}}, QStringLiteral("fifo"),
+        *attendre(VenteRepository::lireVenteRest(m_boutique, enConflit))));
+    QCOMPARE(revalidee.vente.statut, QStringLiteral("validee"));
+    attendreDeclencheurs(m_env->backend());
 
-    // Closed with 15 900 counted.
+    // Closed with 16 700 counted.
     const AppSessionCaisse ouverte =
         *attendre(sessions.ecouterSessionOuverte(m_boutique, m_caissier->uid).premier());
     attendre(sessions.cloturerSession(m_caissier->uid, m_boutique, QStringLiteral("Pièces manquantes"),
-                                      Nombre(15900), ouverte));
+                                      Nombre(16700), ouverte));
     attendreDeclencheurs(m_env->backend());
     const Carte close = stocke("sessions_caisse/" + m_session);
-    rejouer(1);
+    rejouer(2);
     QCOMPARE(stocke("sessions_caisse/" + m_session), close);
 
     verifierStocks();
-    verifierSession(m_session, Nombre(15900));
+    verifierSession(m_session, Nombre(16700));
     verifierSoldes();
-    // 10 000 + 2000 + 1838 + 1000 + 500 + 700 + 900 + 1000 − 2000 refunded.
-    QCOMPARE(exact(close.valeur("montant_attendu_enc")), exact(Nombre(15938)));
+    // 10 000 + 2000 + 1838 + 1000 + 500 + 700 + 900 + 1000 + 800 − 2000 refunded.
+    QCOMPARE(exact(close.valeur("montant_attendu_enc")), exact(Nombre(16738)));
 }
 
 QTEST_GUILESS_MAIN(TestJourneeCaisse)
