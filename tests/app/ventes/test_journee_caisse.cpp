@@ -79,9 +79,11 @@ private:
     // The REST calls (numbers, commits, server functions) made with his token from now on.
     void agir(Collaborateur& c);
 
+    // The document below the shop, the shop's own for "".
     QString chemin(const QString& relatif) const
     {
-        return QStringLiteral("boutiques/%1/%2").arg(m_boutique, relatif);
+        const QString boutique = QStringLiteral("boutiques/") + m_boutique;
+        return relatif.isEmpty() ? boutique : boutique + QLatin1Char('/') + relatif;
     }
     void semer(const QString& relatif, const Carte& champs)
     {
@@ -117,6 +119,10 @@ void TestJourneeCaisse::initTestCase()
 
 void TestJourneeCaisse::cleanup()
 {
+    m_ventes.reset();
+    m_caissier.reset();
+    m_database.reset();
+    m_conteneur.reset();
     m_env->activerRest();
     AppareilIdService::definirPourTests(std::nullopt);
 }
@@ -332,6 +338,16 @@ void TestJourneeCaisse::verifierSoldes()
         dette -= exact(r.valeur("montant_enc"));
     QCOMPARE(exact(stocke("fournisseurs/f1").valeur("solde_dette_enc")), dette);
     QCOMPARE(dette, exact(Nombre(9000)));
+
+    MontantMineur banque = exact(Nombre(0));
+    for (const auto& [id, m] : collection(QStringLiteral("mouvements_tresorerie"))) {
+        if (m.valeur("destination") == Valeur("bancaire"))
+            banque += exact(m.valeur("montant_enc"));
+        if (m.valeur("source") == Valeur("bancaire"))
+            banque -= exact(m.valeur("montant_enc"));
+    }
+    QCOMPARE(exact(stocke(QString()).valeur("solde_bancaire_enc")), banque);
+    QCOMPARE(banque, exact(Nombre(-5000)));
 }
 
 // A day in XAF without VAT: sales in cash, on credit, with a surplus left as credit, paid by credit note,
@@ -344,14 +360,13 @@ void TestJourneeCaisse::journeeMixte()
     m_conteneur = m_env->nouveauConteneur();
     m_database = m_env->database(*m_conteneur);
     m_boutique = m_env->nouvelleBoutique();
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/") + m_boutique,
-                            Carte{{"nom", m_boutique},
-                                  {"proprietaire_uid", m_env->uid()},
-                                  {"membres_ids", Liste{Valeur(m_env->uid())}},
-                                  {"devise_code", "XAF"},
-                                  {"config_caisse", Carte{{"mode", "session_fond"},
-                                                          {"fond_defaut_enc", 10000},
-                                                          {"autoriser_surplus_vers_avoir", true}}}});
+    semer(QString(), Carte{{"nom", m_boutique},
+                           {"proprietaire_uid", m_env->uid()},
+                           {"membres_ids", Liste{Valeur(m_env->uid())}},
+                           {"devise_code", "XAF"},
+                           {"config_caisse", Carte{{"mode", "session_fond"},
+                                                   {"fond_defaut_enc", 10000},
+                                                   {"autoriser_surplus_vers_avoir", true}}}});
     semer("articles/savon", Carte{{"nom", "Savon"}, {"type", "physique"}, {"prix_vente_ht", 1000}});
     semer("articles/viande", Carte{{"nom", "Viande"}, {"type", "physique"}, {"prix_vente_ht", 1250}});
     semer("articles/lait", Carte{{"nom", "Lait"}, {"type", "physique"}, {"prix_vente_ht", 800}});
