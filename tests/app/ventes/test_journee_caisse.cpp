@@ -228,33 +228,35 @@ void TestJourneeCaisse::verifierStocks()
         QVERIFY2(!total.estNegatif(), qPrintable(article));
         totaux.insert(article, total.unites());
     }
-    // 50 − 3 − 1 − 1 − 2 replayed + 20 received (the cancelled cash sale given back).
-    QCOMPARE(totaux.value("savon"), exact(Nombre(63)).unites());
+    // 50 − 3 − 1 − 1 − 1 by the colleague − 2 replayed + 20 received (the cancelled cash sale given back).
+    QCOMPARE(totaux.value("savon"), exact(Nombre(62)).unites());
     // 10 − 0.75 sold, counted 9, then the 0.75 given back.
     QCOMPARE(totaux.value("viande"), exact(Nombre(9.75)).unites());
     // 8 − 2 sold + 4 received in a new lot, lot L1 counted 2 of 3, 1 sold offline.
     QCOMPARE(totaux.value("lait"), exact(Nombre(8)).unites());
 }
 
-// The session's figures from the validated sales and refunds that reached the server while it was open
-// (a sale replayed after its closing names it but is not counted in it).
+// The session's figures from the sales that reached the server while it was open (a sale replayed after
+// its closing names it but is not counted in it), and the direct refunds its cashier paid meanwhile.
 void TestJourneeCaisse::verifierSession(const QString& sessionId, Nombre compte)
 {
     const Carte session = stocke(QStringLiteral("sessions_caisse/") + sessionId);
     QCOMPARE(session.valeur("statut"), Valeur("cloturee"));
+    const Horodatage ouverture = session.valeur("date_ouverture").versHorodatage();
     const Horodatage cloture = session.valeur("date_cloture").versHorodatage();
     MontantMineur attendu = exact(session.valeur("fond_ouverture_enc"));
     MontantMineur encaisse = exact(Nombre(0));
     QSet<QString> validees;
-    int tardives = 0;
     for (const auto& [id, v] : collection(QStringLiteral("ventes"))) {
-        if (v.valeur("session_caisse_id") != Valeur(sessionId))
-            continue;
-        if (v.valeur("date").versHorodatage() > cloture) {
-            ++tardives;
-            continue;
-        }
         const QString statut = v.valeur("statut").versTexte();
+        const Carte remboursement = v.valeur("remboursement").carte();
+        const Horodatage modification = v.valeur("modif_timestamp").versHorodatage();
+        if (statut == QLatin1String("annulee") && remboursement.valeur("type") == Valeur("direct") &&
+            v.valeur("auteur_id") == session.valeur("employe_id") && ouverture <= modification &&
+            modification <= cloture)
+            attendu -= exact(remboursement.valeur("montant_enc"));
+        if (v.valeur("session_caisse_id") != Valeur(sessionId) || v.valeur("date").versHorodatage() > cloture)
+            continue;
         QVERIFY2(statut == QLatin1String("validee") || statut == QLatin1String("annulee"), qPrintable(id));
         MontantMineur especes = exact(Nombre(0));
         MontantMineur horsAvoir = exact(Nombre(0));
@@ -264,22 +266,16 @@ void TestJourneeCaisse::verifierSession(const QString& sessionId, Nombre compte)
             if (p["mode"] != Valeur("avoir"))
                 horsAvoir += exact(p["montant"]);
         }
-        // The cash kept and the cash left as credit stayed in the drawer, also when the sale was cancelled
-        // to a credit note; a direct refund paid it back.
+        // The cash kept and the cash left as credit stay in the drawer, also when the sale is cancelled.
         attendu += especes + exact(v.valeur("surplus_avoir_enc"));
-        if (statut == QLatin1String("annulee")) {
-            const Carte remboursement = v.valeur("remboursement").carte();
-            if (remboursement.valeur("type") == Valeur("direct"))
-                attendu -= exact(remboursement.valeur("montant_enc"));
-            continue;
+        if (statut == QLatin1String("validee")) {
+            validees.insert(id);
+            encaisse += horsAvoir;
         }
-        validees.insert(id);
-        encaisse += horsAvoir;
     }
     QSet<QString> comptees;
     for (const Valeur& id : session.valeur("ventes_comptees").liste())
         comptees.insert(id.versTexte());
-    QCOMPARE(tardives, 1);
     QCOMPARE(comptees, validees);
     QCOMPARE(session.valeur("nb_ventes").versEntier(), qint64(validees.size()));
     QCOMPARE(exact(session.valeur("total_ventes_enc")), encaisse);
@@ -395,6 +391,9 @@ void TestJourneeCaisse::journeeMixte()
 
     m_caissier = collaborateur(
         Carte{{"caisse", actions({"creer_vente", "ouvrir_cloturer_session", "annuler_rembourser_vente"})}});
+    const auto collegue =
+        collaborateur(Carte{{"caisse", actions({"creer_vente", "ouvrir_cloturer_session",
+                                                "annuler_rembourser_vente", "voir_ventes_tous_employes"})}});
     const auto encaisseur = collaborateur(Carte{{"clients", actions({"enregistrer_remboursement_creance"})}});
     const auto receptionnaire =
         collaborateur(Carte{{"achats_fournisseurs", actions({"enregistrer_reception"})}});
@@ -429,9 +428,25 @@ void TestJourneeCaisse::journeeMixte()
     QCOMPARE(lait.repartition.size(), 1);
     QCOMPARE(lait.repartition.front().numLot, QStringLiteral("L1"));
     attendre(m_ventes->creerVente(vente("awa", {lait}, {paiement("cb", 1600)})));
-    // The cash sale cancelled, refunded from the drawer.
-    attendre(m_ventes->annulerVente(QStringLiteral("Caissier"), m_caissier->uid, m_boutique, std::nullopt,
-                                    false, comptant.vente));
+    // A second till: its own session and a cash sale; it cancels the first till's cash sale, refunded from
+    // its own drawer.
+    agir(*collegue);
+    const VenteRepository ventesCollegue(collegue->kit->documents(), m_database);
+    SessionCaisseRepository sessionsCollegue(collegue->kit->documents());
+    attendre(sessionsCollegue.ouvrirSession(collegue->uid, m_boutique, collegue->uid, Nombre(5000)));
+    const AppSessionCaisse sessionCollegue =
+        *attendre(sessionsCollegue.ecouterSessionOuverte(m_boutique, collegue->uid).premier());
+    NouvelleVente venteCollegue = vente(std::nullopt, {ligne("savon", 1000, 1)}, {paiement("especes", 1000)});
+    venteCollegue.auteurId = collegue->uid;
+    venteCollegue.employeId = collegue->uid;
+    venteCollegue.sessionCaisseId = sessionCollegue.id;
+    attendre(ventesCollegue.creerVente(venteCollegue));
+    attendre(ventesCollegue.annulerVente(QStringLiteral("Collègue"), collegue->uid, m_boutique, std::nullopt,
+                                         false, comptant.vente));
+    attendreDeclencheurs(m_env->backend());
+    attendre(sessionsCollegue.cloturerSession(
+        collegue->uid, m_boutique, QString(), Nombre(4000),
+        *attendre(sessionsCollegue.ecouterSessionOuverte(m_boutique, collegue->uid).premier())));
 
     // 100 repaid on 1199.5.
     agir(*encaisseur);
@@ -533,21 +548,28 @@ void TestJourneeCaisse::journeeMixte()
     QCOMPARE(revalidee.vente.statut, QStringLiteral("validee"));
     attendreDeclencheurs(m_env->backend());
 
-    // Closed with 16 700 counted.
+    // Closed with 18 700 counted.
     const AppSessionCaisse ouverte =
         *attendre(sessions.ecouterSessionOuverte(m_boutique, m_caissier->uid).premier());
     attendre(sessions.cloturerSession(m_caissier->uid, m_boutique, QStringLiteral("Pièces manquantes"),
-                                      Nombre(16700), ouverte));
+                                      Nombre(18700), ouverte));
     attendreDeclencheurs(m_env->backend());
     const Carte close = stocke("sessions_caisse/" + m_session);
     rejouer(2);
     QCOMPARE(stocke("sessions_caisse/" + m_session), close);
+    const Carte tardive = stocke(
+        "ventes/" + VenteRepository::idVenteRejouee(QStringLiteral("op-hors-ligne-%1").arg(file.at(2).id)));
+    QCOMPARE(tardive.valeur("statut"), Valeur("validee"));
+    QCOMPARE(tardive.valeur("session_caisse_id"), Valeur(m_session));
 
     verifierStocks();
-    verifierSession(m_session, Nombre(16700));
+    verifierSession(m_session, Nombre(18700));
     verifierSoldes();
-    // 10 000 + 2000 + 1838 + 1000 + 500 + 700 + 900 + 1000 + 800 − 2000 refunded.
-    QCOMPARE(exact(close.valeur("montant_attendu_enc")), exact(Nombre(16738)));
+    // 10 000 + 2000 + 1838 + 1000 + 500 + 700 + 900 + 1000 + 800; the colleague's 5000 + 1000 − 2000.
+    QCOMPARE(exact(close.valeur("montant_attendu_enc")), exact(Nombre(18738)));
+    verifierSession(sessionCollegue.id, Nombre(4000));
+    QCOMPARE(exact(stocke("sessions_caisse/" + sessionCollegue.id).valeur("montant_attendu_enc")),
+             exact(Nombre(4000)));
 }
 
 QTEST_GUILESS_MAIN(TestJourneeCaisse)
