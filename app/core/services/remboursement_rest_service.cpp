@@ -9,8 +9,8 @@
 #include "app/core/services/rest/erreur_commit_rest.h"
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/traduction_erreur_commit.h"
-#include "platform/economie/montants_vente.h"
 #include "app/data/local/appareil_id_service.h"
+#include "platform/economie/montants_vente.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/valeur.h"
 
