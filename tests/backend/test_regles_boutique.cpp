@@ -372,7 +372,7 @@ QHash<QString, Essai> essais()
             commit({fusion(b + "sessions_caisse/n1", Carte{{QStringLiteral("statut"), "ouverte"},
                                                            {QStringLiteral("employe_id"), "{moi}"}})}));
     ajouter("sessions_caisse/*", A::Modification, "",
-            commit({fusion(b + "sessions_caisse/ouverte", Carte{{QStringLiteral("statut"), "cloturee"}})}));
+            commit({fusion(b + "sessions_caisse/{moi}", Carte{{QStringLiteral("statut"), "cloturee"}})}));
     ajouter("demandes_catalogue/*", A::Modification, "",
             commit({fusion(b + "demandes_catalogue/dc1",
                            avecAudit(Carte{{QStringLiteral("statut"), "acceptee"}}))}));
@@ -443,6 +443,8 @@ QHash<QString, Essai> essais()
     };
     ajouter("inventaires/*", A::Creation, "",
             commit({fusion(b + "inventaires/i2", avecAudit(Carte{{QStringLiteral("statut"), "en_cours"},
+                                                                 {QStringLiteral("date_creation"),
+                                                                  Valeur(Sentinelle::heureServeur())},
                                                                  {QStringLiteral("lignes"), Liste{}}}))}));
     ajouter("inventaires/*", A::Modification, "comptage",
             commit({fusion(inventaire, avecAudit(Carte{{QStringLiteral("lignes"),
@@ -784,7 +786,7 @@ void TestReglesBoutique::init()
                                              {QStringLiteral("quantite"), 1}})}}}),
              semis(QStringLiteral("clients/passage"), Carte{{QStringLiteral("est_client_divers"), true}}),
              semis(QStringLiteral("clients/c5"), Carte{{QStringLiteral("solde_creance_enc"), 1199.5}}),
-             semis(QStringLiteral("inventaires/i1"),
+             semis(QStringLiteral("inventaires/compte"),
                    Carte{{QStringLiteral("statut"), "en_cours"},
                          {QStringLiteral("date_creation"), Horodatage(1709280000, 0)},
                          {QStringLiteral("lignes"),
@@ -1228,9 +1230,10 @@ void TestReglesBoutique::ecriture_data()
         "inventaire antidaté",
         {fusion(QStringLiteral("boutiques/b/inventaires/i4"), inventaire(Horodatage(1577836800, 0), 2))},
         false);
-    parLeProprietaire("comptage", {fusion(QStringLiteral("boutiques/b/inventaires/i1"), compte(3))}, true);
-    parLeProprietaire("comptage négatif", {fusion(QStringLiteral("boutiques/b/inventaires/i1"), compte(-50))},
-                      false);
+    parLeProprietaire("comptage", {fusion(QStringLiteral("boutiques/b/inventaires/compte"), compte(3))},
+                      true);
+    parLeProprietaire("comptage négatif",
+                      {fusion(QStringLiteral("boutiques/b/inventaires/compte"), compte(-50))}, false);
     parLeProprietaire("inventaire validé rouvert",
                       {fusion(QStringLiteral("boutiques/b/inventaires/valide"),
                               Carte{{QStringLiteral("statut"), "en_cours"}})},
