@@ -13,6 +13,7 @@
 #include "app/data/models/achats/app_bon_commande.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/achats/bons_commande_list_screen.h"
+#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/router/routeur.h"
@@ -153,6 +154,10 @@ void TestBonsCommandeList::enAttenteStockesEtRecherche()
     QTRY_COMPARE(numeros(), (QStringList{QStringLiteral("PROV-0f1e2d3c-1"), QStringLiteral("BC-2026-0002"),
                                          QStringLiteral("BC-2026-0001")}));
     capturerEcran(m_ecran.get(), QStringLiteral("bons_commande"));
+    // The refresh button is drawn in the title bar, as on the other lists.
+    QWidget* actualiser =
+        m_ecran->findChild<BarreApplication*>()->findChild<QWidget*>(QStringLiteral("boutonActualiser"));
+    QVERIFY(actualiser && actualiser->isVisible());
     const QList<QWidget*> cartes = m_ecran->findChildren<QWidget*>(QStringLiteral("carteBonCommande"));
     const auto carte = [&](const QString& numero) -> QWidget* {
         for (QWidget* c : cartes)
@@ -205,6 +210,7 @@ void TestBonsCommandeList::restreint()
     QCOMPARE(m_ecran->findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(),
              QStringLiteral("— Accès restreint —"));
     QVERIFY(!m_ecran->findChild<QPushButton*>(QStringLiteral("boutonAjouterBonCommande"))->isVisible());
+    QVERIFY(!m_ecran->findChild<QWidget*>(QStringLiteral("boutonActualiser"))->isVisible());
 }
 
 // Without voir_bc_tous_employes: only the user's own orders, no picker; an order confirmed by another

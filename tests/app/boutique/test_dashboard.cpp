@@ -194,6 +194,17 @@ void TestDashboard::entrees_data()
     QTest::newRow("module stock tout à faux")
         << false << carteModule(QStringLiteral("stock"), {{"creer_modifier_article", false}}) << toujours;
     QTest::newRow("aucune permission") << false << Carte() << toujours;
+    QTest::newRow("productions seules")
+        << false << carteModule(QStringLiteral("stock"), {{"gerer_productions", true}})
+        << QStringList{"Tableau de bord financier",
+                       "Articles",
+                       "Mon agenda",
+                       "Entrée rapide de stock",
+                       "Sortie rapide de stock",
+                       "Transfert entre emplacements",
+                       "Mon profil",
+                       "Changer de boutique",
+                       "Se déconnecter"};
     QTest::newRow("caisse avec les demandes du catalogue")
         << false << carteModule(QStringLiteral("caisse"), {{"traiter_demandes_catalogue", true}})
         << QStringList{"Nouvelle vente",

@@ -342,19 +342,23 @@ void TestProductions::depensesLiees()
     QTRY_COMPARE(texte("articleProduction"), QStringLiteral("Article : zz"));
     QTRY_COMPARE(texte("aucuneDepense"), QStringLiteral("Aucune dépense associée."));
 
+    // By the keyboard: the focused choice and the current row are taken with Enter.
     const auto associer = [this](const char* choix) {
         cliquer(m_ecran.get(), QStringLiteral("associerDepense"));
         DialogueAssocierDepense* d = nullptr;
         QTRY_VERIFY((d = m_ecran->findChild<DialogueAssocierDepense*>()) && d->isVisible());
-        QTest::mouseClick(d->findChild<QWidget*>(QString::fromLatin1(choix)), Qt::LeftButton);
+        QWidget* bouton = d->findChild<QWidget*>(QString::fromLatin1(choix));
+        bouton->setFocus();
+        QTest::keyClick(bouton, Qt::Key_Return);
     };
     associer("choixExistante");
     DialogueLierDepense* liste = nullptr;
     QTRY_VERIFY((liste = m_ecran->findChild<DialogueLierDepense*>()) && liste->isVisible());
     QCOMPARE(liste->liste()->count(), 1);
     QCOMPARE(liste->liste()->item(0)->text(), QStringLiteral("Huile\n2500"));
-    QTest::mouseClick(liste->liste()->viewport(), Qt::LeftButton, {},
-                      liste->liste()->visualItemRect(liste->liste()->item(0)).center());
+    liste->liste()->setFocus();
+    liste->liste()->setCurrentRow(0);
+    QTest::keyClick(liste->liste(), Qt::Key_Return);
     QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total : 2500"));
     QTRY_COMPARE(m_f->lireServeur(QStringLiteral("charges/libre")).valeur("document_lie_id"), Valeur("r1"));
     const Carte liee = m_f->lireServeur(QStringLiteral("charges/libre"));

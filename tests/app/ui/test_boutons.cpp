@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +37,8 @@ private slots:
     void sansActionEstompe();
     void bordureSecondaire_data();
     void bordureSecondaire();
+    void entreeAppuie_data();
+    void entreeAppuie();
     void scanJamaisDeclenche();
 };
 
@@ -122,6 +125,40 @@ void TestBoutons::bordureSecondaire()
     const QImage image = bouton->grab().toImage();
     const QColor bord = image.pixelColor(0, image.height() / 2);
     QVERIFY2(ecart(bord, couleur) <= 3, qPrintable(bord.name() + QStringLiteral(" ≠ ") + couleur.name()));
+}
+
+void TestBoutons::entreeAppuie_data()
+{
+    QTest::addColumn<int>("touche");
+    QTest::addColumn<Qt::KeyboardModifiers>("modificateurs");
+    QTest::addColumn<bool>("avecAction");
+    QTest::addColumn<int>("appuis");
+    QTest::newRow("Entrée") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << 1;
+    QTest::newRow("Entrée du pavé") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true
+                                    << 1;
+    QTest::newRow("Ctrl+Entrée") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true
+                                 << 0;
+    QTest::newRow("sans action") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << 0;
+}
+
+// A dialog of kit buttons answers the keyboard: Enter on the focused button runs its action, once.
+void TestBoutons::entreeAppuie()
+{
+    QFETCH(int, touche);
+    QFETCH(Qt::KeyboardModifiers, modificateurs);
+    QFETCH(bool, avecAction);
+    QFETCH(int, appuis);
+    QDialog dialogue;
+    int compte = 0;
+    auto* bouton = new PrimaryButton(QStringLiteral("Créer"), nullptr, &dialogue);
+    if (avecAction)
+        bouton->definirAction([&compte] { ++compte; });
+    dialogue.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialogue));
+    bouton->setFocus();
+    QTest::keyClick(bouton, Qt::Key(touche), modificateurs);
+    QCOMPARE(compte, appuis);
+    QVERIFY(dialogue.isVisible());
 }
 
 void TestBoutons::scanJamaisDeclenche()

@@ -70,7 +70,9 @@ BonsCommandeListScreen::BonsCommandeListScreen(Conteneur& conteneur, QWidget* pa
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(0);
-    colonne->addWidget(new BarreApplication(QStringLiteral("Bons de commande"), this));
+    auto* barre = new BarreApplication(QStringLiteral("Bons de commande"), this);
+    m_barre = qobject_cast<QHBoxLayout*>(barre->layout());
+    colonne->addWidget(barre);
     m_entete = new QWidget(this);
     auto* ligneEntete = new QHBoxLayout(m_entete);
     ligneEntete->setContentsMargins(16, 0, 16, 0);
@@ -141,9 +143,9 @@ void BonsCommandeListScreen::ouvrir(const QString& boutiqueId)
         m_bandeau = new BandeauListeRest(m_liste->etat().flux(), m_entete);
         m_zoneBandeau->addWidget(m_bandeau);
         m_boutonActualiser = new BoutonActualiserListe(
-            m_liste, [this, boutiqueId] { lancerDetache(actualiser(boutiqueId), this); }, m_entete);
+            m_liste, [this, boutiqueId] { lancerDetache(actualiser(boutiqueId), this); }, this);
         m_boutonActualiser->setObjectName(QStringLiteral("boutonActualiser"));
-        m_entete->layout()->addWidget(m_boutonActualiser);
+        m_barre->addWidget(m_boutonActualiser);
         lancerDetache(m_liste->actualiser(), this);
     } else {
         m_liste.reset();
@@ -219,6 +221,8 @@ void BonsCommandeListScreen::construire(Lecteur& l)
     const auto cacher = [this] {
         m_ajouter->hide();
         m_entete->hide();
+        if (m_boutonActualiser)
+            m_boutonActualiser->hide();
         m_selecteur->hide();
         m_texteErreurFournisseurs->hide();
     };
@@ -240,6 +244,8 @@ void BonsCommandeListScreen::construire(Lecteur& l)
     }
     m_ajouter->setVisible(permis(QStringLiteral("creer_bc_fournisseur")));
     m_entete->setVisible(m_liste != nullptr);
+    if (m_boutonActualiser)
+        m_boutonActualiser->show();
     m_texteErreurFournisseurs->setText(m_erreurFournisseurs.value_or(QString()));
     m_texteErreurFournisseurs->setVisible(m_erreurFournisseurs.has_value());
     const bool tousLesAuteurs =

@@ -15,6 +15,7 @@
 template <typename T> class ListeRestRafraichissable;
 class ListSearchField;
 class Observation;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -63,6 +64,7 @@ private:
     QPointer<QWidget> m_corps;
     QPointer<ListSearchField> m_recherche;
     QVBoxLayout* m_zoneCorps = nullptr;
+    QHBoxLayout* m_barre = nullptr; // the title bar's row, which holds the refresh button
     QWidget* m_entete = nullptr;
     QVBoxLayout* m_zoneBandeau = nullptr;
     QPointer<QWidget> m_bandeau;

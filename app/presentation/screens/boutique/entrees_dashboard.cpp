@@ -36,6 +36,9 @@ QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissi
     }
     if (module("finance"))
         entrees << entree("Tableau de bord financier", "/finance") << entree("Charges globales", "/charges");
+    else if (aLaPermission(QStringLiteral("gerer_productions"), QStringLiteral("stock"), permissions,
+                           std::nullopt))
+        entrees << entree("Tableau de bord financier", "/finance"); // its "Productions" button
     if (module("administration_boutique")) {
         entrees << entree("Gérer les collaborateurs", "/employes")
                 << entree("Paramètres de caisse", "/parametres-caisse")

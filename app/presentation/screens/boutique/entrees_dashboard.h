@@ -18,5 +18,6 @@ struct EntreeDashboard {
 };
 
 // The entries that the user may use, in the column's order: the module groups by the permission map
-// (an owner sees every one), then the entries of every user and those of the owner.
+// (an owner sees every one; the finance dashboard also for the holder of gerer_productions, whose
+// productions open from it), then the entries of every user and those of the owner.
 QList<EntreeDashboard> entreesDashboard(bool proprietaire, const Carte& permissions);

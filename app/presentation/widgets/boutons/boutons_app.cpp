@@ -1,5 +1,6 @@
 #include "app/presentation/widgets/boutons/boutons_app.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -51,6 +52,18 @@ QSize BoutonApp::sizeHint() const
 {
     const QFontMetrics mesures(font());
     return {mesures.horizontalAdvance(text()) + 2 * margeLargeur, mesures.height() + 2 * margeHauteur};
+}
+
+void BoutonApp::keyPressEvent(QKeyEvent* evenement)
+{
+    const bool entree = evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter;
+    if (entree && (evenement->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!evenement->isAutoRepeat())
+            click();
+        evenement->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(evenement);
 }
 
 void BoutonApp::paintEvent(QPaintEvent*)

@@ -31,6 +31,8 @@ protected:
     BoutonApp(const QString& libelle, std::function<void()> action, Couleurs couleurs, QWidget* parent);
 
     void paintEvent(QPaintEvent* evenement) override;
+    // Enter (main or keypad) presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     std::function<void()> m_action;

@@ -120,10 +120,13 @@ DialogueLierDepense::DialogueLierDepense(QList<AppCharge> charges, QWidget* pare
     m_liste->setObjectName(QStringLiteral("listeDepenses"));
     for (const AppCharge& c : m_charges)
         m_liste->addItem(c.libelle + QLatin1Char('\n') + texteSansDecimales(c.montantEnc.versReel()));
-    connect(m_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    // A click, or Enter on the current row.
+    const auto choisir = [this](QListWidgetItem* item) {
         m_choisie = m_charges.value(m_liste->row(item));
         accept();
-    });
+    };
+    connect(m_liste, &QListWidget::itemClicked, this, choisir);
+    connect(m_liste, &QListWidget::itemActivated, this, choisir);
     disposition->addWidget(m_liste);
     auto* annuler = new SecondaryButton(
         QStringLiteral("Annuler"), [this] { reject(); }, this);

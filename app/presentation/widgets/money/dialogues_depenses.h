@@ -69,7 +69,7 @@ private:
 };
 
 // "Lier une dépense existante": one row per expense ("listeDepenses": its label, then its amount without
-// decimals); a click on a row accepts with chargeChoisie() set; "Annuler".
+// decimals); a click on a row, or Enter on the current one, accepts with chargeChoisie() set; "Annuler".
 class DialogueLierDepense final : public QDialog
 {
     Q_OBJECT
