@@ -14,7 +14,8 @@
 //    against the store's own in-process read of the same documents;
 //  - reads side by side: C clients (8 by default), each on a thread and a connection of its own, sending
 //    the first query over HTTP at once, against one client alone (queries per second), and one
-//    client's query while C - 1 others read against the same client alone;
+//    client's query while C - 1 others read against the same client alone; with the processor time
+//    of the server's thread per query and the cores the process kept busy meanwhile;
 //  - the latency of a commit of one small write;
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
@@ -131,10 +132,10 @@ std::pair<double, double> memoire()
     return {rss, pic};
 }
 
-// Processor time of one thread of this process so far, in ms (Linux).
+// Processor time of one thread of this process (of the whole process for 0) so far, in ms (Linux).
 double processeurFil(qint64 tid)
 {
-    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    QFile f(tid ? QStringLiteral("/proc/self/task/%1/stat").arg(tid) : QStringLiteral("/proc/self/stat"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray stat = f.readAll();
@@ -425,18 +426,22 @@ int main(int argc, char** argv)
                 ++echecs;
         };
         std::vector<double> seul;
+        const double processusAvantSeul = processeurFil(0);
         const double dureeSeul = surFils(1, client.racine, [&](int, Client& c) {
             for (int i = 0; i < parClient; ++i)
                 interroger(c, &seul);
         });
+        const double coeursSeul = (processeurFil(0) - processusAvantSeul) / dureeSeul;
         qint64 filServeur = 0;
         serveur.executer([&](ServeurBackend&) { filServeur = syscall(SYS_gettid); });
         const double processeurAvant = processeurFil(filServeur);
+        const double processusAvant = processeurFil(0);
         const double dureeEnsemble = surFils(nClients, client.racine, [&](int, Client& c) {
             for (int i = 0; i < parClient; ++i)
                 interroger(c, nullptr);
         });
         const double processeurServeur = processeurFil(filServeur) - processeurAvant;
+        const double coeursOccupes = (processeurFil(0) - processusAvant) / dureeEnsemble;
         std::atomic<bool> mesure = false;
         std::vector<double> parmiDAutres;
         surFils(nClients, client.racine, [&](int k, Client& c) {
@@ -461,6 +466,9 @@ int main(int argc, char** argv)
         std::printf("  %-44s %.1f×\n", "rapport des débits", debitEnsemble / debitSeul);
         std::printf("  %-44s %9.3f ms\n", "processeur du fil du serveur par requête",
                     processeurServeur / (nClients * parClient));
+        // Below the clients' count when the machine is busy elsewhere: the rate then says little.
+        std::printf("  %-44s %9.1f (1 client : %.1f)\n", "cœurs occupés par le processus, clients compris",
+                    coeursOccupes, coeursSeul);
         const Mesure mSeul = mesurer(seul);
         const Mesure mParmi = mesurer(parmiDAutres);
         comparer((":runQuery parmi " + std::to_string(nClients - 1) + " autres").c_str(), mParmi,

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "backend/http/requete_http.h"
+#include "backend/http/api_http.h"
 
 class ControleAcces;
 class MagasinDocuments;
@@ -17,16 +17,15 @@ struct Appelant;
 // (DELETE /emulator/v1/projects/{P}/databases/(default)/documents).
 // Paths of any depth are dispatched here, not by Qt's pattern router. Failures are thrown as
 // ErreurBackend; the server turns them into answers.
-class ApiDocuments final
+class ApiDocuments final : public ApiHttp
 {
 public:
     ApiDocuments(MagasinDocuments& magasin, ControleAcces& acces);
 
-    bool concerne(const RequeteHttp& requete) const;
-    // A request of this API that only reads documents (GET, list, :runQuery, :runAggregationQuery,
-    // :batchGet): it may be answered on another thread, inside a MagasinDocuments::Lecture.
-    bool lectureSeule(const RequeteHttp& requete) const;
-    ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant);
+    bool concerne(const RequeteHttp& requete) const override;
+    // GET, list, :runQuery, :runAggregationQuery, :batchGet.
+    bool lectureSeule(const RequeteHttp& requete) const override;
+    ReponseHttp traiter(const RequeteHttp& requete, const Appelant& appelant) override;
 
     struct Cible; // the project, the path and the verb of one request
 

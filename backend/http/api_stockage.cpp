@@ -111,6 +111,11 @@ bool ApiStockage::concerne(const RequeteHttp& r) const
            r.segments[1] == QLatin1String("b") && r.segments[3] == QLatin1String("o");
 }
 
+bool ApiStockage::lectureSeule(const RequeteHttp& r) const
+{
+    return concerne(r) && r.segments.size() == 5 && r.methode == "GET";
+}
+
 void ApiStockage::verifierAcces(const Appelant& appelant,
                                 const QString& bucket,
                                 const QString& nom,
@@ -119,6 +124,37 @@ void ApiStockage::verifierAcces(const Appelant& appelant,
     if (!m_acces.regles(bucket.section(QLatin1Char('.'), 0, 0))
              .peutAccederObjet(appelant.identite.get(), nom, ecriture))
         ControleAccesRegles::refuser();
+}
+
+ReponseHttp ApiStockage::lire(const RequeteHttp& r, const Appelant& appelant) const
+{
+    const QString& bucket = r.segments[2];
+    const QString& nom = r.segments[4];
+    const bool media = r.parametre(QStringLiteral("alt")) == QStringLiteral("media");
+    const auto jeton = r.parametre(QStringLiteral("token"));
+    // A replacement or a deletion committed meanwhile removes the file read: the object is read again.
+    constexpr int essais = 5;
+    for (int essai = 0; essai < essais; ++essai) {
+        const auto objet = m_stockage.consulter(bucket, nom);
+        // A token that matches nothing (no object, or not its token) falls back to the rules, so the
+        // answer does not tell a missing object from an existing one.
+        const bool parJeton = media && jeton && objet && StockageFichiers::jetonValide(*objet, *jeton);
+        if (!parJeton)
+            verifierAcces(appelant, bucket, nom, false);
+        if (!objet)
+            throw ErreurBackend(CodeStatut::Introuvable,
+                                QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
+        if (!media)
+            return json(metadonnees(*objet));
+        if (std::optional<QByteArray> octets = m_stockage.contenuSiPresent(*objet)) {
+            ReponseHttp reponse;
+            reponse.corps = std::move(*octets);
+            reponse.typeContenu = objet->typeContenu.toUtf8();
+            return reponse;
+        }
+    }
+    throw ErreurBackend(CodeStatut::Indisponible,
+                        QStringLiteral("L'objet %1 change sans cesse. Veuillez réessayer.").arg(nom));
 }
 
 ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
@@ -160,25 +196,8 @@ ReponseHttp ApiStockage::traiter(const RequeteHttp& r, const Appelant& appelant)
     StockageFichiers::validerNom(nom);
     if (ReglesAcces::objetEcritUneFois(nom))
         ControleAccesRegles::refuser();
-    if (r.methode == "GET") {
-        const bool media = r.parametre(QStringLiteral("alt")) == QStringLiteral("media");
-        const auto jeton = r.parametre(QStringLiteral("token"));
-        const auto objet = m_stockage.lire(bucket, nom);
-        // A token that matches nothing (no object, or not its token) falls back to the rules, so the
-        // answer does not tell a missing object from an existing one.
-        const bool parJeton = media && jeton && objet && StockageFichiers::jetonValide(*objet, *jeton);
-        if (!parJeton)
-            verifierAcces(appelant, bucket, nom, false);
-        if (!objet)
-            throw ErreurBackend(CodeStatut::Introuvable,
-                                QStringLiteral("Objet introuvable : %1/%2").arg(bucket, nom));
-        if (!media)
-            return json(metadonnees(*objet));
-        ReponseHttp reponse;
-        reponse.corps = m_stockage.contenu(*objet);
-        reponse.typeContenu = objet->typeContenu.toUtf8();
-        return reponse;
-    }
+    if (r.methode == "GET")
+        return lire(r, appelant);
     if (r.methode == "DELETE") {
         verifierAcces(appelant, bucket, nom, true);
         if (!m_stockage.supprimer(bucket, nom))

@@ -70,8 +70,8 @@ void CanalEcoute::accueillir(std::unique_ptr<QWebSocket> socket)
         socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Adresse inconnue."));
         return;
     }
-    auto* connexion =
-        new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces, m_parametres, this);
+    auto* connexion = new ConnexionEcoute(std::move(socket), projet, m_magasin, m_comptes, m_acces,
+                                          m_parametres, m_lectures, this);
     m_connexions.push_back(connexion);
     connect(connexion, &ConnexionEcoute::terminee, this, [this, connexion] {
         m_connexions.erase(std::remove(m_connexions.begin(), m_connexions.end(), connexion),

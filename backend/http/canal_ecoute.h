@@ -8,6 +8,7 @@
 
 class ConnexionEcoute;
 class ControleAccesRegles;
+class LecturesParalleles;
 class MagasinDocuments;
 class QWebSocket;
 class ServiceComptes;
@@ -39,12 +40,15 @@ public:
     // A WebSocket upgrade on the channel's path.
     static bool concerne(const RequeteHttp& requete);
     void accueillir(std::unique_ptr<QWebSocket> socket);
+    // The pool the first results of the targets are read on; none reads them on this thread.
+    void definirLectures(LecturesParalleles* lectures) { m_lectures = lectures; }
 
 private:
     MagasinDocuments& m_magasin;
     ServiceComptes& m_comptes;
     ControleAccesRegles& m_acces;
     ParametresEcoute m_parametres;
+    LecturesParalleles* m_lectures = nullptr;
     std::vector<ConnexionEcoute*> m_connexions; // children of this object
     QTimer m_verification;
     int m_abonnement = 0;

@@ -53,13 +53,18 @@ bool CibleEcoute::concerne(const QString& chemin) const
     return m_requete->parent.isEmpty() || chemin.startsWith(m_requete->parent + QLatin1Char('/'));
 }
 
+bool CibleEcoute::touchee(const ValidationPubliee& validation) const
+{
+    for (const Modification& m : validation.modifications)
+        if (concerne(m.chemin))
+            return true;
+    return false;
+}
+
 QList<ChangementEcoute> CibleEcoute::actualiser(MagasinDocuments& magasin,
                                                 const ValidationPubliee& validation)
 {
-    bool touche = false;
-    for (const Modification& m : validation.modifications)
-        touche = touche || concerne(m.chemin);
-    if (!touche)
+    if (!touchee(validation))
         return {};
     return comparer(resultat(magasin, validation.projet), validation.date);
 }

@@ -45,10 +45,15 @@ public:
     // The changes that the commit made to the result (empty when it did not touch it).
     QList<ChangementEcoute> actualiser(MagasinDocuments& magasin, const ValidationPubliee& validation);
 
+    // Whether the commit wrote a document the target follows.
+    bool touchee(const ValidationPubliee& validation) const;
+    // The current result.
+    QList<DocumentStocke> resultat(MagasinDocuments& magasin, const QString& projet) const;
+    // The changes from what was sent to resultat, which is sent from now on.
+    QList<ChangementEcoute> comparer(const QList<DocumentStocke>& resultat, const Horodatage& date);
+
 private:
     bool concerne(const QString& chemin) const;
-    QList<ChangementEcoute> comparer(const QList<DocumentStocke>& resultat, const Horodatage& date);
-    QList<DocumentStocke> resultat(MagasinDocuments& magasin, const QString& projet) const;
 
     QString m_chemin;
     std::optional<RequeteStructuree> m_requete;

@@ -13,6 +13,7 @@
 #include "backend/auth/service_comptes.h"
 #include "backend/http/codec_rest.h"
 #include "backend/http/controle_acces_regles.h"
+#include "backend/http/lectures_paralleles.h"
 #include "backend/rules/regles_acces.h"
 #include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
@@ -57,7 +58,59 @@ QString texteMembre(const Json& m, const char* nom)
     return QString::fromStdString(it->get<std::string>());
 }
 
+// Whether the caller may read what the target follows, as the store now is.
+bool cibleLisible(MagasinDocuments& magasin,
+                  ControleAccesRegles& acces,
+                  const QString& projet,
+                  const Identite& identite,
+                  const CibleEcoute& cible)
+{
+    const ReglesAcces regles = acces.regles(projet);
+    if (cible.estRequete())
+        return regles.peutInterroger(&identite, cible.requeteStructuree());
+    const auto doc = magasin.lire(projet, cible.chemin());
+    return regles.peutLire(&identite, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);
+}
+
+// The "changements" then "courant" messages of the target.
+QList<QByteArray> messagesChangements(const QString& projet,
+                                      qint64 numero,
+                                      const CibleEcoute& cible,
+                                      const QList<ChangementEcoute>& changements,
+                                      const Horodatage& date)
+{
+    const std::string lecture = codec_rest::texteHorodatage(date).toStdString();
+    Json liste = Json::array();
+    for (const ChangementEcoute& c : changements) {
+        Json e = Json::object();
+        e["genre"] = nomGenre(c.genre);
+        if (c.document) {
+            std::optional<QList<CheminChamp>> masque;
+            if (cible.estRequete())
+                masque = cible.requeteStructuree().selection;
+            e["document"] = codec_rest::document(projet, *c.document, masque);
+        } else {
+            e["nom"] = nomDocument(projet, c.chemin).toStdString();
+            e["updateTime"] = codec_rest::texteHorodatage(c.date).toStdString();
+        }
+        liste.push_back(std::move(e));
+    }
+    return {
+        texte({{"type", "changements"}, {"cible", numero}, {"changements", liste}, {"readTime", lecture}}),
+        texte({{"type", "courant"}, {"cible", numero}, {"readTime", lecture}})};
+}
+
 } // namespace
+
+// What the pool read of a target: the target with what it sends, the snapshot's commit, and the
+// messages to send, or the refusal or the failure to tell.
+struct ConnexionEcoute::PremierResultat {
+    std::optional<CibleEcoute> cible;
+    qint64 numeroValidation = 0;
+    QList<QByteArray> messages;
+    QString statut; // an error's, empty when read
+    QString message;
+};
 
 ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
                                  QString projet,
@@ -65,6 +118,7 @@ ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
                                  ServiceComptes& comptes,
                                  ControleAccesRegles& acces,
                                  const ParametresEcoute& parametres,
+                                 LecturesParalleles* lectures,
                                  QObject* parent)
     : QObject(parent)
     , m_socket(std::move(socket))
@@ -72,6 +126,7 @@ ConnexionEcoute::ConnexionEcoute(std::unique_ptr<QWebSocket> socket,
     , m_magasin(magasin)
     , m_comptes(comptes)
     , m_acces(acces)
+    , m_lectures(lectures)
     , m_ciblesMax(parametres.ciblesMax)
 {
     m_socket->setMaxAllowedIncomingFrameSize(tailleMaxMessageAnonyme);
@@ -128,12 +183,14 @@ void ConnexionEcoute::retirer(qint64 numero)
             m_ciblesParCollection.erase(index);
     }
     m_cibles.erase(it);
+    m_enAttente.erase(numero);
 }
 
 void ConnexionEcoute::oublierCibles()
 {
     m_cibles.clear();
     m_ciblesParCollection.clear();
+    m_enAttente.clear();
 }
 
 void ConnexionEcoute::erreurCible(qint64 numero, const QString& statut, const QString& message)
@@ -242,8 +299,93 @@ void ConnexionEcoute::ajouter(qint64 numero, CibleEcoute cible)
 {
     auto& suivie = m_cibles.emplace(numero, std::move(cible)).first->second;
     m_ciblesParCollection[suivie.collection()].insert(numero);
-    const Horodatage date = m_magasin.maintenant();
-    envoyer(numero, suivie, suivie.initialiser(m_magasin, m_projet), date);
+    if (!m_lectures) {
+        const Horodatage date = m_magasin.maintenant();
+        envoyer(numero, suivie, suivie.initialiser(m_magasin, m_projet), date);
+        return;
+    }
+    const quint64 jeton = ++m_jetons;
+    m_enAttente[numero] = EnAttente{jeton, {}};
+    m_lectures->lancer(this, [this, &magasin = m_magasin, &acces = m_acces, projet = m_projet,
+                              identite = *m_identite, numero, jeton, cible = suivie]() mutable {
+        auto premier = std::make_shared<PremierResultat>(
+            lirePremier(magasin, acces, projet, identite, numero, std::move(cible)));
+        return [this, numero, jeton, premier] { recevoirPremier(numero, jeton, premier); };
+    });
+}
+
+ConnexionEcoute::PremierResultat ConnexionEcoute::lirePremier(MagasinDocuments& magasin,
+                                                              ControleAccesRegles& acces,
+                                                              const QString& projet,
+                                                              const Identite& identite,
+                                                              qint64 numero,
+                                                              CibleEcoute cible)
+{
+    PremierResultat p;
+    try {
+        const MagasinDocuments::Lecture lecture(magasin);
+        p.numeroValidation = lecture.numeroValidation();
+        const Horodatage date = magasin.maintenant();
+        const QList<ChangementEcoute> changements = cible.initialiser(magasin, projet);
+        if (!cibleLisible(magasin, acces, projet, identite, cible)) {
+            p.statut = QStringLiteral("PERMISSION_DENIED");
+            p.message = QStringLiteral("Missing or insufficient permissions.");
+            return p;
+        }
+        p.messages = messagesChangements(projet, numero, cible, changements, date);
+        p.cible = std::move(cible);
+    } catch (const ErreurBackend& e) {
+        p.statut = nomStatut(e.statut());
+        p.message = e.message();
+    } catch (const std::exception& e) {
+        qCWarning(lcEcoute) << "cible" << numero << ":" << e.what();
+        p.statut = QStringLiteral("INTERNAL");
+        p.message = QStringLiteral("Erreur interne.");
+    }
+    return p;
+}
+
+void ConnexionEcoute::recevoirPremier(qint64 numero, quint64 jeton, std::shared_ptr<PremierResultat> premier)
+{
+    const auto attente = m_enAttente.find(numero);
+    if (attente == m_enAttente.end() || attente->second.jeton != jeton)
+        return; // removed meanwhile
+    attente->second.lu = std::move(premier);
+    while (!m_enAttente.empty()) {
+        const auto premiere =
+            std::min_element(m_enAttente.begin(), m_enAttente.end(),
+                             [](const auto& a, const auto& b) { return a.second.jeton < b.second.jeton; });
+        if (!premiere->second.lu)
+            return;
+        const qint64 n = premiere->first;
+        const std::shared_ptr<PremierResultat> lu = std::move(premiere->second.lu);
+        const QList<ResultatSuivi> suivis = std::move(premiere->second.suivis);
+        m_enAttente.erase(premiere);
+        envoyerPremier(n, *lu, suivis);
+    }
+}
+
+void ConnexionEcoute::envoyerPremier(qint64 numero,
+                                     const PremierResultat& premier,
+                                     const QList<ResultatSuivi>& suivis)
+{
+    if (!premier.cible) {
+        erreurCible(numero, premier.statut, premier.message);
+        return;
+    }
+    CibleEcoute& cible = m_cibles.at(numero);
+    cible = *premier.cible;
+    for (const QByteArray& m : premier.messages)
+        ecrire(m);
+    for (const ResultatSuivi& s : suivis) {
+        if (s.numero <= premier.numeroValidation)
+            continue; // in the snapshot
+        const QList<ChangementEcoute> changements = cible.comparer(s.documents, s.date);
+        if (!changements.isEmpty())
+            envoyer(numero, cible, changements, s.date);
+        if (!m_cibles.count(numero))
+            return; // refused since
+    }
 }
 
 void ConnexionEcoute::envoyer(qint64 numero,
@@ -251,40 +393,13 @@ void ConnexionEcoute::envoyer(qint64 numero,
                               const QList<ChangementEcoute>& changements,
                               const Horodatage& date)
 {
-    const ReglesAcces regles = m_acces.regles(m_projet);
-    const Identite* appelant = &*m_identite;
-    bool permis = true;
-    if (cible.estRequete()) {
-        permis = regles.peutInterroger(appelant, cible.requeteStructuree());
-    } else {
-        const auto doc = m_magasin.lire(m_projet, cible.chemin());
-        permis =
-            regles.peutLire(appelant, cible.chemin(), doc ? std::optional<Carte>(doc->champs) : std::nullopt);
-    }
-    if (!permis) {
+    if (!cibleLisible(m_magasin, m_acces, m_projet, *m_identite, cible)) {
         erreurCible(numero, QStringLiteral("PERMISSION_DENIED"),
                     QStringLiteral("Missing or insufficient permissions."));
         return;
     }
-    const std::string lecture = codec_rest::texteHorodatage(date).toStdString();
-    Json liste = Json::array();
-    for (const ChangementEcoute& c : changements) {
-        Json e = Json::object();
-        e["genre"] = nomGenre(c.genre);
-        if (c.document) {
-            std::optional<QList<CheminChamp>> masque;
-            if (cible.estRequete())
-                masque = cible.requeteStructuree().selection;
-            e["document"] = codec_rest::document(m_projet, *c.document, masque);
-        } else {
-            e["nom"] = nomDocument(m_projet, c.chemin).toStdString();
-            e["updateTime"] = codec_rest::texteHorodatage(c.date).toStdString();
-        }
-        liste.push_back(std::move(e));
-    }
-    ecrire(
-        texte({{"type", "changements"}, {"cible", numero}, {"changements", liste}, {"readTime", lecture}}));
-    ecrire(texte({{"type", "courant"}, {"cible", numero}, {"readTime", lecture}}));
+    for (const QByteArray& m : messagesChangements(m_projet, numero, cible, changements, date))
+        ecrire(m);
 }
 
 void ConnexionEcoute::publier(const ValidationPubliee& validation)
@@ -307,6 +422,12 @@ void ConnexionEcoute::publier(const ValidationPubliee& validation)
         if (it == m_cibles.end())
             continue;
         try {
+            if (const auto attente = m_enAttente.find(numero); attente != m_enAttente.end()) {
+                if (it->second.touchee(validation))
+                    attente->second.suivis.append(
+                        {validation.numero, validation.date, it->second.resultat(m_magasin, m_projet)});
+                continue;
+            }
             const QList<ChangementEcoute> changements = it->second.actualiser(m_magasin, validation);
             if (!changements.isEmpty())
                 envoyer(numero, it->second, changements, validation.date);

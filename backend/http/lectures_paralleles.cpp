@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-#include "backend/http/api_documents.h"
+#include "backend/http/api_http.h"
 #include "backend/http/reponse_differee.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
@@ -45,8 +45,9 @@ struct EnvoiParallele {
     bool coupe = false;    // the connection is gone: nothing more is produced
 };
 
-// The pool's side of an EnvoiParallele: each step runs on the server's thread, in order; the last one, at the
-// destruction, takes the EnvoiParallele there (its responder is destroyed on that thread).
+// The pool's side of an EnvoiParallele: each step runs on the server's thread, in order; the last one
+// (the answer's end, or the destruction when it did not come) takes the EnvoiParallele there (its
+// responder is destroyed on that thread).
 class SortieParallele final
 {
 public:
@@ -60,13 +61,8 @@ public:
     }
     ~SortieParallele()
     {
-        QMetaObject::invokeMethod(
-            m_fil,
-            [envoi = std::move(m_envoi)] {
-                for (const QMetaObject::Connection& c : envoi->connexions)
-                    QObject::disconnect(c);
-            },
-            Qt::QueuedConnection);
+        if (m_envoi)
+            surFil([](EnvoiParallele&) {}, true);
     }
     SortieParallele(const SortieParallele&) = delete;
     SortieParallele& operator=(const SortieParallele&) = delete;
@@ -75,7 +71,8 @@ public:
 
     void entier(ReponseHttp reponse)
     {
-        surFil([reponse = std::move(reponse)](EnvoiParallele& e) { ecrireReponse(e.responder, reponse); });
+        surFil([reponse = std::move(reponse)](EnvoiParallele& e) { ecrireReponse(e.responder, reponse); },
+               true);
     }
 
     // A chunk of the answer whose status and type reponse gives; waits while the peer is slow.
@@ -114,23 +111,27 @@ public:
 
     void terminer()
     {
-        surFil([](EnvoiParallele& e) { terminerMorceaux(e.responder); });
+        surFil([](EnvoiParallele& e) { terminerMorceaux(e.responder); }, true);
     }
 
     // A partial answer must not read as complete: the connection is cut.
     void couper()
     {
-        surFil([](EnvoiParallele& e) { e.socket->abort(); });
+        surFil([](EnvoiParallele& e) { e.socket->abort(); }, true);
     }
 
 private:
-    void surFil(std::function<void(EnvoiParallele&)> etape)
+    // dernier: the answer's last step, after which the socket is no longer watched.
+    void surFil(std::function<void(EnvoiParallele&)> etape, bool dernier = false)
     {
         QMetaObject::invokeMethod(
             m_fil,
-            [envoi = m_envoi, etape = std::move(etape)] {
+            [envoi = dernier ? std::exchange(m_envoi, {}) : m_envoi, etape = std::move(etape), dernier] {
                 if (envoi->socket && envoi->socket->isOpen())
                     etape(*envoi);
+                if (dernier)
+                    for (const QMetaObject::Connection& c : envoi->connexions)
+                        QObject::disconnect(c);
             },
             Qt::QueuedConnection);
     }
@@ -143,7 +144,7 @@ private:
 
 void repondreSurLePool(SortieParallele& sortie,
                        MagasinDocuments& magasin,
-                       ApiDocuments& api,
+                       ApiHttp& api,
                        const RequeteHttp& requete,
                        const Appelant& appelant)
 {
@@ -186,9 +187,8 @@ void repondreSurLePool(SortieParallele& sortie,
 
 } // namespace
 
-LecturesParalleles::LecturesParalleles(MagasinDocuments& magasin, ApiDocuments& api)
+LecturesParalleles::LecturesParalleles(MagasinDocuments& magasin)
     : m_magasin(magasin)
-    , m_api(api)
     , m_etat(std::make_shared<Etat>())
 {
     m_pool.setMaxThreadCount(QThread::idealThreadCount());
@@ -204,10 +204,8 @@ LecturesParalleles::~LecturesParalleles()
     m_pool.waitForDone();
 }
 
-void LecturesParalleles::servir(RequeteHttp requete,
-                                Appelant appelant,
-                                QHttpServerResponder responder,
-                                QTcpSocket* socket)
+void LecturesParalleles::servir(
+    ApiHttp& api, RequeteHttp requete, Appelant appelant, QHttpServerResponder responder, QTcpSocket* socket)
 {
     auto envoi = std::make_shared<EnvoiParallele>(std::move(responder), socket);
     const std::weak_ptr<EnvoiParallele> suivi = envoi;
@@ -228,9 +226,22 @@ void LecturesParalleles::servir(RequeteHttp requete,
     envoi->connexions = {QObject::connect(socket, &QTcpSocket::bytesWritten, &m_fil, ecrits),
                          QObject::connect(socket, &QTcpSocket::disconnected, &m_fil, ferme),
                          QObject::connect(socket, &QObject::destroyed, &m_fil, ferme)};
-    m_pool.start([this, envoi = std::move(envoi), requete = std::move(requete),
+    m_pool.start([this, &api, envoi = std::move(envoi), requete = std::move(requete),
                   appelant = std::move(appelant)]() mutable {
         SortieParallele sortie(m_etat, std::move(envoi), &m_fil);
-        repondreSurLePool(sortie, m_magasin, m_api, requete, appelant);
+        repondreSurLePool(sortie, m_magasin, api, requete, appelant);
+    });
+}
+
+void LecturesParalleles::lancer(QObject* contexte, std::function<Suite()> travail)
+{
+    m_pool.start([this, suivi = QPointer<QObject>(contexte), travail = std::move(travail)]() mutable {
+        QMetaObject::invokeMethod(
+            &m_fil,
+            [suivi = std::move(suivi), suite = travail()] {
+                if (suivi)
+                    suite();
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -7,17 +8,18 @@
 
 #include "backend/http/controle_acces.h"
 
-class ApiDocuments;
+class ApiHttp;
 class MagasinDocuments;
 class QHttpServerResponder;
 class QTcpSocket;
 struct RequeteHttp;
 
-// The reads of the document API (GET, list, :runQuery, :runAggregationQuery, :batchGet) answered on
-// a pool of threads sized to the machine while the server's thread goes on parsing, committing and
-// writing. Each request runs whole on one thread of the pool, inside a MagasinDocuments::Lecture: the
-// access rules' look-ups and the request's reads see one committed state, through a read connection
-// of that thread. The caller is resolved before, on the server's thread (the accounts are its).
+// The reads (the document API's GET, list, :runQuery, :runAggregationQuery, :batchGet, the storage
+// downloads, the listen channel's first results) answered on a pool of threads sized to the machine
+// while the server's thread goes on parsing, committing and writing. Each request runs whole on one
+// thread of the pool, inside a MagasinDocuments::Lecture: the access rules' look-ups and the
+// request's reads see one committed state, through a read connection of that thread. The caller is
+// resolved before, on the server's thread (the accounts are its).
 // The answer is written by the server's thread as the pool hands it over: whole, or chunk by chunk
 // for a produced body; the producing thread waits while more than enAttenteMax bytes wait for a slow
 // peer, so that a slow client or a large answer holds one thread of the pool and nothing else.
@@ -25,20 +27,30 @@ struct RequeteHttp;
 class LecturesParalleles final
 {
 public:
-    LecturesParalleles(MagasinDocuments& magasin, ApiDocuments& api);
+    // What a work on the pool gives: run on the server's thread after it.
+    using Suite = std::function<void()>;
+
+    explicit LecturesParalleles(MagasinDocuments& magasin);
     // Stops the answers waiting for their peers and waits for the reads under way.
     ~LecturesParalleles();
     LecturesParalleles(const LecturesParalleles&) = delete;
     LecturesParalleles& operator=(const LecturesParalleles&) = delete;
 
-    // On the server's thread; the answer goes to the responder unless the socket closes first.
-    void servir(RequeteHttp requete, Appelant appelant, QHttpServerResponder responder, QTcpSocket* socket);
+    // On the server's thread, for a request the API says is read-only; the answer goes to the
+    // responder unless the socket closes first.
+    void servir(ApiHttp& api,
+                RequeteHttp requete,
+                Appelant appelant,
+                QHttpServerResponder responder,
+                QTcpSocket* socket);
+    // On the server's thread: runs travail on the pool (it takes its own Lecture and throws nothing),
+    // then what it gives on the server's thread, in the order the works end, unless contexte is gone.
+    void lancer(QObject* contexte, std::function<Suite()> travail);
 
     struct Etat;
 
 private:
     MagasinDocuments& m_magasin;
-    ApiDocuments& m_api;
     std::shared_ptr<Etat> m_etat;
     QObject m_fil; // the server's thread: where the pool's steps of each answer run
     QThreadPool m_pool;

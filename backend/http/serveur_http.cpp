@@ -24,7 +24,7 @@ ServeurHttp::ServeurHttp(MagasinDocuments& magasin, std::unique_ptr<ControleAcce
     , m_documents(std::make_unique<ApiDocuments>(magasin, *m_acces))
 {
     if (magasin.lecturesParalleles())
-        m_lectures = std::make_unique<LecturesParalleles>(magasin, *m_documents);
+        m_lectures = std::make_unique<LecturesParalleles>(magasin);
 }
 
 ServeurHttp::~ServeurHttp()
@@ -51,16 +51,23 @@ void ServeurHttp::verifierTaille(const RequeteHttp& requete)
             QStringLiteral("La requête dépasse la taille maximale de %1 octets.").arg(tailleMaxCorps));
 }
 
+ApiHttp* ServeurHttp::apiDe(const RequeteHttp& requete) const
+{
+    if (m_documents->concerne(requete))
+        return m_documents.get();
+    for (const auto& api : m_apis)
+        if (api->concerne(requete))
+            return api.get();
+    return nullptr;
+}
+
 ReponseHttp ServeurHttp::repondre(const RequeteHttp& requete)
 {
     try {
         verifierTaille(requete);
         const Appelant appelant = m_acces->resoudre(requete);
-        if (m_documents->concerne(requete))
-            return m_documents->traiter(requete, appelant);
-        for (const auto& api : m_apis)
-            if (api->concerne(requete))
-                return api->traiter(requete, appelant);
+        if (ApiHttp* api = apiDe(requete))
+            return api->traiter(requete, appelant);
         return reponseErreur(CodeStatut::Introuvable, QStringLiteral("Adresse inconnue."));
     } catch (...) {
         return reponsePourException(std::current_exception());
@@ -94,7 +101,10 @@ bool ServeurHttp::repondreDiffere(RequeteHttp& requete, const QHttpServerRequest
     return true;
 }
 
-bool ServeurHttp::lireEnParallele(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket)
+bool ServeurHttp::lireEnParallele(ApiHttp& api,
+                                  RequeteHttp& requete,
+                                  const QHttpServerRequest& request,
+                                  QTcpSocket* socket)
 {
     Appelant appelant;
     try {
@@ -103,13 +113,14 @@ bool ServeurHttp::lireEnParallele(RequeteHttp& requete, const QHttpServerRequest
     } catch (...) {
         return false; // answered here with the same failure
     }
-    m_lectures->servir(std::move(requete), std::move(appelant), makeResponder(request, socket), socket);
+    m_lectures->servir(api, std::move(requete), std::move(appelant), makeResponder(request, socket), socket);
     return true;
 }
 
 void ServeurHttp::definirCanalEcoute(std::unique_ptr<CanalEcoute> canal)
 {
     m_ecoute = std::move(canal);
+    m_ecoute->definirLectures(m_lectures.get());
     connect(this, &QAbstractHttpServer::newWebSocketConnection, m_ecoute.get(), [this] {
         while (hasPendingWebSocketConnections())
             m_ecoute->accueillir(nextPendingWebSocketConnection());
@@ -123,8 +134,11 @@ bool ServeurHttp::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     RequeteHttp requete = RequeteHttp::depuis(request);
     if (repondreDiffere(requete, request, socket))
         return true;
-    if (m_lectures && m_documents->lectureSeule(requete) && lireEnParallele(requete, request, socket))
-        return true;
+    if (m_lectures) {
+        ApiHttp* api = apiDe(requete);
+        if (api && api->lectureSeule(requete) && lireEnParallele(*api, requete, request, socket))
+            return true;
+    }
     ReponseHttp reponse;
     try {
         reponse = repondre(requete);

@@ -19,9 +19,9 @@ struct RequeteHttp;
 
 // The backend's HTTP server: one port for every API. Each request is handled in handleRequest, where
 // the caller is resolved once (ControleAcces), the request goes to the API whose paths it has, and
-// any failure is turned into the protocol's error answer (reponse_erreur.h). The document API's reads
-// are answered on a pool of threads (LecturesParalleles) when the store allows it; everything else
-// runs on the server's thread, in the order received, commits included. The deferred APIs
+// any failure is turned into the protocol's error answer (reponse_erreur.h). The reads of the APIs
+// (ApiHttp::lectureSeule) are answered on a pool of threads (LecturesParalleles) when the store allows
+// it; everything else runs on the server's thread, in the order received, commits included. The deferred APIs
 // (accounts, whose passwords are hashed on a worker pool) answer when their task ends, while the
 // server goes on serving. The document paths
 // have any depth, so they are dispatched here rather than by Qt's pattern router. The WebSocket
@@ -60,9 +60,14 @@ private:
     // Starts the answer of a deferred API's request (taking the request); false when no such API
     // has the request.
     bool repondreDiffere(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket);
+    // The API that answers the request.
+    ApiHttp* apiDe(const RequeteHttp& requete) const;
     // Hands a read to the pool once its caller is resolved (taking the request); false when it fails
     // before.
-    bool lireEnParallele(RequeteHttp& requete, const QHttpServerRequest& request, QTcpSocket* socket);
+    bool lireEnParallele(ApiHttp& api,
+                         RequeteHttp& requete,
+                         const QHttpServerRequest& request,
+                         QTcpSocket* socket);
 
     std::unique_ptr<ControleAcces> m_acces;
     std::unique_ptr<ApiDocuments> m_documents;

@@ -65,18 +65,30 @@ ObjetStocke lireObjet(const RequeteSql& r)
     return o;
 }
 
+std::optional<ObjetStocke> lireObjetDans(BaseSql& base, const QString& bucket, const QString& nom)
+{
+    auto& r = base.requeteEnCache(
+        QStringLiteral("SELECT %1 FROM objets WHERE bucket = ? AND nom = ?").arg(colonnes));
+    r.lierTout(bucket, nom);
+    if (!r.etape())
+        return std::nullopt;
+    ObjetStocke o = lireObjet(r);
+    r.reinitialiser();
+    return o;
+}
+
 } // namespace
 
 StockageFichiers::StockageFichiers(const QString& dossierDonnees, const QString& postgres)
     : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
+    , m_postgres(postgres)
 {
     creerDossierPrive(m_dossierObjets);
-    QString fichier;
     if (postgres.isEmpty()) {
-        fichier = QDir(dossierDonnees).filePath(baseObjets);
-        preparerBasePrivee(fichier);
+        m_fichier = QDir(dossierDonnees).filePath(baseObjets);
+        preparerBasePrivee(m_fichier);
     }
-    m_base = ouvrirBaseSql(fichier, postgres);
+    m_base = ouvrirBaseSql(m_fichier, postgres);
     creerSchema(*m_base, QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS objets (
     bucket TEXT NOT NULL,
@@ -204,22 +216,45 @@ void StockageFichiers::enregistrer(const ObjetStocke& o)
 
 std::optional<ObjetStocke> StockageFichiers::lire(const QString& bucket, const QString& nom)
 {
-    auto& r = m_base->requeteEnCache(
-        QStringLiteral("SELECT %1 FROM objets WHERE bucket = ? AND nom = ?").arg(colonnes));
-    r.lierTout(bucket, nom);
-    if (!r.etape())
-        return std::nullopt;
-    ObjetStocke o = lireObjet(r);
-    r.reinitialiser();
-    return o;
+    return lireObjetDans(*m_base, bucket, nom);
 }
 
-QByteArray StockageFichiers::contenu(const ObjetStocke& objet)
+std::optional<ObjetStocke> StockageFichiers::consulter(const QString& bucket, const QString& nom)
 {
-    QFile fichier(cheminFichier(objet));
-    if (!fichier.open(QIODevice::ReadOnly))
+    std::unique_ptr<BaseSql> base;
+    {
+        const std::lock_guard verrou(m_verrouLecteurs);
+        if (!m_lecteurs.empty()) {
+            base = std::move(m_lecteurs.back());
+            m_lecteurs.pop_back();
+        }
+    }
+    if (!base)
+        base = ouvrirLectureSql(m_fichier, m_postgres);
+    std::optional<ObjetStocke> objet = lireObjetDans(*base, bucket, nom); // a failed connection is dropped
+    const std::lock_guard verrou(m_verrouLecteurs);
+    m_lecteurs.push_back(std::move(base));
+    return objet;
+}
+
+QByteArray StockageFichiers::contenu(const ObjetStocke& objet) const
+{
+    std::optional<QByteArray> octets = contenuSiPresent(objet);
+    if (!octets)
         throw ErreurBackend(CodeStatut::Interne,
                             QStringLiteral("Lecture impossible de l'objet %1").arg(objet.nom));
+    return std::move(*octets);
+}
+
+std::optional<QByteArray> StockageFichiers::contenuSiPresent(const ObjetStocke& objet) const
+{
+    QFile fichier(cheminFichier(objet));
+    if (!fichier.open(QIODevice::ReadOnly)) {
+        if (!fichier.exists())
+            return std::nullopt;
+        throw ErreurBackend(CodeStatut::Interne,
+                            QStringLiteral("Lecture impossible de l'objet %1").arg(objet.nom));
+    }
     return fichier.readAll();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +16,9 @@ class BaseSql;
 // a PostgreSQL database that several servers share (they then share the data folder, or its files).
 // A file's name on disk is the hash of its bucket and name with its generation, never the name
 // itself. A write puts the new file in place before the metadata points to it, so a failure leaves
-// the previous object whole. Invalid names throw ErreurBackend INVALID_ARGUMENT. One thread at a time.
+// the previous object whole. Invalid names throw ErreurBackend INVALID_ARGUMENT. Threads: one at a
+// time, the server's, except consulter and the contents, which any thread may call at once (the read
+// connections are guarded by a mutex; the files are never changed once written).
 class StockageFichiers final
 {
 public:
@@ -34,7 +38,12 @@ public:
                        const QByteArray& contenu,
                        const DescriptionObjet& description);
     std::optional<ObjetStocke> lire(const QString& bucket, const QString& nom);
-    QByteArray contenu(const ObjetStocke& objet);
+    // As lire, through a read connection of its own: the last object committed.
+    std::optional<ObjetStocke> consulter(const QString& bucket, const QString& nom);
+    QByteArray contenu(const ObjetStocke& objet) const;
+    // The object's bytes; none when that generation's file is gone (replaced or deleted since it was
+    // read).
+    std::optional<QByteArray> contenuSiPresent(const ObjetStocke& objet) const;
     bool supprimer(const QString& bucket, const QString& nom);
 
     // The folder of the files and the metadata database, in the data folder.
@@ -51,5 +60,9 @@ private:
     void enregistrer(const ObjetStocke& objet);
 
     QString m_dossierObjets;
+    QString m_fichier;
+    QString m_postgres;
     std::unique_ptr<BaseSql> m_base;
+    std::mutex m_verrouLecteurs;
+    std::vector<std::unique_ptr<BaseSql>> m_lecteurs; // free read connections; guarded by m_verrouLecteurs
 };

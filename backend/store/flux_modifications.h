@@ -21,6 +21,7 @@ struct ValidationPubliee {
     QString projet;
     Horodatage date;
     QList<Modification> modifications;
+    qint64 numero = 0; // its rank on this store's feed, from 1 (see MagasinDocuments::Lecture)
 };
 
 // The change feed: the store publishes every committed write here, after its SQLite transaction is

@@ -32,6 +32,7 @@ constexpr int essaisSerialisation = 20;
 struct LectureDuFil {
     const MagasinDocuments* magasin = nullptr;
     DepotDocuments* depot = nullptr;
+    qint64 dateUs = 0; // its read time
 };
 thread_local LectureDuFil lectureDuFil;
 
@@ -43,8 +44,37 @@ MagasinDocuments::Lecture::Lecture(MagasinDocuments& magasin)
 {
     Q_ASSERT(magasin.m_lecteurs && !lectureDuFil.magasin);
     m_lecteur = magasin.m_lecteurs->prendre();
-    m_lecteur->base->commencer(false);
-    lectureDuFil = {&magasin, m_lecteur->depot.get()};
+    const qint64 date = magasin.commencerLecture(*m_lecteur->base, m_numero);
+    lectureDuFil = {&magasin, m_lecteur->depot.get(), date};
+}
+
+qint64 MagasinDocuments::commencerLecture(BaseSql& base, qint64& numero)
+{
+    // The lock is not held over the engine's round trip: a snapshot taken while the last commit stayed
+    // the same and none was being made visible shows exactly that commit. Otherwise it is taken again,
+    // the last time under the lock.
+    constexpr int essais = 3;
+    for (int essai = 1;; ++essai) {
+        const bool dernier = essai == essais;
+        std::unique_lock verrou(m_verrouPoint);
+        const qint64 avant = m_derniereValidation;
+        const bool calme = !m_visibiliteEnCours;
+        if (!dernier)
+            verrou.unlock();
+        base.commencer(false);
+        if (!dernier)
+            verrou.lock();
+        if (dernier || (calme && !m_visibiliteEnCours && m_derniereValidation == avant)) {
+            numero = m_derniereValidation;
+            qint64 date = std::max(maintenantUs(), m_derniereDateUs.load());
+            if (m_dateEnCoursUs != 0)
+                date = std::min(date, m_dateEnCoursUs - 1);
+            m_plancherUs = std::max(m_plancherUs, date);
+            return date;
+        }
+        verrou.unlock();
+        base.annulerTransaction();
+    }
 }
 
 MagasinDocuments::Lecture::~Lecture()
@@ -78,11 +108,15 @@ MagasinDocuments::MagasinDocuments(Options options)
         RelaisModifications::preparerSchema(*m_base);
         m_base->executerScript(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(verrouSchemaPostgres));
         m_serveur = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_relais = std::make_unique<RelaisModifications>(
-            m_options.postgres, m_serveur, [this](const ValidationPubliee& validation) {
-                m_derniereDateUs = std::max(m_derniereDateUs.load(), validation.date.microsecondes());
-                m_flux.publier(validation);
-            });
+        m_relais = std::make_unique<RelaisModifications>(m_options.postgres, m_serveur,
+                                                         [this](const ValidationPubliee& recue) {
+                                                             ValidationPubliee validation = recue;
+                                                             {
+                                                                 const std::lock_guard verrou(m_verrouPoint);
+                                                                 noterValidation(validation);
+                                                             }
+                                                             m_flux.publier(validation);
+                                                         });
     }
 }
 
@@ -108,14 +142,22 @@ qint64 MagasinDocuments::maintenantUs() const
 
 Horodatage MagasinDocuments::maintenant()
 {
+    if (lectureDuFil.magasin == this)
+        return Horodatage::depuisMicrosecondes(lectureDuFil.dateUs);
     return Horodatage::depuisMicrosecondes(std::max(maintenantUs(), m_derniereDateUs.load()));
 }
 
-Horodatage MagasinDocuments::prochaineDate()
+Horodatage MagasinDocuments::reserverDate()
 {
     // Strictly increasing, so that updateTime changes on every write even within one microsecond.
-    const qint64 us = std::max(maintenantUs(), m_derniereDateUs + 1);
-    return Horodatage::depuisMicrosecondes(us);
+    m_dateEnCoursUs = std::max({maintenantUs(), m_derniereDateUs + 1, m_plancherUs + 1});
+    return Horodatage::depuisMicrosecondes(m_dateEnCoursUs);
+}
+
+void MagasinDocuments::noterValidation(ValidationPubliee& validation)
+{
+    m_derniereDateUs = std::max(m_derniereDateUs.load(), validation.date.microsecondes());
+    validation.numero = ++m_derniereValidation;
 }
 
 void MagasinDocuments::purgerTransactions()
@@ -391,7 +433,15 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
     if (lue)
         verifierLectures(projet, *lue);
 
-    const Horodatage date = prochaineDate();
+    const Horodatage date = [this] {
+        const std::lock_guard verrou(m_verrouPoint);
+        return reserverDate();
+    }();
+    const auto finEnCours = qScopeGuard([this] {
+        const std::lock_guard verrou(m_verrouPoint);
+        m_dateEnCoursUs = 0;
+        m_visibiliteEnCours = false;
+    });
     const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());
     QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
     QHash<QString, std::optional<DocumentStocke>> origines; // state before it
@@ -510,8 +560,17 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                                   date.microsecondes());
     if (m_relais)
         RelaisModifications::publier(*m_base, m_serveur, publiee);
+    {
+        const std::lock_guard verrou(m_verrouPoint);
+        m_visibiliteEnCours = true;
+    }
     tx.valider();
-    m_derniereDateUs = date.microsecondes();
+    {
+        const std::lock_guard verrou(m_verrouPoint);
+        noterValidation(publiee);
+        m_dateEnCoursUs = 0;
+        m_visibiliteEnCours = false;
+    }
     m_flux.publier(publiee);
     return res;
 }

@@ -71,8 +71,11 @@ public:
 // may read while a Lecture lives on them (lecturesParalleles()): lire, executer, parcourir, agreger,
 // descendants, maintenant and the transactions' calls, nothing else. Shared between them: the open
 // transactions (guarded by m_verrouTransactions, never held while a query runs or a visitor is
-// called), the last commit's date (atomic) and the read connections (LecteursMagasin); the depot of
-// each connection, with its plans, belongs to the thread using it.
+// called), the commit point (m_verrouPoint: the last commit's date and rank, the date of the commit
+// being made and whether it is becoming visible, the latest read time given; held briefly around a
+// commit's COMMIT and a Lecture's snapshot, never over a round trip but at a Lecture's last try) and
+// the read connections (LecteursMagasin); the depot of each connection,
+// with its plans, belongs to the thread using it.
 class MagasinDocuments final
 {
 public:
@@ -116,7 +119,9 @@ public:
 
     // While it lives, the reads of this store on this thread go through a read connection of their
     // own, in one snapshot of the last committed state: a commit is seen whole or not at all, and a
-    // commit acknowledged before it began is seen. Throws the engine's error when no connection opens.
+    // commit acknowledged before it began is seen. Its read time (maintenant()) is the snapshot's:
+    // not before the last commit it shows, before any commit it does not show. Throws the engine's
+    // error when no connection opens.
     class Lecture final
     {
     public:
@@ -125,10 +130,16 @@ public:
         Lecture(const Lecture&) = delete;
         Lecture& operator=(const Lecture&) = delete;
 
+        // The rank on the feed of the last commit the snapshot shows (ValidationPubliee::numero): the
+        // commits published with a higher rank are not in it, on SQLite. On PostgreSQL the other
+        // servers' commits may be there before they are published.
+        qint64 numeroValidation() const { return m_numero; }
+
     private:
         MagasinDocuments& m_magasin;
         std::unique_ptr<LecteurMagasin> m_lecteur;
         int m_exceptions = 0;
+        qint64 m_numero = 0;
     };
 
     explicit MagasinDocuments(Options options);
@@ -248,7 +259,12 @@ private:
     // Throws ABORTED when something the transaction read changed since.
     void verifierLectures(const QString& projet, const TransactionOuverte& t);
     void purgerTransactions();
-    Horodatage prochaineDate();
+    // Begins the read of base at a known commit: numero, the last commit it shows; gives its read time.
+    qint64 commencerLecture(BaseSql& base, qint64& numero);
+    // The commit's date, later than the last one and than every read time given, under m_verrouPoint.
+    Horodatage reserverDate();
+    // The commit is visible to new snapshots: its date and rank are the last ones. Under m_verrouPoint.
+    void noterValidation(ValidationPubliee& validation);
     qint64 maintenantUs() const;
 
     Options m_options;
@@ -265,5 +281,10 @@ private:
     const QList<Modification>* m_ecrituresEnCours = nullptr;
     std::mutex m_verrouTransactions;
     QHash<QByteArray, TransactionOuverte> m_transactions; // guarded by m_verrouTransactions
-    std::atomic<qint64> m_derniereDateUs = 0;
+    std::mutex m_verrouPoint;
+    std::atomic<qint64> m_derniereDateUs = 0; // written under m_verrouPoint
+    qint64 m_derniereValidation = 0;          // the last commit's rank; guarded by m_verrouPoint
+    qint64 m_dateEnCoursUs = 0;               // the commit being made, 0 when none; guarded by m_verrouPoint
+    bool m_visibiliteEnCours = false;         // its COMMIT is under way; guarded by m_verrouPoint
+    qint64 m_plancherUs = 0;                  // the latest read time given; guarded by m_verrouPoint
 };

@@ -271,7 +271,12 @@ QByteArray BasePostgres::traduireScript(const QString& sql)
 
 void BasePostgres::executerScript(const QString& sql)
 {
-    const Resultat r(m_conn, libpq().PQexec(m_conn, traduireScript(sql).constData()));
+    executerTel(traduireScript(sql).constData());
+}
+
+void BasePostgres::executerTel(const char* sql)
+{
+    const Resultat r(m_conn, libpq().PQexec(m_conn, sql));
 }
 
 std::unique_ptr<RequeteSql> BasePostgres::preparer(const QString& sql)
@@ -316,19 +321,20 @@ bool BasePostgres::enTransaction() const
 
 void BasePostgres::commencer(bool ecrivain)
 {
-    // A reader sees one snapshot and never fails for a concurrent writer.
-    executerScript(ecrivain ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
-                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    // A reader sees one snapshot and never fails for a concurrent writer; its first statement takes
+    // that snapshot, in the same round trip.
+    executerTel(ecrivain ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                         : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1");
 }
 
 void BasePostgres::validerTransaction()
 {
-    executerScript(QStringLiteral("COMMIT"));
+    executerTel("COMMIT");
 }
 
 void BasePostgres::annulerTransaction()
 {
-    executerScript(QStringLiteral("ROLLBACK"));
+    executerTel("ROLLBACK");
 }
 
 int BasePostgres::descripteur() const

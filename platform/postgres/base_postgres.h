@@ -46,6 +46,9 @@ public:
     static QByteArray traduireScript(const QString& sql);
 
 private:
+    // A statement in PostgreSQL's own dialect, sent as written.
+    void executerTel(const char* sql);
+
     pg_conn* m_conn = nullptr;
     int m_numero = 0;
     QHash<QString, std::shared_ptr<RequeteSql>> m_cache;

@@ -107,7 +107,8 @@ public:
     virtual bool enTransaction() const = 0;
 
     // Transactions, see TransactionSql. ecrivain: the transaction will write (SQLite takes the write
-    // lock at once). PostgreSQL's writing transactions are serializable, its readers read one snapshot.
+    // lock at once). PostgreSQL's writing transactions are serializable. A reader reads one snapshot,
+    // taken before commencer returns on both engines: it shows the commits ended by then.
     virtual void commencer(bool ecrivain) = 0;
     virtual void validerTransaction() = 0;
     virtual void annulerTransaction() = 0;

@@ -88,8 +88,13 @@ bool BaseSqlite::enTransaction() const
 
 void BaseSqlite::commencer(bool ecrivain)
 {
-    m_connexion.executerScript(ecrivain ? QStringLiteral("BEGIN IMMEDIATE;")
-                                        : QStringLiteral("BEGIN DEFERRED;"));
+    if (ecrivain) {
+        m_connexion.executerScript(QStringLiteral("BEGIN IMMEDIATE;"));
+        return;
+    }
+    // A reader's snapshot is taken by its first read of the file.
+    m_connexion.executerScript(QStringLiteral("BEGIN DEFERRED;"));
+    requeteEnCache(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")).executer();
 }
 
 void BaseSqlite::validerTransaction()

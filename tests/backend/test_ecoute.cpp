@@ -88,6 +88,7 @@ private slots:
     void jetonRequisRenouveleEtExpire();
     void compteDesactiveFerme();
     void ordreSousLecturesConcurrentes();
+    void premiersResultatsPendantLesCommits();
 
 private:
     ReponseServices ecrire(const QString& chemin, const JsonTest& corps)
@@ -293,6 +294,82 @@ void TestEcoute::ordreSousLecturesConcurrentes()
                     m["changements"][0]["document"]["fields"]["prix"]["integerValue"].get<std::string>()),
                 ++prix);
     QCOMPARE(prix, commits);
+}
+
+// Listeners add their target while commits go on: each gets its first result, then every later commit
+// once, in commit order, each read time after the one before.
+void TestEcoute::premiersResultatsPendantLesCommits()
+{
+    m_client->surServeur([](ServeurBackend& b) {
+        QList<Ecriture> ecritures;
+        for (int i = 0; i < 300; ++i) {
+            Ecriture e;
+            e.genre = Ecriture::Genre::MiseAJour;
+            e.chemin = QStringLiteral("boutiques/s1/articles/r%1").arg(i);
+            e.champs = Carte{{QStringLiteral("actif"), true}, {QStringLiteral("prix"), qint64(i)}};
+            ecritures.append(e);
+        }
+        b.magasin().valider(QStringLiteral("talvo-dev"), ecritures);
+    });
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 0)).code, 200);
+    constexpr int ecouteurs = 16;
+    constexpr int commits = 24;
+    std::vector<std::unique_ptr<EcouteTest>> es;
+    for (int k = 0; k < ecouteurs; ++k) {
+        es.push_back(ouvrir(m_proprietaire));
+        QVERIFY(!QTest::currentTestFailed());
+    }
+    const JsonTest ajout = {{"type", "ajouter"},
+                            {"cible", 1},
+                            {"parent", racine + "/boutiques/s1"},
+                            {"structuredQuery", {{"from", {{{"collectionId", "articles"}}}}}}};
+    for (int i = 1; i <= commits; ++i) {
+        if (i <= ecouteurs)
+            es[i - 1]->envoyer(ajout);
+        QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, i)).code, 200);
+    }
+    const auto prixDe = [](const JsonTest& document) {
+        return std::stoi(document["fields"]["prix"]["integerValue"].get<std::string>());
+    };
+    const auto date = [](const JsonTest& texte) {
+        return Horodatage::depuisRfc3339(QString::fromStdString(texte.get<std::string>())).microsecondes();
+    };
+    // The last commit heard: the last changes hold a at its last price.
+    const auto aJour = [&](const EcouteTest& e) {
+        if (e.messages.size() < 2 || e.messages.back()["type"] != "courant")
+            return false;
+        for (const JsonTest& c : e.messages[e.messages.size() - 2]["changements"])
+            if (c["document"]["name"] == racine + "/boutiques/s1/articles/a")
+                return prixDe(c["document"]) == commits;
+        return false;
+    };
+    for (const auto& e : es) {
+        QTRY_VERIFY(aJour(*e));
+        int prix = -1;
+        qint64 lecture = 0;
+        for (const JsonTest& m : e->messages) {
+            if (m["type"] == "erreur")
+                QFAIL(m.dump().c_str());
+            if (m["type"] != "changements")
+                continue;
+            QVERIFY(date(m["readTime"]) > lecture);
+            lecture = date(m["readTime"]);
+            if (prix < 0) {
+                QCOMPARE(m["changements"].size(), std::size_t(301));
+                for (const JsonTest& c : m["changements"]) {
+                    QVERIFY(c["genre"] == "ajoute");
+                    QVERIFY(date(c["document"]["updateTime"]) <= lecture);
+                    if (c["document"]["name"] == racine + "/boutiques/s1/articles/a")
+                        prix = prixDe(c["document"]);
+                }
+                continue;
+            }
+            QCOMPARE(m["changements"].size(), std::size_t(1));
+            QVERIFY(m["changements"][0]["genre"] == "modifie");
+            QCOMPARE(prixDe(m["changements"][0]["document"]), ++prix);
+        }
+        QCOMPARE(prix, commits);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEcoute)

@@ -50,6 +50,11 @@ qint64 valeurLue(const JsonTest& document)
     return std::stoll(document["fields"]["n"]["integerValue"].get<std::string>());
 }
 
+qint64 dateLue(const JsonTest& texte)
+{
+    return Horodatage::depuisRfc3339(QString::fromStdString(texte.get<std::string>())).microsecondes();
+}
+
 JsonTest requeteLue(const char* collection)
 {
     return {{"structuredQuery", {{"from", {{{"collectionId", collection}}}}}}};
@@ -86,7 +91,8 @@ void TestLecturesParalleles::init()
 }
 
 // Each round commits a = b = i while reads of both run at once: a read sees both at i - 1 (the last
-// acknowledged commit) or both at i, never one without the other, through every kind of read.
+// acknowledged commit) or both at i, never one without the other, through every kind of read; its
+// read time is before the commit when it does not show it, not before it when it does.
 void TestLecturesParalleles::commitVuEntierEtAJour()
 {
     QCOMPARE(m_client
@@ -114,18 +120,24 @@ void TestLecturesParalleles::commitVuEntierEtAJour()
         }
         const QList<ReponseServices> reponses = m_client->envoyerEnsemble(requetes);
         QCOMPARE(reponses[0].code, 200);
+        const qint64 validation = dateLue(reponses[0].json["commitTime"]);
         for (qsizetype k = 1; k < reponses.size(); ++k) {
             const ReponseServices& r = reponses[k];
             QCOMPARE(r.code, 200);
             QList<qint64> vus;
+            QList<qint64> lectures;
             switch ((k - 1) % 4) {
             case 0:
-                for (const JsonTest& e : r.json)
+                for (const JsonTest& e : r.json) {
                     vus.append(valeurLue(e["found"]));
+                    lectures.append(dateLue(e["readTime"]));
+                }
                 break;
             case 1:
-                for (const JsonTest& e : r.json)
+                for (const JsonTest& e : r.json) {
                     vus.append(valeurLue(e["document"]));
+                    lectures.append(dateLue(e["readTime"]));
+                }
                 break;
             case 2:
                 for (const JsonTest& d : r.json["documents"])
@@ -135,11 +147,17 @@ void TestLecturesParalleles::commitVuEntierEtAJour()
                 const qint64 total = std::stoll(
                     r.json[0]["result"]["aggregateFields"]["total"]["integerValue"].get<std::string>());
                 vus = {total / 2, total - total / 2};
+                lectures.append(dateLue(r.json[0]["readTime"]));
             }
             }
             QCOMPARE(vus.size(), 2);
             QCOMPARE(vus[0], vus[1]);
             QVERIFY2(vus[0] == i - 1 || vus[0] == i, qPrintable(QString::number(vus[0])));
+            for (const qint64 lecture : lectures)
+                QVERIFY2(
+                    vus[0] == i ? lecture >= validation : lecture < validation,
+                    qPrintable(
+                        QStringLiteral("%1 : lu %2, validé %3").arg(vus[0]).arg(lecture).arg(validation)));
         }
     }
 }

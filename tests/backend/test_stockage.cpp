@@ -40,6 +40,7 @@ private slots:
     void accesRefuses();
     void jetonFauxSansIndiceDExistence_data();
     void jetonFauxSansIndiceDExistence();
+    void telechargementsPendantLesRemplacements();
 
 private:
     ReponseServices envoyerMultipart(const QString& nom, const QByteArray& contenu, const QString& jeton);
@@ -202,6 +203,44 @@ void TestStockage::jetonFauxSansIndiceDExistence()
     QCOMPARE(existant.code, 403);
     QCOMPARE(absent.code, existant.code);
     QCOMPARE(absent.brut, existant.brut);
+}
+
+// Downloads answered side by side while the object is replaced: each gets one version whole, the
+// one before the replacement or the one after, never a failure for the file removed meanwhile.
+void TestStockage::telechargementsPendantLesRemplacements()
+{
+    const QString nom = QStringLiteral("boutiques/s1/affiche.png");
+    const auto envoi = envoyerMultipart(nom, "v0", m_proprietaire.jeton);
+    QCOMPARE(envoi.code, 200);
+    const QString telechargement = adresseObjet(nom) + QStringLiteral("?alt=media&token=") +
+                                   QString::fromStdString(envoi.json["downloadTokens"]);
+    const QList<QPair<QByteArray, QByteArray>> auth{
+        {"Authorization", "Firebase " + m_proprietaire.jeton.toUtf8()}};
+    for (int i = 1; i <= 15; ++i) {
+        const QByteArray version = "v" + QByteArray::number(i);
+        QList<RequeteServices> requetes;
+        for (int k = 0; k < 8; ++k)
+            requetes.append({"GET",
+                             k % 2 ? telechargement : adresseObjet(nom) + QStringLiteral("?alt=media"),
+                             {},
+                             k % 2 ? QList<QPair<QByteArray, QByteArray>>{} : auth});
+        requetes.insert(3, {"POST",
+                            QStringLiteral("/v0/b/talvo-dev.appspot.com/o?name=") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(nom)),
+                            multipart(nom.toUtf8(), "image/png", version),
+                            {{"X-Goog-Upload-Protocol", "multipart"},
+                             {"Content-Type", "multipart/related; boundary=frontiere"},
+                             auth[0]}});
+        const QList<ReponseServices> reponses = m_client->envoyerEnsemble(requetes);
+        QCOMPARE(reponses[3].code, 200);
+        for (qsizetype k = 0; k < reponses.size(); ++k) {
+            if (k == 3)
+                continue;
+            QCOMPARE(reponses[k].code, 200);
+            QVERIFY2(reponses[k].brut == version || reponses[k].brut == "v" + QByteArray::number(i - 1),
+                     reponses[k].brut.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStockage)
