@@ -34,6 +34,13 @@ QCoro::Task<QString> DepotHorsLigne::creerHorsLigne(const QString& collection,
                              std::move(idPredefini));
 }
 
+QCoro::Task<>
+DepotHorsLigne::ajouterHorsLigne(QString collection, QString boutiqueId, Carte donnees, QString auteurUid)
+{
+    QCoro::Task<QString> creation = creerHorsLigne(collection, boutiqueId, std::move(donnees), auteurUid);
+    co_await std::move(creation);
+}
+
 QCoro::Task<> DepotHorsLigne::modifierHorsLigne(const QString& collection,
                                                 const QString& boutiqueId,
                                                 const QString& id,

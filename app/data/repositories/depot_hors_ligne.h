@@ -46,6 +46,8 @@ protected:
                                         Carte donnees,
                                         const QString& auteurUid,
                                         std::optional<QString> idPredefini = std::nullopt);
+    // The same, for a caller that does not need the drawn id.
+    QCoro::Task<> ajouterHorsLigne(QString collection, QString boutiqueId, Carte donnees, QString auteurUid);
     // The fields written with the author's through the offline-aware writer; modifTimestampConnu is the
     // replay's conflict token.
     QCoro::Task<> modifierHorsLigne(const QString& collection,

@@ -77,7 +77,8 @@ private:
     }
     QString creer(const QString& nom, bool qr = true, std::optional<QString> telephone = std::nullopt)
     {
-        return attendre(depot().creerClient(m_env->uid(), m_boutique, nom, qr, std::move(telephone)));
+        return attendre(depot().creerClient(m_env->uid(), m_boutique,
+                                            {.nom = nom, .telephone = std::move(telephone)}, qr));
     }
 
     std::unique_ptr<EnvironnementSync> m_env;
@@ -149,8 +150,7 @@ void TestClientRepository::codeQr()
     }
     QCOMPARE(stocke.valeur(QStringLiteral("qr_code")), Valeur());
     definirQrActif(true);
-    attendre(depot().modifierClient(m_env->uid(), m_boutique, id, QStringLiteral("Ndiaye"), std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+    attendre(depot().modifierClient(m_env->uid(), m_boutique, id, {.nom = QStringLiteral("Ndiaye")},
                                     QStringLiteral("actif"), std::nullopt));
     QCOMPARE(document(id)->valeur(QStringLiteral("qr_code")), Valeur());
 }
@@ -268,18 +268,22 @@ void TestClientRepository::rechercheSansChiffreSansRequete()
 // Every key is written: an emptied first name is null; balances and flags are left alone.
 void TestClientRepository::modificationEfface()
 {
-    const QString id = attendre(depot().creerClient(m_env->uid(), m_boutique, QStringLiteral("Ndiaye"), true,
-                                                    QStringLiteral("+237699112233"), QStringLiteral("Awa")));
+    const QString id = attendre(depot().creerClient(m_env->uid(), m_boutique,
+                                                    {.nom = QStringLiteral("Ndiaye"),
+                                                     .prenom = QStringLiteral("Awa"),
+                                                     .telephone = QStringLiteral("+237699112233")},
+                                                    true));
     // Balances move only with the documents behind them: set here as the backend would.
     std::optional<Carte> fiche = document(id);
     QVERIFY(fiche);
     fiche->inserer(QStringLiteral("solde_creance_enc"), Valeur(700));
     ecrire(id, *fiche);
     const AppClient lu = *attendre(depot().ecouterClientUnique(m_boutique, id).premier());
-    attendre(depot().modifierClient(m_env->uid(), m_boutique, id, QStringLiteral("Ndiaye"), std::nullopt,
-                                    QStringLiteral("awa@exemple.cm"), QStringLiteral("+237699112233"),
-                                    std::nullopt, std::nullopt, std::nullopt, QStringLiteral("bloque"),
-                                    lu.modifTimestamp));
+    attendre(depot().modifierClient(m_env->uid(), m_boutique, id,
+                                    {.nom = QStringLiteral("Ndiaye"),
+                                     .email = QStringLiteral("awa@exemple.cm"),
+                                     .telephone = QStringLiteral("+237699112233")},
+                                    QStringLiteral("bloque"), lu.modifTimestamp));
     const Carte stocke = *document(id);
     QCOMPARE(stocke.valeur(QStringLiteral("prenom")), Valeur());
     QVERIFY(stocke.contient(QStringLiteral("prenom")));
@@ -289,10 +293,9 @@ void TestClientRepository::modificationEfface()
     QCOMPARE(stocke.valeur(QStringLiteral("qr_code")),
              Valeur(QStringLiteral("TALVO-CLIENT-%1-%2").arg(m_boutique, id)));
     // A missing file cannot be modified.
-    QVERIFY(QCoro::waitFor(erreurDe(depot().modifierClient(
-                               m_env->uid(), m_boutique, QStringLiteral("absent"), QStringLiteral("X"),
-                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               std::nullopt, QStringLiteral("actif"), std::nullopt)))
+    QVERIFY(QCoro::waitFor(erreurDe(depot().modifierClient(m_env->uid(), m_boutique, QStringLiteral("absent"),
+                                                           {.nom = QStringLiteral("X")},
+                                                           QStringLiteral("actif"), std::nullopt)))
                 .exception);
 }
 
@@ -310,9 +313,12 @@ void TestClientRepository::creationHorsLigne()
 
     m_env->definirEnLigne(*m_conteneur, false);
     const QDateTime naissance(QDate(1991, 4, 12), QTime(0, 0));
-    const QString id = attendre(depot().creerClient(m_env->uid(), m_boutique, QStringLiteral("Ndiaye"), true,
-                                                    QStringLiteral("+237699112233"), QStringLiteral("Awa"),
-                                                    std::nullopt, naissance));
+    const QString id = attendre(depot().creerClient(m_env->uid(), m_boutique,
+                                                    {.nom = QStringLiteral("Ndiaye"),
+                                                     .prenom = QStringLiteral("Awa"),
+                                                     .telephone = QStringLiteral("+237699112233"),
+                                                     .dateNaissance = naissance},
+                                                    true));
     QCOMPARE(id.size(), 20);
     QVERIFY(!id.startsWith(QLatin1String("LOCAL-")));
     const auto idsCaches = [this] {
@@ -326,8 +332,7 @@ void TestClientRepository::creationHorsLigne()
     attendus.sort();
     QCOMPARE(idsCaches(), attendus);
     attendre(depot().modifierClient(m_env->uid(), m_boutique, QStringLiteral("existant"),
-                                    QStringLiteral("Kamga SA"), std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt, QStringLiteral("actif"),
+                                    {.nom = QStringLiteral("Kamga SA")}, QStringLiteral("actif"),
                                     existant.modifTimestamp));
 
     // Another device's write makes the mirror apply a snapshot that lacks the new file.

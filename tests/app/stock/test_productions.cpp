@@ -299,7 +299,8 @@ void TestProductions::clotureEtAnalyse()
     ouvrir(new ProductionAnalyseScreen(m_f->conteneur(), QStringLiteral("r1")));
     QTRY_VERIFY(visible("marge"));
     QVERIFY(texte("dateCloture").startsWith(QStringLiteral("Clôturée le ")));
-    QCOMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 10000"));
+    // The expenses come on their own stream, after the production.
+    QTRY_COMPARE(texte("totalDepenses"), QStringLiteral("Total dépenses : 10000"));
     QCOMPARE(texte("prixUnitaire"), QStringLiteral("200.00 / unité"));
     QCOMPARE(texte("detailCalcul"), QStringLiteral("(10000 ÷ 50)"));
     QCOMPARE(texte("prpActuelValeur"), QStringLiteral("150.00"));

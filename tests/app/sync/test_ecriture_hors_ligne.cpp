@@ -133,9 +133,10 @@ void TestEcritureHorsLigne::texteIso()
 void TestEcritureHorsLigne::creationFournisseurHorsLigne()
 {
     const qint64 avant = m_conteneur->lire(horlogeProvider)->maintenant().millisecondes();
-    attendre(
-        m_conteneur->lire(fournisseurRepositoryProvider)
-            ->creerFournisseur(m_env->uid(), m_boutique, QStringLiteral("Sodeca"), QStringLiteral("M. Ndi")));
+    attendre(m_conteneur->lire(fournisseurRepositoryProvider)
+                 ->creerFournisseur(
+                     m_env->uid(), m_boutique,
+                     {.raisonSociale = QStringLiteral("Sodeca"), .contact = QStringLiteral("M. Ndi")}));
 
     const QList<FournisseursTableData> lignes = lire(db().fournisseursDao().ecouterFournisseurs(m_boutique));
     QCOMPARE(lignes.size(), 1);
@@ -230,12 +231,11 @@ void TestEcritureHorsLigne::modificationHorsLigne()
 
     FournisseurRepository& repository = *m_conteneur->lire(fournisseurRepositoryProvider);
     attendre(repository.modifierFournisseur(
-        m_env->uid(), m_boutique, QStringLiteral("f1"), connu, QStringLiteral("Nouveau nom"), std::nullopt,
-        QStringLiteral("+237 6"), std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        m_env->uid(), m_boutique, QStringLiteral("f1"), connu,
+        {.raisonSociale = QStringLiteral("Nouveau nom"), .telephone = QStringLiteral("+237 6")}));
     // A supplier not cached yet is inserted as active.
     attendre(repository.modifierFournisseur(m_env->uid(), m_boutique, QStringLiteral("f2"), connu,
-                                            QStringLiteral("Autre"), std::nullopt, std::nullopt, std::nullopt,
-                                            std::nullopt, std::nullopt, std::nullopt));
+                                            {.raisonSociale = QStringLiteral("Autre")}));
 
     QList<FournisseursTableData> lignes = lire(db().fournisseursDao().ecouterFournisseurs(m_boutique));
     std::sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
@@ -263,9 +263,11 @@ void TestEcritureHorsLigne::modificationHorsLigne()
 void TestEcritureHorsLigne::emplacementHorsLigneGardeCodeEtStatut()
 {
     EmplacementRepository& repository = *m_conteneur->lire(emplacementRepositoryProvider);
-    attendre(repository.creerEmplacement(m_env->uid(), m_boutique, QStringLiteral("12"),
-                                         QStringLiteral("Douala"), QStringLiteral("Entrepôt A"),
-                                         QStringLiteral("B2")));
+    attendre(repository.creerEmplacement(m_env->uid(), m_boutique,
+                                         {.site = QStringLiteral("Douala"),
+                                          .warehouse = QStringLiteral("Entrepôt A"),
+                                          .locationNum = QStringLiteral("12"),
+                                          .bay = QStringLiteral("B2")}));
     const EmplacementsTableData cree = lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).first();
     QVERIFY(cree.id.startsWith(QStringLiteral("LOCAL-0f1e2d3c-")));
     QVERIFY2(
@@ -287,9 +289,11 @@ void TestEcritureHorsLigne::emplacementHorsLigneGardeCodeEtStatut()
     inactif.locationNum = cree.locationNum;
     inactif.statut = QStringLiteral("inactif");
     attendre(db().emplacementsDao().upsertEmplacement(inactif));
-    attendre(repository.modifierEmplacement(m_env->uid(), m_boutique, cree.id, QStringLiteral("Douala"),
-                                            QStringLiteral("Entrepôt B"), QStringLiteral("13"), std::nullopt,
-                                            std::nullopt, std::nullopt, std::nullopt, Nombre(40),
+    attendre(repository.modifierEmplacement(m_env->uid(), m_boutique, cree.id,
+                                            {.site = QStringLiteral("Douala"),
+                                             .warehouse = QStringLiteral("Entrepôt B"),
+                                             .locationNum = QStringLiteral("13"),
+                                             .capaciteMax = Nombre(40)},
                                             std::nullopt));
     const EmplacementsTableData modifie =
         lire(db().emplacementsDao().ecouterEmplacements(m_boutique)).first();

@@ -22,21 +22,15 @@ namespace
 {
 const QString collectionFournisseurs = QStringLiteral("fournisseurs");
 
-Carte champsTextes(const QString& raisonSociale,
-                   const std::optional<QString>& contact,
-                   const std::optional<QString>& telephone,
-                   const std::optional<QString>& email,
-                   const std::optional<QString>& pays,
-                   const std::optional<QString>& devise,
-                   const std::optional<QString>& conditionsPaiement)
+Carte champsTextes(const SaisieFournisseur& saisie)
 {
-    Carte donnees{{QStringLiteral("raison_sociale"), raisonSociale}};
-    insererTextesOuNul(donnees, {{QStringLiteral("contact"), contact},
-                                 {QStringLiteral("telephone"), telephone},
-                                 {QStringLiteral("email"), email},
-                                 {QStringLiteral("pays"), pays},
-                                 {QStringLiteral("devise"), devise},
-                                 {QStringLiteral("conditions_paiement"), conditionsPaiement}});
+    Carte donnees{{QStringLiteral("raison_sociale"), saisie.raisonSociale}};
+    insererTextesOuNul(donnees, {{QStringLiteral("contact"), saisie.contact},
+                                 {QStringLiteral("telephone"), saisie.telephone},
+                                 {QStringLiteral("email"), saisie.email},
+                                 {QStringLiteral("pays"), saisie.pays},
+                                 {QStringLiteral("devise"), saisie.devise},
+                                 {QStringLiteral("conditions_paiement"), saisie.conditionsPaiement}});
     return donnees;
 }
 } // namespace
@@ -58,54 +52,33 @@ FournisseurRepository::ecouterFournisseursAdaptatif(const QString& boutiqueId) c
     return m_database->fournisseursDao().ecouterFournisseurs(boutiqueId);
 }
 
-QCoro::Task<> FournisseurRepository::creerFournisseur(QString auteurUid,
-                                                      QString boutiqueId,
-                                                      QString raisonSociale,
-                                                      std::optional<QString> contact,
-                                                      std::optional<QString> telephone,
-                                                      std::optional<QString> email,
-                                                      std::optional<QString> pays,
-                                                      std::optional<QString> devise,
-                                                      std::optional<QString> conditionsPaiement)
+QCoro::Task<>
+FournisseurRepository::creerFournisseur(QString auteurUid, QString boutiqueId, SaisieFournisseur saisie)
 {
-    Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
+    Carte donnees = champsTextes(saisie);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
     donnees.inserer(QStringLiteral("solde_dette_enc"), 0);
-    QCoro::Task<QString> creation =
-        creerHorsLigne(collectionFournisseurs, boutiqueId, std::move(donnees), auteurUid);
-    co_await std::move(creation);
+    return ajouterHorsLigne(collectionFournisseurs, boutiqueId, std::move(donnees), auteurUid);
 }
 
 QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
                                                          QString boutiqueId,
                                                          QString fournisseurId,
                                                          std::optional<Horodatage> modifTimestampConnu,
-                                                         QString raisonSociale,
-                                                         std::optional<QString> contact,
-                                                         std::optional<QString> telephone,
-                                                         std::optional<QString> email,
-                                                         std::optional<QString> pays,
-                                                         std::optional<QString> devise,
-                                                         std::optional<QString> conditionsPaiement)
+                                                         SaisieFournisseur saisie)
 {
-    return modifierHorsLigne(
-        collectionFournisseurs, boutiqueId, fournisseurId,
-        champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement), auteurUid,
-        modifTimestampConnu);
+    return modifierHorsLigne(collectionFournisseurs, boutiqueId, fournisseurId, champsTextes(saisie),
+                             auteurUid, modifTimestampConnu);
 }
 
-QCoro::Task<>
-FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
+QCoro::Task<> FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString id)
 {
-    return ecrireStatut(collectionFournisseurs, boutiqueId, fournisseurId, QStringLiteral("inactif"),
-                        auteurUid);
+    return ecrireStatut(collectionFournisseurs, boutiqueId, id, QStringLiteral("inactif"), auteurUid);
 }
 
-QCoro::Task<>
-FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
+QCoro::Task<> FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString id)
 {
-    return ecrireStatut(collectionFournisseurs, boutiqueId, fournisseurId, QStringLiteral("actif"),
-                        auteurUid);
+    return ecrireStatut(collectionFournisseurs, boutiqueId, id, QStringLiteral("actif"), auteurUid);
 }
 
 Flux<QList<AppRemboursementDette>>
@@ -216,9 +189,7 @@ QCoro::Task<>
 FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification)
 {
     const QString quoi = QStringLiteral("Fournisseur");
-    FournisseursTableCompanion ligne;
-    ligne.id = id;
-    ligne.boutiqueId = boutiqueId;
+    FournisseursTableCompanion ligne{.id = id, .boutiqueId = boutiqueId};
     ligne.raisonSociale = lireTexte(donnees, QStringLiteral("raison_sociale"), {}, quoi);
     lireTextesOptionnels(ligne, donnees, quoi,
                          {{QStringLiteral("contact"), &FournisseursTableCompanion::contact},

@@ -25,6 +25,12 @@ public:
     QString texte() const;
 };
 
+// The texts a supplier's form edits; an absent one is written as null.
+struct SaisieFournisseur {
+    QString raisonSociale;
+    std::optional<QString> contact, telephone, email, pays, devise, conditionsPaiement;
+};
+
 // The only way the application lists, creates, modifies, deactivates and reactivates the suppliers of
 // boutiques/{boutiqueId}/fournisseurs. Creations and modifications go through the offline-aware
 // writer; status changes are direct updates. The debt is lowered by repayments: a treasury exit through
@@ -41,30 +47,16 @@ public:
     // From the cache, unsorted; works offline.
     Flux<QList<FournisseursTableData>> ecouterFournisseursAdaptatif(const QString& boutiqueId) const;
 
-    // An active supplier without debt; the optional texts are written as null when absent.
-    QCoro::Task<> creerFournisseur(QString auteurUid,
-                                   QString boutiqueId,
-                                   QString raisonSociale,
-                                   std::optional<QString> contact = std::nullopt,
-                                   std::optional<QString> telephone = std::nullopt,
-                                   std::optional<QString> email = std::nullopt,
-                                   std::optional<QString> pays = std::nullopt,
-                                   std::optional<QString> devise = std::nullopt,
-                                   std::optional<QString> conditionsPaiement = std::nullopt);
+    // An active supplier without debt.
+    QCoro::Task<> creerFournisseur(QString auteurUid, QString boutiqueId, SaisieFournisseur saisie);
     // The seven texts; never the status nor the balance.
     QCoro::Task<> modifierFournisseur(QString auteurUid,
                                       QString boutiqueId,
                                       QString fournisseurId,
                                       std::optional<Horodatage> modifTimestampConnu,
-                                      QString raisonSociale,
-                                      std::optional<QString> contact,
-                                      std::optional<QString> telephone,
-                                      std::optional<QString> email,
-                                      std::optional<QString> pays,
-                                      std::optional<QString> devise,
-                                      std::optional<QString> conditionsPaiement);
-    QCoro::Task<> desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
-    QCoro::Task<> reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId);
+                                      SaisieFournisseur saisie);
+    QCoro::Task<> desactiverFournisseur(QString auteurUid, QString boutiqueId, QString id);
+    QCoro::Task<> reactiverFournisseur(QString auteurUid, QString boutiqueId, QString id);
 
     // One list per snapshot of the supplier's repayments, unsorted.
     Flux<QList<AppRemboursementDette>> ecouterRemboursementsDette(const QString& boutiqueId,

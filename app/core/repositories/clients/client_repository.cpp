@@ -22,21 +22,17 @@ namespace
 const QString collectionClients = QStringLiteral("clients");
 
 // The fields the form edits, in the document's order; a missing value is null.
-Carte champsSaisis(const QString& nom,
-                   const std::optional<QString>& prenom,
-                   const std::optional<QString>& email,
-                   const std::optional<QString>& telephone,
-                   const std::optional<QDateTime>& dateNaissance,
-                   const std::optional<QString>& adresse,
-                   const std::optional<QString>& notes)
+Carte champsSaisis(const SaisieClient& saisie)
 {
-    Carte donnees{{QStringLiteral("nom"), nom}};
-    insererTextesOuNul(donnees, {{QStringLiteral("prenom"), prenom},
-                                 {QStringLiteral("email"), email},
-                                 {QStringLiteral("telephone"), telephone}});
+    Carte donnees{{QStringLiteral("nom"), saisie.nom}};
+    insererTextesOuNul(donnees, {{QStringLiteral("prenom"), saisie.prenom},
+                                 {QStringLiteral("email"), saisie.email},
+                                 {QStringLiteral("telephone"), saisie.telephone}});
     donnees.inserer(QStringLiteral("date_naissance"),
-                    dateNaissance ? Valeur(Horodatage::depuisQDateTime(*dateNaissance)) : Valeur());
-    insererTextesOuNul(donnees, {{QStringLiteral("adresse"), adresse}, {QStringLiteral("notes"), notes}});
+                    saisie.dateNaissance ? Valeur(Horodatage::depuisQDateTime(*saisie.dateNaissance))
+                                         : Valeur());
+    insererTextesOuNul(
+        donnees, {{QStringLiteral("adresse"), saisie.adresse}, {QStringLiteral("notes"), saisie.notes}});
     return donnees;
 }
 } // namespace
@@ -86,19 +82,13 @@ Flux<std::optional<AppClient>> ClientRepository::ecouterClientUnique(const QStri
 
 QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
                                                    QString boutiqueId,
-                                                   QString nom,
+                                                   SaisieClient saisie,
                                                    bool qrActif,
-                                                   std::optional<QString> telephone,
-                                                   std::optional<QString> prenom,
-                                                   std::optional<QString> email,
-                                                   std::optional<QDateTime> dateNaissance,
-                                                   std::optional<QString> adresse,
-                                                   std::optional<QString> notes,
                                                    std::optional<QString> source,
                                                    std::optional<QString> demandeOrigineReference)
 {
     const QString id = m_documents.collection(chemin(collectionClients, boutiqueId)).nouveauDocument().id();
-    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
+    Carte donnees = champsSaisis(saisie);
     donnees.inserer(QStringLiteral("points_fidelite"), 0);
     donnees.inserer(QStringLiteral("niveau_fidelite"), QStringLiteral("bronze"));
     donnees.inserer(QStringLiteral("solde_avoir"), 0);
@@ -130,17 +120,11 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
 QCoro::Task<> ClientRepository::modifierClient(QString auteurUid,
                                                QString boutiqueId,
                                                QString clientId,
-                                               QString nom,
-                                               std::optional<QString> prenom,
-                                               std::optional<QString> email,
-                                               std::optional<QString> telephone,
-                                               std::optional<QDateTime> dateNaissance,
-                                               std::optional<QString> adresse,
-                                               std::optional<QString> notes,
+                                               SaisieClient saisie,
                                                std::optional<QString> statut,
                                                std::optional<Horodatage> modifTimestampConnu)
 {
-    Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
+    Carte donnees = champsSaisis(saisie);
     donnees.inserer(QStringLiteral("statut"), texteOuNul(statut));
     return modifierHorsLigne(collectionClients, boutiqueId, clientId, std::move(donnees), auteurUid,
                              modifTimestampConnu);
@@ -219,9 +203,7 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
 QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool)
 {
     const QString quoi = QStringLiteral("Client");
-    ClientsTableCompanion ligne;
-    ligne.id = id;
-    ligne.boutiqueId = boutiqueId;
+    ClientsTableCompanion ligne{.id = id, .boutiqueId = boutiqueId};
     ligne.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
     lireTextesOptionnels(ligne, donnees, quoi,
                          {{QStringLiteral("prenom"), &ClientsTableCompanion::prenom},

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,14 @@
 #include "platform/state/flux.h"
 
 class Carte;
+
+// The fields a client's form edits, in the document's order; an absent one is written as null.
+struct SaisieClient {
+    QString nom;
+    std::optional<QString> prenom, email, telephone;
+    std::optional<QDateTime> dateNaissance;
+    std::optional<QString> adresse, notes;
+};
 
 // The shop's client files of boutiques/{boutiqueId}/clients. Every operation takes the shop id.
 // Stateless.
@@ -41,14 +50,8 @@ public:
     // found at once. A failure of the online write reaches the caller.
     QCoro::Task<QString> creerClient(QString auteurUid,
                                      QString boutiqueId,
-                                     QString nom,
+                                     SaisieClient saisie,
                                      bool qrActif,
-                                     std::optional<QString> telephone,
-                                     std::optional<QString> prenom = std::nullopt,
-                                     std::optional<QString> email = std::nullopt,
-                                     std::optional<QDateTime> dateNaissance = std::nullopt,
-                                     std::optional<QString> adresse = std::nullopt,
-                                     std::optional<QString> notes = std::nullopt,
                                      std::optional<QString> source = std::nullopt,
                                      std::optional<QString> demandeOrigineReference = std::nullopt);
     // Writes every editable field, a null clearing it; never the balances, counters, QR code or flags.
@@ -56,13 +59,7 @@ public:
     QCoro::Task<> modifierClient(QString auteurUid,
                                  QString boutiqueId,
                                  QString clientId,
-                                 QString nom,
-                                 std::optional<QString> prenom,
-                                 std::optional<QString> email,
-                                 std::optional<QString> telephone,
-                                 std::optional<QDateTime> dateNaissance,
-                                 std::optional<QString> adresse,
-                                 std::optional<QString> notes,
+                                 SaisieClient saisie,
                                  std::optional<QString> statut,
                                  std::optional<Horodatage> modifTimestampConnu);
     // The first file whose qr_code is the code, else whose carte_num is; none without one.

@@ -12,77 +12,50 @@ namespace
 {
 const QString collectionEmplacements = QStringLiteral("emplacements");
 
-Carte niveaux(const QString& site,
-              const QString& warehouse,
-              const std::optional<QString>& bay,
-              const std::optional<QString>& row,
-              const std::optional<QString>& tier,
-              const std::optional<QString>& bin,
-              const QString& locationNum)
+Carte niveaux(const SaisieEmplacement& saisie)
 {
-    Carte donnees{{QStringLiteral("site"), site}, {QStringLiteral("warehouse"), warehouse}};
-    insererTextesOuNul(donnees, {{QStringLiteral("bay"), bay},
-                                 {QStringLiteral("row"), row},
-                                 {QStringLiteral("tier"), tier},
-                                 {QStringLiteral("bin"), bin}});
-    donnees.inserer(QStringLiteral("location_num"), locationNum);
+    Carte donnees{{QStringLiteral("site"), saisie.site}, {QStringLiteral("warehouse"), saisie.warehouse}};
+    insererTextesOuNul(donnees, {{QStringLiteral("bay"), saisie.bay},
+                                 {QStringLiteral("row"), saisie.row},
+                                 {QStringLiteral("tier"), saisie.tier},
+                                 {QStringLiteral("bin"), saisie.bin}});
+    donnees.inserer(QStringLiteral("location_num"), saisie.locationNum);
     return donnees;
 }
 } // namespace
 
-QCoro::Task<> EmplacementRepository::creerEmplacement(QString auteurUid,
-                                                      QString boutiqueId,
-                                                      QString locationNum,
-                                                      QString site,
-                                                      QString warehouse,
-                                                      std::optional<QString> bay,
-                                                      std::optional<QString> row,
-                                                      std::optional<QString> tier,
-                                                      std::optional<QString> bin,
-                                                      std::optional<Nombre> capaciteMax)
+QCoro::Task<>
+EmplacementRepository::creerEmplacement(QString auteurUid, QString boutiqueId, SaisieEmplacement saisie)
 {
-    Carte donnees = niveaux(site, warehouse, bay, row, tier, bin, locationNum);
+    Carte donnees = niveaux(saisie);
     donnees.inserer(QStringLiteral("code"), QString(QStringLiteral("EMP-") +
                                                     QString::number(m_horloge.maintenant().millisecondes())));
-    donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
+    donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(saisie.capaciteMax));
     donnees.inserer(QStringLiteral("est_defaut"), false);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
-    QCoro::Task<QString> creation =
-        creerHorsLigne(collectionEmplacements, boutiqueId, std::move(donnees), auteurUid);
-    co_await std::move(creation);
+    return ajouterHorsLigne(collectionEmplacements, boutiqueId, std::move(donnees), auteurUid);
 }
 
 QCoro::Task<> EmplacementRepository::modifierEmplacement(QString auteurUid,
                                                          QString boutiqueId,
                                                          QString emplacementId,
-                                                         QString site,
-                                                         QString warehouse,
-                                                         QString locationNum,
-                                                         std::optional<QString> bay,
-                                                         std::optional<QString> row,
-                                                         std::optional<QString> tier,
-                                                         std::optional<QString> bin,
-                                                         std::optional<Nombre> capaciteMax,
+                                                         SaisieEmplacement saisie,
                                                          std::optional<Horodatage> modifTimestampConnu)
 {
-    Carte donnees = niveaux(site, warehouse, bay, row, tier, bin, locationNum);
-    donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(capaciteMax));
+    Carte donnees = niveaux(saisie);
+    donnees.inserer(QStringLiteral("capacite_max"), nombreOuNul(saisie.capaciteMax));
     return modifierHorsLigne(collectionEmplacements, boutiqueId, emplacementId, std::move(donnees), auteurUid,
                              modifTimestampConnu);
 }
 
-QCoro::Task<>
-EmplacementRepository::desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
+QCoro::Task<> EmplacementRepository::desactiverEmplacement(QString auteurUid, QString boutiqueId, QString id)
 {
-    return ecrireStatut(collectionEmplacements, boutiqueId, emplacementId, QStringLiteral("inactif"),
-                        auteurUid);
+    return ecrireStatut(collectionEmplacements, boutiqueId, id, QStringLiteral("inactif"), auteurUid);
 }
 
-QCoro::Task<>
-EmplacementRepository::reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId)
+QCoro::Task<> EmplacementRepository::reactiverEmplacement(QString auteurUid, QString boutiqueId, QString id)
 {
-    return ecrireStatut(collectionEmplacements, boutiqueId, emplacementId, QStringLiteral("actif"),
-                        auteurUid);
+    return ecrireStatut(collectionEmplacements, boutiqueId, id, QStringLiteral("actif"), auteurUid);
 }
 
 Flux<QList<AppEmplacement>> EmplacementRepository::ecouterEmplacements(const QString& boutiqueId) const
@@ -101,9 +74,7 @@ QCoro::Task<>
 EmplacementRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification)
 {
     const QString quoi = QStringLiteral("Emplacement");
-    EmplacementsTableCompanion ligne;
-    ligne.id = id;
-    ligne.boutiqueId = boutiqueId;
+    EmplacementsTableCompanion ligne{.id = id, .boutiqueId = boutiqueId};
     ligne.site = lireTexte(donnees, QStringLiteral("site"), {}, quoi);
     ligne.warehouse = lireTexte(donnees, QStringLiteral("warehouse"), {}, quoi);
     lireTextesOptionnels(ligne, donnees, quoi,

@@ -15,6 +15,13 @@
 
 class Carte;
 
+// A location's levels and capacity as its form edits them; an absent optional one is written as null.
+struct SaisieEmplacement {
+    QString site, warehouse, locationNum;
+    std::optional<QString> bay, row, tier, bin;
+    std::optional<Nombre> capaciteMax;
+};
+
 // The only writer of boutiques/{boutiqueId}/emplacements. Creations and modifications go through the
 // offline-aware writer (offline: the cache row and a pending operation); status changes are direct
 // updates. Every operation takes the shop id.
@@ -23,33 +30,16 @@ class EmplacementRepository final : private DepotHorsLigne
 public:
     using DepotHorsLigne::DepotHorsLigne;
 
-    // An active location, not the default one, coded "EMP-" and the clock in milliseconds; empty
-    // optional levels and capacity are written as null.
-    QCoro::Task<> creerEmplacement(QString auteurUid,
-                                   QString boutiqueId,
-                                   QString locationNum,
-                                   QString site,
-                                   QString warehouse,
-                                   std::optional<QString> bay = std::nullopt,
-                                   std::optional<QString> row = std::nullopt,
-                                   std::optional<QString> tier = std::nullopt,
-                                   std::optional<QString> bin = std::nullopt,
-                                   std::optional<Nombre> capaciteMax = std::nullopt);
+    // An active location, not the default one, coded "EMP-" and the clock in milliseconds.
+    QCoro::Task<> creerEmplacement(QString auteurUid, QString boutiqueId, SaisieEmplacement saisie);
     // The levels and the capacity; the code, the default flag and the status are left as they are.
     QCoro::Task<> modifierEmplacement(QString auteurUid,
                                       QString boutiqueId,
                                       QString emplacementId,
-                                      QString site,
-                                      QString warehouse,
-                                      QString locationNum,
-                                      std::optional<QString> bay,
-                                      std::optional<QString> row,
-                                      std::optional<QString> tier,
-                                      std::optional<QString> bin,
-                                      std::optional<Nombre> capaciteMax,
+                                      SaisieEmplacement saisie,
                                       std::optional<Horodatage> modifTimestampConnu);
-    QCoro::Task<> desactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
-    QCoro::Task<> reactiverEmplacement(QString auteurUid, QString boutiqueId, QString emplacementId);
+    QCoro::Task<> desactiverEmplacement(QString auteurUid, QString boutiqueId, QString id);
+    QCoro::Task<> reactiverEmplacement(QString auteurUid, QString boutiqueId, QString id);
 
     // From the backend: one list per snapshot of the whole collection, all statuses; an unreadable
     // document is logged and left out.

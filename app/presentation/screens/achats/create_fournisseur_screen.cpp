@@ -119,22 +119,22 @@ QCoro::Task<> CreateFournisseurScreen::valider()
 {
     Conteneur& c = conteneur();
     QPointer<QWidget> fenetre(window());
-    const std::optional<QString> telephone = saisieOptionnelle(m_texteTelephone);
-    const std::optional<QString> contact = saisieOptionnelle(m_contact->texte());
-    const std::optional<QString> email = saisieOptionnelle(m_email->texte());
-    const std::optional<QString> pays = saisieOptionnelle(m_pays->texte());
-    const std::optional<QString> devise = saisieOptionnelle(m_devise->texte());
-    const std::optional<QString> conditions = saisieOptionnelle(m_conditions->texte());
+    const SaisieFournisseur champs{.contact = saisieOptionnelle(m_contact->texte()),
+                                   .telephone = saisieOptionnelle(m_texteTelephone),
+                                   .email = saisieOptionnelle(m_email->texte()),
+                                   .pays = saisieOptionnelle(m_pays->texte()),
+                                   .devise = saisieOptionnelle(m_devise->texte()),
+                                   .conditionsPaiement = saisieOptionnelle(m_conditions->texte())};
     const std::shared_ptr<FournisseurRepository> depot = c.lire(fournisseurRepositoryProvider);
     const auto ecrire = [=, fournisseur = m_fournisseur](QString raisonSociale,
                                                          AuteurFiche auteur) -> QCoro::Task<> {
+        SaisieFournisseur saisie = champs;
+        saisie.raisonSociale = raisonSociale;
         if (fournisseur)
             co_await depot->modifierFournisseur(auteur.uid, auteur.boutique, fournisseur->id,
-                                                fournisseur->modifTimestamp, raisonSociale, contact,
-                                                telephone, email, pays, devise, conditions);
+                                                fournisseur->modifTimestamp, std::move(saisie));
         else
-            co_await depot->creerFournisseur(auteur.uid, auteur.boutique, raisonSociale, contact, telephone,
-                                             email, pays, devise, conditions);
+            co_await depot->creerFournisseur(auteur.uid, auteur.boutique, std::move(saisie));
     };
     QCoro::Task<bool> ecriture = enregistrerFiche(
         this, m_enregistrement, [this](bool enCours) { definirEnregistrement(enCours); }, m_erreur,

@@ -212,7 +212,7 @@ QCoro::Task<std::optional<QString>> CreateArticleScreen::creerFournisseurRapide(
     std::shared_ptr<FournisseurRepository> repo = conteneur().lire(fournisseurRepositoryProvider);
     std::optional<QString> id;
     try {
-        QCoro::Task<> creation = repo->creerFournisseur(m_uid, m_boutiqueId, nom);
+        QCoro::Task<> creation = repo->creerFournisseur(m_uid, m_boutiqueId, {.raisonSociale = nom});
         co_await std::move(creation);
         QCoro::Task<QList<AppFournisseur>> lecture = repo->ecouterFournisseurs(m_boutiqueId).premier();
         const QList<AppFournisseur> fournisseurs = co_await std::move(lecture);
@@ -255,7 +255,8 @@ QCoro::Task<std::optional<QString>> CreateArticleScreen::creerEmplacementRapide(
     std::shared_ptr<EmplacementRepository> repo = conteneur().lire(emplacementRepositoryProvider);
     std::optional<QString> id;
     try {
-        QCoro::Task<> creation = repo->creerEmplacement(m_uid, m_boutiqueId, locationNum, site, warehouse);
+        QCoro::Task<> creation = repo->creerEmplacement(
+            m_uid, m_boutiqueId, {.site = site, .warehouse = warehouse, .locationNum = locationNum});
         co_await std::move(creation);
         QCoro::Task<QList<AppEmplacement>> lecture = repo->ecouterEmplacements(m_boutiqueId).premier();
         const QList<AppEmplacement> emplacements = co_await std::move(lecture);

@@ -477,11 +477,12 @@ QCoro::Task<> CreateClientScreen::enregistrer()
 {
     Conteneur& c = conteneur();
     QPointer<QWidget> fenetre(window());
-    const std::optional<QString> telephone = optionnel(m_telephone);
-    const std::optional<QString> prenom = optionnel(m_prenom->texte());
-    const std::optional<QString> email = optionnel(m_email->texte());
-    const std::optional<QString> adresse = optionnel(m_adresse->texte());
-    const std::optional<QString> notes = optionnel(m_notes->texte());
+    const SaisieClient champs{.prenom = optionnel(m_prenom->texte()),
+                              .email = optionnel(m_email->texte()),
+                              .telephone = optionnel(m_telephone),
+                              .dateNaissance = m_dateNaissance,
+                              .adresse = optionnel(m_adresse->texte()),
+                              .notes = optionnel(m_notes->texte())};
     const std::shared_ptr<ClientRepository> depot = c.lire(clientRepositoryProvider);
     const std::shared_ptr<SessionCaisseRepository> caisse = c.lire(sessionCaisseRepositoryProvider);
     const std::optional<QString> source =
@@ -489,22 +490,23 @@ QCoro::Task<> CreateClientScreen::enregistrer()
     const std::optional<QString> reference =
         m_prefill ? std::optional<QString>(m_prefill->reference) : std::nullopt;
     QString nouvelId;
-    const auto ecrire = [=, &nouvelId, clientId = m_clientId, dateNaissance = m_dateNaissance,
-                         statut = m_statut, modification = m_client ? m_client->modifTimestamp : std::nullopt,
+    const auto ecrire = [=, &nouvelId, clientId = m_clientId, statut = m_statut,
+                         modification = m_client ? m_client->modifTimestamp : std::nullopt,
                          moi = QPointer<CreateClientScreen>(this)](QString nom,
                                                                    AuteurFiche auteur) -> QCoro::Task<> {
+        SaisieClient saisie = champs;
+        saisie.nom = nom;
         if (clientId) {
-            co_await depot->modifierClient(auteur.uid, auteur.boutique, *clientId, nom, prenom, email,
-                                           telephone, dateNaissance, adresse, notes, statut, modification);
+            co_await depot->modifierClient(auteur.uid, auteur.boutique, *clientId, std::move(saisie), statut,
+                                           modification);
             if (moi)
-                co_await moi->verifierLiaisonCompte(auteur.boutique, telephone.value_or(QString()));
+                co_await moi->verifierLiaisonCompte(auteur.boutique, champs.telephone.value_or(QString()));
         } else {
             const Flux<AppConfigIdentificationClient> flux =
                 caisse->ecouterConfigIdentificationClient(auteur.boutique);
             const AppConfigIdentificationClient identification = co_await flux.premier();
-            nouvelId = co_await depot->creerClient(auteur.uid, auteur.boutique, nom, identification.qrActif,
-                                                   telephone, prenom, email, dateNaissance, adresse, notes,
-                                                   source, reference);
+            nouvelId = co_await depot->creerClient(auteur.uid, auteur.boutique, std::move(saisie),
+                                                   identification.qrActif, source, reference);
         }
     };
     QCoro::Task<bool> ecriture = enregistrerFiche(

@@ -184,11 +184,14 @@ QCoro::Task<> CreateEmplacementScreen::valider()
     QPointer<QWidget> fenetre(window());
     definirEnregistrement(true);
     definirMessage(m_erreur, std::nullopt);
-    const std::optional<Nombre> capaciteMax = capacite(m_capacite->texte());
-    const std::optional<QString> bay = optionnel(m_bay);
-    const std::optional<QString> row = optionnel(m_row);
-    const std::optional<QString> tier = optionnel(m_tier);
-    const std::optional<QString> bin = optionnel(m_bin);
+    SaisieEmplacement saisie{.site = site,
+                             .warehouse = warehouse,
+                             .locationNum = locationNum,
+                             .bay = optionnel(m_bay),
+                             .row = optionnel(m_row),
+                             .tier = optionnel(m_tier),
+                             .bin = optionnel(m_bin),
+                             .capaciteMax = capacite(m_capacite->texte())};
     std::exception_ptr echec;
     try {
         const std::optional<UtilisateurCloud> utilisateur = c.lire(firebaseAuthProvider)->utilisateurActuel();
@@ -196,13 +199,12 @@ QCoro::Task<> CreateEmplacementScreen::valider()
             throw Erreur(QStringLiteral("Aucun utilisateur connecté."));
         const std::shared_ptr<EmplacementRepository> depot = c.lire(emplacementRepositoryProvider);
         if (m_emplacement) {
-            QCoro::Task<> ecriture = depot->modifierEmplacement(
-                utilisateur->uid, *boutique, m_emplacement->id, site, warehouse, locationNum, bay, row, tier,
-                bin, capaciteMax, m_emplacement->modifTimestamp);
+            QCoro::Task<> ecriture =
+                depot->modifierEmplacement(utilisateur->uid, *boutique, m_emplacement->id, std::move(saisie),
+                                           m_emplacement->modifTimestamp);
             co_await std::move(ecriture);
         } else {
-            QCoro::Task<> ecriture = depot->creerEmplacement(utilisateur->uid, *boutique, locationNum, site,
-                                                             warehouse, bay, row, tier, bin, capaciteMax);
+            QCoro::Task<> ecriture = depot->creerEmplacement(utilisateur->uid, *boutique, std::move(saisie));
             co_await std::move(ecriture);
         }
     } catch (...) {

@@ -102,9 +102,8 @@ creerClientRapide(Conteneur& conteneur, QWidget* parent, QString nomInitial, boo
     dialogue->deleteLater();
     if (resultat != QDialog::Accepted)
         co_return std::nullopt;
-    const QString nom = dialogue->nom();
-    const std::optional<QString> prenom = dialogue->prenom();
-    const std::optional<QString> telephone = dialogue->telephone();
+    SaisieClient saisie{
+        .nom = dialogue->nom(), .prenom = dialogue->prenom(), .telephone = dialogue->telephone()};
     QCoro::Task<AppConfigIdentificationClient> lecture = conteneur.lire(sessionCaisseRepositoryProvider)
                                                              ->ecouterConfigIdentificationClient(boutiqueId)
                                                              .premier();
@@ -113,6 +112,6 @@ creerClientRapide(Conteneur& conteneur, QWidget* parent, QString nomInitial, boo
         co_return std::nullopt;
     QCoro::Task<QString> creation =
         conteneur.lire(clientRepositoryProvider)
-            ->creerClient(uid, boutiqueId, nom, identification.qrActif, telephone, prenom);
+            ->creerClient(uid, boutiqueId, std::move(saisie), identification.qrActif);
     co_return co_await std::move(creation);
 }
