@@ -1,7 +1,6 @@
 #include "backend/storage/stockage_fichiers.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -67,8 +66,11 @@ ObjetStocke lireObjet(const RequeteSql& r)
 
 } // namespace
 
-StockageFichiers::StockageFichiers(const QString& dossierDonnees, const QString& postgres)
+StockageFichiers::StockageFichiers(const QString& dossierDonnees,
+                                   const QString& postgres,
+                                   std::function<Horodatage()> horloge)
     : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
+    , m_horloge(std::move(horloge))
 {
     creerDossierPrive(m_dossierObjets);
     QString fichier;
@@ -143,7 +145,7 @@ ObjetStocke StockageFichiers::ecrire(const QString& bucket,
     const ObjetStocke o = reessayerSiConflit([&] {
         TransactionSql transaction(*m_base);
         ancien = lire(bucket, nom);
-        const qint64 maintenantUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const qint64 maintenantUs = m_horloge().microsecondes();
         ObjetStocke o;
         o.bucket = bucket;
         o.nom = nom;

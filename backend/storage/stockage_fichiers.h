@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,8 +19,11 @@ class BaseSql;
 class StockageFichiers final
 {
 public:
-    // postgres: a conninfo, the metadata in that database instead of the data folder.
-    explicit StockageFichiers(const QString& dossierDonnees, const QString& postgres = {});
+    // postgres: a conninfo, the metadata in that database instead of the data folder; horloge: the
+    // server's now, which dates the objects.
+    StockageFichiers(const QString& dossierDonnees,
+                     const QString& postgres,
+                     std::function<Horodatage()> horloge);
     ~StockageFichiers();
     StockageFichiers(const StockageFichiers&) = delete;
     StockageFichiers& operator=(const StockageFichiers&) = delete;
@@ -52,4 +56,5 @@ private:
 
     QString m_dossierObjets;
     std::unique_ptr<BaseSql> m_base;
+    std::function<Horodatage()> m_horloge;
 };
