@@ -607,7 +607,7 @@ bool ReglesAcces::peutEcrireBoutique(const Identite& appelant,
         return ReglesEmployes::ecritureJournal(avant, apres, appelant.uid) && peut({});
     // mouvements_financiers below a session: the backend's.
     if (s.size() == 4 && s[2] == QLatin1String("sessions_caisse"))
-        return ReglesTiers::ecritureSessionCaisse(avant, apres, peut({}));
+        return ReglesTiers::ecritureSessionCaisse(avant, apres, peut({}), appelant.uid);
     if (s.size() == 4 && s[2] == QLatin1String("bons_commande")) {
         return ReglesAchats::ecritureBonCommande(avant, apres, peut({}), peut(QStringLiteral("validation")));
     }

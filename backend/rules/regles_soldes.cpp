@@ -60,6 +60,18 @@ qint64 paiementsEnMode(const Carte& vente, const QString& mode)
     return total;
 }
 
+// The document as stored before the commit and as the commit leaves it: a balance is judged over the whole
+// commit, however many writes move it.
+std::pair<std::optional<Carte>, std::optional<Carte>> originesEtFin(const EcrituresCommit& commit,
+                                                                    const QString& chemin,
+                                                                    const std::optional<Carte>& avant,
+                                                                    const std::optional<Carte>& apres)
+{
+    if (const EcritureCommit* e = trouver(commit, chemin))
+        return {e->avant, e->apres};
+    return {avant, apres};
+}
+
 // How much a balance field moves from avant to apres (none when apres holds no number there).
 std::optional<qint64>
 ecart(const std::optional<Carte>& avant, const std::optional<Carte>& apres, const QString& champ)
@@ -70,6 +82,25 @@ ecart(const std::optional<Carte>& avant, const std::optional<Carte>& apres, cons
     if (!nouveau)
         return std::nullopt;
     return *nouveau - montantOuZero(avant, champ);
+}
+
+// Whether the balance field moves by exactly attendu from avant to apres; with nothing to justify a move,
+// not even below a millionth.
+bool bouge(const std::optional<Carte>& avant,
+           const std::optional<Carte>& apres,
+           const QString& champ,
+           qint64 attendu)
+{
+    if (inchange(avant, apres, champ))
+        return attendu == 0;
+    const std::optional<qint64> e = ecart(avant, apres, champ);
+    if (attendu == 0) {
+        const Valeur ancien = avant ? avant->valeur(champ) : Valeur();
+        const Valeur nouveau = apres ? apres->valeur(champ) : Valeur();
+        return e && *e == 0 && nouveau.estNombre() &&
+               nouveau.versReel() == (ancien.estNombre() ? ancien.versReel() : 0.0);
+    }
+    return e && *e == attendu;
 }
 
 // The sales of the commit validated here by the caller.
@@ -112,25 +143,15 @@ std::optional<qint64> millioniemes(const Valeur& v)
 
 bool montantsVenteCoherents(const Carte& vente)
 {
-    qint64 paye = 0;
     for (const Valeur& p : vente.valeur(QStringLiteral("paiements")).liste()) {
         const std::optional<qint64> montant = millioniemes(p[QStringLiteral("montant")]);
         if (!montant || *montant < 0)
             return false;
-        paye += *montant;
     }
     const std::optional<qint64> total = millioniemes(vente.valeur(QStringLiteral("total_ttc")));
     const std::optional<qint64> reste = millioniemes(vente.valeur(QStringLiteral("solde_restant")));
     const std::optional<qint64> surplus = millioniemes(vente.valeur(champSurplus));
-    return total && reste && surplus && *surplus >= 0 && *reste == std::max<qint64>(0, *total - paye);
-}
-
-qint64 totalPaiements(const Carte& vente)
-{
-    qint64 total = 0;
-    for (const Valeur& p : vente.valeur(QStringLiteral("paiements")).liste())
-        total += millioniemes(p[QStringLiteral("montant")]).value_or(0);
-    return total;
+    return total && reste && *reste >= 0 && surplus && *surplus >= 0;
 }
 
 bool estValideeIci(const std::optional<Carte>& avant, const std::optional<Carte>& apres)
@@ -147,12 +168,15 @@ bool estAnnuleeIci(const std::optional<Carte>& avant, const std::optional<Carte>
 
 bool soldesClientJustifies(const QString& boutique,
                            const QString& client,
-                           const std::optional<Carte>& avant,
-                           const std::optional<Carte>& apres,
+                           const std::optional<Carte>& ecritAvant,
+                           const std::optional<Carte>& ecritApres,
                            const EcrituresCommit& commit,
                            const QString& uid)
 {
+    const auto [avant, apres] = originesEtFin(
+        commit, QStringLiteral("boutiques/%1/clients/%2").arg(boutique, client), ecritAvant, ecritApres);
     qint64 creance = 0;
+    qint64 rembourse = 0;
     qint64 avoir = 0;
     for (const EcritureCommit* e : ventesValidees(boutique, commit, uid)) {
         if (!texteEgal(e->apres, QStringLiteral("client_id"), client))
@@ -178,24 +202,25 @@ bool soldesClientJustifies(const QString& boutique,
         const QStringList s = dans(e, boutique, QStringLiteral("clients"), 6);
         if (!s.isEmpty() && s[3] == client && s[4] == QLatin1String("remboursements_creance") && !e.avant &&
             texteEgal(e.apres, QStringLiteral("auteur_id"), uid))
-            creance -= montantOuZero(e.apres, QStringLiteral("montant_enc"));
+            rembourse += montantOuZero(e.apres, QStringLiteral("montant_enc"));
     }
-    const auto bouge = [&](const QString& champ, qint64 attendu) {
-        if (inchange(avant, apres, champ))
-            return attendu == 0;
-        const std::optional<qint64> e = ecart(avant, apres, champ);
-        return e && *e == attendu;
-    };
-    return bouge(QStringLiteral("solde_creance_enc"), creance) && bouge(QStringLiteral("solde_avoir"), avoir);
+    const QString champCreance = QStringLiteral("solde_creance_enc");
+    // A repayment never takes more than the receivable as stored.
+    return rembourse <= std::max<qint64>(0, montantOuZero(avant, champCreance)) &&
+           bouge(avant, apres, champCreance, creance - rembourse) &&
+           bouge(avant, apres, QStringLiteral("solde_avoir"), avoir);
 }
 
 bool detteFournisseurJustifiee(const QString& boutique,
                                const QString& fournisseur,
-                               const std::optional<Carte>& avant,
-                               const std::optional<Carte>& apres,
+                               const std::optional<Carte>& ecritAvant,
+                               const std::optional<Carte>& ecritApres,
                                const EcrituresCommit& commit,
                                const QString& uid)
 {
+    const auto [avant, apres] =
+        originesEtFin(commit, QStringLiteral("boutiques/%1/fournisseurs/%2").arg(boutique, fournisseur),
+                      ecritAvant, ecritApres);
     qint64 attendu = 0;
     for (const EcritureCommit& e : commit) {
         const QStringList s = dans(e, boutique, QStringLiteral("fournisseurs"), 6);
@@ -204,10 +229,9 @@ bool detteFournisseurJustifiee(const QString& boutique,
             attendu -= montantOuZero(e.apres, QStringLiteral("montant_enc"));
     }
     const QString champ = QStringLiteral("solde_dette_enc");
-    if (inchange(avant, apres, champ))
-        return attendu == 0;
-    const std::optional<qint64> e = ecart(avant, apres, champ);
-    return e && *e == attendu;
+    // A repayment never takes more than the debt as stored.
+    return -attendu <= std::max<qint64>(0, montantOuZero(avant, champ)) &&
+           bouge(avant, apres, champ, attendu);
 }
 
 bool ecritureAvoir(const QString& boutique,

@@ -10,7 +10,10 @@
 // credit notes (avoirs) and their draws: a client moves them only as the steps of a sale, a cancellation
 // or a repayment, in the commit that stores that document. A balance moves by exactly the amounts of the
 // documents of its commit that justify it, each written by the caller, and each such document is counted
-// once: it is created, validated or cancelled by that very commit, which never happens twice.
+// once: it is created, validated or cancelled by that very commit, which never happens twice. The move is
+// judged from the balance as stored before the commit to the balance the commit leaves, however many of
+// its writes move it; with no document, no move at all (not even below a millionth); a repayment never
+// takes more than the balance as stored.
 namespace ReglesSoldes
 {
 
@@ -63,11 +66,9 @@ bool estAnnuleeIci(const std::optional<Carte>& avant, const std::optional<Carte>
 // An amount as a fixed-point count of millionths, exact for the stored minor units and rounded below
 // them; a null value (an absent field) is 0, anything but a number none.
 std::optional<qint64> millioniemes(const Valeur& v);
-// A sale's amounts as a validation needs them: payments of 0 or more, solde_restant the total (total_ttc)
-// less the payments when above 0, else 0, and a surplus put to the client's credit notes
-// (surplus_avoir_enc, absent as 0) of 0 or more.
+// A sale's amounts as a validation needs them: payments of 0 or more, a total, solde_restant of 0 or more
+// and a surplus put to the client's credit notes (surplus_avoir_enc, absent as 0) of 0 or more (their
+// exact figures are checked by the commit, controle_ventes.h).
 bool montantsVenteCoherents(const Carte& vente);
-// The sum of a sale's payments (their montant), in millionths.
-qint64 totalPaiements(const Carte& vente);
 
 } // namespace ReglesSoldes

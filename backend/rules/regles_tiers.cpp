@@ -47,11 +47,15 @@ bool ecritureTiers(const std::optional<Carte>& avant,
     return peutModifier || changementsParmi(*avant, *apres, permis);
 }
 
-bool ecritureSessionCaisse(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peut)
+bool ecritureSessionCaisse(const std::optional<Carte>& avant,
+                           const std::optional<Carte>& apres,
+                           bool peut,
+                           const QString& uid)
 {
     const QString statut = QStringLiteral("statut");
     const QStringList champsBackend = {QStringLiteral("total_ventes_enc"), QStringLiteral("nb_ventes")};
-    if (!apres || !peut)
+    const QString employe = QStringLiteral("employe_id");
+    if (!apres || !peut || (avant ? *avant : *apres).valeur(employe) != Valeur(uid))
         return false;
     if (!avant)
         return apres->valeur(statut) == Valeur(QStringLiteral("ouverte")) &&

@@ -26,6 +26,10 @@ bool ecritureTiers(const std::optional<Carte>& avant,
 // total_ventes_enc and nb_ventes 0 or absent; while open, closed ("cloturee") or updated, its employee,
 // opening float and date and those two totals (the triggers') as they were; once closed, never written
 // again; never deleted.
-bool ecritureSessionCaisse(const std::optional<Carte>& avant, const std::optional<Carte>& apres, bool peut);
+// Opened and closed only by the collaborator its employe_id names (uid, the caller).
+bool ecritureSessionCaisse(const std::optional<Carte>& avant,
+                           const std::optional<Carte>& apres,
+                           bool peut,
+                           const QString& uid);
 
 } // namespace ReglesTiers

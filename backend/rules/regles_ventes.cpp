@@ -69,7 +69,8 @@ bool ecritureVente(const std::optional<Carte>& avant,
     if (ReglesSoldes::estValideeIci(avant, apres) && !ReglesSoldes::montantsVenteCoherents(*apres))
         return false;
     if (!avant)
-        return (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock)) && autorise({});
+        return apres->valeur(QStringLiteral("employe_id")) == Valeur(uid) &&
+               (statutApres == Valeur(validee) || statutApres == Valeur(conflitStock)) && autorise({});
     const Valeur statutAvant = avant->valeur(champStatut);
     const auto seulement = [&](QSet<QString> champs) {
         champs.unite({champStatut, QStringLiteral("appareil_id"), QStringLiteral("auteur_id"),
@@ -85,11 +86,7 @@ bool ecritureVente(const std::optional<Carte>& avant,
     if (statutAvant != Valeur(validee))
         return false;
     if (statutApres == Valeur(QStringLiteral("annulee")))
-        return seulement({QStringLiteral("remboursement")}) &&
-               ReglesSoldes::millioniemes(
-                   apres->valeur(QStringLiteral("remboursement"))[QStringLiteral("montant_enc")]) ==
-                   ReglesSoldes::totalPaiements(*avant) &&
-               autorise(QStringLiteral("annulation"));
+        return seulement({QStringLiteral("remboursement")}) && autorise(QStringLiteral("annulation"));
     if (statutApres != Valeur(validee))
         return false;
     if (!inchange(avant, apres, QStringLiteral("statut_livraison")))

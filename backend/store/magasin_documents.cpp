@@ -464,6 +464,7 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
             const std::optional<DocumentStocke> d = etat.value(chemin);
             return d ? std::optional(d->champs) : std::nullopt;
         };
+        const auto descendants = [&](const QString& chemin) { return m_depot->descendants(projet, chemin); };
         const QStringList changes = ordre;
         for (const QString& chemin : changes) {
             const std::optional<DocumentStocke> origine = origines.value(chemin);
@@ -475,7 +476,8 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
                                                   origine ? std::optional(origine->champs) : std::nullopt,
                                                   final ? std::optional(final->champs) : std::nullopt,
                                                   date,
-                                                  static_cast<bool>(verificateur)};
+                                                  static_cast<bool>(verificateur),
+                                                  descendants};
             for (const Ecriture& e : m_etapeValidation(changement, lecteur)) {
                 if (e.genre == Ecriture::Genre::MiseAJour)
                     validerChamps(e.champs);

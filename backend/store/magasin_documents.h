@@ -93,6 +93,8 @@ public:
         std::optional<Carte> apres;
         Horodatage date;
         bool ecritureCliente = false; // a client's commit, judged by the access rules
+        // The documents stored below a document (its subcollections at any depth), as before the commit.
+        std::function<QList<DocumentStocke>(const QString& cheminDocument)> descendants;
     };
     // A document as the commit leaves it so far (the stored one when the commit does not write it).
     using LecteurValidation = std::function<std::optional<Carte>(const QString& chemin)>;

@@ -77,20 +77,6 @@ QList<Encaissement> encaissementsDe(const Carte& vente)
     return liste;
 }
 
-// When the sale's money was taken: its last payment date, the sale's date without one. An offline
-// sale keeps its payments' device dates, while its date is the time of the replay.
-std::optional<Horodatage> momentDeLaVente(const Carte& vente)
-{
-    std::optional<Horodatage> moment;
-    for (const Encaissement& e : encaissementsDe(vente))
-        if (e.date.estHorodatage() && (!moment || e.date.versHorodatage() > *moment))
-            moment = e.date.versHorodatage();
-    const Valeur date = vente.valeur(QStringLiteral("date"));
-    if (!moment && date.estHorodatage())
-        moment = date.versHorodatage();
-    return moment;
-}
-
 Ecriture increments(const QString& chemin, const QList<std::pair<QString, Valeur>>& champs)
 {
     Ecriture e;
@@ -100,30 +86,6 @@ Ecriture increments(const QString& chemin, const QList<std::pair<QString, Valeur
         e.transformations.append({champ(nom), Transformation::Genre::Increment, valeur, {}});
     e.precondition.genre = Precondition::Genre::Existe;
     return e;
-}
-
-// A closed session whose count already took place gets its expected cash and discrepancy again from
-// the cash that came in late, and the sale's id among its late arrivals.
-void recompterSessionCloturee(Ecriture& compteurs,
-                              const Carte& session,
-                              const Valeur& especes,
-                              const QString& venteId)
-{
-    const Valeur attendu = session.valeur(QStringLiteral("montant_attendu_enc"));
-    if (attendu.estNombre()) {
-        const Valeur nouveau = somme(attendu, especes);
-        compteurs.champs.inserer(QStringLiteral("montant_attendu_enc"), nouveau);
-        compteurs.masque->append(champ(QStringLiteral("montant_attendu_enc")));
-        const Valeur compte = session.valeur(QStringLiteral("fond_cloture_compte_enc"));
-        if (compte.estNombre()) {
-            compteurs.champs.inserer(QStringLiteral("ecart_caisse_enc"), somme(compte, oppose(nouveau)));
-            compteurs.masque->append(champ(QStringLiteral("ecart_caisse_enc")));
-        }
-    }
-    compteurs.transformations.append({champ(QStringLiteral("ventes_tardives")),
-                                      Transformation::Genre::AjoutManquants,
-                                      {},
-                                      Liste{Valeur(venteId)}});
 }
 
 // The session a sale names, none when it names none or one that does not exist.
@@ -168,21 +130,13 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
                                         .arg(venteId, sessionId);
         return {};
     }
-    if (compteeDans(*session, venteId))
+    // The sale belongs to the session open at its commit: a session closed by then, whatever the device's
+    // payment dates, keeps the figures it was counted with.
+    if (compteeDans(*session, venteId) ||
+        texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee"))
         return {};
-    const bool cloturee = texte(*session, QStringLiteral("statut")) == QLatin1String("cloturee");
-    if (cloturee) {
-        const Valeur cloture = session->valeur(QStringLiteral("date_cloture"));
-        const std::optional<Horodatage> moment = momentDeLaVente(vente);
-        if (!cloture.estHorodatage() || !moment || *moment > cloture.versHorodatage())
-            throw ErreurBackend(
-                CodeStatut::PreconditionEchouee,
-                QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une "
-                               "session de caisse pour enregistrer la vente."));
-    }
     QList<Ecriture> ecritures;
     Valeur total(0);
-    Valeur especes(0);
     const QList<Encaissement> encaissements = encaissementsDe(vente);
     for (qsizetype i = 0; i < encaissements.size(); ++i) {
         const Encaissement& e = encaissements[i];
@@ -192,8 +146,6 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
         mouvement.chemin = cheminMouvement(boutiqueId, sessionId, idEncaissement(venteId, i));
         ecritures.append(std::move(mouvement));
         total = somme(total, e.montant);
-        if (e.mode == QLatin1String("especes"))
-            especes = somme(especes, e.montant);
     }
     Ecriture compteurs =
         increments(cheminSession(boutiqueId, sessionId),
@@ -203,8 +155,6 @@ QList<Ecriture> encaissementsVente(const MagasinDocuments::LecteurValidation& li
                                       Transformation::Genre::AjoutManquants,
                                       {},
                                       Liste{Valeur(venteId)}});
-    if (cloturee)
-        recompterSessionCloturee(compteurs, *session, especes, venteId);
     ecritures.append(std::move(compteurs));
     return ecritures;
 }

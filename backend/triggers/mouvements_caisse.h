@@ -26,10 +26,10 @@ Ecriture ecritureMouvementCaisse(const QString& boutiqueId,
                                  const MouvementCaisse& mouvement);
 
 // The cash of the shops' sales, decided inside the commit that writes them:
-// - a sale of a session that becomes "validee" posts one encaissement_vente per payment not by credit
-//   note and raises the session's total_ventes_enc and nb_ventes, once per sale (ventes_comptees);
-//   into a closed session, only a sale whose money was taken before the closing, which then recomputes
-//   montant_attendu_enc and ecart_caisse_enc and is listed in ventes_tardives; a later one is refused;
+// - a sale of an open session that becomes "validee" posts one encaissement_vente per payment not by
+//   credit note and raises the session's total_ventes_enc and nb_ventes, once per sale (ventes_comptees);
+//   a sale naming a session closed by its commit (an offline sale replayed late) is stored and books
+//   nothing: a closed session never changes;
 // - a cancelled sale is never validated again; cancelled, a sale of an open session lowers its counters;
 // - a cash surplus kept as a credit note (motif "surplus_paiement") is booked as cash in to the sale's
 //   open session, once;

@@ -3,6 +3,10 @@
 #include <QDebug>
 #include <QScopeGuard>
 
+#include "backend/rules/controle_inventaires.h"
+#include "backend/rules/controle_receptions.h"
+#include "backend/rules/controle_sessions_caisse.h"
+#include "backend/rules/controle_ventes.h"
 #include "backend/store/file_declencheurs.h"
 #include "backend/store/magasin_documents.h"
 #include "backend/triggers/activite_commissions.h"
@@ -24,6 +28,10 @@ MagasinDocuments::EtapeValidation etapeValidationSysteme()
 {
     return [](const MagasinDocuments::ChangementValidation& changement,
               const MagasinDocuments::LecteurValidation& lire) {
+        controlerVente(changement, lire);
+        controlerSessionCaisse(changement, lire);
+        controlerReception(changement, lire);
+        controlerInventaire(changement, lire);
         return sortiesStockDeLaVente(changement, lire) + caisseDeLaVente(changement, lire) +
                activiteCommissions(changement, lire);
     };

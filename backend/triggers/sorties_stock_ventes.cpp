@@ -68,9 +68,9 @@ QList<Sortie> sortiesDeLaVente(const Carte& vente, bool sansLocationsEnCours)
     return sorties;
 }
 
-// The invoice number of a sale refused at its commit, recorded as void in its counter, so that the gap
-// it leaves is explained.
-QList<Ecriture> numeroAnnule(const QString& boutiqueId, const Carte& vente)
+} // namespace
+
+QList<Ecriture> numeroFactureAnnule(const QString& boutiqueId, const Carte& vente)
 {
     const QString numero = texte(vente, QStringLiteral("num_facture"));
     if (numero.isEmpty())
@@ -85,6 +85,9 @@ QList<Ecriture> numeroAnnule(const QString& boutiqueId, const Carte& vente)
          Liste{Valeur(numero)}});
     return {e};
 }
+
+namespace
+{
 
 // The till's own words, so that a refused sale reads as the cart's check would have put it.
 [[noreturn]] void refuserSortie(const Sortie& sortie, const QList<Ecriture>& trace)
@@ -125,7 +128,7 @@ QList<Ecriture> postingsStock(const MagasinDocuments::LecteurValidation& lire,
             switch (posting) {
             case ChangementVente::Validation:
                 if (verifier && moinsQue(fiche->second.quantiteDisponible(), q))
-                    refuserSortie(sortie, numeroAnnule(boutiqueId, vente));
+                    refuserSortie(sortie, numeroFactureAnnule(boutiqueId, vente));
                 if (livre)
                     fiche->second.retirerVenduDesTotaux(q);
                 else
@@ -153,9 +156,11 @@ QList<Ecriture> postingsStock(const MagasinDocuments::LecteurValidation& lire,
             const std::optional<QString> lot =
                 numLot.estTexte() ? std::optional<QString>(numLot.versTexte()) : std::nullopt;
             const Valeur q = quantite(part, QStringLiteral("quantite"));
+            // A share without lot takes only what the location holds outside its lots.
             if (verifier && (moinsQue(fiche->second.quantiteA(emplacementId), q) ||
-                             (lot && moinsQue(fiche->second.quantiteDuLot(emplacementId, *lot), q))))
-                refuserSortie(sortie, numeroAnnule(boutiqueId, vente));
+                             (lot && moinsQue(fiche->second.quantiteDuLot(emplacementId, *lot), q)) ||
+                             (!lot && moinsQue(fiche->second.quantiteHorsLots(emplacementId), q))))
+                refuserSortie(sortie, numeroFactureAnnule(boutiqueId, vente));
             if (posting == ChangementVente::Validation)
                 fiche->second.retirerPartVendue(emplacementId, lot, q);
             else if (posting == ChangementVente::Annulation)

@@ -47,8 +47,8 @@ private slots:
     void venteSansSessionNePosteRien();
     void remboursementDirect();
     void annulationsEtRevalidation();
-    void venteHorsLigneArriveeApresCloture();
-    void venteDateeApresCloture();
+    void venteArriveeApresCloture_data();
+    void venteArriveeApresCloture();
     void surplusGardeEnAvoir();
     void travailReprisApresArret();
 
@@ -291,35 +291,25 @@ Carte sessionCloturee()
 
 } // namespace
 
-// Paid at 9:00 offline, replayed after the 10:00 count: booked to its session, the count made again.
-void TestDeclencheursCaisse::venteHorsLigneArriveeApresCloture()
+// A sale naming a session counted at 10:00, paid before (offline, replayed after the count) or after:
+// stored, booked to no session, the count left as it was.
+void TestDeclencheursCaisse::venteArriveeApresCloture_data()
 {
-    ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
-    Carte rejouee =
-        vente("s1", {Carte{{"mode", "especes"}, {"montant", 600}, {"date", Horodatage(1709283600, 0)}}});
-    rejouee["date"] = Horodatage(1709290800, 0); // the replay's time
-    rejouee.inserer("created_offline", true);
-    QCOMPARE(refus(boutique + "/ventes/v1", rejouee), QString());
-    const Carte s = lire(boutique + "/sessions_caisse/s1");
-    QCOMPARE(s.valeur("total_ventes_enc"), Valeur(5600));
-    QCOMPARE(s.valeur("nb_ventes"), Valeur(4));
-    QCOMPARE(s.valeur("montant_attendu_enc"), Valeur(5600));
-    QCOMPARE(s.valeur("ecart_caisse_enc"), Valeur(0));
-    QCOMPARE(s.valeur("ventes_tardives"), Valeur(Liste{Valeur("v1")}));
-    QCOMPARE(s.valeur("statut"), Valeur("cloturee"));
-    QCOMPARE(mouvements("s1").size(), 1);
+    QTest::addColumn<qint64>("paiement");
+    QTest::newRow("payée à 9 h hors ligne") << qint64(1709283600);
+    QTest::newRow("payée à 11 h") << qint64(1709290800);
 }
 
-void TestDeclencheursCaisse::venteDateeApresCloture()
+void TestDeclencheursCaisse::venteArriveeApresCloture()
 {
+    QFETCH(qint64, paiement);
     ecrire(boutique + "/sessions_caisse/s1", sessionCloturee());
-    const Carte apres =
-        vente("s1", {Carte{{"mode", "especes"}, {"montant", 100}, {"date", Horodatage(1709290800, 0)}}});
-    QCOMPARE(
-        refus(boutique + "/ventes/v1", apres),
-        QStringLiteral("La session de caisse de cette vente est clôturée : ouvrez une session de caisse pour "
-                       "enregistrer la vente."));
-    QVERIFY(!m_serveur->magasin().lire(projet, boutique + "/ventes/v1"));
+    Carte arrivee =
+        vente("s1", {Carte{{"mode", "especes"}, {"montant", 600}, {"date", Horodatage(paiement, 0)}}});
+    arrivee["date"] = Horodatage(1709290800, 0); // the replay's time
+    arrivee.inserer("created_offline", true);
+    QCOMPARE(refus(boutique + "/ventes/v1", arrivee), QString());
+    QVERIFY(m_serveur->magasin().lire(projet, boutique + "/ventes/v1"));
     QCOMPARE(lire(boutique + "/sessions_caisse/s1"), sessionCloturee());
     QVERIFY(mouvements("s1").isEmpty());
 }

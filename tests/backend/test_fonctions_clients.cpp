@@ -317,6 +317,15 @@ void TestFonctionsClients::remboursementCreanceFige()
     QCOMPARE(patch(QStringLiteral("r0"), {{"montant_enc", {{"integerValue", "0"}}}}), 403);
     // Created with the receivable it lowers, in one commit.
     const std::string racine = "projects/" + projet.toStdString() + "/databases/(default)/documents";
+    // A receivable of 1500 to repay.
+    m_client->surServeur([&](ServeurBackend& s) {
+        Ecriture e;
+        e.chemin = QStringLiteral("boutiques/boutique-a/clients/awa");
+        e.champs = Carte{{QStringLiteral("solde_creance_enc"), 1500}};
+        e.masque =
+            QList<CheminChamp>{{{QStringLiteral("solde_creance_enc")}, QStringLiteral("solde_creance_enc")}};
+        s.magasin().valider(projet, {e});
+    });
     const JsonTest commit = {
         {"writes",
          {{{"update",

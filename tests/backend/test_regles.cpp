@@ -171,6 +171,12 @@ void TestRegles::initTestCase()
              ecriture(QStringLiteral("boutiques/s1/bons_commande/bc2"), brouillon),
              ecriture(QStringLiteral("boutiques/s1/bons_commande/bc3"), brouillon),
              ecriture(QStringLiteral("boutiques/s1/bons_commande/bc4"), brouillon),
+             // A confirmed order of article a, received against.
+             ecriture(QStringLiteral("boutiques/s1/bons_commande/confirme"),
+                      Carte{{QStringLiteral("statut"), "confirme"},
+                            {QStringLiteral("fournisseur_id"), "f1"},
+                            {QStringLiteral("lignes"),
+                             Liste{Valeur(Carte{{QStringLiteral("article_id"), "a"}})}}}),
              ecriture(QStringLiteral("boutiques/s1/receptions/r1"),
                       Carte{{QStringLiteral("statut"), "partielle"}}),
              ecriture(QStringLiteral("boutiques/s1/notifications/n1"),
@@ -610,7 +616,7 @@ void TestRegles::achats_data()
         return R"({"mapValue":{"fields":{)" + liste.join(',') + "}}}";
     };
     const auto reception = [&](const QByteArray& lignes, const char* statut = "partielle") {
-        return champs({texte("bc_id", "bc1"), texte("fournisseur_id", "f1"), texte("auteur_id", "{moi}"),
+        return champs({texte("bc_id", "confirme"), texte("fournisseur_id", "f1"), texte("auteur_id", "{moi}"),
                        texte("statut", statut), R"("lignes":{"arrayValue":{"values":[)" + lignes + "]}}"});
     };
     const auto ligne = [&](const char* quantite, const char* prix, bool emplacement = true) {

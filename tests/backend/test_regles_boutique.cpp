@@ -6,6 +6,7 @@
 #include "backend/serveur_backend.h"
 #include "backend/store/magasin_documents.h"
 #include "client_services.h"
+#include "platform/economie/montants_vente.h"
 #include "platform/reference/table_droits_boutique.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_rest.h"
@@ -66,15 +67,55 @@ Valeur paiement(const char* mode, qint64 montant)
     return Valeur(Carte{{QStringLiteral("mode"), mode}, {QStringLiteral("montant"), montant}});
 }
 
-// A sale of 1000 paid p in cash, its remaining balance owed by client c1.
-Carte vente(const char* statut, qint64 paye, const QString& auteur = QStringLiteral("{moi}"))
+// A sale line of qte × prix, with its stock shares (none for a service).
+Valeur ligne(const char* articleId, const char* type, Valeur qte, qint64 prix, Liste parts = {})
 {
+    return Valeur(Carte{{QStringLiteral("article_id"), articleId},
+                        {QStringLiteral("type"), type},
+                        {QStringLiteral("qte"), qte},
+                        {QStringLiteral("prix_unitaire"), prix},
+                        {QStringLiteral("remise_ligne"), 0},
+                        {QStringLiteral("taux_tva"), 0},
+                        {QStringLiteral("repartition"), Valeur(std::move(parts))}});
+}
+
+Valeur part(const char* emplacement, const char* lot, Valeur quantite)
+{
+    Carte p{{QStringLiteral("emplacement_id"), emplacement}, {QStringLiteral("quantite"), quantite}};
+    if (lot)
+        p.inserer(QStringLiteral("num_lot"), lot);
+    return Valeur(p);
+}
+
+// A sale without VAT of the lines (a service of 1000 by default), paid p in cash, its remaining balance
+// owed by client c1.
+Carte vente(const char* statut,
+            qint64 paye,
+            const QString& auteur = QStringLiteral("{moi}"),
+            Liste lignes = {ligne("", "service", 1, 1000)})
+{
+    qint64 total = 0;
+    for (const Valeur& l : lignes)
+        total += l[QStringLiteral("qte")].versEntier() * l[QStringLiteral("prix_unitaire")].versEntier();
     return Carte{{QStringLiteral("statut"), statut},
                  {QStringLiteral("client_id"), "c1"},
-                 {QStringLiteral("total_ttc"), 1000},
+                 {QStringLiteral("employe_id"), auteur},
+                 {QStringLiteral("lignes"), Valeur(std::move(lignes))},
+                 {QStringLiteral("avec_tva"), false},
+                 {QStringLiteral("total_ht"), total},
+                 {QStringLiteral("base_ht"), total},
+                 {QStringLiteral("montant_tva"), 0},
+                 {QStringLiteral("total_ttc"), total},
                  {QStringLiteral("paiements"), paye ? Liste{paiement("especes", paye)} : Liste{}},
-                 {QStringLiteral("solde_restant"), 1000 - paye},
+                 {QStringLiteral("solde_restant"), std::max<qint64>(0, total - paye)},
                  {QStringLiteral("auteur_id"), auteur}};
+}
+
+Carte avec(Carte c, std::initializer_list<std::pair<const char*, Valeur>> champs)
+{
+    for (const auto& [cle, v] : champs)
+        c[QString::fromLatin1(cle)] = v;
+    return c;
 }
 
 const Valeur instant(Horodatage(1765000000, 0));
@@ -331,7 +372,7 @@ QHash<QString, Essai> essais()
             commit({fusion(b + "sessions_caisse/n1", Carte{{QStringLiteral("statut"), "ouverte"},
                                                            {QStringLiteral("employe_id"), "{moi}"}})}));
     ajouter("sessions_caisse/*", A::Modification, "",
-            commit({fusion(b + "sessions_caisse/ouverte", Carte{{QStringLiteral("statut"), "cloturee"}})}));
+            commit({fusion(b + "sessions_caisse/{moi}", Carte{{QStringLiteral("statut"), "cloturee"}})}));
     ajouter("demandes_catalogue/*", A::Modification, "",
             commit({fusion(b + "demandes_catalogue/dc1",
                            avecAudit(Carte{{QStringLiteral("statut"), "acceptee"}}))}));
@@ -402,6 +443,8 @@ QHash<QString, Essai> essais()
     };
     ajouter("inventaires/*", A::Creation, "",
             commit({fusion(b + "inventaires/i2", avecAudit(Carte{{QStringLiteral("statut"), "en_cours"},
+                                                                 {QStringLiteral("date_creation"),
+                                                                  Valeur(Sentinelle::heureServeur())},
                                                                  {QStringLiteral("lignes"), Liste{}}}))}));
     ajouter("inventaires/*", A::Modification, "comptage",
             commit({fusion(inventaire, avecAudit(Carte{{QStringLiteral("lignes"),
@@ -617,16 +660,22 @@ private slots:
     void ecriture();
     void lecture_data();
     void lecture();
+    void montants_data();
+    void montants();
     void tableDesDroits_data();
     void tableDesDroits();
 
 private:
+    ReponseServices envoyer(const QString& compte, const Commit& commit);
     QString remplacer(QString texte, const QString& compte) const;
     std::optional<Carte> lire(const QString& chemin);
     // The permission map of the employees "droit" and "suspendu".
     void accorder(const Carte& permissions);
     // Sends the commit as the account; checks that it is stored, or refused with nothing changed.
-    void verifierCommit(const QString& compte, const Commit& commit, bool permis);
+    void verifierCommit(const QString& compte,
+                        const Commit& commit,
+                        bool permis,
+                        const QString& refus = QStringLiteral("PERMISSION_DENIED"));
     ReponseServices envoyerRequete(const QString& compte,
                                    const QByteArray& methode,
                                    const QString& suffixe,
@@ -658,11 +707,26 @@ void TestReglesBoutique::init()
                                                               {QStringLiteral("permissions"), permissions}});
     };
     const Carte recu{{QStringLiteral("caisse"), Carte{{QStringLiteral("imprimer_recu"), true}}}};
+    // An open session with a float of 0, named after its cashier, and 5000 of cash taken in it.
+    const auto sessionDe = [](const QString& uid) {
+        return semis(QStringLiteral("sessions_caisse/") + uid,
+                     Carte{{QStringLiteral("statut"), "ouverte"},
+                           {QStringLiteral("employe_id"), uid},
+                           {QStringLiteral("fond_ouverture_enc"), 0}});
+    };
+    const auto especesDe = [](const QString& uid) {
+        return semis(QStringLiteral("sessions_caisse/%1/mouvements_financiers/m1").arg(uid),
+                     Carte{{QStringLiteral("type"), "encaissement_vente"},
+                           {QStringLiteral("mode"), "especes"},
+                           {QStringLiteral("montant_enc"), 5000}});
+    };
     m_client->surServeur([&](ServeurBackend& b) {
         b.magasin().viderProjet(projet);
         Ecriture boutique = semis({}, Carte{{QStringLiteral("proprietaire_uid"), p},
                                             {QStringLiteral("membres_ids"), Liste{Valeur(p)}},
-                                            {QStringLiteral("nom_enc"), "B"}});
+                                            {QStringLiteral("nom_enc"), "B"},
+                                            {QStringLiteral("config_caisse"),
+                                             Carte{{QStringLiteral("autoriser_surplus_vers_avoir"), true}}}});
         boutique.chemin = QStringLiteral("boutiques/b");
         Ecriture invitation;
         invitation.chemin = QStringLiteral("invitations_collaborateurs/i1");
@@ -688,12 +752,50 @@ void TestReglesBoutique::init()
              semis(QStringLiteral("ventes/conflit"), vente("conflit_stock", 500, p)),
              semis(QStringLiteral("sessions_caisse/ouverte"),
                    Carte{{QStringLiteral("statut"), "ouverte"}, {QStringLiteral("employe_id"), p}}),
+             sessionDe(p), especesDe(p), sessionDe(m_comptes[QStringLiteral("droit")].uid),
+             especesDe(m_comptes[QStringLiteral("droit")].uid),
              semis(QStringLiteral("sessions_caisse/close"),
                    Carte{{QStringLiteral("statut"), "cloturee"}, {QStringLiteral("employe_id"), p}}),
              semis(QStringLiteral("charges/ch1"),
                    Carte{{QStringLiteral("auteur_id"), p}, {QStringLiteral("montant_enc"), 1000}}),
              semis(QStringLiteral("bons_commande/bc1"),
-                   Carte{{QStringLiteral("statut"), "confirme"}, {QStringLiteral("fournisseur_id"), "f1"}}),
+                   Carte{{QStringLiteral("statut"), "confirme"},
+                         {QStringLiteral("fournisseur_id"), "f1"},
+                         {QStringLiteral("lignes"), Liste{Valeur(Carte{{QStringLiteral("article_id"), "a"},
+                                                                       {QStringLiteral("quantite"), 1}})}}}),
+             semis(QStringLiteral("bons_commande/brouillon"),
+                   Carte{{QStringLiteral("statut"), "brouillon"},
+                         {QStringLiteral("fournisseur_id"), "f1"},
+                         {QStringLiteral("lignes"), Liste{Valeur(Carte{{QStringLiteral("article_id"), "a"},
+                                                                       {QStringLiteral("quantite"), 1}})}}}),
+             // A lot-tracked article with 2 in lot L1 at e1, a service, and a package of one of the first.
+             semis(QStringLiteral("articles/ap"), Carte{{QStringLiteral("type"), "physique"}}),
+             semis(QStringLiteral("stocks/ap"),
+                   Carte{{QStringLiteral("qte_totale"), 2},
+                         {QStringLiteral("qte_disponible"), 2},
+                         {QStringLiteral("par_emplacement"), Carte{{QStringLiteral("e1"), 2}}},
+                         {QStringLiteral("lots"),
+                          Liste{Valeur(Carte{{QStringLiteral("num_lot"), "L1"},
+                                             {QStringLiteral("qte"), 2},
+                                             {QStringLiteral("emplacement_id"), "e1"}})}}}),
+             semis(QStringLiteral("articles/srv"), Carte{{QStringLiteral("type"), "service"}}),
+             semis(QStringLiteral("articles/combo"),
+                   Carte{{QStringLiteral("type"), "combinaison"},
+                         {QStringLiteral("composants"),
+                          Liste{Valeur(Carte{{QStringLiteral("article_id"), "ap"},
+                                             {QStringLiteral("quantite"), 1}})}}}),
+             semis(QStringLiteral("clients/passage"), Carte{{QStringLiteral("est_client_divers"), true}}),
+             semis(QStringLiteral("clients/c5"), Carte{{QStringLiteral("solde_creance_enc"), 1199.5}}),
+             semis(QStringLiteral("inventaires/compte"),
+                   Carte{{QStringLiteral("statut"), "en_cours"},
+                         {QStringLiteral("date_creation"), Horodatage(1709280000, 0)},
+                         {QStringLiteral("lignes"),
+                          Liste{Valeur(Carte{{QStringLiteral("article_id"), "ap"},
+                                             {QStringLiteral("quantite_theorique"), 2}})}}}),
+             semis(QStringLiteral("inventaires/valide"),
+                   Carte{{QStringLiteral("statut"), "valide"},
+                         {QStringLiteral("date_creation"), Horodatage(1709280000, 0)},
+                         {QStringLiteral("lignes"), Liste{}}}),
              semis(QStringLiteral("avoirs/a1"), Carte{{QStringLiteral("client_id"), "c1"},
                                                       {QStringLiteral("statut"), "disponible"},
                                                       {QStringLiteral("montant_enc"), 300}})});
@@ -704,7 +806,8 @@ void TestReglesBoutique::init()
 
 QString TestReglesBoutique::remplacer(QString texte, const QString& compte) const
 {
-    return texte.replace(QStringLiteral("{moi}"), m_comptes.value(compte).uid)
+    const QString uid = m_comptes.value(compte).uid;
+    return texte.replace(QStringLiteral("{moi}"), uid.isEmpty() ? compte : uid)
         .replace(QStringLiteral("{collegue}"), m_comptes[QStringLiteral("sans_droit")].uid);
 }
 
@@ -724,19 +827,21 @@ void TestReglesBoutique::ecriture_data()
     QTest::addColumn<QString>("droit"); // the one right of the employees "droit" and "suspendu"; empty: all
     QTest::addColumn<Commit>("commit");
     QTest::addColumn<bool>("permis");
+    QTest::addColumn<QString>("refus"); // the status of a refusal
+    const QString refusee = QStringLiteral("PERMISSION_DENIED");
 
     // The rightful writers of a rule: the owner and the employee holding its right alone, no one else.
-    const auto regle = [](const char* nom, const char* droit, const Commit& commit) {
+    const auto regle = [&](const char* nom, const char* droit, const Commit& commit) {
         for (const char* compte : {"proprietaire", "droit", "sans_droit", "suspendu", "etranger", "anonyme"})
             QTest::addRow("%s / %s", nom, compte)
                 << QString::fromLatin1(compte) << QString::fromLatin1(droit) << commit
-                << (qstrcmp(compte, "proprietaire") == 0 || qstrcmp(compte, "droit") == 0);
+                << (qstrcmp(compte, "proprietaire") == 0 || qstrcmp(compte, "droit") == 0) << refusee;
     };
     // A write that no client makes, not even the owner or an employee holding every right.
-    const auto interdit = [](const char* nom, const Commit& commit) {
+    const auto interdit = [&](const char* nom, const Commit& commit, const QString& statut = {}) {
         for (const char* compte : {"proprietaire", "droit"})
-            QTest::addRow("%s / %s", nom, compte)
-                << QString::fromLatin1(compte) << QString() << commit << false;
+            QTest::addRow("%s / %s", nom, compte) << QString::fromLatin1(compte) << QString() << commit
+                                                  << false << (statut.isEmpty() ? refusee : statut);
     };
     const QString ventes = QStringLiteral("boutiques/b/ventes/");
     const QString client = QStringLiteral("boutiques/b/clients/c1");
@@ -840,7 +945,7 @@ void TestReglesBoutique::ecriture_data()
     for (const char* compte : {"suspendu", "etranger"})
         QTest::addRow("client réécrit à l'identique / %s", compte)
             << QString::fromLatin1(compte) << QString()
-            << Commit{fusion(client, Carte{{QStringLiteral("nom"), "Client"}})} << false;
+            << Commit{fusion(client, Carte{{QStringLiteral("nom"), "Client"}})} << false << refusee;
 
     // Receivable and supplier debt repayments: the balance lowered by the repayment of the same commit.
     regle("remboursement de créance", "clients.enregistrer_remboursement_creance",
@@ -876,20 +981,20 @@ void TestReglesBoutique::ecriture_data()
         << "droit" << QString()
         << Commit{fusion(QStringLiteral("boutiques/b/charges/ch1"),
                          Carte{{QStringLiteral("auteur_id"), "{moi}"}, {QStringLiteral("montant_enc"), 1}})}
-        << true;
+        << true << refusee;
     QTest::addRow("charge au nom d'un autre / droit")
         << "droit" << QString()
         << Commit{fusion(
                QStringLiteral("boutiques/b/charges/ch1"),
                Carte{{QStringLiteral("auteur_id"), "{collegue}"}, {QStringLiteral("montant_enc"), 1}})}
-        << false;
+        << false << refusee;
 
     // Cash sessions.
     regle("session ouverte", "caisse.ouvrir_cloturer_session",
           {fusion(QStringLiteral("boutiques/b/sessions_caisse/n1"),
                   Carte{{QStringLiteral("statut"), "ouverte"}, {QStringLiteral("employe_id"), "{moi}"}})});
     regle("session clôturée", "caisse.ouvrir_cloturer_session",
-          {fusion(QStringLiteral("boutiques/b/sessions_caisse/ouverte"),
+          {fusion(QStringLiteral("boutiques/b/sessions_caisse/{moi}"),
                   Carte{{QStringLiteral("statut"), "cloturee"}})});
     interdit("session close rouverte", {fusion(QStringLiteral("boutiques/b/sessions_caisse/close"),
                                                Carte{{QStringLiteral("statut"), "ouverte"}})});
@@ -922,19 +1027,217 @@ void TestReglesBoutique::ecriture_data()
         << "sans_droit" << QString()
         << Commit{fusion(QStringLiteral("boutiques/b/employes/{moi}"),
                          Carte{{QStringLiteral("derniere_connexion"), "2026-12-01"}})}
-        << true;
+        << true << refusee;
     QTest::addRow("propre statut réactivé / suspendu")
         << "suspendu" << QString()
         << Commit{fusion(QStringLiteral("boutiques/b/employes/{moi}"),
                          Carte{{QStringLiteral("statut"), "actif"}})}
-        << false;
+        << false << refusee;
     QTest::addRow("propre nom / sans_droit")
         << "sans_droit" << QString()
         << Commit{fusion(QStringLiteral("boutiques/b/employes/{moi}"), Carte{{QStringLiteral("nom"), "Moi"}})}
-        << false;
+        << false << refusee;
     interdit("boutique supprimée", {suppression(QStringLiteral("boutiques/b"))});
     regle("boutique renommée", "administration_boutique.modifier_parametres_boutique",
           {fusion(QStringLiteral("boutiques/b"), Carte{{QStringLiteral("nom_enc"), "X"}})});
+
+    // The figures a till writes, as the server recomputes them: each forgery refused, nothing stored.
+    const auto lotL1 = [](Valeur q) { return Liste{part("e1", "L1", q)}; };
+    regle("vente d'un article suivi en lot", "caisse.creer_vente",
+          {fusion(ventes + "f1", vente("validee", 1000, QStringLiteral("{moi}"),
+                                       {ligne("ap", "physique", 1, 1000, lotL1(1))}))});
+    regle(
+        "vente d'un forfait", "caisse.creer_vente",
+        {fusion(ventes + "f2",
+                vente("validee", 1000, QStringLiteral("{moi}"),
+                      {Valeur(avec(ligne("combo", "combinaison", 1, 1000).carte(),
+                                   {{"composants_repartition",
+                                     Liste{Valeur(Carte{{QStringLiteral("article_composant_id"), "ap"},
+                                                        {QStringLiteral("quantite_totale"), 1},
+                                                        {QStringLiteral("est_service"), false},
+                                                        {QStringLiteral("repartition"), lotL1(1)}})}}}))}))});
+    interdit("vente d'une quantité négative",
+             {fusion(ventes + "f3", vente("validee", 0, QStringLiteral("{moi}"),
+                                          {ligne("ap", "physique", -5, 1000, lotL1(-5))}))});
+    interdit("vente sans parts de stock",
+             {fusion(ventes + "f4",
+                     vente("validee", 1000, QStringLiteral("{moi}"), {ligne("ap", "physique", 1, 1000)}))});
+    interdit("vente hors lot d'un article suivi en lot",
+             {fusion(ventes + "f5", vente("validee", 1000, QStringLiteral("{moi}"),
+                                          {ligne("ap", "physique", 1, 1000, {part("e1", nullptr, 1)})}))},
+             QStringLiteral("FAILED_PRECONDITION"));
+    interdit("article physique vendu comme service",
+             {fusion(ventes + "f6",
+                     vente("validee", 50000, QStringLiteral("{moi}"), {ligne("ap", "service", 50, 1000)}))});
+    interdit(
+        "composant de forfait marqué service",
+        {fusion(ventes + "f7",
+                vente("validee", 1000, QStringLiteral("{moi}"),
+                      {Valeur(avec(ligne("combo", "combinaison", 1, 1000).carte(),
+                                   {{"composants_repartition",
+                                     Liste{Valeur(Carte{{QStringLiteral("article_composant_id"), "ap"},
+                                                        {QStringLiteral("quantite_totale"), 1},
+                                                        {QStringLiteral("est_service"), true}})}}}))}))});
+    interdit("total inventé",
+             {fusion(ventes + "f8",
+                     avec(vente("validee", 1, QStringLiteral("{moi}"), {ligne("srv", "service", 5, 1000)}),
+                          {{"total_ttc", 1}, {"total_ht", 1}, {"base_ht", 1}, {"solde_restant", 0}}))});
+    interdit("vente au nom d'un collègue",
+             {fusion(ventes + "f9", avec(vente("validee", 1000), {{"employe_id", "{collegue}"}}))});
+    QTest::addRow("vente dans la session d'un autre / droit")
+        << "droit" << QString()
+        << Commit{fusion(ventes + "f10", avec(vente("validee", 1000), {{"session_caisse_id", "ouverte"}}))}
+        << false << refusee;
+    const auto avecSurplus = [&](const char* id, Carte v) {
+        v.inserer(QStringLiteral("surplus_avoir_enc"), 200);
+        Carte soldes{{QStringLiteral("solde_avoir"), 200}};
+        if (v.valeur(QStringLiteral("solde_restant")).versEntier() > 0)
+            soldes.inserer(QStringLiteral("solde_creance_enc"), v.valeur(QStringLiteral("solde_restant")));
+        return Commit{
+            fusion(ventes + id, v),
+            fusion(QStringLiteral("boutiques/b/avoirs/") + id,
+                   Carte{{QStringLiteral("vente_id_origine"), id},
+                         {QStringLiteral("client_id"), v.valeur(QStringLiteral("client_id"))},
+                         {QStringLiteral("montant_enc"), 200},
+                         {QStringLiteral("statut"), "disponible"},
+                         {QStringLiteral("motif"), "surplus_paiement"},
+                         {QStringLiteral("auteur_id"), "{moi}"}}),
+            fusion(QStringLiteral("boutiques/b/clients/") + v.valeur(QStringLiteral("client_id")).versTexte(),
+                   moi, soldes)};
+    };
+    interdit("surplus d'une vente payée par carte",
+             avecSurplus("f11", avec(vente("validee", 0),
+                                     {{"paiements", Liste{paiement("carte", 1000)}}, {"solde_restant", 0}})));
+    interdit("surplus du client de passage",
+             avecSurplus("f12", avec(vente("validee", 1000), {{"client_id", "passage"}})));
+    interdit("surplus d'une vente à crédit", avecSurplus("f13", vente("validee", 400)));
+    interdit(
+        "remboursement direct et en avoir",
+        {fusion(ventes + "v1",
+                Carte{{QStringLiteral("statut"), "annulee"},
+                      {QStringLiteral("auteur_id"), "{moi}"},
+                      {QStringLiteral("remboursement"), Carte{{QStringLiteral("type"), "direct"},
+                                                              {QStringLiteral("montant_enc"), 500},
+                                                              {QStringLiteral("avoir_id"), "n1"}}}}),
+         fusion(QStringLiteral("boutiques/b/avoirs/n1"), Carte{{QStringLiteral("vente_id_origine"), "v1"},
+                                                               {QStringLiteral("client_id"), "c1"},
+                                                               {QStringLiteral("montant_enc"), 500},
+                                                               {QStringLiteral("statut"), "disponible"},
+                                                               {QStringLiteral("motif"), "annulation"},
+                                                               {QStringLiteral("auteur_id"), "{moi}"}}),
+         fusion(client, moi,
+                Carte{{QStringLiteral("solde_avoir"), 500}, {QStringLiteral("solde_creance_enc"), -500}})});
+
+    // Balances: moved once by each document, never repaid beyond what is owed, kept as stored.
+    const auto remboursement = [&](const QString& parent, const char* sous, qint64 montant) {
+        return fusion(
+            parent + QLatin1Char('/') + QString::fromLatin1(sous) + QStringLiteral("/r9"),
+            Carte{{QStringLiteral("montant_enc"), montant}, {QStringLiteral("auteur_id"), "{moi}"}});
+    };
+    interdit("créance remboursée deux fois",
+             {fusion(client, moi, Carte{{QStringLiteral("solde_creance_enc"), -200}}),
+              fusion(client, moi, Carte{{QStringLiteral("solde_creance_enc"), -200}}),
+              remboursement(client, "remboursements_creance", 200)});
+    interdit("dette remboursée deux fois",
+             {fusion(fournisseur, moi, Carte{{QStringLiteral("solde_dette_enc"), -200}}),
+              fusion(fournisseur, moi, Carte{{QStringLiteral("solde_dette_enc"), -200}}),
+              remboursement(fournisseur, "remboursements_dette", 200)});
+    interdit("créance remboursée au-delà",
+             {fusion(client, moi, Carte{{QStringLiteral("solde_creance_enc"), -1000}}),
+              remboursement(client, "remboursements_creance", 1000)});
+    interdit("dette remboursée au-delà",
+             {fusion(fournisseur, moi, Carte{{QStringLiteral("solde_dette_enc"), -1000}}),
+              remboursement(fournisseur, "remboursements_dette", 1000)});
+    interdit("créance bougée d'un dix-millionième",
+             {fusion(client, Carte{{QStringLiteral("solde_creance_enc"), 500.0000001}})});
+    regle("remboursement d'une créance de 1199,5", "clients.enregistrer_remboursement_creance",
+          {fusion(
+               QStringLiteral("boutiques/b/clients/c5"),
+               Carte{{QStringLiteral("solde_creance_enc"), soldeApresRemboursement(1199.5, 100).versValeur()},
+                     {QStringLiteral("auteur_id"), "{moi}"}}),
+           remboursement(QStringLiteral("boutiques/b/clients/c5"), "remboursements_creance", 100)});
+
+    // Cash sessions: their figures are the server's, and each is its cashier's.
+    regle("session comptée", "caisse.ouvrir_cloturer_session",
+          {fusion(QStringLiteral("boutiques/b/sessions_caisse/{moi}"),
+                  Carte{{QStringLiteral("statut"), "cloturee"},
+                        {QStringLiteral("fond_cloture_compte_enc"), 4900},
+                        {QStringLiteral("montant_attendu_enc"), 5000},
+                        {QStringLiteral("ecart_caisse_enc"), -100}})});
+    interdit("caisse vide déclarée juste", {fusion(QStringLiteral("boutiques/b/sessions_caisse/{moi}"),
+                                                   Carte{{QStringLiteral("statut"), "cloturee"},
+                                                         {QStringLiteral("fond_cloture_compte_enc"), 0},
+                                                         {QStringLiteral("montant_attendu_enc"), 0},
+                                                         {QStringLiteral("ecart_caisse_enc"), 0}})});
+    interdit("vente comptée d'avance",
+             {fusion(QStringLiteral("boutiques/b/sessions_caisse/{moi}"),
+                     Carte{{QStringLiteral("ventes_comptees"), Liste{Valeur("f20")}}})});
+    QTest::addRow("session d'un autre clôturée / droit")
+        << "droit" << QString()
+        << Commit{fusion(QStringLiteral("boutiques/b/sessions_caisse/ouverte"),
+                         Carte{{QStringLiteral("statut"), "cloturee"}})}
+        << false << refusee;
+    QTest::addRow("session ouverte au nom d'un autre / droit")
+        << "droit" << QString()
+        << Commit{fusion(
+               QStringLiteral("boutiques/b/sessions_caisse/n2"),
+               Carte{{QStringLiteral("statut"), "ouverte"}, {QStringLiteral("employe_id"), "{collegue}"}})}
+        << false << refusee;
+
+    // Receptions against their order; inventories from the server's stock, validated once.
+    const auto receptionDe = [](const char* bc, const char* article) {
+        return Carte{{QStringLiteral("statut"), "partielle"},
+                     {QStringLiteral("bc_id"), bc},
+                     {QStringLiteral("fournisseur_id"), "f1"},
+                     {QStringLiteral("auteur_id"), "{moi}"},
+                     {QStringLiteral("lignes"),
+                      Liste{Valeur(Carte{{QStringLiteral("article_id"), article},
+                                         {QStringLiteral("emplacement_id"), "e"},
+                                         {QStringLiteral("quantite_recue"), 1000},
+                                         {QStringLiteral("prix_achat_reel_enc"), 1000000}})}}};
+    };
+    interdit("réception d'un bon brouillon",
+             {fusion(QStringLiteral("boutiques/b/receptions/r4"), receptionDe("brouillon", "a"))});
+    interdit("réception d'un article hors commande",
+             {fusion(QStringLiteral("boutiques/b/receptions/r5"), receptionDe("bc1", "z"))});
+    const auto inventaire = [](Valeur date, Valeur theorique) {
+        return Carte{{QStringLiteral("type"), "complet"},
+                     {QStringLiteral("statut"), "en_cours"},
+                     {QStringLiteral("date_creation"), date},
+                     {QStringLiteral("auteur_id"), "{moi}"},
+                     {QStringLiteral("lignes"),
+                      Liste{Valeur(Carte{{QStringLiteral("article_id"), "ap"},
+                                         {QStringLiteral("quantite_theorique"), theorique}})}}};
+    };
+    const auto compte = [](Valeur q) {
+        return Carte{
+            {QStringLiteral("lignes"), Liste{Valeur(Carte{{QStringLiteral("article_id"), "ap"},
+                                                          {QStringLiteral("quantite_theorique"), 2},
+                                                          {QStringLiteral("quantite_comptee"), q}})}}};
+    };
+    const auto parLeProprietaire = [&](const char* nom, const Commit& commit, bool permis) {
+        QTest::addRow("%s / proprietaire", nom) << "proprietaire" << QString() << commit << permis << refusee;
+    };
+    parLeProprietaire("inventaire ouvert",
+                      {fusion(QStringLiteral("boutiques/b/inventaires/i2"),
+                              inventaire(Valeur(Sentinelle::heureServeur()), 2))},
+                      true);
+    parLeProprietaire("inventaire aux quantités théoriques inventées",
+                      {fusion(QStringLiteral("boutiques/b/inventaires/i3"),
+                              inventaire(Valeur(Sentinelle::heureServeur()), 1000))},
+                      false);
+    parLeProprietaire(
+        "inventaire antidaté",
+        {fusion(QStringLiteral("boutiques/b/inventaires/i4"), inventaire(Horodatage(1577836800, 0), 2))},
+        false);
+    parLeProprietaire("comptage", {fusion(QStringLiteral("boutiques/b/inventaires/compte"), compte(3))},
+                      true);
+    parLeProprietaire("comptage négatif",
+                      {fusion(QStringLiteral("boutiques/b/inventaires/compte"), compte(-50))}, false);
+    parLeProprietaire("inventaire validé rouvert",
+                      {fusion(QStringLiteral("boutiques/b/inventaires/valide"),
+                              Carte{{QStringLiteral("statut"), "en_cours"}})},
+                      false);
 }
 
 void TestReglesBoutique::accorder(const Carte& permissions)
@@ -950,13 +1253,32 @@ void TestReglesBoutique::accorder(const Carte& permissions)
     });
 }
 
-void TestReglesBoutique::verifierCommit(const QString& compte, const Commit& commit, bool permis)
+void TestReglesBoutique::verifierCommit(const QString& compte,
+                                        const Commit& commit,
+                                        bool permis,
+                                        const QString& refus)
 {
-    JsonTest ecritures = JsonTest::array();
     QHash<QString, std::optional<Carte>> avant;
     for (const EcritureTest& e : commit) {
         const QString chemin = remplacer(e.chemin, compte);
         avant.insert(chemin, lire(chemin));
+    }
+    const ReponseServices r = envoyer(compte, commit);
+    if (permis) {
+        QVERIFY2(r.code == 200, r.brut.constData());
+        return;
+    }
+    QVERIFY2(r.code == (refus == QLatin1String("PERMISSION_DENIED") ? 403 : 400), r.brut.constData());
+    QCOMPARE(r.statut(), refus);
+    for (auto it = avant.cbegin(); it != avant.cend(); ++it)
+        QVERIFY2(lire(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+ReponseServices TestReglesBoutique::envoyer(const QString& compte, const Commit& commit)
+{
+    JsonTest ecritures = JsonTest::array();
+    for (const EcritureTest& e : commit) {
+        const QString chemin = remplacer(e.chemin, compte);
         const std::string nom =
             QStringLiteral("projects/%1/databases/(default)/documents/%2").arg(projet, chemin).toStdString();
         if (!e.champs) {
@@ -964,13 +1286,24 @@ void TestReglesBoutique::verifierCommit(const QString& compte, const Commit& com
             continue;
         }
         Carte champs;
-        for (const auto& [cle, v] : *e.champs)
-            champs.inserer(cle, v.estTexte() ? Valeur(remplacer(v.versTexte(), compte)) : v);
+        QStringList heuresServeur; // set to the commit's time
+        for (const auto& [cle, v] : *e.champs) {
+            if (v.estSentinelle())
+                heuresServeur.append(cle);
+            else
+                champs.inserer(cle, v.estTexte() ? Valeur(remplacer(v.versTexte(), compte)) : v);
+        }
         JsonTest w = {{"update", {{"name", nom}, {"fields", champsVersJsonRest(champs)}}}};
         JsonTest masque = JsonTest::array();
         for (const QString& cle : champs.cles())
             masque.push_back(cle.toStdString());
         w["updateMask"] = {{"fieldPaths", masque}};
+        for (const QString& cle : heuresServeur) {
+            if (!w.contains("updateTransforms"))
+                w["updateTransforms"] = JsonTest::array();
+            w["updateTransforms"].push_back(
+                {{"fieldPath", cle.toStdString()}, {"setToServerValue", "REQUEST_TIME"}});
+        }
         for (const auto& [cle, v] : e.increments) {
             if (!w.contains("updateTransforms"))
                 w["updateTransforms"] = JsonTest::array();
@@ -979,17 +1312,102 @@ void TestReglesBoutique::verifierCommit(const QString& compte, const Commit& com
         }
         ecritures.push_back(w);
     }
-    const ReponseServices r =
-        m_client->document("POST", projet, QStringLiteral(":commit"), m_comptes.value(compte).jeton,
-                           JsonTest{{"writes", ecritures}});
-    if (permis) {
-        QVERIFY2(r.code == 200, r.brut.constData());
-        return;
+    return m_client->document("POST", projet, QStringLiteral(":commit"), m_comptes.value(compte).jeton,
+                              JsonTest{{"writes", ecritures}});
+}
+
+void TestReglesBoutique::montants_data()
+{
+    QTest::addColumn<bool>("avecTva");
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<QString>("modePrix");
+    QTest::addColumn<double>("prix");
+    QTest::addColumn<double>("qte");
+    QTest::addColumn<double>("taux");
+    QTest::addColumn<QList<double>>("paiements"); // cash, then card
+    QTest::addColumn<double>("totalTtc");
+    QTest::addColumn<double>("soldeRestant");
+
+    const QString ht = QStringLiteral("ht");
+    QTest::newRow("sans TVA, 0,75 kg à 1250 payés 900")
+        << false << 0 << ht << 1250.0 << 0.75 << 0.0 << QList<double>{900} << 937.5 << 37.5;
+    QTest::newRow("sans TVA, 562,5 par carte sur 563")
+        << false << 0 << ht << 563.0 << 1.0 << 0.0 << QList<double>{0, 562.5} << 563.0 << 0.5;
+    QTest::newRow("sans TVA, 10,30 payés 10,10 et 0,20")
+        << false << 2 << ht << 10.3 << 1.0 << 0.0 << QList<double>{10.1, 0.2} << 10.3 << 0.0;
+    QTest::newRow("TVA 19,25 %, 0,5 saisi")
+        << true << 0 << ht << 1000.0 << 0.5 << 19.25 << QList<double>{500} << 596.0 << 96.0;
+    QTest::newRow("TVA 20 % en TTC, total exact")
+        << true << 2 << QStringLiteral("ttc") << 19.99 << 3.0 << 20.0 << QList<double>{50} << 59.97 << 9.97;
+}
+
+// The amounts of a sale as the till computes them (the shared computation) are the server's: accepted,
+// while the same sale with its remaining balance rounded to the currency is refused.
+void TestReglesBoutique::montants()
+{
+    QFETCH(bool, avecTva);
+    QFETCH(int, decimales);
+    QFETCH(QString, modePrix);
+    QFETCH(double, prix);
+    QFETCH(double, qte);
+    QFETCH(double, taux);
+    QFETCH(QList<double>, paiements);
+    QFETCH(double, totalTtc);
+    QFETCH(double, soldeRestant);
+
+    m_client->surServeur([&](ServeurBackend& b) {
+        const QString code = QStringLiteral("D%1").arg(decimales);
+        Ecriture devise =
+            definir(QStringLiteral("boutiques/b"), Carte{{QStringLiteral("devise_code"), code}});
+        devise.masque = QList<CheminChamp>{{{QStringLiteral("devise_code")}, QStringLiteral("devise_code")}};
+        b.magasin().valider(projet, {definir(QStringLiteral("devises/") + code,
+                                             Carte{{QStringLiteral("decimales"), decimales}}),
+                                     devise});
+    });
+    QList<PaiementVente> payes;
+    Liste paiementsVente;
+    for (qsizetype i = 0; i < paiements.size(); ++i) {
+        if (paiements[i] == 0)
+            continue;
+        const QString mode = i == 0 ? QStringLiteral("especes") : QStringLiteral("carte");
+        payes.append({mode, Nombre(paiements[i])});
+        paiementsVente.push_back(
+            Valeur(Carte{{QStringLiteral("mode"), mode}, {QStringLiteral("montant"), paiements[i]}}));
     }
-    QVERIFY2(r.code == 403, r.brut.constData());
-    QCOMPARE(r.statut(), QStringLiteral("PERMISSION_DENIED"));
-    for (auto it = avant.cbegin(); it != avant.cend(); ++it)
-        QVERIFY2(lire(it.key()) == it.value(), qPrintable(it.key()));
+    const MontantsVente m =
+        calculerMontantsVente(avecTva, decimales, {{Nombre(prix), Nombre(qte), Nombre(0), Nombre(taux)}},
+                              modePrix, Nombre(0), payes);
+    QVERIFY(MontantMineur(m.totaux.totalTtc, decimalesQuantite) ==
+            MontantMineur(Nombre(totalTtc), decimalesQuantite));
+    QVERIFY(m.reste == MontantMineur(Nombre(soldeRestant), m.reste.decimales()));
+
+    Carte l = ligne("", "service", Valeur(qte), 0).carte();
+    l[QStringLiteral("prix_unitaire")] = prix;
+    l[QStringLiteral("taux_tva")] = taux;
+    Carte v = avec(vente("validee", 0), {{"lignes", Liste{Valeur(l)}},
+                                         {"avec_tva", avecTva},
+                                         {"mode_prix", modePrix},
+                                         {"total_ht", m.totaux.totalHt.versValeur()},
+                                         {"base_ht", m.totaux.baseHt.versValeur()},
+                                         {"montant_tva", m.totaux.montantTva.versValeur()},
+                                         {"total_ttc", m.totaux.totalTtc.versValeur()},
+                                         {"paiements", paiementsVente},
+                                         {"solde_restant", m.reste.versValeur()}});
+    const auto ecrire = [&](const char* id, const Carte& vente) {
+        Commit c{fusion(QStringLiteral("boutiques/b/ventes/") + id, vente)};
+        if (vente.valeur(QStringLiteral("solde_restant")).versReel() > 0)
+            c.append(fusion(
+                QStringLiteral("boutiques/b/clients/c1"), Carte{{QStringLiteral("auteur_id"), "{moi}"}},
+                Carte{{QStringLiteral("solde_creance_enc"), vente.valeur(QStringLiteral("solde_restant"))}}));
+        return envoyer(QStringLiteral("droit"), c);
+    };
+    const ReponseServices juste = ecrire("m1", v);
+    QVERIFY2(juste.code == 200, juste.brut.constData());
+    const MontantMineur arrondi(m.reste.versNombre(), decimales);
+    if (MontantMineur(arrondi.versNombre(), m.reste.decimales()) != m.reste) {
+        v[QStringLiteral("solde_restant")] = arrondi.versValeur();
+        QCOMPARE(ecrire("m2", v).code, 403);
+    }
 }
 
 ReponseServices TestReglesBoutique::envoyerRequete(const QString& compte,
@@ -1015,11 +1433,12 @@ void TestReglesBoutique::ecriture()
     QFETCH(QString, droit);
     QFETCH(Commit, commit);
     QFETCH(bool, permis);
+    QFETCH(QString, refus);
 
     if (!droit.isEmpty())
         accorder(Carte{
             {droit.section(QLatin1Char('.'), 0, 0), Carte{{droit.section(QLatin1Char('.'), 1), true}}}});
-    verifierCommit(compte, commit, permis);
+    verifierCommit(compte, commit, permis, refus);
 }
 
 void TestReglesBoutique::lecture_data()

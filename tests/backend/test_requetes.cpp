@@ -356,7 +356,8 @@ void TestRequetes::groupesDeCollections()
          {"boutiques/s1/ventes/v1", "boutiques/s2/ventes/v2", "ventes/v3", "boutiques/s1/autres/x",
           "boutiques/s1/clients/c1/ventes/v4", "boutiques/s10/ventes/v5", "boutiques/s1x/ventes/v6"})
         writes.push_back(
-            c.ecriture(QString::fromLatin1(chemin), Json::parse(R"({"k":{"integerValue":"1"}})")));
+            c.ecriture(QString::fromLatin1(chemin),
+                       Json::parse(R"({"k":{"integerValue":"1"},"statut":{"stringValue":"brouillon"}})")));
     QCOMPARE(c.commit(writes).code, 200);
     const Json groupe =
         parse(QStringLiteral(R"({"from":[{"collectionId":"ventes","allDescendants":true}]})"));

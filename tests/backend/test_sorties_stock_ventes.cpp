@@ -108,6 +108,13 @@ void TestSortiesStockVentes::init()
     m_dossier = std::make_unique<QTemporaryDir>();
     demarrer();
     ecrire(boutique + "/stocks/a1", stock());
+    // The articles a till's sale names: a good, a service and a menu of 6 of the first and 1 of the second.
+    ecrire(boutique + "/articles/a1", Carte{{"type", "physique"}});
+    ecrire(boutique + "/articles/serv", Carte{{"type", "service"}});
+    ecrire(boutique + "/articles/menu",
+           Carte{{"type", "combinaison"},
+                 {"composants", Liste{Carte{{"article_id", "a1"}, {"quantite", 6}},
+                                      Carte{{"article_id", "serv"}, {"quantite", 1}}}}});
 }
 
 void TestSortiesStockVentes::cleanup()
@@ -181,7 +188,7 @@ QString TestSortiesStockVentes::refus(const QList<Ecriture>& ecritures)
         // Sent as a till's commit: judged by the rules (here admitting all), so checked against the stock.
         m_serveur->magasin().valider(projet, ecritures, {}, [](const QString&, const auto&, const auto&) {});
     } catch (const ErreurBackend& e) {
-        if (e.statut() == CodeStatut::PreconditionEchouee)
+        if (e.statut() == CodeStatut::PreconditionEchouee || e.statut() == CodeStatut::PermissionRefusee)
             return e.message();
         throw;
     }
@@ -211,8 +218,9 @@ void TestSortiesStockVentes::refusAuDelaDuStock_data()
     QTest::newRow("lot") << venteDUneLigne(ligne("a1", 6, Liste{part("L12", 6)})) << savon6;
     QTest::newRow("emplacement") << venteDUneLigne(ligne("a1", 9, Liste{part(nullptr, 9)}))
                                  << QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Savon\".");
-    QTest::newRow("article sans parts") << venteDUneLigne(ligne("a1", 9, Liste{}))
-                                        << QStringLiteral("Stock insuffisant pour 9 unité(s) de \"Savon\".");
+    QTest::newRow("article placé sans parts")
+        << venteDUneLigne(ligne("a1", 1, Liste{}))
+        << QStringLiteral("Les parts de stock d'une ligne de la vente ne font pas sa quantité.");
     QTest::newRow("article sans stock") << venteDUneLigne(ligne("a2", 1, Liste{}))
                                         << QStringLiteral("Stock insuffisant pour 1 unité(s) de \"Savon\".");
     QTest::newRow("composant") << venteDUneLigne(ligneCombinaison(6, Liste{part("L12", 6)})) << savon6;
@@ -234,7 +242,7 @@ void TestSortiesStockVentes::refusAuDelaDuStock()
 // The second sale of one commit sees what the first took.
 void TestSortiesStockVentes::deuxVentesDUnCommit()
 {
-    const Carte cinq = venteDUneLigne(ligne("a1", 5, Liste{}));
+    const Carte cinq = venteDUneLigne(ligne("a1", 5, Liste{part("L12", 5)}));
     QCOMPARE(refus({definir(boutique + "/ventes/v1", cinq), definir(boutique + "/ventes/v2", cinq)}),
              QStringLiteral("Stock insuffisant pour 5 unité(s) de \"Savon\"."));
     QCOMPARE(lire(boutique + "/stocks/a1"), stock());

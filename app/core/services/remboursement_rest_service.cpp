@@ -10,6 +10,7 @@
 #include "app/core/services/rest/firestore_rest_commit_service.h"
 #include "app/core/services/rest/traduction_erreur_commit.h"
 #include "app/data/local/appareil_id_service.h"
+#include "platform/economie/montants_vente.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/valeur.h"
 
@@ -51,15 +52,16 @@ QString cheminRemboursement(const RemboursementRestService::Remboursement& r)
     return r.cheminParent + QLatin1Char('/') + r.sousCollection + QLatin1Char('/') + r.remboursementId;
 }
 
-// The parent's update then the repayment's creation, for one commit.
+// The parent's update then the repayment's creation, for one commit: the balance as stored less the amount.
 Json ecrituresRemboursement(const RemboursementRestService::Remboursement& r,
                             const DocumentRestLu& parent,
-                            MontantMineur solde)
+                            Nombre solde)
 {
     const MontantMineur montant(r.montant, r.decimales);
-    const Carte champsParent{{r.champSolde, (solde - montant).versValeur()},
-                             {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
-                             {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
+    const Carte champsParent{
+        {r.champSolde, soldeApresRemboursement(solde, montant.versNombre()).versValeur()},
+        {QStringLiteral("appareil_id"), Valeur(r.appareilId)},
+        {QStringLiteral("auteur_id"), Valeur(r.auteurUid)}};
     const Carte champsRemboursement{{QStringLiteral("montant_enc"), montant.versValeur()},
                                     {QStringLiteral("mode"), Valeur(r.mode)},
                                     {QStringLiteral("notes"), r.notes ? Valeur(*r.notes) : Valeur()},
@@ -79,10 +81,12 @@ QCoro::Task<void> boucle(const RemboursementRestService::Remboursement& r)
             throw ErreurFonctionServeur(QStringLiteral("not-found"),
                                         r.libelleParent + QStringLiteral(" introuvable."), false,
                                         ErreurFonctionServeur::avertissementStock);
-        const MontantMineur solde =
-            MontantMineur::depuisValeur(parent.champs.valeur(r.champSolde), r.decimales);
-        if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde,
-                                                            MontantMineur(r.montant, r.decimales), solde))
+        const Valeur lu = parent.champs.valeur(r.champSolde);
+        const Nombre solde = lu.estNombre() ? Nombre::depuisValeur(lu) : Nombre(0);
+        // Compared as stored, to the millionth: a balance of 1199.5 takes a repayment of 1199.5.
+        const MontantMineur montant(MontantMineur(r.montant, r.decimales).versNombre(), decimalesQuantite);
+        if (const auto refus = verifierMontantRemboursement(soldeChange, r.libelleSolde, montant,
+                                                            MontantMineur(solde, decimalesQuantite)))
             throw ErreurFonctionServeur(QStringLiteral("failed-precondition"), *refus, false,
                                         ErreurFonctionServeur::avertissementStock);
         const Json ecritures = ecrituresRemboursement(r, parent, solde);

@@ -118,6 +118,15 @@ Valeur FicheStock::quantiteDuLot(const QString& emplacementId, const QString& nu
     return total;
 }
 
+Valeur FicheStock::quantiteHorsLots(const QString& emplacementId) const
+{
+    Valeur reste = quantiteA(emplacementId);
+    for (const Valeur& l : m_champs.valeur(champLots).liste())
+        if (l.estCarte() && estA(l, emplacementId))
+            reste = sommeQuantites(reste, opposeQuantite(nombre(l[cleQte])));
+    return reste;
+}
+
 void FicheStock::ajouterAuxTotaux(const Valeur& quantite)
 {
     m_champs[champQteTotale] = sommeQuantites(m_champs.valeur(champQteTotale), quantite);

@@ -28,6 +28,8 @@ public:
     Valeur quantiteA(const QString& emplacementId) const;
     // What the lot entries of that number hold at the location.
     Valeur quantiteDuLot(const QString& emplacementId, const QString& numLot) const;
+    // The location's quantity that no lot entry there covers (every entry counts, even one at 0 or less).
+    Valeur quantiteHorsLots(const QString& emplacementId) const;
 
     // Adds the quantity to qte_totale and qte_disponible.
     void ajouterAuxTotaux(const Valeur& quantite);

@@ -97,9 +97,13 @@ void TestCreateReceptionScreen::init()
     m_f->emplacement(QStringLiteral("e2"));
     m_f->emplacement(QStringLiteral("e3"), QStringLiteral("inactif"));
     m_f->ecrire(QStringLiteral("fournisseurs/f1"), {{QStringLiteral("solde_dette_enc"), 0}});
-    m_f->ecrire(QStringLiteral("bons_commande/bc1"),
-                {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                 {QStringLiteral("statut"), QStringLiteral("en_cours_reception")}});
+    m_f->ecrire(
+        QStringLiteral("bons_commande/bc1"),
+        {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+         {QStringLiteral("statut"), QStringLiteral("en_cours_reception")},
+         {QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("article_id"), QStringLiteral("a2")}},
+                                          Carte{{QStringLiteral("article_id"), QStringLiteral("a1")}},
+                                          Carte{{QStringLiteral("article_id"), QStringLiteral("a3")}}}}});
     m_f->ecrire(QStringLiteral("receptions/r1"),
                 {{QStringLiteral("bc_id"), QStringLiteral("bc1")},
                  {QStringLiteral("lignes"), Liste{ligneStockee("a2", 4), ligneStockee("a1", 5)}}});

@@ -74,7 +74,10 @@ void TestReceptions::init()
     for (const char* bc : {"bc1", "bc2"})
         m_f->ecrireDirectement(QStringLiteral("bons_commande/") + QString::fromLatin1(bc),
                                Carte{{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                                     {QStringLiteral("statut"), QStringLiteral("confirme")}});
+                                     {QStringLiteral("statut"), QStringLiteral("confirme")},
+                                     {QStringLiteral("lignes"),
+                                      Liste{Carte{{QStringLiteral("article_id"), QStringLiteral("a1")}},
+                                            Carte{{QStringLiteral("article_id"), QStringLiteral("a2")}}}}});
 }
 
 NouvelleReception TestReceptions::reception(QList<AppLigneReception> lignes) const

@@ -3,8 +3,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/domain/finance/calcul_tva.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/values/valeur.h"
 
 namespace

@@ -113,7 +113,8 @@ void TestMontantsExacts::cleanup()
     m_conteneur.reset();
 }
 
-// Each row's amounts a, b, c: a sale of a paid b in card and c in cash; a receivable raised by a then b
+// Each row's amounts a, b, c: a sale of a paid b in card and c in cash; a sale of b units at a, without
+// VAT so nothing rounded, paid c in cash on credit; a receivable raised by a then b
 // and repaid c; a supplier debt raised by three receptions of a on credit and repaid c; an order of c
 // received as a then b.
 void TestMontantsExacts::montants_data()
@@ -133,6 +134,10 @@ void TestMontantsExacts::montants_data()
                                    << "reception" << Valeur(0.7) << Valeur(0.1) << Valeur(0.8);
     QTest::newRow("XAF vente") << "XAF"
                                << "vente" << Valeur(1030) << Valeur(1010) << Valeur(20);
+    QTest::newRow("XAF vente au poids") << "XAF"
+                                        << "vente_poids" << Valeur(1250) << Valeur(0.75) << Valeur(900);
+    QTest::newRow("EUR vente au poids") << "EUR"
+                                        << "vente_poids" << Valeur(2.15) << Valeur(0.5) << Valeur(1);
     QTest::newRow("XAF créance") << "XAF"
                                  << "creance" << Valeur(100) << Valeur(200) << Valeur(300);
     QTest::newRow("XAF dette") << "XAF"
@@ -156,7 +161,36 @@ void TestMontantsExacts::montants()
         chemin(QStringLiteral("fournisseurs/f1")),
         Carte{{"raison_sociale", "Éts Kamga"}, {"statut", "actif"}, {"solde_dette_enc", 0}});
 
-    if (cas == QLatin1String("vente")) {
+    if (cas == QLatin1String("vente_poids")) {
+        m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")),
+                                Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
+        m_env->ecrireSurServeur(chemin(QStringLiteral("clients/k1")),
+                                Carte{{"nom", "Awa"}, {"statut", "actif"}});
+        NouvelleVente v;
+        v.boutiqueId = m_boutique;
+        v.auteurId = m_env->uid();
+        v.employeId = m_env->uid();
+        v.clientId = QStringLiteral("k1");
+        v.decimales = decimales;
+        AppLigneVente ligne;
+        ligne.articleId = QStringLiteral("a1");
+        ligne.nomArticle = QStringLiteral("Riz");
+        ligne.prixUnitaire = Nombre::depuisValeur(a);
+        ligne.qte = Nombre::depuisValeur(b);
+        v.lignes = {ligne};
+        v.paiements = {AppPaiement{QStringLiteral("especes"), Nombre::depuisValeur(c), std::nullopt}};
+        const AppResultatCreationVente r =
+            attendre(m_conteneur->lire(venteRepositoryProvider)->creerVente(std::move(v)));
+        const Nombre total = Nombre::depuisValeur(a) * Nombre::depuisValeur(b);
+        const Nombre reste = total - Nombre::depuisValeur(c);
+        const Carte vente = document(QStringLiteral("ventes/") + r.venteId);
+        QCOMPARE(vente.valeur("total_ttc"), total.versValeur());
+        QVERIFY(MontantMineur::depuisValeur(vente.valeur("solde_restant"), decimalesQuantite) ==
+                MontantMineur(reste, decimalesQuantite));
+        QVERIFY(
+            MontantMineur::depuisValeur(document(QStringLiteral("clients/k1")).valeur("solde_creance_enc"),
+                                        decimalesQuantite) == MontantMineur(reste, decimalesQuantite));
+    } else if (cas == QLatin1String("vente")) {
         m_env->ecrireSurServeur(chemin(QStringLiteral("stocks/a1")),
                                 Carte{{"qte_totale", 5}, {"qte_disponible", 5}});
         QTRY_VERIFY(!clientDivers().isEmpty());

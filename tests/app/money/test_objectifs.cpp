@@ -50,6 +50,8 @@ void TestObjectifs::progression_data()
     QTest::newRow("objectif 0, réalisé positif") << le(10) << 0.0 << 5.0 << 15.0 << 100.0 << "depasse";
     QTest::newRow("objectif 0, rien réalisé") << le(10) << 0.0 << 0.0 << 0.0 << 0.0 << "atteint";
     QTest::newRow("court de 0,01") << le(30) << 100.0 << 99.99 << 99.99 << 99.99 << "manque";
+    QTest::newRow("projection exacte de l'objectif")
+        << le(3) << 1000.0 << 100.0 << 1000.0 << 10.0 << "atteint";
 }
 
 void TestObjectifs::progression()

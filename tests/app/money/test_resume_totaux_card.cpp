@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/presentation/widgets/money/resume_totaux_card.h"
+#include "platform/economie/calcul_totaux.h"
 
 namespace
 {

@@ -434,9 +434,12 @@ void TestRejeu::reception()
                               {QStringLiteral("num_lot"), Valeur()},
                               {QStringLiteral("date_expiration"), Valeur()},
                               {QStringLiteral("emplacement_id"), QStringLiteral("e1")}};
-    m_f->ecrireDirectement(QStringLiteral("bons_commande/bc-1"),
-                           {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
-                            {QStringLiteral("statut"), QStringLiteral("confirme")}});
+    m_f->ecrireDirectement(
+        QStringLiteral("bons_commande/bc-1"),
+        {{QStringLiteral("fournisseur_id"), QStringLiteral("f1")},
+         {QStringLiteral("statut"), QStringLiteral("confirme")},
+         {QStringLiteral("lignes"), Liste{Carte{{QStringLiteral("article_id"), QStringLiteral("a1")}},
+                                          Carte{{QStringLiteral("article_id"), QStringLiteral("a2")}}}}});
     const qint64 id =
         m_f->ajouter(Type::reception, {{QStringLiteral("bc_id"), QStringLiteral("bc-1")},
                                        {QStringLiteral("fournisseur_id"), QStringLiteral("f1")},

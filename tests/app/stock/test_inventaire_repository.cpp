@@ -140,6 +140,13 @@ void TestInventaireRepository::dateDeLot()
 
 void TestInventaireRepository::creationEtRelecture()
 {
+    // The theoretical quantities are the server's stock.
+    m_env->ecrireSurServeur(
+        QStringLiteral("boutiques/%1/stocks/a1").arg(m_boutique),
+        {{QStringLiteral("qte_totale"), 2.5},
+         {QStringLiteral("lots"),
+          Liste{Carte{{QStringLiteral("num_lot"), QStringLiteral("L1")}, {QStringLiteral("qte"), 1}},
+                Carte{{QStringLiteral("qte"), 1.5}}}}});
     AppLigneInventaire avecLots;
     avecLots.articleId = QStringLiteral("a1");
     avecLots.nomArticle = QStringLiteral("Savon");
@@ -216,6 +223,18 @@ void TestInventaireRepository::comptageParLot()
     QCOMPARE(l[QStringLiteral("ecart")], Valeur(-3));
     QCOMPARE(l[QStringLiteral("ecart_valorise_enc")], Valeur(-30));
     QCOMPARE(l[QStringLiteral("lots_comptes")].liste()[0][QStringLiteral("quantite_comptee")], Valeur(3));
+
+    // Lots counted 0.1 and 0.2 against 0.3: no gap.
+    ecrire(QStringLiteral("i2"), {{QStringLiteral("lignes"),
+                                   Liste{ligne("a1", 0.3, Liste{lotCompte("L1", 0), lotCompte("L2", 0)})}}});
+    attendre(m_depot->saisirQuantiteCompteeLot(QStringLiteral("a1"), m_env->uid(), m_boutique, 0,
+                                               QStringLiteral("i2"), Nombre(10), Nombre(0.1)));
+    attendre(m_depot->saisirQuantiteCompteeLot(QStringLiteral("a1"), m_env->uid(), m_boutique, 1,
+                                               QStringLiteral("i2"), Nombre(10), Nombre(0.2)));
+    const Carte compte = lire(QStringLiteral("i2"));
+    const Valeur& decimale = compte.valeur(QStringLiteral("lignes")).liste()[0];
+    QCOMPARE(decimale[QStringLiteral("quantite_comptee")], Valeur(0.3));
+    QCOMPARE(decimale[QStringLiteral("ecart")], Valeur(0));
 }
 
 void TestInventaireRepository::suppressionEtValidation()

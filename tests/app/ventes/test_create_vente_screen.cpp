@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/emplacements_dao.h"
 #include "app/data/models/agenda/app_rdv.h"
@@ -22,6 +21,7 @@
 #include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/champs/search_select_field.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/system/horloge.h"

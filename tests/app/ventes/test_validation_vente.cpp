@@ -13,7 +13,6 @@
 
 #include "app/core/providers/impression_providers.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/core/utils/ventes/regles_client_vente.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
@@ -31,6 +30,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/requete_cloud.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/ui/barre_message.h"
@@ -654,7 +654,12 @@ void TestValidationVente::forfaitGardeSesSeances()
     base();
     m_caisse->article("abo", "Abonnement", "combinaison", 75,
                       QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
-    m_caisse->documentServeur("articles/abo", Carte{{"est_forfait", true}});
+    // The server's articles, whose type and components a sale's lines are checked against.
+    m_caisse->documentServeur("articles/p75", Carte{{"type", "service"}});
+    m_caisse->documentServeur("articles/abo",
+                              Carte{{"type", "combinaison"},
+                                    {"composants", Liste{Carte{{"article_id", "p75"}, {"quantite", 4}}}},
+                                    {"est_forfait", true}});
     QVERIFY(m_caisse->ouvrir());
     ajouter("abo");
     QCOMPARE(ecran()->nombreLignes(), 1);
@@ -735,10 +740,19 @@ void TestValidationVente::devisAvecLocationEtForfait()
     base();
     m_caisse->article("velo", "Vélo", "combinaison", 500,
                       QStringLiteral(R"([{"article_id":"riz","quantite":1}])"));
-    m_caisse->documentServeur("articles/velo", Carte{{"est_location", true}});
     m_caisse->article("abo", "Abonnement", "combinaison", 75,
                       QStringLiteral(R"([{"article_id":"p75","quantite":4}])"));
-    m_caisse->documentServeur("articles/abo", Carte{{"est_forfait", true}});
+    // The server's articles, whose type and components a sale's lines are checked against.
+    m_caisse->documentServeur("articles/riz", Carte{{"type", "physique"}});
+    m_caisse->documentServeur("articles/p75", Carte{{"type", "service"}});
+    m_caisse->documentServeur("articles/velo",
+                              Carte{{"type", "combinaison"},
+                                    {"composants", Liste{Carte{{"article_id", "riz"}, {"quantite", 1}}}},
+                                    {"est_location", true}});
+    m_caisse->documentServeur("articles/abo",
+                              Carte{{"type", "combinaison"},
+                                    {"composants", Liste{Carte{{"article_id", "p75"}, {"quantite", 4}}}},
+                                    {"est_forfait", true}});
     const Carte donnees{{"client_id", "awa"},
                         {"statut", "accepte"},
                         {"lignes", Liste{Carte{{"article_id", "velo"},

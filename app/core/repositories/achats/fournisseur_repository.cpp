@@ -1,6 +1,5 @@
 #include "app/core/repositories/achats/fournisseur_repository.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/core/services/appel_fonction_serveur.h"
@@ -11,9 +10,7 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/fournisseurs_dao.h"
 #include "app/data/models/commun/ecriture_champs.h"
-#include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
-#include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
@@ -25,11 +22,6 @@ namespace
 {
 const QString collectionFournisseurs = QStringLiteral("fournisseurs");
 
-QString cheminFournisseurs(const QString& boutiqueId)
-{
-    return QStringLiteral("boutiques/%1/fournisseurs").arg(boutiqueId);
-}
-
 Carte champsTextes(const QString& raisonSociale,
                    const std::optional<QString>& contact,
                    const std::optional<QString>& telephone,
@@ -38,14 +30,13 @@ Carte champsTextes(const QString& raisonSociale,
                    const std::optional<QString>& devise,
                    const std::optional<QString>& conditionsPaiement)
 {
-    Carte donnees;
-    donnees.inserer(QStringLiteral("raison_sociale"), raisonSociale);
-    donnees.inserer(QStringLiteral("contact"), texteOuNul(contact));
-    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
-    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
-    donnees.inserer(QStringLiteral("pays"), texteOuNul(pays));
-    donnees.inserer(QStringLiteral("devise"), texteOuNul(devise));
-    donnees.inserer(QStringLiteral("conditions_paiement"), texteOuNul(conditionsPaiement));
+    Carte donnees{{QStringLiteral("raison_sociale"), raisonSociale}};
+    insererTextesOuNul(donnees, {{QStringLiteral("contact"), contact},
+                                 {QStringLiteral("telephone"), telephone},
+                                 {QStringLiteral("email"), email},
+                                 {QStringLiteral("pays"), pays},
+                                 {QStringLiteral("devise"), devise},
+                                 {QStringLiteral("conditions_paiement"), conditionsPaiement}});
     return donnees;
 }
 } // namespace
@@ -57,7 +48,7 @@ QString ErreurRemboursementDette::texte() const
 
 Flux<QList<AppFournisseur>> FournisseurRepository::ecouterFournisseurs(const QString& boutiqueId) const
 {
-    return ecouterCollectionLisible<AppFournisseur>(m_documents, cheminFournisseurs(boutiqueId),
+    return ecouterCollectionLisible<AppFournisseur>(m_documents, chemin(collectionFournisseurs, boutiqueId),
                                                     &AppFournisseur::depuisFirestore);
 }
 
@@ -80,12 +71,8 @@ QCoro::Task<> FournisseurRepository::creerFournisseur(QString auteurUid,
     Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
     donnees.inserer(QStringLiteral("statut"), QStringLiteral("actif"));
     donnees.inserer(QStringLiteral("solde_dette_enc"), 0);
-    ajouterAuteur(donnees, auteurUid);
-    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& id, Carte& champs) {
-        return ecrireLocal(boutiqueId, id, champs);
-    };
     QCoro::Task<QString> creation =
-        m_ecriture->creer(boutiqueId, collectionFournisseurs, std::move(donnees), std::move(locale));
+        creerHorsLigne(collectionFournisseurs, boutiqueId, std::move(donnees), auteurUid);
     co_await std::move(creation);
 }
 
@@ -101,26 +88,24 @@ QCoro::Task<> FournisseurRepository::modifierFournisseur(QString auteurUid,
                                                          std::optional<QString> devise,
                                                          std::optional<QString> conditionsPaiement)
 {
-    Carte donnees = champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement);
-    ajouterAuteur(donnees, auteurUid);
-    return m_ecriture->modifier(
-        boutiqueId, collectionFournisseurs, fournisseurId, std::move(donnees),
-        [this, boutiqueId](const QString& id, Carte& champs) { return ecrireLocal(boutiqueId, id, champs); },
+    return modifierHorsLigne(
+        collectionFournisseurs, boutiqueId, fournisseurId,
+        champsTextes(raisonSociale, contact, telephone, email, pays, devise, conditionsPaiement), auteurUid,
         modifTimestampConnu);
 }
 
 QCoro::Task<>
 FournisseurRepository::desactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatutDans(m_documents, cheminFournisseurs(boutiqueId), fournisseurId,
-                            QStringLiteral("inactif"), std::move(auteurUid));
+    return ecrireStatut(collectionFournisseurs, boutiqueId, fournisseurId, QStringLiteral("inactif"),
+                        auteurUid);
 }
 
 QCoro::Task<>
 FournisseurRepository::reactiverFournisseur(QString auteurUid, QString boutiqueId, QString fournisseurId)
 {
-    return ecrireStatutDans(m_documents, cheminFournisseurs(boutiqueId), fournisseurId,
-                            QStringLiteral("actif"), std::move(auteurUid));
+    return ecrireStatut(collectionFournisseurs, boutiqueId, fournisseurId, QStringLiteral("actif"),
+                        auteurUid);
 }
 
 Flux<QList<AppRemboursementDette>>
@@ -128,8 +113,8 @@ FournisseurRepository::ecouterRemboursementsDette(const QString& boutiqueId,
                                                   const QString& fournisseurId) const
 {
     return ecouterCollection<AppRemboursementDette>(m_documents,
-                                                    cheminFournisseurs(boutiqueId) + QLatin1Char('/') +
-                                                        fournisseurId +
+                                                    chemin(collectionFournisseurs, boutiqueId) +
+                                                        QLatin1Char('/') + fournisseurId +
                                                         QStringLiteral("/remboursements_dette"),
                                                     &AppRemboursementDette::depuisFirestore);
 }
@@ -145,15 +130,17 @@ QCoro::Task<> FournisseurRepository::enregistrerRemboursementDette(QString auteu
     const int decimales = co_await std::move(lectureDecimales);
     if (!MontantMineur(montant, decimales).estPositif())
         throw ErreurRemboursementDette(QStringLiteral("Le montant doit être positif."));
-    RefDocument document = m_documents.collection(cheminFournisseurs(boutiqueId)).document(fournisseurId);
+    RefDocument document =
+        m_documents.collection(chemin(collectionFournisseurs, boutiqueId)).document(fournisseurId);
     QCoro::Task<InstantaneDocument> lecture = m_documents.lire(std::move(document));
     const InstantaneDocument fournisseur = co_await std::move(lecture);
     if (!fournisseur.existe())
         throw ErreurRemboursementDette(QStringLiteral("Fournisseur introuvable."));
+    // As stored, to the millionth, as the repayment itself compares it.
     const MontantMineur solde =
-        MontantMineur::depuisValeur(fournisseur.champ(QStringLiteral("solde_dette_enc")), decimales);
-    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"),
-                                                        MontantMineur(montant, decimales), solde))
+        MontantMineur::depuisValeur(fournisseur.champ(QStringLiteral("solde_dette_enc")), decimalesQuantite);
+    const MontantMineur demande(MontantMineur(montant, decimales).versNombre(), decimalesQuantite);
+    if (const auto refus = verifierMontantRemboursement(false, QStringLiteral("dette"), demande, solde))
         throw ErreurRemboursementDette(*refus);
 
     const QString motifNotes = QStringLiteral("Remboursement dette fournisseur");
@@ -220,33 +207,32 @@ QCoro::Task<> FournisseurRepository::appliquerDetteParRest(QString auteurUid,
         QStringLiteral("solde_dette_enc"), QStringLiteral("remboursements_dette"),
         QStringLiteral("Fournisseur"), QStringLiteral("dette")};
     QCoro::Task<> application = RemboursementRestService::rembourser(
-        dette, cheminFournisseurs(boutiqueId) + QLatin1Char('/') + fournisseurId, auteurUid, mode, montant,
-        notes, decimales);
+        dette, chemin(collectionFournisseurs, boutiqueId) + QLatin1Char('/') + fournisseurId, auteurUid, mode,
+        montant, notes, decimales);
     co_await std::move(application);
 }
 
-QCoro::Task<> FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)
+QCoro::Task<>
+FournisseurRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification)
 {
     const QString quoi = QStringLiteral("Fournisseur");
     FournisseursTableCompanion ligne;
     ligne.id = id;
     ligne.boutiqueId = boutiqueId;
     ligne.raisonSociale = lireTexte(donnees, QStringLiteral("raison_sociale"), {}, quoi);
-    ligne.contact = lireTexteOptionnel(donnees, QStringLiteral("contact"), quoi);
-    ligne.telephone = lireTexteOptionnel(donnees, QStringLiteral("telephone"), quoi);
-    ligne.email = lireTexteOptionnel(donnees, QStringLiteral("email"), quoi);
+    lireTextesOptionnels(ligne, donnees, quoi,
+                         {{QStringLiteral("contact"), &FournisseursTableCompanion::contact},
+                          {QStringLiteral("telephone"), &FournisseursTableCompanion::telephone},
+                          {QStringLiteral("email"), &FournisseursTableCompanion::email}});
     // A creation writes the map's status; a modification keeps the cached one, and inserts a row not
     // cached yet as active.
-    const std::optional<QString> statut = lireTexteOptionnel(donnees, QStringLiteral("statut"), quoi);
-    if (statut) {
-        ligne.statut = *statut;
+    if (modification) {
+        QCoro::Task<std::optional<FournisseursTableData>> lecture =
+            ligneEnCache(m_database->fournisseursDao().ecouterFournisseurs(boutiqueId), id);
+        const std::optional<FournisseursTableData> existante = co_await std::move(lecture);
+        ligne.statut = existante ? existante->statut : QStringLiteral("actif");
     } else {
-        QCoro::Task<QList<FournisseursTableData>> lecture =
-            m_database->fournisseursDao().ecouterFournisseurs(boutiqueId).premier();
-        const QList<FournisseursTableData> lignes = co_await std::move(lecture);
-        const auto existante = std::find_if(lignes.begin(), lignes.end(),
-                                            [&id](const FournisseursTableData& l) { return l.id == id; });
-        ligne.statut = existante != lignes.end() ? existante->statut : QStringLiteral("actif");
+        ligne.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
     }
     QCoro::Task<> ecriture = m_database->fournisseursDao().upsertFournisseur(ligne);
     co_await std::move(ecriture);

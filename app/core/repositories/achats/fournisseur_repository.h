@@ -88,5 +88,5 @@ public:
                                         std::optional<QString> notes);
 
 private:
-    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
+    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification) override;
 };

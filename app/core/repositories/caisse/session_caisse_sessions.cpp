@@ -6,6 +6,7 @@
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/economie/especes_attendues.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/montant_mineur.h"
 
@@ -99,17 +100,13 @@ QCoro::Task<std::optional<Nombre>> SessionCaisseRepository::calculerMontantAtten
     const InstantaneRequete mouvements = co_await m_documents.lire(especes);
     QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
     const int decimales = co_await std::move(lectureDecimales);
-    MontantMineur attendu(*session.fondOuvertureEnc, decimales);
+    QList<MouvementEspeces> entreesSorties;
     for (const InstantaneDocument& document : mouvements.documents) {
         const AppMouvementFinancierSession m =
             AppMouvementFinancierSession::depuisFirestore(document.id(), document.donnees());
-        if (m.type == QLatin1String("encaissement_vente") || m.type == QLatin1String("entree_tresorerie"))
-            attendu += MontantMineur(m.montantEnc, decimales);
-        else if (m.type == QLatin1String("remboursement_direct") ||
-                 m.type == QLatin1String("sortie_tresorerie"))
-            attendu -= MontantMineur(m.montantEnc, decimales);
+        entreesSorties.append({m.type, m.montantEnc});
     }
-    co_return attendu.versNombre();
+    co_return especesAttendues(*session.fondOuvertureEnc, entreesSorties, decimales).versNombre();
 }
 
 QCoro::Task<> SessionCaisseRepository::cloturerSession(QString auteurUid,

@@ -6,7 +6,6 @@
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/models/commun/ecriture_champs.h"
-#include "app/data/repositories/champs_audit.h"
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"
 #include "app/data/repositories/reference/devise_repository.h"
@@ -14,15 +13,13 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/reference/telephone_normalise.h"
+#include "platform/system/horloge.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/montant_mineur.h"
 
 namespace
 {
-QString cheminClients(const QString& boutiqueId)
-{
-    return QStringLiteral("boutiques/%1/clients").arg(boutiqueId);
-}
+const QString collectionClients = QStringLiteral("clients");
 
 // The fields the form edits, in the document's order; a missing value is null.
 Carte champsSaisis(const QString& nom,
@@ -33,15 +30,13 @@ Carte champsSaisis(const QString& nom,
                    const std::optional<QString>& adresse,
                    const std::optional<QString>& notes)
 {
-    Carte donnees;
-    donnees.inserer(QStringLiteral("nom"), nom);
-    donnees.inserer(QStringLiteral("prenom"), texteOuNul(prenom));
-    donnees.inserer(QStringLiteral("email"), texteOuNul(email));
-    donnees.inserer(QStringLiteral("telephone"), texteOuNul(telephone));
+    Carte donnees{{QStringLiteral("nom"), nom}};
+    insererTextesOuNul(donnees, {{QStringLiteral("prenom"), prenom},
+                                 {QStringLiteral("email"), email},
+                                 {QStringLiteral("telephone"), telephone}});
     donnees.inserer(QStringLiteral("date_naissance"),
                     dateNaissance ? Valeur(Horodatage::depuisQDateTime(*dateNaissance)) : Valeur());
-    donnees.inserer(QStringLiteral("adresse"), texteOuNul(adresse));
-    donnees.inserer(QStringLiteral("notes"), texteOuNul(notes));
+    insererTextesOuNul(donnees, {{QStringLiteral("adresse"), adresse}, {QStringLiteral("notes"), notes}});
     return donnees;
 }
 } // namespace
@@ -49,9 +44,7 @@ Carte champsSaisis(const QString& nom,
 ClientRepository::ClientRepository(BaseDocuments& documents,
                                    std::shared_ptr<OfflineAwareWriteService> ecriture,
                                    std::shared_ptr<AppDatabase> database)
-    : m_documents(documents)
-    , m_ecriture(std::move(ecriture))
-    , m_database(std::move(database))
+    : DepotHorsLigne(documents, std::move(ecriture), std::move(database), Horloge::systeme())
 {
 }
 
@@ -62,7 +55,8 @@ Flux<QList<ClientsTableData>> ClientRepository::ecouterClientsAdaptatif(const QS
 
 Flux<QList<AppClient>> ClientRepository::ecouterClients(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppClient>(m_documents, cheminClients(boutiqueId), &AppClient::depuisFirestore);
+    return ecouterCollection<AppClient>(m_documents, chemin(collectionClients, boutiqueId),
+                                        &AppClient::depuisFirestore);
 }
 
 Flux<QList<AppClient>> ClientRepository::ecouterClientsAvecCreance(const QString& boutiqueId,
@@ -82,7 +76,7 @@ Flux<std::optional<AppClient>> ClientRepository::ecouterClientUnique(const QStri
                                                                      const QString& clientId) const
 {
     return convertirFlux(
-        m_documents.ecouter(m_documents.collection(cheminClients(boutiqueId)).document(clientId)),
+        m_documents.ecouter(m_documents.collection(chemin(collectionClients, boutiqueId)).document(clientId)),
         [](const InstantaneDocument& document) -> std::optional<AppClient> {
             if (!document.existe())
                 return std::nullopt;
@@ -103,7 +97,7 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
                                                    std::optional<QString> source,
                                                    std::optional<QString> demandeOrigineReference)
 {
-    const QString id = m_documents.collection(cheminClients(boutiqueId)).nouveauDocument().id();
+    const QString id = m_documents.collection(chemin(collectionClients, boutiqueId)).nouveauDocument().id();
     Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
     donnees.inserer(QStringLiteral("points_fidelite"), 0);
     donnees.inserer(QStringLiteral("niveau_fidelite"), QStringLiteral("bronze"));
@@ -119,21 +113,15 @@ QCoro::Task<QString> ClientRepository::creerClient(QString auteurUid,
     donnees.inserer(QStringLiteral("ca_cumule_enc"), 0);
     donnees.inserer(QStringLiteral("date_derniere_visite"), Valeur());
     donnees.inserer(QStringLiteral("est_client_divers"), false);
-    ajouterAuteur(donnees, auteurUid);
     if (source)
         donnees.inserer(QStringLiteral("source"), *source);
     if (demandeOrigineReference)
         donnees.inserer(QStringLiteral("demande_origine_reference"), *demandeOrigineReference);
     const bool enLigne = m_ecriture->estEnLigne();
-    OfflineAwareWriteService::EcritureLocale locale = [this, boutiqueId](const QString& idLocal,
-                                                                         Carte& champs) {
-        return ecrireLocal(boutiqueId, idLocal, champs);
-    };
-    QCoro::Task<QString> creation =
-        m_ecriture->creer(boutiqueId, QStringLiteral("clients"), donnees, std::move(locale), id);
+    QCoro::Task<QString> creation = creerHorsLigne(collectionClients, boutiqueId, donnees, auteurUid, id);
     const QString cree = co_await std::move(creation);
     if (enLigne) {
-        QCoro::Task<> ligne = ecrireLocal(boutiqueId, cree, donnees);
+        QCoro::Task<> ligne = ecrireLocal(boutiqueId, cree, donnees, false);
         co_await std::move(ligne);
     }
     co_return cree;
@@ -154,11 +142,8 @@ QCoro::Task<> ClientRepository::modifierClient(QString auteurUid,
 {
     Carte donnees = champsSaisis(nom, prenom, email, telephone, dateNaissance, adresse, notes);
     donnees.inserer(QStringLiteral("statut"), texteOuNul(statut));
-    ajouterAuteur(donnees, auteurUid);
-    return m_ecriture->modifier(
-        boutiqueId, QStringLiteral("clients"), clientId, std::move(donnees),
-        [this, boutiqueId](const QString& id, Carte& champs) { return ecrireLocal(boutiqueId, id, champs); },
-        modifTimestampConnu);
+    return modifierHorsLigne(collectionClients, boutiqueId, clientId, std::move(donnees), auteurUid,
+                             modifTimestampConnu);
 }
 
 QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(QString boutiqueId,
@@ -166,9 +151,10 @@ QCoro::Task<std::optional<AppClient>> ClientRepository::rechercherClientParCode(
 {
     const QStringList champs{QStringLiteral("qr_code"), QStringLiteral("carte_num")};
     for (const QString& champ : champs) {
-        const RequeteCloud requete = RequeteCloud(m_documents.collection(cheminClients(boutiqueId)))
-                                         .filtrer(champ, OperateurFiltre::Egal, Valeur(code))
-                                         .limiter(1);
+        const RequeteCloud requete =
+            RequeteCloud(m_documents.collection(chemin(collectionClients, boutiqueId)))
+                .filtrer(champ, OperateurFiltre::Egal, Valeur(code))
+                .limiter(1);
         QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
         const InstantaneRequete trouves = co_await std::move(lecture);
         if (!trouves.documents.empty())
@@ -189,7 +175,7 @@ QCoro::Task<QList<AppClient>> ClientRepository::rechercherFichesParTelephone(QSt
     for (const QString& variante : variantes)
         valeurs.push_back(Valeur(variante));
     const RequeteCloud requete =
-        RequeteCloud(m_documents.collection(cheminClients(boutiqueId)))
+        RequeteCloud(m_documents.collection(chemin(collectionClients, boutiqueId)))
             .filtrer(QStringLiteral("telephone"), OperateurFiltre::Dans, Valeur(valeurs));
     QCoro::Task<InstantaneRequete> lecture = m_documents.lire(requete);
     const InstantaneRequete trouves = co_await std::move(lecture);
@@ -205,10 +191,11 @@ QCoro::Task<QList<AppClient>> ClientRepository::rechercherFichesParTelephone(QSt
 Flux<QList<AppRemboursementCreance>> ClientRepository::ecouterRemboursements(const QString& boutiqueId,
                                                                              const QString& clientId) const
 {
-    return ecouterCollection<AppRemboursementCreance>(
-        m_documents,
-        cheminClients(boutiqueId) + QLatin1Char('/') + clientId + QStringLiteral("/remboursements_creance"),
-        &AppRemboursementCreance::depuisFirestore);
+    return ecouterCollection<AppRemboursementCreance>(m_documents,
+                                                      chemin(collectionClients, boutiqueId) +
+                                                          QLatin1Char('/') + clientId +
+                                                          QStringLiteral("/remboursements_creance"),
+                                                      &AppRemboursementCreance::depuisFirestore);
 }
 
 QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
@@ -223,22 +210,23 @@ QCoro::Task<> ClientRepository::enregistrerRemboursement(QString auteurUid,
     static const RemboursementRestService::Solde creance{QStringLiteral("solde_creance_enc"),
                                                          QStringLiteral("remboursements_creance"),
                                                          QStringLiteral("Client"), QStringLiteral("créance")};
-    QCoro::Task<> application =
-        RemboursementRestService::rembourser(creance, cheminClients(boutiqueId) + QLatin1Char('/') + clientId,
-                                             auteurUid, mode, montant, notes, decimales);
+    QCoro::Task<> application = RemboursementRestService::rembourser(
+        creance, chemin(collectionClients, boutiqueId) + QLatin1Char('/') + clientId, auteurUid, mode,
+        montant, notes, decimales);
     co_await std::move(application);
 }
 
-QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees)
+QCoro::Task<> ClientRepository::ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool)
 {
     const QString quoi = QStringLiteral("Client");
     ClientsTableCompanion ligne;
     ligne.id = id;
     ligne.boutiqueId = boutiqueId;
     ligne.nom = lireTexte(donnees, QStringLiteral("nom"), {}, quoi);
-    ligne.prenom = lireTexteOptionnel(donnees, QStringLiteral("prenom"), quoi);
-    ligne.email = lireTexteOptionnel(donnees, QStringLiteral("email"), quoi);
-    ligne.telephone = lireTexteOptionnel(donnees, QStringLiteral("telephone"), quoi);
+    lireTextesOptionnels(ligne, donnees, quoi,
+                         {{QStringLiteral("prenom"), &ClientsTableCompanion::prenom},
+                          {QStringLiteral("email"), &ClientsTableCompanion::email},
+                          {QStringLiteral("telephone"), &ClientsTableCompanion::telephone}});
     ligne.statut = lireTexte(donnees, QStringLiteral("statut"), QStringLiteral("actif"), quoi);
     ligne.estClientDivers =
         lireBooleenOptionnel(donnees, QStringLiteral("est_client_divers"), quoi).value_or(false);

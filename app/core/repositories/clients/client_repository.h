@@ -10,18 +10,17 @@
 #include "app/data/local/tables/clients_table.h"
 #include "app/data/models/clients/app_client.h"
 #include "app/data/models/clients/app_remboursement_creance.h"
+#include "app/data/repositories/depot_hors_ligne.h"
 #include "platform/state/flux.h"
 
-class AppDatabase;
-class BaseDocuments;
 class Carte;
-class OfflineAwareWriteService;
 
 // The shop's client files of boutiques/{boutiqueId}/clients. Every operation takes the shop id.
 // Stateless.
-class ClientRepository final
+class ClientRepository final : private DepotHorsLigne
 {
 public:
+    // The files' writes read no time: the clock held is the system's.
     ClientRepository(BaseDocuments& documents,
                      std::shared_ptr<OfflineAwareWriteService> ecriture,
                      std::shared_ptr<AppDatabase> database);
@@ -85,9 +84,6 @@ public:
                                            std::optional<QString> notes) const;
 
 private:
-    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees);
-
-    BaseDocuments& m_documents;
-    std::shared_ptr<OfflineAwareWriteService> m_ecriture;
-    std::shared_ptr<AppDatabase> m_database;
+    // Creations and modifications alike write the map's fields.
+    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification) override;
 };

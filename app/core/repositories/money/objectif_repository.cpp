@@ -10,6 +10,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/system/horloge.h"
 #include "platform/values/horodatage.h"
+#include "platform/values/montant_mineur.h"
 #include "platform/values/valeur.h"
 
 namespace
@@ -123,9 +124,15 @@ AppProgressionObjectif ObjectifRepository::calculerProgression(const QDateTime& 
         p.pourcentage = realise / objectif * 100;
     else
         p.pourcentage = realise > Nombre(0) ? 100 : 0;
-    if (p.prevision > objectif)
+    // The verdict compares the projection exactly, realise × (total + 1) against objectif × (ecoules + 1),
+    // both to the millionth: a projection of exactly the target is reached, never above it by a residue.
+    const __int128 projete =
+        ecoules + 1 <= 0 ? 0 : __int128(MontantMineur(realise, decimalesQuantite).unites()) * (total + 1);
+    const __int128 vise =
+        __int128(MontantMineur(objectif, decimalesQuantite).unites()) * (ecoules + 1 <= 0 ? 1 : ecoules + 1);
+    if (projete > vise)
         p.statut = QStringLiteral("depasse");
-    else if (p.prevision == objectif)
+    else if (projete == vise)
         p.statut = QStringLiteral("atteint");
     else
         p.statut = QStringLiteral("manque");

@@ -1,7 +1,7 @@
 #include "app/core/repositories/ventes/contenu_document_vente.h"
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/models/commun/ecriture_champs.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/data/models/ventes/app_vente_resume.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/economie/montants_vente.h"
 #include "platform/values/erreur.h"
 #include "platform/values/montant_mineur.h"
 #include "platform/values/nombre.h"
@@ -26,13 +27,24 @@ inline Valeur heureServeur()
     return Valeur(Sentinelle::heureServeur());
 }
 
-// The sum of the sale's payments in the currency's minor units.
-inline MontantMineur montantPaye(const AppVenteResume& vente, int decimales)
+// The sale's payments, as the shared computation of its amounts takes them.
+inline QList<PaiementVente> paiementsVente(const QList<Carte>& paiements)
 {
-    MontantMineur total(Nombre(0), decimales);
-    for (const Carte& paiement : vente.paiements)
-        total += MontantMineur::depuisValeur(paiement.valeur(QStringLiteral("montant")), decimales);
-    return total;
+    QList<PaiementVente> liste;
+    for (const Carte& p : paiements) {
+        const Valeur mode = p.valeur(QStringLiteral("mode"));
+        liste.append({mode.estTexte() ? mode.versTexte() : QString(),
+                      nombreOuZero(p.valeur(QStringLiteral("montant")))});
+    }
+    return liste;
+}
+
+// What the sale's payments cover, and what of its total they leave unpaid, on the grid of its amounts
+// (decimalesDevise: the currency's).
+inline RemboursementVente reglementVente(const AppVenteResume& vente, int decimalesDevise)
+{
+    return remboursementVente(vente.avecTva, decimalesDevise, vente.totalTtc,
+                              paiementsVente(vente.paiements));
 }
 
 // A revalidation applies only to a sale still stored in stock conflict.

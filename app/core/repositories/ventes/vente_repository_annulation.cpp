@@ -48,7 +48,8 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
             lue.existe() ? AppVenteResume::depuisFirestore(donnee.id, lue.donnees()) : donnee;
         if (vente.statut == QLatin1String("annulee"))
             throw Erreur(dejaAnnulee);
-        const MontantMineur rembourse = montantPaye(vente, decimales);
+        const RemboursementVente reglement = reglementVente(vente, decimales);
+        const MontantMineur rembourse = reglement.rembourse;
         const QString type = enAvoir ? QStringLiteral("avoir") : QStringLiteral("direct");
 
         QHash<QString, Carte> soldes;
@@ -64,7 +65,7 @@ QCoro::Task<> VenteRepository::annulerVente(QString auteurNom,
                                       {QStringLiteral("modif_timestamp"), heureServeur()}});
             soldes[*clientAvoirId].inserer(QStringLiteral("solde_avoir"), increment(rembourse.versNombre()));
         }
-        const MontantMineur impaye = MontantMineur(vente.totalTtc, decimales) - rembourse;
+        const MontantMineur impaye = reglement.impaye;
         if (impaye.estPositif() && vente.clientId)
             soldes[*vente.clientId].inserer(QStringLiteral("solde_creance_enc"),
                                             increment((-impaye).versNombre()));

@@ -8,7 +8,6 @@
 #include "app/core/repositories/ventes/vente_repository.h"
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/registre_listes_rest.h"
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
@@ -19,6 +18,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
+#include "platform/economie/montants_vente.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/json_texte.h"
@@ -131,19 +131,14 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVente(NouvelleVente 
     QList<LigneTotaux> lignesTotaux;
     for (const AppLigneVente& l : v.lignes)
         lignesTotaux.append({l.prixUnitaire, l.qte, l.remiseLigne, l.tauxTva});
-    const ResultatTotaux totaux =
-        calculerTotaux(v.avecTva, v.decimales, lignesTotaux, v.modePrix, v.remiseGlobale);
-
-    const MontantMineur zero(Nombre(0), v.decimales);
-    MontantMineur paye = zero;
-    MontantMineur montantAvoir = zero;
-    for (const AppPaiement& p : v.paiements) {
-        const MontantMineur montant(p.montant, v.decimales);
-        paye += montant;
-        if (p.mode == QLatin1String("avoir"))
-            montantAvoir += montant;
-    }
-    const MontantMineur reste = std::max(MontantMineur(totaux.totalTtc, v.decimales) - paye, zero);
+    QList<PaiementVente> paiementsMontants;
+    for (const AppPaiement& p : v.paiements)
+        paiementsMontants.append({p.mode, p.montant});
+    const MontantsVente montants = calculerMontantsVente(v.avecTva, v.decimales, lignesTotaux, v.modePrix,
+                                                         v.remiseGlobale, paiementsMontants);
+    const ResultatTotaux& totaux = montants.totaux;
+    const MontantMineur montantAvoir = montants.avoir;
+    const MontantMineur reste = montants.reste;
     if (reste.estPositif() && !v.clientId)
         throw Erreur(QStringLiteral("Un client doit être rattaché à la vente pour enregistrer un solde "
                                     "restant (crédit ou acompte)."));
@@ -369,7 +364,7 @@ VenteRepository::creerVenteEnLigne(NouvelleVente v, Carte document, Nombre reste
     ecriture.reste = reste;
     ecriture.montantAvoir = montantAvoir;
     ecriture.surplus = v.surplus.value_or(Nombre(0));
-    ecriture.decimales = v.decimales;
+    ecriture.decimales = decimalesMontantsVente(v.avecTva, v.decimales);
     ecriture.auteurId = auteur;
     QCoro::Task<bool> transaction = ecrireVente(std::move(ecriture));
     std::exception_ptr echec;

@@ -5,7 +5,6 @@
 #include "app/core/services/appel_fonction_serveur.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/identifiants_rejeu.h"
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/stock/repartition_stock.h"
 #include "app/data/sources/contexte_application.h"
@@ -13,6 +12,7 @@
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
 
@@ -169,7 +169,9 @@ QCoro::Task<> VenteRepository::rejouerCreationVente(OperationRejouee operation) 
     const QString boutiqueId = operation.boutiqueId;
 
     QCoro::Task<int> lectureDecimales = decimalesDeviseBoutique(m_documents, boutiqueId);
-    const int decimales = co_await std::move(lectureDecimales);
+    const Valeur avecTva = payload.valeur(QStringLiteral("avec_tva"));
+    const int decimales = decimalesMontantsVente(avecTva.estBooleen() && avecTva.versBooleen(),
+                                                 co_await std::move(lectureDecimales));
     const MontantMineur avoir = montantAvoir(paiements, decimales);
     if (avoir.estPositif()) {
         MontantMineur solde(Nombre(0), decimales);
@@ -386,9 +388,9 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
     const Carte numero = co_await std::move(appel);
     const QString numFacture = numero.valeur(QStringLiteral("numero")).versTexte();
     // The remaining balance of the new total, raised and drawn as the replay does.
+    const int grille = decimalesMontantsVente(vente.avecTva, decimales);
     const MontantMineur reste =
-        std::max(MontantMineur(totaux.totalTtc, decimales) - montantPaye(vente, decimales),
-                 MontantMineur(Nombre(0), decimales));
+        remboursementVente(vente.avecTva, decimales, totaux.totalTtc, paiementsVente(vente.paiements)).impaye;
     Liste paiements;
     for (const Carte& p : vente.paiements)
         paiements.push_back(Valeur(p));
@@ -408,8 +410,8 @@ VenteRepository::revaliderVenteConflitStock(QString auteurId,
     ecriture.miseAJour = true;
     ecriture.siEnConflit = true;
     ecriture.reste = reste.versNombre();
-    ecriture.montantAvoir = montantAvoir(paiements, decimales).versNombre();
-    ecriture.decimales = decimales;
+    ecriture.montantAvoir = montantAvoir(paiements, grille).versNombre();
+    ecriture.decimales = grille;
     ecriture.auteurId = auteurId;
     QCoro::Task<bool> stockage = ecrireVente(std::move(ecriture));
     co_await std::move(stockage);

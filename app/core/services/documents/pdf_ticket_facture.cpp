@@ -1,4 +1,5 @@
 // The receipt and invoice builders of PdfGenerationService.
+#include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/services/documents/pdf_generation_service.h"
 #include "app/core/utils/texte/devise_utils.h"
 #include "app/core/utils/ventes/recap_totaux.h"
@@ -104,7 +105,7 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireTicket(AppDevise devis
     c.push_back(espacePdf(6));
     for (const Carte& paiement : vente.paiements)
         c.push_back(lignePaiement(paiement, devise, 8));
-    const Nombre solde = vente.totalTtc - vente.montantReellementPaye();
+    const Nombre solde = vente_champs::reglementVente(vente, devise.decimales).impaye.versNombre();
     if (solde > Nombre(0))
         c.push_back(textePdf(QStringLiteral("Solde restant : ") + formaterMontant(solde, devise), {8}));
     if (vente.afficherNotesFacture && nonBlanc(vente.notes)) {
@@ -153,7 +154,7 @@ QCoro::Task<DocumentPdf> PdfGenerationService::_construireFacture(AppDevise devi
             chargerImagePdfDepuisUrl(infos.cachetUrl, TypeImagePdf::cachet);
         cachet = co_await std::move(chargementCachet);
     }
-    const Nombre solde = vente.totalTtc - vente.montantReellementPaye();
+    const Nombre solde = vente_champs::reglementVente(vente, devise.decimales).impaye.versNombre();
     const AppAffichageElements& affichage = infos.affichageFacture;
 
     ElementsPdf contacts;

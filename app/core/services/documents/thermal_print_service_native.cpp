@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "app/core/repositories/ventes/vente_champs.h"
 #include "app/core/services/documents/imprimante_locale_service.h"
 #include "app/core/services/documents/pdf_generation_service.h"
 #include "app/core/utils/texte/devise_utils.h"
@@ -91,7 +92,7 @@ void paiements(GenerateurEscPos& ticket, const AppVenteResume& vente, const AppD
         ticket.rangee({{PdfGenerationService::_libelleMode(mode), 8},
                        {formaterMontant(montant, devise), 4, AlignementEscPos::droite}});
     }
-    const Nombre solde = vente.totalTtc - vente.montantReellementPaye();
+    const Nombre solde = vente_champs::reglementVente(vente, devise.decimales).impaye.versNombre();
     if (solde > Nombre(0))
         ticket.texte(QStringLiteral("Solde restant : ") + formaterMontant(solde, devise));
 }

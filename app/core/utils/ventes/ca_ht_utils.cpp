@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/values/erreur.h"
 #include "platform/values/valeur.h"
 

@@ -8,6 +8,13 @@ Valeur texteOuNul(const std::optional<QString>& texte)
     return texte ? Valeur(*texte) : Valeur();
 }
 
+void insererTextesOuNul(Carte& donnees,
+                        std::initializer_list<std::pair<QString, std::optional<QString>>> champs)
+{
+    for (const auto& [cle, texte] : champs)
+        donnees.inserer(cle, texteOuNul(texte));
+}
+
 Valeur texteNettoyeOuNul(const std::optional<QString>& texte)
 {
     const QString nettoye = texte.value_or(QString()).trimmed();

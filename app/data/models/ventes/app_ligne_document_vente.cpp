@@ -1,7 +1,7 @@
 #include "app/data/models/ventes/app_ligne_document_vente.h"
 
 #include "app/domain/entities/lecture_champs.h"
-#include "app/domain/finance/sous_total_ligne.h"
+#include "platform/economie/sous_total_ligne.h"
 #include "platform/values/valeur.h"
 
 AppLigneDocumentVente AppLigneDocumentVente::depuisFirestore(const Carte& donnees)

@@ -58,5 +58,5 @@ public:
     Flux<QList<EmplacementsTableData>> ecouterEmplacementsAdaptatif(const QString& boutiqueId) const;
 
 private:
-    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification);
+    QCoro::Task<> ecrireLocal(QString boutiqueId, QString id, Carte donnees, bool modification) override;
 };

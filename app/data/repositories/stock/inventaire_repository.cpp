@@ -7,6 +7,7 @@
 #include "platform/cloud/base_documents.h"
 #include "platform/cloud/requete_cloud.h"
 #include "platform/cloud/transaction_cloud.h"
+#include "platform/values/montant_mineur.h"
 
 namespace
 {
@@ -38,10 +39,17 @@ bool estLigneDe(const Valeur& ligne, const QString& articleId)
     return ligne.estCarte() && ligne[cleArticle] == Valeur(articleId);
 }
 
+// Quantities are counted to the millionth: 0.1 and 0.2 make exactly 0.3.
+MontantMineur quantite(Nombre n)
+{
+    return MontantMineur(n, decimalesQuantite);
+}
+
 // The counted quantity, its gap to the theoretical one and the gap valued at the cost price.
 void compter(Carte& ligne, Nombre comptee, Nombre prixRevient)
 {
-    const Nombre ecart = comptee - nombreOuZero(ligne.valeur(cleTheorique));
+    const Nombre ecart =
+        (quantite(comptee) - quantite(nombreOuZero(ligne.valeur(cleTheorique)))).versNombre();
     ligne[cleComptee] = comptee.versValeur();
     ligne[cleEcart] = ecart.versValeur();
     ligne[cleEcartValorise] = (ecart * prixRevient).versValeur();
@@ -173,11 +181,11 @@ QCoro::Task<> InventaireRepository::saisirQuantiteCompteeLot(QString articleId,
                 !lots[size_t(indexLot)].estCarte())
                 continue;
             lots[size_t(indexLot)].carteModifiable()[cleComptee] = quantiteComptee.versValeur();
-            Nombre somme(0);
+            MontantMineur somme = quantite(Nombre(0));
             for (const Valeur& lot : lots)
-                somme += lot.estCarte() ? nombreOuZero(lot[cleComptee]) : Nombre(0);
+                somme += quantite(lot.estCarte() ? nombreOuZero(lot[cleComptee]) : Nombre(0));
             carte[cleLots] = std::move(lots);
-            compter(carte, somme, prixRevient);
+            compter(carte, somme.versNombre(), prixRevient);
         }
         return lignes;
     };

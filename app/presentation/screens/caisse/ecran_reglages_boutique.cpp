@@ -1,6 +1,8 @@
 #include "app/presentation/screens/caisse/ecran_reglages_boutique.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/core/providers/active_boutique_provider.h"
@@ -14,6 +16,7 @@
 #include "app/presentation/theme/app_theme.h"
 #include "app/presentation/theme/couleurs_app.h"
 #include "app/presentation/widgets/boutons/boutons_app.h"
+#include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
 #include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
@@ -78,6 +81,49 @@ void EcranReglagesBoutique::construire(Lecteur& l)
         return;
     }
     afficherPage(*permissions.valeur(), type);
+}
+
+void EcranReglagesBoutique::suivreControle(QWidget* controle)
+{
+    m_controles.emplace_back(controle);
+}
+
+void EcranReglagesBoutique::actualiserControles()
+{
+    for (const QPointer<QWidget>& c : m_controles)
+        if (c)
+            c->setEnabled(!m_enregistrement);
+}
+
+AppTextField* EcranReglagesBoutique::champLie(
+    QString* cible, const QString& nom, const QString& libelle, const QString& indication, QWidget* parent)
+{
+    auto* champ = new AppTextField(libelle, parent);
+    champ->setObjectName(nom);
+    champ->definirIndication(indication);
+    champ->definirTexte(*cible);
+    connect(champ->saisie(), &QLineEdit::textChanged, this,
+            [cible](const QString& texte) { *cible = texte; });
+    suivreControle(champ);
+    return champ;
+}
+
+QCheckBox* EcranReglagesBoutique::caseLiee(bool* cible,
+                                           const QString& nom,
+                                           const QString& libelle,
+                                           QWidget* parent,
+                                           std::function<void(bool)> reaction)
+{
+    auto* coche = new QCheckBox(libelle, parent);
+    coche->setObjectName(nom);
+    coche->setChecked(*cible);
+    connect(coche, &QCheckBox::toggled, this, [cible, reaction](bool v) {
+        *cible = v;
+        if (reaction)
+            reaction(v);
+    });
+    suivreControle(coche);
+    return coche;
 }
 
 void EcranReglagesBoutique::remplacerCorps(QWidget* corps, const QString& genre)

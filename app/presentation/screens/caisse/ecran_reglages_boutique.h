@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QCoroTask>
 #include <QPointer>
@@ -11,7 +12,9 @@
 #include "platform/state/vue_observatrice.h"
 #include "platform/values/valeur.h"
 
+class AppTextField;
 class Observation;
+class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 struct UtilisateurCloud;
@@ -60,6 +63,22 @@ protected:
     // The title then the note in the column.
     static void
     ajouterSection(QVBoxLayout* colonne, const QString& titre, const QString& texteNote, QWidget* parent);
+    // A control of the page, enabled unless a save runs (actualiserControles).
+    void suivreControle(QWidget* controle);
+    void actualiserControles();
+    // A followed text field ("nom") showing the text of cible and writing every change into it.
+    AppTextField* champLie(QString* cible,
+                           const QString& nom,
+                           const QString& libelle,
+                           const QString& indication,
+                           QWidget* parent);
+    // A followed check box ("nom") showing cible and writing every change into it, then telling
+    // reaction when there is one.
+    QCheckBox* caseLiee(bool* cible,
+                        const QString& nom,
+                        const QString& libelle,
+                        QWidget* parent,
+                        std::function<void(bool)> reaction = {});
     void remplacerCorps(QWidget* corps, const QString& genre);
     const QString& genreCorps() const { return m_genreCorps; }
     const QString& titre() const { return m_titre; }
@@ -67,6 +86,8 @@ protected:
     bool m_enregistrement = false;
     std::optional<QString> m_erreur;
     std::optional<QString> m_succes;
+    // The page's followed controls; the screen forgets them with its page.
+    std::vector<QPointer<QWidget>> m_controles;
 
 private:
     void construire(Lecteur& l);

@@ -23,7 +23,6 @@
 #include "app/presentation/widgets/boutons/boutons_app.h"
 #include "app/presentation/widgets/champs/app_text_field.h"
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
-#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "app/presentation/widgets/reference/catalogue_racine_field.h"
 #include "platform/router/routeur.h"
@@ -71,23 +70,11 @@ QComboBox* liste(const QString& nom, const Choix (&choix)[N], const QString& cou
 
 } // namespace
 
-void InfosFacturationScreen::suivreControle(QWidget* controle)
-{
-    m_controles.emplace_back(controle);
-}
-
 AppTextField* InfosFacturationScreen::champ(
     QString* cible, const QString& nom, const QString& libelle, const QString& indication, QWidget* parent)
 {
-    auto* c = new AppTextField(libelle, parent);
-    c->setObjectName(nom);
-    c->definirIndication(indication);
-    c->definirTexte(*cible);
-    connect(c->saisie(), &QLineEdit::textChanged, this, [this, cible](const QString& texte) {
-        *cible = texte;
-        actualiserAffichage();
-    });
-    suivreControle(c);
+    AppTextField* c = champLie(cible, nom, libelle, indication, parent);
+    connect(c->saisie(), &QLineEdit::textChanged, this, [this] { actualiserAffichage(); });
     return c;
 }
 
@@ -95,13 +82,8 @@ QWidget* InfosFacturationScreen::page()
 {
     const QString boutique = conteneur().lire(activeBoutiqueIdProvider).value_or(QString());
     auto* page = new QWidget(this);
-    auto* racine = new QVBoxLayout(page);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    racine->addWidget(new BarreApplication(titre(), page));
-    const ColonneDefilante defilante = colonneDefilante(page, 24, 12);
+    const ColonneDefilante defilante = ecranAvecBarre(page, titre());
     defilante.zone->setObjectName(QStringLiteral("defilementFacturation"));
-    racine->addWidget(defilante.zone, 1);
     QWidget* contenu = defilante.contenu;
     QVBoxLayout* colonne = defilante.colonne;
     const QString optionnel = QStringLiteral("Optionnel");
@@ -249,11 +231,8 @@ void InfosFacturationScreen::_blocCachet(QVBoxLayout* colonne, QWidget* parent)
     });
     suivreControle(m_cachet);
     colonne->addWidget(m_cachet);
-    m_caseCachet = new QCheckBox(QStringLiteral("Afficher le cachet sur la facture"), parent);
-    m_caseCachet->setObjectName(QStringLiteral("caseAfficherCachet"));
-    connect(m_caseCachet, &QCheckBox::toggled, this,
-            [this](bool coche) { m_etat.infos.afficherCachet = coche; });
-    suivreControle(m_caseCachet);
+    m_caseCachet = caseLiee(&m_etat.infos.afficherCachet, QStringLiteral("caseAfficherCachet"),
+                            QStringLiteral("Afficher le cachet sur la facture"), parent);
     colonne->addWidget(m_caseCachet);
     m_noteCachet =
         note(QStringLiteral("Le cachet apparaît uniquement sur la facture, à côté de la signature."), parent);
@@ -300,14 +279,10 @@ QWidget* InfosFacturationScreen::_tableauAffichageElements(QWidget* parent)
             continue;
         grille->addWidget(new QLabel(l.libelle, tableau), rang, 0);
         const auto caseDe = [&](AppAffichageElements* ensemble, const QString& colonne, int position) {
-            auto* c = new QCheckBox(tableau);
-            c->setObjectName(QStringLiteral("affichage_") + colonne + QLatin1Char('_') + l.nom);
-            c->setChecked(ensemble->*l.drapeau);
+            QCheckBox* c = caseLiee(&(ensemble->*l.drapeau),
+                                    QStringLiteral("affichage_") + colonne + QLatin1Char('_') + l.nom,
+                                    QString(), tableau);
             c->setEnabled(!m_enregistrement);
-            const auto drapeau = l.drapeau;
-            connect(c, &QCheckBox::toggled, this,
-                    [ensemble, drapeau](bool coche) { ensemble->*drapeau = coche; });
-            suivreControle(c);
             grille->addWidget(c, rang, position, Qt::AlignHCenter);
         };
         caseDe(&m_etat.infos.affichageTicket, QStringLiteral("ticket"), 1);
@@ -416,10 +391,9 @@ void InfosFacturationScreen::blocTva(QVBoxLayout* colonne, QWidget* parent)
                    QStringLiteral("Activez la TVA si votre boutique y est soumise. Votre numéro fiscal est "
                                   "celui du champ « SIRET / NUI » ci-dessus."),
                    parent);
-    auto* active = new QCheckBox(QStringLiteral("Ma boutique applique la TVA"), parent);
-    active->setObjectName(QStringLiteral("caseTvaActive"));
-    active->setChecked(m_etat.tvaActive);
-    suivreControle(active);
+    QCheckBox* active = caseLiee(&m_etat.tvaActive, QStringLiteral("caseTvaActive"),
+                                 QStringLiteral("Ma boutique applique la TVA"), parent,
+                                 [this](bool coche) { m_blocTvaActive->setVisible(coche); });
     colonne->addWidget(active);
     m_blocTvaActive = new QWidget(parent);
     auto* bloc = new QVBoxLayout(m_blocTvaActive);
@@ -447,10 +421,6 @@ void InfosFacturationScreen::blocTva(QVBoxLayout* colonne, QWidget* parent)
     avertissement->setStyleSheet(QStringLiteral("background: #FEF3C7; border-radius: 8px; padding: 10px;"));
     bloc->addWidget(avertissement);
     m_blocTvaActive->setVisible(m_etat.tvaActive);
-    connect(active, &QCheckBox::toggled, this, [this](bool coche) {
-        m_etat.tvaActive = coche;
-        m_blocTvaActive->setVisible(coche);
-    });
     colonne->addWidget(m_blocTvaActive);
 }
 
@@ -504,9 +474,7 @@ void InfosFacturationScreen::actualiserCouleur()
 
 void InfosFacturationScreen::actualiserEnregistrement()
 {
-    for (const QPointer<QWidget>& c : m_controles)
-        if (c)
-            c->setEnabled(!m_enregistrement);
+    actualiserControles();
     if (m_listeModePrix)
         m_listeModePrix->setEnabled(!m_enregistrement && !m_etat.tvaChargee.modePrixVerrouille);
     definirMessage(m_texteErreur, m_erreur);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -81,7 +80,6 @@ private:
     void _surChangementCouleurSaisie();
     void actualiserCouleur();
     void actualiserAffichage();
-    void suivreControle(QWidget* controle);
     void remplirDevises();
     QList<AppPays> _propositionsPays() const;
     std::optional<AppPays> _paysChoisi() const;
@@ -91,7 +89,6 @@ private:
     std::optional<QString> m_erreurCouleur;
     bool m_gardeCouleur = false;
 
-    std::vector<QPointer<QWidget>> m_controles;
     QPointer<BoutiqueLogoField> m_logo;
     QPointer<BoutiqueCachetField> m_cachet;
     QPointer<QCheckBox> m_caseCachet;

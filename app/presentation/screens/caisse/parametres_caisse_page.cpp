@@ -20,7 +20,6 @@
 #include "app/presentation/widgets/disposition/colonne_defilante.h"
 #include "app/presentation/widgets/disposition/icones_app.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
-#include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/textes_ecran.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -72,39 +71,32 @@ boutonContour(const QString& nom, const QString& libelle, const QString& couleur
 QWidget* ParametresCaisseScreen::page(const Droits& droits)
 {
     auto* page = new QWidget(this);
-    auto* racine = new QVBoxLayout(page);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    racine->addWidget(new BarreApplication(QStringLiteral("Paramètres de caisse"), page));
-    const ColonneDefilante defilante = colonneDefilante(page, 24, 12);
+    const ColonneDefilante defilante = ecranAvecBarre(page, titre());
     defilante.zone->setObjectName(QStringLiteral("defilementParametres"));
-    racine->addWidget(defilante.zone, 1);
     QWidget* contenu = defilante.contenu;
     QVBoxLayout* colonne = defilante.colonne;
 
     colonne->addWidget(titreSection(QStringLiteral("Mode de fonctionnement"), contenu));
-    colonne->addWidget(_optionMode(QStringLiteral("libre"), QStringLiteral("Caisse libre"),
-                                   QStringLiteral("Aucune session requise. Adapté aux petits commerces."),
-                                   contenu));
-    colonne->addWidget(_optionMode(
-        QStringLiteral("session_employe"), QStringLiteral("Session par employé"),
-        QStringLiteral("Chaque collaborateur ouvre et clôture une session, avec rapport de clôture."),
-        contenu));
-    colonne->addWidget(_optionMode(
-        QStringLiteral("session_fond"), QStringLiteral("Session + fond de caisse"),
-        QStringLiteral(
-            "Comme \"Session par collaborateur\", avec en plus la saisie du fond d'ouverture et un "
-            "comptage à la clôture pour calculer l'écart de caisse."),
-        contenu));
+    ajouterOptions(
+        colonne, &m_etat.mode, QStringLiteral("mode"),
+        {{QStringLiteral("libre"), QStringLiteral("Caisse libre"),
+          QStringLiteral("Aucune session requise. Adapté aux petits commerces.")},
+         {QStringLiteral("session_employe"), QStringLiteral("Session par employé"),
+          QStringLiteral("Chaque collaborateur ouvre et clôture une session, avec rapport de clôture.")},
+         {QStringLiteral("session_fond"), QStringLiteral("Session + fond de caisse"),
+          QStringLiteral(
+              "Comme \"Session par collaborateur\", avec en plus la saisie du fond d'ouverture et un "
+              "comptage à la clôture pour calculer l'écart de caisse.")}},
+        contenu);
     m_blocFond = new QWidget(contenu);
     auto* colonneFond = new QVBoxLayout(m_blocFond);
     colonneFond->setContentsMargins(0, 0, 0, 0);
-    colonneFond->addWidget(champTexte(
+    colonneFond->addWidget(champLie(
         &m_etat.texteFond, QStringLiteral("champFondDefaut"), QStringLiteral("Fond d'ouverture par défaut"),
         QStringLiteral("Optionnel — pré-rempli à chaque nouvelle session"), m_blocFond));
-    colonneFond->addWidget(champTexte(&m_etat.texteSeuil, QStringLiteral("champSeuilEcart"),
-                                      QStringLiteral("Seuil d'écart (commentaire obligatoire)"),
-                                      QStringLiteral("0 = pas de commentaire obligatoire"), m_blocFond));
+    colonneFond->addWidget(champLie(&m_etat.texteSeuil, QStringLiteral("champSeuilEcart"),
+                                    QStringLiteral("Seuil d'écart (commentaire obligatoire)"),
+                                    QStringLiteral("0 = pas de commentaire obligatoire"), m_blocFond));
     colonneFond->addWidget(
         note(QStringLiteral("Si l'écart de caisse (en plus ou en moins) dépasse ce montant à la "
                             "clôture, le collaborateur doit ajouter un commentaire."),
@@ -115,83 +107,66 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
                    QStringLiteral("Détermine quel lot est suggéré en priorité lors d'une vente, quand un "
                                   "article a plusieurs lots ou emplacements en stock."),
                    contenu);
-    colonne->addWidget(
-        _optionStrategie(QStringLiteral("fefo"), QStringLiteral("FEFO (First Expired, First Out)"),
-                         QStringLiteral("Le lot avec la date de péremption la plus proche sort en "
-                                        "premier. Recommandé pour les produits périssables."),
-                         contenu));
-    colonne->addWidget(_optionStrategie(QStringLiteral("fifo"), QStringLiteral("FIFO (First In, First Out)"),
-                                        QStringLiteral("Le lot reçu le plus anciennement sort en premier."),
-                                        contenu));
-    colonne->addWidget(_optionStrategie(QStringLiteral("lifo"), QStringLiteral("LIFO (Last In, First Out)"),
-                                        QStringLiteral("Le lot reçu le plus récemment sort en premier."),
-                                        contenu));
-    colonne->addWidget(
-        _optionStrategie(QStringLiteral("manuel"), QStringLiteral("Manuel"),
-                         QStringLiteral("Aucune suggestion automatique — le lot est choisi à chaque "
-                                        "vente."),
-                         contenu));
+    ajouterOptions(colonne, &m_etat.strategie, QStringLiteral("strategie"),
+                   {{QStringLiteral("fefo"), QStringLiteral("FEFO (First Expired, First Out)"),
+                     QStringLiteral("Le lot avec la date de péremption la plus proche sort en "
+                                    "premier. Recommandé pour les produits périssables.")},
+                    {QStringLiteral("fifo"), QStringLiteral("FIFO (First In, First Out)"),
+                     QStringLiteral("Le lot reçu le plus anciennement sort en premier.")},
+                    {QStringLiteral("lifo"), QStringLiteral("LIFO (Last In, First Out)"),
+                     QStringLiteral("Le lot reçu le plus récemment sort en premier.")},
+                    {QStringLiteral("manuel"), QStringLiteral("Manuel"),
+                     QStringLiteral("Aucune suggestion automatique — le lot est choisi à chaque "
+                                    "vente.")}},
+                   contenu);
 
     ajouterSection(colonne, QStringLiteral("Annulation d'une vente"),
                    QStringLiteral("Détermine le comportement de remboursement à l'annulation d'une vente — "
                                   "s'applique à tout client (réel ou Client Divers)."),
                    contenu);
-    colonne->addWidget(_optionAnnulationClientDivers(
-        QStringLiteral("remboursement_direct"), QStringLiteral("Remboursement direct"),
-        QStringLiteral("Aucun avoir créé, le remboursement est simplement noté sur la vente."), contenu));
-    colonne->addWidget(_optionAnnulationClientDivers(
-        QStringLiteral("exiger_client"), QStringLiteral("Avoir automatique"),
-        QStringLiteral(
-            "Génère systématiquement un avoir. Pour une vente sans client identifié, un client doit "
-            "d'abord être sélectionné ou créé."),
-        contenu));
-    colonne->addWidget(_optionAnnulationClientDivers(
-        QStringLiteral("choix_caissier"), QStringLiteral("Laisser choisir le caissier"),
-        QStringLiteral("Au moment de l'annulation, demande explicitement de choisir entre les deux options "
-                       "ci-dessus."),
-        contenu));
+    ajouterOptions(
+        colonne, &m_etat.modeAnnulation, QStringLiteral("annulation"),
+        {{QStringLiteral("remboursement_direct"), QStringLiteral("Remboursement direct"),
+          QStringLiteral("Aucun avoir créé, le remboursement est simplement noté sur la vente.")},
+         {QStringLiteral("exiger_client"), QStringLiteral("Avoir automatique"),
+          QStringLiteral(
+              "Génère systématiquement un avoir. Pour une vente sans client identifié, un client doit "
+              "d'abord être sélectionné ou créé.")},
+         {QStringLiteral("choix_caissier"), QStringLiteral("Laisser choisir le caissier"),
+          QStringLiteral("Au moment de l'annulation, demande explicitement de choisir entre les deux options "
+                         "ci-dessus.")}},
+        contenu);
 
-    ajouterSection(colonne, QStringLiteral("Comportements de vente"),
-                   QStringLiteral("Ces réglages s'appliquent à tous, y compris au propriétaire, en plus des "
-                                  "permissions individuelles déjà en place."),
-                   contenu);
-    QVBoxLayout* colonneVente = nullptr;
-    QWidget* vente = carteBlanche(QStringLiteral("carteComportementsVente"), contenu, &colonneVente);
-    colonneVente->addWidget(
-        caseACocher(&m_etat.modificationPrix, QStringLiteral("autoriser_modification_prix_vente"),
-                    QStringLiteral("Autoriser la modification du prix à la vente"),
-                    QStringLiteral("Nécessite aussi la permission individuelle du collaborateur."), vente));
-    colonneVente->addWidget(caseACocher(
-        &m_etat.remises, QStringLiteral("afficher_remises"), QStringLiteral("Afficher les remises"),
-        QStringLiteral("Si désactivé, masque totalement les champs de remise, même pour le propriétaire."),
-        vente));
-    colonneVente->addWidget(
-        caseACocher(&m_etat.caseNonLivre, QStringLiteral("afficher_case_non_livre"),
-                    QStringLiteral("Afficher la case \"Non livré\""),
-                    QStringLiteral("Si désactivé, toute vente est automatiquement livrée."), vente));
-    colonneVente->addWidget(caseACocher(
-        &m_etat.surplusVersAvoir, QStringLiteral("autoriser_surplus_vers_avoir"),
-        QStringLiteral("Autoriser le surplus espèces vers l'avoir"),
-        QStringLiteral(
-            "Permet au caissier de créditer l'excédent d'un paiement espèces sur le solde d'avoir du "
-            "client, au lieu d'un rendu de monnaie. Jamais pour le Client Divers."),
-        vente));
-    colonneVente->addWidget(caseACocher(
-        &m_etat.choixClient, QStringLiteral("afficher_choix_client"),
-        QStringLiteral("Afficher le choix du client à la vente"),
-        QStringLiteral(
-            "Si désactivé, les ventes sont enregistrées au nom de « Client divers ». Le choix du client "
-            "réapparaît tout seul quand la vente laisse un solde à payer (crédit) ou utilise un avoir."),
-        vente));
-    colonneVente->addWidget(caseACocher(
-        &m_etat.optionImpression, QStringLiteral("afficher_option_impression"),
-        QStringLiteral("Afficher l'option Imprimer à la vente"),
-        QStringLiteral(
-            "Si désactivé, la case Imprimer n'est plus affichée : l'impression se fait comme la case dans "
-            "son état d'origine (automatique sur Android, Windows, iPhone et Mac ; pas d'impression "
-            "automatique sur le web)."),
-        vente));
-    colonne->addWidget(vente);
+    sectionCases(
+        colonne, QStringLiteral("Comportements de vente"),
+        QStringLiteral("Ces réglages s'appliquent à tous, y compris au propriétaire, en plus des "
+                       "permissions individuelles déjà en place."),
+        QStringLiteral("carteComportementsVente"),
+        {{&m_etat.modificationPrix, QStringLiteral("autoriser_modification_prix_vente"),
+          QStringLiteral("Autoriser la modification du prix à la vente"),
+          QStringLiteral("Nécessite aussi la permission individuelle du collaborateur.")},
+         {&m_etat.remises, QStringLiteral("afficher_remises"), QStringLiteral("Afficher les remises"),
+          QStringLiteral("Si désactivé, masque totalement les champs de remise, même pour le propriétaire.")},
+         {&m_etat.caseNonLivre, QStringLiteral("afficher_case_non_livre"),
+          QStringLiteral("Afficher la case \"Non livré\""),
+          QStringLiteral("Si désactivé, toute vente est automatiquement livrée.")},
+         {&m_etat.surplusVersAvoir, QStringLiteral("autoriser_surplus_vers_avoir"),
+          QStringLiteral("Autoriser le surplus espèces vers l'avoir"),
+          QStringLiteral(
+              "Permet au caissier de créditer l'excédent d'un paiement espèces sur le solde d'avoir du "
+              "client, au lieu d'un rendu de monnaie. Jamais pour le Client Divers.")},
+         {&m_etat.choixClient, QStringLiteral("afficher_choix_client"),
+          QStringLiteral("Afficher le choix du client à la vente"),
+          QStringLiteral(
+              "Si désactivé, les ventes sont enregistrées au nom de « Client divers ». Le choix du client "
+              "réapparaît tout seul quand la vente laisse un solde à payer (crédit) ou utilise un avoir.")},
+         {&m_etat.optionImpression, QStringLiteral("afficher_option_impression"),
+          QStringLiteral("Afficher l'option Imprimer à la vente"),
+          QStringLiteral(
+              "Si désactivé, la case Imprimer n'est plus affichée : l'impression se fait comme la case dans "
+              "son état d'origine (automatique sur Android, Windows, iPhone et Mac ; pas d'impression "
+              "automatique sur le web).")}},
+        contenu);
 
     if (droits.boutique)
         sectionsReservation(colonne, contenu);
@@ -212,6 +187,10 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
     colonne->addWidget(m_indicateurEnregistrement, 0, Qt::AlignHCenter);
     colonne->addStretch(1);
 
+    // Enter in any field of the page saves.
+    for (const AppTextField* champ : page->findChildren<AppTextField*>())
+        connect(champ->saisie(), &QLineEdit::returnPressed, this,
+                [this] { lancerDetache(_enregistrer(), this); });
     actualiserOptions();
     actualiserVisibilites();
     actualiserEnregistrement();
@@ -220,85 +199,54 @@ QWidget* ParametresCaisseScreen::page(const Droits& droits)
 
 void ParametresCaisseScreen::sectionsReservation(QVBoxLayout* colonne, QWidget* contenu)
 {
-    ajouterSection(colonne, QStringLiteral("Identification client en caisse"),
-                   QStringLiteral("Modes cumulables — active ceux que tes collaborateurs utiliseront pour "
-                                  "retrouver un client en caisse."),
-                   contenu);
-    QVBoxLayout* colonneId = nullptr;
-    QWidget* identification = carteBlanche(QStringLiteral("carteIdentification"), contenu, &colonneId);
-    colonneId->addWidget(caseACocher(&m_etat.telephone, QStringLiteral("telephone_active"),
-                                     QStringLiteral("Numéro de téléphone"),
-                                     QStringLiteral("Saisie manuelle, le plus rapide."), identification));
-    colonneId->addWidget(caseACocher(&m_etat.qr, QStringLiteral("qr_actif"), QStringLiteral("QR code"),
-                                     QStringLiteral("QR unique par client, scanné par le collaborateur."),
-                                     identification));
-    colonneId->addWidget(
-        caseACocher(&m_etat.carte, QStringLiteral("carte_active"), QStringLiteral("Carte physique"),
-                    QStringLiteral("Numéro saisi manuellement ou scanné en code-barres."), identification));
-    colonne->addWidget(identification);
+    sectionCases(colonne, QStringLiteral("Identification client en caisse"),
+                 QStringLiteral("Modes cumulables — active ceux que tes collaborateurs utiliseront pour "
+                                "retrouver un client en caisse."),
+                 QStringLiteral("carteIdentification"),
+                 {{&m_etat.telephone, QStringLiteral("telephone_active"),
+                   QStringLiteral("Numéro de téléphone"), QStringLiteral("Saisie manuelle, le plus rapide.")},
+                  {&m_etat.qr, QStringLiteral("qr_actif"), QStringLiteral("QR code"),
+                   QStringLiteral("QR unique par client, scanné par le collaborateur.")},
+                  {&m_etat.carte, QStringLiteral("carte_active"), QStringLiteral("Carte physique"),
+                   QStringLiteral("Numéro saisi manuellement ou scanné en code-barres.")}},
+                 contenu);
 
-    ajouterSection(colonne, QStringLiteral("Rendez-vous en ligne"),
-                   QStringLiteral("Détermine ce qu'un client peut faire lui-même quand il réserve un RDV "
-                                  "depuis son espace personnel."),
-                   contenu);
-    QVBoxLayout* colonneRdv = nullptr;
-    QWidget* rdv = carteBlanche(QStringLiteral("carteRdvEnLigne"), contenu, &colonneRdv);
-    colonneRdv->addWidget(caseACocher(
-        &m_etat.choixEmployeClient, QStringLiteral("choix_employe_client"),
-        QStringLiteral("Le client choisit le collaborateur"),
-        QStringLiteral(
-            "Si désactivé, le collaborateur n'est pas assigné à la réservation — à faire manuellement "
-            "depuis l'agenda."),
-        rdv));
-    colonneRdv->addWidget(caseACocher(
-        &m_etat.visibiliteCreneaux, QStringLiteral("visibilite_creneaux"),
-        QStringLiteral("Le client voit les créneaux occupés"),
-        QStringLiteral(
-            "Si désactivé, le client choisit librement une date/heure sans indication de disponibilité."),
-        rdv));
-    colonneRdv->addWidget(caseACocher(
-        &m_etat.validationCreneau, QStringLiteral("validation_creneau_obligatoire"),
-        QStringLiteral("Bloquer les créneaux déjà occupés"),
-        QStringLiteral(
-            "Si désactivé, un client peut réserver un créneau déjà pris (surbooking, pour compenser les "
-            "no-shows)."),
-        rdv));
-    colonne->addWidget(rdv);
-    colonne->addWidget(champTexte(&m_etat.texteDelai, QStringLiteral("champDelaiAnnulation"),
-                                  QStringLiteral("Délai minimum d'annulation par le client (heures)"),
-                                  QStringLiteral("Ex : 24"), contenu));
+    sectionCases(
+        colonne, QStringLiteral("Rendez-vous en ligne"),
+        QStringLiteral("Détermine ce qu'un client peut faire lui-même quand il réserve un RDV "
+                       "depuis son espace personnel."),
+        QStringLiteral("carteRdvEnLigne"),
+        {{&m_etat.choixEmployeClient, QStringLiteral("choix_employe_client"),
+          QStringLiteral("Le client choisit le collaborateur"),
+          QStringLiteral(
+              "Si désactivé, le collaborateur n'est pas assigné à la réservation — à faire manuellement "
+              "depuis l'agenda.")},
+         {&m_etat.visibiliteCreneaux, QStringLiteral("visibilite_creneaux"),
+          QStringLiteral("Le client voit les créneaux occupés"),
+          QStringLiteral(
+              "Si désactivé, le client choisit librement une date/heure sans indication de disponibilité.")},
+         {&m_etat.validationCreneau, QStringLiteral("validation_creneau_obligatoire"),
+          QStringLiteral("Bloquer les créneaux déjà occupés"),
+          QStringLiteral(
+              "Si désactivé, un client peut réserver un créneau déjà pris (surbooking, pour compenser les "
+              "no-shows).")}},
+        contenu);
+    colonne->addWidget(champLie(&m_etat.texteDelai, QStringLiteral("champDelaiAnnulation"),
+                                QStringLiteral("Délai minimum d'annulation par le client (heures)"),
+                                QStringLiteral("Ex : 24"), contenu));
     ajouterSection(colonne, QStringLiteral("Horaires d'ouverture (réservation en ligne)"),
                    QStringLiteral("Détermine les créneaux proposés au client lors d'une réservation en "
                                   "ligne."),
                    contenu);
-    auto* meme = new QCheckBox(QStringLiteral("Mêmes horaires tous les jours"), contenu);
-    meme->setObjectName(QStringLiteral("caseMemesHoraires"));
-    meme->setChecked(m_etat.memeHoraire);
-    connect(meme, &QCheckBox::toggled, this, [this](bool coche) {
-        m_etat.memeHoraire = coche;
-        actualiserVisibilites();
-    });
-    suivreControle(meme);
-    colonne->addWidget(meme);
+    colonne->addWidget(caseLiee(&m_etat.memeHoraire, QStringLiteral("caseMemesHoraires"),
+                                QStringLiteral("Mêmes horaires tous les jours"), contenu,
+                                [this](bool) { actualiserVisibilites(); }));
 
-    m_blocHoraireDefaut = new QWidget(contenu);
-    auto* ligneDefaut = new QHBoxLayout(m_blocHoraireDefaut);
-    ligneDefaut->setContentsMargins(0, 0, 0, 0);
-    ligneDefaut->setSpacing(12);
-    auto* ouverture = champTexte(&m_etat.ouvertureDefaut, QStringLiteral("champOuvertureDefaut"),
-                                 QStringLiteral("Ouverture"), QStringLiteral("HH:mm"), m_blocHoraireDefaut);
-    auto* fermeture = champTexte(&m_etat.fermetureDefaut, QStringLiteral("champFermetureDefaut"),
-                                 QStringLiteral("Fermeture"), QStringLiteral("HH:mm"), m_blocHoraireDefaut);
-    ligneDefaut->addWidget(ouverture, 1);
-    ligneDefaut->addWidget(fermeture, 1);
-    QPushButton* continu =
-        boutonTexte(QStringLiteral("bouton24hDefaut"), QStringLiteral("Ouvert 24h/24"), m_blocHoraireDefaut);
-    connect(continu, &QPushButton::clicked, this, [ouverture, fermeture] {
-        static_cast<AppTextField*>(ouverture)->definirTexte(QStringLiteral("00:00"));
-        static_cast<AppTextField*>(fermeture)->definirTexte(QStringLiteral("23:59"));
-    });
-    suivreControle(continu);
-    ligneDefaut->addWidget(continu, 0, Qt::AlignBottom);
+    m_blocHoraireDefaut =
+        ligneHoraires(&m_etat.ouvertureDefaut, &m_etat.fermetureDefaut,
+                      {QStringLiteral("champOuvertureDefaut"), QStringLiteral("champFermetureDefaut"),
+                       QStringLiteral("bouton24hDefaut")},
+                      contenu);
     colonne->addWidget(m_blocHoraireDefaut);
 
     m_blocJours = new QWidget(contenu);
@@ -308,6 +256,31 @@ void ParametresCaisseScreen::sectionsReservation(QVBoxLayout* colonne, QWidget* 
     for (int i = 0; i < 7; ++i)
         colonneJours->addWidget(carteJour(i, m_blocJours));
     colonne->addWidget(m_blocJours);
+}
+
+QWidget* ParametresCaisseScreen::ligneHoraires(QString* ouverture,
+                                               QString* fermeture,
+                                               const NomsHoraires& noms,
+                                               QWidget* parent)
+{
+    auto* bloc = new QWidget(parent);
+    auto* ligne = new QHBoxLayout(bloc);
+    ligne->setContentsMargins(0, 0, 0, 0);
+    ligne->setSpacing(12);
+    AppTextField* champOuverture =
+        champLie(ouverture, noms.ouverture, QStringLiteral("Ouverture"), QStringLiteral("HH:mm"), bloc);
+    AppTextField* champFermeture =
+        champLie(fermeture, noms.fermeture, QStringLiteral("Fermeture"), QStringLiteral("HH:mm"), bloc);
+    ligne->addWidget(champOuverture, 1);
+    ligne->addWidget(champFermeture, 1);
+    QPushButton* continu = boutonTexte(noms.continu, QStringLiteral("Ouvert 24h/24"), bloc);
+    connect(continu, &QPushButton::clicked, this, [champOuverture, champFermeture] {
+        champOuverture->definirTexte(QStringLiteral("00:00"));
+        champFermeture->definirTexte(QStringLiteral("23:59"));
+    });
+    suivreControle(continu);
+    ligne->addWidget(continu, 0, Qt::AlignBottom);
+    return bloc;
 }
 
 QWidget* ParametresCaisseScreen::carteJour(int jour, QWidget* parent)
@@ -324,42 +297,22 @@ QWidget* ParametresCaisseScreen::carteJour(int jour, QWidget* parent)
     entete->addWidget(texteEcran(titres.at(jour), QStringLiteral("titreJour"),
                                  AppTextStyles::texteCourant().avecGraisse(QFont::Medium), carte),
                       1);
-    auto* ferme = new QCheckBox(QStringLiteral("Fermé"), carte);
-    ferme->setObjectName(QStringLiteral("ferme_") + nom);
-    ferme->setChecked(etat.ferme);
+    QCheckBox* ferme = caseLiee(&etat.ferme, QStringLiteral("ferme_") + nom, QStringLiteral("Fermé"), carte);
     const auto colorer = [ferme](bool coche) {
         ferme->setStyleSheet(coche ? QStringLiteral("QCheckBox { color: %1; }").arg(rouge) : QString());
     };
     colorer(etat.ferme);
-    connect(ferme, &QCheckBox::toggled, this, [this, jour, colorer](bool coche) {
-        m_etat.jours[size_t(jour)].ferme = coche;
+    connect(ferme, &QCheckBox::toggled, this, [this, colorer](bool coche) {
         colorer(coche);
         actualiserVisibilites();
     });
-    suivreControle(ferme);
     entete->addWidget(ferme);
     colonne->addLayout(entete);
 
-    auto* champs = new QWidget(carte);
-    auto* ligne = new QHBoxLayout(champs);
-    ligne->setContentsMargins(0, 0, 0, 0);
-    ligne->setSpacing(12);
-    auto* ouverture =
-        static_cast<AppTextField*>(champTexte(&etat.ouverture, QStringLiteral("ouverture_") + nom,
-                                              QStringLiteral("Ouverture"), QStringLiteral("HH:mm"), champs));
-    auto* fermeture =
-        static_cast<AppTextField*>(champTexte(&etat.fermeture, QStringLiteral("fermeture_") + nom,
-                                              QStringLiteral("Fermeture"), QStringLiteral("HH:mm"), champs));
-    ligne->addWidget(ouverture, 1);
-    ligne->addWidget(fermeture, 1);
-    QPushButton* continu =
-        boutonTexte(QStringLiteral("bouton24h_") + nom, QStringLiteral("Ouvert 24h/24"), champs);
-    connect(continu, &QPushButton::clicked, this, [ouverture, fermeture] {
-        ouverture->definirTexte(QStringLiteral("00:00"));
-        fermeture->definirTexte(QStringLiteral("23:59"));
-    });
-    suivreControle(continu);
-    ligne->addWidget(continu, 0, Qt::AlignBottom);
+    QWidget* champs = ligneHoraires(&etat.ouverture, &etat.fermeture,
+                                    {QStringLiteral("ouverture_") + nom, QStringLiteral("fermeture_") + nom,
+                                     QStringLiteral("bouton24h_") + nom},
+                                    carte);
     colonne->addWidget(champs);
     m_champsJours[size_t(jour)] = champs;
     return carte;
@@ -432,34 +385,42 @@ void ParametresCaisseScreen::entreesAutresEcrans(QVBoxLayout* colonne, QWidget* 
     }
 }
 
-QWidget* ParametresCaisseScreen::_optionMode(const QString& valeur,
-                                             const QString& titre,
-                                             const QString& description,
-                                             QWidget* parent)
+void ParametresCaisseScreen::sectionCases(QVBoxLayout* colonne,
+                                          const QString& titre,
+                                          const QString& texteNote,
+                                          const QString& nomCarte,
+                                          std::initializer_list<ChoixCase> cases,
+                                          QWidget* parent)
 {
-    QWidget* carte = option(&m_etat.mode, valeur, titre, description, parent);
-    carte->setObjectName(QStringLiteral("option_mode_") + valeur);
-    return carte;
+    ajouterSection(colonne, titre, texteNote, parent);
+    QVBoxLayout* colonneCarte = nullptr;
+    QWidget* carte = carteBlanche(nomCarte, parent, &colonneCarte);
+    for (const ChoixCase& c : cases) {
+        auto* bloc = new QWidget(carte);
+        auto* pile = new QVBoxLayout(bloc);
+        pile->setContentsMargins(0, 0, 0, 0);
+        pile->setSpacing(2);
+        pile->addWidget(caseLiee(c.cible, QStringLiteral("case_") + c.nom, c.titre, bloc));
+        QLabel* explication =
+            texteEcran(c.description, QStringLiteral("descriptionCase"), AppTextStyles::texteLeger(), bloc);
+        explication->setContentsMargins(26, 0, 0, 0);
+        pile->addWidget(explication);
+        colonneCarte->addWidget(bloc);
+    }
+    colonne->addWidget(carte);
 }
 
-QWidget* ParametresCaisseScreen::_optionStrategie(const QString& valeur,
-                                                  const QString& titre,
-                                                  const QString& description,
-                                                  QWidget* parent)
+void ParametresCaisseScreen::ajouterOptions(QVBoxLayout* colonne,
+                                            QString* cible,
+                                            const QString& genre,
+                                            std::initializer_list<ChoixOption> choix,
+                                            QWidget* parent)
 {
-    QWidget* carte = option(&m_etat.strategie, valeur, titre, description, parent);
-    carte->setObjectName(QStringLiteral("option_strategie_") + valeur);
-    return carte;
-}
-
-QWidget* ParametresCaisseScreen::_optionAnnulationClientDivers(const QString& valeur,
-                                                               const QString& titre,
-                                                               const QString& description,
-                                                               QWidget* parent)
-{
-    QWidget* carte = option(&m_etat.modeAnnulation, valeur, titre, description, parent);
-    carte->setObjectName(QStringLiteral("option_annulation_") + valeur);
-    return carte;
+    for (const ChoixOption& c : choix) {
+        QWidget* carte = option(cible, c.valeur, c.titre, c.description, parent);
+        carte->setObjectName(QStringLiteral("option_") + genre + QLatin1Char('_') + c.valeur);
+        colonne->addWidget(carte);
+    }
 }
 
 QWidget* ParametresCaisseScreen::option(
@@ -496,45 +457,6 @@ QWidget* ParametresCaisseScreen::option(
     return carte;
 }
 
-QWidget* ParametresCaisseScreen::caseACocher(
-    bool* cible, const QString& nom, const QString& titre, const QString& description, QWidget* parent)
-{
-    auto* bloc = new QWidget(parent);
-    auto* colonne = new QVBoxLayout(bloc);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(2);
-    auto* coche = new QCheckBox(titre, bloc);
-    coche->setObjectName(QStringLiteral("case_") + nom);
-    coche->setChecked(*cible);
-    connect(coche, &QCheckBox::toggled, this, [cible](bool v) { *cible = v; });
-    suivreControle(coche);
-    colonne->addWidget(coche);
-    QLabel* explication =
-        texteEcran(description, QStringLiteral("descriptionCase"), AppTextStyles::texteLeger(), bloc);
-    explication->setContentsMargins(26, 0, 0, 0);
-    colonne->addWidget(explication);
-    return bloc;
-}
-
-QWidget* ParametresCaisseScreen::champTexte(
-    QString* cible, const QString& nom, const QString& libelle, const QString& indication, QWidget* parent)
-{
-    auto* champ = new AppTextField(libelle, parent);
-    champ->setObjectName(nom);
-    champ->definirIndication(indication);
-    champ->definirTexte(*cible);
-    connect(champ->saisie(), &QLineEdit::textChanged, this, [cible](const QString& t) { *cible = t; });
-    connect(champ->saisie(), &QLineEdit::returnPressed, this,
-            [this] { lancerDetache(_enregistrer(), this); });
-    suivreControle(champ);
-    return champ;
-}
-
-void ParametresCaisseScreen::suivreControle(QWidget* controle)
-{
-    m_controles.emplace_back(controle);
-}
-
 void ParametresCaisseScreen::actualiserOptions()
 {
     for (const Option& o : m_options) {
@@ -562,9 +484,7 @@ void ParametresCaisseScreen::actualiserVisibilites()
 
 void ParametresCaisseScreen::actualiserEnregistrement()
 {
-    for (const QPointer<QWidget>& c : m_controles)
-        if (c)
-            c->setEnabled(!m_enregistrement);
+    actualiserControles();
     if (m_texteErreur) {
         m_texteErreur->setText(m_erreur.value_or(QString()));
         m_texteErreur->setVisible(m_erreur.has_value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "app/presentation/screens/caisse/ecran_reglages_boutique.h"
 
+class AppTextField;
 class CarteCliquable;
 class QLabel;
 class QRadioButton;
@@ -68,6 +70,23 @@ private:
         bool journal = false;
         bool operator==(const Droits&) const = default;
     };
+    // The object names of a row of hours: opening, closing and "Ouvert 24h/24".
+    struct NomsHoraires {
+        QString ouverture;
+        QString fermeture;
+        QString continu;
+    };
+    struct ChoixCase {
+        bool* cible;
+        QString nom;
+        QString titre;
+        QString description;
+    };
+    struct ChoixOption {
+        QString valeur;
+        QString titre;
+        QString description;
+    };
     struct Option {
         QString* cible;
         QString valeur;
@@ -85,37 +104,34 @@ private:
     QWidget* page(const Droits& droits);
     void sectionsReservation(QVBoxLayout* colonne, QWidget* parent);
     void entreesAutresEcrans(QVBoxLayout* colonne, QWidget* parent, const Droits& droits);
-    QWidget*
-    _optionMode(const QString& valeur, const QString& titre, const QString& description, QWidget* parent);
-    QWidget* _optionStrategie(const QString& valeur,
-                              const QString& titre,
-                              const QString& description,
-                              QWidget* parent);
-    QWidget* _optionAnnulationClientDivers(const QString& valeur,
-                                           const QString& titre,
-                                           const QString& description,
-                                           QWidget* parent);
+    // The section's title and note, then a white card ("nomCarte") of check boxes ("case_<nom>"), each
+    // with its description, in the table's order.
+    void sectionCases(QVBoxLayout* colonne,
+                      const QString& titre,
+                      const QString& texteNote,
+                      const QString& nomCarte,
+                      std::initializer_list<ChoixCase> cases,
+                      QWidget* parent);
+    // One option card per choice ("option_<genre>_<valeur>"), in the table's order.
+    void ajouterOptions(QVBoxLayout* colonne,
+                        QString* cible,
+                        const QString& genre,
+                        std::initializer_list<ChoixOption> choix,
+                        QWidget* parent);
     QWidget* option(QString* cible,
                     const QString& valeur,
                     const QString& titre,
                     const QString& description,
                     QWidget* parent);
-    QWidget* caseACocher(
-        bool* cible, const QString& nom, const QString& titre, const QString& description, QWidget* parent);
-    QWidget* champTexte(QString* cible,
-                        const QString& nom,
-                        const QString& libelle,
-                        const QString& indication,
-                        QWidget* parent);
+    // The opening and closing fields side by side, with "Ouvert 24h/24" filling them.
+    QWidget* ligneHoraires(QString* ouverture, QString* fermeture, const NomsHoraires& noms, QWidget* parent);
     QWidget* carteJour(int jour, QWidget* parent);
-    void suivreControle(QWidget* controle);
     void actualiserOptions();
     void actualiserVisibilites();
 
     Etat m_etat;
     std::optional<Droits> m_droitsPage;
     std::vector<Option> m_options;
-    std::vector<QPointer<QWidget>> m_controles;
     QPointer<QWidget> m_blocFond;
     QPointer<QWidget> m_blocHoraireDefaut;
     QPointer<QWidget> m_blocJours;

@@ -61,7 +61,7 @@ QDateTime dateOuOrigine(const std::optional<QDateTime>& date)
 
 MontantMineur resteDu(const AppVenteResume& vente, int decimales)
 {
-    return MontantMineur(vente.totalTtc, decimales) - vente_champs::montantPaye(vente, decimales);
+    return vente_champs::reglementVente(vente, decimales).impaye;
 }
 
 // A folded section: its title button and its body, shown while open; the open state is kept by the

@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/core/utils/ventes/regles_client_vente.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/screens/ventes/create_vente_screen.h"
@@ -23,6 +22,7 @@
 #include "app/presentation/widgets/champs/search_select_field.h"
 #include "app/presentation/widgets/disposition/icones_app.h"
 #include "app/presentation/widgets/disposition/indicateur_progression.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/state/tache_detachee.h"
 #include "platform/values/erreur.h"
 #include "platform/values/montant_mineur.h"

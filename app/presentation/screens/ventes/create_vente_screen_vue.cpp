@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/domain/finance/calcul_tva.h"
 #include "app/presentation/screens/ventes/create_vente_screen.h"
 #include "app/presentation/screens/ventes/saisie_vente.h"
@@ -25,6 +24,7 @@
 #include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
 #include "app/presentation/widgets/money/resume_totaux_card.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/state/tache_detachee.h"
 
 namespace

@@ -22,7 +22,6 @@
 #include "app/core/services/rest/liste_rest_rafraichissable.h"
 #include "app/core/services/rest/registre_listes_rest.h"
 #include "app/core/sync/identifiants_rejeu.h"
-#include "app/core/utils/ventes/calcul_totaux.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/connexion/app_database_provider.h"
 #include "app/data/local/daos/clients_dao.h"
@@ -46,6 +45,7 @@
 #include "app/presentation/widgets/ecrans/barre_application.h"
 #include "app/presentation/widgets/ecrans/boutons_actualiser_liste.h"
 #include "app/presentation/widgets/ecrans/vue_liste_cartes.h"
+#include "platform/economie/calcul_totaux.h"
 #include "platform/reference/table_droits_boutique.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
@@ -400,7 +400,7 @@ QWidget* VenteDetailScreen::blocsVente(const AppVenteResume& v)
         totaux << QStringLiteral("Total : ") + deuxDecimales(v.totalTtc);
     }
     totaux << QStringLiteral("Payé : ") +
-                  deuxDecimales(vente_champs::montantPaye(v, m_decimales).versNombre());
+                  deuxDecimales(vente_champs::reglementVente(v, m_decimales).rembourse.versNombre());
     for (const QString& ligne : totaux)
         colonne->addWidget(texte(ligne, QStringLiteral("ligneTotal"), page));
 

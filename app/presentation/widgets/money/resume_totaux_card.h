@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "app/core/utils/ventes/calcul_totaux.h"
+#include "platform/economie/calcul_totaux.h"
 
 class QLabel;
 class QVBoxLayout;

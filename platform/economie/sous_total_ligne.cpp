@@ -1,4 +1,4 @@
-#include "app/domain/finance/sous_total_ligne.h"
+#include "platform/economie/sous_total_ligne.h"
 
 Nombre sousTotalLigne(Nombre prixUnitaire, Nombre qte, Nombre remiseLigne)
 {

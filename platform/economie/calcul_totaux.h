@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/domain/finance/sous_total_ligne.h"
+#include "platform/economie/sous_total_ligne.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 

@@ -1,9 +1,9 @@
-#include "app/core/utils/ventes/calcul_totaux.h"
+#include "platform/economie/calcul_totaux.h"
 
 #include <cmath>
 #include <map>
 
-#include "app/domain/finance/calcul_tva.h"
+#include "platform/economie/tva.h"
 
 namespace
 {
