@@ -52,7 +52,8 @@ ServicesBackend::ServicesBackend(MagasinDocuments& magasin,
         dossier = m_dossierTemporaire->path();
     }
     m_comptes = std::make_unique<ServiceComptes>(dossier, m_parametres.comptes, postgres);
-    m_stockage = std::make_unique<StockageFichiers>(dossier, postgres);
+    m_stockage =
+        std::make_unique<StockageFichiers>(dossier, postgres, [&magasin] { return magasin.maintenant(); });
     enregistrerFonctionsAdministration(m_fonctions);
     enregistrerFonctionsBoutique(m_fonctions);
     enregistrerFonctionsDemandesCatalogue(m_fonctions);

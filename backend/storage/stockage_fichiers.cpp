@@ -1,7 +1,6 @@
 #include "backend/storage/stockage_fichiers.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -79,9 +78,12 @@ std::optional<ObjetStocke> lireObjetDans(BaseSql& base, const QString& bucket, c
 
 } // namespace
 
-StockageFichiers::StockageFichiers(const QString& dossierDonnees, const QString& postgres)
+StockageFichiers::StockageFichiers(const QString& dossierDonnees,
+                                   const QString& postgres,
+                                   std::function<Horodatage()> horloge)
     : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
     , m_postgres(postgres)
+    , m_horloge(std::move(horloge))
 {
     creerDossierPrive(m_dossierObjets);
     if (postgres.isEmpty()) {
@@ -155,7 +157,7 @@ ObjetStocke StockageFichiers::ecrire(const QString& bucket,
     const ObjetStocke o = reessayerSiConflit([&] {
         TransactionSql transaction(*m_base);
         ancien = lire(bucket, nom);
-        const qint64 maintenantUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const qint64 maintenantUs = m_horloge().microsecondes();
         ObjetStocke o;
         o.bucket = bucket;
         o.nom = nom;

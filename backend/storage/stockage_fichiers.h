@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,8 +23,11 @@ class BaseSql;
 class StockageFichiers final
 {
 public:
-    // postgres: a conninfo, the metadata in that database instead of the data folder.
-    explicit StockageFichiers(const QString& dossierDonnees, const QString& postgres = {});
+    // postgres: a conninfo, the metadata in that database instead of the data folder; horloge: the
+    // server's now, which dates the objects.
+    StockageFichiers(const QString& dossierDonnees,
+                     const QString& postgres,
+                     std::function<Horodatage()> horloge);
     ~StockageFichiers();
     StockageFichiers(const StockageFichiers&) = delete;
     StockageFichiers& operator=(const StockageFichiers&) = delete;
@@ -65,4 +69,5 @@ private:
     std::unique_ptr<BaseSql> m_base;
     std::mutex m_verrouLecteurs;
     std::vector<std::unique_ptr<BaseSql>> m_lecteurs; // free read connections; guarded by m_verrouLecteurs
+    std::function<Horodatage()> m_horloge;
 };

@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void envoiTelechargementSansEnTeteEtSuppression();
     void envoiSimpleGardeLeType();
+    void dateeParLHorlogeDuServeur();
     void nomsRefuses_data();
     void nomsRefuses();
     void accesRefuses_data();
@@ -119,6 +120,22 @@ void TestStockage::envoiSimpleGardeLeType()
                                                  QString::fromStdString(envoi.json["downloadTokens"]));
     QCOMPARE(lu.brut, QByteArray("%PDF-1.4"));
     QCOMPARE(lu.typeContenu, QByteArray("application/pdf"));
+}
+
+// An object is dated by the server's clock, here a year ahead of the machine's.
+void TestStockage::dateeParLHorlogeDuServeur()
+{
+    m_client->avancerHorlogeDocuments(365 * 24 * 3600);
+    const Horodatage avant = m_client->horlogeDocuments().maintenant();
+    const auto envoi = envoyerMultipart(QStringLiteral("boutiques/s1/photo.png"), png, m_proprietaire.jeton);
+    const Horodatage apres = m_client->horlogeDocuments().maintenant();
+    QCOMPARE(envoi.code, 200);
+    const QDateTime creee =
+        QDateTime::fromString(QString::fromStdString(envoi.json["timeCreated"]), Qt::ISODateWithMs);
+    QVERIFY2(creee.isValid(), envoi.json.dump().c_str());
+    QVERIFY(creee.toMSecsSinceEpoch() >= avant.millisecondes());
+    QVERIFY(creee.toMSecsSinceEpoch() <= apres.millisecondes());
+    QVERIFY(envoi.json["updated"] == envoi.json["timeCreated"]);
 }
 
 void TestStockage::nomsRefuses_data()

@@ -206,6 +206,24 @@ HWND fenetrePrincipale(const Processus& p)
     return recherche.trouvee;
 }
 
+// Under Wine a process's first window starts the desktop process (explorer) and waits for it 10 s at
+// most, then goes on with the desktop not yet set up (its monitor, its size): on a new prefix under load a
+// window could be placed before the screen is known. The probe starts the desktop and waits for it
+// itself, within its own bound, before it starts talvo.exe (on Windows the desktop is always there).
+void attendreBureau()
+{
+    DWORD processus = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &processus);
+    if (processus == 0 || processus == GetCurrentProcessId())
+        return;
+    HANDLE bureau = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processus);
+    if (!bureau)
+        return;
+    const DWORD attente = WaitForInputIdle(bureau, attenteMs);
+    verifier(attente == 0, "bureau prêt (reçu " + std::to_string(attente) + ")");
+    CloseHandle(bureau);
+}
+
 void fenetreEtFermeture(const std::wstring& talvo)
 {
     Processus p;
@@ -226,7 +244,9 @@ void fenetreEtFermeture(const std::wstring& talvo)
     GetWindowRect(fenetre, &r);
     verifier(r.left == attendu.x && r.top == attendu.y && r.right - r.left == attendu.largeur &&
                  r.bottom - r.top == attendu.hauteur,
-             "à (10, 10) en 1280 × 720 à l'échelle de " + std::to_string(dpiX) + " DPI");
+             "à (10, 10) en 1280 × 720 à l'échelle de " + std::to_string(dpiX) + " DPI (reçu (" +
+                 std::to_string(r.left) + ", " + std::to_string(r.top) + ") en " +
+                 std::to_string(r.right - r.left) + " × " + std::to_string(r.bottom - r.top) + ")");
 
     const HWND vue = FindWindowExW(fenetre, nullptr, nomClasseVue, nullptr);
     RECT client{};
@@ -290,6 +310,7 @@ int wmain(int argc, wchar_t** argv)
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     iconesEtManifeste(argv[1]);
     version(argv[1]);
+    attendreBureau();
     fenetreEtFermeture(argv[1]);
     vueImpossible(argv[1], argv[2]);
     std::printf("%d passed, %d failed\n", reussis, echoues);

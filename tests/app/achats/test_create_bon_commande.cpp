@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
 #include "app/data/local/appareil_id_service.h"
 #include "app/data/local/connexion/app_database.h"
 #include "app/data/local/daos/articles_dao.h"
@@ -418,16 +419,18 @@ void TestCreateBonCommande::boutonsParStatut()
     QFETCH(bool, valider);
     QFETCH(QStringList, attendus);
     if (!valider) {
+        const Carte permissions{
+            {QStringLiteral("achats_fournisseurs"), Carte{{QStringLiteral("valider_confirmer_bc"), false},
+                                                          {QStringLiteral("enregistrer_reception"), true}}}};
         BaseDocuments& d = m_env->kit().documents();
         attendre(d.supprimer(d.document(QStringLiteral("utilisateurs/") + m_env->uid())));
         attendre(d.definir(d.document(chemin(QStringLiteral("employes/")) + m_env->uid()),
                            Carte{{QStringLiteral("uid"), m_env->uid()},
                                  {QStringLiteral("boutiques_ids"), Liste{Valeur(m_boutique)}},
-                                 {QStringLiteral("permissions"),
-                                  Carte{{QStringLiteral("achats_fournisseurs"),
-                                         Carte{{QStringLiteral("valider_confirmer_bc"), false},
-                                               {QStringLiteral("enregistrer_reception"), true}}}}}}));
-        QTest::qWait(200);
+                                 {QStringLiteral("permissions"), permissions}}));
+        // The screen opens once the container follows the employee's record, not the owner's rights.
+        QTRY_COMPARE(m_conteneur->lire(currentPermissionsProvider).valeur(),
+                     std::optional<Carte>(permissions));
     }
     auto ecran = ouvrir(commandeStockee(statut));
     QTRY_COMPARE(boutons(*ecran), attendus);

@@ -319,7 +319,12 @@ void TestCreateReceptionScreen::enLigne()
                 QStringLiteral(" BL-7 "));
     valider();
     QTRY_VERIFY(texte(QStringLiteral("resultat")).startsWith(QStringLiteral("Réception enregistrée.\n")));
-    QTRY_VERIFY_WITH_TIMEOUT(texte(QStringLiteral("resultat")).contains(QStringLiteral("PRP")), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        texte(QStringLiteral("resultat")).contains(QStringLiteral("PRP")),
+        qPrintable(texte(QStringLiteral("resultat")) + QStringLiteral(" | ") +
+                   QString::fromUtf8(versJsonTexte(Valeur(m_f->lireServeur(QStringLiteral("articles/a2"))))) +
+                   QStringLiteral(" | ") + QString::fromUtf8(versJsonTexte(Valeur(receptions().value(0))))),
+        20000);
     const Carte achat =
         m_f->lireServeur(QStringLiteral("articles/a2")).valeur(QStringLiteral("config_achat")).carte();
     const Nombre prp = Nombre::depuisValeur(achat.valeur(QStringLiteral("prp_enc")));

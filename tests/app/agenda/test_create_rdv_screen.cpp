@@ -347,7 +347,8 @@ void TestCreateRdvScreen::horsLigne()
     choisir("champService", "coupe");
     choisir("champClient", "awa");
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
-    QTRY_COMPARE(routeur->profondeur(), profondeur - 1);
+    // The collaborator's availability is read first, from the cache once the server read fails.
+    QTRY_COMPARE_WITH_TIMEOUT(routeur->profondeur(), profondeur - 1, 15000);
     auto* barre = ecran->window()->findChild<BarreMessage*>();
     QVERIFY(barre);
     QCOMPARE(barre->texte(), QStringLiteral("Rendez-vous créé."));

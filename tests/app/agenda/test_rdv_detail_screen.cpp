@@ -171,7 +171,7 @@ void TestRdvDetailScreen::contenuEtActions()
     RdvDetailScreen* ecran = ouvrir("r1");
     QTRY_COMPARE(texte(ecran, "collaborateurRdv"), QStringLiteral("Collaborateur : Collaborateur inconnu"));
     QCOMPARE(texte(ecran, "serviceRdv"), QStringLiteral("Coupe homme"));
-    QCOMPARE(texte(ecran, "clientRdv"), QStringLiteral("Awa Mbarga"));
+    QTRY_COMPARE(texte(ecran, "clientRdv"), QStringLiteral("Awa Mbarga")); // the local clients come apart
     QCOMPARE(texte(ecran, "statutRdv"), QStringLiteral("Planifié"));
     QCOMPARE(texte(ecran, "dateRdv"), QStringLiteral("9/3/2025 à 08:05"));
     QCOMPARE(texte(ecran, "dureeRdv"), QStringLiteral("Durée : 46 min"));

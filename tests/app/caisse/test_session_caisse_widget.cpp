@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/core/providers/active_boutique_provider.h"
+#include "app/core/providers/current_permissions_provider.h"
 #include "app/core/repositories/caisse/session_caisse_repository.h"
 #include "app/presentation/providers/caisse/session_caisse_repository_provider.h"
 #include "app/presentation/theme/app_theme.h"
@@ -82,6 +83,8 @@ private:
     std::optional<AppSessionCaisse> sessionOuverte();
     AppSessionCaisse derniereSession();
     QString message();
+    // The amount's error shown in the dialog.
+    static bool erreurMontant(QDialog* d);
 
     std::unique_ptr<EnvironnementBoutique> m_env;
     std::unique_ptr<Conteneur> m_c;
@@ -156,6 +159,14 @@ AppSessionCaisse TestSessionCaisseWidget::derniereSession()
     return *premiereValeur(repo->ecouterSessionParId(m_boutique, m_derniereSessionId));
 }
 
+bool TestSessionCaisseWidget::erreurMontant(QDialog* d)
+{
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->isVisibleTo(d) && l->text() == QStringLiteral("Saisissez un montant valide."))
+            return true;
+    return false;
+}
+
 QString TestSessionCaisseWidget::message()
 {
     auto* barre = m_fenetre->findChild<BarreMessage*>();
@@ -168,7 +179,7 @@ void TestSessionCaisseWidget::etatsMasques()
 {
     auto* panneau = ouvrirPanneau();
     auto* carte = panneau->findChild<QWidget*>(QStringLiteral("carteSessionCaisse"));
-    QTest::qWait(200);
+    QTRY_VERIFY(m_c->lire(configCaisseProvider(m_boutique)).aDonnee());
     QVERIFY(!carte->isVisible()); // "libre"
     definirConfig(Carte{{"mode", "session_employe"}});
     QTRY_VERIFY(carte->isVisible());
@@ -179,12 +190,12 @@ void TestSessionCaisseWidget::etatsMasques()
     QTRY_VERIFY(!carte->isVisible());
 
     // An employee without ouvrir_cloturer_session sees nothing.
-    const QString employe =
-        m_env->nouvelEmploye(m_boutique, Carte{{"caisse", Carte{{"voir_historique_sessions_caisse", true}}}});
+    const Carte droits{{"caisse", Carte{{"voir_historique_sessions_caisse", true}}}};
+    const QString employe = m_env->nouvelEmploye(m_boutique, droits);
     m_c = m_env->nouveauConteneur();
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
     panneau = ouvrirPanneau();
-    QTest::qWait(300);
+    QTRY_COMPARE(m_c->lire(currentPermissionsProvider).valeur(), std::optional<Carte>(droits));
     QVERIFY(!panneau->findChild<QWidget*>(QStringLiteral("carteSessionCaisse"))->isVisible());
     QVERIFY(!employe.isEmpty());
 }
@@ -383,11 +394,7 @@ void TestSessionCaisseWidget::saisiesDeMontant()
     saisir(d, QStringLiteral("champMontant"), QStringLiteral("abc"));
     valider(d);
     QVERIFY(d->isVisible());
-    bool erreurVue = false;
-    for (QLabel* l : d->findChildren<QLabel*>())
-        erreurVue =
-            erreurVue || (l->isVisibleTo(d) && l->text() == QStringLiteral("Saisissez un montant valide."));
-    QVERIFY(erreurVue);
+    QVERIFY(erreurMontant(d));
     saisir(d, QStringLiteral("champMontant"), QStringLiteral("10000,5"));
     valider(d);
     QTRY_VERIFY(sessionOuverte());
@@ -397,7 +404,7 @@ void TestSessionCaisseWidget::saisiesDeMontant()
     d = attendreDialogue(QStringLiteral("dialogueClotureSession"));
     saisir(d, QStringLiteral("champMontant"), QStringLiteral("abc"));
     valider(d);
-    QTest::qWait(100);
+    QTRY_VERIFY(erreurMontant(d));
     QVERIFY(d->isVisible());
     QVERIFY(sessionOuverte());
     saisir(d, QStringLiteral("champMontant"), QStringLiteral("15000,5"));

@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     const auto nouveauDepot = [&] {
         return std::make_unique<DiagnosticRepository>(
             finance, std::make_shared<ObjectifRepository>(documents, finance, horloge),
-            std::make_shared<ChargeRepository>(documents, nullptr),
+            std::make_shared<ChargeRepository>(documents, nullptr, horloge),
             std::make_shared<BoutiqueRepository>(documents, horloge),
             std::make_shared<ClientRepository>(documents, nullptr, f.database()), documents, horloge);
     };

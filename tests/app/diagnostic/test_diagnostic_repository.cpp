@@ -107,7 +107,7 @@ void TestDiagnosticRepository::initTestCase()
     m_finance = std::make_shared<FinanceRepository>(documents, *m_horloge);
     m_depot = std::make_unique<DiagnosticRepository>(
         m_finance, std::make_shared<ObjectifRepository>(documents, m_finance, *m_horloge),
-        std::make_shared<ChargeRepository>(documents, nullptr),
+        std::make_shared<ChargeRepository>(documents, nullptr, *m_horloge),
         std::make_shared<BoutiqueRepository>(documents, *m_horloge),
         std::make_shared<ClientRepository>(documents, nullptr, m_f->database()), documents, *m_horloge);
 }

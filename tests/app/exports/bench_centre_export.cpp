@@ -115,7 +115,7 @@ void rapportPeriodique(FixtureOperationsStock& f,
                        const QDateTime& debut,
                        const QDateTime& fin)
 {
-    ExportRepository depot(f.env().kit().documents());
+    ExportRepository depot(f.env().kit().documents(), f.horloge());
     qsizetype rangees = 0;
     const auto produire = [&] {
         rangees = std::ssize(
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
     else
         std::printf("export des ventes : %s\n", qPrintable(*flux->message()));
 
-    ExportRepository depot(f.env().kit().documents());
+    ExportRepository depot(f.env().kit().documents(), f.horloge());
     AppResultatExport resultat({}, {});
     const MesureBench lecture = mesurerBench(repetitions, [&] {
         resultat = attendre(depot.exporterVentes(f.boutique(), ecran.debut(), ecran.fin(), AppDevise{}));

@@ -2,6 +2,7 @@
 
 #include "app/core/repositories/exports/export_repository.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 #include "tests/app/session/session_backend.h"
@@ -52,7 +53,7 @@ private slots:
         m_session = std::make_unique<SessionBackend>();
         const QString proprietaire = m_session->connecterNouveauCompte();
         m_session->semer("boutiques/b1", Carte{{"proprietaire_uid", proprietaire}, {"nom", "Boutique"}});
-        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents());
+        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents(), Horloge::systeme());
     }
     void cleanup()
     {

@@ -61,7 +61,7 @@ private slots:
         m_session = std::make_unique<SessionBackend>();
         const QString proprietaire = m_session->connecterNouveauCompte();
         m_session->semer("boutiques/b1", Carte{{"proprietaire_uid", proprietaire}, {"nom", "Boutique"}});
-        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents());
+        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents(), Horloge::systeme());
     }
     void cleanup()
     {

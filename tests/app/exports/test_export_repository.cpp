@@ -3,6 +3,7 @@
 #include "app/core/repositories/exports/export_repository.h"
 #include "platform/cloud/erreur_cloud.h"
 #include "platform/cloud/kit_cloud.h"
+#include "platform/system/horloge.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 #include "tests/app/session/session_backend.h"
@@ -51,7 +52,7 @@ private slots:
         m_session->semer("boutiques/b1", Carte{{"proprietaire_uid", proprietaire}, {"nom", "Boutique"}});
         m_session->semer("boutiques/b1/clients/c1", Carte{{"nom", "Awa"}});
         m_session->semer("boutiques/b1/employes/e1", Carte{{"nom", "Paul"}});
-        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents());
+        m_repo = std::make_unique<ExportRepository>(m_session->kit().documents(), Horloge::systeme());
     }
     void cleanup()
     {

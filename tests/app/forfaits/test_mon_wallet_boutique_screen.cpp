@@ -175,8 +175,8 @@ void TestMonWalletBoutiqueScreen::soldeEtHistoriques()
     QCOMPARE(couleur(visible(m_ecran, QStringLiteral("mouvement_retrait")), QStringLiteral("montant")),
              QColor(0x111827));
     QTRY_COMPARE(texte(m_ecran, QStringLiteral("soldeOvami")), QStringLiteral("2000"));
-    QVERIFY(bouton(m_ecran, QStringLiteral("demanderRetrait"))->isEnabled());
-    QVERIFY(bouton(m_ecran, QStringLiteral("convertirCredit"))->isEnabled());
+    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("demanderRetrait"))->isEnabled());
+    QTRY_VERIFY(bouton(m_ecran, QStringLiteral("convertirCredit"))->isEnabled());
 }
 
 // The preview follows the field with the bonus rule; invalid and excessive amounts stay in the dialog; the

@@ -90,7 +90,7 @@ void TestChargesHorsLigne::datesRejouees()
     QCOMPARE(creee.valeur(QStringLiteral("date_fin")), Valeur(Horodatage::depuisQDateTime(fin)));
 
     // Modified offline with the time read back, to the microsecond.
-    const AppCharge charge = AppCharge::depuisFirestore(id, creee);
+    const AppCharge charge = AppCharge::depuisFirestore(id, creee, m_f->horloge().maintenantDateTime());
     QVERIFY(charge.modifTimestampStocke);
     const QDateTime nouveauDebut(QDate(2025, 4, 1), QTime(0, 0));
     m_f->env().definirEnLigne(m_f->conteneur(), false);

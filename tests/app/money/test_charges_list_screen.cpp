@@ -16,6 +16,7 @@
 #include "platform/cloud/kit_cloud.h"
 #include "platform/state/conteneur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
 #include "platform/values/horodatage.h"
 #include "tests/app/boutique/environnement_boutique.h"
 #include "tests/platform/attente_erreur.h"
@@ -127,19 +128,19 @@ QStringList TestChargesListScreen::cartes()
 
 void TestChargesListScreen::pagesParAuteur()
 {
-    const PageRest<AppCharge> premiere =
-        attendre(ChargeRepository::lirePageChargesRest(m_boutique, std::nullopt, m_proprietaire, 1));
+    const PageRest<AppCharge> premiere = attendre(ChargeRepository::lirePageChargesRest(
+        m_boutique, std::nullopt, m_proprietaire, 1, &Horloge::systeme()));
     QCOMPARE(premiere.elements.size(), 1);
     QCOMPARE(premiere.elements.front().id, QStringLiteral("c1"));
     QVERIFY(premiere.suite);
     QCOMPARE(premiere.curseur, std::optional<Valeur>(Valeur(le(5))));
-    const PageRest<AppCharge> suivante =
-        attendre(ChargeRepository::lirePageChargesRest(m_boutique, premiere.curseur, m_proprietaire, 1));
+    const PageRest<AppCharge> suivante = attendre(ChargeRepository::lirePageChargesRest(
+        m_boutique, premiere.curseur, m_proprietaire, 1, &Horloge::systeme()));
     QCOMPARE(suivante.elements.size(), 1);
     QCOMPARE(suivante.elements.front().id, QStringLiteral("c3"));
     QVERIFY(!suivante.suite);
-    const PageRest<AppCharge> toutes =
-        attendre(ChargeRepository::lirePageChargesRest(m_boutique, std::nullopt, std::nullopt, 50));
+    const PageRest<AppCharge> toutes = attendre(ChargeRepository::lirePageChargesRest(
+        m_boutique, std::nullopt, std::nullopt, 50, &Horloge::systeme()));
     QCOMPARE(toutes.elements.size(), 3);
     QCOMPARE(toutes.elements.front().id, QStringLiteral("c2"));
 }

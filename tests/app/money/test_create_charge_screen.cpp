@@ -115,7 +115,8 @@ QString TestCreateChargeScreen::message()
 
 AppCharge TestCreateChargeScreen::stockee(const QString& id)
 {
-    return AppCharge::depuisFirestore(id, m_f->lireServeur(QStringLiteral("charges/") + id));
+    return AppCharge::depuisFirestore(id, m_f->lireServeur(QStringLiteral("charges/") + id),
+                                      m_f->horloge().maintenantDateTime());
 }
 
 QList<Carte> TestCreateChargeScreen::charges()

@@ -108,21 +108,23 @@ void TestObjectifs::lectureDuDocument()
     QVERIFY(!vide.objectifCaEnc && !vide.objectifMargeEnc);
 
     const AppObjectif o =
-        AppObjectif::depuisFirestore("o2", Carte{{"periode_type", "hebdo"},
-                                                 {"date_debut", Horodatage::depuisQDateTime(le(1))},
-                                                 {"objectif_ca_enc", 500000},
-                                                 {"objectif_marge_enc", 1500.5},
-                                                 {"statut", "xyz"},
-                                                 {"modif_timestamp", Horodatage::depuisQDateTime(le(1))}});
+        AppObjectif::depuisFirestore("o2",
+                                     Carte{{"periode_type", "hebdo"},
+                                           {"date_debut", Horodatage::depuisQDateTime(le(1))},
+                                           {"objectif_ca_enc", 500000},
+                                           {"objectif_marge_enc", 1500.5},
+                                           {"statut", "xyz"},
+                                           {"modif_timestamp", Horodatage::depuisQDateTime(le(1))}},
+                                     maintenant);
     QCOMPARE(o.periodeType, QStringLiteral("hebdo"));
     QCOMPARE(o.dateDebut, le(1));
     QCOMPARE(o.objectifCaEnc->texte(), QStringLiteral("500000"));
     QVERIFY(o.objectifMargeEnc->estReel());
     QCOMPARE(o.statut, QStringLiteral("xyz"));
+    QVERIFY_THROWS_EXCEPTION(
+        ErreurValeur, AppObjectif::depuisFirestore("o3", Carte{{"objectif_ca_enc", "500"}}, maintenant));
     QVERIFY_THROWS_EXCEPTION(ErreurValeur,
-                             AppObjectif::depuisFirestore("o3", Carte{{"objectif_ca_enc", "500"}}));
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur,
-                             AppObjectif::depuisFirestore("o4", Carte{{"modif_timestamp", 12}}));
+                             AppObjectif::depuisFirestore("o4", Carte{{"modif_timestamp", 12}}, maintenant));
 }
 
 QTEST_APPLESS_MAIN(TestObjectifs)

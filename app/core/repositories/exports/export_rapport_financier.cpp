@@ -12,6 +12,7 @@
 #include "app/domain/entities/lecture_champs.h"
 #include "app/domain/finance/periodes_rapport_financier.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/system/horloge.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 
@@ -109,9 +110,10 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
                       totaux[i].figures[tvaReversee] != Nombre(0);
     }
 
+    const QDateTime maintenant = m_horloge.maintenantDateTime();
     std::vector<AppCharge> charges;
     for (const InstantaneDocument& d : documentsCharges) {
-        AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
+        AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees(), maintenant);
         if (!charge.utilisePourCalculCout)
             charges.push_back(std::move(charge));
     }

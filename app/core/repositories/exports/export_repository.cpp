@@ -9,6 +9,7 @@
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/system/horloge.h"
 #include "platform/values/nombre.h"
 #include "platform/values/texte_nombre.h"
 #include "platform/values/valeur.h"
@@ -362,7 +363,7 @@ ExportRepository::exporterRdv(QString boutiqueId, QDateTime debut, QDateTime fin
 
     const qint64 debutMs = Horodatage::depuisQDateTime(debut).millisecondes();
     const qint64 finMs = _borneSuperieure(fin).millisecondes();
-    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime maintenant = m_horloge.maintenantDateTime();
     std::vector<LigneExport> lignes;
     for (const InstantaneDocument& d : documents) {
         const AppRdv rdv = AppRdv::depuisFirestore(d.id(), d.donnees(), maintenant);

@@ -14,6 +14,7 @@
 
 class BaseDocuments;
 class Carte;
+class Horloge;
 class InstantaneDocument;
 class Nombre;
 class Valeur;
@@ -23,8 +24,9 @@ class Valeur;
 class ExportRepository
 {
 public:
-    explicit ExportRepository(BaseDocuments& documents)
+    ExportRepository(BaseDocuments& documents, const Horloge& horloge)
         : m_documents(documents)
+        , m_horloge(horloge)
     {
     }
 
@@ -100,4 +102,5 @@ private:
     _exporterVentes(QString boutiqueId, QDateTime debut, QDateTime fin, AppDevise devise, bool parLigne);
 
     BaseDocuments& m_documents;
+    const Horloge& m_horloge;
 };

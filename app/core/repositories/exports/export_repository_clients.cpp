@@ -11,6 +11,7 @@
 #include "app/data/repositories/exports/export_admin_repository.h"
 #include "app/domain/entities/lecture_champs.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/system/horloge.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
 
@@ -85,9 +86,10 @@ ExportRepository::exporterCharges(QString boutiqueId, QDateTime debut, QDateTime
     const Noms categories = co_await _nomsCategories(boutiqueId, QStringLiteral("categories_charges"));
     const Horodatage debutPeriode = Horodatage::depuisQDateTime(debut).tronqueMicrosecondes();
     const Horodatage finPeriode = _borneSuperieure(fin);
+    const QDateTime maintenant = m_horloge.maintenantDateTime();
     std::vector<LigneExport> lignes;
     for (const InstantaneDocument& d : documents) {
-        const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
+        const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees(), maintenant);
         const AppResultatChargeApplicable periode =
             chargeApplicablePourPeriode(charge, debutPeriode, finPeriode);
         if (!periode.applicable)

@@ -8,6 +8,7 @@
 #include "app/data/repositories/ecoute_collection.h"
 #include "app/data/repositories/offline_aware_write_service.h"
 #include "platform/cloud/base_documents.h"
+#include "platform/system/horloge.h"
 
 namespace
 {
@@ -54,17 +55,21 @@ OfflineAwareWriteService::EcritureLocale sansEcritureLocale()
 } // namespace
 
 ChargeRepository::ChargeRepository(BaseDocuments& documents,
-                                   std::shared_ptr<OfflineAwareWriteService> ecriture)
+                                   std::shared_ptr<OfflineAwareWriteService> ecriture,
+                                   const Horloge& horloge)
     : m_documents(documents)
     , m_ecriture(std::move(ecriture))
+    , m_horloge(horloge)
 {
 }
 
 Flux<QList<AppCharge>> ChargeRepository::ecouterCharges(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppCharge>(
-        m_documents, QStringLiteral("boutiques/%1/charges").arg(boutiqueId),
-        [](const QString& id, const Carte& donnees) { return AppCharge::depuisFirestore(id, donnees); });
+    return ecouterCollection<AppCharge>(m_documents, QStringLiteral("boutiques/%1/charges").arg(boutiqueId),
+                                        [horloge = &m_horloge](const QString& id, const Carte& donnees) {
+                                            return AppCharge::depuisFirestore(id, donnees,
+                                                                              horloge->maintenantDateTime());
+                                        });
 }
 
 QCoro::Task<> ChargeRepository::creerCharge(QString auteurUid,
@@ -153,12 +158,12 @@ QCoro::Task<> ChargeRepository::enregistrerPaiementCharge(
     co_await std::move(envoi);
 }
 
-std::shared_ptr<ListeRestPaginee<AppCharge>>
-ChargeRepository::listeChargesRest(const QString& boutiqueId, const std::optional<QString>& auteurId)
+std::shared_ptr<ListeRestPaginee<AppCharge>> ChargeRepository::listeChargesRest(
+    const QString& boutiqueId, const std::optional<QString>& auteurId, const Horloge& horloge)
 {
     return std::make_shared<ListeRestPaginee<AppCharge>>(
-        [boutiqueId, auteurId](std::optional<Valeur> curseur, int taille) {
-            return lirePageChargesRest(boutiqueId, std::move(curseur), auteurId, taille);
+        [boutiqueId, auteurId, horloge = &horloge](std::optional<Valeur> curseur, int taille) {
+            return lirePageChargesRest(boutiqueId, std::move(curseur), auteurId, taille, horloge);
         },
         [](const AppCharge& c) -> std::optional<Horodatage> {
             return Horodatage::depuisQDateTime(c.dateDebut);
@@ -169,7 +174,8 @@ ChargeRepository::listeChargesRest(const QString& boutiqueId, const std::optiona
 QCoro::Task<PageRest<AppCharge>> ChargeRepository::lirePageChargesRest(QString boutiqueId,
                                                                        std::optional<Valeur> curseur,
                                                                        std::optional<QString> auteurId,
-                                                                       int taillePage)
+                                                                       int taillePage,
+                                                                       const Horloge* horloge)
 {
     OptionsLectureCollection options;
     if (auteurId)
@@ -182,8 +188,9 @@ QCoro::Task<PageRest<AppCharge>> ChargeRepository::lirePageChargesRest(QString b
     const ResultatListeRest resultat = co_await std::move(lecture);
     PageRest<AppCharge> page;
     page.suite = resultat.aSuite;
+    const QDateTime maintenant = horloge->maintenantDateTime();
     for (const DocumentRestListe& d : resultat.documents)
-        page.elements.append(AppCharge::depuisFirestore(d.id, d.champs));
+        page.elements.append(AppCharge::depuisFirestore(d.id, d.champs, maintenant));
     if (!resultat.documents.isEmpty()) {
         const Valeur derniere = resultat.documents.back().champs.valeur(QStringLiteral("date_debut"));
         if (derniere.estHorodatage())

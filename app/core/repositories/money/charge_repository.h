@@ -16,6 +16,7 @@
 #include "platform/values/horodatage.h"
 
 class BaseDocuments;
+class Horloge;
 class OfflineAwareWriteService;
 
 // The shop's expenses, boutiques/{boutiqueId}/charges, and their payments. Creations and modifications go
@@ -24,7 +25,9 @@ class OfflineAwareWriteService;
 class ChargeRepository final
 {
 public:
-    ChargeRepository(BaseDocuments& documents, std::shared_ptr<OfflineAwareWriteService> ecriture);
+    ChargeRepository(BaseDocuments& documents,
+                     std::shared_ptr<OfflineAwareWriteService> ecriture,
+                     const Horloge& horloge);
 
     // One list per snapshot of the whole collection, unfiltered and unsorted.
     Flux<QList<AppCharge>> ecouterCharges(const QString& boutiqueId) const;
@@ -77,17 +80,20 @@ public:
                                             Nombre montant,
                                             AppelReessayable appel = AppelReessayable());
 
-    // The paged list of the shop's expenses (of one author when given), newest start first.
-    static std::shared_ptr<ListeRestPaginee<AppCharge>>
-    listeChargesRest(const QString& boutiqueId, const std::optional<QString>& auteurId);
+    // The paged list of the shop's expenses (of one author when given), newest start first; the clock
+    // dates an expense without date_debut.
+    static std::shared_ptr<ListeRestPaginee<AppCharge>> listeChargesRest(
+        const QString& boutiqueId, const std::optional<QString>& auteurId, const Horloge& horloge);
     // One page by date_debut descending, strictly after the cursor; the next cursor is the last document's
     // date_debut, none when it is not a timestamp.
     static QCoro::Task<PageRest<AppCharge>> lirePageChargesRest(QString boutiqueId,
                                                                 std::optional<Valeur> curseur,
                                                                 std::optional<QString> auteurId,
-                                                                int taillePage);
+                                                                int taillePage,
+                                                                const Horloge* horloge);
 
 private:
     BaseDocuments& m_documents;
     std::shared_ptr<OfflineAwareWriteService> m_ecriture;
+    const Horloge& m_horloge;
 };

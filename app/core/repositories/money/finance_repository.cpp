@@ -9,6 +9,7 @@
 #include "app/data/models/money/app_charge.h"
 #include "app/data/models/money/app_kpis_financiers.h"
 #include "app/domain/entities/lecture_champs.h"
+#include "platform/system/horloge.h"
 
 namespace
 {
@@ -96,8 +97,9 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     const RequetePartagee charges = co_await std::move(lectureCharges);
     const Horodatage de = Horodatage::depuisQDateTime(debut);
     const Horodatage a = Horodatage::depuisQDateTime(fin);
+    const QDateTime maintenant = m_horloge.maintenantDateTime();
     for (const InstantaneDocument& d : charges->documents) {
-        const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees());
+        const AppCharge charge = AppCharge::depuisFirestore(d.id(), d.donnees(), maintenant);
         if (charge.utilisePourCalculCout)
             continue;
         const AppResultatChargeApplicable compte = chargeApplicablePourPeriode(charge, de, a);

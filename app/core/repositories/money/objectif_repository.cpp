@@ -48,11 +48,11 @@ ObjectifRepository::ObjectifRepository(BaseDocuments& documents,
 
 Flux<QList<AppObjectif>> ObjectifRepository::ecouterObjectifs(const QString& boutiqueId) const
 {
-    return ecouterCollection<AppObjectif>(m_documents,
-                                          QStringLiteral("boutiques/%1/objectifs").arg(boutiqueId),
-                                          [](const QString& id, const Carte& donnees) {
-                                              return AppObjectif::depuisFirestore(id, donnees);
-                                          })
+    return ecouterCollection<AppObjectif>(
+               m_documents, QStringLiteral("boutiques/%1/objectifs").arg(boutiqueId),
+               [horloge = &m_horloge](const QString& id, const Carte& donnees) {
+                   return AppObjectif::depuisFirestore(id, donnees, horloge->maintenantDateTime());
+               })
         .map(trierObjectifs);
 }
 
@@ -61,9 +61,10 @@ ObjectifRepository::objectifs(std::shared_ptr<ContexteCalculFinance> contexte) c
 {
     QCoro::Task<RequetePartagee> lecture = contexte->objectifs();
     const RequetePartagee instantane = co_await std::move(lecture);
+    const QDateTime maintenant = m_horloge.maintenantDateTime();
     QList<AppObjectif> objectifs;
     for (const InstantaneDocument& document : instantane->documents)
-        objectifs.append(AppObjectif::depuisFirestore(document.id(), document.donnees()));
+        objectifs.append(AppObjectif::depuisFirestore(document.id(), document.donnees(), maintenant));
     co_return trierObjectifs(std::move(objectifs));
 }
 

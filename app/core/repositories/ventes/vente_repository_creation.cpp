@@ -228,8 +228,9 @@ QCoro::Task<AppResultatCreationVente> VenteRepository::creerVenteHorsLigne(Nouve
         AppareilIdService::identifiantOuInconnu(), v.boutiqueId, QString::fromUtf8(json),
         TypeOperationEnAttente::creationVente);
     const qint64 ligne = co_await std::move(ajout);
-    co_return AppResultatCreationVente{QStringLiteral("attente-%1").arg(ligne),
-                                       AppVenteResume::depuisPayloadEnAttente(ligne, payload)};
+    co_return AppResultatCreationVente{
+        QStringLiteral("attente-%1").arg(ligne),
+        AppVenteResume::depuisPayloadEnAttente(ligne, payload, m_database->maintenant())};
 }
 
 QCoro::Task<bool> VenteRepository::ecrireVente(EcritureVente e) const

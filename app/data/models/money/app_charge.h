@@ -37,9 +37,7 @@ struct AppCharge {
 
     // Missing fields take their defaults, date_debut the time maintenant; a value of another type throws
     // ErreurValeur.
-    static AppCharge depuisFirestore(const QString& id,
-                                     const Carte& donnees,
-                                     const QDateTime& maintenant = QDateTime::currentDateTime());
+    static AppCharge depuisFirestore(const QString& id, const Carte& donnees, const QDateTime& maintenant);
 };
 
 // How the expense counts in the period from debut to fin.

@@ -21,9 +21,7 @@ struct AppObjectif {
 
     // The stored fields with their defaults; a missing date reads as `maintenant`. A wrongly typed field
     // throws ErreurValeur.
-    static AppObjectif depuisFirestore(const QString& id,
-                                       const Carte& donnees,
-                                       const QDateTime& maintenant = QDateTime::currentDateTime());
+    static AppObjectif depuisFirestore(const QString& id, const Carte& donnees, const QDateTime& maintenant);
 };
 
 // The progress toward one target over the objective's period.

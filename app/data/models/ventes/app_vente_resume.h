@@ -42,9 +42,8 @@ struct AppVenteResume {
     static AppVenteResume depuisFirestore(const QString& id, const Carte& donnees);
     // A sale waiting in the queue, from its creation_vente payload: id "attente-<ligne>", no invoice
     // number, "validee", dated maintenant, no conflict and no signature.
-    static AppVenteResume depuisPayloadEnAttente(qint64 ligne,
-                                                 const Carte& payload,
-                                                 const QDateTime& maintenant = QDateTime::currentDateTime());
+    static AppVenteResume
+    depuisPayloadEnAttente(qint64 ligne, const Carte& payload, const QDateTime& maintenant);
 
     // The sum of the payments' montant, a missing amount counting 0.
     Nombre montantReellementPaye() const;

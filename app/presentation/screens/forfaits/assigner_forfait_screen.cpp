@@ -51,6 +51,7 @@ bool offert(const AppForfait& f)
 
 AssignerForfaitScreen::AssignerForfaitScreen(Conteneur& conteneur, QWidget* parent)
     : VueObservatrice(conteneur, parent)
+    , m_debut(conteneur.lire(horlogeProvider)->maintenantDateTime())
 {
     setObjectName(QStringLiteral("assignerForfaitScreen"));
     AppTheme::fondEcran(*this);
@@ -346,7 +347,7 @@ void AssignerForfaitScreen::suivreBoutique()
 QCoro::Task<> AssignerForfaitScreen::choisirDebut()
 {
     QPointer<AssignerForfaitScreen> moi(this);
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = conteneur().lire(horlogeProvider)->maintenantDateTime().date();
     const std::optional<QDate> jour =
         co_await choisirDate(this, m_debut.date(), aujourdhui.addDays(-365), aujourdhui.addDays(3650));
     if (!moi || !jour)
@@ -358,7 +359,7 @@ QCoro::Task<> AssignerForfaitScreen::choisirDebut()
 QCoro::Task<> AssignerForfaitScreen::choisirFin()
 {
     QPointer<AssignerForfaitScreen> moi(this);
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = conteneur().lire(horlogeProvider)->maintenantDateTime().date();
     const QDate initiale = m_fin ? m_fin->date() : aujourdhui.addDays(30);
     const std::optional<QDate> jour =
         co_await choisirDate(this, initiale, aujourdhui, aujourdhui.addDays(3650));
@@ -421,7 +422,7 @@ QCoro::Task<> AssignerForfaitScreen::ajouterAddon()
         if (a.estActif() && !a.estBienvenue)
             proposes.append({a.id, a.nom});
     QPointer<DialogueAjoutAddon> dialogue(
-        new DialogueAjoutAddon(proposes, QDateTime::currentDateTime(), this));
+        new DialogueAjoutAddon(proposes, conteneur().lire(horlogeProvider)->maintenantDateTime(), this));
     const int reponse = co_await ouvrirEtAttendre(dialogue);
     if (!moi || !dialogue)
         co_return;

@@ -57,7 +57,7 @@ private:
     QList<AppAddonForfait> m_addons;
     std::optional<QString> m_boutiqueId;
     std::optional<QString> m_forfaitId;
-    QDateTime m_debut = QDateTime::currentDateTime();
+    QDateTime m_debut;
     std::optional<QDateTime> m_fin;
     bool m_occupe = false;
     std::optional<QString> m_erreur;

@@ -51,8 +51,11 @@ MonWalletBoutiqueScreen::MonWalletBoutiqueScreen(Conteneur& conteneur, QWidget* 
         if (etat.boutiqueId) {
             const QString id = *etat.boutiqueId;
             etat.solde = l.watch(walletBoutiqueProvider(id)).valeur().value_or(Nombre(0));
-            etat.fraisRetrait = l.watch(fraisRetraitWalletProvider).valeur().value_or(AppConfigFrais());
-            etat.bonusConversion = l.watch(bonusConversionWalletProvider).valeur().value_or(AppConfigFrais());
+            const auto frais = l.watch(fraisRetraitWalletProvider);
+            const auto bonus = l.watch(bonusConversionWalletProvider);
+            etat.fraisRetrait = frais.valeur().value_or(AppConfigFrais());
+            etat.bonusConversion = bonus.valeur().value_or(AppConfigFrais());
+            etat.reglagesRecus = !frais.enChargement() && !bonus.enChargement();
             etat.mouvementsWallet = l.watch(mouvementsWalletBoutiqueProvider(id))
                                         .valeur()
                                         .value_or(QList<AppMouvementWalletBoutique>());
@@ -86,7 +89,7 @@ QWidget* MonWalletBoutiqueScreen::contenu(QWidget* parent)
                                        AppTextStyles::sousTitre(), carte));
     colonneCarte->addWidget(texteEcran(TextesCreditBoutique::entier(m_etat.solde),
                                        QStringLiteral("soldeOvami"), AppTextStyles::titre(), carte));
-    const bool actif = !m_occupe && m_etat.solde > Nombre(0);
+    const bool actif = !m_occupe && m_etat.reglagesRecus && m_etat.solde > Nombre(0);
     const QColor couleurIcone = QColor::fromRgb(CouleursApp::primaire);
     auto* boutons = new QHBoxLayout;
     auto* retrait = new QPushButton(iconeApp(QStringLiteral("banque"), couleurIcone),

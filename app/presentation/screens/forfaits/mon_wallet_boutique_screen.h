@@ -30,6 +30,7 @@ private:
         Nombre solde;
         AppConfigFrais fraisRetrait;
         AppConfigFrais bonusConversion;
+        bool reglagesRecus = false; // fees and bonus read: the dialogs show them
         QList<AppMouvementWalletBoutique> mouvementsWallet;
         QList<AppMouvementCreditTalvo> mouvementsCredit;
     };

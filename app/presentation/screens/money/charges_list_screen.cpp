@@ -40,6 +40,7 @@
 #include "platform/models/modele_liste.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge_provider.h"
 
 namespace
 {
@@ -115,8 +116,9 @@ void ChargesListScreen::construire(Lecteur& l)
 void ChargesListScreen::installerListe(const QString& boutiqueId, const std::optional<QString>& auteur)
 {
     const QString cle = boutiqueId + QLatin1Char('|') + auteur.value_or(QStringLiteral("*"));
-    if (m_suiviListe.installer(cle, m_barre,
-                               [&] { return ChargeRepository::listeChargesRest(boutiqueId, auteur); }))
+    if (m_suiviListe.installer(cle, m_barre, [&] {
+            return ChargeRepository::listeChargesRest(boutiqueId, auteur, *conteneur().lire(horlogeProvider));
+        }))
         m_genreCorps.clear();
 }
 

@@ -49,6 +49,8 @@
 #include "platform/reference/table_droits_boutique.h"
 #include "platform/router/routeur.h"
 #include "platform/state/tache_detachee.h"
+#include "platform/system/horloge.h"
+#include "platform/system/horloge_provider.h"
 #include "platform/values/json_texte.h"
 
 namespace
@@ -258,35 +260,37 @@ void VenteDetailScreen::suivreFile(qint64 ligne)
         return;
     m_venteSuivie = true;
     QPointer<VenteDetailScreen> moi(this);
-    m_suiviVente = conteneur()
-                       .lire(appDatabaseProvider)
-                       ->operationsEnAttenteDao()
-                       .ecouterOperationParId(ligne)
-                       .ecouter([moi, ligne](const std::optional<OperationsEnAttenteTableData>& operation) {
-                           if (!moi)
-                               return;
-                           if (operation) {
-                               moi->m_idVenteRejouee = VenteRepository::idVenteRejouee(
-                                   IdentifiantsRejeu::idOperation(*operation));
-                           } else if (moi->m_idVenteRejouee) {
-                               // Replayed: the row left the queue once the sale was stored.
-                               QTimer::singleShot(0, moi, [moi] {
-                                   if (moi)
-                                       moi->suivreVenteRejouee();
-                               });
-                               return;
-                           }
-                           moi->m_vente.reset();
-                           moi->m_venteRecue = false;
-                           const Valeur payload =
-                               operation ? depuisJsonTexte(operation->payloadJson.toUtf8()) : Valeur();
-                           if (payload.estCarte()) {
-                               moi->m_vente = AppVenteResume::depuisPayloadEnAttente(ligne, payload.carte());
-                               moi->m_vente->id = moi->m_venteId;
-                               moi->m_venteRecue = true;
-                           }
-                           moi->afficher();
-                       });
+    m_suiviVente =
+        conteneur()
+            .lire(appDatabaseProvider)
+            ->operationsEnAttenteDao()
+            .ecouterOperationParId(ligne)
+            .ecouter([moi, ligne](const std::optional<OperationsEnAttenteTableData>& operation) {
+                if (!moi)
+                    return;
+                if (operation) {
+                    moi->m_idVenteRejouee =
+                        VenteRepository::idVenteRejouee(IdentifiantsRejeu::idOperation(*operation));
+                } else if (moi->m_idVenteRejouee) {
+                    // Replayed: the row left the queue once the sale was stored.
+                    QTimer::singleShot(0, moi, [moi] {
+                        if (moi)
+                            moi->suivreVenteRejouee();
+                    });
+                    return;
+                }
+                moi->m_vente.reset();
+                moi->m_venteRecue = false;
+                const Valeur payload =
+                    operation ? depuisJsonTexte(operation->payloadJson.toUtf8()) : Valeur();
+                if (payload.estCarte()) {
+                    moi->m_vente = AppVenteResume::depuisPayloadEnAttente(
+                        ligne, payload.carte(), moi->conteneur().lire(horlogeProvider)->maintenantDateTime());
+                    moi->m_vente->id = moi->m_venteId;
+                    moi->m_venteRecue = true;
+                }
+                moi->afficher();
+            });
 }
 
 void VenteDetailScreen::suivreVenteRejouee()
