@@ -347,7 +347,7 @@ void TestCreateRdvScreen::horsLigne()
     choisir("champService", "coupe");
     choisir("champClient", "awa");
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
-    // The collaborator's availability is read first, from the cache once the server read fails.
+    // Offline, the availability read and the queued write may outlast the default wait.
     QTRY_COMPARE_WITH_TIMEOUT(routeur->profondeur(), profondeur - 1, 15000);
     auto* barre = ecran->window()->findChild<BarreMessage*>();
     QVERIFY(barre);
