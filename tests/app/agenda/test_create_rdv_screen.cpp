@@ -10,6 +10,8 @@
 #include "app/data/local/daos/articles_dao.h"
 #include "app/data/local/daos/clients_dao.h"
 #include "app/data/local/daos/operations_en_attente_dao.h"
+#include "app/data/local/lignes_miroir.h"
+#include "app/data/models/catalogue/app_article.h"
 #include "app/data/sources/session_providers.h"
 #include "app/presentation/providers/shell/app_router_provider.h"
 #include "app/presentation/screens/agenda/create_rdv_screen.h"
@@ -76,7 +78,7 @@ private:
     CreateRdvScreen* ouvrir(std::optional<QDateTime> dateHeure = std::nullopt,
                             std::optional<AppLigneForfaitDisponible> ligne = std::nullopt,
                             std::optional<RdvPrefillDemandeCatalogue> demande = std::nullopt);
-    void semerService(const QString& id, const QString& statut, const QString& configService = {});
+    void semerService(const QString& id, const QString& statut, std::optional<Nombre> dureeMinutes = {});
     void semerClient(const QString& id, const QString& statut);
     // Picks the id in the picker as its dialog would.
     void choisir(const QString& champ, const QString& id);
@@ -95,7 +97,7 @@ void TestCreateRdvScreen::init()
     m_boutique = m_env->nouveauProprietaire(QStringLiteral("Salon"));
     m_c = m_env->nouveauConteneur();
     m_c->ecrire(activeBoutiqueIdProvider, std::optional<QString>(m_boutique));
-    semerService("coupe", "actif", R"({"duree_execution_minutes":45})");
+    semerService("coupe", "actif", Nombre(45));
     semerService("ancien", "inactif");
     semerClient("awa", "actif");
     semerClient("parti", "inactif");
@@ -111,20 +113,28 @@ void TestCreateRdvScreen::cleanup()
     m_env.reset();
 }
 
-void TestCreateRdvScreen::semerService(const QString& id, const QString& statut, const QString& configService)
+// On the server, as the shop's catalogue is, and in the local mirror: the mirror's first snapshot
+// removes the local articles the server does not hold.
+void TestCreateRdvScreen::semerService(const QString& id,
+                                       const QString& statut,
+                                       std::optional<Nombre> dureeMinutes)
 {
-    ArticlesTableCompanion a;
+    AppArticle a;
     a.id = id;
-    a.boutiqueId = m_boutique;
     a.type = QStringLiteral("service");
-    a.ref = id;
-    a.nom = QStringLiteral("Service ") + id;
-    a.categorieId = QStringLiteral("cat");
-    a.statut = statut;
-    a.prixVenteHt = 5000;
-    if (!configService.isEmpty())
-        a.configServiceJson = std::optional<QString>(configService);
-    attendre(m_c->lire(appDatabaseProvider)->articlesDao().upsertArticle(a));
+    a.infosGenerales.ref = id;
+    a.infosGenerales.nom = QStringLiteral("Service ") + id;
+    a.infosGenerales.categorieId = QStringLiteral("cat");
+    a.infosGenerales.statut = statut;
+    a.infosGenerales.prixVenteHt = Nombre(5000);
+    a.configService = AppArticleConfigService{};
+    a.configService->dureeExecutionMinutes = dureeMinutes;
+    m_env->session().semer(QStringLiteral("boutiques/%1/articles/%2").arg(m_boutique, id),
+                           construireDonneesArticle(a, std::nullopt, QStringLiteral("proprietaire")));
+    attendre(
+        m_c->lire(appDatabaseProvider)
+            ->articlesDao()
+            .upsertArticle(ligneArticle(a, m_boutique, m_c->lire(horlogeProvider)->maintenantDateTime())));
 }
 
 void TestCreateRdvScreen::semerClient(const QString& id, const QString& statut)
@@ -347,8 +357,7 @@ void TestCreateRdvScreen::horsLigne()
     choisir("champService", "coupe");
     choisir("champClient", "awa");
     QTest::mouseClick(ecran->findChild<QAbstractButton*>("creerRdv"), Qt::LeftButton);
-    // Offline, the availability read and the queued write may outlast the default wait.
-    QTRY_COMPARE_WITH_TIMEOUT(routeur->profondeur(), profondeur - 1, 15000);
+    QTRY_COMPARE(routeur->profondeur(), profondeur - 1);
     auto* barre = ecran->window()->findChild<BarreMessage*>();
     QVERIFY(barre);
     QCOMPARE(barre->texte(), QStringLiteral("Rendez-vous créé."));
