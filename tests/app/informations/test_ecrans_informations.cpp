@@ -139,9 +139,14 @@ void TestEcransInformations::espaceBoutique()
     ecran->resize(1300, 768);
     ecran->show();
     QTRY_COMPARE_WITH_TIMEOUT(cartesVisibles(ecran), (QStringList{"a1", "f1", "f2"}), 15000);
+    // The sectors' names come from their own read.
+    const auto secteurs = [&] {
+        QWidget* carte = carteVisible(ecran, QStringLiteral("f2"));
+        QLabel* l = carte ? carte->findChild<QLabel*>(QStringLiteral("secteurs")) : nullptr;
+        return l ? l->text() : QString();
+    };
+    QTRY_COMPARE(secteurs(), QStringLiteral("Secteurs : Commerce"));
     auto* f2 = carteVisible(ecran, QStringLiteral("f2"));
-    QCOMPARE(f2->findChild<QLabel*>(QStringLiteral("secteurs"))->text(),
-             QStringLiteral("Secteurs : Commerce"));
     QCOMPARE(f2->findChild<QLabel*>(QStringLiteral("modules"))->text(), QStringLiteral("Modules : Finance"));
     QCOMPARE(carteVisible(ecran, QStringLiteral("a1"))->findChild<QLabel*>(QStringLiteral("date"))->text(),
              QStringLiteral("10/04/2026"));
@@ -297,6 +302,7 @@ void TestEcransInformations::gestion()
     QVERIFY(ecran->findChild<QPushButton*>(QStringLiteral("ajouterInformation"))->isVisible());
     capturerEcran(&fenetre, QStringLiteral("gestion_informations"));
 
+    QTRY_VERIFY(ecran->findChild<QComboBox*>(QStringLiteral("filtreSecteur"))->findText("Commerce") >= 0);
     choisir(ecran->findChild<QComboBox*>(QStringLiteral("filtreSecteur")), QStringLiteral("Commerce"));
     QCOMPARE(cartesVisibles(ecran), QStringList{"ancienne"});
     choisir(ecran->findChild<QComboBox*>(QStringLiteral("filtreSecteur")), QStringLiteral("Tous"));

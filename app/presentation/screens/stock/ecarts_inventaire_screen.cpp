@@ -197,9 +197,17 @@ QCoro::Task<> EcartsInventaireScreen::chargerEmployes(QString boutiqueId)
     QPointer<EcartsInventaireScreen> moi(this);
     const std::shared_ptr<EmployeRepository> depot = conteneur().lire(employeRepositoryProvider);
     QCoro::Task<QList<AppEmploye>> lecture = depot->ecouterEmployesDeBoutique(boutiqueId).premier();
-    QList<AppEmploye> employes = co_await std::move(lecture);
-    if (moi)
-        m_employes = std::move(employes);
+    QList<AppEmploye> employes;
+    try {
+        employes = co_await std::move(lecture);
+    } catch (...) {
+        // Unread names: the report names the author as an unknown collaborator, as before.
+    }
+    if (!moi)
+        co_return;
+    m_employes = std::move(employes);
+    m_employesLus = true;
+    afficher();
 }
 
 void EcartsInventaireScreen::afficher()
@@ -223,7 +231,7 @@ void EcartsInventaireScreen::afficher()
     const bool valide = trouve && m_inventaire->statut == QLatin1String("valide");
     m_boiteValidee->setVisible(valide);
     m_rapportOccupe->setVisible(valide && m_occupe);
-    m_actionsRapport->setVisible(valide && !m_occupe);
+    m_actionsRapport->setVisible(valide && !m_occupe && m_employesLus);
     if (valide)
         afficherValidee(*m_inventaire);
     m_titreDetail->setVisible(trouve);

@@ -78,6 +78,7 @@ private:
     std::optional<AppInventaire> m_inventaire;
     std::optional<OperationsEnAttenteTableData> m_validationEnFile;
     QList<AppEmploye> m_employes;
+    bool m_employesLus = false; // the report names its author only once they are read
     bool m_occupe = false;
     std::optional<QString> m_erreur;
 
