@@ -414,6 +414,8 @@ void TestEntreesBornees::ciblesParConnexionPlafonnees()
                 .dump()));
     QTRY_COMPARE(e->statut(4), QStringLiteral("RESOURCE_EXHAUSTED"));
     QCOMPARE(e->statut(3), QString());
+    // First snapshots are read apart: a target removed before its own comes never gets it.
+    QTRY_COMPARE(e->nombre("courant"), 3);
     // A removed target frees its place.
     e->envoyer(R"({"type":"retirer","cible":1})");
     e->envoyer(QByteArray::fromStdString(
