@@ -6,7 +6,7 @@
 #include "backend/rules/champs_modifies.h"
 #include "backend/rules/montant_stocke.h"
 #include "backend/store/erreur_backend.h"
-#include "platform/economie/especes_attendues.h"
+#include "platform/economie/tiroir_caisse.h"
 #include "platform/values/erreur.h"
 
 namespace

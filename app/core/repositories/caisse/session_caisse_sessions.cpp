@@ -6,7 +6,7 @@
 #include "app/data/repositories/reference/devise_repository.h"
 #include "app/data/repositories/reseau/flux_conversion.h"
 #include "platform/cloud/base_documents.h"
-#include "platform/economie/especes_attendues.h"
+#include "platform/economie/tiroir_caisse.h"
 #include "platform/values/horodatage.h"
 #include "platform/values/montant_mineur.h"
 

@@ -1,4 +1,4 @@
-#include "platform/economie/especes_attendues.h"
+#include "platform/economie/tiroir_caisse.h"
 
 MontantMineur especesAttendues(Nombre fondOuverture, const QList<MouvementEspeces>& mouvements, int decimales)
 {
