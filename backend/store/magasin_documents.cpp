@@ -57,6 +57,10 @@ qint64 MagasinDocuments::commencerLecture(BaseSql& base, qint64& numero)
     for (int essai = 1;; ++essai) {
         const bool dernier = essai == essais;
         std::unique_lock verrou(m_verrouPoint);
+        // The last try holds the lock over the snapshot, which keeps any commit from becoming visible
+        // but one whose COMMIT is already under way: that one is waited for.
+        if (dernier)
+            m_visibiliteFinie.wait(verrou, [this] { return !m_visibiliteEnCours; });
         const qint64 avant = m_derniereValidation;
         const bool calme = !m_visibiliteEnCours;
         if (!dernier)
@@ -438,9 +442,12 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
         return reserverDate();
     }();
     const auto finEnCours = qScopeGuard([this] {
-        const std::lock_guard verrou(m_verrouPoint);
-        m_dateEnCoursUs = 0;
-        m_visibiliteEnCours = false;
+        {
+            const std::lock_guard verrou(m_verrouPoint);
+            m_dateEnCoursUs = 0;
+            m_visibiliteEnCours = false;
+        }
+        m_visibiliteFinie.notify_all();
     });
     const Horodatage heureServeur = Horodatage::depuisMillisecondes(date.millisecondes());
     QHash<QString, std::optional<DocumentStocke>> etat;     // state within this commit
@@ -571,6 +578,7 @@ ResultatValidation MagasinDocuments::appliquer(const QString& projet,
         m_dateEnCoursUs = 0;
         m_visibiliteEnCours = false;
     }
+    m_visibiliteFinie.notify_all();
     m_flux.publier(publiee);
     return res;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -282,9 +283,10 @@ private:
     std::mutex m_verrouTransactions;
     QHash<QByteArray, TransactionOuverte> m_transactions; // guarded by m_verrouTransactions
     std::mutex m_verrouPoint;
-    std::atomic<qint64> m_derniereDateUs = 0; // written under m_verrouPoint
-    qint64 m_derniereValidation = 0;          // the last commit's rank; guarded by m_verrouPoint
-    qint64 m_dateEnCoursUs = 0;               // the commit being made, 0 when none; guarded by m_verrouPoint
-    bool m_visibiliteEnCours = false;         // its COMMIT is under way; guarded by m_verrouPoint
-    qint64 m_plancherUs = 0;                  // the latest read time given; guarded by m_verrouPoint
+    std::atomic<qint64> m_derniereDateUs = 0;  // written under m_verrouPoint
+    qint64 m_derniereValidation = 0;           // the last commit's rank; guarded by m_verrouPoint
+    qint64 m_dateEnCoursUs = 0;                // the commit being made, 0 when none; guarded by m_verrouPoint
+    bool m_visibiliteEnCours = false;          // its COMMIT is under way; guarded by m_verrouPoint
+    std::condition_variable m_visibiliteFinie; // signalled when m_visibiliteEnCours falls
+    qint64 m_plancherUs = 0;                   // the latest read time given; guarded by m_verrouPoint
 };
