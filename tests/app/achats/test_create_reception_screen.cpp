@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/data/local/connexion/app_database.h"
@@ -57,6 +58,7 @@ private slots:
     void preremplissage();
     void refus_data();
     void refus();
+    void enLigne_data();
     void enLigne();
     void articleNonMisAJour();
     void horsLigne();
@@ -288,11 +290,24 @@ void TestCreateReceptionScreen::refus()
     QVERIFY(receptions().isEmpty());
 }
 
+void TestCreateReceptionScreen::enLigne_data()
+{
+    QTest::addColumn<bool>("horlogeArretee");
+    QTest::newRow("horloge du serveur qui avance") << false;
+    // The reception and the backend's update of its articles carry the same server time.
+    QTest::newRow("horloge du serveur arrêtée") << true;
+}
+
 void TestCreateReceptionScreen::enLigne()
 {
+    QFETCH(bool, horlogeArretee);
+    HorlogeServeur& horlogeServeur = m_f->env().backend().horlogeDocuments();
+    if (horlogeArretee)
+        horlogeServeur.arreter();
+    const auto repartir = qScopeGuard([&horlogeServeur] { horlogeServeur.repartir(); });
     // Riz's purchase settings before: PRP 1000, touched a minute ago on the server's clock, while the
     // device's clock is a year behind: the wait must not end on that older change.
-    const Horodatage maintenant = m_f->env().backend().horlogeDocuments().maintenant();
+    const Horodatage maintenant = horlogeServeur.maintenant();
     const Horodatage ilYAUneMinute(maintenant.secondes() - 60, maintenant.nanosecondes());
     m_f->ecrire(QStringLiteral("articles/a2"),
                 {{QStringLiteral("nom"), QStringLiteral("Riz")},

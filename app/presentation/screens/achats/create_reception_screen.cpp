@@ -308,7 +308,10 @@ CreateReceptionScreen::enregistrerEnLigne(QString boutiqueId, QString uid, QList
         }
         if (!moi)
             co_return;
-        const Horodatage apres = reference.value_or(horloge->maintenant());
+        // Server times are to the millisecond: the update, committed after the reception, may carry
+        // the reception's own, so the wait takes the changes from that millisecond on.
+        const Horodatage apres = reference ? Horodatage::depuisMillisecondes(reference->millisecondes() - 1)
+                                           : horloge->maintenant();
         for (const LigneGardee& g : gardees) {
             try {
                 QCoro::Task<> attente =
