@@ -12,10 +12,11 @@
 //    document;
 //  - the read of the whole collection by the client kit over REST (:runQuery, decoded into values)
 //    against the store's own in-process read of the same documents;
-//  - reads side by side: C clients (8 by default), each on a thread and a connection of its own, sending
-//    the first query over HTTP at once, against one client alone (queries per second), and one
-//    client's query while C - 1 others read against the same client alone; with the processor time
-//    of the server's thread per query and the cores the process kept busy meanwhile;
+//  - reads side by side: C clients (8 by default), each on a thread and a keep-alive connection of its
+//    own read in blocking calls (ClientLeger), sending the first query over HTTP at once, against one client
+//    alone (queries per second), and one client's query while C - 1 others read against the same client
+//    alone; with the processor time of the server's thread per query and the cores the process kept busy
+//    meanwhile;
 //  - the latency of a commit of one small write;
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
@@ -37,6 +38,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -84,6 +86,69 @@ struct Client {
     QByteArray get(const QByteArray& suffixe, int* code = nullptr)
     {
         return envoyer("GET", suffixe, {}, code);
+    }
+};
+
+// The clients of the side-by-side reads: one keep-alive connection each, written and read in blocking
+// calls on the client's thread, with neither an event loop nor a network thread of its own, so that the
+// clients, in this process beside the server, take little of the cores the server is measured on.
+struct ClientLeger {
+    QTcpSocket socket;
+    QByteArray requete;
+
+    ClientLeger(const QUrl& url, const QByteArray& chemin, const QByteArray& corps)
+    {
+        requete = "POST " + chemin + " HTTP/1.1\r\nHost: " + url.host().toLatin1() +
+                  "\r\nContent-Type: application/json\r\nAuthorization: Bearer owner\r\nContent-Length: " +
+                  QByteArray::number(corps.size()) + "\r\n\r\n" + corps;
+        socket.connectToHost(url.host(), quint16(url.port()));
+        socket.waitForConnected(5000);
+    }
+
+    // Sends the request and reads its whole answer (Content-Length or chunked); gives its status.
+    int envoyer()
+    {
+        socket.write(requete);
+        socket.waitForBytesWritten(5000);
+        QByteArray entetes;
+        while (!entetes.endsWith("\r\n\r\n")) {
+            if (!socket.bytesAvailable() && !socket.waitForReadyRead(5000))
+                return 0;
+            entetes += socket.read(1);
+        }
+        const int statut = entetes.mid(9, 3).toInt();
+        const QByteArray minuscules = entetes.toLower();
+        const qsizetype longueur = minuscules.indexOf("content-length:");
+        if (longueur >= 0) {
+            lire(minuscules.mid(longueur + 15, minuscules.indexOf("\r\n", longueur) - longueur - 15)
+                     .trimmed()
+                     .toLongLong());
+            return statut;
+        }
+        while (true) { // chunked
+            const QByteArray taille = ligne();
+            const qint64 n = taille.trimmed().toLongLong(nullptr, 16);
+            lire(n + 2);
+            if (n == 0)
+                return statut;
+        }
+    }
+
+private:
+    QByteArray ligne()
+    {
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(5000))
+                return {};
+        return socket.readLine();
+    }
+    void lire(qint64 n)
+    {
+        while (n > 0) {
+            if (!socket.bytesAvailable() && !socket.waitForReadyRead(5000))
+                return;
+            n -= socket.read(n).size();
+        }
     }
 };
 
@@ -144,14 +209,18 @@ double processeurFil(qint64 tid)
            double(sysconf(_SC_CLK_TCK));
 }
 
-// Runs travail(k, client) on clients threads at once, each with its client; gives the wall time in ms.
-double surFils(int clients, const QByteArray& racine, const std::function<void(int, Client&)>& travail)
+// Runs travail(k, client) on clients threads at once, each with its client connected to url, sending
+// corps to chemin; gives the wall time in ms.
+double surFils(int clients,
+               const QUrl& url,
+               const QByteArray& chemin,
+               const QByteArray& corps,
+               const std::function<void(int, ClientLeger&)>& travail)
 {
     std::vector<std::unique_ptr<QThread>> fils;
     for (int k = 0; k < clients; ++k)
-        fils.emplace_back(QThread::create([&racine, &travail, k] {
-            Client client;
-            client.racine = racine;
+        fils.emplace_back(QThread::create([&, k] {
+            ClientLeger client(url, chemin, corps);
             travail(k, client);
         }));
     QElapsedTimer chrono;
@@ -413,13 +482,14 @@ int main(int argc, char** argv)
         std::printf("lectures côte à côte (%d clients, %d cœurs vus par le processus)\n", nClients,
                     QThread::idealThreadCount());
         const QByteArray corps = QByteArray::fromStdString(requeteHttp("boutiqueId", "s3").dump());
-        const int parClient = repetitions * 4;
+        const int parClient = repetitions * 40;
         std::atomic<int> echecs = 0;
-        const auto interroger = [&](Client& c, std::vector<double>* ms) {
+        const QUrl url = serveur.url();
+        const QByteArray chemin = "/v1/" + base + ":runQuery";
+        const auto interroger = [&](ClientLeger& c, std::vector<double>* ms) {
             QElapsedTimer t;
             t.start();
-            int code = 0;
-            c.envoyer("POST", ":runQuery", corps, &code);
+            const int code = c.envoyer();
             if (ms)
                 ms->push_back(double(t.nsecsElapsed()) / 1e6);
             if (code != 200)
@@ -427,7 +497,7 @@ int main(int argc, char** argv)
         };
         std::vector<double> seul;
         const double processusAvantSeul = processeurFil(0);
-        const double dureeSeul = surFils(1, client.racine, [&](int, Client& c) {
+        const double dureeSeul = surFils(1, url, chemin, corps, [&](int, ClientLeger& c) {
             for (int i = 0; i < parClient; ++i)
                 interroger(c, &seul);
         });
@@ -436,7 +506,7 @@ int main(int argc, char** argv)
         serveur.executer([&](ServeurBackend&) { filServeur = syscall(SYS_gettid); });
         const double processeurAvant = processeurFil(filServeur);
         const double processusAvant = processeurFil(0);
-        const double dureeEnsemble = surFils(nClients, client.racine, [&](int, Client& c) {
+        const double dureeEnsemble = surFils(nClients, url, chemin, corps, [&](int, ClientLeger& c) {
             for (int i = 0; i < parClient; ++i)
                 interroger(c, nullptr);
         });
@@ -444,7 +514,7 @@ int main(int argc, char** argv)
         const double coeursOccupes = (processeurFil(0) - processusAvant) / dureeEnsemble;
         std::atomic<bool> mesure = false;
         std::vector<double> parmiDAutres;
-        surFils(nClients, client.racine, [&](int k, Client& c) {
+        surFils(nClients, url, chemin, corps, [&](int k, ClientLeger& c) {
             if (k > 0) {
                 while (!mesure)
                     interroger(c, nullptr);

@@ -16,6 +16,9 @@ void ecrireEntier(QHttpServerResponder& responder, const ReponseHttp& reponse, c
 {
     responder.write(corps, {{"Content-Type", reponse.typeContenu}},
                     static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    // Sent now rather than at the socket's next write notification: one turn of the loop less per
+    // answer on the server's thread.
+    responder.socket()->flush();
 }
 
 class EnvoiMorceaux

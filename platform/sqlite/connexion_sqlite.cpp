@@ -13,6 +13,10 @@ ConnexionSqlite::ConnexionSqlite(const QString& chemin)
 ConnexionSqlite::ConnexionSqlite(const QString& chemin, const Options& options)
     : m_chemin(chemin)
 {
+    // Before the library's first use: without memory statistics, an allocation takes no lock shared by
+    // every connection of the process (refused, and harmless, once the library is initialised).
+    static const int sansStatistiques = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(sansStatistiques);
     const int drapeaux = (options.mode == Mode::LectureSeule ? SQLITE_OPEN_READONLY
                                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                          SQLITE_OPEN_NOMUTEX;

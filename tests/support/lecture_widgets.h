@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <QTest>
 
+// None when racine is none (a widget looked up before it was built), so that a wait reads on.
 template <typename W = QWidget> W* visible(QWidget* racine, const QString& nom)
 {
+    if (!racine)
+        return nullptr;
     for (W* w : racine->findChildren<W*>(nom))
         if (w->isVisible())
             return w;

@@ -200,10 +200,10 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
     QTRY_COMPARE(etatBoutons(ecran), boutons);
     // All off is also what shows while the permissions load.
     QTRY_COMPARE(textesVisibles(ecran).contains(messagePermission), !permission);
-    const QStringList textes = textesVisibles(ecran);
     if (!avis.isEmpty())
-        QVERIFY2(textes.contains(avis), qPrintable(textes.join(QLatin1Char('|'))));
-    QCOMPARE(textes.contains(messagePermission), !permission);
+        QTRY_VERIFY2(textesVisibles(ecran).contains(avis),
+                     qPrintable(textesVisibles(ecran).join(QLatin1Char('|'))));
+    QCOMPARE(textesVisibles(ecran).contains(messagePermission), !permission);
     // The buttons read "off off off" while the permissions load too: the note shows once they have.
     QTRY_COMPARE(visible<QPlainTextEdit>(ecran, QStringLiteral("noteInterne")) == nullptr, anonyme);
     QPlainTextEdit* note = visible<QPlainTextEdit>(ecran, QStringLiteral("noteInterne"));
@@ -214,10 +214,11 @@ void TestDemandeCatalogueDetailScreen::boutonsSelonEtat()
     if (note)
         QCOMPARE(note->isEnabled(), noteModifiable);
     QCOMPARE(visible(ecran, QStringLiteral("enregistrerNote")) != nullptr, noteModifiable);
-    QCOMPARE(visible(ecran, QStringLiteral("carteTraitement")) != nullptr,
-             champs.valeur(QStringLiteral("statut")) == Valeur("convertie"));
+    // The treatment card shows once the request's linked documents are read, apart.
+    QTRY_COMPARE(visible(ecran, QStringLiteral("carteTraitement")) != nullptr,
+                 champs.valeur(QStringLiteral("statut")) == Valeur("convertie"));
     if (champs.valeur(QStringLiteral("statut")) == Valeur("convertie")) {
-        QVERIFY(textes.contains(
+        QTRY_VERIFY(textesVisibles(ecran).contains(
             QStringLiteral("Demande terminée sans aucun élément rattaché (traitée hors application).")));
         capturerEcran(m_fenetre.get(), QStringLiteral("demande_catalogue_detail_convertie"));
     }

@@ -6,7 +6,9 @@
 //   with the backend idle.
 // - The sales export of 50 000 sales from the click to the save dialog, beside its parts measured in the
 //   same run: one query of the same sales, the rows made alone, the same workbook written by the
-//   writer alone and, when LibreOffice is installed (soffice), the same rows converted from CSV by it.
+//   writer alone, another client's read of one document while the rows are made (beside the same read
+//   with the backend idle) and, when LibreOffice is installed (soffice), the same rows converted from CSV by
+//   it.
 
 #include <atomic>
 #include <cstdio>
@@ -261,6 +263,14 @@ int main(int argc, char** argv)
     const MesureBench lecture = mesurerBench(repetitions, [&] {
         resultat = attendre(depot.exporterVentes(f.boutique(), ecran.debut(), ecran.fin(), AppDevise{}));
     });
+    // Another client's read while the export's rows are read from the backend.
+    std::vector<double> pendantExport;
+    for (int i = 0; i < repetitions; ++i) {
+        sonde.demarrer();
+        attendre(depot.exporterVentes(f.boutique(), ecran.debut(), ecran.fin(), AppDevise{}));
+        const std::vector<double> durees = sonde.arreter();
+        pendantExport.insert(pendantExport.end(), durees.begin(), durees.end());
+    }
     const MesureBench ecriture = mesurerBench(repetitions, [&] {
         ExcelGenerationService::genererFichierExcel(resultat.entetes(), resultat.lignes());
     });
@@ -280,6 +290,8 @@ int main(int argc, char** argv)
                           "référence : les lignes seules (exporterVentes)", lecture);
     afficherAvecReference("export des ventes, du clic au dialogue", clic,
                           "référence : le même classeur par l'écrivain seul", ecriture);
+    afficherAvecReference("lecture d'un document par un autre client, pendant les lignes de l'export",
+                          resumerDurees(pendantExport), "référence : la même, serveur au repos", sondeSeule);
 
     const QString tableur = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (tableur.isEmpty()) {

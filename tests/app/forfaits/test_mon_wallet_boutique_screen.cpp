@@ -161,8 +161,9 @@ void TestMonWalletBoutiqueScreen::soldeEtHistoriques()
     QCOMPARE(couleur(commission, QStringLiteral("montant")), QColor(0x16A34A));
     QCOMPARE(texte(visible(m_ecran, QStringLiteral("mouvement_autre")), QStringLiteral("titre")),
              QStringLiteral("geste_commercial"));
-    QCOMPARE(texte(visible(m_ecran, QStringLiteral("mouvement_total")), QStringLiteral("montant")),
-             QStringLiteral("+20"));
+    // The credit history is read apart from the wallet's.
+    QTRY_COMPARE(texte(visible(m_ecran, QStringLiteral("mouvement_total")), QStringLiteral("montant")),
+                 QStringLiteral("+20"));
     QCOMPARE(texte(visible(m_ecran, QStringLiteral("mouvement_montant")), QStringLiteral("montant")),
              QStringLiteral("-30"));
     capturerEcran(m_fenetre.get(), QStringLiteral("mon_wallet_historiques"));
