@@ -188,6 +188,10 @@ QCoro::Task<> appliquer(std::shared_ptr<const FileInstantanes> file,
             continue;
         QCoro::Task<bool> attente = creationEnAttente(database, boutiqueId, cle);
         const bool garder = co_await std::move(attente);
+        // A snapshot that came since decides on the rows this one lacks: a creation replayed meanwhile
+        // has left the queue, and its document may be in that snapshot only.
+        if (file->suivant)
+            co_return;
         if (garder || file->abandonnee)
             continue;
         QCoro::Task<int> suppression = table.supprimer(cle);
