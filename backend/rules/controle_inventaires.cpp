@@ -1,8 +1,7 @@
 #include "backend/rules/controle_inventaires.h"
 
-#include <QStringList>
-
 #include "backend/rules/champs_modifies.h"
+#include "backend/rules/document_controle.h"
 #include "backend/rules/montant_stocke.h"
 #include "backend/store/erreur_backend.h"
 
@@ -124,10 +123,8 @@ void verifierTheoriquesInchangees(const Carte& avant, const Carte& apres)
 void controlerInventaire(const MagasinDocuments::ChangementValidation& changement,
                          const MagasinDocuments::LecteurValidation& lire)
 {
-    if (!changement.ecritureCliente || !changement.apres)
-        return;
-    const QStringList s = changement.chemin.split(QLatin1Char('/'));
-    if (s.size() != 4 || s[0] != QLatin1String("boutiques") || s[2] != QLatin1String("inventaires"))
+    const std::optional<QString> boutique = boutiqueControlee(changement, QLatin1String("inventaires"));
+    if (!boutique)
         return;
     const std::optional<Carte>& avant = changement.avant;
     const Carte& apres = *changement.apres;
@@ -139,7 +136,7 @@ void controlerInventaire(const MagasinDocuments::ChangementValidation& changemen
             verifierCompte(lot);
     }
     if (!avant) {
-        verifierCreation(s[1], apres, changement.date, lire);
+        verifierCreation(*boutique, apres, changement.date, lire);
         return;
     }
     if (!inchange(avant, changement.apres, QStringLiteral("date_creation")))

@@ -1,8 +1,8 @@
 #include "backend/rules/controle_receptions.h"
 
 #include <QSet>
-#include <QStringList>
 
+#include "backend/rules/document_controle.h"
 #include "backend/store/erreur_backend.h"
 
 namespace
@@ -19,14 +19,13 @@ QString texte(const Carte& c, const QString& cle)
 void controlerReception(const MagasinDocuments::ChangementValidation& changement,
                         const MagasinDocuments::LecteurValidation& lire)
 {
-    if (!changement.ecritureCliente || changement.avant || !changement.apres)
-        return;
-    const QStringList s = changement.chemin.split(QLatin1Char('/'));
-    if (s.size() != 4 || s[0] != QLatin1String("boutiques") || s[2] != QLatin1String("receptions"))
+    const std::optional<QString> boutique = boutiqueControlee(changement, QLatin1String("receptions"));
+    if (!boutique || changement.avant)
         return;
     const Carte& reception = *changement.apres;
-    const std::optional<Carte> commande = lire(
-        QStringLiteral("boutiques/%1/bons_commande/%2").arg(s[1], texte(reception, QStringLiteral("bc_id"))));
+    const std::optional<Carte> commande =
+        lire(QStringLiteral("boutiques/%1/bons_commande/%2")
+                 .arg(*boutique, texte(reception, QStringLiteral("bc_id"))));
     const QString statut = commande ? texte(*commande, QStringLiteral("statut")) : QString();
     if (!commande || statut == QLatin1String("brouillon") || statut == QLatin1String("annule"))
         throw ErreurBackend(CodeStatut::PermissionRefusee,

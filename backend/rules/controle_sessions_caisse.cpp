@@ -1,9 +1,8 @@
 #include "backend/rules/controle_sessions_caisse.h"
 
-#include <QStringList>
-
 #include "backend/functions/commun/decimales_devise.h"
 #include "backend/rules/champs_modifies.h"
+#include "backend/rules/document_controle.h"
 #include "backend/rules/montant_stocke.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/economie/tiroir_caisse.h"
@@ -46,10 +45,8 @@ QList<MouvementEspeces> especesDeLaSession(const MagasinDocuments::ChangementVal
 void controlerSessionCaisse(const MagasinDocuments::ChangementValidation& changement,
                             const MagasinDocuments::LecteurValidation& lire)
 {
-    if (!changement.ecritureCliente || !changement.apres)
-        return;
-    const QStringList s = changement.chemin.split(QLatin1Char('/'));
-    if (s.size() != 4 || s[0] != QLatin1String("boutiques") || s[2] != QLatin1String("sessions_caisse"))
+    const std::optional<QString> boutique = boutiqueControlee(changement, QLatin1String("sessions_caisse"));
+    if (!boutique)
         return;
     const auto refuser = [] {
         throw ErreurBackend(
@@ -78,7 +75,7 @@ void controlerSessionCaisse(const MagasinDocuments::ChangementValidation& change
             refuser();
         return;
     }
-    const int decimales = decimalesDevise(lire, s[1]);
+    const int decimales = decimalesDevise(lire, *boutique);
     try {
         const MontantMineur attendu =
             especesAttendues(Nombre::depuisValeur(fond), especesDeLaSession(changement), decimales);

@@ -2,10 +2,11 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 
 #include "backend/functions/commun/decimales_devise.h"
+#include "backend/rules/document_controle.h"
 #include "backend/rules/montant_stocke.h"
+#include "backend/store/chemin_document.h"
 #include "backend/store/erreur_backend.h"
 #include "backend/triggers/changement_vente.h"
 #include "backend/triggers/sorties_stock_ventes.h"
@@ -31,11 +32,12 @@ QString typeArticle(const Carte& article)
 class ControleVente
 {
 public:
-    ControleVente(const QStringList& segments,
+    ControleVente(const QString& boutiqueId,
+                  const QString& venteId,
                   const Carte& vente,
                   const MagasinDocuments::LecteurValidation& lire)
-        : m_boutiqueId(segments[1])
-        , m_venteId(segments[3])
+        : m_boutiqueId(boutiqueId)
+        , m_venteId(venteId)
         , m_vente(vente)
         , m_lire(lire)
         , m_decimales(decimalesDevise(lire, m_boutiqueId))
@@ -253,14 +255,13 @@ private:
 void controlerVente(const MagasinDocuments::ChangementValidation& changement,
                     const MagasinDocuments::LecteurValidation& lire)
 {
-    if (!changement.ecritureCliente || !changement.apres)
+    const std::optional<QString> boutique = boutiqueControlee(changement, QLatin1String("ventes"));
+    if (!boutique)
         return;
-    const QStringList s = changement.chemin.split(QLatin1Char('/'));
-    if (s.size() != 4 || s[0] != QLatin1String("boutiques") || s[2] != QLatin1String("ventes"))
-        return;
+    const QString venteId = idDe(changement.chemin);
     const std::optional<ChangementVente> posting = changementDeVente(changement.avant, *changement.apres);
     if (posting == ChangementVente::Validation)
-        ControleVente(s, *changement.apres, lire).validation();
+        ControleVente(*boutique, venteId, *changement.apres, lire).validation();
     else if (posting == ChangementVente::Annulation)
-        ControleVente(s, *changement.apres, lire).annulation(*changement.avant);
+        ControleVente(*boutique, venteId, *changement.apres, lire).annulation(*changement.avant);
 }

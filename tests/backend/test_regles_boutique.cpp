@@ -865,21 +865,25 @@ void TestReglesBoutique::ecriture_data()
                         {QStringLiteral("remboursement"),
                          Carte{{QStringLiteral("type"), "direct"}, {QStringLiteral("montant_enc"), 500}}}}),
            fusion(client, moi, Carte{{QStringLiteral("solde_creance_enc"), -500}})});
-    regle("annulation en avoir", "caisse.annuler_rembourser_vente",
-          {fusion(ventes + "v1",
-                  Carte{{QStringLiteral("statut"), "annulee"},
-                        {QStringLiteral("auteur_id"), "{moi}"},
-                        {QStringLiteral("remboursement"), Carte{{QStringLiteral("type"), "avoir"},
-                                                                {QStringLiteral("montant_enc"), 500},
-                                                                {QStringLiteral("avoir_id"), "n1"}}}}),
-           fusion(QStringLiteral("boutiques/b/avoirs/n1"), Carte{{QStringLiteral("vente_id_origine"), "v1"},
-                                                                 {QStringLiteral("client_id"), "c1"},
+    // v1 cancelled with a refund of the given type that names the credit note n1 of 500, written with it.
+    const auto annulationAvecAvoir = [&](const char* typeRemboursement) {
+        return Commit{
+            fusion(ventes + "v1",
+                   Carte{{QStringLiteral("statut"), "annulee"},
+                         {QStringLiteral("auteur_id"), "{moi}"},
+                         {QStringLiteral("remboursement"), Carte{{QStringLiteral("type"), typeRemboursement},
                                                                  {QStringLiteral("montant_enc"), 500},
-                                                                 {QStringLiteral("statut"), "disponible"},
-                                                                 {QStringLiteral("motif"), "annulation"},
-                                                                 {QStringLiteral("auteur_id"), "{moi}"}}),
-           fusion(client, moi,
-                  Carte{{QStringLiteral("solde_avoir"), 500}, {QStringLiteral("solde_creance_enc"), -500}})});
+                                                                 {QStringLiteral("avoir_id"), "n1"}}}}),
+            fusion(QStringLiteral("boutiques/b/avoirs/n1"), Carte{{QStringLiteral("vente_id_origine"), "v1"},
+                                                                  {QStringLiteral("client_id"), "c1"},
+                                                                  {QStringLiteral("montant_enc"), 500},
+                                                                  {QStringLiteral("statut"), "disponible"},
+                                                                  {QStringLiteral("motif"), "annulation"},
+                                                                  {QStringLiteral("auteur_id"), "{moi}"}}),
+            fusion(client, moi,
+                   Carte{{QStringLiteral("solde_avoir"), 500}, {QStringLiteral("solde_creance_enc"), -500}})};
+    };
+    regle("annulation en avoir", "caisse.annuler_rembourser_vente", annulationAvecAvoir("avoir"));
     regle("livraison", "stock.confirmer_livraison",
           {fusion(ventes + "v1", Carte{{QStringLiteral("statut_livraison"), "livre"},
                                        {QStringLiteral("auteur_id"), "{moi}"}})});
@@ -1111,22 +1115,7 @@ void TestReglesBoutique::ecriture_data()
     interdit("surplus du client de passage",
              avecSurplus("f12", avec(vente("validee", 1000), {{"client_id", "passage"}})));
     interdit("surplus d'une vente à crédit", avecSurplus("f13", vente("validee", 400)));
-    interdit(
-        "remboursement direct et en avoir",
-        {fusion(ventes + "v1",
-                Carte{{QStringLiteral("statut"), "annulee"},
-                      {QStringLiteral("auteur_id"), "{moi}"},
-                      {QStringLiteral("remboursement"), Carte{{QStringLiteral("type"), "direct"},
-                                                              {QStringLiteral("montant_enc"), 500},
-                                                              {QStringLiteral("avoir_id"), "n1"}}}}),
-         fusion(QStringLiteral("boutiques/b/avoirs/n1"), Carte{{QStringLiteral("vente_id_origine"), "v1"},
-                                                               {QStringLiteral("client_id"), "c1"},
-                                                               {QStringLiteral("montant_enc"), 500},
-                                                               {QStringLiteral("statut"), "disponible"},
-                                                               {QStringLiteral("motif"), "annulation"},
-                                                               {QStringLiteral("auteur_id"), "{moi}"}}),
-         fusion(client, moi,
-                Carte{{QStringLiteral("solde_avoir"), 500}, {QStringLiteral("solde_creance_enc"), -500}})});
+    interdit("remboursement direct et en avoir", annulationAvecAvoir("direct"));
 
     // Balances: moved once by each document, never repaid beyond what is owed, kept as stored.
     const auto remboursement = [&](const QString& parent, const char* sous, qint64 montant) {
