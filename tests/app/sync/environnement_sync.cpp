@@ -65,15 +65,36 @@ void EnvironnementSync::definirEnLigne(bool enLigne)
     m_connectivite.signaler({enLigne ? TypeConnexion::Wifi : TypeConnexion::Aucune});
 }
 
+namespace
+{
+
+void valider(BackendTestCloud& backend, Ecriture ecriture)
+{
+    const QString projet = backend.options().projet;
+    backend.serveur().executer(
+        [&](ServeurBackend& serveur) { serveur.magasin().valider(projet, {ecriture}); });
+}
+
+} // namespace
+
 void EnvironnementSync::ecrireSurServeur(const QString& chemin, const Carte& champs)
 {
-    const QString projet = m_backend->options().projet;
-    m_backend->serveur().executer([&](ServeurBackend& serveur) {
-        Ecriture ecriture;
-        ecriture.chemin = chemin;
-        ecriture.champs = champs;
-        serveur.magasin().valider(projet, {ecriture});
-    });
+    Ecriture ecriture;
+    ecriture.chemin = chemin;
+    ecriture.champs = champs;
+    valider(*m_backend, std::move(ecriture));
+}
+
+void EnvironnementSync::fusionnerSurServeur(const QString& chemin, const Carte& champs)
+{
+    Ecriture ecriture;
+    ecriture.chemin = chemin;
+    ecriture.champs = champs;
+    QList<CheminChamp> masque;
+    for (const auto& [cle, valeur] : champs)
+        masque.append(CheminChamp{{cle}, cle});
+    ecriture.masque = std::move(masque);
+    valider(*m_backend, std::move(ecriture));
 }
 
 void EnvironnementSync::supprimerSurServeur(const QString& chemin)

@@ -40,6 +40,8 @@ public:
     void definirEnLigne(Conteneur& conteneur, bool enLigne);
     // Writes the whole document as the backend's own functions do (past the access rules).
     void ecrireSurServeur(const QString& chemin, const Carte& champs);
+    // Writes these fields only, the document's others kept, the same way.
+    void fusionnerSurServeur(const QString& chemin, const Carte& champs);
     // Deletes the document as the backend does (past the access rules).
     void supprimerSurServeur(const QString& chemin);
     // The stored document's last modification time, none when it is absent.

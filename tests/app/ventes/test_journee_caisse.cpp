@@ -356,13 +356,11 @@ void TestJourneeCaisse::journeeMixte()
     m_conteneur = m_env->nouveauConteneur();
     m_database = m_env->database(*m_conteneur);
     m_boutique = m_env->nouvelleBoutique();
-    semer(QString(), Carte{{"nom", m_boutique},
-                           {"proprietaire_uid", m_env->uid()},
-                           {"membres_ids", Liste{Valeur(m_env->uid())}},
-                           {"devise_code", "XAF"},
-                           {"config_caisse", Carte{{"mode", "session_fond"},
-                                                   {"fond_defaut_enc", 10000},
-                                                   {"autoriser_surplus_vers_avoir", true}}}});
+    m_env->fusionnerSurServeur(chemin(QString()),
+                               Carte{{"devise_code", "XAF"},
+                                     {"config_caisse", Carte{{"mode", "session_fond"},
+                                                             {"fond_defaut_enc", 10000},
+                                                             {"autoriser_surplus_vers_avoir", true}}}});
     semer("articles/savon", Carte{{"nom", "Savon"}, {"type", "physique"}, {"prix_vente_ht", 1000}});
     semer("articles/viande", Carte{{"nom", "Viande"}, {"type", "physique"}, {"prix_vente_ht", 1250}});
     semer("articles/lait", Carte{{"nom", "Lait"}, {"type", "physique"}, {"prix_vente_ht", 800}});

@@ -357,11 +357,8 @@ void TestVenteRepository::refusSansRienEcrire()
 void TestVenteRepository::avoirsConsommesEtSurplus()
 {
     // The till keeps a cash surplus as credit.
-    m_env->ecrireSurServeur(QStringLiteral("boutiques/") + m_boutique,
-                            Carte{{"nom", m_boutique},
-                                  {"proprietaire_uid", m_env->uid()},
-                                  {"membres_ids", Liste{Valeur(m_env->uid())}},
-                                  {"config_caisse", Carte{{"autoriser_surplus_vers_avoir", true}}}});
+    m_env->fusionnerSurServeur(QStringLiteral("boutiques/") + m_boutique,
+                               Carte{{"config_caisse", Carte{{"autoriser_surplus_vers_avoir", true}}}});
     client("c1", Carte{{"nom", "Awa"}, {"solde_avoir", 7000}});
     const auto note = [this](const char* id, int montant, qint64 ms) {
         m_env->ecrireSurServeur(QStringLiteral("boutiques/%1/avoirs/%2").arg(m_boutique, id),
