@@ -158,13 +158,6 @@ QDateTime Horodatage::versQDateTimeLocale() const
 
 QString Horodatage::versRfc3339() const
 {
-    char texte[32];
-    const qsizetype n = ecrireRfc3339(texte);
-    return n ? QString::fromLatin1(texte, n) : versRfc3339HorsSiecles();
-}
-
-qsizetype Horodatage::ecrireRfc3339(char (&texte)[32]) const
-{
     const qint64 jours = divPlancher(m_secondes, 86400);
     const qint64 resteJour = m_secondes - jours * 86400;
     // The civil date of a day number (proleptic Gregorian, days since 1970-01-01).
@@ -178,7 +171,8 @@ qsizetype Horodatage::ecrireRfc3339(char (&texte)[32]) const
     const int mois = int(moisDecale < 10 ? moisDecale + 3 : moisDecale - 9);
     const qint64 annee = anneeEre + ere * 400 + (mois <= 2 ? 1 : 0);
     if (annee < 1 || annee > 9999)
-        return 0;
+        return versRfc3339HorsSiecles();
+    char texte[32];
     char* p = texte;
     const auto chiffres = [&p](qint64 n, int largeur) {
         for (int i = largeur - 1; i >= 0; --i) {
@@ -208,7 +202,7 @@ qsizetype Horodatage::ecrireRfc3339(char (&texte)[32]) const
             chiffres(m_nanos, 9);
     }
     *p++ = 'Z';
-    return p - texte;
+    return QString::fromLatin1(texte, p - texte);
 }
 
 // Years before 1 or after 9999, as QDate writes them.

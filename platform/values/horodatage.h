@@ -33,8 +33,6 @@ public:
     QDateTime versQDateTimeLocale() const;
     // UTC with "Z" and 0, 3, 6 or 9 fraction digits (the fewest that keep the value).
     QString versRfc3339() const;
-    // The same text into tampon for the years 1 to 9999; its length, 0 for other years.
-    qsizetype ecrireRfc3339(char (&tampon)[32]) const;
 
     friend constexpr auto operator<=>(const Horodatage&, const Horodatage&) = default;
 

@@ -799,22 +799,36 @@ private:
             throw Ecart{};
     }
 
+    // YYYY-MM-DDTHH:MM:SS, then 3, 6 or 9 fraction digits that do not end in 000, then Z: what
+    // Horodatage::versRfc3339 writes for the years 1 to 9999.
     void horodatage()
     {
         const std::string_view s = jusquAuGuillemet();
-        std::array<char16_t, 32> large;
-        char ecrit[32];
-        if (s.size() > large.size())
+        const auto nombre = [&s](size_t debut, size_t n) {
+            int v = 0;
+            for (size_t i = debut; i < debut + n; ++i) {
+                if (s[i] < '0' || s[i] > '9')
+                    throw Ecart{};
+                v = v * 10 + (s[i] - '0');
+            }
+            return v;
+        };
+        if ((s.size() != 20 && s.size() != 24 && s.size() != 27 && s.size() != 30) || s[4] != '-' ||
+            s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s.back() != 'Z')
             throw Ecart{};
-        std::copy(s.begin(), s.end(), large.begin());
-        try {
-            const qsizetype n = Horodatage::depuisRfc3339(QStringView(large.data(), qsizetype(s.size())))
-                                    .ecrireRfc3339(ecrit);
-            if (std::string_view(ecrit, size_t(n)) == s)
-                return;
-        } catch (const ErreurValeur&) {
-        }
-        throw Ecart{};
+        const int annee = nombre(0, 4);
+        const int mois = nombre(5, 2);
+        const int jour = nombre(8, 2);
+        const bool bissextile = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+        static constexpr std::array<int, 12> jours = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (annee < 1 || mois < 1 || mois > 12 || jour < 1 ||
+            jour > jours[size_t(mois - 1)] + (mois == 2 && bissextile) || nombre(11, 2) > 23 ||
+            nombre(14, 2) > 59 || nombre(17, 2) > 59)
+            throw Ecart{};
+        if (s.size() > 20 && (s[19] != '.' || s.substr(s.size() - 4, 3) == "000"))
+            throw Ecart{};
+        if (s.size() > 20)
+            nombre(20, s.size() - 21);
     }
 
     void octets()

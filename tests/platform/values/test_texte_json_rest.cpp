@@ -32,6 +32,16 @@ Carte lectureBibliotheque(const QByteArray& texte)
     return champsDepuisJsonRest(ordered_json::parse(texte.constData(), texte.constData() + texte.size()));
 }
 
+// Whether writing again the fields the text holds gives it back.
+bool reecritALIdentique(const QByteArray& texte)
+{
+    try {
+        return texteChampsJsonRest(champsDepuisTexteJsonRest(texte)) == texte;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool refuse(const auto& lecture)
 {
     try {
@@ -163,13 +173,6 @@ private slots:
                   {"l", Liste{1, Liste{}, Carte{}}},
                   {"m", Carte{{"k", "v"}, {"j", 2.5}}}});
         QVERIFY(estTexteChampsJsonRest(modele));
-        const auto reecritALIdentique = [](const QByteArray& texte) {
-            try {
-                return texteChampsJsonRest(champsDepuisTexteJsonRest(texte)) == texte;
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
         int ecarts = 0;
         for (qsizetype i = 0; i <= modele.size(); ++i) {
             QList<QByteArray> variantes{modele.left(i), QByteArray(modele).remove(i, 1)};
@@ -207,6 +210,22 @@ private slots:
                 texte.replace("\"c", "\"\\u0063"); // the same name, escaped
             const Carte lue = champsDepuisTexteJsonRest(texte);
             QCOMPARE(texteBibliotheque(lue), texteBibliotheque(lectureBibliotheque(texte)));
+        }
+    }
+
+    // Timestamps pass as written only as the writer writes them: valid dates and times, the fewest
+    // fraction digits, UTC.
+    void horodatagesVerifies()
+    {
+        for (const char* date :
+             {"2024-02-29T23:59:59Z", "2023-02-29T00:00:00Z", "1900-02-29T00:00:00Z",
+              "2000-02-29T00:00:00.100Z", "2024-04-31T00:00:00Z", "2024-12-31T24:00:00Z",
+              "2024-12-31T23:60:00Z", "2024-12-31T23:59:60Z", "0001-01-01T00:00:00.000000001Z",
+              "0000-12-31T00:00:00Z", "9999-12-31T23:59:59.999999Z", "2024-01-01T00:00:00.123000Z",
+              "2024-01-01T00:00:00.120Z", "2024-01-01T00:00:00.1234Z", "2024-01-01t00:00:00Z",
+              "2024-01-01T00:00:00+00:00", "2024-01-01T00:00:00.000Z"}) {
+            const QByteArray texte = QByteArray(R"({"t":{"timestampValue":")") + date + "\"}}";
+            QVERIFY2(estTexteChampsJsonRest(texte) == reecritALIdentique(texte), date);
         }
     }
 
