@@ -619,7 +619,8 @@ void ecrireDocument(QByteArray& sortie,
                     const std::optional<QList<CheminChamp>>& masque)
 {
     const QByteArray champs = texteChampsJsonRest(masque ? champsMasques(doc.champs, *masque) : doc.champs);
-    ecrireDocument(sortie, projet, DocumentTexte{doc.chemin.toUtf8(), champs, doc.creation, doc.modification});
+    ecrireDocument(sortie, projet,
+                   DocumentTexte{doc.chemin.toUtf8(), champs, doc.creation, doc.modification});
 }
 
 QByteArray texteDocument(const QString& projet,

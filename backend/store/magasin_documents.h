@@ -264,17 +264,17 @@ private:
                    const QByteArray& id,
                    const std::function<void(TransactionOuverte&)>& noter);
     // modification: the document's last write, none when it does not exist.
-    static void noterLecture(TransactionOuverte& t,
-                             const QString& chemin,
-                             const std::optional<Horodatage>& modification);
+    static void
+    noterLecture(TransactionOuverte& t, const QString& chemin, const std::optional<Horodatage>& modification);
     // Each document a walk of a query gives: its path and its last write.
     using NoteLecture = std::function<void(const QString& chemin, const Horodatage& modification)>;
     // Runs parcours (a walk of the query by the engine, which calls its note, none without a
     // transaction, on each document it gives) and notes in the transaction what it gave.
-    qint64 parcourirDans(const QString& projet,
-                         const RequeteStructuree& requete,
-                         const QByteArray& transaction,
-                         const std::function<qint64(MoteurRequetes& moteur, const NoteLecture* note)>& parcours);
+    qint64
+    parcourirDans(const QString& projet,
+                  const RequeteStructuree& requete,
+                  const QByteArray& transaction,
+                  const std::function<qint64(MoteurRequetes& moteur, const NoteLecture* note)>& parcours);
     // This thread's depot: its Lecture's, else the writer's.
     DepotDocuments& depot() const;
     static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);

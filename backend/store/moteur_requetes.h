@@ -61,9 +61,8 @@ private:
     std::optional<std::vector<Valeur>> retenir(const Preparee& p, const DocumentStocke& doc) const;
     std::optional<DocumentStocke> decoder(DepotDocuments::Ligne&& ligne) const;
     // textes, when given, takes the stored text of the rows SQL alone keeps and nothing needs decoded.
-    qint64 parcourirLignes(const RequeteStructuree& requete,
-                           const Visiteur& visiteur,
-                           const VisiteurTexte* textes);
+    qint64
+    parcourirLignes(const RequeteStructuree& requete, const Visiteur& visiteur, const VisiteurTexte* textes);
     qint64 parcourirSansPlan(const Preparee& p, const Visiteur& visiteur);
     const Valeur* valeurDe(const DocumentStocke& doc, const CheminChamp& champ, Valeur& tampon) const;
     Valeur normaliserNom(const Valeur& v, const RequeteStructuree& requete) const;
