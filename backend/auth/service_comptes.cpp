@@ -152,13 +152,13 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees,
 {
     if (sodium_init() < 0)
         throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
-    QString fichier;
+    m_postgres = postgres;
     if (postgres.isEmpty()) {
         creerDossierPrive(dossierDonnees);
-        fichier = QDir(dossierDonnees).filePath(baseComptes);
-        preparerBasePrivee(fichier);
+        m_fichier = QDir(dossierDonnees).filePath(baseComptes);
+        preparerBasePrivee(m_fichier);
     }
-    m_base = ouvrirBaseSql(fichier, postgres);
+    m_base = ouvrirBaseSql(m_fichier, postgres);
     m_depot = std::make_unique<DepotComptes>(*m_base);
     m_jetons = std::make_unique<JetonsId>(postgres.isEmpty() ? chargerOuCreerCleSignature(dossierDonnees)
                                                              : chargerOuCreerCleSignature(*m_base),
@@ -458,8 +458,29 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
 
 Identite ServiceComptes::verifierJeton(const QString& jetonId)
 {
+    std::unique_ptr<BaseSql> base;
+    {
+        const std::lock_guard verrou(m_verrouLecteurs);
+        if (!m_lecteurs.empty()) {
+            base = std::move(m_lecteurs.back());
+            m_lecteurs.pop_back();
+        }
+    }
+    if (!base)
+        base = ouvrirLectureSql(m_fichier, m_postgres);
+    const auto rendre = [&] {
+        const std::lock_guard verrou(m_verrouLecteurs);
+        m_lecteurs.push_back(std::move(base));
+    };
+    DepotComptes depot(*base);
     Identite identite;
-    compteDuJeton(jetonId, &identite);
+    try {
+        compteDuJeton(jetonId, &identite, &depot);
+    } catch (const ErreurComptes&) {
+        rendre();
+        throw;
+    } // another failure drops the connection
+    rendre();
     return identite;
 }
 
@@ -469,7 +490,7 @@ bool ServiceComptes::estValide(const QString& uid, qint64 iat)
     return c && !c->desactive && iat >= c->valideDepuis;
 }
 
-Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite)
+Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite, DepotComptes* depot)
 {
     if (jetonId.isEmpty())
         throw ErreurComptes(QStringLiteral("INVALID_ID_TOKEN"));
@@ -480,7 +501,7 @@ Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite)
         throw ErreurComptes(e.refus() == JetonsId::Refus::Expire ? QStringLiteral("TOKEN_EXPIRED")
                                                                  : QStringLiteral("INVALID_ID_TOKEN"));
     }
-    const auto c = m_depot->parUid(charges.valeur(QStringLiteral("sub")).versTexte());
+    const auto c = (depot ? *depot : *m_depot).parUid(charges.valeur(QStringLiteral("sub")).versTexte());
     if (!c)
         throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
     if (c->desactive)

@@ -27,14 +27,23 @@ public:
         m_garde->partagerEcoute(ecoute);
         bind(m_garde);
         connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-            // Qt's handshake has steps still queued here that read the connection: it leaves after.
-            while (hasPendingWebSocketConnections())
+            while (hasPendingWebSocketConnections()) {
+                std::unique_ptr<QWebSocket> socket = avecSaConnexion(nextPendingWebSocketConnection());
+                auto recus = std::make_shared<RecusAvantEcoute>();
+                QWebSocket* s = socket.get();
+                recus->connexions = {
+                    connect(s, &QWebSocket::textMessageReceived, s,
+                            [recus](const QString& message) { recus->messages.append(message); }),
+                    connect(s, &QWebSocket::disconnected, s, [recus] { recus->ferme = true; })};
+                // Qt's handshake has steps still queued here that read the connection: it leaves
+                // after them.
                 QMetaObject::invokeMethod(
                     this,
-                    [this, socket = avecSaConnexion(nextPendingWebSocketConnection())]() mutable {
-                        m_serveur.accueillirEcoute(std::move(socket));
+                    [this, socket = std::move(socket), recus]() mutable {
+                        m_serveur.accueillirEcoute(std::move(socket), std::move(recus));
                     },
                     Qt::QueuedConnection);
+            }
         });
     }
 

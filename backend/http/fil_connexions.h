@@ -1,11 +1,22 @@
 #pragma once
 
+#include <QList>
+#include <QMetaObject>
 #include <QSemaphore>
+#include <QString>
 #include <QThread>
 #include <QtGlobal>
 
 class ServeurHttp;
 class ServeurTcpGarde;
+
+// What a listen channel's WebSocket received between its upgrade and the channel's taking it, kept
+// to be given again, in order, once the channel listens.
+struct RecusAvantEcoute {
+    QList<QString> messages;
+    bool ferme = false;
+    QList<QMetaObject::Connection> connexions; // those keeping them, cut when the channel takes over
+};
 
 // One of the server's I/O threads. It owns the connections accepted for it: on this thread alone
 // their guard (ServeurTcpGarde) and Qt's HTTP parser read them, each request goes to

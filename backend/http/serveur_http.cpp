@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -140,10 +141,26 @@ void ServeurHttp::recevoir(RequeteHttp requete,
                            QTcpSocket* socket,
                            QObject* fil)
 {
+    SortieReponse sortie = m_remise->preparer(std::move(responder), socket, fil);
+    if (m_lectures && !apiDiffereeDe(requete)) {
+        ApiHttp* api = apiDe(requete);
+        if (api && api->lectureSeule(requete)) {
+            Appelant appelant;
+            try {
+                verifierTaille(requete);
+                appelant = m_acces->resoudre(requete);
+            } catch (...) {
+                const std::exception_ptr echec = std::current_exception();
+                sortie.donner([&echec] { return reponsePourException(echec); });
+                return;
+            }
+            m_lectures->servir(*api, std::move(requete), std::move(appelant), std::move(sortie));
+            return;
+        }
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, requete = std::move(requete),
-         sortie = m_remise->preparer(std::move(responder), socket, fil)]() mutable {
+        [this, requete = std::move(requete), sortie = std::move(sortie)]() mutable {
             traiter(std::move(requete), std::move(sortie));
         },
         Qt::QueuedConnection);
@@ -154,13 +171,22 @@ bool ServeurHttp::estEcoute(const RequeteHttp& requete) const
     return m_ecoute && CanalEcoute::concerne(requete);
 }
 
-void ServeurHttp::accueillirEcoute(std::unique_ptr<QWebSocket> socket)
+void ServeurHttp::accueillirEcoute(std::unique_ptr<QWebSocket> socket,
+                                   std::shared_ptr<RecusAvantEcoute> recus)
 {
     socket->moveToThread(thread());
     QMetaObject::invokeMethod(
         m_ecoute.get(),
-        [ecoute = m_ecoute.get(), socket = std::move(socket)]() mutable {
+        [ecoute = m_ecoute.get(), socket = std::move(socket), recus = std::move(recus)]() mutable {
+            for (const QMetaObject::Connection& c : recus->connexions)
+                QObject::disconnect(c);
+            const QPointer<QWebSocket> suivi = socket.get();
             ecoute->accueillir(std::move(socket));
+            for (const QString& message : std::as_const(recus->messages))
+                if (suivi)
+                    Q_EMIT suivi->textMessageReceived(message);
+            if (suivi && recus->ferme)
+                Q_EMIT suivi->disconnected();
         },
         Qt::QueuedConnection);
 }
@@ -177,22 +203,6 @@ void ServeurHttp::traiter(RequeteHttp requete, SortieReponse sortie)
         }
         repondrePlusTard(api->traiter(std::move(requete)), std::move(sortie));
         return;
-    }
-    if (m_lectures) {
-        ApiHttp* api = apiDe(requete);
-        if (api && api->lectureSeule(requete)) {
-            Appelant appelant;
-            try {
-                verifierTaille(requete);
-                appelant = m_acces->resoudre(requete);
-            } catch (...) {
-                const std::exception_ptr echec = std::current_exception();
-                sortie.donner([&echec] { return reponsePourException(echec); });
-                return;
-            }
-            m_lectures->servir(*api, std::move(requete), std::move(appelant), std::move(sortie));
-            return;
-        }
     }
     sortie.donner([&] { return repondre(requete); });
 }

@@ -19,6 +19,7 @@ class QHttpServerResponder;
 class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
+struct RecusAvantEcoute;
 class RemiseReponses;
 class SortieReponse;
 struct ReponseHttp;
@@ -26,16 +27,17 @@ struct RequeteHttp;
 
 // The backend's HTTP server: one port for every API, on these threads:
 // - the server's main thread (this object's): accepts the connections and hands each to an I/O
-//   thread in turn; resolves the callers; runs the deferred APIs and every request that is not a
-//   read (commits, writes, functions, accounts), one after the other in the order received;
+//   thread in turn; runs the deferred APIs and every request that is not a read (commits, writes,
+//   functions, accounts), one after the other in the order received, and the listen channel;
 // - the I/O threads (FilConnexions, a few, sized to the machine): each reads its connections (guard,
-//   HTTP parsing), gives their requests to the main thread (recevoir) and writes their answers as
-//   they are handed back (RemiseReponses), so that a slow client or a large answer holds no other
-//   connection;
+//   HTTP parsing), resolves the caller of a read and gives it to the pool, gives the other requests
+//   to the main thread (recevoir), and writes the answers as they are handed back (RemiseReponses),
+//   so that a slow client or a large answer holds no other connection;
 // - the read pool (LecturesParalleles), when the store allows it: the reads of the APIs
-//   (ApiHttp::lectureSeule), their caller resolved on the main thread.
-// The APIs, the access control and the listen channel are set before ecouter and only read after;
-// the I/O threads reach them through recevoir, estEcoute and accueillirEcoute alone.
+//   (ApiHttp::lectureSeule); without it, the reads go to the main thread too.
+// The APIs, the access control and the listen channel are set before ecouter and only read after
+// (their concerne and lectureSeule read the request alone); the I/O threads reach them through
+// recevoir, estEcoute and accueillirEcoute.
 // The document paths have any depth, so they are dispatched here rather than by Qt's pattern router.
 // The WebSocket listen channel is upgraded on the I/O thread, then its sockets go to the main thread.
 // Owns the access control and the APIs; the store belongs to the caller and must outlive it.
@@ -67,8 +69,9 @@ public:
     void recevoir(RequeteHttp requete, QHttpServerResponder responder, QTcpSocket* socket, QObject* fil);
     // On an I/O thread: whether a WebSocket upgrade is the listen channel's.
     bool estEcoute(const RequeteHttp& requete) const;
-    // On an I/O thread: a WebSocket of the listen channel, moved to the main thread.
-    void accueillirEcoute(std::unique_ptr<QWebSocket> socket);
+    // On an I/O thread: a WebSocket of the listen channel, moved to the main thread, and what it
+    // received before.
+    void accueillirEcoute(std::unique_ptr<QWebSocket> socket, std::shared_ptr<RecusAvantEcoute> recus);
 
 private:
     static void verifierTaille(const RequeteHttp& requete);
