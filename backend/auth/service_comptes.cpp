@@ -17,6 +17,7 @@
 #include "backend/auth/pool_hachage.h"
 #include "backend/dossier_prive.h"
 #include "platform/postgres/base_sql.h"
+#include "platform/postgres/lecteurs_sql.h"
 #include "platform/postgres/ouverture_base.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/json_texte.h"
@@ -152,13 +153,14 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees,
 {
     if (sodium_init() < 0)
         throw Erreur(QStringLiteral("Initialisation de libsodium impossible."));
-    m_postgres = postgres;
+    QString fichier;
     if (postgres.isEmpty()) {
         creerDossierPrive(dossierDonnees);
-        m_fichier = QDir(dossierDonnees).filePath(baseComptes);
-        preparerBasePrivee(m_fichier);
+        fichier = QDir(dossierDonnees).filePath(baseComptes);
+        preparerBasePrivee(fichier);
     }
-    m_base = ouvrirBaseSql(m_fichier, postgres);
+    m_base = ouvrirBaseSql(fichier, postgres);
+    m_lecteurs = std::make_unique<LecteursSql>(fichier, postgres);
     m_depot = std::make_unique<DepotComptes>(*m_base);
     m_jetons = std::make_unique<JetonsId>(postgres.isEmpty() ? chargerOuCreerCleSignature(dossierDonnees)
                                                              : chargerOuCreerCleSignature(*m_base),
@@ -458,29 +460,16 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
 
 Identite ServiceComptes::verifierJeton(const QString& jetonId)
 {
-    std::unique_ptr<BaseSql> base;
-    {
-        const std::lock_guard verrou(m_verrouLecteurs);
-        if (!m_lecteurs.empty()) {
-            base = std::move(m_lecteurs.back());
-            m_lecteurs.pop_back();
-        }
-    }
-    if (!base)
-        base = ouvrirLectureSql(m_fichier, m_postgres);
-    const auto rendre = [&] {
-        const std::lock_guard verrou(m_verrouLecteurs);
-        m_lecteurs.push_back(std::move(base));
-    };
+    std::unique_ptr<BaseSql> base = m_lecteurs->prendre();
     DepotComptes depot(*base);
     Identite identite;
     try {
         compteDuJeton(jetonId, &identite, &depot);
     } catch (const ErreurComptes&) {
-        rendre();
+        m_lecteurs->rendre(std::move(base));
         throw;
     } // another failure drops the connection
-    rendre();
+    m_lecteurs->rendre(std::move(base));
     return identite;
 }
 

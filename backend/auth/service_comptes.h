@@ -1,9 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include <QCoroTask>
 #include <QList>
@@ -14,6 +12,7 @@
 #include "backend/auth/parametres_comptes.h"
 
 class BaseSql;
+class LecteursSql;
 class DepotComptes;
 class JetonsId;
 class LimiteurTentatives;
@@ -105,16 +104,12 @@ private:
     qint64 envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
 
     ParametresComptes m_parametres;
-    QString m_fichier; // of the SQLite database, none on PostgreSQL
-    QString m_postgres;
     std::unique_ptr<BaseSql> m_base;
     std::unique_ptr<DepotComptes> m_depot;
     std::unique_ptr<JetonsId> m_jetons;
     std::unique_ptr<PoolHachage> m_hachage;
     std::unique_ptr<LimiteurTentatives> m_tentatives;
-    // The read connections of verifierJeton, made on demand, one per thread verifying at once.
-    std::mutex m_verrouLecteurs;
-    std::vector<std::unique_ptr<BaseSql>> m_lecteurs; // the free ones, guarded by m_verrouLecteurs
+    std::unique_ptr<LecteursSql> m_lecteurs; // those of verifierJeton
     // Expires with the service: a task resumed after it checks this before touching the service.
     std::shared_ptr<int> m_vie = std::make_shared<int>(0);
 };
