@@ -15,10 +15,10 @@ struct RequeteHttp;
 
 // The reads (the document API's GET, list, :runQuery, :runAggregationQuery, :batchGet, the storage
 // downloads, the listen channel's first results) answered on a pool of threads sized to the machine
-// while the server's thread goes on parsing, committing and writing. Each request runs whole on one
-// thread of the pool, inside a MagasinDocuments::Lecture: the access rules' look-ups and the
-// request's reads see one committed state, through a read connection of that thread. The caller is
-// resolved before, on the server's thread (the accounts are its).
+// while the server's main thread goes on committing. Each request runs whole on one thread of the
+// pool, inside a MagasinDocuments::Lecture: the access rules' look-ups and the request's reads see
+// one committed state, through a read connection of that thread. The caller is resolved before, on
+// the I/O thread that read the request.
 // The answer goes to the I/O thread of its socket through a SortieReponse (remise_reponse.h): a slow
 // client or a large answer holds one thread of the pool and nothing else.
 class LecturesParalleles final
