@@ -17,6 +17,7 @@
 #include "backend/auth/pool_hachage.h"
 #include "backend/dossier_prive.h"
 #include "platform/postgres/base_sql.h"
+#include "platform/postgres/lecteurs_sql.h"
 #include "platform/postgres/ouverture_base.h"
 #include "platform/values/identifiant.h"
 #include "platform/values/json_texte.h"
@@ -159,6 +160,7 @@ ServiceComptes::ServiceComptes(const QString& dossierDonnees,
         preparerBasePrivee(fichier);
     }
     m_base = ouvrirBaseSql(fichier, postgres);
+    m_lecteurs = std::make_unique<LecteursSql>(fichier, postgres);
     m_depot = std::make_unique<DepotComptes>(*m_base);
     m_jetons = std::make_unique<JetonsId>(postgres.isEmpty() ? chargerOuCreerCleSignature(dossierDonnees)
                                                              : chargerOuCreerCleSignature(*m_base),
@@ -458,8 +460,16 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
 
 Identite ServiceComptes::verifierJeton(const QString& jetonId)
 {
+    std::unique_ptr<BaseSql> base = m_lecteurs->prendre();
+    DepotComptes depot(*base);
     Identite identite;
-    compteDuJeton(jetonId, &identite);
+    try {
+        compteDuJeton(jetonId, &identite, &depot);
+    } catch (const ErreurComptes&) {
+        m_lecteurs->rendre(std::move(base));
+        throw;
+    } // another failure drops the connection
+    m_lecteurs->rendre(std::move(base));
     return identite;
 }
 
@@ -469,7 +479,7 @@ bool ServiceComptes::estValide(const QString& uid, qint64 iat)
     return c && !c->desactive && iat >= c->valideDepuis;
 }
 
-Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite)
+Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite, DepotComptes* depot)
 {
     if (jetonId.isEmpty())
         throw ErreurComptes(QStringLiteral("INVALID_ID_TOKEN"));
@@ -480,7 +490,7 @@ Compte ServiceComptes::compteDuJeton(const QString& jetonId, Identite* identite)
         throw ErreurComptes(e.refus() == JetonsId::Refus::Expire ? QStringLiteral("TOKEN_EXPIRED")
                                                                  : QStringLiteral("INVALID_ID_TOKEN"));
     }
-    const auto c = m_depot->parUid(charges.valeur(QStringLiteral("sub")).versTexte());
+    const auto c = (depot ? *depot : *m_depot).parUid(charges.valeur(QStringLiteral("sub")).versTexte());
     if (!c)
         throw ErreurComptes(QStringLiteral("USER_NOT_FOUND"));
     if (c->desactive)

@@ -12,6 +12,7 @@
 #include "backend/auth/parametres_comptes.h"
 
 class BaseSql;
+class LecteursSql;
 class DepotComptes;
 class JetonsId;
 class LimiteurTentatives;
@@ -20,9 +21,10 @@ class PoolHachage;
 // Accounts, passwords, ID and refresh tokens, phone codes and the outbox, on comptes.sqlite in the
 // data folder, or in a PostgreSQL database that several servers share (the token signing key too). Refusals
 // throw ErreurComptes with the identity-toolkit code. Used by the HTTP endpoints, the admin commands and the
-// server functions; one thread at a time. The operations that hash or verify a password are tasks: the hash
-// runs on the service's pool and the task resumes on the calling thread, which serves other work meanwhile.
-// `adresse` is the caller's IP address, counted by the attempt limits (empty: not counted).
+// server functions; one thread at a time, but for verifierJeton. The operations that hash or verify a
+// password are tasks: the hash runs on the service's pool and the task resumes on the calling thread, which
+// serves other work meanwhile. `adresse` is the caller's IP address, counted by the attempt limits (empty:
+// not counted).
 class ServiceComptes final
 {
 public:
@@ -62,7 +64,9 @@ public:
     SessionCompte connecterParTelephone(const QString& infoSession, const QString& code);
 
     // The caller of a verified ID token whose account exists and is enabled; throws ErreurComptes
-    // (INVALID_ID_TOKEN, TOKEN_EXPIRED, USER_NOT_FOUND, USER_DISABLED).
+    // (INVALID_ID_TOKEN, TOKEN_EXPIRED, USER_NOT_FOUND, USER_DISABLED). From any thread, several at
+    // once: the account is read through a read connection of the caller's (it sees the last
+    // committed state), the signing key and the settings never change once the service is built.
     Identite verifierJeton(const QString& jetonId);
     // The account exists, is enabled and the token (issued at iat) is not revoked.
     bool estValide(const QString& uid, qint64 iat);
@@ -94,7 +98,8 @@ private:
     Compte nouveauCompte(const QString& email, const QString& motDePasse, const QString& nomAffiche);
     void insererCompte(const Compte& compte, const QByteArray& empreinte);
     SessionCompte ouvrirSession(Compte compte, const QString& fournisseur, qint64 authTime);
-    Compte compteDuJeton(const QString& jetonId, Identite* identite = nullptr);
+    // depot: where the account is read, the service's own by default.
+    Compte compteDuJeton(const QString& jetonId, Identite* identite = nullptr, DepotComptes* depot = nullptr);
     // The message's id in the outbox.
     qint64 envoyer(const QString& genre, const QString& destinataire, const QString& contenu);
 
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<JetonsId> m_jetons;
     std::unique_ptr<PoolHachage> m_hachage;
     std::unique_ptr<LimiteurTentatives> m_tentatives;
+    std::unique_ptr<LecteursSql> m_lecteurs; // those of verifierJeton
     // Expires with the service: a task resumed after it checks this before touching the service.
     std::shared_ptr<int> m_vie = std::make_shared<int>(0);
 };

@@ -29,9 +29,11 @@ struct Appelant {
 // before each read, query and write. This base only reads the bearer token and allows everything;
 // ControleAccesRegles verifies the ID tokens and decides by the access rules.
 // A refusal throws ErreurBackend PERMISSION_DENIED or UNAUTHENTICATED.
-// Threads: resoudre and verifierEcriture run on the server's thread (the accounts and the commits are
-// its); verifierLecture and verifierRequete also run on the read pool's threads at once
-// (LecturesParalleles), reading the store through that thread's Lecture: they change no state.
+// Threads: resoudre runs on the server's I/O threads and main thread at once (the accounts are read
+// through ServiceComptes::verifierJeton, safe from any thread); verifierEcriture runs on the main
+// thread (the commits are its); verifierLecture and verifierRequete also run on the read pool's
+// threads at once (LecturesParalleles), reading the store through that thread's Lecture: they change
+// no state.
 class ControleAcces
 {
 public:

@@ -3,65 +3,12 @@
 #include <exception>
 #include <utility>
 
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+
+#include "backend/http/remise_reponse.h"
 #include "backend/http/reponse_erreur.h"
 #include "backend/http/requete_http.h"
-
-namespace
-{
-
-struct EnvoiInterrompu {
-};
-
-void ecrireEntier(QHttpServerResponder& responder, const ReponseHttp& reponse, const QByteArray& corps)
-{
-    responder.write(corps, {{"Content-Type", reponse.typeContenu}},
-                    static_cast<QHttpServerResponder::StatusCode>(reponse.code));
-    // Sent now rather than at the socket's next write notification: one turn of the loop less per
-    // answer on the server's thread.
-    responder.socket()->flush();
-}
-
-class EnvoiMorceaux
-{
-public:
-    EnvoiMorceaux(QHttpServerResponder& responder, const ReponseHttp& reponse)
-        : m_responder(responder)
-        , m_reponse(reponse)
-    {
-    }
-
-    bool commence() const { return m_commence; }
-
-    void envoyer(QByteArray& corps, bool tout)
-    {
-        if (corps.size() < tailleMorceau && !tout)
-            return;
-        if (!m_commence) {
-            commencerMorceaux(m_responder, m_reponse);
-            m_commence = true;
-        }
-        ecrireMorceau(m_responder, corps);
-        corps.clear();
-        QTcpSocket* socket = m_responder.socket();
-        socket->flush();
-        while (socket->bytesToWrite() > enAttenteMax)
-            if (!socket->waitForBytesWritten(attenteMaxMs))
-                throw EnvoiInterrompu{};
-    }
-
-    void terminer(QByteArray& corps)
-    {
-        envoyer(corps, true);
-        terminerMorceaux(m_responder);
-    }
-
-private:
-    QHttpServerResponder& m_responder;
-    const ReponseHttp& m_reponse;
-    bool m_commence = false;
-};
-
-} // namespace
 
 void commencerMorceaux(QHttpServerResponder& responder, const ReponseHttp& reponse)
 {
@@ -82,40 +29,15 @@ void terminerMorceaux(QHttpServerResponder& responder)
 
 void ecrireReponse(QHttpServerResponder& responder, const ReponseHttp& reponse)
 {
-    if (!reponse.production) {
-        ecrireEntier(responder, reponse, reponse.corps);
-        return;
-    }
-    EnvoiMorceaux envoi(responder, reponse);
-    QByteArray corps = reponse.corps;
-    try {
-        reponse.production(corps, [&] { envoi.envoyer(corps, false); });
-    } catch (...) {
-        if (envoi.commence())
-            responder.socket()->abort();
-        else
-            ecrireReponse(responder, reponsePourException(std::current_exception()));
-        return;
-    }
-    if (envoi.commence())
-        envoi.terminer(corps);
-    else
-        ecrireEntier(responder, reponse, corps);
+    Q_ASSERT(!reponse.production);
+    responder.write(reponse.corps, {{"Content-Type", reponse.typeContenu}},
+                    static_cast<QHttpServerResponder::StatusCode>(reponse.code));
+    // Sent now rather than at the socket's next write notification: one turn of the loop less per
+    // answer on the socket's thread.
+    responder.socket()->flush();
 }
 
-ReponseDifferee::ReponseDifferee(QHttpServerResponder responder, QTcpSocket* socket)
-    : m_responder(std::move(responder))
-    , m_socket(socket)
-{
-}
-
-void ReponseDifferee::envoyer(const ReponseHttp& reponse)
-{
-    if (m_socket && m_socket->isOpen())
-        ecrireReponse(m_responder, reponse);
-}
-
-QCoro::Task<> repondrePlusTard(QCoro::Task<ReponseHttp> tache, ReponseDifferee reponse)
+QCoro::Task<> repondrePlusTard(QCoro::Task<ReponseHttp> tache, SortieReponse sortie)
 {
     ReponseHttp r;
     try {
@@ -123,5 +45,5 @@ QCoro::Task<> repondrePlusTard(QCoro::Task<ReponseHttp> tache, ReponseDifferee r
     } catch (...) {
         r = reponsePourException(std::current_exception());
     }
-    reponse.envoyer(r);
+    sortie.donner([&r] { return std::move(r); });
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHttpServerResponder>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QtGlobal>
 
+class QByteArray;
+class QHttpServerResponder;
+class SortieReponse;
 struct ReponseHttp;
 
-// Writes an answer on the responder of its request.
+// Writes an answer whose body is made (no production) on the responder of its request, on its
+// socket's thread.
 void ecrireReponse(QHttpServerResponder& responder, const ReponseHttp& reponse);
 
 // A produced body is sent whole while it stays under this size, else in chunks of about this size.
@@ -21,22 +23,6 @@ void commencerMorceaux(QHttpServerResponder& responder, const ReponseHttp& repon
 void ecrireMorceau(QHttpServerResponder& responder, const QByteArray& morceau);
 void terminerMorceaux(QHttpServerResponder& responder);
 
-// The answer of one request, written later than its handling: it keeps the responder and watches
-// the connection, and drops the answer when the connection closed meanwhile.
-class ReponseDifferee final
-{
-public:
-    ReponseDifferee(QHttpServerResponder responder, QTcpSocket* socket);
-    ReponseDifferee(ReponseDifferee&&) = default;
-    ReponseDifferee& operator=(ReponseDifferee&&) = delete;
-
-    void envoyer(const ReponseHttp& reponse);
-
-private:
-    QHttpServerResponder m_responder;
-    QPointer<QTcpSocket> m_socket;
-};
-
-// Awaits the answer and writes it (a failure becomes its error answer). Nobody awaits the
-// returned task: it ends by itself when the answer is written.
-QCoro::Task<> repondrePlusTard(QCoro::Task<ReponseHttp> tache, ReponseDifferee reponse);
+// Awaits the answer and gives it to sortie (a failure becomes its error answer). Nobody awaits the
+// returned task: it ends by itself when the answer is handed over.
+QCoro::Task<> repondrePlusTard(QCoro::Task<ReponseHttp> tache, SortieReponse sortie);

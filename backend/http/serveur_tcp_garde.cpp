@@ -1,5 +1,7 @@
 #include "backend/http/serveur_tcp_garde.h"
 
+#include <unistd.h>
+
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
@@ -23,6 +25,7 @@ public:
         : QObject(socket)
         , m_socket(socket)
         , m_trame(tailleMaxCorps)
+        , m_delai(this) // moves with the socket when a WebSocket goes to another thread
     {
         m_delai.setSingleShot(true);
         m_delai.setInterval(delaiInactiviteMs);
@@ -101,7 +104,20 @@ ServeurTcpGarde::ServeurTcpGarde(qint64 tailleMaxCorps, int delaiInactiviteMs, Q
 {
 }
 
-void ServeurTcpGarde::incomingConnection(qintptr descripteur)
+bool ServeurTcpGarde::partagerEcoute(qintptr descripteurEcoute)
+{
+    const int copie = ::dup(static_cast<int>(descripteurEcoute));
+    if (copie < 0)
+        return false;
+    if (!setSocketDescriptor(copie)) {
+        ::close(copie);
+        return false;
+    }
+    pauseAccepting();
+    return true;
+}
+
+void ServeurTcpGarde::accueillir(qintptr descripteur)
 {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descripteur)) {
@@ -113,6 +129,7 @@ void ServeurTcpGarde::incomingConnection(qintptr descripteur)
     // The HTTP server takes the socket and connects its own handler as the pending connection is
     // announced, before this returns.
     addPendingConnection(socket);
+    pauseAccepting(); // taking the socket resumed it
     if (hasPendingConnections()) {
         qCCritical(lcTrame)
             << "connexion non prise par le serveur HTTP : fermée, la garde ne pourrait pas la suivre";

@@ -9,6 +9,7 @@
 #include "backend/dossier_prive.h"
 #include "backend/store/erreur_backend.h"
 #include "platform/postgres/base_sql.h"
+#include "platform/postgres/lecteurs_sql.h"
 #include "platform/postgres/ouverture_base.h"
 #include "platform/values/json_texte.h"
 #include "platform/values/valeur.h"
@@ -82,15 +83,16 @@ StockageFichiers::StockageFichiers(const QString& dossierDonnees,
                                    const QString& postgres,
                                    std::function<Horodatage()> horloge)
     : m_dossierObjets(QDir(dossierDonnees).filePath(dossierObjets))
-    , m_postgres(postgres)
     , m_horloge(std::move(horloge))
 {
     creerDossierPrive(m_dossierObjets);
+    QString fichier;
     if (postgres.isEmpty()) {
-        m_fichier = QDir(dossierDonnees).filePath(baseObjets);
-        preparerBasePrivee(m_fichier);
+        fichier = QDir(dossierDonnees).filePath(baseObjets);
+        preparerBasePrivee(fichier);
     }
-    m_base = ouvrirBaseSql(m_fichier, postgres);
+    m_base = ouvrirBaseSql(fichier, postgres);
+    m_lecteurs = std::make_unique<LecteursSql>(fichier, postgres);
     creerSchema(*m_base, QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS objets (
     bucket TEXT NOT NULL,
@@ -223,19 +225,9 @@ std::optional<ObjetStocke> StockageFichiers::lire(const QString& bucket, const Q
 
 std::optional<ObjetStocke> StockageFichiers::consulter(const QString& bucket, const QString& nom)
 {
-    std::unique_ptr<BaseSql> base;
-    {
-        const std::lock_guard verrou(m_verrouLecteurs);
-        if (!m_lecteurs.empty()) {
-            base = std::move(m_lecteurs.back());
-            m_lecteurs.pop_back();
-        }
-    }
-    if (!base)
-        base = ouvrirLectureSql(m_fichier, m_postgres);
+    std::unique_ptr<BaseSql> base = m_lecteurs->prendre();
     std::optional<ObjetStocke> objet = lireObjetDans(*base, bucket, nom); // a failed connection is dropped
-    const std::lock_guard verrou(m_verrouLecteurs);
-    m_lecteurs.push_back(std::move(base));
+    m_lecteurs->rendre(std::move(base));
     return objet;
 }
 

@@ -2,9 +2,7 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +10,7 @@
 #include "backend/storage/objet_stocke.h"
 
 class BaseSql;
+class LecteursSql;
 
 // Objects on disk under "stockage/" of the data folder, with their metadata in stockage.sqlite or in
 // a PostgreSQL database that several servers share (they then share the data folder, or its files).
@@ -64,10 +63,7 @@ private:
     void enregistrer(const ObjetStocke& objet);
 
     QString m_dossierObjets;
-    QString m_fichier;
-    QString m_postgres;
     std::unique_ptr<BaseSql> m_base;
-    std::mutex m_verrouLecteurs;
-    std::vector<std::unique_ptr<BaseSql>> m_lecteurs; // free read connections; guarded by m_verrouLecteurs
+    std::unique_ptr<LecteursSql> m_lecteurs; // those of consulter
     std::function<Horodatage()> m_horloge;
 };

@@ -26,6 +26,14 @@ public:
         m_socket.open(url);
     }
 
+    // Sent as soon as the connection opens.
+    void aLOuverture(const QList<JsonTest>& messages)
+    {
+        connect(&m_socket, &QWebSocket::connected, this, [this, messages] {
+            for (const JsonTest& m : messages)
+                envoyer(m);
+        });
+    }
     bool ouverte() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void envoyer(const JsonTest& message)
     {
@@ -88,6 +96,7 @@ private slots:
     void jetonRequisRenouveleEtExpire();
     void compteDesactiveFerme();
     void ordreSousLecturesConcurrentes();
+    void ecoutesOuvertesPendantLesLectures();
     void premiersResultatsPendantLesCommits();
 
 private:
@@ -294,6 +303,39 @@ void TestEcoute::ordreSousLecturesConcurrentes()
                     m["changements"][0]["document"]["fields"]["prix"]["integerValue"].get<std::string>()),
                 ++prix);
     QCOMPARE(prix, commits);
+}
+
+// Listeners open, authenticate and add their target while other clients read at once (the upgrade
+// and the first messages cross from a connection's thread to the listen channel's): none loses a
+// message, each gets its first result and then the next commit.
+void TestEcoute::ecoutesOuvertesPendantLesLectures()
+{
+    QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, 0)).code, 200);
+    const QList<QPair<QByteArray, QByteArray>> entetes{
+        {"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_proprietaire.jeton.toUtf8()}};
+    const QString article =
+        QStringLiteral("/v1/projects/talvo-dev/databases/(default)/documents/boutiques/s1/articles/a");
+    for (int tour = 0; tour < 3; ++tour) {
+        std::vector<std::unique_ptr<EcouteTest>> es;
+        for (int k = 0; k < 8; ++k) {
+            es.push_back(std::make_unique<EcouteTest>(m_client->racine()));
+            es.back()->aLOuverture(
+                {{{"type", "jeton"}, {"jeton", m_proprietaire.jeton.toStdString()}},
+                 {{"type", "ajouter"}, {"cible", 1}, {"document", racine + "/boutiques/s1/articles/a"}}});
+        }
+        QList<RequeteServices> lectures;
+        for (int k = 0; k < 24; ++k)
+            lectures.append({"GET", article, {}, entetes});
+        for (const ReponseServices& r : m_client->envoyerEnsemble(lectures))
+            QCOMPARE(r.code, 200);
+        for (const auto& e : es)
+            QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant"}));
+        QCOMPARE(ecrire(QStringLiteral("/boutiques/s1/articles/a"), champsArticle(true, tour + 1)).code, 200);
+        for (const auto& e : es) {
+            QTRY_COMPARE(e->resume(1), QStringList({"ajoute:a", "courant", "modifie:a", "courant"}));
+            QVERIFY(e->messages.front()["type"] == "authentifie");
+        }
+    }
 }
 
 // Listeners add their target while commits go on: each gets its first result, then every later commit
