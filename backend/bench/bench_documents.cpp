@@ -16,8 +16,8 @@
 //  - reads side by side: C clients (8 by default), each on a thread and a keep-alive connection of its
 //    own read in blocking calls (ClientLeger), sending the first query over HTTP at once, against one client
 //    alone (queries per second), and one client's query while C - 1 others read against the same client
-//    alone; with the processor time of the server's thread per query and the cores the process kept busy
-//    meanwhile;
+//    alone; with the processor time per query of the server's main thread and of its I/O threads, and the
+//    cores the process kept busy meanwhile;
 //  - the latency of a commit of one small write;
 //  - the memory of the process (which hosts the server) after the queries.
 // Prints the median, the 95th percentile and the maximum of each, in milliseconds.
@@ -33,6 +33,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -208,6 +209,19 @@ double processeurFil(qint64 tid)
     const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return (champs.value(11).toDouble() + champs.value(12).toDouble()) * 1000.0 /
            double(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time so far of the server's I/O threads (named after FilConnexions' threads), in ms.
+double processeurFilsConnexions()
+{
+    double total = 0;
+    const QDir taches(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile nom(taches.filePath(tid + QStringLiteral("/comm")));
+        if (nom.open(QIODevice::ReadOnly) && nom.readAll().startsWith("talvo-connexion"))
+            total += processeurFil(tid.toLongLong());
+    }
+    return total;
 }
 
 // Runs travail(k, client) on clients threads at once, each with its client connected to url, sending
@@ -509,12 +523,14 @@ int main(int argc, char** argv)
         qint64 filServeur = 0;
         serveur.executer([&](ServeurBackend&) { filServeur = syscall(SYS_gettid); });
         const double processeurAvant = processeurFil(filServeur);
+        const double connexionsAvant = processeurFilsConnexions();
         const double processusAvant = processeurFil(0);
         const double dureeEnsemble = surFils(nClients, url, chemin, corps, [&](int, ClientLeger& c) {
             for (int i = 0; i < parClient; ++i)
                 interroger(c, nullptr);
         });
         const double processeurServeur = processeurFil(filServeur) - processeurAvant;
+        const double processeurConnexions = processeurFilsConnexions() - connexionsAvant;
         const double coeursOccupes = (processeurFil(0) - processusAvant) / dureeEnsemble;
         std::atomic<bool> mesure = false;
         std::vector<double> parmiDAutres;
@@ -540,6 +556,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s %.1f×\n", "rapport des débits", debitEnsemble / debitSeul);
         std::printf("  %-44s %9.3f ms\n", "processeur du fil du serveur par requête",
                     processeurServeur / (nClients * parClient));
+        std::printf("  %-44s %9.3f ms\n", "processeur des fils de connexions par requête",
+                    processeurConnexions / (nClients * parClient));
         // Below the clients' count when the machine is busy elsewhere: the rate then says little.
         std::printf("  %-44s %9.1f (1 client : %.1f)\n", "cœurs occupés par le processus, clients compris",
                     coeursOccupes, coeursSeul);
