@@ -10,6 +10,7 @@
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
+#include "tests/app/money/figures_illisibles.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -213,45 +214,24 @@ private slots:
         }
     }
 
-    // A figure stored as a text ends the report with the error of the first one the report meets:
-    // the aggregates, then the articles, then the stocks.
-    void figureIllisible_data()
-    {
-        QTest::addColumn<bool>("agregat");
-        QTest::addColumn<bool>("article");
-        QTest::addColumn<bool>("stock");
-        QTest::addColumn<QString>("message");
-        const QString agregat = QStringLiteral("Agrégat journalier : le champ ca_enc");
-        const QString article = QStringLiteral("Article : le champ prp_enc");
-        QTest::newRow("agrégat") << true << false << false << agregat;
-        QTest::newRow("article") << false << true << false << article;
-        QTest::newRow("stock") << false << false << true << QStringLiteral("Stock : le champ qte_totale");
-        QTest::newRow("agrégat et article") << true << true << false << agregat;
-        QTest::newRow("article et stock") << false << true << true << article;
-    }
+    // A figure stored as a text ends the report with the error of the first one it meets.
+    void figureIllisible_data() { casFiguresIllisibles(); }
     void figureIllisible()
     {
         QFETCH(bool, agregat);
         QFETCH(bool, article);
         QFETCH(bool, stock);
         QFETCH(QString, message);
-        const auto nombre = [](bool illisible) { return illisible ? Valeur("1000") : Valeur(1000); };
-        m_session->semer("boutiques/b1/agregats_journaliers/2025-03-02", Carte{{"ca_enc", nombre(agregat)}});
+        m_session->semer("boutiques/b1/agregats_journaliers/2025-03-02",
+                         Carte{{"ca_enc", figureStockee(agregat)}});
         m_session->semer("boutiques/b1/articles/a1",
                          Carte{{"type", "physique"},
                                {"infos_generales", Carte{{"statut", "actif"}}},
-                               {"config_achat", Carte{{"prp_enc", nombre(article)}}}});
-        m_session->semer("boutiques/b1/stocks/a1", Carte{{"qte_totale", nombre(stock)}});
+                               {"config_achat", Carte{{"prp_enc", figureStockee(article)}}}});
+        m_session->semer("boutiques/b1/stocks/a1", Carte{{"qte_totale", figureStockee(stock)}});
         const ErreurCapturee e = QCoro::waitFor(erreurDe(
             m_repo->exporterRapportFinancierPeriodique(boutique, minuit(3, 1), minuit(3, 3), xaf())));
-        QVERIFY(e.exception);
-        try {
-            relancer(e);
-        } catch (const ErreurValeur& erreur) {
-            QVERIFY2(erreur.message().startsWith(message), qPrintable(erreur.message()));
-            return;
-        }
-        QFAIL("une ErreurValeur était attendue");
+        verifierFigureIllisible(e.exception, message);
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "platform/system/stockage_securise.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
+#include "tests/app/money/figures_illisibles.h"
 #include "tests/app/replay/fixture_rejeu.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
@@ -296,21 +297,10 @@ void TestFinanceRepository::sansArticlePhysiqueActif()
     QCOMPARE(lectures(R"("collectionId":"clients")"), 1);
 }
 
-// A figure stored as a text fails the computation with the error of the first one it meets: the
-// aggregates, then the articles, then the stocks.
+// A figure stored as a text fails the computation with the error of the first one it meets.
 void TestFinanceRepository::champMalType_data()
 {
-    QTest::addColumn<bool>("agregat");
-    QTest::addColumn<bool>("article");
-    QTest::addColumn<bool>("stock");
-    QTest::addColumn<QString>("message");
-    const QString agregat = QStringLiteral("Agrégat journalier : le champ ca_enc");
-    const QString article = QStringLiteral("Article : le champ prp_enc");
-    QTest::newRow("agrégat") << true << false << false << agregat;
-    QTest::newRow("article") << false << true << false << article;
-    QTest::newRow("stock") << false << false << true << QStringLiteral("Stock : le champ qte_totale");
-    QTest::newRow("agrégat et article") << true << true << false << agregat;
-    QTest::newRow("article et stock") << false << true << true << article;
+    casFiguresIllisibles();
 }
 
 void TestFinanceRepository::champMalType()
@@ -319,19 +309,14 @@ void TestFinanceRepository::champMalType()
     QFETCH(bool, article);
     QFETCH(bool, stock);
     QFETCH(QString, message);
-    const auto nombre = [](bool illisible) { return illisible ? Valeur("mille") : Valeur(1000); };
-    this->agregat("2024-03-05", Carte{{"ca_enc", nombre(agregat)}});
-    m_f->ecrireDirectement("articles/riz", Carte{{"type", "physique"},
-                                                 {"infos_generales", Carte{{"statut", "actif"}}},
-                                                 {"config_achat", Carte{{"prp_enc", nombre(article)}}}});
-    m_f->ecrireDirectement("stocks/riz", Carte{{"qte_totale", nombre(stock)}});
-    try {
-        attendre(m_depot->calculerKpis(contexte(), jour(5), jour(5)));
-    } catch (const ErreurValeur& erreur) {
-        QVERIFY2(erreur.message().startsWith(message), qPrintable(erreur.message()));
-        return;
-    }
-    QFAIL("une ErreurValeur était attendue");
+    this->agregat("2024-03-05", Carte{{"ca_enc", figureStockee(agregat)}});
+    m_f->ecrireDirectement("articles/riz",
+                           Carte{{"type", "physique"},
+                                 {"infos_generales", Carte{{"statut", "actif"}}},
+                                 {"config_achat", Carte{{"prp_enc", figureStockee(article)}}}});
+    m_f->ecrireDirectement("stocks/riz", Carte{{"qte_totale", figureStockee(stock)}});
+    const ErreurCapturee e = QCoro::waitFor(erreurDe(m_depot->calculerKpis(contexte(), jour(5), jour(5))));
+    verifierFigureIllisible(e.exception, message);
 }
 
 // One query for a window; a range inside it reads nothing and keeps only its own sales; a date that is
