@@ -176,13 +176,16 @@ int main(int argc, char** argv)
             attendre(base.lire(collection(nom), SourceLecture::Serveur));
         attendre(base.lire(base.document(racine), SourceLecture::Serveur));
     });
-    // The seven aggregates of a week, by their names.
+    // The aggregates of a run of days, by their names; the seven of a week.
     const QString nom = racine + QStringLiteral("/agregats_journaliers/");
-    const RequeteCloud semaine = agregats
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
-                                              Valeur(nom + QStringLiteral("2024-12-25")))
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
-                                              Valeur(nom + QStringLiteral("2024-12-31")));
+    const auto jours = [&](const QDate& premier, const QDate& dernier) {
+        return agregats
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(nom + premier.toString(Qt::ISODate)))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(nom + dernier.toString(Qt::ISODate)));
+    };
+    const RequeteCloud semaine = jours(QDate(2024, 12, 25), QDate(2024, 12, 31));
     const MesureBench requeteSemaine =
         mesurerBench(repetitions, [&] { attendre(base.lire(semaine, SourceLecture::Serveur)); });
     const RequeteCloud ventes =
@@ -200,13 +203,6 @@ int main(int argc, char** argv)
     // aggregates when the period does not hold them, the objectives, the expenses, the month's sales,
     // the stocks, the physical articles, the month's stock movements, the shop document for its
     // currency, the clients). The collaborators' names, a server function, are left out.
-    const auto jours = [&](const QDate& premier, const QDate& dernier) {
-        return agregats
-            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
-                     Valeur(nom + premier.toString(Qt::ISODate)))
-            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
-                     Valeur(nom + dernier.toString(Qt::ISODate)));
-    };
     const QDateTime debutMois(QDate(2024, 12, 1), QTime(0, 0));
     const QDateTime maintenant = horloge.maintenantDateTime();
     const RequeteCloud ventesMois =
