@@ -7,9 +7,10 @@
 // matching composite indexes (field ascending, timestamp descending) unless --sans-index-composite is given.
 // Then measures, each beside its reference taken in the same run:
 //  - a query with one equality filter + order by a timestamp descending + limit 50, for an equality
-//    that selects a tenth of the collection and one that selects all of it: in the store itself
-//    against the same query on the plain table, and over HTTP (:runQuery) against a GET of one
-//    document;
+//    that selects a tenth of the collection and one that selects all of it: in the store itself, by the
+//    walk the REST answers use (parcourirTextes: each document's path and stored fields text, as
+//    :runQuery passes them on), against the same query on the plain table reading id and fields text
+//    alike, and over HTTP (:runQuery) against a GET of one document;
 //  - the read of the whole collection by the client kit over REST (:runQuery, decoded into values)
 //    against the store's own in-process read of the same documents;
 //  - reads side by side: C clients (8 by default), each on a thread and a keep-alive connection of its
@@ -394,7 +395,10 @@ int main(int argc, char** argv)
             serveur.executer([&](ServeurBackend& s) {
                 QElapsedTimer c;
                 c.start();
-                trouves = s.magasin().executer(QStringLiteral("bench"), q).documents.size();
+                trouves = 0;
+                s.magasin().parcourirTextes(QStringLiteral("bench"), q, [&](const DocumentTexte& d, qint64) {
+                    trouves += d.chemin.isEmpty() || d.champs.isEmpty() ? 0 : 1;
+                });
                 magasin.push_back(double(c.nsecsElapsed()) / 1e6);
             });
         }

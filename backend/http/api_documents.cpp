@@ -286,13 +286,29 @@ ReponseHttp ApiDocuments::lire(const Cible& c, const RequeteHttp& r, const Appel
 {
     refuserDateLecture(r, nullptr);
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
-    const auto transaction = r.parametre(QStringLiteral("transaction"));
+    const auto texteTransaction = r.parametre(QStringLiteral("transaction"));
     m_acces.verifierLecture(a, c.projet, c.chemin);
-    const auto doc =
-        m_magasin.lire(c.projet, c.chemin, transaction ? transactionDe(c, *transaction, a) : QByteArray());
-    if (!doc)
+    const QByteArray transaction = texteTransaction ? transactionDe(c, *texteTransaction, a) : QByteArray();
+    QByteArray corps;
+    if (!ecrireLu(corps, c, c.chemin, masque, transaction))
         introuvable(QStringLiteral("Document « %1 » introuvable.").arg(nomDocument(c.projet, c.chemin)));
-    return json(codec_rest::texteDocument(c.projet, *doc, masque));
+    return json(std::move(corps));
+}
+
+bool ApiDocuments::ecrireLu(QByteArray& corps,
+                            const Cible& c,
+                            const QString& chemin,
+                            const std::optional<QList<CheminChamp>>& masque,
+                            const QByteArray& transaction)
+{
+    if (!masque)
+        return m_magasin.lireTexte(
+            c.projet, chemin, [&](const DocumentTexte& d) { codec_rest::ecrireDocument(corps, c.projet, d); },
+            transaction);
+    const auto doc = m_magasin.lire(c.projet, chemin, transaction);
+    if (doc)
+        codec_rest::ecrireDocument(corps, c.projet, *doc, masque);
+    return doc.has_value();
 }
 
 ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -316,26 +332,45 @@ ReponseHttp ApiDocuments::lister(const Cible& c, const RequeteHttp& r, const App
         q.debut = Curseur{Liste{Valeur(ReferenceDocument{nomDocument(c.projet, dernier)})}, false};
     }
     m_acces.verifierRequete(a, c.projet, q);
-    const auto transaction = r.parametre(QStringLiteral("transaction"));
-    ResultatRequete res =
-        m_magasin.executer(c.projet, q, transaction ? transactionDe(c, *transaction, a) : QByteArray());
+    const auto texteTransaction = r.parametre(QStringLiteral("transaction"));
+    const QByteArray transaction = texteTransaction ? transactionDe(c, *texteTransaction, a) : QByteArray();
     const auto masque = masqueParametres(r, QStringLiteral("mask.fieldPaths"));
-    QByteArray suivant;
-    if (taille > 0 && res.documents.size() > taille) {
-        res.documents.resize(taille);
-        suivant = res.documents.back().chemin.toUtf8().toBase64(QByteArray::Base64UrlEncoding);
-    }
+    // The documents are written as the store gives them; the one past the page only tells that
+    // another page follows the last one written.
     QByteArray reponse = "{";
-    if (!res.documents.isEmpty()) {
-        reponse += "\"documents\":[";
-        for (const DocumentStocke& d : res.documents) {
-            codec_rest::ecrireDocument(reponse, c.projet, d, masque);
-            reponse += ',';
+    qint64 ecrits = 0;
+    QByteArray dernier;
+    bool suite = false;
+    const auto place = [&](QByteArrayView chemin) {
+        if (taille > 0 && ecrits == taille) {
+            suite = true;
+            return false;
         }
-        reponse.back() = ']';
-    }
-    if (!suivant.isEmpty())
-        reponse += ",\"nextPageToken\":\"" + suivant + '"'; // follows the documents
+        reponse += ecrits++ ? "," : "\"documents\":[";
+        if (ecrits == taille)
+            dernier = chemin.toByteArray();
+        return true;
+    };
+    if (masque)
+        m_magasin.parcourir(
+            c.projet, q,
+            [&](DocumentStocke&& d, qint64) {
+                if (place(d.chemin.toUtf8()))
+                    codec_rest::ecrireDocument(reponse, c.projet, d, masque);
+            },
+            transaction);
+    else
+        m_magasin.parcourirTextes(
+            c.projet, q,
+            [&](const DocumentTexte& d, qint64) {
+                if (place(d.chemin))
+                    codec_rest::ecrireDocument(reponse, c.projet, d);
+            },
+            transaction);
+    if (ecrits > 0)
+        reponse += ']';
+    if (suite) // follows the documents
+        reponse += ",\"nextPageToken\":\"" + dernier.toBase64(QByteArray::Base64UrlEncoding) + '"';
     reponse += '}';
     return json(std::move(reponse));
 }
@@ -456,7 +491,7 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
                 noms.push_back(nom); // duplicates elided
         }
     }
-    Json reponse = Json::array();
+    QByteArray reponse = "[";
     QByteArray transaction;
     if (const Json* t = codec_rest::membre(corps, "transaction"))
         transaction = transactionDe(c, codec_rest::texte(*t, "batchGet.transaction"), a);
@@ -464,22 +499,28 @@ ReponseHttp ApiDocuments::lireLot(const Cible& c, const RequeteHttp& r, const Ap
         transaction = nouvelleTransaction(c, n, a);
         Json e = Json::object();
         e["transaction"] = encoderTransaction(transaction);
-        reponse.push_back(e);
+        reponse += QByteArray::fromStdString(e.dump()) + ',';
     }
-    const std::string dateLecture = codec_rest::texteHorodatage(m_magasin.maintenant()).toStdString();
+    QByteArray dateLecture = ",\"readTime\":";
+    ecrireChaineJson(dateLecture, codec_rest::texteHorodatage(m_magasin.maintenant()).toUtf8());
+    dateLecture += "},";
     for (const QString& nom : noms) {
         const QString chemin = cheminDepuisNom(c.projet, nom);
         m_acces.verifierLecture(a, c.projet, chemin);
-        const auto doc = m_magasin.lire(c.projet, chemin, transaction);
-        Json e = Json::object();
-        if (doc)
-            e["found"] = codec_rest::document(c.projet, *doc, masque);
-        else
-            e["missing"] = nom.toStdString();
-        e["readTime"] = dateLecture;
-        reponse.push_back(e);
+        const qsizetype debut = reponse.size();
+        reponse += "{\"found\":";
+        if (!ecrireLu(reponse, c, chemin, masque, transaction)) {
+            reponse.truncate(debut);
+            reponse += "{\"missing\":";
+            ecrireChaineJson(reponse, nom.toUtf8());
+        }
+        reponse += dateLecture;
     }
-    return json(reponse);
+    if (reponse.size() > 1)
+        reponse.back() = ']';
+    else
+        reponse += ']';
+    return json(std::move(reponse));
 }
 
 ReponseHttp ApiDocuments::commencer(const Cible& c, const RequeteHttp& r, const Appelant& a)
@@ -545,9 +586,9 @@ ReponseHttp ApiDocuments::executerRequete(const Cible& c, const RequeteHttp& r, 
             if (ignores > 0)
                 corps += ",\"skippedResults\":" + QByteArray::number(ignores);
         };
-        const qint64 ignores = m_magasin.parcourir(
+        const qint64 ignores = m_magasin.parcourirTextes(
             c.projet, q,
-            [&](DocumentStocke&& d, qint64 ignoresAvant) {
+            [&](const DocumentTexte& d, qint64 ignoresAvant) {
                 corps += premier ? "{\"document\":" : ",{\"document\":";
                 codec_rest::ecrireDocument(corps, c.projet, d);
                 corps += dateLecture;

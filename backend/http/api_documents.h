@@ -1,13 +1,16 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "backend/http/api_http.h"
 
 class ControleAcces;
+struct CheminChamp;
 class MagasinDocuments;
 struct Appelant;
 
@@ -36,6 +39,13 @@ private:
     QByteArray nouvelleTransaction(const Cible& c, const nlohmann::ordered_json* options, const Appelant& a);
 
     ReponseHttp lire(const Cible& c, const RequeteHttp& r, const Appelant& a);
+    // Appends the Document resource of the document at chemin (its fields as stored, or only those
+    // of the mask); false when it does not exist.
+    bool ecrireLu(QByteArray& corps,
+                  const Cible& c,
+                  const QString& chemin,
+                  const std::optional<QList<CheminChamp>>& masque,
+                  const QByteArray& transaction);
     ReponseHttp lister(const Cible& c, const RequeteHttp& r, const Appelant& a);
     ReponseHttp modifier(const Cible& c, const RequeteHttp& r, const Appelant& a);
     ReponseHttp creer(const Cible& c, const RequeteHttp& r, const Appelant& a);

@@ -596,24 +596,31 @@ Json document(const QString& projet,
     return j;
 }
 
-void ecrireDocument(QByteArray& sortie,
-                    const QString& projet,
-                    const DocumentStocke& doc,
-                    const std::optional<QList<CheminChamp>>& masque)
+void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentTexte& doc)
 {
     sortie += "{\"name\":";
-    ecrireChaineJson(sortie, nomDocument(projet, doc.chemin).toUtf8());
-    const Carte masques = masque ? champsMasques(doc.champs, *masque) : Carte();
-    const Carte& champs = masque ? masques : doc.champs;
-    if (!champs.estVide()) {
+    QByteArray nom = (racineDocuments(projet) + QLatin1Char('/')).toUtf8();
+    nom += doc.chemin;
+    ecrireChaineJson(sortie, nom);
+    if (doc.champs != "{}") {
         sortie += ",\"fields\":";
-        ecrireChampsJsonRest(sortie, champs);
+        sortie += doc.champs;
     }
     sortie += ",\"createTime\":";
     ecrireChaineJson(sortie, texteHorodatage(doc.creation).toUtf8());
     sortie += ",\"updateTime\":";
     ecrireChaineJson(sortie, texteHorodatage(doc.modification).toUtf8());
     sortie += '}';
+}
+
+void ecrireDocument(QByteArray& sortie,
+                    const QString& projet,
+                    const DocumentStocke& doc,
+                    const std::optional<QList<CheminChamp>>& masque)
+{
+    const QByteArray champs = texteChampsJsonRest(masque ? champsMasques(doc.champs, *masque) : doc.champs);
+    ecrireDocument(sortie, projet,
+                   DocumentTexte{doc.chemin.toUtf8(), champs, doc.creation, doc.modification});
 }
 
 QByteArray texteDocument(const QString& projet,

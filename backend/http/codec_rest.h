@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "backend/store/document_stocke.h"
+#include "backend/store/document_texte.h"
 #include "backend/store/ecriture.h"
 #include "backend/store/requete_structuree.h"
 
@@ -47,6 +48,9 @@ void ecrireDocument(QByteArray& sortie,
                     const QString& projet,
                     const DocumentStocke& doc,
                     const std::optional<QList<CheminChamp>>& masque = {});
+// Appends the text of the Document resource of a document passed on as text: the same bytes as for
+// the document its text holds.
+void ecrireDocument(QByteArray& sortie, const QString& projet, const DocumentTexte& doc);
 // The text of document(projet, doc, masque).
 QByteArray texteDocument(const QString& projet,
                          const DocumentStocke& doc,

@@ -504,6 +504,29 @@ std::optional<DocumentStocke> DepotDocuments::lire(const QString& projet, const 
     return d;
 }
 
+bool DepotDocuments::lireTexte(const QString& projet,
+                               const QString& chemin,
+                               const std::function<void(const DocumentTexte&)>& visiteur)
+{
+    RequeteSql& r =
+        m_connexion.requeteEnCache(QStringLiteral("SELECT chemin, champs, creation_us, modification_us FROM "
+                                                  "documents WHERE projet = ? AND chemin = ?"));
+    r.lierTout(projet, chemin);
+    const std::unique_ptr<RequeteSql, void (*)(RequeteSql*)> remiseAZero(
+        &r, [](RequeteSql* q) { q->reinitialiser(); });
+    if (!r.etape())
+        return false;
+    DocumentTexte d{r.vueTexteUtf8(0), r.vueTexteUtf8(1), Horodatage::depuisMicrosecondes(r.entier(2)),
+                    Horodatage::depuisMicrosecondes(r.entier(3))};
+    QByteArray ecrits;
+    if (!estTexteChampsJsonRest(d.champs)) {
+        ecrits = texteChampsJsonRest(decoderChamps(d.champs));
+        d.champs = ecrits;
+    }
+    visiteur(d);
+    return true;
+}
+
 std::optional<qint64> DepotDocuments::versionDe(const QString& projet, const QString& chemin)
 {
     RequeteSql& r = m_connexion.requeteEnCache(
@@ -663,7 +686,7 @@ void DepotDocuments::parcourirSql(const QString& sql,
         &r, [](RequeteSql* q) { q->reinitialiser(); });
     while (r.etape()) {
         Ligne l;
-        l.chemin = r.texte(0);
+        l.chemin = r.vueTexteUtf8(0);
         l.champsJson = r.vueTexteUtf8(1);
         l.creation = Horodatage::depuisMicrosecondes(r.entier(2));
         l.modification = Horodatage::depuisMicrosecondes(r.entier(3));

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "backend/store/document_stocke.h"
+#include "backend/store/document_texte.h"
 #include "backend/store/index_composite.h"
 
 class BaseSql;
@@ -34,10 +35,10 @@ class RequeteSql;
 class DepotDocuments final
 {
 public:
-    // A document row as read by a query, its fields still in their JSON text, which is SQLite's
-    // buffer: valid during the visit only.
+    // A document row as read by a query, its path and its fields still in their UTF-8 and JSON texts,
+    // which are the engine's buffers: valid during the visit only.
     struct Ligne {
-        QString chemin;
+        QByteArrayView chemin;
         QByteArrayView champsJson;
         Horodatage creation;
         Horodatage modification;
@@ -64,6 +65,11 @@ public:
     DepotDocuments& operator=(const DepotDocuments&) = delete;
 
     std::optional<DocumentStocke> lire(const QString& projet, const QString& chemin);
+    // The document as an answer passes it on (see DocumentTexte), given to visiteur; false when it
+    // does not exist. Throws as lire when it cannot be read.
+    bool lireTexte(const QString& projet,
+                   const QString& chemin,
+                   const std::function<void(const DocumentTexte&)>& visiteur);
     // Microseconds of the last write of the document, none when it does not exist.
     std::optional<qint64> versionDe(const QString& projet, const QString& chemin);
     void ecrire(const QString& projet, const DocumentStocke& doc);

@@ -202,10 +202,10 @@ void MagasinDocuments::noterDans(const QString& projet,
 
 void MagasinDocuments::noterLecture(TransactionOuverte& t,
                                     const QString& chemin,
-                                    const std::optional<DocumentStocke>& doc)
+                                    const std::optional<Horodatage>& modification)
 {
     if (!t.versionsLues.contains(chemin))
-        t.versionsLues.insert(chemin, doc ? doc->modification.microsecondes() : 0);
+        t.versionsLues.insert(chemin, modification ? modification->microsecondes() : 0);
 }
 
 MagasinDocuments::RequeteLue MagasinDocuments::lecture(const RequeteStructuree& requete,
@@ -252,8 +252,27 @@ MagasinDocuments::lire(const QString& projet, const QString& chemin, const QByte
         return depot().lire(projet, chemin);
     verifierOuverte(projet, transaction);
     std::optional<DocumentStocke> doc = depot().lire(projet, chemin);
-    noterDans(projet, transaction, [&](TransactionOuverte& t) { noterLecture(t, chemin, doc); });
+    noterDans(projet, transaction, [&](TransactionOuverte& t) {
+        noterLecture(t, chemin, doc ? std::optional(doc->modification) : std::nullopt);
+    });
     return doc;
+}
+
+bool MagasinDocuments::lireTexte(const QString& projet,
+                                 const QString& chemin,
+                                 const std::function<void(const DocumentTexte&)>& visiteur,
+                                 const QByteArray& transaction)
+{
+    if (transaction.isEmpty())
+        return depot().lireTexte(projet, chemin, visiteur);
+    verifierOuverte(projet, transaction);
+    std::optional<Horodatage> modification;
+    const bool trouve = depot().lireTexte(projet, chemin, [&](const DocumentTexte& d) {
+        modification = d.modification;
+        visiteur(d);
+    });
+    noterDans(projet, transaction, [&](TransactionOuverte& t) { noterLecture(t, chemin, modification); });
+    return trouve;
 }
 
 ResultatRequete MagasinDocuments::executer(const QString& projet,
@@ -272,26 +291,52 @@ qint64 MagasinDocuments::parcourir(const QString& projet,
                                    const MoteurRequetes::Visiteur& visiteur,
                                    const QByteArray& transaction)
 {
-    const bool t = !transaction.isEmpty();
-    if (t)
-        verifierOuverte(projet, transaction);
+    return parcourirDans(projet, requete, transaction, [&](MoteurRequetes& moteur, const NoteLecture* note) {
+        return moteur.parcourir(requete, [&](DocumentStocke&& d, qint64 ignores) {
+            if (note)
+                (*note)(d.chemin, d.modification);
+            visiteur(std::move(d), ignores);
+        });
+    });
+}
+
+qint64 MagasinDocuments::parcourirTextes(const QString& projet,
+                                         const RequeteStructuree& requete,
+                                         const MoteurRequetes::VisiteurTexte& visiteur,
+                                         const QByteArray& transaction)
+{
+    return parcourirDans(projet, requete, transaction, [&](MoteurRequetes& moteur, const NoteLecture* note) {
+        return moteur.parcourirTextes(requete, [&](const DocumentTexte& d, qint64 ignores) {
+            if (note)
+                (*note)(QString::fromUtf8(d.chemin), d.modification);
+            visiteur(d, ignores);
+        });
+    });
+}
+
+qint64 MagasinDocuments::parcourirDans(
+    const QString& projet,
+    const RequeteStructuree& requete,
+    const QByteArray& transaction,
+    const std::function<qint64(MoteurRequetes& moteur, const NoteLecture* note)>& parcours)
+{
     MoteurRequetes moteur(depot(), projet);
+    if (transaction.isEmpty())
+        return parcours(moteur, nullptr);
+    verifierOuverte(projet, transaction);
     RequeteLue lue;
     lue.requete = requete;
-    const qint64 ignores = moteur.parcourir(requete, [&](DocumentStocke&& d, qint64 ignoresVus) {
-        if (t)
-            lue.documents.push_back({d.chemin, d.modification.microsecondes()});
-        visiteur(std::move(d), ignoresVus);
+    const NoteLecture note = [&lue](const QString& chemin, const Horodatage& modification) {
+        lue.documents.push_back({chemin, modification.microsecondes()});
+    };
+    const qint64 ignores = parcours(moteur, &note);
+    lue.ignores = ignores;
+    noterDans(projet, transaction, [&lue](TransactionOuverte& o) {
+        for (const auto& [chemin, version] : lue.documents)
+            if (!o.versionsLues.contains(chemin))
+                o.versionsLues.insert(chemin, version);
+        o.requetesLues.push_back(std::move(lue));
     });
-    if (t) {
-        lue.ignores = ignores;
-        noterDans(projet, transaction, [&lue](TransactionOuverte& o) {
-            for (const auto& [chemin, version] : lue.documents)
-                if (!o.versionsLues.contains(chemin))
-                    o.versionsLues.insert(chemin, version);
-            o.requetesLues.push_back(std::move(lue));
-        });
-    }
     return ignores;
 }
 
@@ -311,7 +356,7 @@ QList<DocumentStocke> MagasinDocuments::descendants(const QString& projet,
     QList<DocumentStocke> documents = depot().descendants(projet, cheminDocument);
     noterDans(projet, transaction, [&documents](TransactionOuverte& t) {
         for (const DocumentStocke& d : documents)
-            noterLecture(t, d.chemin, d);
+            noterLecture(t, d.chemin, d.modification);
     });
     return documents;
 }

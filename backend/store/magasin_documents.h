@@ -151,6 +151,12 @@ public:
     // Reads; with a transaction id, the versions read are remembered for its commit.
     std::optional<DocumentStocke>
     lire(const QString& projet, const QString& chemin, const QByteArray& transaction = {});
+    // The document as an answer passes it on (see DocumentTexte), given to visiteur; false when it
+    // does not exist.
+    bool lireTexte(const QString& projet,
+                   const QString& chemin,
+                   const std::function<void(const DocumentTexte&)>& visiteur,
+                   const QByteArray& transaction = {});
     ResultatRequete
     executer(const QString& projet, const RequeteStructuree& requete, const QByteArray& transaction = {});
     // The same result one document at a time, none of them kept (see MoteurRequetes::Visiteur);
@@ -159,6 +165,11 @@ public:
                      const RequeteStructuree& requete,
                      const MoteurRequetes::Visiteur& visiteur,
                      const QByteArray& transaction = {});
+    // The same result as text, for an answer that passes the documents on (MoteurRequetes::parcourirTextes).
+    qint64 parcourirTextes(const QString& projet,
+                           const RequeteStructuree& requete,
+                           const MoteurRequetes::VisiteurTexte& visiteur,
+                           const QByteArray& transaction = {});
     // The result of the query engine alone, without the SQL plan (the plan's reference, for tests).
     ResultatRequete executerSansPlan(const QString& projet, const RequeteStructuree& requete);
     // Every document below a document (its subcollections at any depth), ordered by path.
@@ -252,8 +263,18 @@ private:
     void noterDans(const QString& projet,
                    const QByteArray& id,
                    const std::function<void(TransactionOuverte&)>& noter);
+    // modification: the document's last write, none when it does not exist.
     static void
-    noterLecture(TransactionOuverte& t, const QString& chemin, const std::optional<DocumentStocke>& doc);
+    noterLecture(TransactionOuverte& t, const QString& chemin, const std::optional<Horodatage>& modification);
+    // Each document a walk of a query gives: its path and its last write.
+    using NoteLecture = std::function<void(const QString& chemin, const Horodatage& modification)>;
+    // Runs parcours (a walk of the query by the engine, which calls its note, none without a
+    // transaction, on each document it gives) and notes in the transaction what it gave.
+    qint64
+    parcourirDans(const QString& projet,
+                  const RequeteStructuree& requete,
+                  const QByteArray& transaction,
+                  const std::function<qint64(MoteurRequetes& moteur, const NoteLecture* note)>& parcours);
     // This thread's depot: its Lecture's, else the writer's.
     DepotDocuments& depot() const;
     static RequeteLue lecture(const RequeteStructuree& requete, const ResultatRequete& resultat);

@@ -10,6 +10,7 @@
 #include "backend/store/plan_requete.h"
 #include "platform/values/comparaison.h"
 #include "platform/values/condition_champ.h"
+#include "platform/values/texte_json_rest.h"
 
 Q_LOGGING_CATEGORY(lcRequetes, "talvo.backend.requetes")
 
@@ -213,10 +214,10 @@ std::optional<DocumentStocke> MoteurRequetes::decoder(DepotDocuments::Ligne&& li
     } catch (const std::exception& e) {
         qCWarning(lcRequetes).noquote()
             << QStringLiteral("Document illisible, laissé hors de la réponse : %1 (%2)")
-                   .arg(nomDocument(m_projet, ligne.chemin), QString::fromUtf8(e.what()));
+                   .arg(nomDocument(m_projet, QString::fromUtf8(ligne.chemin)), QString::fromUtf8(e.what()));
         return std::nullopt;
     }
-    d.chemin = std::move(ligne.chemin);
+    d.chemin = QString::fromUtf8(ligne.chemin);
     d.creation = ligne.creation;
     d.modification = ligne.modification;
     return d;
@@ -241,7 +242,27 @@ void selectionner(DocumentStocke& d, const RequeteStructuree& requete)
 
 } // namespace
 
-qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Visiteur& visiteur)
+qint64 MoteurRequetes::parcourir(const RequeteStructuree& requete, const Visiteur& visiteur)
+{
+    return parcourirLignes(requete, visiteur, nullptr);
+}
+
+qint64 MoteurRequetes::parcourirTextes(const RequeteStructuree& requete, const VisiteurTexte& visiteur)
+{
+    QByteArray chemin;
+    QByteArray champs;
+    const Visiteur ecrire = [&](DocumentStocke&& d, qint64 ignores) {
+        chemin = d.chemin.toUtf8();
+        champs.clear();
+        ecrireChampsJsonRest(champs, d.champs);
+        visiteur(DocumentTexte{chemin, champs, d.creation, d.modification}, ignores);
+    };
+    return parcourirLignes(requete, ecrire, &visiteur);
+}
+
+qint64 MoteurRequetes::parcourirLignes(const RequeteStructuree& requeteBrute,
+                                       const Visiteur& visiteur,
+                                       const VisiteurTexte* textes)
 {
     const Preparee p = preparer(requeteBrute);
     const RequeteStructuree& requete = p.requete;
@@ -251,6 +272,7 @@ qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Vi
     std::optional<qint64> limiteSql;
     if (plan->exact && requete.limite)
         limiteSql = somme(requete.decalage, *requete.limite);
+    const bool textesTels = textes && plan->exact && !requete.selection;
     PlanRequete::Parametres parametres;
     const QString sql = plan->selection(limiteSql, parametres);
     qint64 ignores = 0;
@@ -261,6 +283,12 @@ qint64 MoteurRequetes::parcourir(const RequeteStructuree& requeteBrute, const Vi
         if (plan->exact && ignores < requete.decalage) {
             ++ignores;
             return true;
+        }
+        if (textesTels && estTexteChampsJsonRest(ligne.champsJson)) {
+            ++livres;
+            (*textes)(DocumentTexte{ligne.chemin, ligne.champsJson, ligne.creation, ligne.modification},
+                      ignores);
+            return !requete.limite || livres < *requete.limite;
         }
         std::optional<DocumentStocke> doc = decoder(std::move(ligne));
         if (!doc || (!plan->exact && !retenir(p, *doc)))

@@ -20,46 +20,51 @@
 namespace
 {
 
-// Strict UTF-8, as the JSON library checks it: no overlong forms, surrogates or code points past
-// U+10FFFF.
+// The length of the UTF-8 sequence at the start of s (not empty), 0 when it is not strict UTF-8 as
+// the JSON library checks it: no overlong forms, surrogates or code points past U+10FFFF.
+size_t sequenceUtf8(std::string_view s)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80)
+        return 1;
+    size_t longueur = 0;
+    char32_t point = 0;
+    char32_t minimum = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        longueur = 2;
+        point = c & 0x1F;
+        minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        longueur = 3;
+        point = c & 0x0F;
+        minimum = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        longueur = 4;
+        point = c & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (longueur > s.size())
+        return 0;
+    for (size_t k = 1; k < longueur; ++k) {
+        const auto suite = static_cast<unsigned char>(s[k]);
+        if ((suite & 0xC0) != 0x80)
+            return 0;
+        point = (point << 6) | (suite & 0x3F);
+    }
+    if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return longueur;
+}
+
 bool utf8Valide(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t longueur = 0;
-        char32_t point = 0;
-        char32_t minimum = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            longueur = 2;
-            point = c & 0x1F;
-            minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            longueur = 3;
-            point = c & 0x0F;
-            minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            longueur = 4;
-            point = c & 0x07;
-            minimum = 0x10000;
-        } else {
+    while (!s.empty()) {
+        const size_t n = sequenceUtf8(s);
+        if (n == 0)
             return false;
-        }
-        if (i + longueur > s.size())
-            return false;
-        for (size_t k = 1; k < longueur; ++k) {
-            const auto suite = static_cast<unsigned char>(s[i + k]);
-            if ((suite & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (suite & 0x3F);
-        }
-        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += longueur;
+        s.remove_prefix(n);
     }
     return true;
 }
@@ -546,9 +551,15 @@ void ecrireChaine(QByteArray& sortie, const QString& s)
     ecrireChaineJson(sortie, s.toUtf8());
 }
 
+// A finite real as the JSON library writes it.
+std::string texteReel(double d)
+{
+    return nlohmann::ordered_json(d).dump();
+}
+
 void ecrireReel(QByteArray& sortie, double d)
 {
-    ajouter(sortie, nlohmann::ordered_json(d).dump());
+    ajouter(sortie, texteReel(d));
 }
 
 void ecrireValeur(QByteArray& sortie, const Valeur& v)
@@ -642,6 +653,263 @@ void ecrireValeur(QByteArray& sortie, const Valeur& v)
     throw ErreurValeur(QStringLiteral("Valeur sans forme JSON."));
 }
 
+// Walks a "fields" text as ecrireChampsJsonRest writes it; throws Ecart at the first byte that writing
+// again the fields it holds would not give back (another spelling, a repeated key, a fault).
+class VerificationTexte
+{
+public:
+    struct Ecart {
+    };
+
+    // cles: emptied, then holds the keys of the maps being walked.
+    VerificationTexte(QByteArrayView texte, std::vector<std::string_view>& cles)
+        : m_p(texte.data())
+        , m_fin(texte.data() + texte.size())
+        , m_cles(cles)
+    {
+        m_cles.clear();
+    }
+
+    // nonVide: a map's own fields, which the writer leaves out when there are none.
+    void champs(int profondeur, bool nonVide)
+    {
+        attendre("{");
+        if (suit("}")) {
+            if (nonVide)
+                throw Ecart{};
+            return;
+        }
+        const size_t base = m_cles.size();
+        do {
+            m_cles.push_back(chaine());
+            attendre(":");
+            valeur(profondeur);
+        } while (suit(","));
+        attendre("}");
+        clesUniques(base);
+        m_cles.resize(base);
+    }
+
+    bool fini() const { return m_p == m_fin; }
+
+private:
+    bool suit(std::string_view s)
+    {
+        if (size_t(m_fin - m_p) < s.size() || std::memcmp(m_p, s.data(), s.size()) != 0)
+            return false;
+        m_p += s.size();
+        return true;
+    }
+
+    void attendre(std::string_view s)
+    {
+        if (!suit(s))
+            throw Ecart{};
+    }
+
+    // The bytes between the quotes of a string escaped as ecrireChaineJson escapes it.
+    std::string_view chaine()
+    {
+        attendre("\"");
+        const char* debut = m_p;
+        while (m_p < m_fin) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (!octetsParticuliers[c]) {
+                ++m_p;
+            } else if (c == '"') {
+                return {debut, size_t(m_p++ - debut)};
+            } else if (c == '\\') {
+                echappement();
+            } else if (c < 0x20) {
+                throw Ecart{};
+            } else {
+                const size_t n = sequenceUtf8({m_p, size_t(m_fin - m_p)});
+                if (n == 0)
+                    throw Ecart{};
+                m_p += n;
+            }
+        }
+        throw Ecart{};
+    }
+
+    void echappement()
+    {
+        ++m_p;
+        if (m_p == m_fin)
+            throw Ecart{};
+        switch (*m_p++) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return;
+        case 'u':
+            break;
+        default:
+            throw Ecart{};
+        }
+        // Other controls only, as \u00xx in lower case.
+        static constexpr std::string_view chiffres = "0123456789abcdef";
+        if (m_fin - m_p < 4 || m_p[0] != '0' || m_p[1] != '0' || (m_p[2] != '0' && m_p[2] != '1'))
+            throw Ecart{};
+        const size_t bas = chiffres.find(m_p[3]);
+        if (bas == std::string_view::npos)
+            throw Ecart{};
+        const char c = char((m_p[2] - '0') * 16 + int(bas));
+        if (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            throw Ecart{};
+        m_p += 4;
+    }
+
+    // The text up to the next quote, which it passes: a string with nothing to escape.
+    std::string_view jusquAuGuillemet()
+    {
+        const char* debut = m_p;
+        const void* fin = std::memchr(m_p, '"', size_t(m_fin - m_p));
+        if (!fin)
+            throw Ecart{};
+        m_p = static_cast<const char*>(fin) + 1;
+        return {debut, size_t(m_p - 1 - debut)};
+    }
+
+    void entier()
+    {
+        const std::string_view s = jusquAuGuillemet();
+        qint64 n = 0;
+        const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
+        char chiffres[24];
+        const auto finEcrit = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
+        if (erreur != std::errc() || fin != s.data() + s.size() ||
+            std::string_view(chiffres, size_t(finEcrit - chiffres)) != s)
+            throw Ecart{};
+    }
+
+    void reel()
+    {
+        const char* debut = m_p;
+        while (m_p < m_fin && std::string_view("0123456789+-.eE").find(*m_p) != std::string_view::npos)
+            ++m_p;
+        double d = 0;
+        const auto [fin, erreur] = std::from_chars(debut, m_p, d);
+        if (erreur != std::errc() || fin != m_p || !std::isfinite(d) ||
+            texteReel(d) != std::string_view(debut, size_t(m_p - debut)))
+            throw Ecart{};
+    }
+
+    // YYYY-MM-DDTHH:MM:SS, then 3, 6 or 9 fraction digits that do not end in 000, then Z: what
+    // Horodatage::versRfc3339 writes for the years 1 to 9999.
+    void horodatage()
+    {
+        const std::string_view s = jusquAuGuillemet();
+        const auto nombre = [&s](size_t debut, size_t n) {
+            int v = 0;
+            for (size_t i = debut; i < debut + n; ++i) {
+                if (s[i] < '0' || s[i] > '9')
+                    throw Ecart{};
+                v = v * 10 + (s[i] - '0');
+            }
+            return v;
+        };
+        if ((s.size() != 20 && s.size() != 24 && s.size() != 27 && s.size() != 30) || s[4] != '-' ||
+            s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s.back() != 'Z')
+            throw Ecart{};
+        const int annee = nombre(0, 4);
+        const int mois = nombre(5, 2);
+        const int jour = nombre(8, 2);
+        const bool bissextile = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+        static constexpr std::array<int, 12> jours = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (annee < 1 || mois < 1 || mois > 12 || jour < 1 ||
+            jour > jours[size_t(mois - 1)] + (mois == 2 && bissextile) || nombre(11, 2) > 23 ||
+            nombre(14, 2) > 59 || nombre(17, 2) > 59)
+            throw Ecart{};
+        if (s.size() > 20 && (s[19] != '.' || s.substr(s.size() - 4, 3) == "000"))
+            throw Ecart{};
+        if (s.size() > 20)
+            nombre(20, s.size() - 21);
+    }
+
+    void octets()
+    {
+        const std::string_view s = jusquAuGuillemet();
+        const QByteArray base64 = QByteArray::fromRawData(s.data(), qsizetype(s.size()));
+        const auto lus = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!lus || lus.decoded.toBase64() != base64)
+            throw Ecart{};
+    }
+
+    void valeur(int profondeur)
+    {
+        attendre("{\"");
+        if (suit("stringValue\":") || suit("referenceValue\":")) {
+            chaine();
+        } else if (suit("integerValue\":\"")) {
+            entier();
+        } else if (suit("timestampValue\":\"")) {
+            horodatage();
+        } else if (suit("booleanValue\":")) {
+            if (!suit("true") && !suit("false"))
+                throw Ecart{};
+        } else if (suit("doubleValue\":")) {
+            if (!suit("\"NaN\"") && !suit("\"Infinity\"") && !suit("\"-Infinity\""))
+                reel();
+        } else if (suit("nullValue\":null")) {
+        } else if (suit("mapValue\":{")) {
+            if (profondeur + 1 > profondeurMaxValeur)
+                throw Ecart{};
+            if (!suit("}")) {
+                attendre("\"fields\":");
+                champs(profondeur + 1, true);
+                attendre("}");
+            }
+        } else if (suit("arrayValue\":{")) {
+            if (profondeur + 1 > profondeurMaxValeur)
+                throw Ecart{};
+            if (!suit("}")) {
+                attendre("\"values\":[");
+                do
+                    valeur(profondeur + 1);
+                while (suit(","));
+                attendre("]}");
+            }
+        } else if (suit("bytesValue\":\"")) {
+            octets();
+        } else if (suit("geoPointValue\":{\"latitude\":")) {
+            reel();
+            attendre(",\"longitude\":");
+            reel();
+            attendre("}");
+        } else {
+            throw Ecart{};
+        }
+        attendre("}");
+    }
+
+    // The keys of one map, from base on, are all different: their escaped forms are unique.
+    void clesUniques(size_t base) const
+    {
+        const auto debut = m_cles.begin() + std::ptrdiff_t(base);
+        if (m_cles.end() - debut <= 16) {
+            for (auto i = debut; i != m_cles.end(); ++i)
+                if (std::find(debut, i, *i) != i)
+                    throw Ecart{};
+            return;
+        }
+        std::vector<std::string_view> triees(debut, m_cles.end());
+        std::sort(triees.begin(), triees.end());
+        if (std::adjacent_find(triees.begin(), triees.end()) != triees.end())
+            throw Ecart{};
+    }
+
+    const char* m_p;
+    const char* m_fin;
+    std::vector<std::string_view>& m_cles;
+};
+
+thread_local std::vector<std::string_view> clesVerifiees; // kept from one text to the next
+
 } // namespace
 
 Carte champsDepuisTexteJsonRest(QByteArrayView texte)
@@ -670,6 +938,17 @@ void ecrireChampsJsonRest(QByteArray& sortie, const Carte& champs)
         ecrireValeur(sortie, valeur);
     }
     sortie += '}';
+}
+
+bool estTexteChampsJsonRest(QByteArrayView texte)
+{
+    try {
+        VerificationTexte verification(texte, clesVerifiees);
+        verification.champs(0, false);
+        return verification.fini();
+    } catch (const VerificationTexte::Ecart&) {
+        return false;
+    }
 }
 
 QByteArray texteChampsJsonRest(const Carte& champs)

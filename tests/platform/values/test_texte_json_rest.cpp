@@ -32,6 +32,16 @@ Carte lectureBibliotheque(const QByteArray& texte)
     return champsDepuisJsonRest(ordered_json::parse(texte.constData(), texte.constData() + texte.size()));
 }
 
+// Whether writing again the fields the text holds gives it back.
+bool reecritALIdentique(const QByteArray& texte)
+{
+    try {
+        return texteChampsJsonRest(champsDepuisTexteJsonRest(texte)) == texte;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool refuse(const auto& lecture)
 {
     try {
@@ -97,6 +107,7 @@ private slots:
         QFETCH(Carte, champs);
         const QByteArray texte = texteChampsJsonRest(champs);
         QCOMPARE(texte, texteBibliotheque(champs));
+        QVERIFY(estTexteChampsJsonRest(texte));
         const Carte relue = champsDepuisTexteJsonRest(texte);
         QCOMPARE(texteBibliotheque(relue), texte); // types, key order and -0.0 kept
     }
@@ -127,6 +138,10 @@ private slots:
             << QByteArray(R"({"l":{"arrayValue":{"x":1,"values":[{"integerValue":"1"}]}}})");
         QTest::newRow("au plus profond") << QByteArray::fromStdString(
             champsVersJsonRest(Carte{{"p", imbriquee(profondeurMaxValeur)}}).dump());
+        QTest::newRow("autres graphies") << QByteArray(
+            R"({"t":{"timestampValue":"2024-03-01T10:00:00.5Z"},"u":{"timestampValue":"2024-03-01T10:00:00.000Z"},)"
+            R"("m":{"mapValue":{"fields":{}}},"l":{"arrayValue":{"values":[]}},"e":{"stringValue":"\u001F"}})");
+        QTest::newRow("octets non canoniques") << QByteArray(R"({"o":{"bytesValue":"AQ"}})");
     }
 
     void lectureCommeLaBibliotheque()
@@ -136,6 +151,42 @@ private slots:
         const Carte lue = champsDepuisTexteJsonRest(texte);
         QCOMPARE(lue, attendue);
         QCOMPARE(texteBibliotheque(lue), texteBibliotheque(attendue));
+        QCOMPARE(estTexteChampsJsonRest(texte), texteChampsJsonRest(lue) == texte);
+    }
+
+    // A text passes as written exactly when writing again what it holds gives it back: checked on
+    // every one-byte change, removal and cut of a text holding every kind of value.
+    void texteVerifieCommeReecrit()
+    {
+        const QByteArray modele = texteChampsJsonRest(
+            Carte{{"n", Valeur()},
+                  {"b", true},
+                  {"i", -120},
+                  {"r", -0.0},
+                  {"e", 1.5e-7},
+                  {"x", std::numeric_limits<double>::infinity()},
+                  {"t", Horodatage(1709280000, 589793000)},
+                  {"s", QString::fromUtf8("é\"\\\n\x01/")},
+                  {"o", Valeur::octets(QByteArray("\x00\xff", 2))},
+                  {"g", PointGeo{48.85, -2.35}},
+                  {"ref", ReferenceDocument{"projects/p/databases/(default)/documents/a/b"}},
+                  {"l", Liste{1, Liste{}, Carte{}}},
+                  {"m", Carte{{"k", "v"}, {"j", 2.5}}}});
+        QVERIFY(estTexteChampsJsonRest(modele));
+        int ecarts = 0;
+        for (qsizetype i = 0; i <= modele.size(); ++i) {
+            QList<QByteArray> variantes{modele.left(i), QByteArray(modele).remove(i, 1)};
+            for (const char c : QByteArrayView("\"\\{}[],:0159.-+eEaAtu \x01\x7f\xc3"))
+                if (i < modele.size())
+                    variantes.push_back(QByteArray(modele).replace(i, 1, QByteArray(1, c)));
+            for (const QByteArray& v : variantes) {
+                const bool attendu = reecritALIdentique(v);
+                if (estTexteChampsJsonRest(v) != attendu)
+                    QFAIL(qPrintable(QStringLiteral("%1 : %2").arg(attendu).arg(QString::fromUtf8(v))));
+                ecarts += v != modele && attendu;
+            }
+        }
+        QVERIFY(ecarts > 0); // some changes are other values written as the writer would
     }
 
     // Documents read one after the other, as a query reads them: names and short texts that come
@@ -162,6 +213,22 @@ private slots:
         }
     }
 
+    // Timestamps pass as written only as the writer writes them: valid dates and times, the fewest
+    // fraction digits, UTC.
+    void horodatagesVerifies()
+    {
+        for (const char* date :
+             {"2024-02-29T23:59:59Z", "2023-02-29T00:00:00Z", "1900-02-29T00:00:00Z",
+              "2000-02-29T00:00:00.100Z", "2024-04-31T00:00:00Z", "2024-12-31T24:00:00Z",
+              "2024-12-31T23:60:00Z", "2024-12-31T23:59:60Z", "0001-01-01T00:00:00.000000001Z",
+              "0000-12-31T00:00:00Z", "9999-12-31T23:59:59.999999Z", "2024-01-01T00:00:00.123000Z",
+              "2024-01-01T00:00:00.120Z", "2024-01-01T00:00:00.1234Z", "2024-01-01t00:00:00Z",
+              "2024-01-01T00:00:00+00:00", "2024-01-01T00:00:00.000Z"}) {
+            const QByteArray texte = QByteArray(R"({"t":{"timestampValue":")") + date + "\"}}";
+            QVERIFY2(estTexteChampsJsonRest(texte) == reecritALIdentique(texte), date);
+        }
+    }
+
     void refusCommeLaBibliotheque_data()
     {
         QTest::addColumn<QByteArray>("texte");
@@ -185,6 +252,7 @@ private slots:
         QFETCH(QByteArray, texte);
         QVERIFY(refuse([&] { lectureBibliotheque(texte); }));
         QVERIFY(refuse([&] { champsDepuisTexteJsonRest(texte); }));
+        QVERIFY(!estTexteChampsJsonRest(texte));
     }
 };
 
