@@ -20,7 +20,7 @@ QCoro::Task<InstantaneDocument> lireDocument(BaseDocuments* documents, QString c
 
 } // namespace
 
-AgregatsJournaliers::AgregatsJournaliers(QDate premier, std::shared_ptr<const std::vector<Carte>> jours)
+AgregatsJournaliers::AgregatsJournaliers(QDate premier, std::shared_ptr<const Jours> jours)
     : m_premier(premier)
     , m_jours(std::move(jours))
 {
@@ -30,7 +30,9 @@ const Carte& AgregatsJournaliers::du(const QDate& jour) const
 {
     static const Carte vide;
     const qint64 i = m_premier.isValid() && jour.isValid() ? m_premier.daysTo(jour) : -1;
-    return m_jours && i >= 0 && i < qint64(m_jours->size()) ? (*m_jours)[std::size_t(i)] : vide;
+    const Carte* carte =
+        m_jours && i >= 0 && i < qint64(m_jours->parJour.size()) ? m_jours->parJour[std::size_t(i)] : nullptr;
+    return carte ? *carte : vide;
 }
 
 QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
@@ -38,7 +40,7 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
 {
     const qint64 nbJours = premier.daysTo(dernier) + 1;
     if (nbJours <= 0)
-        co_return AgregatsJournaliers(premier, std::make_shared<const std::vector<Carte>>());
+        co_return AgregatsJournaliers(premier, std::make_shared<const AgregatsJournaliers::Jours>());
     const QString format = QStringLiteral("yyyy-MM-dd");
     const QString collection = QStringLiteral("boutiques/%1/agregats_journaliers").arg(boutiqueId);
     const auto nom = [&](const QDate& jour) {
@@ -49,12 +51,13 @@ QCoro::Task<AgregatsJournaliers> lireAgregatsJournaliers(
             .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal, nom(premier))
             .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal, nom(dernier));
     QCoro::Task<InstantaneRequete> lecture = documents->lire(requete, source);
-    const InstantaneRequete resultat = co_await std::move(lecture);
-    auto jours = std::make_shared<std::vector<Carte>>(std::size_t(nbJours));
-    for (const InstantaneDocument& d : resultat.documents) {
+    auto jours = std::make_shared<AgregatsJournaliers::Jours>();
+    jours->lus = co_await std::move(lecture);
+    jours->parJour.resize(std::size_t(nbJours));
+    for (const InstantaneDocument& d : jours->lus.documents) {
         const qint64 i = premier.daysTo(QDate::fromString(d.id(), Qt::ISODate));
         if (d.existe() && i >= 0 && i < nbJours)
-            (*jours)[std::size_t(i)] = d.donnees();
+            jours->parJour[std::size_t(i)] = &d.donnees();
     }
     co_return AgregatsJournaliers(premier, std::move(jours));
 }

@@ -17,22 +17,29 @@ class BaseDocuments;
 class RequeteCloud;
 enum class SourceLecture;
 
-// The daily aggregates of a run of calendar days, one map per day (empty for a day without aggregate).
-// Copies share the maps.
+// The daily aggregates of a run of calendar days, one map per day (empty for a day without aggregate),
+// kept in the documents read. Copies share them.
 class AgregatsJournaliers final
 {
 public:
+    // The documents read and, day after day from premier, each day's map among them (none without
+    // aggregate).
+    struct Jours {
+        InstantaneRequete lus;
+        std::vector<const Carte*> parJour;
+    };
+
     AgregatsJournaliers() = default;
-    AgregatsJournaliers(QDate premier, std::shared_ptr<const std::vector<Carte>> jours);
+    AgregatsJournaliers(QDate premier, std::shared_ptr<const Jours> jours);
 
     // The day's map; empty outside the run.
     const Carte& du(const QDate& jour) const;
     QDate premier() const { return m_premier; }
-    QDate dernier() const { return m_premier.addDays(qint64(m_jours ? m_jours->size() : 0) - 1); }
+    QDate dernier() const { return m_premier.addDays(qint64(m_jours ? m_jours->parJour.size() : 0) - 1); }
 
 private:
     QDate m_premier;
-    std::shared_ptr<const std::vector<Carte>> m_jours;
+    std::shared_ptr<const Jours> m_jours;
 };
 
 // The shop's daily aggregates from premier to dernier (both included; none when dernier is before

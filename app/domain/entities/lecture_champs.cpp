@@ -121,19 +121,28 @@ const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QStri
     return &valeur.carte();
 }
 
-QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi)
+std::vector<const Carte*> cartesDeListe(const Carte& donnees, const QString& cle, const QString& quoi)
 {
+    std::vector<const Carte*> cartes;
     const Valeur* v = champPresent(donnees, cle);
     if (v == nullptr)
-        return {};
+        return cartes;
     if (!v->estListe())
         typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
-    QList<Carte> cartes;
+    cartes.reserve(v->liste().size());
     for (const Valeur& element : v->liste()) {
         if (!element.estCarte())
             typeInattendu(quoi, cle, QStringLiteral("une liste de tables"));
-        cartes.append(element.carte());
+        cartes.push_back(&element.carte());
     }
+    return cartes;
+}
+
+QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi)
+{
+    QList<Carte> cartes;
+    for (const Carte* carte : cartesDeListe(donnees, cle, quoi))
+        cartes.append(*carte);
     return cartes;
 }
 

@@ -36,6 +36,8 @@ Carte lireCarte(const Carte& donnees, const QString& cle, const QString& quoi);
 const Carte* carteOuAucune(const Valeur& valeur, const QString& cle, const QString& quoi);
 // A list of maps; an empty list when absent.
 QList<Carte> lireListeCartes(const Carte& donnees, const QString& cle, const QString& quoi);
+// The same maps read in place, without copies; the pointers live as long as donnees.
+std::vector<const Carte*> cartesDeListe(const Carte& donnees, const QString& cle, const QString& quoi);
 
 // The list value of these texts, in order.
 Liste listeDeTextes(const QStringList& textes);

@@ -26,14 +26,26 @@ QString clePeriodeRapport(const QDate& jour, GranulariteRapport granularite)
 QList<PeriodeRapport> periodesRapport(const QDateTime& debut, const QDateTime& fin)
 {
     const GranulariteRapport granularite = granulariteRapport(debut, fin);
+    // The days of one period share its year and its index within the year, so its key is made once.
+    const auto rang = [granularite](const QDate& jour) {
+        switch (granularite) {
+        case GranulariteRapport::jour:
+            return jour.dayOfYear();
+        case GranulariteRapport::semaine:
+            return (jour.dayOfYear() - 1) / 7;
+        case GranulariteRapport::mois:
+            break;
+        }
+        return jour.month();
+    };
     const QDate dernier = fin.toLocalTime().date();
     QList<PeriodeRapport> periodes;
     for (QDate jour = debut.toLocalTime().date(); jour <= dernier; jour = jour.addDays(1)) {
-        const QString cle = clePeriodeRapport(jour, granularite);
-        if (!periodes.isEmpty() && periodes.back().cle == cle)
+        const QDate& precedent = periodes.isEmpty() ? QDate() : periodes.back().dernierJour;
+        if (precedent.isValid() && precedent.year() == jour.year() && rang(precedent) == rang(jour))
             periodes.back().dernierJour = jour;
         else
-            periodes.append({cle, jour, jour});
+            periodes.append({clePeriodeRapport(jour, granularite), jour, jour});
     }
     return periodes;
 }

@@ -10,6 +10,7 @@
 #include "platform/values/erreur.h"
 #include "platform/values/nombre.h"
 #include "platform/values/valeur.h"
+#include "tests/app/money/figures_illisibles.h"
 #include "tests/app/session/session_backend.h"
 #include "tests/platform/attente_erreur.h"
 
@@ -213,13 +214,24 @@ private slots:
         }
     }
 
+    // A figure stored as a text ends the report with the error of the first one it meets.
+    void figureIllisible_data() { casFiguresIllisibles(); }
     void figureIllisible()
     {
-        m_session->semer("boutiques/b1/agregats_journaliers/2025-03-02", Carte{{"ca_enc", "1000"}});
+        QFETCH(bool, agregat);
+        QFETCH(bool, article);
+        QFETCH(bool, stock);
+        QFETCH(QString, message);
+        m_session->semer("boutiques/b1/agregats_journaliers/2025-03-02",
+                         Carte{{"ca_enc", figureStockee(agregat)}});
+        m_session->semer("boutiques/b1/articles/a1",
+                         Carte{{"type", "physique"},
+                               {"infos_generales", Carte{{"statut", "actif"}}},
+                               {"config_achat", Carte{{"prp_enc", figureStockee(article)}}}});
+        m_session->semer("boutiques/b1/stocks/a1", Carte{{"qte_totale", figureStockee(stock)}});
         const ErreurCapturee e = QCoro::waitFor(erreurDe(
             m_repo->exporterRapportFinancierPeriodique(boutique, minuit(3, 1), minuit(3, 3), xaf())));
-        QVERIFY(e.exception);
-        QVERIFY_THROWS_EXCEPTION(ErreurValeur, relancer(e));
+        verifierFigureIllisible(e.exception, message);
     }
 
 private:

@@ -176,13 +176,16 @@ int main(int argc, char** argv)
             attendre(base.lire(collection(nom), SourceLecture::Serveur));
         attendre(base.lire(base.document(racine), SourceLecture::Serveur));
     });
-    // The seven aggregates of a week, by their names.
+    // The aggregates of a run of days, by their names; the seven of a week.
     const QString nom = racine + QStringLiteral("/agregats_journaliers/");
-    const RequeteCloud semaine = agregats
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
-                                              Valeur(nom + QStringLiteral("2024-12-25")))
-                                     .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
-                                              Valeur(nom + QStringLiteral("2024-12-31")));
+    const auto jours = [&](const QDate& premier, const QDate& dernier) {
+        return agregats
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(nom + premier.toString(Qt::ISODate)))
+            .filtrer(QStringLiteral("__name__"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(nom + dernier.toString(Qt::ISODate)));
+    };
+    const RequeteCloud semaine = jours(QDate(2024, 12, 25), QDate(2024, 12, 31));
     const MesureBench requeteSemaine =
         mesurerBench(repetitions, [&] { attendre(base.lire(semaine, SourceLecture::Serveur)); });
     const RequeteCloud ventes =
@@ -194,12 +197,77 @@ int main(int argc, char** argv)
                      Valeur(Horodatage::depuisQDateTime(fin.addMSecs(86400000 - 1))));
     const MesureBench requeteVentes =
         mesurerBench(repetitions, [&] { attendre(base.lire(ventes, SourceLecture::Serveur)); });
+    // The floor of a load: one plain query of each read it makes, in the load's order: the key
+    // figures' (the period's aggregates, each collection and the shop document), then one after the
+    // other the diagnostic's (the shop document, the month's and the previous month's
+    // aggregates when the period does not hold them, the objectives, the expenses, the month's sales,
+    // the stocks, the physical articles, the month's stock movements, the shop document for its
+    // currency, the clients). The collaborators' names, a server function, are left out.
+    const QDateTime debutMois(QDate(2024, 12, 1), QTime(0, 0));
+    const QDateTime maintenant = horloge.maintenantDateTime();
+    const RequeteCloud ventesMois =
+        RequeteCloud(base.collection(racine + QStringLiteral("/ventes")))
+            .filtrer(QStringLiteral("statut"), OperateurFiltre::Egal, Valeur(QStringLiteral("validee")))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(debutMois)))
+            .filtrer(QStringLiteral("date"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(QDateTime(fin.date(), QTime(23, 59, 59, 999)))));
+    const RequeteCloud mouvementsMois =
+        collection(QStringLiteral("mouvements_stock"))
+            .filtrer(QStringLiteral("horodatage"), OperateurFiltre::SuperieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(debutMois)))
+            .filtrer(QStringLiteral("horodatage"), OperateurFiltre::InferieurOuEgal,
+                     Valeur(Horodatage::depuisQDateTime(maintenant)));
+    const auto lecturesChargement = [&](const QDate& premier) {
+        return mesurerBench(repetitions, [&] {
+            const auto requete = [&](const RequeteCloud& r) {
+                attendre(base.lire(r, SourceLecture::Serveur));
+            };
+            const auto boutiqueLue = [&] {
+                attendre(base.lire(base.document(racine), SourceLecture::Serveur));
+            };
+            // The key figures' reads asked at once, the stocks after the articles, as calculerKpis.
+            std::vector<QCoro::Task<InstantaneRequete>> ensemble;
+            ensemble.push_back(base.lire(jours(premier, fin.date()), SourceLecture::Serveur));
+            for (const QString& n :
+                 {QStringLiteral("charges"), QStringLiteral("clients"), QStringLiteral("fournisseurs")})
+                ensemble.push_back(base.lire(collection(n), SourceLecture::Serveur));
+            ensemble.push_back(base.lire(articles, SourceLecture::Serveur));
+            QCoro::Task<InstantaneDocument> document =
+                base.lire(base.document(racine), SourceLecture::Serveur);
+            for (QCoro::Task<InstantaneRequete>& lecture : ensemble)
+                attendre(std::move(lecture));
+            attendre(std::move(document));
+            requete(collection(QStringLiteral("stocks")));
+            boutiqueLue();
+            if (premier > debutMois.date()) {
+                requete(jours(debutMois.date(), fin.date()));
+                requete(jours(QDate(2024, 11, 1), QDate(2024, 11, 30)));
+            }
+            requete(collection(QStringLiteral("objectifs")));
+            requete(collection(QStringLiteral("charges")));
+            requete(ventesMois);
+            requete(collection(QStringLiteral("stocks")));
+            requete(articles);
+            requete(mouvementsMois);
+            boutiqueLue();
+            requete(collection(QStringLiteral("clients")));
+        });
+    };
+    const MesureBench lecturesSemaine = lecturesChargement(QDate(2024, 12, 30));
+    const MesureBench lecturesAnnee = lecturesChargement(debut.date());
 
     std::printf("rapport : %lld octets\n\n", static_cast<long long>(pdf.size()));
     afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine,
                           "référence : une requête de 7 agrégats", requeteSemaine);
     afficherAvecReference("chargement « Cette année » (écran)", chargement,
                           "référence : une requête des 366 agrégats", requeteAgregats);
+    afficherAvecReference("chargement « Cette semaine » (écran)", chargementSemaine,
+                          "référence : une requête par lecture du chargement, l'une après l'autre",
+                          lecturesSemaine);
+    afficherAvecReference("chargement « Cette année » (écran)", chargement,
+                          "référence : une requête par lecture du chargement, l'une après l'autre",
+                          lecturesAnnee);
     afficherAvecReference("« Cette semaine », lectures et calculs (sans écran)", calculsSemaine,
                           "référence : une requête de 7 agrégats", requeteSemaine);
     afficherAvecReference("« Cette année », lectures et calculs (sans écran)", calculsAnnee,

@@ -22,6 +22,7 @@
 #include "platform/system/stockage_securise.h"
 #include "platform/values/erreur.h"
 #include "platform/values/horodatage.h"
+#include "tests/app/money/figures_illisibles.h"
 #include "tests/app/replay/fixture_rejeu.h"
 #include "tests/platform/attente_erreur.h"
 #include "tests/platform/cloud/backend_test_cloud.h"
@@ -69,6 +70,7 @@ private slots:
     void kpisDesJoursSemes();
     void lecturesDesJours();
     void sansArticlePhysiqueActif();
+    void champMalType_data();
     void champMalType();
     void ventesValidees();
     void seuilDeRentabilite_data();
@@ -295,10 +297,26 @@ void TestFinanceRepository::sansArticlePhysiqueActif()
     QCOMPARE(lectures(R"("collectionId":"clients")"), 1);
 }
 
+// A figure stored as a text fails the computation with the error of the first one it meets.
+void TestFinanceRepository::champMalType_data()
+{
+    casFiguresIllisibles();
+}
+
 void TestFinanceRepository::champMalType()
 {
-    agregat("2024-03-05", Carte{{"ca_enc", "mille"}});
-    QVERIFY_THROWS_EXCEPTION(ErreurValeur, attendre(m_depot->calculerKpis(contexte(), jour(5), jour(5))));
+    QFETCH(bool, agregat);
+    QFETCH(bool, article);
+    QFETCH(bool, stock);
+    QFETCH(QString, message);
+    this->agregat("2024-03-05", Carte{{"ca_enc", figureStockee(agregat)}});
+    m_f->ecrireDirectement("articles/riz",
+                           Carte{{"type", "physique"},
+                                 {"infos_generales", Carte{{"statut", "actif"}}},
+                                 {"config_achat", Carte{{"prp_enc", figureStockee(article)}}}});
+    m_f->ecrireDirectement("stocks/riz", Carte{{"qte_totale", figureStockee(stock)}});
+    const ErreurCapturee e = QCoro::waitFor(erreurDe(m_depot->calculerKpis(contexte(), jour(5), jour(5))));
+    verifierFigureIllisible(e.exception, message);
 }
 
 // One query for a window; a range inside it reads nothing and keeps only its own sales; a date that is

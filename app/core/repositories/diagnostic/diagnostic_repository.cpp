@@ -60,18 +60,19 @@ QList<std::pair<QString, double>> caParArticle(const QList<InstantaneDocument>& 
     QList<std::pair<QString, double>> ca;
     QHash<QString, qsizetype> rang;
     for (const InstantaneDocument& v : ventes)
-        for (const Carte& ligne : lireListeCartes(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
-            if (lireTexte(ligne, QStringLiteral("type"), QStringLiteral("physique"), quoiVente) ==
+        for (const Carte* ligne : cartesDeListe(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
+            if (lireTexte(*ligne, QStringLiteral("type"), QStringLiteral("physique"), quoiVente) ==
                 QLatin1String("service"))
                 continue;
-            const QString article = lireTexte(ligne, QStringLiteral("article_id"), QString(), quoiVente);
+            const QString article = lireTexte(*ligne, QStringLiteral("article_id"), QString(), quoiVente);
             if (article.isEmpty())
                 continue;
-            if (!rang.contains(article)) {
-                rang.insert(article, ca.size());
+            auto place = rang.constFind(article);
+            if (place == rang.cend()) {
+                place = rang.insert(article, ca.size());
                 ca.append({article, 0.0});
             }
-            ca[rang.value(article)].second += htDeLigneDeVente(ligne, v.donnees()).versReel();
+            ca[*place].second += htDeLigneDeVente(*ligne, v.donnees()).versReel();
         }
     return ca;
 }

@@ -40,6 +40,20 @@ struct Totaux {
     Nombre charges;
 };
 
+// The cost price of each physical article whose status is "actif".
+QHash<QString, Nombre> prixRevientActifs(const InstantaneRequete& articles)
+{
+    QHash<QString, Nombre> prix;
+    for (const InstantaneDocument& a : articles.documents) {
+        const Carte infos = lireCarte(a.donnees(), QStringLiteral("infos_generales"), kArticle);
+        if (lireTexte(infos, QStringLiteral("statut"), {}, kArticle) != QLatin1String("actif"))
+            continue;
+        const Carte achat = lireCarte(a.donnees(), QStringLiteral("config_achat"), kArticle);
+        prix.insert(a.id(), lireNombre(achat, QStringLiteral("prp_enc"), Nombre(0), kArticle));
+    }
+    return prix;
+}
+
 } // namespace
 
 QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodique(QString boutiqueId,
@@ -49,8 +63,8 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
 {
     const QList<PeriodeRapport> periodes = periodesRapport(debut, fin);
 
-    // Every read but the stocks' asked at once, then all awaited: the first failure fails the report.
-    // Every day's aggregate by one query; each period adds up its slice of days.
+    // Every read but the stocks' asked at once: the first failure fails the report. Every day's
+    // aggregate by one query; each period adds up its slice of days.
     std::optional<QCoro::Task<AgregatsJournaliers>> lectureAgregats;
     if (!periodes.isEmpty())
         lectureAgregats.emplace(lireAgregatsJournaliers(&m_documents, boutiqueId,
@@ -65,9 +79,28 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     QCoro::Task<std::vector<InstantaneDocument>> lectureClients =
         _lireTout(_chemin(boutiqueId, QStringLiteral("clients")));
 
+    // The articles first, so that the stocks, read only for retained articles, are asked while the
+    // other reads run. Each failure is still reported where the report meets it: a failed read in
+    // the order the reads are asked, what the articles hold after the expenses.
+    std::exception_ptr echecLectureArticles;
+    std::exception_ptr echecArticles;
+    QHash<QString, Nombre> prixRevient;
+    std::optional<QCoro::Task<std::vector<InstantaneDocument>>> lectureStocks;
+    try {
+        const InstantaneRequete articles = co_await std::move(lectureArticles);
+        try {
+            prixRevient = prixRevientActifs(articles);
+        } catch (...) {
+            echecArticles = std::current_exception();
+        }
+    } catch (...) {
+        echecLectureArticles = std::current_exception();
+    }
+    if (!echecLectureArticles && !echecArticles && !prixRevient.isEmpty())
+        lectureStocks.emplace(_lireTout(_chemin(boutiqueId, QStringLiteral("stocks"))));
+
     AgregatsJournaliers agregats;
     std::vector<InstantaneDocument> documentsCharges;
-    InstantaneRequete articles;
     std::vector<InstantaneDocument> clients;
     std::exception_ptr echec;
     const auto retenir = [&echec] {
@@ -85,15 +118,21 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     } catch (...) {
         retenir();
     }
-    try {
-        articles = co_await std::move(lectureArticles);
-    } catch (...) {
-        retenir();
-    }
+    if (!echec)
+        echec = echecLectureArticles;
     try {
         clients = co_await std::move(lectureClients);
     } catch (...) {
         retenir();
+    }
+    std::vector<InstantaneDocument> stocks;
+    std::exception_ptr echecStocks;
+    if (lectureStocks) {
+        try {
+            stocks = co_await std::move(*lectureStocks);
+        } catch (...) {
+            echecStocks = std::current_exception();
+        }
     }
     if (echec)
         std::rethrow_exception(echec);
@@ -130,25 +169,17 @@ QCoro::Task<AppResultatExport> ExportRepository::exporterRapportFinancierPeriodi
     }
 
     // Today's stock value: physical active articles at their cost price.
-    QHash<QString, Nombre> prixRevient;
-    for (const InstantaneDocument& a : articles.documents) {
-        const Carte infos = lireCarte(a.donnees(), QStringLiteral("infos_generales"), kArticle);
-        if (lireTexte(infos, QStringLiteral("statut"), {}, kArticle) != QLatin1String("actif"))
-            continue;
-        const Carte achat = lireCarte(a.donnees(), QStringLiteral("config_achat"), kArticle);
-        prixRevient.insert(a.id(), lireNombre(achat, QStringLiteral("prp_enc"), Nombre(0), kArticle));
-    }
+    if (echecArticles)
+        std::rethrow_exception(echecArticles);
+    if (echecStocks)
+        std::rethrow_exception(echecStocks);
     Nombre valeurStock(0);
-    if (!prixRevient.isEmpty()) {
-        const std::vector<InstantaneDocument> stocks =
-            co_await _lireTout(_chemin(boutiqueId, QStringLiteral("stocks")));
-        for (const InstantaneDocument& s : stocks) {
-            const auto prix = prixRevient.constFind(s.id());
-            if (prix != prixRevient.cend())
-                valeurStock += lireNombre(s.donnees(), QStringLiteral("qte_totale"), Nombre(0),
-                                          QStringLiteral("Stock")) *
-                               *prix;
-        }
+    for (const InstantaneDocument& s : stocks) {
+        const auto prix = prixRevient.constFind(s.id());
+        if (prix != prixRevient.cend())
+            valeurStock +=
+                lireNombre(s.donnees(), QStringLiteral("qte_totale"), Nombre(0), QStringLiteral("Stock")) *
+                *prix;
     }
 
     Nombre creances(0);

@@ -1,6 +1,8 @@
 #include "app/core/repositories/money/finance_repository.h"
 
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -22,6 +24,21 @@ Nombre champNombre(const Carte& donnees, const QString& cle, const QString& quoi
 qint64 tronque(Nombre n)
 {
     return n.estEntier() ? n.versEntier() : static_cast<qint64>(std::trunc(n.versReel()));
+}
+
+// Each active article's unit cost, by id.
+QHash<QString, Nombre> coutsUnitairesActifs(const InstantaneRequete& articles)
+{
+    QHash<QString, Nombre> couts;
+    const QString quoiArticle = QStringLiteral("Article");
+    for (const InstantaneDocument& d : articles.documents) {
+        const Carte general = lireCarte(d.donnees(), QStringLiteral("infos_generales"), quoiArticle);
+        if (lireTexteOptionnel(general, QStringLiteral("statut"), quoiArticle) != QStringLiteral("actif"))
+            continue;
+        const Carte achat = lireCarte(d.donnees(), QStringLiteral("config_achat"), quoiArticle);
+        couts.insert(d.id(), champNombre(achat, QStringLiteral("prp_enc"), quoiArticle));
+    }
+    return couts;
 }
 
 Nombre somme(const InstantaneRequete& requete, const QString& cle, const QString& quoi)
@@ -61,8 +78,8 @@ AppKpisFinanciers FinanceRepository::kpisVides()
 QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     std::shared_ptr<ContexteCalculFinance> contexte, QDateTime debut, QDateTime fin) const
 {
-    // Every read but the stocks' asked at once, then awaited in turn. The period's days are read by one
-    // query of their run, recorded first so that each day's read takes it.
+    // Every read but the stocks' asked at once. The period's days are read by one query of their run,
+    // recorded first so that each day's read takes it.
     QCoro::Task<AgregatsJournaliers> lectureAgregats = contexte->agregats(debut.date(), fin.date());
     std::vector<QCoro::Task<Carte>> lecturesJours;
     // Day after day by calendar date, so that a daylight-saving change neither repeats nor skips a day.
@@ -73,8 +90,22 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
     QCoro::Task<RequetePartagee> lectureClients = contexte->clients();
     QCoro::Task<InstantaneDocument> lectureBoutique = contexte->boutique();
     QCoro::Task<RequetePartagee> lectureFournisseurs = contexte->fournisseurs();
-    co_await std::move(lectureAgregats);
 
+    // The articles first, so that the stocks, read only for active articles, are asked while the
+    // aggregates are read. Their failure is reported where the figures meet it, after the expenses'.
+    std::exception_ptr echecArticles;
+    QHash<QString, Nombre> coutUnitaire;
+    try {
+        const RequetePartagee articles = co_await std::move(lectureArticles);
+        coutUnitaire = coutsUnitairesActifs(*articles);
+    } catch (...) {
+        echecArticles = std::current_exception();
+    }
+    std::optional<QCoro::Task<RequetePartagee>> lectureStocks;
+    if (!echecArticles && !coutUnitaire.isEmpty())
+        lectureStocks.emplace(contexte->stocks());
+
+    co_await std::move(lectureAgregats);
     AppKpisFinanciers k;
     const QString quoiAgregat = QStringLiteral("Agrégat journalier");
     for (QCoro::Task<Carte>& lecture : lecturesJours) {
@@ -107,19 +138,10 @@ QCoro::Task<AppKpisFinanciers> FinanceRepository::calculerKpis(
             k.chargesEnc += compte.montant;
     }
 
-    const RequetePartagee articles = co_await std::move(lectureArticles);
-    QHash<QString, Nombre> coutUnitaire;
-    const QString quoiArticle = QStringLiteral("Article");
-    for (const InstantaneDocument& d : articles->documents) {
-        const Carte general = lireCarte(d.donnees(), QStringLiteral("infos_generales"), quoiArticle);
-        if (lireTexteOptionnel(general, QStringLiteral("statut"), quoiArticle) != QStringLiteral("actif"))
-            continue;
-        const Carte achat = lireCarte(d.donnees(), QStringLiteral("config_achat"), quoiArticle);
-        coutUnitaire.insert(d.id(), champNombre(achat, QStringLiteral("prp_enc"), quoiArticle));
-    }
-    if (!coutUnitaire.isEmpty()) {
-        QCoro::Task<RequetePartagee> lectureStocks = contexte->stocks();
-        const RequetePartagee stocks = co_await std::move(lectureStocks);
+    if (echecArticles)
+        std::rethrow_exception(echecArticles);
+    if (lectureStocks) {
+        const RequetePartagee stocks = co_await std::move(*lectureStocks);
         for (const InstantaneDocument& d : stocks->documents)
             if (const auto cout = coutUnitaire.constFind(d.id()); cout != coutUnitaire.cend())
                 k.valeurStockEnc +=

@@ -166,26 +166,41 @@ FinanceRepository::calculerTopArticles(QString boutiqueId,
     QCoro::Task<QList<InstantaneDocument>> lecture =
         _ecouterVentesValideesPeriode(boutiqueId, contexte, debut, fin);
     const QList<InstantaneDocument> ventes = co_await std::move(lecture);
-    Totaux marges;
-    QHash<QString, Nombre> quantites;
-    QHash<QString, QString> noms;
+    // By article in order of first appearance: its last line's name, its margin and its quantity.
+    struct Cumul {
+        QString id;
+        QString nom;
+        Nombre marge;
+        Nombre qte;
+    };
+    std::vector<Cumul> cumuls;
+    QHash<QString, std::size_t> rang;
     for (const InstantaneDocument& v : ventes)
-        for (const Carte& ligne : lireListeCartes(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
+        for (const Carte* ligne : cartesDeListe(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
             const QString articleId =
-                lireTexteOptionnel(ligne, QStringLiteral("article_id"), quoiVente).value_or(QString());
-            if (articleId.isEmpty() || lireTexte(ligne, QStringLiteral("type"), QStringLiteral("physique"),
+                lireTexteOptionnel(*ligne, QStringLiteral("article_id"), quoiVente).value_or(QString());
+            if (articleId.isEmpty() || lireTexte(*ligne, QStringLiteral("type"), QStringLiteral("physique"),
                                                  quoiVente) == QLatin1String("service"))
                 continue;
-            const Nombre qte = nombre(ligne, QStringLiteral("qte"));
-            marges.ajouter(articleId, htDeLigneDeVente(ligne, v.donnees()) -
-                                          nombre(ligne, QStringLiteral("prf_enc")) * qte);
-            quantites[articleId] += qte;
-            noms[articleId] = lireTexte(ligne, QStringLiteral("nom_article"), articleId, quoiVente);
+            const Nombre qte = nombre(*ligne, QStringLiteral("qte"));
+            const Nombre marge =
+                htDeLigneDeVente(*ligne, v.donnees()) - nombre(*ligne, QStringLiteral("prf_enc")) * qte;
+            auto place = rang.constFind(articleId);
+            if (place == rang.cend()) {
+                place = rang.insert(articleId, cumuls.size());
+                cumuls.push_back(Cumul{articleId, {}, Nombre(0), Nombre(0)});
+            }
+            Cumul& c = cumuls[*place];
+            c.marge += marge;
+            c.qte += qte;
+            c.nom = lireTexte(*ligne, QStringLiteral("nom_article"), articleId, quoiVente);
         }
     AppTopArticles top;
-    for (const QString& id : marges.ordre) {
-        top.parMarge.append(AppTopArticle{id, noms.value(id), marges.montants.value(id)});
-        top.parVolume.append(AppTopArticle{id, noms.value(id), quantites.value(id)});
+    top.parMarge.reserve(qsizetype(cumuls.size()));
+    top.parVolume.reserve(qsizetype(cumuls.size()));
+    for (const Cumul& c : cumuls) {
+        top.parMarge.append(AppTopArticle{c.id, c.nom, c.marge});
+        top.parVolume.append(AppTopArticle{c.id, c.nom, c.qte});
     }
     trierDecroissant(top.parMarge, &AppTopArticle::valeur);
     trierDecroissant(top.parVolume, &AppTopArticle::valeur);
@@ -211,7 +226,8 @@ QCoro::Task<QList<AppRepartitionCategorie>> FinanceRepository::calculerRepartiti
     std::optional<QHash<QString, QString>> categorieArticle;
     Totaux totaux;
     for (const InstantaneDocument& v : ventes)
-        for (const Carte& ligne : lireListeCartes(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
+        for (const Carte* l : cartesDeListe(v.donnees(), QStringLiteral("lignes"), quoiVente)) {
+            const Carte& ligne = *l;
             const QString articleId =
                 lireTexteOptionnel(ligne, QStringLiteral("article_id"), quoiVente).value_or(QString());
             if (articleId.isEmpty())
@@ -277,9 +293,9 @@ QCoro::Task<QList<AppRepartitionModePaiement>> FinanceRepository::calculerRepart
     const QList<InstantaneDocument> ventes = co_await std::move(lecture);
     Totaux totaux;
     for (const InstantaneDocument& v : ventes)
-        for (const Carte& paiement : lireListeCartes(v.donnees(), QStringLiteral("paiements"), quoiVente))
-            totaux.ajouter(lireTexte(paiement, QStringLiteral("mode"), QStringLiteral("especes"), quoiVente),
-                           nombre(paiement, QStringLiteral("montant")));
+        for (const Carte* paiement : cartesDeListe(v.donnees(), QStringLiteral("paiements"), quoiVente))
+            totaux.ajouter(lireTexte(*paiement, QStringLiteral("mode"), QStringLiteral("especes"), quoiVente),
+                           nombre(*paiement, QStringLiteral("montant")));
     QList<AppRepartitionModePaiement> repartition;
     for (const QString& mode : totaux.ordre)
         repartition.append(AppRepartitionModePaiement{mode, totaux.montants.value(mode)});
