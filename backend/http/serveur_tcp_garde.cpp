@@ -124,6 +124,9 @@ void ServeurTcpGarde::accueillir(qintptr descripteur)
         delete socket;
         return;
     }
+    // An answer goes out in several writes (head, body, chunks): without this, each write after the
+    // first waits for the peer's delayed acknowledgement (up to 40 ms on Linux).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto* garde = new GardeConnexion(socket, m_tailleMaxCorps, m_delaiInactiviteMs);
     connect(socket, &QTcpSocket::readyRead, garde, &GardeConnexion::avantLecture);
     // The HTTP server takes the socket and connects its own handler as the pending connection is
