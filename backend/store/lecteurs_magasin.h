@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include <QString>
+
+#include "platform/postgres/reserve_lecteurs.h"
 
 class BaseSql;
 class DepotDocuments;
@@ -19,27 +19,12 @@ struct LecteurMagasin {
 };
 
 // The store's read connections beside its writer: SQLite's file opened again read-only (WAL lets
-// readers and the writer work at once), or further PostgreSQL connections. A thread takes one for a
-// request and gives it back after, so there are never more than threads reading at once; they are
-// made on demand and kept. Shared by the reading threads: the free ones are guarded by a mutex.
-class LecteursMagasin final
+// readers and the writer work at once), or further PostgreSQL connections.
+class LecteursMagasin final : public ReserveLecteurs<LecteurMagasin>
 {
 public:
     // modele: the store's own depot, whose composite indexes the readers plan with (they never
     // change once the store is open).
-    LecteursMagasin(QString fichier, QString postgres, const DepotDocuments& modele);
+    LecteursMagasin(const QString& fichier, const QString& postgres, const DepotDocuments& modele);
     ~LecteursMagasin();
-    LecteursMagasin(const LecteursMagasin&) = delete;
-    LecteursMagasin& operator=(const LecteursMagasin&) = delete;
-
-    // Throws the engine's error when a new connection cannot be opened.
-    std::unique_ptr<LecteurMagasin> prendre();
-    void rendre(std::unique_ptr<LecteurMagasin> lecteur);
-
-private:
-    const QString m_fichier;
-    const QString m_postgres;
-    const DepotDocuments& m_modele;
-    std::mutex m_verrou;
-    std::vector<std::unique_ptr<LecteurMagasin>> m_libres; // guarded by m_verrou
 };
