@@ -35,9 +35,11 @@ std::optional<QString> ouNul(const QString& s)
 
 } // namespace
 
-DepotComptes::DepotComptes(BaseSql& base)
+DepotComptes::DepotComptes(BaseSql& base, Schema schema)
     : m_base(base)
 {
+    if (schema == Schema::Existant)
+        return;
     creerSchema(m_base, QStringLiteral(R"(
 CREATE TABLE IF NOT EXISTS comptes (
     uid TEXT PRIMARY KEY,

@@ -28,7 +28,11 @@ public:
         qint64 message = 0;  // the outbox's SMS of the code (0: none), removed with the session
     };
 
-    explicit DepotComptes(BaseSql& base);
+    // Creer: makes the tables (and brings an older file up to date) if needed; Existant: a read
+    // connection to a database whose writer already did, on which every request's token is checked.
+    enum class Schema { Creer, Existant };
+
+    explicit DepotComptes(BaseSql& base, Schema schema = Schema::Creer);
 
     std::optional<Compte> parUid(const QString& uid);
     std::optional<Compte> parEmail(const QString& email);

@@ -461,7 +461,7 @@ SessionCompte ServiceComptes::connecterParTelephone(const QString& infoSession, 
 Identite ServiceComptes::verifierJeton(const QString& jetonId)
 {
     std::unique_ptr<BaseSql> base = m_lecteurs->prendre();
-    DepotComptes depot(*base);
+    DepotComptes depot(*base, DepotComptes::Schema::Existant);
     Identite identite;
     try {
         compteDuJeton(jetonId, &identite, &depot);
