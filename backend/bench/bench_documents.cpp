@@ -214,14 +214,14 @@ double processeurFil(qint64 tid)
 // Processor time so far of the server's I/O threads (named after FilConnexions' threads), in ms.
 double processeurFilsConnexions()
 {
-    double total = 0;
+    double ms = 0;
     const QDir taches(QStringLiteral("/proc/self/task"));
     for (const QString& tid : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile nom(taches.filePath(tid + QStringLiteral("/comm")));
         if (nom.open(QIODevice::ReadOnly) && nom.readAll().startsWith("talvo-connexion"))
-            total += processeurFil(tid.toLongLong());
+            ms += processeurFil(tid.toLongLong());
     }
-    return total;
+    return ms;
 }
 
 // Runs travail(k, client) on clients threads at once, each with its client connected to url, sending
